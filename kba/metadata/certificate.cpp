@@ -46,6 +46,20 @@ std::string NameText(const X509_NAME* name) {
   return BioText(bio.get());
 }
 
+std::string DisplayNameText(const X509_NAME* name) {
+  openssl::Bio bio(BIO_new(BIO_s_mem()));
+  if (!bio || !name) return {};
+  X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+  return BioText(bio.get());
+}
+
+std::string SerialText(X509* certificate) {
+  openssl::Bio bio(BIO_new(BIO_s_mem()));
+  if (!bio) return {};
+  i2a_ASN1_INTEGER(bio.get(), X509_get0_serialNumber(certificate));
+  return BioText(bio.get());
+}
+
 std::string OwnerText(X509* certificate) {
   const X509_NAME* subject = X509_get_subject_name(certificate);
   const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);

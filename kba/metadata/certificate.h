@@ -27,6 +27,13 @@ CertificateId CertificateThumbprint(X509* certificate);
 // The name in one line (RFC 2253 form, UTF-8).
 std::string NameText(const X509_NAME* name);
 
+// The name as the openssl tool prints it by default: in its order, "field = value" joined by
+// ", " (UTF-8).
+std::string DisplayNameText(const X509_NAME* name);
+
+// The serial number in hexadecimal digits, as the openssl tool prints it.
+std::string SerialText(X509* certificate);
+
 // The common name of the subject, else the whole subject in one line (UTF-8).
 std::string OwnerText(X509* certificate);
 

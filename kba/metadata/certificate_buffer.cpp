@@ -18,7 +18,12 @@ CertificateRow RowOf(const std::filesystem::path& file, const KimCertificate& ha
   X509* certificate = handle.certificate.get();
   std::string issuer = NameText(X509_get_issuer_name(certificate));
   if (issuer.size() >= kKimCertificateNameSize) issuer.resize(kKimCertificateNameSize - 1);
-  return {file, CertificateThumbprint(certificate), issuer, OwnerText(certificate), ValidToText(certificate)};
+  return {file,
+          CertificateThumbprint(certificate),
+          issuer,
+          SerialText(certificate),
+          DisplayNameText(X509_get_issuer_name(certificate)),
+          ValidToText(certificate)};
 }
 
 bool Matches(const CertificateRow& row, const BYTE* id, uint32_t length, const char* name) {

@@ -24,8 +24,8 @@ void FillCertificateListView(HWND list, const std::vector<CertificateRow>& rows)
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i);
-    SetColumnText(list, row, 0, rows[i].owner);
-    SetColumnText(list, row, 1, rows[i].issuer);
+    SetColumnText(list, row, 0, rows[i].serial);
+    SetColumnText(list, row, 1, rows[i].issuer_shown);
     SetColumnText(list, row, 2, rows[i].valid_to);
   }
   if (rows.empty()) return;

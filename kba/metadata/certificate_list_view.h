@@ -11,11 +11,12 @@
 struct CertificateRow {
   std::filesystem::path file;
   CertificateId id;
-  std::string issuer;    // the name that goes with the identifier
-  std::string owner;
-  std::string valid_to;  // "YYYY-MM-DD"
+  std::string issuer;        // the name that goes with the identifier
+  std::string serial;        // what the list shows: the serial number,
+  std::string issuer_shown;  // the issuer in the openssl tool's form
+  std::string valid_to;      // and the end of validity, "YYYY-MM-DD"
 };
 
-// Empties the list view and inserts one row per certificate (owner, issuer, end of validity),
+// Empties the list view and inserts one row per certificate (serial, issuer, end of validity),
 // the first row selected and focused.
 void FillCertificateListView(HWND list, const std::vector<CertificateRow>& rows);

@@ -93,6 +93,7 @@ namespace {
   X(X509_free)                        \
   X(X509_get0_notAfter)               \
   X(X509_get0_notBefore)              \
+  X(X509_get0_serialNumber)           \
   X(X509_get_issuer_name)             \
   X(X509_get_subject_name)            \
   X(X509_up_ref)                      \
@@ -101,6 +102,7 @@ namespace {
   X(d2i_PKCS12_bio)                   \
   X(d2i_X509_CRL_bio)                 \
   X(d2i_X509_bio)                     \
+  X(i2a_ASN1_INTEGER)                 \
   X(i2d_CMS_ContentInfo)
 
 struct CryptoFunctions {
@@ -226,6 +228,7 @@ int X509_digest(const X509* a, const EVP_MD* b, unsigned char* c, unsigned int* 
 void X509_free(X509* a) { return KBA_CRYPTO_CALL(X509_free, a); }
 const ASN1_TIME* X509_get0_notAfter(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_notAfter, a); }
 const ASN1_TIME* X509_get0_notBefore(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_notBefore, a); }
+const ASN1_INTEGER* X509_get0_serialNumber(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_serialNumber, a); }
 X509_NAME* X509_get_issuer_name(const X509* a) { return KBA_CRYPTO_CALL(X509_get_issuer_name, a); }
 X509_NAME* X509_get_subject_name(const X509* a) { return KBA_CRYPTO_CALL(X509_get_subject_name, a); }
 int X509_up_ref(X509* a) { return KBA_CRYPTO_CALL(X509_up_ref, a); }
@@ -234,6 +237,7 @@ CMS_ContentInfo* d2i_CMS_bio(BIO* a, CMS_ContentInfo** b) { return KBA_CRYPTO_CA
 PKCS12* d2i_PKCS12_bio(BIO* a, PKCS12** b) { return KBA_CRYPTO_CALL(d2i_PKCS12_bio, a, b); }
 X509_CRL* d2i_X509_CRL_bio(BIO* a, X509_CRL** b) { return KBA_CRYPTO_CALL(d2i_X509_CRL_bio, a, b); }
 X509* d2i_X509_bio(BIO* a, X509** b) { return KBA_CRYPTO_CALL(d2i_X509_bio, a, b); }
+int i2a_ASN1_INTEGER(BIO* a, const ASN1_INTEGER* b) { return KBA_CRYPTO_CALL(i2a_ASN1_INTEGER, a, b); }
 int i2d_CMS_ContentInfo(const CMS_ContentInfo* a, unsigned char** b) {
   return KBA_CRYPTO_CALL(i2d_CMS_ContentInfo, a, b);
 }

@@ -52,6 +52,20 @@ POINT ActiveWindowOrigin() {
   return origin;
 }
 
+// The active window enlarged by the window manager's way, xdotool's resize.
+bool EnlargeActiveWindow(int dx, int dy) {
+  std::istringstream lines(window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
+  int width = 0, height = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  if (width == 0 || height == 0) return false;
+  return window_program::CommandOutput({"xdotool", "getactivewindow", "windowsize", std::to_string(width + dx),
+                                        std::to_string(height + dy), "getwindowgeometry"})
+             .find("Geometry") != std::string::npos;
+}
+
 void Click(POINT at) {
   kp::ui::qt_host::FakeMouse(at, 1, true);
   kp::ui::qt_host::FakeMouse(at, 1, false);
@@ -80,6 +94,9 @@ void AssignKey(const std::string& screenshot, const fs::path& root, std::vector<
   Pause();
   if (!Keys({"ctrl+Tab"}, root)) return failures.push_back("xdotool did not press Ctrl+Tab");
   Pause();
+  if (!EnlargeActiveWindow(240, 160)) return failures.push_back("xdotool did not enlarge the customize sheet");
+  Pause();
+  Photograph(fs::path(screenshot).replace_filename("customize_keys_resized.png").string(), failures);
   const POINT sheet = ActiveWindowOrigin();
   Click(POINT{sheet.x + kInCommandList.x, sheet.y + kInCommandList.y});
   Pause();

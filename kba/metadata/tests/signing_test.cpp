@@ -290,11 +290,19 @@ TEST_F(Signing, StoreListsItsCertificatesByThumbprint) {
   const RunResult end = RunProgram(kOpenssl, {"x509", "-noout", "-enddate", "-dateopt", "iso_8601", "-in",
                                               Pki("signer.pem").string()});
   const std::wstring valid_to = kp::Utf8ToWide(end.out.substr(end.out.find('=') + 1, 10));
+  // Each row shows the serial number and the issuer as openssl prints them.
+  const auto printed = [&](const char* pem, const char* field) {
+    const std::string out = RunProgram(kOpenssl, {"x509", "-noout", field, "-in", Pki(pem).string()}).out;
+    const size_t value = out.find('=') + 1;
+    return kp::Utf8ToWide(out.substr(value, out.find('\n') - value));
+  };
+  const std::wstring serial = printed("signer.pem", "-serial"), issuer = printed("signer.pem", "-issuer");
+  const std::wstring expired_serial = printed("expired.pem", "-serial");
   const std::vector<std::wstring> expected = {
       L"clear",
-      L"0.0 Expired Signer", L"0.1 CN=Test Root,O=Kelvo Tests", L"0.2 2021-01-01",
-      L"1.0 Valid Signer", L"1.1 CN=Test Root,O=Kelvo Tests", L"1.2 " + valid_to,
-      L"2.0 Valid Signer", L"2.1 CN=Test Root,O=Kelvo Tests", L"2.2 " + valid_to,
+      L"0.0 " + expired_serial, L"0.1 " + issuer, L"0.2 2021-01-01",
+      L"1.0 " + serial, L"1.1 " + issuer, L"1.2 " + valid_to,
+      L"2.0 " + serial, L"2.1 " + issuer, L"2.2 " + valid_to,
       L"select 0 3"};
   EXPECT_EQ(log, expected);
 

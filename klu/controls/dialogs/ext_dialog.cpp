@@ -71,15 +71,7 @@ void CExtDialog::RestoreWindowPlacement() {
   const int cy = KbaLoadRegIntW(key, L"cy", client.bottom, INT32_MIN, INT32_MAX, 0);
   const int width = cx + frame.cx - nExtraWidth, height = cy + frame.cy - nExtraHeight;
   if (zoomed) {
-    const RECT work = WorkAreaOf(m_hWnd);
-    const int left = work.left + static_cast<int>(std::floor((work.right - work.left - width) / 2.0 + 0.5));
-    const int top = work.top + static_cast<int>(std::floor((work.bottom - work.top - height) / 2.0 + 0.5));
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ::GetWindowPlacement(m_hWnd, &placement);
-    placement.rcNormalPosition = RECT{left, top, left + width, top + height};
-    placement.showCmd = SW_SHOWMAXIMIZED;
-    ::SetWindowPlacement(m_hWnd, &placement);
+    MaximiseWithRestoreSize(m_hWnd, width, height);
     return;
   }
   // Sized at (0, 0), then centred over the owner (the work area without one).
@@ -119,12 +111,7 @@ void CExtDialog::OnDestroy() {
   const bool zoomed = ::IsZoomed(m_hWnd) != FALSE;
   SIZE size{};
   if (zoomed) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ::GetWindowPlacement(m_hWnd, &placement);
-    const SIZE frame = FrameThickness();
-    const RECT& normal = placement.rcNormalPosition;
-    size = SIZE{normal.right - normal.left - frame.cx, normal.bottom - normal.top - frame.cy};
+    size = RestoreClientSize(m_hWnd, FrameThickness());
   } else {
     const RECT client = ClientRect(m_hWnd);
     size = SIZE{client.right, client.bottom};
@@ -163,6 +150,26 @@ LRESULT CExtDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void MaximiseWithRestoreSize(HWND window, int width, int height) {
+  const RECT work = WorkAreaOf(window);
+  const int left = work.left + static_cast<int>(std::floor((work.right - work.left - width) / 2.0 + 0.5));
+  const int top = work.top + static_cast<int>(std::floor((work.bottom - work.top - height) / 2.0 + 0.5));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ::GetWindowPlacement(window, &placement);
+  placement.rcNormalPosition = RECT{left, top, left + width, top + height};
+  placement.showCmd = SW_SHOWMAXIMIZED;
+  ::SetWindowPlacement(window, &placement);
+}
+
+SIZE RestoreClientSize(HWND window, SIZE frame) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ::GetWindowPlacement(window, &placement);
+  const RECT& normal = placement.rcNormalPosition;
+  return SIZE{normal.right - normal.left - frame.cx, normal.bottom - normal.top - frame.cy};
 }
 
 void MoveChildBy(HWND parent, HWND child, int dx, int dy) {

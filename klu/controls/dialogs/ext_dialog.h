@@ -40,6 +40,11 @@ class CExtDialog : public CDialog {
   HICON hAppIcon = nullptr;  // the large icon, kept while the dialog shows it
 };
 
+// Maximises the window with a restore rectangle of that size centred in its monitor's work area.
+void MaximiseWithRestoreSize(HWND window, int width, int height);
+// The client size of a maximised window's restore rectangle, given the frame round its client.
+SIZE RestoreClientSize(HWND window, SIZE frame);
+
 // Move or size a child by an offset in the parent's client coordinates.
 void MoveChildBy(HWND parent, HWND child, int dx, int dy);
 void MoveDlgItemBy(HWND parent, int id, int dx, int dy);

@@ -71,9 +71,22 @@ BOOL CCustomizeKeyboardPg::OnInitDialog() {
   m_hotKey.SubclassDlgItem(kHotKeyField, this);
   // A key pressed alone becomes Ctrl and that key.
   m_hotKey.SetRules(HKCOMB_NONE, HOTKEYF_CONTROL);
+  AnchorControls();
   FillCommandList();
   UpdateControls();
   return TRUE;
+}
+
+// The command list grows with the page; the keys, the new key and the information keep to the
+// right edge, the information text also growing downwards.
+void CCustomizeKeyboardPg::AnchorControls() {
+  m_resizeStack.AddWindow(&m_commandList, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  for (const int id : {kExpandAll, kCollapseAll}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
+  m_resizeStack.AddWindow(&m_keyList, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+  for (const int id : {kKeysLabel, kRemove, kNewKeyLabel, kHotKeyField, kAssign}) {
+    m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+  }
+  m_resizeStack.AddDlgItem(m_hWnd, kInformation, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
 }
 
 void CCustomizeKeyboardPg::FillCommandList() {

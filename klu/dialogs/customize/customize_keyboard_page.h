@@ -25,6 +25,8 @@ class CCustomizeKeyboardPg : public CExtPropertyPage {
   static constexpr UINT kInformation = 20499;
   static constexpr UINT kKeyList = 20500;
   static constexpr UINT kRemove = 20502;
+  static constexpr UINT kKeysLabel = 20498;
+  static constexpr UINT kNewKeyLabel = 20501;
 
   CCustomizeKeyboardPg();
 
@@ -42,6 +44,7 @@ class CCustomizeKeyboardPg : public CExtPropertyPage {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void AnchorControls();
   void FillCommandList();
   void FillKeyList();
   void UpdateControls();

@@ -24,6 +24,9 @@ BOOL CCustomizeMenuPg::OnInitDialog() {
   m_commandSet.SubclassDlgItem(kCommandSetCombo, this);
   FillCommandSetCombo(m_commandSet);
   m_commandList.CreateFromPlaceholder(this, kCommandList, TRUE);
+  // The list grows with the page; the two buttons keep to its bottom left.
+  m_resizeStack.AddWindow(&m_commandList, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  for (const int id : {kExpandAll, kCollapseAll}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   FillList();
   return TRUE;
 }

@@ -62,9 +62,27 @@ BOOL CCustomizeToolbarPg::OnInitDialog() {
   m_currentList.SetMode(CToolBarIconListCtrl::kCurrentMode);
   m_currentList.SetLargeIcons(m_bLargeIcons);
   m_currentList.CreateFromPlaceholder(this, kCurrentList, TRUE);
+  AnchorControls();
   ShowToolBar(std::clamp(m_nToolBar, 0, kCustomizableBars - 1));
   UpdateButtons();
   return TRUE;
+}
+
+// The two lists share the width at the centre line and grow downwards; Add and Remove stay
+// centred between them, the move buttons keep to the right edge.
+void CCustomizeToolbarPg::AnchorControls() {
+  const auto anchor = [this](int id, int left, int top, int right, int bottom) {
+    m_resizeStack.AddDlgItem(m_hWnd, id, left, top, right, bottom);
+  };
+  anchor(kLargeIcons, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  anchor(kShowText, RS_CENTER, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  anchor(kAvailableLabel, RS_LEFT, RS_TOP, RS_CENTER, RS_TOP);
+  m_resizeStack.AddWindow(&m_availableList, RS_LEFT, RS_TOP, RS_CENTER, RS_BOTTOM);
+  for (const int id : {kAdd, kRemove}) anchor(id, RS_CENTER, RS_CENTER, RS_CENTER, RS_CENTER);
+  anchor(kCurrentLabel, RS_CENTER, RS_TOP, RS_RIGHT, RS_TOP);
+  m_resizeStack.AddWindow(&m_currentList, RS_CENTER, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  for (const int id : {kMoveUp, kMoveDown}) anchor(id, RS_RIGHT, RS_CENTER, RS_RIGHT, RS_CENTER);
+  anchor(kVisible, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
 }
 
 void CCustomizeToolbarPg::ShowToolBar(int index) {

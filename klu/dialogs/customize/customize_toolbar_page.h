@@ -24,6 +24,8 @@ class CCustomizeToolbarPg : public CExtPropertyPage {
   static constexpr UINT kToolBarCombo = 20520;
   static constexpr UINT kMoveUp = 20521;
   static constexpr UINT kVisible = 20523;
+  static constexpr UINT kAvailableLabel = 20511;
+  static constexpr UINT kCurrentLabel = 20513;
   static constexpr int kCustomizableBars = 7;
   static constexpr wchar_t kBackupKey[] = L"Dialogs\\CustomizeUI\\Toolbars\\Backup";
 
@@ -46,6 +48,7 @@ class CCustomizeToolbarPg : public CExtPropertyPage {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void AnchorControls();
   void ShowToolBar(int index);
   void RebuildAvailable();
   void RefillAvailable();

@@ -25,7 +25,7 @@ BOOL IsCustomizeSheetOpen() {
 }
 
 CCustomizeUISheet::CCustomizeUISheet(CWnd* parent, UINT firstPage, int toolBar)
-    : CExtWizard(kCaption, parent, firstPage, kSheetKey, kExtWizardTabbed | kExtWizardPresets),
+    : CExtWizard(kCaption, parent, firstPage, kSheetKey, kExtWizardResizable | kExtWizardTabbed | kExtWizardPresets),
       m_nToolBar(toolBar),
       m_bOtherOpen(IsCustomizeSheetOpen()) {
   AddPage(&m_menuPage);

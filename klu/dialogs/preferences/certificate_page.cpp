@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kOwnerColumn = 39430;
+constexpr UINT kSerialColumn = 39430;
 constexpr UINT kIssuerColumn = 39431;
 constexpr UINT kValidColumn = 39432;
 constexpr int kNameColumnWidth = 155;
@@ -27,7 +27,7 @@ BOOL CSetupCertificatePage::OnInitDialog() {
   m_list.SubclassDlgItem(kCertificates, this);
   RECT client{};
   m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, LoadText(kOwnerColumn).c_str(), LVCFMT_LEFT, kNameColumnWidth);
+  m_list.InsertColumn(0, LoadText(kSerialColumn).c_str(), LVCFMT_LEFT, kNameColumnWidth);
   m_list.InsertColumn(1, LoadText(kIssuerColumn).c_str(), LVCFMT_LEFT, kNameColumnWidth);
   m_list.InsertColumn(2, LoadText(kValidColumn).c_str(), LVCFMT_RIGHT, client.right - 2 * kNameColumnWidth);
   m_buffer = KimDSCreateCertificateBuffer();

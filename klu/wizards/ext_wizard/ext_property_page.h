@@ -3,6 +3,7 @@
 // sheet's preset calls, which reach only the active page.
 #pragma once
 
+#include "klu/controls/dialogs/resize_stack.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/afx/afxstr.h"
 
@@ -11,6 +12,9 @@ class CExtPropertyPage : public CPropertyPage {
   explicit CExtPropertyPage(UINT templateId, UINT caption = 0) : CPropertyPage(templateId, caption) {}
 
   BOOL OnInitDialog() override;
+  // Each time the page becomes active it asks its sheet to place it, so that it shows at the
+  // sheet's current size also after a resize while another page was active.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   // Puts the settings stored under the key into effect; `reset` takes the defaults instead
   // and `restore` the state the page started from.
@@ -22,5 +26,9 @@ class CExtPropertyPage : public CPropertyPage {
   const CString& GetRegistryKey() const { return m_strRegistryKey; }
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   CString m_strRegistryKey;
+  // The anchors of the page's children, registered by the derived page.
+  CResizeStack m_resizeStack;
 };

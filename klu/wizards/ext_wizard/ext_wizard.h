@@ -4,6 +4,7 @@
 // they use.
 #pragma once
 
+#include "klu/controls/dialogs/resize_stack.h"
 #include "klu/shell/presets/preset_store.h"
 #include "klu/wizards/ext_wizard/ext_property_page.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/afx/afxsheet.h"
 
 // Options of CExtWizard.
+constexpr UINT kExtWizardResizable = 0x02;
 constexpr UINT kExtWizardTabbed = 0x08;
 constexpr UINT kExtWizardPresets = 0x10;
 
@@ -28,6 +30,9 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   // Fills the preset combo for the active page's key, without loading anything.
   void AttachPresets();
   CComboBox& GetPresetCombo() { return m_presetCombo; }
+  // Moves the page to the pages' origin and sizes it to the sheet's size less the margins
+  // measured at initialisation; nothing before the layout is ready.
+  void PlacePage(CPropertyPage* page);
 
   void LoadSettings(CString key, BOOL useDefaults, BOOL isLastUsed) override;
   void SaveSettings(CString key, BOOL isLastUsed) override;
@@ -39,6 +44,13 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
 
  private:
   void CreatePresetControls();
+  // The resizable sheet: its size from the key, the margins of page and tabs, the anchors.
+  void SetUpResizing();
+  SIZE FrameSize() const;
+  void RestoreSize(SIZE minimum);
+  void OnSize(int cx, int cy);
+  void DrawSizeGrip();
+  void SaveSize();
 
   CString m_strKey;
   UINT m_nOptions;
@@ -46,4 +58,11 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   CComboBox m_presetCombo;
   CButton m_presetSave;
   CButton m_presetDelete;
+  CResizeStack m_resizeStack;
+  RECT m_rcMinimum{};
+  RECT m_rcGrip{};
+  SIZE m_pageMargin{};
+  SIZE m_tabMargin{};
+  POINT m_pageOrigin{};
+  BOOL m_bLayoutReady = FALSE;
 };

@@ -16,6 +16,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/editor/editor_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -87,6 +88,12 @@ RegistryDump StoredCustomization() {
   RegistryDump dump = Dump(L"CommandConfig");
   dump.merge(Dump(L"ToolBars11"));
   return dump;
+}
+
+RECT RectOf(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
 }
 
 // The module tab set's stand-in: what the layouts told it.
@@ -346,6 +353,31 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesEveryToolBarAndCancelTakesItBack) {
   EXPECT_TRUE(coordinator_.GetLargeIcons());
 }
 
+// A real editor tab, known to the coordinator as the application's editors are: the icon size
+// reaches its tool bars and tool column, and Cancel takes it back.
+TEST_F(CustomizePagesTest, TheIconSizeReachesAnEditorTabsToolBars) {
+  CKluEditor editor;
+  ASSERT_TRUE(editor.CreateIn(Main(), 0));
+  ::SetWindowPos(editor.GetSafeHwnd(), nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+  coordinator_.Editors().Append(&editor);
+  const int smallButtons = editor.ReBar().GetButtonSize();
+  const RECT smallColumn = RectOf(editor.ToolColumn().m_hWnd);
+  RunSheet(
+      CCustomizeUISheet::kToolBarPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        sheet.ToolBarPage().CheckDlgButton(CCustomizeToolbarPg::kLargeIcons, BST_CHECKED);
+        Click(sheet.ToolBarPage(), CCustomizeToolbarPg::kLargeIcons);
+        EXPECT_GT(editor.ReBar().GetButtonSize(), smallButtons) << "the editor's bars take the large buttons";
+        const RECT largeColumn = RectOf(editor.ToolColumn().m_hWnd);
+        EXPECT_GT(largeColumn.right - largeColumn.left, smallColumn.right - smallColumn.left) << "and its tool column";
+      },
+      IDCANCEL);
+  EXPECT_EQ(editor.ReBar().GetButtonSize(), smallButtons);
+  const RECT column = RectOf(editor.ToolColumn().m_hWnd);
+  EXPECT_EQ(column.right - column.left, smallColumn.right - smallColumn.left);
+  coordinator_.Editors().Clear();
+}
+
 TEST_F(CustomizePagesTest, TheToolBarListsOfferWhatTheBarLacksAndKeepTheEndRowLast) {
   RunSheet(
       CCustomizeUISheet::kToolBarPage, 4,
@@ -423,3 +455,93 @@ TEST_F(CustomizePagesTest, PresetsSaveAndApplyForTheActivePage) {
 }
 
 }  // namespace
+
+// ---- The resizable sheet ----
+
+RECT RectIn(HWND parent, HWND child) {
+  RECT r{};
+  ::GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+SIZE ClientSize(HWND hwnd) {
+  RECT r{};
+  ::GetClientRect(hwnd, &r);
+  return SIZE{r.right, r.bottom};
+}
+
+constexpr wchar_t kSheetKey[] = L"Dialogs\\CustomizeUI";
+
+TEST_F(CustomizePagesTest, AnEnlargedSheetMovesItsButtonsGrowsItsPagesAndIsRemembered) {
+  SIZE enlarged{};
+  RunSheet(
+      CCustomizeUISheet::kMenuPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        const HWND menu = sheet.MenuPage().m_hWnd;
+        const SIZE page = ClientSize(menu);
+        const RECT ok = RectIn(sheet.m_hWnd, sheet.GetDlgItem(IDOK)->m_hWnd);
+        const RECT combo = RectIn(sheet.m_hWnd, sheet.GetPresetCombo().m_hWnd);
+        const RECT list = RectIn(menu, sheet.MenuPage().CommandList().m_hWnd);
+        const RECT expand = RectIn(menu, ::GetDlgItem(menu, CCustomizeMenuPg::kExpandAll));
+        RECT window{};
+        ::GetWindowRect(sheet.m_hWnd, &window);
+        ::SetWindowPos(sheet.m_hWnd, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top + 100,
+                       SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(ClientSize(menu).cx, page.cx + 200);
+        EXPECT_EQ(ClientSize(menu).cy, page.cy + 100);
+        const RECT okAfter = RectIn(sheet.m_hWnd, sheet.GetDlgItem(IDOK)->m_hWnd);
+        EXPECT_EQ(okAfter.left, ok.left + 200) << "OK keeps to the bottom right";
+        EXPECT_EQ(okAfter.top, ok.top + 100);
+        const RECT comboAfter = RectIn(sheet.m_hWnd, sheet.GetPresetCombo().m_hWnd);
+        EXPECT_EQ(comboAfter.left, combo.left) << "the presets keep to the bottom left";
+        EXPECT_EQ(comboAfter.top, combo.top + 100);
+        const RECT listAfter = RectIn(menu, sheet.MenuPage().CommandList().m_hWnd);
+        EXPECT_EQ(listAfter.right - listAfter.left, list.right - list.left + 200) << "the command list grows";
+        EXPECT_EQ(listAfter.bottom - listAfter.top, list.bottom - list.top + 100);
+        EXPECT_EQ(RectIn(menu, ::GetDlgItem(menu, CCustomizeMenuPg::kExpandAll)).top, expand.top + 100);
+        // A page shown for the first time after the resize takes the new size.
+        sheet.SetActivePage(CCustomizeUISheet::kKeyboardPage);
+        EXPECT_EQ(ClientSize(sheet.KeyboardPage().m_hWnd).cx, page.cx + 200);
+        EXPECT_EQ(ClientSize(sheet.KeyboardPage().m_hWnd).cy, page.cy + 100);
+        enlarged = ClientSize(sheet.m_hWnd);
+      },
+      IDOK);
+  EXPECT_FALSE(KbaLoadRegBOOLW(kSheetKey, L"bZoomed", TRUE, 0));
+  EXPECT_EQ(KbaLoadRegIntW(kSheetKey, L"cx", 0, INT32_MIN, INT32_MAX, 0), enlarged.cx);
+  EXPECT_EQ(KbaLoadRegIntW(kSheetKey, L"cy", 0, INT32_MIN, INT32_MAX, 0), enlarged.cy);
+  RunSheet(
+      CCustomizeUISheet::kMenuPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        EXPECT_EQ(ClientSize(sheet.m_hWnd).cx, enlarged.cx) << "reopened at the stored size";
+        EXPECT_EQ(ClientSize(sheet.m_hWnd).cy, enlarged.cy);
+      },
+      IDCANCEL);
+}
+
+TEST_F(CustomizePagesTest, TheSheetReopensMaximisedAndNeverBelowItsFirstSize) {
+  SIZE first{};
+  RunSheet(
+      CCustomizeUISheet::kMenuPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        first = ClientSize(sheet.m_hWnd);
+        ::ShowWindow(sheet.m_hWnd, SW_MAXIMIZE);
+        ASSERT_TRUE(::IsZoomed(sheet.m_hWnd));
+      },
+      IDCANCEL);
+  EXPECT_TRUE(KbaLoadRegBOOLW(kSheetKey, L"bZoomed", FALSE, 0));
+  EXPECT_EQ(KbaLoadRegIntW(kSheetKey, L"cx", 0, INT32_MIN, INT32_MAX, 0), first.cx) << "the restore size is kept";
+  RunSheet(
+      CCustomizeUISheet::kMenuPage, 0, [&](CCustomizeUISheet& sheet) { EXPECT_TRUE(::IsZoomed(sheet.m_hWnd)); }, IDCANCEL);
+  KbaSaveRegBOOLW(kSheetKey, L"bZoomed", FALSE, 0);
+  KbaSaveRegIntW(kSheetKey, L"cx", 20, 0);
+  KbaSaveRegIntW(kSheetKey, L"cy", 10, 0);
+  RunSheet(
+      CCustomizeUISheet::kMenuPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        EXPECT_FALSE(::IsZoomed(sheet.m_hWnd));
+        EXPECT_EQ(ClientSize(sheet.m_hWnd).cx, first.cx) << "a stored size below the first is raised to it";
+        EXPECT_EQ(ClientSize(sheet.m_hWnd).cy, first.cy);
+      },
+      IDCANCEL);
+}

@@ -26,6 +26,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -150,6 +151,26 @@ TEST_F(CertificatePageTest, TheChosenCertificateIsTheOneOpensslReadsAndSigningTa
   EXPECT_EQ(storedIssuer, "");
   EXPECT_TRUE(coordinator_.GetCheckRevoked());
   EXPECT_TRUE(coordinator_.GetCheckSignerOnly());
+}
+
+TEST_F(CertificatePageTest, TheListShowsTheSerialAndIssuerThatOpensslPrints) {
+  fs::copy_file(*pki_ / "signer.p12", store_ / "signer.p12");
+  const std::string pem = (*pki_ / "signer.pem").string();
+  const std::string printed =
+      kelvo::test::RunProgram("/usr/bin/openssl", {"x509", "-in", pem, "-noout", "-serial", "-issuer"}).out;
+  const auto field = [&](const std::string& name) {
+    const size_t start = printed.find(name + "=");
+    if (start == std::string::npos) return std::string("(not printed)");
+    const size_t value = start + name.size() + 1;
+    return printed.substr(value, printed.find('\n', value) - value);
+  };
+  Run(
+      [&](CSetupCertificatePage& page) {
+        ASSERT_EQ(page.Certificates().GetItemCount(), 1);
+        EXPECT_EQ(kp::WideToUtf8(page.Certificates().GetItemText(0, 0).GetString()), field("serial"));
+        EXPECT_EQ(kp::WideToUtf8(page.Certificates().GetItemText(0, 1).GetString()), field("issuer"));
+      },
+      IDCANCEL);
 }
 
 TEST_F(CertificatePageTest, TheChecksAreCommittedOnOkOnlyAndAnEmptyStoreLeavesViewGrey) {

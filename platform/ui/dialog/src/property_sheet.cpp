@@ -607,7 +607,8 @@ void SheetIdle(void* context) {
   if (SheetEnded(context)) return;
   if (!modal.shown) {
     modal.shown = true;
-    ShowWindow(modal.sheet, SW_SHOWNORMAL);
+    // Shown in the state it was given: a sheet that restored itself maximised stays so.
+    ShowWindow(modal.sheet, SW_SHOW);
   }
   if (modal.owner != nullptr) {
     SendMessageW(modal.owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(modal.sheet));
