@@ -84,7 +84,14 @@ void CDiskDeviceConfig::UpdateEnabling() {
   for (const int id : {kCameraId, kRefreshId}) ::EnableWindow(::GetDlgItem(m_hWnd, id), !folder);
 }
 
-std::wstring CDiskDeviceConfig::FolderText() { return ImportNormalizedFolder(ComboGetCurrentText(folders_).GetString()); }
+// The edit field's text: an entry chosen from the list is put there first.
+std::wstring CDiskDeviceConfig::EditText(CComboBox& combo) {
+  CString text;
+  combo.GetWindowText(text);
+  return text.GetString();
+}
+
+std::wstring CDiskDeviceConfig::FolderText() { return ImportNormalizedFolder(EditText(folders_)); }
 
 void CDiskDeviceConfig::ValidateFolder() {
   const std::wstring folder = FolderText();
@@ -108,13 +115,13 @@ void CDiskDeviceConfig::ListCameras() {
 }
 
 void CDiskDeviceConfig::UpdateCameraOk() {
-  const CString name = ComboGetCurrentText(cameras_);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), !name.IsEmpty() && engine_->SourceExists(name.GetString()));
+  const std::wstring name = EditText(cameras_);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), !name.empty() && engine_->SourceExists(name.c_str()));
 }
 
 void CDiskDeviceConfig::OnBrowse() {
   wchar_t folder[MAX_PATH] = {};
-  SafeWcsNCpy(folder, ComboGetCurrentText(folders_).GetString(), MAX_PATH);
+  SafeWcsNCpy(folder, EditText(folders_).c_str(), MAX_PATH);
   BrowseForFolder(m_hWnd, kBrowseTitle, folder);
   if (*folder) folders_.AddToHistory(folder, TRUE);
   ValidateFolder();
@@ -126,7 +133,7 @@ void CDiskDeviceConfig::OnSearch() {
   if (tagKdaContext* context = GetAppMediaContext()) KdaFolderRefreshAll(context);
   KdaCheckForEvents(0);
   const std::wstring root = LastArrivedVolume();
-  if (ComboGetCurrentText(folders_).IsEmpty() && !root.empty()) {
+  if (EditText(folders_).empty() && !root.empty()) {
     wchar_t found[MAX_PATH] = {};
     if (FindPhotoFolder(found, root.c_str(), kImportShortPhotoMasks, TRUE) && *found)
       folders_.AddToHistory(found, TRUE);
@@ -184,7 +191,7 @@ void CDiskDeviceConfig::OnOK() {
   AppendEntries(cameras_, sources_);
   std::wstring chosen;
   if (engine_->GetKind() == kFolderSource) chosen = FolderText();
-  if (engine_->GetKind() == kCameraSource) chosen = ComboGetCurrentText(cameras_).GetString();
+  if (engine_->GetKind() == kCameraSource) chosen = EditText(cameras_);
   if (!chosen.empty()) {
     const int existing = sources_->FindStringExact(-1, chosen.c_str());
     if (existing >= 0) sources_->DeleteString(existing);

@@ -44,6 +44,7 @@ class CDiskDeviceConfig : public CDialog {
   void UpdateCameraOk();
   void OnBrowse();
   void OnSearch();
+  static std::wstring EditText(CComboBox& combo);
   std::wstring FolderText();
 
   CDiskDeviceEngine* engine_;
