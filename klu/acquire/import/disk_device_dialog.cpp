@@ -5,7 +5,9 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/import/disk_device_camera.h"
+#include "klu/acquire/import/disk_device_config.h"
 #include "klu/acquire/import/disk_device_preferences.h"
+#include "klu/acquire/import/import_names.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -27,15 +29,6 @@ constexpr UINT kNothingText = 30281, kNoFolderText = 30501, kStatusText = 31383;
 constexpr UINT kFolderAloneText = 20559, kWithSubfoldersText = 20576;
 
 bool SameText(const std::wstring& a, const std::wstring& b) { return ::wcscasecmp(a.c_str(), b.c_str()) == 0; }
-
-// A typed path made full: trimmed, dots folded, no closing separator; empty when it is none.
-std::wstring Normalized(const std::wstring& text) {
-  wchar_t path[MAX_PATH] = {};
-  if (text.size() >= MAX_PATH) return {};
-  SafeWcsNCpy(path, text.c_str(), MAX_PATH);
-  if (!NormalizePath(path, MAX_PATH, FALSE, TRUE, TRUE, TRUE)) return {};
-  return path;
-}
 
 }  // namespace
 
@@ -82,6 +75,11 @@ BOOL CDiskDeviceDlg::OnInitDialog() {
   CPresetManager::Attach(this, &presets_, &deletePreset_, kImportSettingsKey, TRUE);
   ChooseDestination();
   ChooseSource();
+  if (!startedByDevice_ && !AskForSource()) {
+    FreeItemData();
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
   const CKluCoordinator* coordinator = GetCoordinator();
   notify_ = coordinator && coordinator->bDeviceChangeNotify;
   ::CheckDlgButton(m_hWnd, kNotifyId, notify_ ? BST_CHECKED : BST_UNCHECKED);
@@ -125,6 +123,17 @@ void CDiskDeviceDlg::ChooseSource() {
   engine_.SetSource(source_.c_str());
   if (startedByDevice_ && engine_.GetKind() == kFolderSource) FindCardPhotoFolder();
   sources_.SetReadOnly(engine_.GetKind() == kCameraSource);
+}
+
+// A source that is not there is asked for; FALSE when the user cancels.
+bool CDiskDeviceDlg::AskForSource() {
+  if (engine_.SourceExists(source_.c_str())) return true;
+  CDiskDeviceConfig dialog(this, &engine_, &sources_);
+  if (dialog.DoModal() == IDCANCEL) return false;
+  source_ = ComboText(sources_);
+  engine_.SetSource(source_.c_str());
+  sources_.SetReadOnly(engine_.GetKind() == kCameraSource);
+  return true;
 }
 
 // A card's photo folder: a folder of the source history on that card that still holds photos,
@@ -228,7 +237,7 @@ std::wstring CDiskDeviceDlg::ComboText(CHistoryComboBox& combo) { return ComboGe
 void CDiskDeviceDlg::ApplySource(const std::wstring& text) {
   if (SameText(text, source_)) return;
   const std::wstring normalized =
-      CDiskDeviceEngine::ClassifySource(text.c_str()) == kFolderSource ? Normalized(text) : text;
+      CDiskDeviceEngine::ClassifySource(text.c_str()) == kFolderSource ? ImportNormalizedFolder(text) : text;
   engine_.SetSource(normalized.c_str());
   sources_.AddToHistory(normalized.c_str(), TRUE);
   sources_.SetReadOnly(engine_.GetKind() == kCameraSource);
@@ -240,7 +249,7 @@ void CDiskDeviceDlg::ApplySource(const std::wstring& text) {
 
 void CDiskDeviceDlg::ApplyDestination(const std::wstring& text) {
   if (SameText(text, destination_)) return;
-  const std::wstring normalized = Normalized(text);
+  const std::wstring normalized = ImportNormalizedFolder(text);
   destinations_.AddToHistory(normalized.c_str(), TRUE);
   destination_ = normalized;
   UpdateTransferState();
@@ -302,7 +311,7 @@ void CDiskDeviceDlg::OnTransfer() {
   if (!TransferEnabled()) return;
   std::wstring path = destination_;
   if (settings_.dstSubFolderRadio != kNoSubfolder) path += L"/" + settings_.subfolderText + L"/";
-  const std::wstring normalized = Normalized(path);
+  const std::wstring normalized = ImportNormalizedFolder(path);
   if (normalized.empty()) {
     std::wstring text = LoadText(kNoFolderText);
     const size_t place = text.find(L"%1");

@@ -52,6 +52,7 @@ class CDiskDeviceDlg : public CExtDialog, public CPresetManager {
  private:
   void ChooseDestination();
   void ChooseSource();
+  bool AskForSource();
   void FindCardPhotoFolder();
   void ApplySource(const std::wstring& text);
   void ApplyDestination(const std::wstring& text);

@@ -5,6 +5,8 @@
 #include <cwctype>
 
 #include "klu/acquire/import/disk_device_engine.h"
+#include "klu/utils/path_helpers.h"
+#include "klu/utils/text_helpers.h"
 
 std::wstring ImportNameOf(const std::wstring& path) {
   const size_t slash = path.rfind(L'/');
@@ -32,3 +34,11 @@ std::wstring ImportNameWithCase(std::wstring text, int nameCase) {
 }
 
 bool ImportSameName(const std::wstring& a, const std::wstring& b) { return ::wcscasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::wstring ImportNormalizedFolder(const std::wstring& text) {
+  wchar_t path[MAX_PATH] = {};
+  if (text.size() >= MAX_PATH) return {};
+  SafeWcsNCpy(path, text.c_str(), MAX_PATH);
+  if (!NormalizePath(path, MAX_PATH, FALSE, TRUE, TRUE, TRUE)) return {};
+  return path;
+}

@@ -14,3 +14,5 @@ std::wstring ImportExtensionOf(const std::wstring& name);
 std::wstring ImportNameWithCase(std::wstring text, int nameCase);
 // Whether two names are equal, ignoring case.
 bool ImportSameName(const std::wstring& a, const std::wstring& b);
+// A typed folder made full: trimmed, dots folded, no closing separator; empty when it is none.
+std::wstring ImportNormalizedFolder(const std::wstring& text);

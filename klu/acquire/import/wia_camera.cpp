@@ -13,14 +13,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "kba/kim_loading.h"
 #include "klu/acquire/import/camera_item_name.h"
 #include "klu/acquire/import/disk_device_engine.h"
 #include "klu/acquire/import/import_names.h"
-#include "klu/acquire/import/import_progress.h"
+#include "klu/acquire/import/camera_progress.h"
 #include "klu/acquire/import/post_copy_steps.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
 #include "klu/wizards/date_tokens.h"
@@ -30,7 +32,6 @@
 namespace {
 
 constexpr UINT kTransferCaption = 30249;
-constexpr UINT kTransferStatus = 30257;
 
 std::mutex addedLock;
 std::vector<DetectedCamera>& AddedCameras() {
@@ -337,8 +338,12 @@ int CWiaCamera::TransferItems(DiskDeviceTransfer* request) {
   const bool dated = request->subfolderByTransferDate || request->subfolderByPhotoDate;
   const bool move = request->operation == 7;
 
-  std::unique_ptr<CBrowseProgress> progress =
-      OpenImportProgress(request->owner, kTransferCaption, kTransferStatus, list->GetCheckedCount());
+  std::optional<CProgressDlg> progress;
+  if (request->owner) {
+    progress.emplace(request->owner);
+    progress->SetTitle(LoadText(kTransferCaption).c_str());
+    progress->SetRange(list->GetCheckedCount());
+  }
 
   int index = 0, transferred = 0;
   bool failed = false, foldersDiffer = false;
@@ -385,7 +390,7 @@ int CWiaCamera::TransferItems(DiskDeviceTransfer* request) {
     const int listed = FindListedItem(list, number);
     const bool ticked = listed >= 0 && list->IsItemChecked(listed);
     if ((request->excludeExisting && existed) || !(photo >= 0 || ticked)) return true;
-    if (photo < 0 && progress) progress->StepWithTextW(fileName.c_str());
+    if (photo < 0 && progress) progress->Step(fileName.c_str());
     if (!CreateFolderPath(targetFolder.c_str(), FALSE, FALSE)) {
       failed = true;
       return false;
@@ -403,7 +408,7 @@ int CWiaCamera::TransferItems(DiskDeviceTransfer* request) {
     if (move) gp_camera_file_delete(camera.get(), folder.c_str(), item.c_str(), context);
     return !(progress && progress->IsCancelled());
   });
-  if (progress) progress->DestroyWindow();
+  progress.reset();
 
   if (foldersDiffer) {
     const std::wstring destination = request->destination;

@@ -2,6 +2,7 @@
 // The main frame's answer to a connected removable volume: the import of its photos.
 #include <string>
 
+#include "klu/acquire/import/disk_device_config.h"
 #include "klu/acquire/import/disk_device_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/frame/main_frame.h"
@@ -12,6 +13,7 @@
 
 BOOL CMainFrame::OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BOOL force) {
   if (root == nullptr || *root == L'\0') return FALSE;
+  NoteArrivedVolume(root);
   if (!force && (m_pCoordinator == nullptr || !m_pCoordinator->bDeviceChangeNotify)) return FALSE;
   if (switchToManager) {
     for (const int index : theModuleTabSet.GetOrder()) {

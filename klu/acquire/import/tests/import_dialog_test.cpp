@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/acquire/import/disk_device_camera.h"
+#include "klu/acquire/import/disk_device_config.h"
 #include "klu/acquire/import/disk_device_dialog.h"
 #include "klu/acquire/import/disk_device_preferences.h"
 #include "klu/tests/language_module.h"
@@ -268,6 +270,97 @@ TEST_F(ImportDialog, WithoutACameraTheCameraChoiceSaysSoAndCannotBeConfirmed) {
   EXPECT_EQ(entry, expected);
   EXPECT_STREQ(expected, L"No camera is connected");
   EXPECT_FALSE(okEnabled);
+}
+
+std::vector<std::wstring> ComboEntries(HWND window, int id) {
+  const HWND combo = ::GetDlgItem(window, id);
+  std::vector<std::wstring> entries;
+  for (int i = 0; i < static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
+    wchar_t text[MAX_PATH] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+void TypeFolder(HWND window, const std::wstring& text) {
+  TypeInCombo(window, CDiskDeviceConfig::kFolderId, text.c_str());
+  ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(CDiskDeviceConfig::kFolderId, CBN_EDITCHANGE), 0);
+}
+
+bool Enabled(HWND window, int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)); }
+
+// The remembered source is gone: the import asks for one. The history's folders and camera
+// names part between the two lists; a folder that is not there cannot be confirmed; after OK
+// the import lists the chosen folder, and its sources are the folders, then the cameras.
+TEST_F(ImportDialog, AnImportWhoseSourceIsGoneAsksForOneAndUsesTheChoice) {
+  const std::wstring gone = (card_ / "gone").wstring();
+  KbaSaveRegStringW(L"History\\DiskDeviceSourceFolders", L"0", gone.c_str(), 0);
+  KbaSaveRegStringW(L"History\\DiskDeviceSourceFolders", L"1", L"Studio Camera", 0);
+  KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", dest_.wstring().c_str(), 0);
+  CDiskDeviceDlg dialog(nullptr, nullptr, nullptr, nullptr, FALSE);
+  std::vector<std::wstring> folders, cameras, sources;
+  bool okWithGoneFolder = true, searchWithGoneFolder = false, okWithCard = false, searchWithCard = true;
+  std::wstring status;
+  Run(dialog, [&](HWND window) {
+    folders = ComboEntries(window, CDiskDeviceConfig::kFolderId);
+    cameras = ComboEntries(window, CDiskDeviceConfig::kCameraId);
+    okWithGoneFolder = Enabled(window, IDOK);
+    searchWithGoneFolder = Enabled(window, CDiskDeviceConfig::kSearchId);
+    TypeFolder(window, card_.wstring() + L"/gone/..");
+    okWithCard = Enabled(window, IDOK);
+    searchWithCard = Enabled(window, CDiskDeviceConfig::kSearchId);
+    null_host::WhenIdle([&] {
+      const HWND import = ::GetActiveWindow();
+      status = ItemText(import, CDiskDeviceDlg::kStatusId);
+      sources = ComboEntries(import, CDiskDeviceDlg::kSourceId);
+      Click(import, IDCANCEL);
+    });
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(folders, std::vector<std::wstring>{gone});
+  EXPECT_EQ(cameras, std::vector<std::wstring>{L"Studio Camera"});
+  EXPECT_FALSE(okWithGoneFolder);
+  EXPECT_TRUE(searchWithGoneFolder);
+  EXPECT_TRUE(okWithCard);
+  EXPECT_FALSE(searchWithCard);
+  EXPECT_EQ(status, L"2 of 2 photos ticked");
+  EXPECT_EQ(sources, (std::vector<std::wstring>{card_.wstring(), gone, L"Studio Camera"}));
+}
+
+// The search looks at the last connected card only while no folder is typed, and finds its
+// photo folder; camera mode without a camera lists none; Cancel closes the import at once.
+TEST_F(ImportDialog, TheSourceSearchFindsTheLastCardsPhotoFolderAndCancelEndsTheImport) {
+  const fs::path volume = kelvo::test::MakeTempDir("dialog-volume");
+  fs::create_directories(volume / "DCIM" / "100KELVO");
+  fs::copy_file(card_ / "IMG_0001.JPG", volume / "DCIM" / "100KELVO" / "IMG_0001.JPG");
+  NoteArrivedVolume(volume.wstring().c_str());
+  const std::wstring gone = (card_ / "gone").wstring();
+  CDiskDeviceDlg dialog(nullptr, nullptr, gone.c_str(), nullptr, FALSE);
+  std::wstring afterTypedSearch, afterEmptySearch;
+  bool okAfterSearch = false, okForCamera = true;
+  std::vector<std::wstring> cameras{L"?"};
+  const INT_PTR result = Run(dialog, [&](HWND window) {
+    Click(window, CDiskDeviceConfig::kSearchId);
+    afterTypedSearch = ItemText(window, CDiskDeviceConfig::kFolderId);
+    TypeFolder(window, L"");
+    Click(window, CDiskDeviceConfig::kSearchId);
+    afterEmptySearch = ItemText(window, CDiskDeviceConfig::kFolderId);
+    okAfterSearch = Enabled(window, IDOK);
+    ::CheckRadioButton(window, CDiskDeviceConfig::kCameraModeId, CDiskDeviceConfig::kFolderModeId,
+                       CDiskDeviceConfig::kCameraModeId);
+    Click(window, CDiskDeviceConfig::kCameraModeId);
+    cameras = ComboEntries(window, CDiskDeviceConfig::kCameraId);
+    okForCamera = Enabled(window, IDOK);
+    Click(window, IDCANCEL);
+  });
+  NoteArrivedVolume(nullptr);
+  EXPECT_EQ(afterTypedSearch, gone);
+  EXPECT_EQ(fs::path(afterEmptySearch), volume / "DCIM" / "100KELVO");
+  EXPECT_TRUE(okAfterSearch);
+  EXPECT_TRUE(cameras.empty());
+  EXPECT_FALSE(okForCamera);
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 }  // namespace
