@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kba/runtime/library_frame.h"
 #include "kba/tool_events.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/mapper.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
@@ -31,7 +33,36 @@ enum : uint32_t {
   kSelectionChanged = 431,
 };
 
+// The command groups of the tools' feedback: the document's, with the status fields, and a
+// view's, with the rulers.
+constexpr GUID kDocumentCommandGroup = {0xD0A0A0F3, 0x9672, 0x11D2, {0xAC, 0xE1, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F}};
+constexpr GUID kViewCommandGroup = {0xD0A0A0F2, 0x9672, 0x11D2, {0xAC, 0xE1, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F}};
+enum : uint32_t {
+  kStatusPosition = 109,
+  kStatusSize = 110,
+  kStatusAngle = 111,
+  kStatusValue = 112,
+  kStatusMode113 = 113,
+  kRulerStart = 31,
+  kRulerEnd = 32,
+  kGuideLineQuery = 310,
+};
+
+void InvokeInGroup(IOrvUIManager* manager, const GUID& group, uint32_t command, intptr_t value) {
+  int32_t index = -1;
+  if (SUCCEEDED(manager->FindGroup(&group, &index)) && index >= 0) {
+    manager->Invoke(static_cast<uint32_t>(index), command, value, 1);
+  }
+  manager->Release();
+}
+
 #pragma pack(push, 4)
+struct GuideLineQuery {  // event 310
+  uint32_t size;
+  uint32_t version;
+  IOrvView* view;
+  POINT at;
+};
 struct SelectionRecord {  // events 430 and 431
   uint32_t size;
   uint32_t version;
@@ -301,6 +332,62 @@ void CBaseTool::RedrawMarksInAllViews() {
   }
   server->Release();
   DeleteObject(saved);
+}
+
+void CBaseTool::PassToDocumentCommand(IUnknown* source, uint32_t command, intptr_t value) {
+  void* found = nullptr;
+  if (source) {
+    if (FAILED(source->QueryInterface(IID_IOrvUIManager, &found))) found = nullptr;
+  } else if (document_) {
+    IOrvUIManager* manager = nullptr;
+    if (SUCCEEDED(document_->GetUIManager(&manager))) found = manager;
+  }
+  if (found) InvokeInGroup(static_cast<IOrvUIManager*>(found), kDocumentCommandGroup, command, value);
+}
+
+void CBaseTool::ShowStatusPosition(IUnknown* source, int32_t x, int32_t y) {
+  POINT at{x, y};
+  PassToDocumentCommand(source, kStatusPosition, reinterpret_cast<intptr_t>(&at));
+}
+
+void CBaseTool::ShowStatusSize(IUnknown* source, int32_t cx, int32_t cy) {
+  SIZE size{cx, cy};
+  PassToDocumentCommand(source, kStatusSize, reinterpret_cast<intptr_t>(&size));
+}
+
+void CBaseTool::ClearStatusSize(IUnknown* source) { PassToDocumentCommand(source, kStatusSize, 0); }
+
+void CBaseTool::ShowStatusAngle(IUnknown* source, float degrees) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  PassToDocumentCommand(source, kStatusAngle, static_cast<intptr_t>(bits));
+}
+
+void CBaseTool::ShowStatusValue(IUnknown* source, int32_t value) { PassToDocumentCommand(source, kStatusValue, value); }
+
+void CBaseTool::ShowStatusMode113(IUnknown* source) { PassToDocumentCommand(source, kStatusMode113, 1); }
+
+void CBaseTool::PassToRuler(uint32_t command, intptr_t value) {
+  IOrvUIManager* manager = nullptr;
+  if (!active_view_ || FAILED(active_view_->GetViewUIManager(&manager, 1)) || !manager) return;
+  InvokeInGroup(manager, kViewCommandGroup, command, value);
+}
+
+void CBaseTool::ShowRulerStart(int32_t x, int32_t y) {
+  POINT at{x, y};
+  PassToRuler(kRulerStart, reinterpret_cast<intptr_t>(&at));
+}
+
+void CBaseTool::ShowRulerEnd(int32_t x, int32_t y) {
+  POINT at{x, y};
+  PassToRuler(kRulerEnd, reinterpret_cast<intptr_t>(&at));
+}
+
+void CBaseTool::ClearRulerEnd() { PassToRuler(kRulerEnd, 0); }
+
+int CBaseTool::IsGuideLineAt(IOrvView* view, POINT at) {
+  GuideLineQuery query{sizeof query, 1, view, at};
+  return host_ && KvdToolSendEvent(host_, this, kGuideLineQuery, &query) == S_OK ? 1 : 0;
 }
 
 namespace {

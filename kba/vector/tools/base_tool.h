@@ -88,6 +88,21 @@ class CBaseTool : public IOrvTool {
   // Draws the marks of every view that shows them, each unclipped into its device context.
   void RedrawMarksInAllViews();
 
+  // Feedback in the status fields of the document's command group, through the UI manager of
+  // `source` (the document's without one). Failures of the UI manager show nothing.
+  void ShowStatusPosition(IUnknown* source, int32_t x, int32_t y);
+  void ShowStatusSize(IUnknown* source, int32_t cx, int32_t cy);
+  void ClearStatusSize(IUnknown* source);
+  void ShowStatusAngle(IUnknown* source, float degrees);
+  void ShowStatusValue(IUnknown* source, int32_t value);
+  void ShowStatusMode113(IUnknown* source);
+  // The rulers of the active view: where a drag starts and where it is now.
+  void ShowRulerStart(int32_t x, int32_t y);
+  void ShowRulerEnd(int32_t x, int32_t y);
+  void ClearRulerEnd();
+  // 1 when a guide line lies under the view point (the guide-line tool answers the query).
+  int IsGuideLineAt(IOrvView* view, POINT at);
+
   IOrvDocument* document_ = nullptr;  // not counted: the document outlives its tools
   IOrvToolHost* host_ = nullptr;      // not counted
   IOrvView* active_view_ = nullptr;   // counted
@@ -103,6 +118,8 @@ class CBaseTool : public IOrvTool {
   HRESULT ActivateView(IOrvView* view);
   HRESULT DeactivateView(IOrvView* view);
   void ViewGoing(IOrvView* view);
+  void PassToDocumentCommand(IUnknown* source, uint32_t command, intptr_t value);
+  void PassToRuler(uint32_t command, intptr_t value);
 
   std::atomic<int32_t> references_{0};
 };

@@ -3,10 +3,13 @@
 // clicks, suspension, the attach and the active view.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "kba/orv_unknown.h"
 #include "kba/tool_events.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/tools/base_tool.h"
 #include "platform/com/hresult.h"
 
@@ -19,6 +22,12 @@ class LoggingTool final : public CBaseTool {
   explicit LoggingTool(std::vector<std::string>* log) : log_(log) {}
   void WantDoubleClicks() { flags_ |= kWantsDoubleClicks; }
   IOrvView* ActiveView() const { return active_view_; }
+  using CBaseTool::ClearStatusSize;
+  using CBaseTool::ShowStatusAngle;
+  using CBaseTool::ShowStatusMode113;
+  using CBaseTool::ShowStatusPosition;
+  using CBaseTool::ShowStatusSize;
+  using CBaseTool::ShowStatusValue;
 
  protected:
   HRESULT OnLButtonDown(IOrvView*, POINT at) override { return Log("left down " + std::to_string(at.x), S_OK); }
@@ -167,6 +176,53 @@ TEST_F(BaseToolTest, AttachAndTheActiveView) {
   EXPECT_EQ(other_view_.references, 1u) << "the active view goes with the tool";
   tool_ = new LoggingTool(&log_);
   tool_->AddRef();
+}
+
+constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
+constexpr GUID kDocumentCommands = {0xD0A0A0F3, 0x9672, 0x11D2, {0xAC, 0xE1, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F}};
+
+// A status control that writes down each value it is passed, decoded by its command.
+class StatusControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
+ public:
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    std::string line = std::to_string(item);
+    const auto* pair = reinterpret_cast<const int32_t*>(value);
+    if (item == 109 || item == 110) line += pair ? " " + std::to_string(pair[0]) + "," + std::to_string(pair[1]) : " none";
+    if (item == 111) {
+      float degrees = 0;
+      const auto bits = static_cast<uint32_t>(value);
+      std::memcpy(&degrees, &bits, sizeof degrees);
+      line += " " + std::to_string(degrees);
+    }
+    if (item == 112 || item == 113) line += " " + std::to_string(value);
+    shown.push_back(line);
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t, intptr_t) override { return S_OK; }
+  std::vector<std::string> shown;
+};
+
+// The status feedback goes to the commands of the document's command group, through the UI
+// manager of the source; without that group nothing is shown.
+TEST_F(BaseToolTest, StatusFeedbackGoesToTheDocumentCommands) {
+  IOrvUIManager* manager = nullptr;
+  ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&manager)), S_OK);
+  tool_->ShowStatusValue(manager, 5);
+  uint32_t index = 0;
+  ASSERT_EQ(manager->RegisterGroup(&kDocumentCommands, 120, nullptr, 1, &index), S_OK);
+  auto* control = new StatusControl;
+  for (uint32_t command = 109; command <= 113; ++command) manager->SetControl(index, command, control);
+  tool_->ShowStatusPosition(manager, -3, 40);
+  tool_->ShowStatusSize(manager, 100, 200);
+  tool_->ClearStatusSize(manager);
+  tool_->ShowStatusAngle(manager, 22.5f);
+  tool_->ShowStatusValue(manager, -7);
+  tool_->ShowStatusMode113(manager);
+  EXPECT_EQ(control->shown, (Lines{"109 -3,40", "110 100,200", "110 none", "111 22.500000", "112 -7", "113 1"}));
+  manager->UnregisterGroup(index);
+  manager->Release();
+  tool_->ShowStatusValue(nullptr, 5);  // no document: nothing
 }
 
 TEST(MaxMonitorSize, IsTheScreenWithOneMonitor) {
