@@ -131,7 +131,6 @@ KBA_API HRESULT KvdToolCreate(const GUID& tool_class, const GUID& context, IUnkn
                               tagEVUSERINITTOOLDATA* start, int32_t append);
 // The thread that owns the document behind an interface; 0 for what is no document.
 KBA_API DWORD KvdGetDocumentThread(IUnknown* object);
-// A view's window message for the message translators of the input tracker: the first answer
-// other than S_FALSE, or S_FALSE when none took the message. The translators come with the input
-// tracker; until then no message is taken.
+// A view's window message offered to the window, mouse and character translators of
+// tool_events.h in this order: the first answer other than S_FALSE, or S_FALSE when none took it.
 KBA_API HRESULT ProcessViewMessage(IOrvView* view, IOrvToolHost* host, IOrvTool* tool, const MSG* message);

@@ -5,6 +5,7 @@
 #include "kba/orv_global.h"
 #include "kba/orv_view.h"
 #include "kba/thread_calls.h"
+#include "kba/tool_events.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/com.h"
@@ -288,8 +289,9 @@ HRESULT CToolHost::DrawFeedback(IOrvView*, IOrvTool*) { return E_NOTIMPL; }
 
 HRESULT CToolHost::GetInputState(uint32_t* out) {
   if (!out) return E_INVALIDARG;
-  // The modifier keys join the buttons with the input tracker.
-  *out = buttons_;
+  uint32_t modifiers = 0;
+  KvdGetModifierState(&modifiers);
+  *out = buttons_ | modifiers;
   return S_OK;
 }
 
@@ -349,4 +351,10 @@ HRESULT KvdToolCreate(const GUID& tool_class, const GUID& context, IUnknown* doc
   return result;
 }
 
-HRESULT ProcessViewMessage(IOrvView*, IOrvToolHost*, IOrvTool*, const MSG*) { return S_FALSE; }
+HRESULT ProcessViewMessage(IOrvView* view, IOrvToolHost* host, IOrvTool* tool, const MSG* message) {
+  for (auto* translate : {KvdTranslateWindowMessage, KvdTranslateMouseMessage, KvdTranslateCharMessage}) {
+    const HRESULT result = translate(view, host, tool, message);
+    if (result != S_FALSE) return result;
+  }
+  return S_FALSE;
+}

@@ -11,6 +11,7 @@
 #include "kba/resource_modules.h"
 #include "kba/runtime.h"
 #include "kba/thread_calls.h"
+#include "kba/tool_events.h"
 #include "kba/vector/engine/clipboard_viewer.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/render/paint.h"
@@ -105,6 +106,13 @@ long StopThreadService() {
 HRESULT StartMainThread(uint32_t thread_flags) { return KvdThreadInit(thread_flags); }
 long StopMainThread() { return KvdThreadDone(); }
 
+// The modifier keys are followed on the main thread for the interactive tools.
+HRESULT StartToolHooks(uint32_t) { return KvdInstallToolHooks(); }
+long StopToolHooks() {
+  KvdRemoveToolHooks();
+  return S_OK;
+}
+
 // The short texts of the document model; a missing one stays empty.
 HRESULT StartTexts(uint32_t) {
   for (uint32_t id = kKvdFirstStartText; id <= kKvdLastStartText; ++id) {
@@ -169,7 +177,7 @@ long StopGlobalObject() {
   return S_OK;
 }
 
-constexpr std::array<StartStep, 8> kSteps{{
+constexpr std::array<StartStep, 9> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
     {L"language module", StartLanguageModule, StopLanguageModule},
@@ -177,6 +185,7 @@ constexpr std::array<StartStep, 8> kSteps{{
     {L"clipboard viewer", StartClipboardViewer, StopClipboardViewer},
     {L"thread service", StartThreadService, StopThreadService},
     {L"main thread", StartMainThread, StopMainThread},
+    {L"tool hooks", StartToolHooks, StopToolHooks},
     {L"document texts", StartTexts, StopTexts},
 }};
 constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};

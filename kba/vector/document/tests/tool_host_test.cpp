@@ -16,6 +16,7 @@
 #include "kba/orv_tool_host.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/thread_calls.h"
+#include "kba/vector/document/tests/counted_view.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/tests/recording_view.h"
 #include "kba/vector/render/paint_server.h"
@@ -102,19 +103,6 @@ class ViewCommandLog final : public IKvdDocumentObserver {
 
  private:
   RecordingObserver* log_;
-};
-
-// A view for the active-view events: counted, nothing more.
-class CountedView final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-  IOrvView* View() { return reinterpret_cast<IOrvView*>(this); }
-  ULONG references = 1;
 };
 
 class ToolHostTest : public DocumentTest {
@@ -589,7 +577,7 @@ TEST_F(ToolHostTest, EventsFromAnotherThreadArriveOnTheOwnerThread) {
   EXPECT_EQ(KvdToolSendEventToDocument(nullptr, nullptr, 541, nullptr), S_FALSE);
 }
 
-TEST_F(ToolHostTest, AViewMessageIsNotTakenWhileNoTranslatorIsThere) {
+TEST_F(ToolHostTest, AMessageNoTranslatorKnowsIsNotTaken) {
   const MSG message{};
   EXPECT_EQ(ProcessViewMessage(nullptr, host_, nullptr, &message), S_FALSE);
   EXPECT_EQ(KvdToolCreate(CLSID_RecordingTool, GUID_TestContext, nullptr, nullptr, 1), E_INVALIDARG);

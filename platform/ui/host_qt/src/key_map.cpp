@@ -124,6 +124,9 @@ UINT VirtualKey(int key, bool keypad, UINT scan) {
 }  // namespace
 
 WindowsKey MapKey(int qt_key, bool keypad, uint32_t x_keycode) {
+  // The third-level shift of the layouts that have one (AltGr) is the right Alt key, an
+  // extended key, wherever the layout puts it.
+  if (qt_key == Qt::Key_AltGr) return WindowsKey{VK_RMENU, 0x38, true};
   const ScanCode scan = ScanOf(x_keycode);
   const UINT vk = SidedModifier(VirtualKey(qt_key, keypad, scan.scan), scan.scan, scan.extended);
   return WindowsKey{vk, scan.scan, scan.extended};

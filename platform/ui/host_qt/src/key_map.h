@@ -17,7 +17,8 @@ struct WindowsKey {
 // The key of a Qt key code (Qt::Key), whether it came from the keypad, and the X keycode
 // (0 when unknown). Letters, function and navigation keys follow the Qt key; digits and
 // punctuation follow the key's position on a US keyboard where the keycode tells it, as a
-// Windows layout does; left and right modifiers follow the keycode.
+// Windows layout does; left and right modifiers follow the keycode, and the third-level
+// shift (AltGr) is the right Alt key.
 WindowsKey MapKey(int qt_key, bool keypad, uint32_t x_keycode);
 
 }  // namespace kp::ui::qt_host

@@ -48,16 +48,21 @@ QImage OpaqueCopy(const SurfaceView& surface, const QRect& area) {
   return image;
 }
 
-// The sided modifier keys with the desktop's flag of each; the right ones are extended keys.
+// The sided modifier keys with the desktop's flags that tell each held; the right ones are
+// extended keys. Right Alt is held as Alt, or as the third-level shift (AltGr) that it is on
+// the layouts that have one.
 struct ModifierKey {
   UINT vk;
-  Qt::KeyboardModifier flag;
+  Qt::KeyboardModifiers flags;
   bool extended;
 };
-constexpr ModifierKey kModifierKeys[] = {
-    {VK_LSHIFT, Qt::ShiftModifier, false},  {VK_RSHIFT, Qt::ShiftModifier, false},
-    {VK_LCONTROL, Qt::ControlModifier, false}, {VK_RCONTROL, Qt::ControlModifier, true},
-    {VK_LMENU, Qt::AltModifier, false},     {VK_RMENU, Qt::AltModifier, true},
+const ModifierKey kModifierKeys[] = {
+    {VK_LSHIFT, Qt::ShiftModifier, false},
+    {VK_RSHIFT, Qt::ShiftModifier, false},
+    {VK_LCONTROL, Qt::ControlModifier, false},
+    {VK_RCONTROL, Qt::ControlModifier, true},
+    {VK_LMENU, Qt::AltModifier, false},
+    {VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier, true},
 };
 
 bool IsModifierKey(UINT vk) {
@@ -72,7 +77,7 @@ bool IsModifierKey(UINT vk) {
 // click a Ctrl+click.
 void ReleaseModifiersNotHeld(Qt::KeyboardModifiers held) {
   for (const ModifierKey& key : kModifierKeys) {
-    if (!held.testFlag(key.flag) && (GetAsyncKeyState(static_cast<int>(key.vk)) & 0x8000) != 0) {
+    if (!(held & key.flags) && (GetAsyncKeyState(static_cast<int>(key.vk)) & 0x8000) != 0) {
       InjectKey(key.vk, false, 0, key.extended);
     }
   }

@@ -261,6 +261,53 @@ TEST_F(DesktopHost, AModifierTheNextKeyComesWithoutIsReleasedBeforeIt) {
   }
 }
 
+// Right Ctrl and right Alt carry the extended-key flag (bit 24 of lParam) that tells them from
+// the left ones; the third-level shift of AltGr layouts is right Alt wherever its keycode is,
+// and stays held through a key that comes with the desktop's AltGr state.
+TEST_F(DesktopHost, RightHandModifiersAndAltGrAreExtendedKeys) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  SetFocus(window_);
+  struct Case {
+    int qt_key;
+    Qt::KeyboardModifiers held;
+    quint32 x_keycode;
+    WPARAM vk;
+    int sided_vk;
+    bool extended;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_Control, Qt::ControlModifier, 37, VK_CONTROL, VK_LCONTROL, false},
+      {Qt::Key_Control, Qt::ControlModifier, 105, VK_CONTROL, VK_RCONTROL, true},
+      {Qt::Key_Alt, Qt::AltModifier, 64, VK_MENU, VK_LMENU, false},
+      {Qt::Key_Alt, Qt::AltModifier, 108, VK_MENU, VK_RMENU, true},
+      {Qt::Key_AltGr, Qt::GroupSwitchModifier, 108, VK_MENU, VK_RMENU, true},
+      {Qt::Key_AltGr, Qt::GroupSwitchModifier, 92, VK_MENU, VK_RMENU, true},
+  };
+  const auto tabPressed = [] {
+    return std::any_of(Log().begin(), Log().end(), [](const Received& r) { return r.wParam == VK_TAB; });
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    QKeyEvent press(QEvent::KeyPress, c.qt_key, c.held, c.x_keycode, 0, 0, "");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, c.held, 23, 0, 0, "\t");
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &tab);
+    ASSERT_TRUE(PumpUntil(tabPressed)) << c.qt_key << " " << c.x_keycode;
+    ASSERT_FALSE(Log().empty());
+    const Received& down = Log().front();
+    EXPECT_EQ(down.wParam, c.vk) << c.x_keycode;
+    EXPECT_EQ((down.lParam >> 24) & 1, c.extended ? 1 : 0) << c.x_keycode;
+    EXPECT_NE(GetAsyncKeyState(c.sided_vk) & 0x8000, 0) << c.x_keycode << ": held through the next key";
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, c.held, 23, 0, 0, "\t");
+    QKeyEvent release(QEvent::KeyRelease, c.qt_key, Qt::NoModifier, c.x_keycode, 0, 0, "");
+    QCoreApplication::sendEvent(window, &tabUp);
+    QCoreApplication::sendEvent(window, &release);
+    ASSERT_TRUE(PumpUntil([&] { return (GetAsyncKeyState(c.sided_vk) & 0x8000) == 0; })) << c.x_keycode;
+    desktop_test::DispatchQueued();
+  }
+}
+
 // A key held on the desktop repeats as further presses, each saying the key was down before,
 // and is released once: the X server is asked to send no release between the repeats, which
 // Qt could take for the key let go when the press behind it has not arrived yet.
