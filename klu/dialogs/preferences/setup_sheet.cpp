@@ -213,8 +213,9 @@ void CSetupSheet::ShowPage(int index) {
   if (m_list.GetCurSel() != index) m_list.SetCurSel(index, FALSE, TRUE);
   const std::vector<std::wstring> captions = PageCaptions();
   m_caption.SetWindowText(captions[static_cast<size_t>(index)].c_str());
+  // Repainted with the page in the next paint, not at once: the band's glowing text is the
+  // dearest thing the sheet draws.
   m_caption.Invalidate();
-  m_caption.UpdateWindow();
   m_list.SetFocus();
 }
 
