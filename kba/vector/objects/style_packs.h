@@ -42,7 +42,7 @@ struct tagPenStylePack {
 
   // A new GDI geometric pen for the pen data, in the colour the transform makes of it, as wide
   // as the mapper makes the pen's width, with its cap, join and dashes; the caller selects and
-  // deletes it.
+  // deletes it. None for a dashed pen wider than a pixel, which the stroker draws itself.
   HPEN CreateGdiPen(IOrvColorTransform* transform, IOrvMapper* mapper) const;
 };
 

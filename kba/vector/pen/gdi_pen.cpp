@@ -57,6 +57,9 @@ GdiPenDescription DescribeGdiPen(const tagORVPENSTYLEDATA& data, IOrvColorTransf
 HPEN tagPenStylePack::CreateGdiPen(IOrvColorTransform* transform, IOrvMapper* mapper) const {
   if (!data) return nullptr;
   const GdiPenDescription pen = DescribeGdiPen(*data, transform, mapper);
+  // Wide dashes stay the stroker's: they are measured and capped by its own rules on every
+  // output, whatever pen GDI could make.
+  if (pen.width > 1 && !pen.runs.empty()) return nullptr;
   return ExtCreatePen(pen.style, pen.width, &pen.brush, static_cast<DWORD>(pen.runs.size()),
                       pen.runs.empty() ? nullptr : pen.runs.data());
 }

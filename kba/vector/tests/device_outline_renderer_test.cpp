@@ -141,7 +141,7 @@ struct Transform {
 };
 
 TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
-  enum PenKind { kNone, kThin, kThinDashed, kThick };
+  enum PenKind { kNone, kThin, kThinDashed, kThick, kThickDashed };
   enum Centre { kBlank, kFillYellow, kGradient, kCyanBitmap };
   struct Case {
     const char* name;
@@ -173,6 +173,8 @@ TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
        true},
       {"PostScript: a thin dashed pen is the style's GDI pen, dashed by its user style", 3, 0, kSolid, kThinDashed, 0,
        1, kFillYellow, false, false, false},
+      {"PostScript: a thick dashed pen stays the stroker's", 3, 0, kSolid, kThickDashed, 1, 0, kFillYellow, false,
+       true, false},
       {"point by point with geometric pens: the style's GDI pen", 5 | 0x100, 0, kSolid, kThick, 0, 1, kFillYellow,
        false, true, false},
       {"point by point without them: the stroker", 5, 0, kSolid, kThick, 1, 0, kFillYellow, false, true, false},
@@ -184,7 +186,8 @@ TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
     kp::gdi::PassThroughRecorder recorder(canvas.dc());
     StrokeOutline o = DiamondAndLine();
     Fill fill(c.fill);
-    Pen pen(c.pen == kThick ? 6 : 1, c.pen == kThinDashed);
+    const bool dashed = c.pen == kThinDashed || c.pen == kThickDashed;
+    Pen pen(c.pen == kThick || c.pen == kThickDashed ? 6 : 1, dashed);
     const tagDEVICETYPE device{c.mode, 0, c.kind, 0};
     CountingRenderer renderer;
     DrawFMegaPPLine(nullptr, canvas.dc(), o.path, t.transform, &fill.pack, c.pen == kNone ? nullptr : &pen.pack,
@@ -207,7 +210,7 @@ TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
     EXPECT_EQ(canvas.At(32, 6) == kPenBlue, c.thick_seen);
     EXPECT_EQ(canvas.At(32, kLineY + 2) == kPenBlue, c.thick_seen);
     const int on_line = canvas.CountOnRow(kLineY, outline_colour);
-    if (c.pen == kThinDashed && c.kind != 1) {
+    if (dashed && c.kind != 1) {
       EXPECT_GT(on_line, 10) << "dashes";
       EXPECT_LT(on_line, 40) << "and gaps";
     } else if (c.pen != kNone) {

@@ -316,7 +316,7 @@ TEST_F(MetafileReplay, StylesAreSentOnceAndShared) {
 }
 
 // Pens by their style: dash words, caps, joins and widths of the pen styles sent.
-// The dash words of a thin pen dashed 12 on, 4 off, as the pen's own dashes make them.
+// The dash words of a pen dashed 12 on, 4 off (in widths), as the pen's own dashes make them.
 uint32_t UserDashes(int word) {
   uint32_t dashes[2] = {};
   const DWORD entries[] = {12, 4};
@@ -342,6 +342,9 @@ TEST_F(MetafileReplay, PensKeepTheirDashesCapsAndJoins) {
        0x80000003, 2, 0, 0},
       {"a thin pen's user style", 95, {0, 0, 0, 0, kSquare | kMiter | PS_USERSTYLE, 1, BS_SOLID, 0xFF, 0, 2, 12, 4},
        UserDashes(0), UserDashes(1), 2, 0, 0},
+      {"a wide pen's user style, its lengths in widths", 95,
+       {0, 0, 0, 0, kGeometric | kSquare | kMiter | PS_USERSTYLE, 40, BS_SOLID, 0xFF, 0, 2, 480, 160}, UserDashes(0),
+       UserDashes(1), 0, 1, 40},
   };
   for (const Case& c : cases) {
     side.records.clear();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/src/fill_polygon.h"
@@ -230,6 +231,144 @@ void WidePath(std::span<const POINT> path, bool closed, const WidePen& pen, cons
       Joint(points[(i + n - 1) % n], points[i], points[(i + 1) % n], pen, box, out);
     }
   }
+}
+
+namespace {
+
+// Walks the dash cycle along a path and hands each dash on as the polyline it covers.
+class DashCutter {
+ public:
+  DashCutter(std::span<const LONG> dashes, POINT start)
+      : dashes_(dashes), cycle_(std::accumulate(dashes.begin(), dashes.end(), 0.0)), left_(dashes.front()) {
+    if (On()) piece_.push_back(start);
+  }
+
+  // Follows the segment from `a` to `b`, ending every dash that ends on it.
+  template <typename Draw>
+  void Segment(POINT a, POINT b, Draw& draw) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double length = std::hypot(dx, dy);
+    double at = 0;
+    while (length - at > left_) {
+      at += left_;
+      const POINT cut{static_cast<LONG>(std::lround(a.x + dx * at / length)),
+                      static_cast<LONG>(std::lround(a.y + dy * at / length))};
+      if (On()) {
+        piece_.push_back(cut);
+        Finish(draw);
+      }
+      Next();
+      if (On()) piece_.push_back(cut);
+    }
+    left_ -= length - at;
+    if (On()) piece_.push_back(b);
+  }
+
+  // Moves `distance` on to `to` without drawing, as over a stretch nothing of which is seen.
+  template <typename Draw>
+  void Jump(double distance, POINT to, Draw& draw) {
+    Finish(draw);
+    if (distance >= left_) {
+      distance = std::fmod(distance - left_, cycle_);
+      Next();
+      while (distance >= left_) {
+        distance -= left_;
+        Next();
+      }
+    }
+    left_ -= distance;
+    if (On()) piece_.push_back(to);
+  }
+
+  // Draws the dash in progress.
+  template <typename Draw>
+  void Finish(Draw& draw) {
+    if (On() && !piece_.empty()) draw(piece_);
+    piece_.clear();
+  }
+
+ private:
+  bool On() const { return index_ % 2 == 0; }
+  void Next() {
+    index_ = (index_ + 1) % dashes_.size();
+    left_ = dashes_[index_];
+  }
+
+  std::span<const LONG> dashes_;
+  double cycle_;
+  size_t index_ = 0;
+  double left_;
+  std::vector<POINT> piece_;
+};
+
+// The part [first, last] (fractions of the segment from `a` to `b`) inside `box`; none
+// when first > last.
+std::pair<double, double> PartInside(POINT a, POINT b, double left, double top, double right, double bottom) {
+  double first = 0, last = 1;
+  const double d[2] = {double(b.x) - a.x, double(b.y) - a.y};
+  const double from[2] = {double(a.x), double(a.y)};
+  const double low[2] = {left, top}, high[2] = {right, bottom};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (from[axis] < low[axis] || from[axis] > high[axis]) return {1, 0};
+      continue;
+    }
+    double enter = (low[axis] - from[axis]) / d[axis], leave = (high[axis] - from[axis]) / d[axis];
+    if (enter > leave) std::swap(enter, leave);
+    first = std::max(first, enter);
+    last = std::min(last, leave);
+  }
+  return {first, last};
+}
+
+POINT Along(POINT a, POINT b, double t) {
+  return {static_cast<LONG>(std::lround(a.x + (double(b.x) - a.x) * t)),
+          static_cast<LONG>(std::lround(a.y + (double(b.y) - a.y) * t))};
+}
+
+}  // namespace
+
+// The most dashes one line is cut into where they can be seen; a line that would need more
+// (short dashes of a very wide pen) is drawn solid, so that no line costs without bound.
+constexpr double kMostSeenDashes = 65536;
+
+void DashedWidePath(std::span<const POINT> points, bool closed, const WidePen& pen, std::span<const LONG> dashes,
+                    const RECT& box, SpanSink& out) {
+  if (points.empty() || dashes.empty()) return;
+  auto draw = [&](const std::vector<POINT>& dash) { WidePath(dash, false, pen, box, out); };
+  // Dashes are cut only where they can be seen: nothing farther than the width from the box
+  // (caps and joins included) reaches into it, so long lines outside cost no cutting.
+  const double margin = double(pen.width) + 1;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  const auto part_inside = [&](POINT a, POINT b) {
+    return PartInside(a, b, box.left - margin, box.top - margin, box.right + margin, box.bottom + margin);
+  };
+  double seen = 0;
+  for (size_t i = 0; i < segments; ++i) {
+    const POINT a = points[i], b = points[(i + 1) % points.size()];
+    const auto [first, last] = part_inside(a, b);
+    if (first <= last) seen += (last - first) * std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+  }
+  const double cycle = std::accumulate(dashes.begin(), dashes.end(), 0.0);
+  if (seen / cycle * double((dashes.size() + 1) / 2) > kMostSeenDashes) {
+    WidePath(points, closed, pen, box, out);
+    return;
+  }
+  DashCutter cutter(dashes, points.front());
+  for (size_t i = 0; i < segments; ++i) {
+    const POINT a = points[i], b = points[(i + 1) % points.size()];
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const auto [first, last] = part_inside(a, b);
+    if (first > last) {
+      cutter.Jump(length, b, draw);
+      continue;
+    }
+    const POINT enter = Along(a, b, first), leave = Along(a, b, last);
+    if (first > 0) cutter.Jump(length * first, enter, draw);
+    cutter.Segment(enter, leave, draw);
+    if (last < 1) cutter.Jump(length * (1 - last), b, draw);
+  }
+  cutter.Finish(draw);
 }
 
 }  // namespace kp::gdi

@@ -10,6 +10,8 @@
 // Geometric (wide) lines cover the area a pen of the width sweeps along the path: a band
 // around each segment, round, bevel or miter joins, and round, square or flat end caps. A miter
 // whose length (inner corner to tip) over the width would exceed the miter limit is bevelled.
+// A dashed wide line is cut into its dashes, each measured along the path and drawn as a wide
+// line of its own with the pen's end caps; the gaps are left untouched.
 #pragma once
 
 #include <span>
@@ -42,5 +44,10 @@ struct WidePen {
 // first point and has joins instead of end caps. Runs may overlap: send them to a
 // SpanUnion.
 void WidePath(std::span<const POINT> points, bool closed, const WidePen& pen, const RECT& box, SpanSink& out);
+
+// The dashes of a wide pen along the path: `dashes` are on and off lengths in pixels,
+// alternating from "on" and repeated along the whole path, closing segment included.
+void DashedWidePath(std::span<const POINT> points, bool closed, const WidePen& pen, std::span<const LONG> dashes,
+                    const RECT& box, SpanSink& out);
 
 }  // namespace kp::gdi

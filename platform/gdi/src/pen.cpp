@@ -52,8 +52,6 @@ bool ValidExtendedStyle(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD s
   if (!brush || !(KnownLineStyle(line) || line == PS_USERSTYLE) || !ValidStyleEntries(line, style_count, entries)) {
     return false;
   }
-  // Only thin lines are dashed: a wide pen of a user style would draw solid.
-  if (line == PS_USERSTYLE && width > 1) return false;
   if ((style & PS_TYPE_MASK) > PS_GEOMETRIC || (style & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT) return false;
   if ((style & PS_JOIN_MASK) > PS_JOIN_MITER) return false;
   if (!geometric) return width == 1 && brush->lbStyle == BS_SOLID;
@@ -99,6 +97,7 @@ int Pen::Describe(int size, void* out) const {
 }
 
 std::span<const LONG> Pen::Dashes() const {
+  if (LineStyle() == PS_USERSTYLE) return description_.user_dashes;
   if (!Thin()) return {};
   switch (LineStyle()) {
     case PS_DASH:
@@ -111,8 +110,6 @@ std::span<const LONG> Pen::Dashes() const {
       return kDashDotDot;
     case PS_ALTERNATE:
       return kAlternate;
-    case PS_USERSTYLE:
-      return description_.user_dashes;
     default:
       return {};
   }

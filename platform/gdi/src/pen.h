@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pen objects. A cosmetic pen draws one-pixel lines, solid or in a dash style whose gaps
 // take the background colour in OPAQUE background mode; a geometric pen draws lines of a
-// width with end caps and joins, dashed by its own lengths (PS_USERSTYLE) while it is thin.
+// width with end caps and joins, dashed by its own lengths (PS_USERSTYLE) at any width: the
+// lengths are in pixels, as the width is, so a caller scales them with the width it wants.
 // GetObject answers a LOGPEN for CreatePen pens and an EXTLOGPEN, with the user style's
 // entries, for ExtCreatePen pens.
 #pragma once
@@ -43,7 +44,7 @@ class Pen final : public Object {
   DWORD Join() const { return description_.style & PS_JOIN_MASK; }
   bool InsideFrame() const { return LineStyle() == PS_INSIDEFRAME; }
   // The on and off lengths (pixels) of the dash style, alternating from "on"; empty for a
-  // solid line.
+  // solid line. Wide pens are dashed only by a user style; their other styles draw solid.
   std::span<const LONG> Dashes() const;
   // RGB (0x00RRGGBB).
   uint32_t Color(const DcState& state) const;

@@ -49,7 +49,12 @@ void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed)
   ColorPainter painter(dc, pen->Color(dc.State()));
   if (!pen->Thin()) {
     SpanUnion area;
-    WidePath(points, closed, {pen->Width(), pen->EndCap(), pen->Join(), dc.State().miter_limit}, box, area);
+    const WidePen wide{pen->Width(), pen->EndCap(), pen->Join(), dc.State().miter_limit};
+    if (pen->Dashes().empty()) {
+      WidePath(points, closed, wide, box, area);
+    } else {
+      DashedWidePath(points, closed, wide, pen->Dashes(), box, area);
+    }
     area.Flush(painter);
     return;
   }

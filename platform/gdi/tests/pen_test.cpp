@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/tests/shape_test_canvas.h"
 #include "platform/win/errors.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST(Pens, AlternatePensLightEveryOtherPixel) {
 }
 
 // A user style's lengths dash a thin pen, and GetObject hands them back; a user style needs one
-// to sixteen lengths, not all zero, and a thin pen; other styles take none.
+// to sixteen lengths, not all zero; other styles take none.
 TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
   const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
   const DWORD lengths[] = {4, 2, 1, 2};
@@ -149,13 +152,123 @@ TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
   for (const Refused& r : {Refused{"no lengths", PS_USERSTYLE, 0, nullptr}, Refused{"all zero", PS_USERSTYLE, 2, zeros},
                            Refused{"seventeen", PS_USERSTYLE, 17, seventeen},
                            Refused{"lengths for another style", PS_DASH, 4, lengths},
-                           Refused{"a count without lengths", PS_USERSTYLE, 4, nullptr},
-                           Refused{"a wide pen, which would draw solid", PS_USERSTYLE, 4, lengths}}) {
+                           Refused{"a count without lengths", PS_USERSTYLE, 4, nullptr}}) {
     SetLastError(0);
-    const DWORD width = r.entries == lengths && r.style == PS_USERSTYLE ? 3 : 1;
-    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | r.style, width, &solid, r.count, r.entries), nullptr) << r.what;
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | r.style, 1, &solid, r.count, r.entries), nullptr) << r.what;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << r.what;
   }
+}
+
+// numpy's model of a flat-capped dashed wide line from (x0, y0) to (x1, y1) on a canvas: a
+// pixel whose centre lies along the line, within half the width of it, in an "on" stretch of
+// the repeated lengths is lit. One row a line: "#" lit with `margin` pixels to spare, "." dark
+// with as much to spare, "+" on an edge, where either is right.
+std::vector<std::string> DashedLineModel(const std::vector<long>& line, long width, const std::vector<long>& dashes,
+                                         long canvas_width, long canvas_height) {
+  std::vector<std::string> args = {"-c", R"(
+import sys
+import numpy as np
+x0, y0, x1, y1, width, w, h = (float(v) for v in sys.argv[1:8])
+dashes = np.array([float(v) for v in sys.argv[8:]])
+margin = 1.5
+starts = np.concatenate(([0.0], np.cumsum(dashes)[:-1]))
+cycle = dashes.sum()
+ys, xs = np.mgrid[0:int(h), 0:int(w)] + 0.5
+length = np.hypot(x1 - x0, y1 - y0)
+ux, uy = (x1 - x0) / length, (y1 - y0) / length
+along = (xs - x0) * ux + (ys - y0) * uy
+across = np.abs((ys - y0) * ux - (xs - x0) * uy)
+def lit(grow):
+    inside = (along >= -grow) & (along < length + grow) & (across < width / 2 + grow)
+    dashed = np.zeros_like(along, dtype=bool)
+    for k in range(int(length // cycle) + 2):
+        for start, run in list(zip(starts, dashes))[0::2]:
+            begin = k * cycle + start
+            dashed |= (along >= begin - grow) & (along < begin + run + grow)
+    return inside & dashed
+sure, maybe = lit(-margin), lit(margin)
+for y in range(int(h)):
+    print(''.join('#' if sure[y, x] else '+' if maybe[y, x] else '.' for x in range(int(w))))
+)"};
+  for (const long v : line) args.push_back(std::to_string(v));
+  args.push_back(std::to_string(width));
+  args.push_back(std::to_string(canvas_width));
+  args.push_back(std::to_string(canvas_height));
+  for (const long v : dashes) args.push_back(std::to_string(v));
+  const RunResult run = RunProgram("/usr/bin/python3", args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> rows;
+  std::istringstream lines(run.out);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  return rows;
+}
+
+// A wide user-style pen cuts its line into dashes of its own lengths (in pixels, as the width
+// is), each with the pen's caps; the dashes keep their places along a line that begins far
+// outside the surface. The enhanced metafile recorder writes the wide pen with its lengths.
+TEST(Pens, WideUserStylesDashLinesByTheirOwnLengths) {
+  const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+  const DWORD lengths[] = {36, 12, 6, 12};
+  constexpr DWORD kWidth = 6;
+  constexpr LONG kCanvasWidth = 240, kCanvasHeight = 130;
+  const std::vector<long> line = {-3000, -1500, 230, 115};
+  Canvas canvas(kCanvasWidth, kCanvasHeight);
+  {
+    Selected pen(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, kWidth, &solid, 4, lengths));
+    MoveToEx(canvas.dc(), line[0], line[1], nullptr);
+    LineTo(canvas.dc(), line[2], line[3]);
+  }
+  const std::vector<std::string> model =
+      DashedLineModel(line, kWidth, {36, 12, 6, 12}, kCanvasWidth, kCanvasHeight);
+  ASSERT_EQ(model.size(), static_cast<size_t>(kCanvasHeight));
+  const std::vector<std::string> drawn = canvas.Mask();
+  for (LONG y = 0; y < kCanvasHeight; ++y) {
+    for (LONG x = 0; x < kCanvasWidth; ++x) {
+      const char expected = model[y][x];
+      if (expected == '+') continue;
+      ASSERT_EQ(drawn[y][x], expected) << "pixel " << x << "," << y;
+    }
+  }
+
+  // Dashes too many to cut on the surface, of a pen wider than it: the line is drawn solid.
+  const DWORD short_lengths[] = {1, 1};
+  {
+    Selected pen(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 100000, &solid, 2,
+                                           short_lengths));
+    canvas.Clear(kWhite);
+    MoveToEx(canvas.dc(), -300000, 60, nullptr);
+    LineTo(canvas.dc(), 300000, 60);
+  }
+  EXPECT_EQ(canvas.Mask()[60], std::string(kCanvasWidth, '#'));
+
+  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  {
+    Selected chosen(recorder, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, kWidth, &solid, 4, lengths));
+    ASSERT_NE(GetCurrentObject(recorder, OBJ_PEN), nullptr);
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 20, 0);
+  }
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  bool recorded = false;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    DWORD type = 0, size = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    std::memcpy(&size, &bytes[at + 4], 4);
+    if (size < 8 || at + size > bytes.size()) break;
+    constexpr DWORD kExtCreatePenRecord = 95;
+    if (type == kExtCreatePenRecord && size >= 52 + sizeof lengths) {
+      DWORD width = 0, count = 0;
+      std::memcpy(&width, &bytes[at + 32], 4);
+      std::memcpy(&count, &bytes[at + 48], 4);
+      recorded = width == kWidth && count == 4 && std::memcmp(&bytes[at + 52], lengths, sizeof lengths) == 0;
+    }
+    at += size;
+  }
+  EXPECT_TRUE(recorded);
 }
 
 TEST(Pens, FlatCapsEndAtTheEndPoints) {
