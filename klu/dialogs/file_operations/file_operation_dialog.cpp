@@ -118,20 +118,24 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
 void CFileOperationExDlg::ShowExamined(const std::wstring& folder) {
   if (!m_hWnd) return;
   const Clock::time_point now = now_();
+  ShowWhenDue(now, false);
   if (examining_ && now - examinedShown_ <= kExaminedEvery) return;
   examining_ = true;
   examinedShown_ = now;
   SetItemText(kMainTextId, LoadText(IDS_PREPARING) + L"\n\n" + folder);
 }
 
+void CFileOperationExDlg::ShowWhenDue(Clock::time_point now, bool showNow) {
+  if (!hidden_ || (!showNow && now - start_ <= kShowAfter)) return;
+  hidden_ = false;
+  ::ShowWindow(m_hWnd, SW_SHOWNA);
+  ::SetForegroundWindow(m_hWnd);
+}
+
 void CFileOperationExDlg::Refresh(bool showNow) {
   if (!m_hWnd) return;
   const Clock::time_point now = now_();
-  if (hidden_ && (showNow || now - start_ > kShowAfter)) {
-    hidden_ = false;
-    ::ShowWindow(m_hWnd, SW_SHOWNA);
-    ::SetForegroundWindow(m_hWnd);
-  }
+  ShowWhenDue(now, showNow);
   const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
   const int percent = Percent(done, total);
   if (bar_.GetPos() != percent) bar_.SetPos(percent);

@@ -59,7 +59,8 @@ class CFileOperationExDlg : public CDialog {
   // Brings the texts, the bar, the caption and the pause button up to date, and shows the
   // window once the operation has run for a second (or at once when asked).
   void Refresh(bool showNow = false);
-  // While the sources are measured: the folder being examined, shown at most every 50 ms.
+  // While the sources are measured: the folder being examined, shown at most every 50 ms; the
+  // window shows itself once the measuring has lasted a second.
   void ShowExamined(const std::wstring& folder);
 
   BOOL OnInitDialog() override;
@@ -72,6 +73,8 @@ class CFileOperationExDlg : public CDialog {
   void OnCancel() override;
 
  private:
+  // Shows the window once the operation has run for a second, or at once with showNow.
+  void ShowWhenDue(Clock::time_point now, bool showNow);
   void SampleSpeed(uint64_t done, Clock::time_point now);
   void SetItemText(int id, const std::wstring& text);
 

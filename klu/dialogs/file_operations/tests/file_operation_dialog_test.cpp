@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of a copy on the headless host with the application's texts, read on a
 // clock of the test's own: it can be minimised and has a taskbar button, it stays hidden for
-// the first second, and the speed and the time left appear only once more than two seconds of
+// the first second (of the transfer or of measuring the sources), and the speed and the time left appear only once more than two seconds of
 // transfer were sampled, then follow the average of the samples.
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 
@@ -85,7 +85,7 @@ TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsC
   window.DestroyWindow();
 }
 
-TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50Ms) {
+TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50MsAndTheWindowAfterASecond) {
   RunningCopy copy;
   CFileOperationExDlg::Clock::time_point now{};
   CFileOperationExDlg window(&copy, false, L"trip", L"/photos", [&now] { return now; });
@@ -95,15 +95,19 @@ TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50Ms) {
     std::chrono::milliseconds time;
     const wchar_t* folder;
     const wchar_t* shown;
+    bool visible;
   } const steps[] = {
-      {0ms, L"/trip", L"/trip"}, {30ms, L"/trip/day1", L"/trip"}, {50ms, L"/trip/day2", L"/trip"},
-      {51ms, L"/trip/day3", L"/trip/day3"}, {140ms, L"/trip/day4", L"/trip/day4"},
+      {0ms, L"/trip", L"/trip", false},           {30ms, L"/trip/day1", L"/trip", false},
+      {50ms, L"/trip/day2", L"/trip", false},     {51ms, L"/trip/day3", L"/trip/day3", false},
+      {140ms, L"/trip/day4", L"/trip/day4", false}, {1000ms, L"/trip/day5", L"/trip/day5", false},
+      {1020ms, L"/trip/day6", L"/trip/day5", true},
   };
   for (const Step& step : steps) {
     now = CFileOperationExDlg::Clock::time_point(step.time);
     window.ShowExamined(step.folder);
     EXPECT_EQ(ItemText(window.m_hWnd, CFileOperationExDlg::kMainTextId), preparing + L"\n\n" + step.shown)
         << step.time.count() << " ms";
+    EXPECT_EQ(::IsWindowVisible(window.m_hWnd) != FALSE, step.visible) << step.time.count() << " ms";
   }
   window.DestroyWindow();
 }
