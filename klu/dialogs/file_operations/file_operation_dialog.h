@@ -2,7 +2,8 @@
 // The progress window of a background copy or move: what is being done, a bar for the file
 // being copied and one for the whole operation, the files done of all and their size, the speed, the elapsed and the remaining time; a button
 // that pauses, resumes or queues the operation, one that minimises the window, and Cancel,
-// which asks first. The window belongs to the operation's thread, which refreshes it between
+// which asks first. Its taskbar button shows the overall percent, and whether the operation
+// runs or is held. The window belongs to the operation's thread, which refreshes it between
 // pieces of work; it shows itself only once the work has lasted a second.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "klu/utils/taskbar_progress.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxprogress.h"
 
@@ -83,6 +85,7 @@ class CFileOperationExDlg : public CDialog {
   bool move_;
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
+  CTaskbarProgress taskbar_;
   bool hidden_ = true;
   Clock::time_point start_, windowStart_, examinedShown_;
   bool examining_ = false;
