@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "kba/media_worker.h"
 #include "klu/utils/companion_files.h"
@@ -259,14 +260,15 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   total_ = 0;
   std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
+  // What a rename's source was when it was measured, so that its move need not read it again.
+  std::vector<struct stat> measured(move_ ? sources.size() : 0);
   FileSystems fileSystems;
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
     // A move within one file system is a rename and needs no sizes; it counts as one file, or
     // none for a folder.
-    struct stat source {};
-    if (move_ && fileSystems.Same(sources[i], targets[i], &source)) {
+    if (move_ && fileSystems.Same(sources[i], targets[i], &measured[i])) {
       bytes.emplace_back();
-      files_ += S_ISDIR(source.st_mode) ? 0 : 1;
+      files_ += S_ISDIR(measured[i].st_mode) ? 0 : 1;
     } else {
       const kp::TreeContent content = kp::TreeContentOf(sources[i], examineStep_);
       total_ += *bytes.emplace_back(content.bytes);
@@ -280,8 +282,11 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
+    // A second try reads the source afresh.
+    const struct stat* known = bytes[i] ? nullptr : &measured[i];
     const int error = move_ ? WhileUnreadable(sources[i], targets[i],
-                                              [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
+                                              [&] { return MoveEntry(sources[i], targets[i], bytes[i],
+                                                                     std::exchange(known, nullptr)); })
                             : CopyEntry(sources[i], targets[i]);
     if (error == kDeferred) {
       deferred_.push_back({sources[i], targets[i], move_, bytes[i]});
@@ -691,9 +696,14 @@ int CFileTransfer::MoveInto(const fs::path& source, const fs::path& folder) {
   return 0;
 }
 
-int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes) {
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes,
+                             const struct stat* measured) {
   struct stat info {};
-  if (::lstat(source.c_str(), &info) != 0) return errno;
+  if (measured) {
+    info = *measured;
+  } else if (::lstat(source.c_str(), &info) != 0) {
+    return errno;
+  }
   fs::path target = wanted;
   Taken taken = Taken::kFail;
   if (!S_ISDIR(info.st_mode)) {

@@ -158,9 +158,9 @@ class CFileTransfer {
   bool RetryFolder(const std::filesystem::path& folder);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
-  // Run took for a rename.
+  // Run took for a rename. measured: the source's lstat as Run read it just before, when it did.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
-                std::optional<uint64_t> bytes);
+                std::optional<uint64_t> bytes, const struct stat* measured = nullptr);
   // Moves what the source folder holds into the folder of its name on the same file system,
   // each entry settling its own name, and removes the source folder when it is empty then.
   int MoveInto(const std::filesystem::path& source, const std::filesystem::path& folder);

@@ -28,6 +28,7 @@
 #include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/browser/fileops/web_site_names.h"
 #include "klu/dialogs/file_operations/cannot_read_dialog.h"
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/dialogs/progress/modal_progress.h"
@@ -536,7 +537,15 @@ DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const
   } else {
     return 0;
   }
-  return RunFileOperationWithCookie(cookie, owner, targetFolder, files, type, FALSE, FALSE, FALSE) ? effect : 0;
+  std::wstring destinations;
+  if (effect != DROPEFFECT_LINK && targetFolder && !WebSiteDestinations(owner, files, targetFolder, &destinations)) {
+    return 0;
+  }
+  const BOOL started = destinations.empty()
+                           ? RunFileOperationWithCookie(cookie, owner, targetFolder, files, type, FALSE, FALSE, FALSE)
+                           : RunFileOperationWithCookie(cookie, owner, destinations.c_str(), files, type, TRUE, FALSE,
+                                                        FALSE);
+  return started ? effect : 0;
 }
 
 DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,

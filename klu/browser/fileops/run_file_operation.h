@@ -101,6 +101,8 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, co
                                 const wchar_t* files, int type, BOOL multiDestination, BOOL makeCopiesReadOnly,
                                 BOOL modal);
 // The drop effect performed (copy 1, move 2, link 4; the first of them set in effects) or 0.
+// A copy or move into an album published as a web site asks about each name that is not
+// web-safe first; a cancelled question performs nothing.
 DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
                              const wchar_t* files, DWORD effects, BOOL albumLinks);
 // The same for a DROPFILES block of blockSize bytes (wide or narrow names); nothing is read

@@ -10,10 +10,10 @@
 #include "kba/media_loader.h"
 #include "klu/browser/fileops/compare_file_commands.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/fileops/web_site_names.h"
 #include "klu/browser/frame/item_file_path.h"
 #include "klu/browser/operations/item_rename.h"
 #include "klu/browser/operations/shell_verbs.h"
-#include "klu/browser/safe_file_names.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/recycle_bin.h"
@@ -35,29 +35,6 @@ bool HoldsProtectedFolder(const std::wstring& list) {
   return found;
 }
 
-// Each file's destination in the target folder, as a double-zero-terminated list, when the folder
-// lies in an album published as a web site: each name that is not web-safe is asked about and
-// takes its safe form by the answer. Empty elsewhere (the files keep their names); false when the
-// user cancels a question.
-bool WebSiteDestinations(HWND owner, const std::wstring& files, const std::wstring& target, std::wstring* list) {
-  list->clear();
-  if (!IsInWebSiteAlbum(target)) return true;
-  std::wstring folder = target;
-  if (folder.back() != L'/') folder += L'/';
-  bool cancelled = false;
-  ForEachPath(files, [&](const wchar_t* path) {
-    if (cancelled) return;
-    std::wstring name = path;
-    while (name.size() > 1 && name.back() == L'/') name.pop_back();
-    name = name.substr(name.find_last_of(L'/') + 1);
-    cancelled = !ChooseWebSiteName(owner, target, &name);
-    list->append(folder + name);
-    list->push_back(L'\0');
-  });
-  list->push_back(L'\0');
-  return !cancelled;
-}
-
 BOOL TransferSelection(HWND owner, const CBrowserFolder& folder, BOOL test, const wchar_t* target, int type) {
   if (!folder.HasSelection()) return FALSE;
   if (test) return TRUE;
@@ -65,7 +42,7 @@ BOOL TransferSelection(HWND owner, const CBrowserFolder& folder, BOOL test, cons
   const std::wstring files = SelectionFileList(folder);
   if (files.empty()) return FALSE;
   std::wstring destinations;
-  if (!WebSiteDestinations(owner, files, target, &destinations)) return FALSE;
+  if (!WebSiteDestinations(owner, files.c_str(), target, &destinations)) return FALSE;
   if (destinations.empty()) return RunFileOperation(owner, target, files.c_str(), type, FALSE, FALSE);
   return RunFileOperation(owner, destinations.c_str(), files.c_str(), type, TRUE, FALSE);
 }

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "kba/media_worker.h"
-#include "klu/browser/safe_file_names.h"
-#include "klu/browser/web/bad_name_dialogs.h"
+#include "klu/browser/fileops/web_site_names.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/unknown.h"
-#include "platform/ui/dialog.h"
 
 namespace {
 
@@ -57,23 +55,6 @@ void CopyOut(const std::wstring& name, wchar_t* used, size_t size) {
 }
 
 }  // namespace
-
-bool ChooseWebSiteName(HWND owner, const std::wstring& folder, std::wstring* name) {
-  if (folder.empty() || !IsInWebSiteAlbum(folder)) return true;
-  wchar_t safe[kNameChars] = {};
-  if (MakeSafeFileName(name->c_str(), safe, kNameChars) || !safe[0]) return true;
-  const int answer = AskWebSafeName(owner, name->c_str(), safe);
-  if (answer == IDCANCEL) return false;
-  if (answer == IDYES) *name = safe;
-  return true;
-}
-
-int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion) {
-  CHtmlSiteBadNameDlg dialog(CWnd::FromHandle(owner));
-  dialog.m_strName = name;
-  dialog.m_strSafeName = suggestion;
-  return static_cast<int>(dialog.DoModal());
-}
 
 BOOL RenameItem(IKdaFolder* folder, KDAITEM node, const wchar_t* newName, BOOL* failed, wchar_t* used, size_t size,
                 HWND owner) {

@@ -81,6 +81,7 @@ BOOL CFileOperationExDlg::OnInitDialog() {
   bar_.SetRange32(0, 100);
   fileBar_.Attach(::GetDlgItem(m_hWnd, kFileBarId));
   fileBar_.SetRange32(0, 100);
+  taskbar_.Init(m_hWnd);  // without a taskbar object the window alone shows the progress
   SetItemText(kPauseId, LoadText(IDS_PAUSE));
   SetItemText(kMainTextId, LoadText(IDS_PREPARING));
   ::SetWindowTextW(m_hWnd, LoadText(move_ ? IDS_MOVING : IDS_COPYING).c_str());
@@ -118,23 +119,28 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
 void CFileOperationExDlg::ShowExamined(const std::wstring& folder) {
   if (!m_hWnd) return;
   const Clock::time_point now = now_();
+  ShowWhenDue(now, false);
   if (examining_ && now - examinedShown_ <= kExaminedEvery) return;
   examining_ = true;
   examinedShown_ = now;
   SetItemText(kMainTextId, LoadText(IDS_PREPARING) + L"\n\n" + folder);
 }
 
+void CFileOperationExDlg::ShowWhenDue(Clock::time_point now, bool showNow) {
+  if (!hidden_ || (!showNow && now - start_ <= kShowAfter)) return;
+  hidden_ = false;
+  ::ShowWindow(m_hWnd, SW_SHOWNA);
+  ::SetForegroundWindow(m_hWnd);
+}
+
 void CFileOperationExDlg::Refresh(bool showNow) {
   if (!m_hWnd) return;
   const Clock::time_point now = now_();
-  if (hidden_ && (showNow || now - start_ > kShowAfter)) {
-    hidden_ = false;
-    ::ShowWindow(m_hWnd, SW_SHOWNA);
-    ::SetForegroundWindow(m_hWnd);
-  }
+  ShowWhenDue(now, showNow);
   const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
   const int percent = Percent(done, total);
   if (bar_.GetPos() != percent) bar_.SetPos(percent);
+  taskbar_.SetProgressValue(percent, 100);
   // A small file shows as done at once: its bar would only flicker. No file begun shows empty.
   const uint64_t fileSize = control_->FileBytesSize();
   const int filePercent = fileSize > kSmallFile ? Percent(control_->FileBytesDone(), fileSize) : fileSize > 0 ? 100 : 0;
@@ -143,6 +149,7 @@ void CFileOperationExDlg::Refresh(bool showNow) {
   SetItemText(kCountId, LoadTextFilled(IDS_FILES_OF, {std::to_wstring(control_->FilesDone()),
                                                       std::to_wstring(control_->FilesTotal()), SizeText(total)}));
   const int state = control_->State();
+  taskbar_.SetProgressState(state == kPaused || state == kWaiting ? TBPF_PAUSED : TBPF_NORMAL);
   if (state == kRunning) {
     SampleSpeed(done, now);
   } else {
@@ -188,6 +195,7 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
   }
   if (message == WM_DESTROY) {
+    taskbar_.End();
     bar_.Detach();
     fileBar_.Detach();
   }

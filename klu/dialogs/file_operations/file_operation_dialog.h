@@ -2,7 +2,8 @@
 // The progress window of a background copy or move: what is being done, a bar for the file
 // being copied and one for the whole operation, the files done of all and their size, the speed, the elapsed and the remaining time; a button
 // that pauses, resumes or queues the operation, one that minimises the window, and Cancel,
-// which asks first. The window belongs to the operation's thread, which refreshes it between
+// which asks first. Its taskbar button shows the overall percent, and whether the operation
+// runs or is held. The window belongs to the operation's thread, which refreshes it between
 // pieces of work; it shows itself only once the work has lasted a second.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "klu/utils/taskbar_progress.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxprogress.h"
 
@@ -59,7 +61,8 @@ class CFileOperationExDlg : public CDialog {
   // Brings the texts, the bar, the caption and the pause button up to date, and shows the
   // window once the operation has run for a second (or at once when asked).
   void Refresh(bool showNow = false);
-  // While the sources are measured: the folder being examined, shown at most every 50 ms.
+  // While the sources are measured: the folder being examined, shown at most every 50 ms; the
+  // window shows itself once the measuring has lasted a second.
   void ShowExamined(const std::wstring& folder);
 
   BOOL OnInitDialog() override;
@@ -72,6 +75,8 @@ class CFileOperationExDlg : public CDialog {
   void OnCancel() override;
 
  private:
+  // Shows the window once the operation has run for a second, or at once with showNow.
+  void ShowWhenDue(Clock::time_point now, bool showNow);
   void SampleSpeed(uint64_t done, Clock::time_point now);
   void SetItemText(int id, const std::wstring& text);
 
@@ -80,6 +85,7 @@ class CFileOperationExDlg : public CDialog {
   bool move_;
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
+  CTaskbarProgress taskbar_;
   bool hidden_ = true;
   Clock::time_point start_, windowStart_, examinedShown_;
   bool examining_ = false;

@@ -76,6 +76,47 @@ TEST(ComCreate, AnswersClassNotRegistered) {
   EXPECT_EQ(object, nullptr);
 }
 
+// A class factory that makes itself, counting its references.
+struct SelfMakingClass : IClassFactory {
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+  ULONG references = 0;
+};
+
+TEST(ComCreate, MakesARegisteredClassUntilItIsRevoked) {
+  const CLSID clsid = {0x5a1c0de1, 0x2b3c, 0x4d5e, {0x8f, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67}};
+  SelfMakingClass made;
+  DWORD cookie = 0;
+  EXPECT_EQ(CoRegisterClassObject(clsid, nullptr, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), E_INVALIDARG);
+  ASSERT_EQ(CoRegisterClassObject(clsid, &made, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  EXPECT_EQ(made.references, 1u) << "the table holds the class object";
+  void* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), S_OK);
+  EXPECT_EQ(object, static_cast<IUnknown*>(&made));
+  static_cast<IUnknown*>(object)->Release();
+  EXPECT_EQ(CoCreateInstance(clsid, &made, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IMalloc, &object), E_NOINTERFACE);
+  EXPECT_EQ(made.references, 1u);
+  ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+  EXPECT_EQ(made.references, 0u);
+  EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+}
+
 TEST(ComCreate, RejectsNullOutParameter) {
   EXPECT_EQ(CoCreateInstance(CLSID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
   EXPECT_EQ(CoGetClassObject(CLSID_NULL, CLSCTX_ALL, nullptr, IID_IClassFactory, nullptr), E_POINTER);

@@ -12,12 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "kba/album.h"
 #include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "klu/dialogs/progress/modal_progress.h"
+#include "klu/browser/web/bad_name_dialogs.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -26,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using kelvo::test::ReadFileBytes;
 using kelvo::test::WriteFileBytes;
+namespace null_host = kp::ui::null_host;
 
 // Notes the user-interface side of the events, tagged with a name.
 class LogHandler : public CFileOperationCookieHandler {
@@ -337,6 +342,48 @@ TEST(RunFileOperation, AModalMoveCrossesFileSystemsAndADropCopiesWhenCopyAndMove
   EXPECT_EQ(ReadFileBytes(shm / "a.jpg"), "across");
   EXPECT_TRUE(fs::exists(to / "a.jpg"));
   fs::remove_all(shm);
+}
+
+TEST_F(AskingCopy, ADropOrPasteIntoAWebSiteAlbumAsksAboutEachUnsafeName) {
+  const fs::path site = kelvo::test::MakeTempDir("site"), from = kelvo::test::MakeTempDir("dropped");
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(site.wstring().c_str()));
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  attributes.htmlSiteAlbum = 1;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(site.wstring().c_str(), &attributes));
+  WriteFileBytes(from / "day one.jpg", "day");
+  WriteFileBytes(from / "plain.jpg", "plain");
+  std::vector<std::wstring> asked;
+  const auto answer = [&](int button) {
+    null_host::WhenIdle([&asked, button] {
+      const HWND open = GetActiveWindow();
+      asked.push_back(ItemText(open, CHtmlSiteBadNameDlg::kNameId));
+      if (button == IDCANCEL) {
+        Press(open, IDCANCEL);
+      } else {
+        SendDlgItemMessageW(open, button, BM_CLICK, 0, 0);
+      }
+    });
+  };
+  const std::wstring files = List({from / "day one.jpg", from / "plain.jpg"});
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+
+  // A cancelled question drops nothing.
+  answer(IDCANCEL);
+  EXPECT_EQ(RunDropEffectOperation(cookie, window_, site.wstring().c_str(), files.c_str(), DROPEFFECT_MOVE, FALSE), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return RunningFileOperations().empty(); }));
+  EXPECT_FALSE(fs::exists(site / "plain.jpg"));
+  EXPECT_TRUE(fs::exists(from / "day one.jpg"));
+
+  answer(CHtmlSiteBadNameDlg::kUseSafeNameId);
+  EXPECT_EQ(RunDropEffectOperation(cookie, window_, site.wstring().c_str(), files.c_str(), DROPEFFECT_MOVE, FALSE),
+            DROPEFFECT_MOVE);
+  cookie->Release();
+  ASSERT_TRUE(PumpUntil([&] { return RunningFileOperations().empty(); }));
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"day one.jpg", L"day one.jpg"})) << "a web-safe name asks nothing";
+  EXPECT_EQ(ReadFileBytes(site / "day_one.jpg"), "day");
+  EXPECT_EQ(ReadFileBytes(site / "plain.jpg"), "plain");
+  EXPECT_FALSE(fs::exists(from / "day one.jpg"));
 }
 
 TEST(RunFileOperation, ACameraImportCopiesToOneDestinationEachReadOnlyAndADropBlockMovesItsNarrowNames) {

@@ -3,6 +3,7 @@
 // destroyed window, records placed beyond the end, the taskbar progress where no taskbar
 // object exists, and windows that cover their monitor or not.
 #include "klu/browser/frame/window_helpers.h"
+#include "klu/utils/taskbar_progress.h"
 
 #include <gtest/gtest.h>
 

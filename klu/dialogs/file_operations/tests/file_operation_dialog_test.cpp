@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of a copy on the headless host with the application's texts, read on a
 // clock of the test's own: it can be minimised and has a taskbar button, it stays hidden for
-// the first second, and the speed and the time left appear only once more than two seconds of
+// the first second (of the transfer or of measuring the sources), and the speed and the time left appear only once more than two seconds of
 // transfer were sampled, then follow the average of the samples.
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 
@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "klu/tests/dialog_test_host.h"
+#include "platform/com/com.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -23,7 +25,7 @@ constexpr uint64_t kMiB = 1 << 20;
 // An operation that runs and reports what the test sets.
 struct RunningCopy : IFileOperationControl {
   int ButtonAction() const override { return 1; }
-  int State() const override { return 0; }
+  int State() const override { return state; }
   void PressPauseButton() override {}
   void Cancel() override {}
   bool Cancelled() const override { return false; }
@@ -34,9 +36,47 @@ struct RunningCopy : IFileOperationControl {
   uint64_t FilesDone() const override { return 0; }
   uint64_t FilesTotal() const override { return 1; }
   uint64_t done = 0;
+  int state = 0;
 };
 
 class FileOperationProgressWindow : public DialogTestHost {};
+
+// The desktop's taskbar list as the platform's class table makes it: it notes each call as
+// "value <completed>/<total>" or "state <flags>", and whether a reference is still held.
+class RecordingTaskbar : public ITaskbarList3, public IClassFactory {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+    } else if (iid == IID_ITaskbarList3 || iid == IID_IUnknown) {
+      *object = static_cast<ITaskbarList3*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+  HRESULT HrInit() override { return S_OK; }
+  HRESULT SetProgressValue(HWND, ULONGLONG completed, ULONGLONG total) override {
+    Note("value " + std::to_string(completed) + "/" + std::to_string(total));
+    return S_OK;
+  }
+  HRESULT SetProgressState(HWND, DWORD flags) override {
+    Note("state " + std::to_string(flags));
+    return S_OK;
+  }
+  void Note(const std::string& call) { calls.push_back(call); }
+
+  std::vector<std::string> calls;
+  ULONG references = 0;
+};
 
 TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsClock) {
   RunningCopy copy;
@@ -85,7 +125,35 @@ TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsC
   window.DestroyWindow();
 }
 
-TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50Ms) {
+TEST_F(FileOperationProgressWindow, ItsTaskbarButtonShowsThePercentAndAHeldOperationAsPaused) {
+  RecordingTaskbar taskbar;
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(CLSID_TaskbarList, static_cast<IClassFactory*>(&taskbar), CLSCTX_INPROC_SERVER,
+                                  REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
+  RunningCopy copy;
+  CFileOperationExDlg window(&copy, true, L"harbour.jpg", L"/photos");
+  ASSERT_TRUE(window.CreateHidden());
+  window.Refresh();
+  copy.done = 3 * kMiB;
+  window.Refresh();
+  copy.state = 1;  // paused
+  window.Refresh();
+  copy.state = 2;  // waiting behind another operation
+  copy.done = 6 * kMiB;
+  window.Refresh();
+  copy.state = 0;
+  window.Refresh();
+  window.DestroyWindow();
+  EXPECT_EQ(taskbar.calls,
+            (std::vector<std::string>{"value 0/100", "state 2", "value 25/100", "state 2", "value 25/100", "state 8",
+                                      "value 50/100", "state 8", "value 50/100", "state 2", "state 0"}));
+  ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+  EXPECT_EQ(taskbar.references, 0u) << "the window lets the taskbar object go";
+  EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+}
+
+TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50MsAndTheWindowAfterASecond) {
   RunningCopy copy;
   CFileOperationExDlg::Clock::time_point now{};
   CFileOperationExDlg window(&copy, false, L"trip", L"/photos", [&now] { return now; });
@@ -95,15 +163,19 @@ TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50Ms) {
     std::chrono::milliseconds time;
     const wchar_t* folder;
     const wchar_t* shown;
+    bool visible;
   } const steps[] = {
-      {0ms, L"/trip", L"/trip"}, {30ms, L"/trip/day1", L"/trip"}, {50ms, L"/trip/day2", L"/trip"},
-      {51ms, L"/trip/day3", L"/trip/day3"}, {140ms, L"/trip/day4", L"/trip/day4"},
+      {0ms, L"/trip", L"/trip", false},           {30ms, L"/trip/day1", L"/trip", false},
+      {50ms, L"/trip/day2", L"/trip", false},     {51ms, L"/trip/day3", L"/trip/day3", false},
+      {140ms, L"/trip/day4", L"/trip/day4", false}, {1000ms, L"/trip/day5", L"/trip/day5", false},
+      {1020ms, L"/trip/day6", L"/trip/day5", true},
   };
   for (const Step& step : steps) {
     now = CFileOperationExDlg::Clock::time_point(step.time);
     window.ShowExamined(step.folder);
     EXPECT_EQ(ItemText(window.m_hWnd, CFileOperationExDlg::kMainTextId), preparing + L"\n\n" + step.shown)
         << step.time.count() << " ms";
+    EXPECT_EQ(::IsWindowVisible(window.m_hWnd) != FALSE, step.visible) << step.time.count() << " ms";
   }
   window.DestroyWindow();
 }

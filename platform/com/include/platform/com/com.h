@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // COM library initialisation and object creation. There are no apartments and no system
 // class registry here: initialisation only keeps the per-thread results Windows gives, and
-// creating a registered class always answers "class not registered", so callers take the
-// direct path they have for that case.
+// only the class objects the process registered itself (CoRegisterClassObject) can be
+// created; any other class answers "class not registered", so callers take the direct path
+// they have for that case.
 #pragma once
 
 #include "platform/com/guid.h"
@@ -36,7 +37,20 @@ extern "C" KPLATFORM_API void CoUninitialize();
 extern "C" KPLATFORM_API HRESULT OleInitialize(LPVOID reserved);
 extern "C" KPLATFORM_API void OleUninitialize();
 
-// Set *object to null and answer REGDB_E_CLASSNOTREG (E_POINTER for a null `object`).
+// Ways a class object is registered; the process-wide table treats them all alike.
+constexpr DWORD REGCLS_SINGLEUSE = 0x0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 0x1;
+
+// Adds the class object (a class factory) for the class to the process's table, holding a
+// reference until CoRevokeClassObject with the cookie; the latest registration of a class
+// wins. E_INVALIDARG for a null object or cookie.
+extern "C" KPLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN object, DWORD context, DWORD flags,
+                                                       DWORD* cookie);
+// CO_E_OBJNOTREG for a cookie that is not registered.
+extern "C" KPLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie);
+// A class of the process's table is made by its class factory (CLASS_E_NOAGGREGATION with an
+// outer object); any other class sets *object to null and answers REGDB_E_CLASSNOTREG
+// (E_POINTER for a null `object`).
 extern "C" KPLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
                                                   LPVOID* object);
 extern "C" KPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID server_info, REFIID iid,
