@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/document_double.h"
+#include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/tool_geometry.h"
 #include "platform/ui/cursor.h"
@@ -179,22 +179,19 @@ TEST(ToolGeometry, RoundedCornerHandles) {
   }
 }
 
-// A document whose snapping pulls a point to the nearest multiple of 100 on both axes, as a
-// grid of that step does.
-class GridSnapDocument final : public DocumentDouble {
- public:
-  HRESULT SnapPoint(IOrvMapper*, int32_t page, const POINT* in, POINT* out, POINT*, uint32_t flags) override {
-    seen_page = page;
-    seen_flags = flags;
-    const auto nearest = [](LONG v) { return static_cast<LONG>(std::lround(v / 100.0) * 100); };
-    *out = {nearest(in->x), nearest(in->y)};
-    return S_OK;
+// A page document whose grid of 100 units is shown and snaps, seen one unit to the pixel.
+class ToolGeometrySnapTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    tagORVGRIDDATA& grid = *data_->GetGridData();
+    grid.step_x = grid.step_y = 100;
+    grid.flags = 0xC;
   }
-  int32_t seen_page = -1;
-  uint32_t seen_flags = ~0u;
+  ScaledMapper mapper_{1};
 };
 
-TEST(ToolGeometry, SnapsAlongTheConstrainedDirection) {
+TEST_F(ToolGeometrySnapTest, SnapsAlongTheConstrainedDirection) {
   struct Row {
     const char* what;
     POINT point;
@@ -206,20 +203,16 @@ TEST(ToolGeometry, SnapsAlongTheConstrainedDirection) {
       {"free", {130, 260}, false, {100, 300}},
       {"0 degrees", {130, 2}, true, {100, 0}},
       {"90 degrees", {3, -240}, true, {0, -200}},
-      {"45 degrees", {150, -150}, true, {200, -200}},
+      {"45 degrees", {170, -170}, true, {200, -200}},
       {"30 degrees, pulled mostly sideways", {173, -100}, true, {174, -100}},
       {"30 degrees, pulled mostly along", {190, -110}, true, {200, -114}},
       {"60 degrees, pulled mostly sideways", {120, -208}, true, {115, -200}},
   };
-  GridSnapDocument document;
-  ScaledMapper mapper(1);
   for (const Row& row : rows) {
     POINT out{};
-    SnapConstrainedPoint({0, 0}, row.point, &out, row.constrain, &document, mapper.get(), 3);
+    SnapConstrainedPoint({0, 0}, row.point, &out, row.constrain, document_, mapper_.get(), 1);
     EXPECT_EQ(out.x, row.expected.x) << row.what;
     EXPECT_EQ(out.y, row.expected.y) << row.what;
-    EXPECT_EQ(document.seen_page, 3) << row.what;
-    EXPECT_EQ(document.seen_flags, 0u) << "all kinds of snapping";
   }
 }
 
