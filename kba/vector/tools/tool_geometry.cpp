@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "kba/orv_document.h"
+#include "kba/vector/geometry/point_geometry.h"
+#include "kba/vector/model/mapper.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/user.h"
+
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -155,6 +162,37 @@ int Convex(Point a, Point b, Point c, Point d) {
   return none_negative || none_positive ? 1 : 0;
 }
 
+double Length(POINT a, POINT b) { return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y); }
+
+bool WithinWidenedBox(POINT p, POINT a, POINT b, LONG margin) {
+  return p.x >= std::min(a.x, b.x) - margin && p.x <= std::max(a.x, b.x) + margin &&
+         p.y >= std::min(a.y, b.y) - margin && p.y <= std::max(a.y, b.y) + margin;
+}
+
+// The constrained point moved along its 15-degree direction by the snap's pull (dx, dy) toward
+// the snapped point s; `sideways` tells that the pull is mostly across the direction's y axis.
+POINT AlongDirection(int angle, POINT origin, POINT out, POINT s, bool sideways) {
+  const LONG dx = s.x - out.x, dy = s.y - out.y;
+  switch (angle) {
+    case 0:
+    case 180: return {out.x + dx, out.y};
+    case 90:
+    case 270: return {out.x, out.y + dy};
+    case 45:
+    case 225: return sideways ? POINT{out.x + dx, out.y - dx} : POINT{out.x - dy, out.y + dy};
+    case 135:
+    case 315: return sideways ? POINT{out.x + dx, out.y + dx} : POINT{out.x + dy, out.y + dy};
+    default: break;
+  }
+  const double ox = static_cast<double>(out.x) - origin.x, oy = static_cast<double>(out.y) - origin.y;
+  if (sideways) {
+    if (out.y == origin.y) return s;
+    return {static_cast<LONG>(ox * (static_cast<double>(s.y) - origin.y) / oy + origin.x), s.y};
+  }
+  if (out.x == origin.x) return s;
+  return {s.x, static_cast<LONG>(oy / ox * (static_cast<double>(s.x) - origin.x) + origin.y)};
+}
+
 }  // namespace
 
 POINT FrameHandlePoint(const POINT f[4], int handle) {
@@ -200,6 +238,24 @@ void ResizeFrame(POINT f[4], int handle, POINT pointer, bool free) {
   }
 }
 
+POINT RoundedCornerHandle(const POINT f[4], int handle, POINT pointer, float* ratio) {
+  *ratio = 0;
+  if (handle < 0 || handle > 7) return pointer;
+  const POINT start = f[handle / 2], end = f[(handle / 2 + 1) % 4];
+  const POINT corner = handle % 2 == 0 ? start : end, other = handle % 2 == 0 ? end : start;
+  double shortest = Length(f[3], f[0]);
+  for (int i = 0; i < 3; ++i) shortest = std::min(shortest, Length(f[i], f[i + 1]));
+  // A frame with a side of no length has no room for a rounding.
+  if (shortest == 0) return corner;
+  POINT foot{};
+  ToLine(start, end, pointer, foot);
+  if (!WithinWidenedBox(foot, start, end, 2)) return corner;
+  *ratio = static_cast<float>(2 * Length(foot, corner) / shortest);
+  if (*ratio <= 1) return foot;
+  *ratio = 1;
+  return DilateLine(corner, other, shortest / (2 * Length(corner, other)));
+}
+
 int SnapAngle15(POINT centre, POINT* point) {
   const double distance = std::hypot(static_cast<double>(point->x) - centre.x, static_cast<double>(point->y) - centre.y);
   double clockwise = 360 - AngleDegrees(centre, *point);
@@ -228,6 +284,24 @@ double AngleDegrees(POINT a, POINT b) {
   double radians = std::atan2(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y) + kPi / 2;
   if (a.x < b.x && a.y < b.y) radians += 2 * kPi;
   return radians * kDegreesPerRadian;
+}
+
+void SnapConstrainedPoint(POINT origin, POINT point, POINT* out, bool constrain, IOrvDocument* document,
+                          IOrvMapper* mapper, int32_t page) {
+  *out = point;
+  if (!constrain) {
+    if (document->SnapPoint(mapper, page, &point, out, nullptr, 0) != S_OK) *out = point;
+    return;
+  }
+  const int angle = SnapAngle15(origin, out);
+  POINT snapped = *out;
+  if (document->SnapPoint(mapper, page, out, &snapped, nullptr, 0) != S_OK) snapped = *out;
+  const LONG dx = snapped.x - out->x, dy = snapped.y - out->y;
+  const bool sideways =
+      dy == 0 || out->y == origin.y ||
+      std::fabs(static_cast<float>(out->x - origin.x) / static_cast<float>(out->y - origin.y)) <
+          std::fabs(static_cast<float>(dx) / static_cast<float>(dy));
+  *out = AlongDirection(angle, origin, *out, snapped, sideways);
 }
 
 void PerpendicularFoot(POINT a, POINT b, POINT p, POINT* out) {
@@ -267,4 +341,20 @@ int IsConvexQuad(POINT a, POINT b, POINT c, POINT d) { return Convex<POINT, int6
 
 int IsConvexQuad64(ToolPoint64 a, ToolPoint64 b, ToolPoint64 c, ToolPoint64 d) {
   return Convex<ToolPoint64, Wide>(a, b, c, d);
+}
+
+int PointsNearInView(POINT p, POINT q, IOrvMapper* mapper, int tolerance) {
+  const POINT document[2] = {p, q};
+  POINT view[2]{};
+  if (mapper->TransformPoints(document, view, 2, nullptr, nullptr, 0) != S_OK) return 0;
+  return std::abs(view[0].x - view[1].x) <= tolerance && std::abs(view[0].y - view[1].y) <= tolerance ? 1 : 0;
+}
+
+void RefreshCursor() {
+  POINT at{};
+  if (!GetCursorPos(&at)) return;
+  HWND window = WindowFromPoint(at);
+  if (!window) return;
+  const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE));
 }

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tools' plane geometry: frame handles and how a frame follows a dragged handle, angle
-// steps, directions, projections, intersections and convexity. The moved points of the angle
-// snap were worked out with Python's math module over the same single-precision angle.
+// steps, directions, projections, intersections and convexity, rectangle rounding handles,
+// snapping along a constrained direction, nearness in the view and the cursor refresh. The
+// moved points of the angle snap were worked out with Python's math module over the same
+// single-precision angle.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/tool_geometry.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
 
 namespace kelvo::test {
 namespace {
@@ -136,6 +145,109 @@ TEST(ToolGeometry, FeetIntersectionsAndConvexity) {
   EXPECT_EQ(IsConvexQuad({0, 0}, {5, 0}, {10, 0}, {0, 10}), 1) << "a straight corner counts";
   EXPECT_EQ(IsConvexQuad({0, 0}, {10, 0}, {3, 3}, {0, 10}), 0) << "a dent";
   EXPECT_EQ(IsConvexQuad64({0, 0}, {int64_t{1} << 40, 0}, {int64_t{1} << 40, int64_t{1} << 40}, {0, int64_t{1} << 40}), 1);
+}
+
+TEST(ToolGeometry, RoundedCornerHandles) {
+  struct Row {
+    const char* what;
+    Frame frame;
+    int handle;
+    POINT pointer;
+    POINT expected;
+    float ratio;
+  };
+  const Frame square{{{0, 0}, {60, 80}, {-20, 140}, {-80, 60}}};  // turned, sides of 100
+  const Row rows[] = {
+      {"near P1 on P1-P2", kRectangle, 0, {10, 7}, {10, 0}, 0.4f},
+      {"near P2 on P1-P2", kRectangle, 1, {80, -3}, {80, 0}, 0.8f},
+      {"near P3 on P2-P3", kRectangle, 3, {110, 40}, {100, 40}, 0.4f},
+      {"near P4 on P4-P1", kRectangle, 6, {3, 45}, {0, 45}, 0.2f},
+      {"beyond half the shortest side", kRectangle, 0, {40, 5}, {25, 0}, 1.0f},
+      {"just before the corner, in the margin", kRectangle, 0, {-2, 3}, {-2, 0}, 0.08f},
+      {"projected beyond the side", kRectangle, 0, {-5, 3}, {0, 0}, 0.0f},
+      {"turned frame", square, 0, {38, 34}, {30, 40}, 1.0f},
+      {"turned frame, beyond half", square, 0, {53, 54}, {30, 40}, 1.0f},
+      {"a side of no length", {{{0, 0}, {0, 0}, {100, 50}, {0, 50}}}, 4, {80, 50}, {100, 50}, 0.0f},
+  };
+  for (const Row& row : rows) {
+    float ratio = -1;
+    const POINT at = RoundedCornerHandle(row.frame.data(), row.handle, row.pointer, &ratio);
+    EXPECT_EQ(at.x, row.expected.x) << row.what;
+    EXPECT_EQ(at.y, row.expected.y) << row.what;
+    EXPECT_FLOAT_EQ(ratio, row.ratio) << row.what;
+  }
+}
+
+// A page document whose grid of 100 units is shown and snaps, seen one unit to the pixel.
+class ToolGeometrySnapTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    tagORVGRIDDATA& grid = *data_->GetGridData();
+    grid.step_x = grid.step_y = 100;
+    grid.flags = 0xC;
+  }
+  ScaledMapper mapper_{1};
+};
+
+TEST_F(ToolGeometrySnapTest, SnapsAlongTheConstrainedDirection) {
+  struct Row {
+    const char* what;
+    POINT point;
+    bool constrain;
+    POINT expected;
+  };
+  // The turned points were worked out with Python's math module over the single-precision angle.
+  const Row rows[] = {
+      {"free", {130, 260}, false, {100, 300}},
+      {"0 degrees", {130, 2}, true, {100, 0}},
+      {"90 degrees", {3, -240}, true, {0, -200}},
+      {"45 degrees", {170, -170}, true, {200, -200}},
+      {"30 degrees, pulled mostly sideways", {173, -100}, true, {174, -100}},
+      {"30 degrees, pulled mostly along", {190, -110}, true, {200, -114}},
+      {"60 degrees, pulled mostly sideways", {120, -208}, true, {115, -200}},
+  };
+  for (const Row& row : rows) {
+    POINT out{};
+    SnapConstrainedPoint({0, 0}, row.point, &out, row.constrain, document_, mapper_.get(), 1);
+    EXPECT_EQ(out.x, row.expected.x) << row.what;
+    EXPECT_EQ(out.y, row.expected.y) << row.what;
+  }
+}
+
+TEST(ToolGeometry, PointsNearInTheView) {
+  ScaledMapper mapper(0.1);  // ten document units to the pixel
+  EXPECT_EQ(PointsNearInView({0, 0}, {30, -30}, mapper.get(), 3), 1);
+  EXPECT_EQ(PointsNearInView({0, 0}, {30, -30}, mapper.get(), 2), 0);
+  EXPECT_EQ(PointsNearInView({0, 0}, {0, 50}, mapper.get(), 3), 0) << "each axis on its own";
+}
+
+std::vector<MSG> cursor_messages;
+
+LRESULT CursorWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCHITTEST) return HTCAPTION;
+  if (message == WM_SETCURSOR) cursor_messages.push_back(MSG{window, message, wparam, lparam, 0, {}});
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST(ToolGeometry, RefreshesTheCursorOfTheWindowUnderIt) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = CursorWindowProc;
+  window_class.lpszClassName = L"ToolGeometryCursorWindow";
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, L"ToolGeometryCursorWindow", L"", WS_POPUP | WS_VISIBLE, 300, 200, 100, 80, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetCursorPos(340, 230);
+  cursor_messages.clear();
+  RefreshCursor();
+  ASSERT_EQ(cursor_messages.size(), 1u);
+  EXPECT_EQ(cursor_messages[0].wParam, reinterpret_cast<WPARAM>(window));
+  EXPECT_EQ(cursor_messages[0].lParam, MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+  DestroyWindow(window);
+  cursor_messages.clear();
+  RefreshCursor();
+  EXPECT_TRUE(cursor_messages.empty()) << "no window under the cursor";
 }
 
 }  // namespace
