@@ -28,7 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace host = kp::ui::null_host;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -62,21 +61,9 @@ class CertificatePageTest : public ShellDialogTest {
     ShellDialogTest::TearDown();
     fs::remove_all(store_);
   }
-  void Run(const std::function<void(CSetupCertificatePage&)>& steps, UINT end) {
-    CSetupCertificatePage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupCertificatePage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   static void Select(CSetupCertificatePage& page, int row) {
     page.Certificates().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  static bool Modified(CSetupCertificatePage& page) {
-    return ::IsWindowEnabled(::GetDlgItem(::GetParent(page.m_hWnd), ID_APPLY_NOW)) != FALSE;
   }
   static bool Enabled(CSetupCertificatePage& page, UINT id) {
     return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != FALSE;

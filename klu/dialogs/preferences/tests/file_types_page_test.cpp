@@ -48,19 +48,7 @@ class FileTypesPageTest : public ShellDialogTest {
                                 "[Desktop Entry]\nType=Application\nName=Other\nExec=true %F\nMimeType=image/jpeg;\n");
     kelvo::test::WriteFileBytes(MimeAppsListPath(), "[Default Applications]\nimage/jpeg=other.desktop\n");
   }
-  void TearDown() override {
-    ShellDialogTest::TearDown();
-  }
-  void Run(const std::function<void(CSetupFileTypesPage&)>& steps, UINT end) {
-    CSetupFileTypesPage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupFileTypesPage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   static void Command(CWnd& page, UINT id, UINT code = BN_CLICKED) {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));
   }
@@ -72,9 +60,6 @@ class FileTypesPageTest : public ShellDialogTest {
   }
   static bool Ticked(CSetupFileTypesPage& page, const char* extension) {
     return page.Types().GetCheck(page.TypeRow(extension)) == 1;
-  }
-  static bool Modified(CSetupFileTypesPage& page) {
-    return ::IsWindowEnabled(::GetDlgItem(::GetParent(page.m_hWnd), ID_APPLY_NOW)) != FALSE;
   }
 
   fs::path applications_;

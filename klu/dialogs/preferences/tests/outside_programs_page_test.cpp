@@ -54,17 +54,7 @@ class OutsideProgramsPageTest : public ShellDialogTest {
     std::ofstream(path) << text;
     return path;
   }
-  // Runs the page in a sheet of its own; the steps run in its loop, then it ends with `end`.
-  void Run(const std::function<void(CSetupUserAppsPage&)>& steps, UINT end) {
-    CSetupUserAppsPage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupUserAppsPage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   // A button of the page, or a command the sheet passes on (the defaults button is the sheet's).
   static void Click(CWnd& page, UINT id) {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "kba/registry.h"
@@ -16,8 +17,11 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/user.h"
 
 class ShellDialogTest : public testing::Test {
  protected:
@@ -43,6 +47,24 @@ class ShellDialogTest : public testing::Test {
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
     KbaDeleteRegKeyW(nullptr, nullptr);
+  }
+
+  // Shows a page of the kind in a modal sheet of its own; the steps run in the sheet's loop,
+  // then the sheet ends with the command `end` (IDOK, IDCANCEL).
+  template <typename Page>
+  static void RunInOwnSheet(const std::function<void(Page&)>& steps, UINT end) {
+    Page page;
+    CPropertySheet sheet(L"Preferences");
+    sheet.AddPage(&page);
+    kp::ui::null_host::WhenIdle([&] {
+      steps(page);
+      sheet.PostMessage(WM_COMMAND, end, 0);
+    });
+    sheet.DoModal();
+  }
+  // The sheet's Apply button is enabled while the page reports changes.
+  static bool Modified(const CWnd& page) {
+    return ::IsWindowEnabled(::GetDlgItem(::GetParent(page.m_hWnd), ID_APPLY_NOW)) != FALSE;
   }
 
   kp::ui::null_host::Scope host_;
