@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "klu/browser/buttons/bitmap_button.h"
+#include "klu/controls/float_spin.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
@@ -14,6 +16,26 @@
 
 // Sent to the active page as WM_COMMAND: put the defaults into the controls, commit nothing.
 constexpr int kPreferencesDefaultsCommand = 1010;
+
+// The pictures of the pages' picture buttons (a folder for Browse, a token list for the text
+// templates), drawn over a light grey that stands for the button's face.
+constexpr UINT kBrowseBitmap = 4019, kTemplateBitmap = 4045;
+constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
+
+// The button `id` of the page drawn with the picture; false when the page has no such button.
+inline bool AttachPictureButton(CKBitmapButton& button, CWnd* page, int id, UINT bitmap) {
+  if (!button.SubclassDlgItem(id, page)) return false;
+  button.SetBitmaps(bitmap, kBitmapMask, FALSE, FALSE);
+  return true;
+}
+// The edit `id` of the page as a spin field from `minimum` to `maximum` in steps of `step`,
+// its value shown in `format`.
+inline void AttachSpinField(CSpinEdit& field, CWnd* page, int id, float minimum, float maximum, float step,
+                            const wchar_t* format) {
+  field.SubclassDlgItem(id, page);
+  field.Setup(minimum, maximum, step, 0, FALSE, FALSE, FALSE);
+  field.SetFormat(format);
+}
 
 inline BOOL IsPageChecked(CWnd* page, int id) { return ::IsDlgButtonChecked(page->m_hWnd, id) == BST_CHECKED; }
 inline void SetPageChecked(CWnd* page, int id, BOOL on) {
