@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the preference pages share: the defaults command the sheet hands to the active page,
-// and their controls read and set by id (check boxes, radio groups, the selections of lists).
+// and their controls read and set by id (check boxes, radio groups, the selections of lists),
+// once over window handles and once over the page objects.
 #pragma once
 
 #include <initializer_list>
@@ -37,10 +38,19 @@ inline void AttachSpinField(CSpinEdit& field, CWnd* page, int id, float minimum,
   field.SetFormat(format);
 }
 
-inline BOOL IsPageChecked(CWnd* page, int id) { return ::IsDlgButtonChecked(page->m_hWnd, id) == BST_CHECKED; }
-inline void SetPageChecked(CWnd* page, int id, BOOL on) {
-  ::CheckDlgButton(page->m_hWnd, id, on ? BST_CHECKED : BST_UNCHECKED);
+namespace setup_controls {
+inline bool Checked(HWND page, int id) { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
+inline void Check(HWND page, int id, bool on) { ::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+inline int ComboIndex(HWND page, int id) {
+  return static_cast<int>(::SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0));
 }
+inline void SetComboIndex(HWND page, int id, int index) {
+  ::SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+}  // namespace setup_controls
+
+inline BOOL IsPageChecked(CWnd* page, int id) { return setup_controls::Checked(page->m_hWnd, id) ? TRUE : FALSE; }
+inline void SetPageChecked(CWnd* page, int id, BOOL on) { setup_controls::Check(page->m_hWnd, id, on != FALSE); }
 // The index of the checked button of a radio group given in index order; -1 when none is.
 inline int PageRadioIndex(CWnd* page, std::initializer_list<int> ids) {
   int index = 0;
@@ -54,12 +64,8 @@ inline void SetPageRadioIndex(CWnd* page, std::initializer_list<int> ids, int ch
   int index = 0;
   for (const int id : ids) SetPageChecked(page, id, index++ == chosen);
 }
-inline int PageComboIndex(CWnd* page, int id) {
-  return static_cast<int>(::SendDlgItemMessageW(page->m_hWnd, id, CB_GETCURSEL, 0, 0));
-}
-inline void SetPageComboIndex(CWnd* page, int id, int index) {
-  ::SendDlgItemMessageW(page->m_hWnd, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
+inline int PageComboIndex(CWnd* page, int id) { return setup_controls::ComboIndex(page->m_hWnd, id); }
+inline void SetPageComboIndex(CWnd* page, int id, int index) { setup_controls::SetComboIndex(page->m_hWnd, id, index); }
 inline void ShowPageItem(CWnd* page, int id, BOOL show) {
   ::ShowWindow(::GetDlgItem(page->m_hWnd, id), show ? SW_SHOW : SW_HIDE);
 }
