@@ -21,8 +21,7 @@ namespace {
 
 using namespace setup_controls;
 
-constexpr UINT kBrowseBitmap = 4019, kAddBitmap = 4032, kRemoveBitmap = 4037;
-constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
+constexpr UINT kAddBitmap = 4032, kRemoveBitmap = 4037;
 constexpr UINT kCacheFolderTitle = 30571, kAddFolderTitle = 31154, kNeutralText = 30653, kInfoText = 30147;
 constexpr int kHighQualityFormat = 90;
 constexpr struct {
@@ -92,8 +91,7 @@ void CSetupCachePage::AddFolder(std::vector<std::wstring>& list, const std::wstr
 
 void CSetupCachePage::PrepareControls() {
   for (size_t i = 0; i < std::size(kButtons); ++i) {
-    m_buttons[i].SubclassDlgItem(kButtons[i].id, this);
-    m_buttons[i].SetBitmaps(kButtons[i].bitmap, kBitmapMask, FALSE, FALSE);
+    AttachPictureButton(m_buttons[i], this, kButtons[i].id, kButtons[i].bitmap);
   }
   for (const int id : {kExcludedId, kIncludedId}) {
     const HWND list = ::GetDlgItem(m_hWnd, id);
@@ -109,9 +107,7 @@ void CSetupCachePage::PrepareControls() {
     AddComboText(m_hWnd, kTokenizerId,
                  KluGetLCIDFromTokenizer(name) == 0 ? LoadText(kNeutralText) : kp::Utf8ToWide(name ? name : ""));
   }
-  m_size.SubclassDlgItem(kSizeId, this);
-  m_size.Setup(1000, 250000, 1000, 0, FALSE, FALSE, FALSE);
-  m_size.SetFormat(L"%6.0f");
+  AttachSpinField(m_size, this, kSizeId, 1000, 250000, 1000, L"%6.0f");
 }
 
 CacheValues CSetupCachePage::FromRecord() {

@@ -12,8 +12,7 @@ namespace {
 
 using namespace setup_controls;
 
-constexpr UINT kBrowseBitmap = 4019, kPickerTitle = 30578;
-constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
+constexpr UINT kPickerTitle = 30578;
 constexpr UINT kZoomTexts[] = {39204, 39205, 39206};
 
 int Rounded(float value) { return static_cast<int>(std::lround(value)); }
@@ -40,17 +39,10 @@ bool CSetupEditorPage::CanWriteIn(const std::wstring& folder) {
 
 void CSetupEditorPage::PrepareControls() {
   m_background.SubclassDlgItem(kBackgroundId, this);
-  m_scratchMB.SubclassDlgItem(kScratchMBId, this);
-  m_scratchMB.Setup(256, 10000, 1, 0, FALSE, FALSE, FALSE);
-  m_scratchMB.SetFormat(L"%4.0f MB");
-  m_undoSteps.SubclassDlgItem(kUndoStepsId, this);
-  m_undoSteps.Setup(0, 100, 1, 0, FALSE, FALSE, FALSE);
-  m_undoSteps.SetFormat(L"%3.0f");
-  m_cropDarken.SubclassDlgItem(kCropDarkenId, this);
-  m_cropDarken.Setup(0, 100, 1, 0, FALSE, FALSE, FALSE);
-  m_cropDarken.SetFormat(L"%3.0f %%");
-  m_browse.SubclassDlgItem(kScratchBrowseId, this);
-  m_browse.SetBitmaps(kBrowseBitmap, kBitmapMask, FALSE, FALSE);
+  AttachSpinField(m_scratchMB, this, kScratchMBId, 256, 10000, 1, L"%4.0f MB");
+  AttachSpinField(m_undoSteps, this, kUndoStepsId, 0, 100, 1, L"%3.0f");
+  AttachSpinField(m_cropDarken, this, kCropDarkenId, 0, 100, 1, L"%3.0f %%");
+  AttachPictureButton(m_browse, this, kScratchBrowseId, kBrowseBitmap);
   m_divider.SubclassDlgItem(kDividerId, this);
   for (const UINT text : kZoomTexts) AddComboText(m_hWnd, kZoomTypeId, LoadText(text));
 }

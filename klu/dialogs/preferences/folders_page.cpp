@@ -11,8 +11,6 @@ namespace {
 
 using namespace setup_controls;
 
-constexpr UINT kBrowseBitmap = 4019;
-constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 constexpr UINT kPicturesTitle = 30578, kDataTitle = 30585, kStartTitle = 30570;
 constexpr int kBrowseIds[] = {CSetupFoldersPage::kPicturesBrowseId, CSetupFoldersPage::kDataBrowseId,
                               CSetupFoldersPage::kStartBrowseId};
@@ -35,8 +33,7 @@ std::wstring LoadRegText(const wchar_t* key, const wchar_t* value) {
 
 void CSetupFoldersPage::PrepareControls() {
   for (size_t i = 0; i < std::size(kBrowseIds); ++i) {
-    m_browse[i].SubclassDlgItem(kBrowseIds[i], this);
-    m_browse[i].SetBitmaps(kBrowseBitmap, kBitmapMask, FALSE, FALSE);
+    AttachPictureButton(m_browse[i], this, kBrowseIds[i], kBrowseBitmap);
   }
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 using namespace setup_controls;
 
-constexpr UINT kBrowseBitmap = 4019, kTemplateBitmap = 4045;
-constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 constexpr UINT kViewerText = 31750, kEditorText = 31743;
 constexpr UINT kQualityTexts[] = {39201, 39202, 39203};
 constexpr int kStoredQuality[] = {0, 1, 3};
@@ -30,16 +28,10 @@ int QualityEntry(int stored) { return stored <= 0 ? 0 : stored >= 3 ? 2 : 1; }
 }  // namespace
 
 void CSetupGeneralPage::PrepareControls() {
-  m_jpegQuality.SubclassDlgItem(kJpegQualityId, this);
-  m_jpegQuality.Setup(1, 100, 1, 0, FALSE, FALSE, FALSE);
-  m_jpegQuality.SetFormat(L"%3.0f");
-  m_previewDelay.SubclassDlgItem(kPreviewDelayId, this);
-  m_previewDelay.Setup(50, 1000, 50, 0, FALSE, FALSE, FALSE);
-  m_previewDelay.SetFormat(L"%4.0f ms");
-  m_templateButton.SubclassDlgItem(kStatusBarTemplateId, this);
-  m_templateButton.SetBitmaps(kTemplateBitmap, kBitmapMask, FALSE, FALSE);
-  m_browseButton.SubclassDlgItem(kAudioBrowseId, this);
-  m_browseButton.SetBitmaps(kBrowseBitmap, kBitmapMask, FALSE, FALSE);
+  AttachSpinField(m_jpegQuality, this, kJpegQualityId, 1, 100, 1, L"%3.0f");
+  AttachSpinField(m_previewDelay, this, kPreviewDelayId, 50, 1000, 50, L"%4.0f ms");
+  AttachPictureButton(m_templateButton, this, kStatusBarTemplateId, kTemplateBitmap);
+  AttachPictureButton(m_browseButton, this, kAudioBrowseId, kBrowseBitmap);
   for (const UINT text : {kViewerText, kEditorText}) AddComboText(m_hWnd, kViewerTypeId, LoadText(text));
   for (const UINT text : kQualityTexts) AddComboText(m_hWnd, kImageQualityId, LoadText(text));
 }

@@ -11,12 +11,6 @@
 #include "platform/ui/afx/afxfiledlg.h"
 #include "platform/win/text.h"
 
-namespace {
-
-constexpr COLORREF kBrowseMask = RGB(192, 192, 192);
-
-}  // namespace
-
 bool CSetupRawPage::Values::operator==(const Values& other) const {
   return lstrcmpiW(converter.c_str(), other.converter.c_str()) == 0 && demosaic == other.demosaic &&
          largeThumb == other.largeThumb && interpolation == other.interpolation && autoWB == other.autoWB &&
@@ -27,7 +21,7 @@ BOOL CSetupRawPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   InitDialogFromTemplate(this, MAKEINTRESOURCEW(kTemplate), AfxGetResourceHandle());
   browseButton.SubclassDlgItem(kBrowseId, this);
-  browseButton.SetBitmaps(kBrowseBitmap, kBrowseMask, TRUE, FALSE);
+  browseButton.SetBitmaps(kBrowseBitmap, kBitmapMask, TRUE, FALSE);
   ShowPageItem(this, kHiddenSettingId, KbaLoadRegIntW(L"", L"ShowAllSettings", 0, 0, 0, 0) != 0);
   if (const CKluCoordinator* options = GetCoordinator()) {
     committed.converter = options->GetDngConverterPath();

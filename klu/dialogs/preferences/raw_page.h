@@ -16,7 +16,6 @@ class CSetupRawPage : public CPropertyPage {
   static constexpr int kLargeThumbId = 22452, kAutoWBId = 22445, kInterpolationId = 22446;
   static constexpr int kConverterId = 22448, kBrowseId = 22447, kDemosaicId = 22449;
   static constexpr int kJpgInKdrkId = 22443, kAutoCloseId = 22444, kHiddenSettingId = 22453;
-  static constexpr UINT kBrowseBitmap = 4019;
   static constexpr UINT kProgramFilter = 30554;
 
   struct Values {

@@ -29,10 +29,6 @@ BOOL CSetupPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 namespace setup_controls {
 
-bool Checked(HWND page, int id) { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
-void Check(HWND page, int id, bool on) { ::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
 std::wstring Text(HWND page, int id) {
   const HWND control = ::GetDlgItem(page, id);
   std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
@@ -41,10 +37,6 @@ std::wstring Text(HWND page, int id) {
 }
 
 void SetText(HWND page, int id, const std::wstring& text) { ::SetDlgItemTextW(page, id, text.c_str()); }
-
-int ComboIndex(HWND page, int id) { return static_cast<int>(::SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0)); }
-
-void SetComboIndex(HWND page, int id, int index) { ::SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0); }
 
 void AddComboText(HWND page, int id, const std::wstring& text) {
   ::SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

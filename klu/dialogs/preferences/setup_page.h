@@ -84,12 +84,8 @@ class CSetupValuesPage : public CSetupPage {
 
 // Small helpers for the pages' controls.
 namespace setup_controls {
-bool Checked(HWND page, int id);
-void Check(HWND page, int id, bool on);
 std::wstring Text(HWND page, int id);
 void SetText(HWND page, int id, const std::wstring& text);
-int ComboIndex(HWND page, int id);
-void SetComboIndex(HWND page, int id, int index);
 void AddComboText(HWND page, int id, const std::wstring& text);
 // Case-insensitive equality of two texts.
 bool SameText(const std::wstring& a, const std::wstring& b);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
-
 // Opens the token template dialog on the page's edit with a photo of the current folder; after
 // OK the edit holds the new text. FALSE without a photo or on Cancel.
 BOOL EditThumbnailTemplate(CWnd* page, int editId) {
@@ -189,7 +187,7 @@ int CSetupThumbnails2Page::SizeEntry(int width, int height) {
 BOOL CSetupThumbnails2Page::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   InitDialogFromTemplate(this, MAKEINTRESOURCEW(kTemplate), AfxGetResourceHandle());
-  if (tokenButton.SubclassDlgItem(kToolTipTokenId, this)) tokenButton.SetBitmaps(kTokenBitmap, kBitmapMask, FALSE, FALSE);
+  AttachPictureButton(tokenButton, this, kToolTipTokenId, kTemplateBitmap);
   if (const CKluCoordinator* options = GetCoordinator()) {
     committed.skin = options->GetThumbSkin();
     committed.width = options->GetThumbSizeX();

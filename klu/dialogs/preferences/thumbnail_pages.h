@@ -81,7 +81,6 @@ class CSetupThumbnails2Page : public CPropertyPage {
   static constexpr int kDepthId = 22470, kDepthCaptionId = 22646, kVideoPreviewsId = 22476;
   static constexpr int kDragPreviewId = 22468, kPrefetchingId = 22467, kToolTipId = 22491, kToolTipTokenId = 22492;
   static constexpr int kCustomSize = 5;
-  static constexpr UINT kTokenBitmap = 4045;
 
   struct Values {
     int skin = 0;

@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/acquire/preset_save_dialog.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
@@ -28,7 +26,6 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/tab_control.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/registry.h"
 
@@ -109,17 +106,11 @@ class BarsWindow : public CToolBarLayoutsClient {
   std::vector<std::string> told;
 };
 
-class CustomizePagesTest : public testing::Test {
+class CustomizePagesTest : public ShellDialogTest {
  protected:
+  CustomizePagesTest() : ShellDialogTest("Software\\KelvoCustomizePagesTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoCustomizePagesTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &coordinator_});
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     CCommandTable::Initialize();
     theToolBarLayouts.Init();
     theToolBarLayouts.SetModuleTabSet(&bars_);
@@ -130,11 +121,7 @@ class CustomizePagesTest : public testing::Test {
     ::DestroyWindow(main_);
     theToolBarLayouts.SetModuleTabSet(nullptr);
     CCommandTable::Shutdown(false);
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ShellDialogTest::TearDown();
   }
   CWnd* Main() { return CWnd::FromHandle(main_); }
 
@@ -180,10 +167,7 @@ class CustomizePagesTest : public testing::Test {
     return keys;
   }
 
-  host::Scope host_;
-  CKluCoordinator coordinator_;
   BarsWindow bars_;
-  HINSTANCE module_ = nullptr;
   host::MessageLog log_{L"CustomizePagesMain"};
   HWND main_ = nullptr;
 };
@@ -342,7 +326,7 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesEveryToolBarAndCancelTakesItBack) {
       },
       IDCANCEL);
   EXPECT_EQ(bars_.told, std::vector<std::string>{"Refresh(-1,1,0)"});
-  EXPECT_FALSE(coordinator_.GetLargeIcons()) << "written only on OK";
+  EXPECT_FALSE(coordinator_->GetLargeIcons()) << "written only on OK";
   RunSheet(
       CCustomizeUISheet::kToolBarPage, 0,
       [&](CCustomizeUISheet& sheet) {
@@ -350,7 +334,7 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesEveryToolBarAndCancelTakesItBack) {
         Click(sheet.ToolBarPage(), CCustomizeToolbarPg::kLargeIcons);
       },
       IDOK);
-  EXPECT_TRUE(coordinator_.GetLargeIcons());
+  EXPECT_TRUE(coordinator_->GetLargeIcons());
 }
 
 // A real editor tab, known to the coordinator as the application's editors are: the icon size
@@ -359,7 +343,7 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesAnEditorTabsToolBars) {
   CKluEditor editor;
   ASSERT_TRUE(editor.CreateIn(Main(), 0));
   ::SetWindowPos(editor.GetSafeHwnd(), nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
-  coordinator_.Editors().Append(&editor);
+  coordinator_->Editors().Append(&editor);
   const int smallButtons = editor.ReBar().GetButtonSize();
   const RECT smallColumn = RectOf(editor.ToolColumn().m_hWnd);
   RunSheet(
@@ -375,7 +359,7 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesAnEditorTabsToolBars) {
   EXPECT_EQ(editor.ReBar().GetButtonSize(), smallButtons);
   const RECT column = RectOf(editor.ToolColumn().m_hWnd);
   EXPECT_EQ(column.right - column.left, smallColumn.right - smallColumn.left);
-  coordinator_.Editors().Clear();
+  coordinator_->Editors().Clear();
 }
 
 TEST_F(CustomizePagesTest, TheToolBarListsOfferWhatTheBarLacksAndKeepTheEndRowLast) {

@@ -10,46 +10,32 @@
 #include <functional>
 #include <optional>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/controls/menus/ext_menu.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/rebar.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {
 
 namespace host = kp::ui::null_host;
 
-class CustomizeSheetTest : public testing::Test {
+class CustomizeSheetTest : public ShellDialogTest {
  protected:
+  CustomizeSheetTest() : ShellDialogTest("Software\\KelvoCustomizeSheetTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoCustomizeSheetTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &coordinator_});
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     main_ = ::CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
                               nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     ::DestroyWindow(main_);
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ShellDialogTest::TearDown();
   }
   CWnd* Main() { return CWnd::FromHandle(main_); }
   // The open sheet, found by its caption.
@@ -73,9 +59,6 @@ class CustomizeSheetTest : public testing::Test {
     return -1;
   }
 
-  host::Scope host_;
-  CKluCoordinator coordinator_;
-  HINSTANCE module_ = nullptr;
   host::MessageLog log_{L"CustomizeSheetMain"};
   HWND main_ = nullptr;
 };

@@ -46,14 +46,14 @@ TEST_F(BatchFilterPageTest, DefaultsFollowedByOkWriteOnlyTheSwitchesThatDiffered
   KbaSaveRegIntW(kKey, L"ApplyOnAllPages", 0, 0);
     Open<CSetupFilterPage>();
   // Another writer changes a switch the page leaves alone; the commit must not put it back.
-  options_->SetAllowNameCollision(TRUE);
+  coordinator_->SetAllowNameCollision(TRUE);
   Defaults();
   EXPECT_TRUE(Modified());
   for (const auto& s : kSwitches) EXPECT_EQ(Checked(s.id), s.byDefault != 0) << s.value;
   Apply();
-  EXPECT_FALSE(options_->GetResetCounter());
-  EXPECT_TRUE(options_->GetApplyOnAllPages());
-  EXPECT_TRUE(options_->GetAllowNameCollision()) << "unchanged on the page, so not written";
+  EXPECT_FALSE(coordinator_->GetResetCounter());
+  EXPECT_TRUE(coordinator_->GetApplyOnAllPages());
+  EXPECT_TRUE(coordinator_->GetAllowNameCollision()) << "unchanged on the page, so not written";
 }
 
 }  // namespace

@@ -15,16 +15,12 @@
 #include <string>
 
 #include "kba/kim_signatures.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -32,7 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace host = kp::ui::null_host;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -46,8 +41,9 @@ std::string HexBytes(const std::string& text) {
   return bytes;
 }
 
-class CertificatePageTest : public testing::Test {
+class CertificatePageTest : public ShellDialogTest {
  protected:
+  CertificatePageTest() : ShellDialogTest("Software\\KelvoCertificatePageTest") {}
   static void SetUpTestSuite() {
     pki_ = new fs::path(kelvo::test::MakeTempDir("pki"));
     const kelvo::test::RunResult made = kelvo::test::RunProgram(
@@ -56,41 +52,18 @@ class CertificatePageTest : public testing::Test {
   }
   static void TearDownTestSuite() { delete pki_; }
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoCertificatePageTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &coordinator_});
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     store_ = fs::path(std::getenv("XDG_DATA_HOME")) / "kelvo" / "certs";
     fs::remove_all(store_);
     fs::create_directories(store_);
   }
   void TearDown() override {
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ShellDialogTest::TearDown();
     fs::remove_all(store_);
   }
-  void Run(const std::function<void(CSetupCertificatePage&)>& steps, UINT end) {
-    CSetupCertificatePage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupCertificatePage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   static void Select(CSetupCertificatePage& page, int row) {
     page.Certificates().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  static bool Modified(CSetupCertificatePage& page) {
-    return ::IsWindowEnabled(::GetDlgItem(::GetParent(page.m_hWnd), ID_APPLY_NOW)) != FALSE;
   }
   static bool Enabled(CSetupCertificatePage& page, UINT id) {
     return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != FALSE;
@@ -98,14 +71,11 @@ class CertificatePageTest : public testing::Test {
   std::string Stored(std::string* issuer) {
     BYTE id[24] = {};
     DWORD length = 0;
-    coordinator_.GetCertificateInfo(id, &length, issuer);
+    coordinator_->GetCertificateInfo(id, &length, issuer);
     return std::string(reinterpret_cast<char*>(id), length);
   }
 
   static fs::path* pki_;
-  host::Scope host_;
-  CKluCoordinator coordinator_;
-  HINSTANCE module_ = nullptr;
   fs::path store_;
 };
 fs::path* CertificatePageTest::pki_ = nullptr;
@@ -149,8 +119,8 @@ TEST_F(CertificatePageTest, TheChosenCertificateIsTheOneOpensslReadsAndSigningTa
       IDOK);
   EXPECT_EQ(Stored(&storedIssuer), "") << "the defaults store no certificate";
   EXPECT_EQ(storedIssuer, "");
-  EXPECT_TRUE(coordinator_.GetCheckRevoked());
-  EXPECT_TRUE(coordinator_.GetCheckSignerOnly());
+  EXPECT_TRUE(coordinator_->GetCheckRevoked());
+  EXPECT_TRUE(coordinator_->GetCheckSignerOnly());
 }
 
 TEST_F(CertificatePageTest, TheListShowsTheSerialAndIssuerThatOpensslPrints) {
@@ -184,8 +154,8 @@ TEST_F(CertificatePageTest, TheChecksAreCommittedOnOkOnlyAndAnEmptyStoreLeavesVi
           EXPECT_TRUE(Modified(page));
         },
         end);
-    EXPECT_EQ(coordinator_.GetCheckRevoked(), end == IDOK ? FALSE : TRUE) << end;
-    EXPECT_TRUE(coordinator_.GetCheckSignerOnly());
+    EXPECT_EQ(coordinator_->GetCheckRevoked(), end == IDOK ? FALSE : TRUE) << end;
+    EXPECT_TRUE(coordinator_->GetCheckSignerOnly());
   }
 }
 

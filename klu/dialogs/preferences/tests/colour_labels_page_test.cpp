@@ -29,7 +29,7 @@ TEST_F(ColourLabelsPageTest, SetALeavesFourEmptyLabelsAndStoresFive) {
   EXPECT_EQ(StoredInt(kKey, L"LabelsValid"), 5);
   EXPECT_EQ(StoredName(1), L"Yellow");
   EXPECT_EQ(StoredColour(1), static_cast<int>(RGB(223, 221, 29)));
-  EXPECT_NE(options_->ChangeMask & OC_LABELS, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_LABELS, 0u);
 }
 
 TEST_F(ColourLabelsPageTest, AClearedNameMovesTheLaterLabelsUpAndSwitchesToCustom) {

@@ -108,7 +108,7 @@ TEST_F(ColourManagementPageTest, AMissingStoredProfileShowsTheFirstEntryAndIsKep
   EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Camera"), In("gone.icc"));
   EXPECT_EQ(StoredInt(L"Preferences\\ICM", L"ICM"), 1);
   EXPECT_TRUE(KimICMGetUseICM());
-  EXPECT_NE(options_->ChangeMask & OC_USE_ICM, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_USE_ICM, 0u);
 }
 
 // The page's balloon tip: the tool-tip window tracking a tool of the page, and the text it shows
@@ -191,7 +191,7 @@ TEST_F(ColourManagementPageTest, AChosenProfileReachesTheRecordAndTheBitmapCore)
   EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Monitor"), In("monitor-rgb.icc"));
   EXPECT_EQ(std::wstring(KimICMGetMonitorProfilePath()), In("monitor-rgb.icc"));
   EXPECT_EQ(std::wstring(KimICMGetCMYKOutProfilePath()), In("printer-cmyk.icc"));
-  EXPECT_NE(options_->ChangeMask & OC_PROFILES, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_PROFILES, 0u);
   Choose(P::kListIds[P::kMonitor], 0);
   Apply();
   EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Monitor"), L"") << "the device's own profile";
@@ -290,7 +290,7 @@ TEST_F(ColourManagementPageTest, SwitchingWithAnEditorOpenWarnsAfterTheCommitUnl
     SCOPED_TRACE(testing::Message() << "silenced " << c.silenced << ", editor " << c.editorOpen);
     KbaSaveRegBOOLW(kShowOnceKey, L"HideICCOnOfWarning", c.silenced, 0);
     Open<P>();
-    if (c.editorOpen) options_->AddEditor(&editor);
+    if (c.editorOpen) coordinator_->AddEditor(&editor);
     null_host::WhenIdle([warnings] {
       const HWND active = ::GetActiveWindow();
       if (!::GetDlgItem(active, CWarningDlg::kNoticeOkId)) return;
@@ -300,7 +300,7 @@ TEST_F(ColourManagementPageTest, SwitchingWithAnEditorOpenWarnsAfterTheCommitUnl
     Click(P::kUseICMId);
     Apply();
     EXPECT_EQ(*warnings, c.warnings);
-    if (c.editorOpen) options_->RemoveEditor(&editor);
+    if (c.editorOpen) coordinator_->RemoveEditor(&editor);
   }
   editor.DestroyWindow();
 }

@@ -14,17 +14,13 @@
 #include <string>
 
 #include "kba/media_context.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/services/desktop_associations.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -40,17 +36,11 @@ std::string DefaultFor(const std::string& mimeType) {
   return out;
 }
 
-class FileTypesPageTest : public testing::Test {
+class FileTypesPageTest : public ShellDialogTest {
  protected:
+  FileTypesPageTest() : ShellDialogTest("Software\\KelvoFileTypesPageTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoFileTypesPageTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &coordinator_});
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     applications_ = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
     fs::create_directories(applications_);
     // Another program is the user's default for JPEG photos.
@@ -58,23 +48,7 @@ class FileTypesPageTest : public testing::Test {
                                 "[Desktop Entry]\nType=Application\nName=Other\nExec=true %F\nMimeType=image/jpeg;\n");
     kelvo::test::WriteFileBytes(MimeAppsListPath(), "[Default Applications]\nimage/jpeg=other.desktop\n");
   }
-  void TearDown() override {
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
-  }
-  void Run(const std::function<void(CSetupFileTypesPage&)>& steps, UINT end) {
-    CSetupFileTypesPage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupFileTypesPage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   static void Command(CWnd& page, UINT id, UINT code = BN_CLICKED) {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));
   }
@@ -87,13 +61,7 @@ class FileTypesPageTest : public testing::Test {
   static bool Ticked(CSetupFileTypesPage& page, const char* extension) {
     return page.Types().GetCheck(page.TypeRow(extension)) == 1;
   }
-  static bool Modified(CSetupFileTypesPage& page) {
-    return ::IsWindowEnabled(::GetDlgItem(::GetParent(page.m_hWnd), ID_APPLY_NOW)) != FALSE;
-  }
 
-  host::Scope host_;
-  CKluCoordinator coordinator_;
-  HINSTANCE module_ = nullptr;
   fs::path applications_;
 };
 
@@ -161,7 +129,7 @@ TEST_F(FileTypesPageTest, TheViewerTypeAndTheTicksAreCommittedOnlyOnOk) {
           Tick(page, ".gif", 1);
         },
         end);
-    EXPECT_EQ(coordinator_.GetShellViewerType(), end == IDOK ? 1 : 0);
+    EXPECT_EQ(coordinator_->GetShellViewerType(), end == IDOK ? 1 : 0);
     EXPECT_EQ(DefaultFor("image/gif") == "kelvo.desktop", end == IDOK);
   }
   Run(
@@ -171,7 +139,7 @@ TEST_F(FileTypesPageTest, TheViewerTypeAndTheTicksAreCommittedOnlyOnOk) {
         EXPECT_EQ(static_cast<CComboBox*>(page.GetDlgItem(CSetupFileTypesPage::kViewerType))->GetCurSel(), 0);
       },
       IDCANCEL);
-  EXPECT_EQ(coordinator_.GetShellViewerType(), 1) << "the defaults are not committed by themselves";
+  EXPECT_EQ(coordinator_->GetShellViewerType(), 1) << "the defaults are not committed by themselves";
 }
 
 }  // namespace

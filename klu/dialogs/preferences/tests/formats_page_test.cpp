@@ -28,13 +28,13 @@ class FormatsPageTest : public PreferencePageTest {
     KdaDone();
   }
   P& Show() {
-    options_->Load();
+    coordinator_->Load();
     std::vector<std::wstring> names;
     for (int i = 0; i < KdaFormatGetCount(); ++i) {
       DWORD kind = 0;
       if (const wchar_t* name = KdaFormatGetInfoW(i, &kind)) names.emplace_back(name);
     }
-    options_->SetFormatNames(names);
+    coordinator_->SetFormatNames(names);
     return OpenOnRecord<P>();
   }
   CFormatsListBox& List() { return *static_cast<CFormatsListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(page_, P::kListId))); }
@@ -75,8 +75,8 @@ TEST_F(FormatsPageTest, AFormatsCheckIsCommittedUnderItsName) {
   Toggle(jpeg);
   Apply();
   EXPECT_EQ(StoredInt(kKey, L"JPG"), 0);
-  EXPECT_EQ(options_->GetFormatEnabled(L"JPG"), 0);
-  EXPECT_NE(options_->ChangeMask & OC_FORMATS, 0u);
+  EXPECT_EQ(coordinator_->GetFormatEnabled(L"JPG"), 0);
+  EXPECT_NE(coordinator_->ChangeMask & OC_FORMATS, 0u);
 }
 
 TEST_F(FormatsPageTest, AGroupSwitchClearsItsGroupAloneAndShowsSetOnlyWhenAllAreChecked) {

@@ -47,7 +47,7 @@ TEST_F(MetadataPageTest, EachSwitchReachesTheRecordTheRegistryAndTheLibrary) {
     EXPECT_EQ(StoredInt(kKey, c.value), 0);
     EXPECT_EQ(c.library(), 0);
     const uint32_t sourceBits = OC_INFO_SOURCE | OC_INFO_REINDEX;
-    EXPECT_EQ(options_->ChangeMask & sourceBits, c.sourceBits ? sourceBits : 0u);
+    EXPECT_EQ(coordinator_->ChangeMask & sourceBits, c.sourceBits ? sourceBits : 0u);
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsT
   EXPECT_EQ(StoredInt(kKey, L"ReadFrom"), 4);
   EXPECT_TRUE(KimGetReadFromAdobeXMP());
   EXPECT_EQ(KimInfoGetPrimarySourceRead(), 4);
-  EXPECT_NE(options_->ChangeMask & OC_INFO_SOURCE, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_INFO_SOURCE, 0u);
 }
 
 // What a switch committed on the page does to a photo's texts written afterwards, as exiftool

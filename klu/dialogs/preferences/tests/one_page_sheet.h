@@ -12,17 +12,13 @@
 #include <string>
 
 #include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/preferences/page_controls.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxsheet.h"
-#include "platform/ui/host_null.h"
 #include "platform/ui/property_sheet.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -31,26 +27,16 @@
 inline int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -7, 0, 0, 0); }
 inline std::wstring StoredText(const wchar_t* key, const wchar_t* name) { return LoadRegString(key, name, L"<none>"); }
 
-class PreferencePageTest : public testing::Test {
+class PreferencePageTest : public ShellDialogTest {
  protected:
+  PreferencePageTest() : ShellDialogTest("Software\\KelvoPreferencePagesTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoPreferencePagesTest");
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     ClearSettings();
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    options_ = std::make_unique<CKluCoordinator>();
-    SetShellObjects({.coordinator = options_.get()});
   }
   void TearDown() override {
     CloseSheet();
-    SetShellObjects({});
-    options_.reset();
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
+    ShellDialogTest::TearDown();
     ClearSettings();
   }
   // Every key below the root and the values of the root itself.
@@ -63,14 +49,14 @@ class PreferencePageTest : public testing::Test {
   // new sheet (the sheet before, if any, goes).
   template <typename Page>
   Page& Open() {
-    options_->Load();
+    coordinator_->Load();
     return OpenOnRecord<Page>();
   }
   // The same over the record as it is, with a clear change mask.
   template <typename Page>
   Page& OpenOnRecord() {
     CloseSheet();
-    options_->ClearChanges();
+    coordinator_->ClearChanges();
     auto page = std::make_unique<Page>();
     Page& shown = *page;
     page_object_ = std::move(page);
@@ -93,7 +79,7 @@ class PreferencePageTest : public testing::Test {
   // Apply: the page commits; the record then saves itself, as the preferences sheet has it.
   void Apply() {
     ::SendMessageW(sheet_->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
-    options_->Save();
+    coordinator_->Save();
   }
   void Defaults() { ::SendMessageW(page_, WM_COMMAND, MAKEWPARAM(kPreferencesDefaultsCommand, BN_CLICKED), 0); }
 
@@ -120,10 +106,7 @@ class PreferencePageTest : public testing::Test {
   int ComboCount(int id) const { return static_cast<int>(::SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0)); }
 
 
-  std::unique_ptr<CKluCoordinator> options_;
   std::unique_ptr<CPropertySheet> sheet_;
   std::unique_ptr<CPropertyPage> page_object_;
   HWND page_ = nullptr;
-  HINSTANCE module_ = nullptr;
-  kp::ui::null_host::Scope host_;
 };

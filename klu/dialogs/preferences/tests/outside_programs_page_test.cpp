@@ -15,18 +15,14 @@
 #include <string>
 
 #include "kba/media_context.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -36,17 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace host = kp::ui::null_host;
 
-class OutsideProgramsPageTest : public testing::Test {
+class OutsideProgramsPageTest : public ShellDialogTest {
  protected:
+  OutsideProgramsPageTest() : ShellDialogTest("Software\\KelvoOutsideProgramsTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoOutsideProgramsTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &coordinator_});
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
     root_ = kelvo::test::MakeTempDir("outside-programs");
     // The media services' format table fills the format list.
     ASSERT_EQ(1, KdaInit());
@@ -56,11 +46,7 @@ class OutsideProgramsPageTest : public testing::Test {
   void TearDown() override {
     KdaContextClose(context_);
     KdaDone();
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ShellDialogTest::TearDown();
     fs::remove_all(root_);
   }
   fs::path Write(const std::string& name, const std::string& text) {
@@ -68,17 +54,7 @@ class OutsideProgramsPageTest : public testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  // Runs the page in a sheet of its own; the steps run in its loop, then it ends with `end`.
-  void Run(const std::function<void(CSetupUserAppsPage&)>& steps, UINT end) {
-    CSetupUserAppsPage page;
-    CPropertySheet sheet(L"Preferences");
-    sheet.AddPage(&page);
-    host::WhenIdle([&] {
-      steps(page);
-      sheet.PostMessage(WM_COMMAND, end, 0);
-    });
-    sheet.DoModal();
-  }
+  static void Run(const std::function<void(CSetupUserAppsPage&)>& steps, UINT end) { RunInOwnSheet(steps, end); }
   // A button of the page, or a command the sheet passes on (the defaults button is the sheet's).
   static void Click(CWnd& page, UINT id) {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));
@@ -102,9 +78,6 @@ class OutsideProgramsPageTest : public testing::Test {
     return names;
   }
 
-  host::Scope host_;
-  CKluCoordinator coordinator_;
-  HINSTANCE module_ = nullptr;
   tagKdaContext* context_ = nullptr;
   fs::path root_;
 };
@@ -132,7 +105,7 @@ TEST_F(OutsideProgramsPageTest, ProgramsAreNamedByTheirDesktopEntryElseByTheirFi
       },
       IDOK);
   CUserAppList stored;
-  coordinator_.GetUserApps(stored);
+  coordinator_->GetUserApps(stored);
   ASSERT_EQ(stored.Apps().size(), 3u) << "the repeated name added nothing, nor did the damaged entry";
   EXPECT_EQ(stored.Apps()[0].name, L"Painter");
   EXPECT_EQ(stored.Apps()[0].path, L"/usr/bin/painter");
@@ -168,7 +141,7 @@ TEST_F(OutsideProgramsPageTest, AssignmentsShowForTheSelectedFormatsAndReachTheS
         },
         end);
     CUserAppList stored;
-    coordinator_.GetUserApps(stored);
+    coordinator_->GetUserApps(stored);
     const UserAppExtension* jpeg = stored.FindExtension(L"jpg");
     if (end == IDCANCEL) {
       EXPECT_TRUE(stored.Apps().empty());
@@ -186,7 +159,7 @@ TEST_F(OutsideProgramsPageTest, AssignmentsShowForTheSelectedFormatsAndReachTheS
       },
       IDOK);
   CUserAppList cleared;
-  coordinator_.GetUserApps(cleared);
+  coordinator_->GetUserApps(cleared);
   EXPECT_TRUE(cleared.Apps().empty());
 }
 
@@ -206,7 +179,7 @@ TEST_F(OutsideProgramsPageTest, AProgramIsStartedWithTheFileAsOneArgumentWhateve
   const fs::path entry = Write("record.desktop", "[Desktop Entry]\nName=Record\nExec=\"" + quoted + "\" %F\n");
   Run([&](CSetupUserAppsPage& page) { page.AddProgramFile(entry.wstring().c_str()); }, IDOK);
   CUserAppList stored;
-  coordinator_.GetUserApps(stored);
+  coordinator_->GetUserApps(stored);
   ASSERT_EQ(stored.Apps().size(), 1u);
   ASSERT_EQ(stored.Apps()[0].path, program.wstring());
   const fs::path photo = root_ / "-x; $(touch pwned2).jpg";

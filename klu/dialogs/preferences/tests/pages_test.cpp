@@ -108,8 +108,8 @@ TEST_F(SetupPagesTest, EachPageStoresItsValuesWithTheirChangeBits) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    row.prepare(options_);
-    options_.ClearChanges();
+    row.prepare(*coordinator_);
+    coordinator_->ClearChanges();
     told_.clear();
     EXPECT_EQ(IDOK, Run(row.page, [&](CSetupSheet& sheet) {
                 row.act(ActivePage(sheet));
@@ -127,7 +127,7 @@ TEST_F(SetupPagesTest, EachPageStoresItsValuesWithTheirChangeBits) {
 }
 
 TEST_F(SetupPagesTest, TheGeneralPageKeepsAStoredMiddleQualityAndItsDefaultsPickTheBest) {
-  options_.nImageQuality = 2;
+  coordinator_->nImageQuality = 2;
   int shown = -1, defaults = -1;
   std::wstring status;
   Run(CSetupGeneralPage::kTemplate, [&](CSetupSheet& sheet) {
@@ -146,7 +146,7 @@ TEST_F(SetupPagesTest, TheGeneralPageKeepsAStoredMiddleQualityAndItsDefaultsPick
   EXPECT_EQ(Stored(kGeneral, L"ImageQuality"), 2) << "kept while its entry was not changed";
   EXPECT_EQ(defaults, 2);
   EXPECT_EQ(status, CSetupGeneralPage::kDefaultStatusBar);
-  EXPECT_EQ(options_.GetImageQuality(), 2) << "the defaults were not committed";
+  EXPECT_EQ(coordinator_->GetImageQuality(), 2) << "the defaults were not committed";
 }
 
 TEST_F(SetupPagesTest, TheEditorPageShowsTheDarkeningInPercentAndItsDefaultsKeepTheZoom) {
@@ -154,7 +154,7 @@ TEST_F(SetupPagesTest, TheEditorPageShowsTheDarkeningInPercentAndItsDefaultsKeep
   int zoom = -1;
   int i = 0;
   for (const int alpha : {128, 255}) {
-    options_.nEditorCropDarkenAlpha = alpha;
+    coordinator_->nEditorCropDarkenAlpha = alpha;
     Run(CSetupEditorPage::kTemplate, [&](CSetupSheet& sheet) {
       const HWND page = ActivePage(sheet);
       wchar_t text[32] = {};
@@ -186,8 +186,8 @@ TEST_F(SetupPagesTest, AReadOnlyScratchFolderCannotBeWritten) {
 // The box of what the host lacks cannot stay checked: OpenGL itself, or (as under Xvfb) its
 // 10-bit colour output; the 10-bit box follows the OpenGL box.
 TEST_F(SetupPagesTest, ABoxCannotStayCheckedForWhatTheHostsOpenGLLacks) {
-  const bool openGL = options_.IsOpenGLAvailable() != 0;
-  if (openGL && options_.Is10BitColorAvailable()) GTEST_SKIP() << "this host offers 10-bit output";
+  const bool openGL = coordinator_->IsOpenGLAvailable() != 0;
+  if (openGL && coordinator_->Is10BitColorAvailable()) GTEST_SKIP() << "this host offers 10-bit output";
   const int refused = openGL ? CSetupAdvancedPage::kTenBitId : CSetupAdvancedPage::kOpenGLId;
   std::wstring message;
   bool checked = true, tenBitEnabled = false;
@@ -209,8 +209,8 @@ TEST_F(SetupPagesTest, ABoxCannotStayCheckedForWhatTheHostsOpenGLLacks) {
 
 TEST_F(SetupPagesTest, TheFoldersDefaultsChangeTheDataFolderEvenWhenCancelled) {
   const fs::path home = kelvo::test::MakeTempDir("folders");
-  options_.SetDataFolder((home / "data/").wstring().c_str());
-  options_.ClearChanges();
+  coordinator_->SetDataFolder((home / "data/").wstring().c_str());
+  coordinator_->ClearChanges();
   std::wstring shown;
   EXPECT_EQ(IDCANCEL, Run(CSetupFoldersPage::kTemplate, [&](CSetupSheet& sheet) {
               Press(sheet, CSetupSheet::kDefaultsId);
@@ -221,7 +221,7 @@ TEST_F(SetupPagesTest, TheFoldersDefaultsChangeTheDataFolderEvenWhenCancelled) {
             }));
   wchar_t defaults[MAX_PATH] = {};
   GetDefaultDataFolder(defaults, MAX_PATH);
-  EXPECT_EQ(std::wstring(options_.GetDataFolder(false)), defaults);
+  EXPECT_EQ(std::wstring(coordinator_->GetDataFolder(false)), defaults);
   EXPECT_EQ(shown, defaults);
   fs::remove_all(home);
 }
@@ -250,12 +250,12 @@ TEST_F(SetupPagesTest, TheFoldersDefaultsTakeThePicturesFolderOfTheUserFolders) 
 
 TEST_F(SetupPagesTest, ClearingTheStartFolderRemovesItButKeepsItsText) {
   const fs::path start = kelvo::test::MakeTempDir("start");
-  options_.SetBrowserStartupFolder(start.wstring().c_str());
+  coordinator_->SetBrowserStartupFolder(start.wstring().c_str());
   Run(CSetupFoldersPage::kTemplate, [&](CSetupSheet& sheet) {
     Click(ActivePage(sheet), CSetupFoldersPage::kOpenStartId);
     Press(sheet, IDOK);
   });
-  EXPECT_STREQ(options_.GetBrowserStartupFolder(), L"");
+  EXPECT_STREQ(coordinator_->GetBrowserStartupFolder(), L"");
   bool checked = true, enabled = true;
   std::wstring text;
   Run(CSetupFoldersPage::kTemplate, [&](CSetupSheet& sheet) {
@@ -312,15 +312,15 @@ TEST_F(SetupPagesTest, TheCacheFolderSizeAgreesWithDu) {
   for (const auto& [name, bytes] : {std::pair{"a.dat", 300000}, {"sub/b.dat", 5000}, {"sub/c.dat", 1}}) {
     std::ofstream(folder / name, std::ios::binary) << std::string(static_cast<size_t>(bytes), 'x');
   }
-  options_.strCachePathEx = (folder / "").wstring();
+  coordinator_->strCachePathEx = (folder / "").wstring();
   const auto du = kelvo::test::RunProgram("/usr/bin/du", {"-s", "-B1", folder.string()});
   ASSERT_EQ(du.exit_code, 0) << du.err;
-  EXPECT_DOUBLE_EQ(options_.GetCacheFolderMegabytes(), std::stod(du.out) / (1024.0 * 1024.0));
+  EXPECT_DOUBLE_EQ(coordinator_->GetCacheFolderMegabytes(), std::stod(du.out) / (1024.0 * 1024.0));
   fs::remove_all(folder);
 }
 
 TEST_F(SetupPagesTest, TheBackgroundThemeIsOfferedOnlyWithTheSystemColours) {
-  options_.nToolBarBGTheme = 1;
+  coordinator_->nToolBarBGTheme = 1;
   bool withDark = true, withSystem = false;
   Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
     const HWND page = ActivePage(sheet);
@@ -343,7 +343,7 @@ TEST_F(SetupPagesTest, TheGalleryBoxOpensCheckedAfterItWasCleared) {
     Click(ActivePage(sheet), CSetupSkinPage::kHideGalleryId);
     Press(sheet, IDOK);
   });
-  EXPECT_FALSE(options_.GetHideGalButtons());
+  EXPECT_FALSE(coordinator_->GetHideGalButtons());
   Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
     reopened = ::IsDlgButtonChecked(ActivePage(sheet), CSetupSkinPage::kHideGalleryId) == BST_CHECKED;
     Press(sheet, IDCANCEL);

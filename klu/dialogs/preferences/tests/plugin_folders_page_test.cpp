@@ -61,7 +61,7 @@ TEST_F(PluginFoldersPageTest, FoldersAreAddedOnceRemovedAfterTheQuestionAndCommi
   const std::wstring first = kp::Utf8ToWide((parentOne / "filters one").string());
   const std::wstring second = kp::Utf8ToWide((parentTwo / "filters two").string());
   const std::wstring list = first + L'\0';
-  options_->SetPluginPathList(list.c_str());
+  coordinator_->SetPluginPathList(list.c_str());
     OpenOnRecord<P>();
   EXPECT_FALSE(Enabled(P::kRemoveId)) << "nothing selected";
   EXPECT_TRUE(Enabled(P::kRemoveAllId));
@@ -90,7 +90,7 @@ TEST_F(PluginFoldersPageTest, FoldersAreAddedOnceRemovedAfterTheQuestionAndCommi
   Click(P::kRemoveId);
   Apply();
   EXPECT_FALSE(Modified());
-  EXPECT_EQ(Folders(options_->GetPluginPathList()), std::vector<std::wstring>{second});
+  EXPECT_EQ(Folders(coordinator_->GetPluginPathList()), std::vector<std::wstring>{second});
   wchar_t* stored = KbaLoadRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0);
   EXPECT_EQ(Folders(stored), std::vector<std::wstring>{second}) << "written at once";
   KbaFreeLoadedStringW(stored);
@@ -99,14 +99,14 @@ TEST_F(PluginFoldersPageTest, FoldersAreAddedOnceRemovedAfterTheQuestionAndCommi
 }
 
 TEST_F(PluginFoldersPageTest, RemovingTheLastFolderStoresAnEmptyListAndStartsNoScan) {
-  options_->SetPluginPathList(L"/plug-ins/only\0");
+  coordinator_->SetPluginPathList(L"/plug-ins/only\0");
     OpenOnRecord<P>();
   AnswerNext(IDYES);
   Click(P::kRemoveAllId);
   EXPECT_TRUE(Modified());
   EXPECT_FALSE(Enabled(P::kRemoveAllId));
   Apply();
-  EXPECT_EQ(options_->GetPluginPathList(), nullptr);
+  EXPECT_EQ(coordinator_->GetPluginPathList(), nullptr);
   EXPECT_EQ(StoredInt(L"PlugIns", L"ScanState"), -7);
 }
 

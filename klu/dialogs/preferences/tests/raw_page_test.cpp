@@ -37,7 +37,7 @@ TEST_F(RawPageTest, EachValueCommitsAloneWithTheChangeBitAndTheLoadersSetting) {
     EXPECT_TRUE(Modified());
     Apply();
     EXPECT_EQ(StoredInt(kKey, c.value), c.stored);
-    EXPECT_EQ((options_->ChangeMask & OC_RAW) != 0, c.raisesRaw);
+    EXPECT_EQ((coordinator_->ChangeMask & OC_RAW) != 0, c.raisesRaw);
     if (c.loader) EXPECT_EQ(c.loader(), c.stored);
   }
 }
@@ -51,13 +51,13 @@ TEST_F(RawPageTest, TheInterpolationFallsBackToTheOldSwitchAndReachesTheLoaders)
   Apply();
   EXPECT_EQ(StoredInt(kKey, L"Interpolation"), 2);
   EXPECT_EQ(KimRawGetInterpolation(), 2);
-  EXPECT_NE(options_->ChangeMask & OC_RAW, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_RAW, 0u);
 }
 
 TEST_F(RawPageTest, TheConverterPathComparesWithoutCaseAndStartsEmptyWithoutAConverter) {
     Open<P>();
   EXPECT_EQ(Text(P::kConverterId), L"") << "no converter on this system";
-  options_->SetDngConverterPath(L"/opt/Converter/dng");
+  coordinator_->SetDngConverterPath(L"/opt/Converter/dng");
     OpenOnRecord<P>();
   EXPECT_EQ(Text(P::kConverterId), L"/opt/Converter/dng");
   Type(P::kConverterId, L"/OPT/converter/DNG");
@@ -65,7 +65,7 @@ TEST_F(RawPageTest, TheConverterPathComparesWithoutCaseAndStartsEmptyWithoutACon
   Type(P::kConverterId, L"/opt/other");
   EXPECT_TRUE(Modified());
   Apply();
-  EXPECT_STREQ(options_->GetDngConverterPath(), L"/opt/other");
+  EXPECT_STREQ(coordinator_->GetDngConverterPath(), L"/opt/other");
 }
 
 TEST_F(RawPageTest, TheHiddenSettingShowsOnlyWithAllSettingsAndCountsAsAChange) {

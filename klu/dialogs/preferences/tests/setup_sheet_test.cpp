@@ -21,8 +21,8 @@ class SetupSheetTest : public SheetFixture {
 };
 
 TEST_F(SetupSheetTest, APageIsModifiedWhileItDiffersAndCommitsOnlyWhatChanged) {
-  options_.SetFileOperationBeep(FALSE);
-  options_.ClearChanges();
+  coordinator_->SetFileOperationBeep(FALSE);
+  coordinator_->ClearChanges();
   bool shownBeep = true, modifiedByClick = false, modifiedAfterUndo = true, modifiedAfterApply = true;
   EXPECT_EQ(IDOK, Run(CSetupMiscPage::kTemplate, [&](CSetupSheet& sheet) {
               const HWND page = ActivePage(sheet);
@@ -54,15 +54,15 @@ TEST_F(SetupSheetTest, APageIsModifiedWhileItDiffersAndCommitsOnlyWhatChanged) {
   EXPECT_TRUE(modifiedByClick);
   EXPECT_FALSE(modifiedAfterUndo) << "back at the starting value";
   EXPECT_FALSE(modifiedAfterApply) << "the applied values are the new start";
-  EXPECT_TRUE(options_.GetFileOperationBeep());
-  EXPECT_TRUE(options_.GetBlowoutsDecolorize());
+  EXPECT_TRUE(coordinator_->GetFileOperationBeep());
+  EXPECT_TRUE(coordinator_->GetBlowoutsDecolorize());
   EXPECT_EQ(told_.size(), 2u) << "OK after Apply commits nothing new and tells nobody";
 }
 
 TEST_F(SetupSheetTest, DefaultsFillTheActivePageWithoutCommittingAndCancelKeepsTheRecord) {
-  options_.SetFSPreview(TRUE);
-  options_.SetBlowoutsDecolorize(FALSE);
-  options_.ClearChanges();
+  coordinator_->SetFSPreview(TRUE);
+  coordinator_->SetBlowoutsDecolorize(FALSE);
+  coordinator_->ClearChanges();
   bool fullScreen = true, decolorize = false, modified = false;
   EXPECT_EQ(IDCANCEL, Run(CSetupMiscPage::kTemplate, [&](CSetupSheet& sheet) {
               Press(sheet, CSetupSheet::kDefaultsId);
@@ -75,22 +75,22 @@ TEST_F(SetupSheetTest, DefaultsFillTheActivePageWithoutCommittingAndCancelKeepsT
   EXPECT_FALSE(fullScreen) << "the defaults turn the full-screen preview off";
   EXPECT_TRUE(decolorize);
   EXPECT_TRUE(modified);
-  EXPECT_TRUE(options_.GetFSPreview());
-  EXPECT_FALSE(options_.GetBlowoutsDecolorize());
+  EXPECT_TRUE(coordinator_->GetFSPreview());
+  EXPECT_FALSE(coordinator_->GetBlowoutsDecolorize());
   EXPECT_TRUE(told_.empty());
 }
 
 TEST_F(SetupSheetTest, APageNeverShownLeavesTheRecordAlone) {
-  options_.SetDefaultJPEGQuality(77);
-  options_.SetImageQuality(2);
-  options_.ClearChanges();
+  coordinator_->SetDefaultJPEGQuality(77);
+  coordinator_->SetImageQuality(2);
+  coordinator_->ClearChanges();
   EXPECT_EQ(IDOK, Run(CSetupMiscPage::kTemplate, [&](CSetupSheet& sheet) {
               EXPECT_EQ(sheet.FindPage(CSetupGeneralPage::kTemplate)->m_hWnd, nullptr);
               Click(ActivePage(sheet), kBeepId);
               Press(sheet, IDOK);
             }));
-  EXPECT_EQ(options_.GetDefaultJPEGQuality(), 77);
-  EXPECT_EQ(options_.GetImageQuality(), 2);
+  EXPECT_EQ(coordinator_->GetDefaultJPEGQuality(), 77);
+  EXPECT_EQ(coordinator_->GetImageQuality(), 2);
   EXPECT_EQ(Stored(kGeneral, L"ImageQuality"), 2);
 }
 

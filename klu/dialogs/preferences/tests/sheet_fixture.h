@@ -13,53 +13,40 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/preferences/setup_sheet.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/property_sheet.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace host = kp::ui::null_host;
 
-class SheetFixture : public testing::Test {
+class SheetFixture : public ShellDialogTest {
  protected:
+  SheetFixture() : ShellDialogTest("Software\\KelvoPreferencesSheetTest") {}
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoPreferencesSheetTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    SetShellObjects({.coordinator = &options_});
-    options_.Load();
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
+    coordinator_->Load();
     log_.SetHandler([this](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-      if (message == WM_KLU_OPTIONSCHANGED) told_.emplace_back(options_.ChangeMask, options_.ChangeMask2);
+      if (message == WM_KLU_OPTIONSCHANGED) told_.emplace_back(coordinator_->ChangeMask, coordinator_->ChangeMask2);
       return std::nullopt;
     });
     main_ = ::CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
                               nullptr, nullptr, nullptr, nullptr);
     module_window_.Attach(main_);
-    options_.AddBrowser(&module_window_);
+    coordinator_->AddBrowser(&module_window_);
   }
   void TearDown() override {
-    options_.RemoveBrowser(&module_window_);
+    coordinator_->RemoveBrowser(&module_window_);
     module_window_.Detach();
     ::DestroyWindow(main_);
-    SetShellObjects({});
-    theThemeManager.Release();
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ShellDialogTest::TearDown();
   }
 
   // The open sheet, found by its caption.
@@ -108,9 +95,6 @@ class SheetFixture : public testing::Test {
   }
   static int Stored(const wchar_t* key, const wchar_t* value) { return KbaLoadRegIntW(key, value, -1, INT_MIN, INT_MAX, 0); }
 
-  host::Scope host_;
-  CKluCoordinator options_;
-  HINSTANCE module_ = nullptr;
   host::MessageLog log_{L"PreferencesSheetMain"};
   HWND main_ = nullptr;
   CWnd module_window_;

@@ -39,7 +39,7 @@ TEST_F(ThumbnailPagesTest, EachTextValueCommitsWithTheThumbnailTextBit) {
     EXPECT_TRUE(Modified());
     Apply();
     c.check();
-    EXPECT_NE(options_->ChangeMask & OC_THUMB_TEXT, 0u);
+    EXPECT_NE(coordinator_->ChangeMask & OC_THUMB_TEXT, 0u);
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(ThumbnailPagesTest, TheSizeListFollowsTheStoredSizeAndTheSliders) {
   Apply();
   EXPECT_EQ(StoredInt(kKey, L"SizeX"), 120);
   EXPECT_EQ(StoredInt(kKey, L"SizeY"), 90);
-  EXPECT_EQ(options_->ChangeMask & (OC_FOLDER_PREVIEWS | OC_THUMB_REBUILD), OC_FOLDER_PREVIEWS | OC_THUMB_REBUILD);
+  EXPECT_EQ(coordinator_->ChangeMask & (OC_FOLDER_PREVIEWS | OC_THUMB_REBUILD), OC_FOLDER_PREVIEWS | OC_THUMB_REBUILD);
   Defaults();
   EXPECT_EQ(Chosen(S::kSizeListId), 2);
   EXPECT_TRUE(Modified());
@@ -123,7 +123,7 @@ TEST_F(ThumbnailPagesTest, EachPreviewSwitchCommitsWithItsChangeBit) {
     EXPECT_TRUE(Modified());
     Apply();
     EXPECT_EQ(StoredInt(c.key, c.value), c.stored);
-    EXPECT_EQ(options_->ChangeMask & ~OC_THUMB_TEXT, c.bit);
+    EXPECT_EQ(coordinator_->ChangeMask & ~OC_THUMB_TEXT, c.bit);
     if (c.id == S::kExifPreviewsId) EXPECT_TRUE(KimIsExifPreviewsEnabled());
     if (c.id == S::kFolderPreviewsId) EXPECT_FALSE(Enabled(S::kDepthCaptionId));
   }
@@ -136,7 +136,7 @@ TEST_F(ThumbnailPagesTest, TheSkinIsStoredByItsEntry) {
   Choose(S::kSkinId, 2);
   Apply();
   EXPECT_EQ(StoredInt(kKey, L"ThumbSkin"), 2);
-  EXPECT_NE(options_->ChangeMask & OC_THUMB_TEXT, 0u);
+  EXPECT_NE(coordinator_->ChangeMask & OC_THUMB_TEXT, 0u);
 }
 
 TEST_F(ThumbnailPagesTest, PrefetchingShowsOffWithTheCacheOffAndKeepsItsStoredValue) {

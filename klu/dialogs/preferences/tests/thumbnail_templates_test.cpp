@@ -66,7 +66,7 @@ TEST_F(ThumbnailTemplateTest, TheTypedTemplateShowsWhatExiftoolPrintsForEachPhot
   if (!Checked(T::kShowInfoId)) Click(T::kShowInfoId);
   Type(T::kInfoTemplateId, L"{W}x{H} ISO {ISO}");
   Apply();
-  ASSERT_EQ(std::wstring(options_->GetInfoString()), L"{W}x{H} ISO {ISO}");
+  ASSERT_EQ(std::wstring(coordinator_->GetInfoString()), L"{W}x{H} ISO {ISO}");
 
   IUnknown* handle = KdaFolderOpenFromPathW(context_, folder_path.wstring().c_str());
   ASSERT_NE(handle, nullptr);
@@ -76,7 +76,7 @@ TEST_F(ThumbnailTemplateTest, TheTypedTemplateShowsWhatExiftoolPrintsForEachPhot
   ASSERT_TRUE(folder);
   folder->CheckForEvents();
   CKluBrowserItem_Thumbnail view;
-  view.coordinator = options_.get();
+  view.coordinator = coordinator_.get();
   ASSERT_EQ(view.Initialize(), S_OK);
   ASSERT_EQ(view.AttachFolder(folder.Get()), S_OK);
   KDAITEM entry = nullptr;
