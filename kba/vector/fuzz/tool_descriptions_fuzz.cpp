@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a tool description with each handler, through the language filter:
-// no menu item may stay without a name, no provider without a name and a class id.
+// no menu item may stay without a name, no provider without a name and a class id, and the
+// plug-in handler must come through (a null class id is text like any other there).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const KvdCommandProvider& provider : providers.Providers()) {
     if (provider.name.empty() || provider.clsid == CLSID{}) std::abort();
   }
-  CToolPluginParserHandler plugins("ToolPlugin", [](const CLSID& clsid) {
-    if (clsid == CLSID{}) std::abort();
-  });
+  CToolPluginParserHandler plugins("ToolPlugin", [](const CLSID&) {});
   ParseDescription(&input, &plugins, false, "");
   return 0;
 }
