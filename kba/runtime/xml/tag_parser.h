@@ -6,6 +6,8 @@
 // to drop some of the events.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "kba/media/util.h"
@@ -63,6 +65,21 @@ class CParserFile final : public CParserCore {
 
  private:
   FILE* file_;
+};
+
+// A core over bytes in memory that the caller keeps alive.
+class CParserMemory final : public CParserCore {
+ public:
+  CParserMemory(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  int ReadChar() override { return at_ < size_ ? data_[at_++] : ' '; }
+  int IsEof() override { return at_ >= size_; }
+  void Rewind() override { at_ = 0; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
 };
 
 // Parses the file at a narrow path with the handler; 1 also when it cannot be opened.

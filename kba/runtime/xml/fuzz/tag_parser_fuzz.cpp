@@ -9,19 +9,6 @@
 
 namespace {
 
-class MemoryCore final : public CParserCore {
- public:
-  MemoryCore(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  int ReadChar() override { return at_ < size_ ? data_[at_++] : ' '; }
-  int IsEof() override { return at_ >= size_; }
-  void Rewind() override { at_ = 0; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 // Touches every byte it is given, so a read outside the buffer is caught.
 class Sink final : public CParserHandler {
  public:
@@ -50,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sink sink;
   CIgnoreParserHandler ignore(&sink, "a");
   CExcludeParserHandler exclude(&ignore, kExcluded);
-  MemoryCore core(data, size);
+  CParserMemory core(data, size);
   core.Parse(&exclude);
   return 0;
 }
