@@ -94,6 +94,7 @@ void Import(const std::string& screenshot, const fs::path& root, const fs::path&
                            [](const QImage& cell) { return screen_area::Colours(cell) > 1000; })) {
     failures.push_back("the browser did not show the thumbnails of the imported folder");
   }
+  screen_area::Stands(shot, kScreen, seconds(10), [](const QImage&) { return true; });
   editor_screen::Photograph(fs::path(screenshot).replace_filename("import_start_browser.png").string(), failures);
 }
 

@@ -224,6 +224,8 @@ BOOL CKluApp::InitInstance() {
   if (m_nStartMode == kStartAcquire && !m_strStartPath.empty()) {
     SetStartVolumeImport([this, root = m_strStartPath] {
       m_volumeMonitor.RunOffer([&] { m_pFrame->OnRemovableVolume(root.c_str(), FALSE, TRUE); });
+      // The dialog ran before the frame's first whole paint: the frame is drawn again.
+      ::RedrawWindow(m_pFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     });
   }
   const BOOL result = RunStartMode();
