@@ -86,6 +86,7 @@ void CKluBrowser::OpenStartFolder() {
   g_firstStart = false;
   if (!OpenCommandLineLocation(flags) && !OpenStartupOption(flags)) OpenKeptLocation(flags);
   DropStartPaths();
+  RunStartVolumeImport();
   m_folder.SetOpeningStartFolder(false);
 }
 

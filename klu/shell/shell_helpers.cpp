@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kba/folder_items.h"
@@ -45,6 +46,7 @@ constexpr UINT kByteUnitText = 31626;
 
 KluShellObjects g_objects;
 std::thread::id g_objects_thread;
+std::function<void()> g_startVolumeImport;
 
 // Takes every waiting message of the window in the range; pre-translates on the application's
 // thread when asked.
@@ -167,6 +169,13 @@ CKluApp* GetTheApp() { return g_objects.app; }
 CKluCoordinator* GetCoordinator() { return g_objects.coordinator; }
 
 CMainFrame* GetMainFrame() { return std::this_thread::get_id() == g_objects_thread ? g_objects.mainFrame : nullptr; }
+
+void SetStartVolumeImport(std::function<void()> import) { g_startVolumeImport = std::move(import); }
+
+void RunStartVolumeImport() {
+  const std::function<void()> import = std::exchange(g_startVolumeImport, nullptr);
+  if (import) import();
+}
 
 UINT AppMessageBoxType(UINT type) {
   if (type & MB_ICONMASK) return type;

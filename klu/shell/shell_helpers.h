@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -44,6 +45,11 @@ void SetShellObjects(const KluShellObjects& objects);
 CKluApp* GetTheApp();
 CKluCoordinator* GetCoordinator();
 CMainFrame* GetMainFrame();
+// The import of a volume announced at start (a start in acquire mode on a volume): the
+// application sets it, the first browser runs it once its start folder has opened.
+void SetStartVolumeImport(std::function<void()> import);
+// Runs the import set (once); nothing when none is set.
+void RunStartVolumeImport();
 
 // ---- Texts ----
 

@@ -16,6 +16,7 @@
 #include "klu/acquire/import/disk_device_camera.h"
 #include "klu/acquire/import/disk_device_dialog.h"
 #include "klu/acquire/import/wia_camera.h"
+#include "klu/tests/folder_entries.h"
 #include "klu/tests/full_leak_stacks.h"
 #include "klu/tests/run_quietly.h"
 #include "klu/tests/scripted_modal.h"
@@ -30,15 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
-
-// The copy of `name` somewhere below `root`, or an empty path.
-fs::path FindCopy(const fs::path& root, const fs::path& name) {
-  std::error_code ignored;
-  for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
-    if (entry.path().filename() == name) return entry.path();
-  }
-  return {};
-}
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
   return !a.empty() && RunQuietly({"cmp", a.string(), b.string()});
@@ -61,7 +53,7 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
   }
   bool AllCopied(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-      if (!SameBytes(FindCopy(dest_, entry.path().filename()), entry.path())) return false;
+      if (!SameBytes(folder_entries::FindBelow(dest_, entry.path().filename()), entry.path())) return false;
     }
     return true;
   }

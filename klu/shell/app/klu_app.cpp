@@ -220,6 +220,14 @@ BOOL CKluApp::InitInstance() {
   // F8 held while the frame appears forgets every stored window placement.
   if (GetKeyState(VK_F8) < 0) KbaDeleteRegKeyW(nullptr, kWindows);
   LogStartupTime(L"CKluApp::InitInstance() - Position 3");
+  // A start in acquire mode on a volume imports it once the browser has opened its folder.
+  if (m_nStartMode == kStartAcquire && !m_strStartPath.empty()) {
+    SetStartVolumeImport([this, root = m_strStartPath] {
+      m_volumeMonitor.RunOffer([&] { m_pFrame->OnRemovableVolume(root.c_str(), FALSE, TRUE); });
+      // The dialog ran before the frame's first whole paint: the frame is drawn again.
+      ::RedrawWindow(m_pFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    });
+  }
   const BOOL result = RunStartMode();
   LogStartupTime(L"CKluApp::InitInstance() - Position 4");
   if (result) {
@@ -463,6 +471,7 @@ int CKluApp::ExitInstance() {
   using DestroyTheme = int (*)();
   if (auto destroy = DialogsLibraryExport<DestroyTheme>("KBADlgsDestroyTheme")) destroy();
   SetShellObjects(KluShellObjects{});
+  SetStartVolumeImport(nullptr);
   SetHelpTopicOpener(nullptr);
   m_pFrame = nullptr;
   m_pMainWnd = nullptr;

@@ -104,10 +104,15 @@ void CVolumeMonitor::OnDeviceChange(WPARAM event, const wchar_t* root) {
 
 // The offer may run a modal loop, in which further notifications arrive: they offer nothing.
 void CVolumeMonitor::OfferVolume() {
-  if (m_bVolumeBusy || !m_offer) return;
-  m_bVolumeBusy = TRUE;
+  if (!m_offer) return;
   // A removal during the offer clears the root: the offer keeps its own copy.
   const std::wstring root = m_strVolumeRoot;
-  m_offer(root.c_str());
+  RunOffer([&] { m_offer(root.c_str()); });
+}
+
+void CVolumeMonitor::RunOffer(const std::function<void()>& offer) {
+  if (m_bVolumeBusy) return;
+  m_bVolumeBusy = TRUE;
+  offer();
   m_bVolumeBusy = FALSE;
 }

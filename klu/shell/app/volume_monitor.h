@@ -43,6 +43,9 @@ class CVolumeMonitor {
   void Destroy();
   HWND GetSafeHwnd() const { return m_hWnd; }
   const wchar_t* GetVolumeRoot() const { return m_strVolumeRoot.c_str(); }
+  // Runs an offer with the busy flag set, so that volumes arriving meanwhile offer nothing;
+  // nothing runs while another offer is open.
+  void RunOffer(const std::function<void()>& offer);
 
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
