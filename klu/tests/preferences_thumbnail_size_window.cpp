@@ -9,7 +9,6 @@
 // answer to the one before.
 #include <QImage>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/coloured_photos.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/screen_area.h"
@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using editor_screen::ClickAnswered;
 using editor_screen::KeysEachAnswered;
 using editor_screen::Photograph;
-using editor_screen::RunTool;
 using editor_screen::Sibling;
 using editor_screen::WindowActive;
 using editor_screen::WindowShown;
@@ -51,30 +50,10 @@ constexpr RECT kThumbnails{250, 165, 1015, 990};
 constexpr int kDefaultWidth = 160;
 constexpr int kChosenWidth = 200;
 
-bool MakePhotos(const fs::path& photos) {
-  fs::create_directories(photos);
-  for (const char* colour : {"red", "lime", "blue"}) {
-    if (!RunTool({"convert", "-size", "640x480", std::string("xc:") + colour, (photos / colour).string() + ".jpg"},
-                 photos)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The width of the red photo's thumbnail picture in the area: its red pixels' extent, 0 if none.
+// The width of the red photo's thumbnail picture in the area, 0 if none.
 int RedWidth(const QImage& area) {
-  int left = area.width(), right = -1;
-  for (int y = 0; y < area.height(); ++y) {
-    for (int x = 0; x < area.width(); ++x) {
-      const QRgb pixel = area.pixel(x, y);
-      if (qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-    }
-  }
-  return right < left ? 0 : right - left + 1;
+  const editor_screen::Box red = coloured_photos::RedBox(area);
+  return red.left < 0 ? 0 : red.Width();
 }
 
 // Waits until the red thumbnail shows at the width and stands so; notes the width seen if not.
@@ -142,7 +121,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-preferences-thumbnail-size");
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "shoot";
-  if (!MakePhotos(photos)) return {"ImageMagick did not make the photos"};
+  if (!coloured_photos::Make(photos)) return {"ImageMagick did not make the photos"};
   return window_program::RunKluOnDesktop(
       root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience,
       [&] { return WindowShown(kTitle, root); },

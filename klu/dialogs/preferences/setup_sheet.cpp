@@ -158,7 +158,9 @@ BOOL CSetupSheet::OnInitDialog() {
   }
   ShowPage(GetActiveIndex());
   m_options.ClearChanges();
-  return TRUE;
+  // ShowPage gave the page list the keyboard; FALSE keeps it there instead of the first tab
+  // stop, which may be a list of the page that the arrow keys would change.
+  return FALSE;
 }
 
 // The sheet grows by the navigation on the left and the caption band above the page; the

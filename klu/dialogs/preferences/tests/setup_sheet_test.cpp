@@ -6,6 +6,7 @@
 // page the sheet opens on and remembers.
 #include "klu/dialogs/preferences/tests/sheet_fixture.h"
 
+#include "klu/dialogs/preferences/appearance_page.h"
 #include "klu/dialogs/preferences/general_page.h"
 #include "klu/dialogs/preferences/misc_page.h"
 
@@ -129,6 +130,26 @@ TEST_F(SetupSheetTest, TheSheetOpensAtTheRequestedOrTheRememberedPageAndRemember
     Press(sheet, IDOK);
   });
   EXPECT_EQ(Stored(CSetupSheet::kRegistryKey, CSetupSheet::kActivePageValue), 0);
+}
+
+// The arrow keys go to the page list from the start, not to a list of the page (such as the
+// appearance page's colour themes): Down shows the next page.
+TEST_F(SetupSheetTest, TheSheetOpensWithTheKeyboardOnThePageList) {
+  bool listFocused = false;
+  int skin = -1, pageAfter = -1;
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    skin = IndexOf(sheet, CSetupSkinPage::kTemplate);
+    const HWND focus = ::GetFocus();
+    listFocused = focus == ::GetDlgItem(sheet.m_hWnd, CSetupSheet::kPageListId);
+    // Through the sheet's message loop, as a key pressed reaches the window with the keyboard.
+    ::PostMessageW(focus, WM_KEYDOWN, VK_DOWN, 0);
+    host::WhenIdle([&] {
+      pageAfter = sheet.GetActiveIndex();
+      Press(sheet, IDCANCEL);
+    });
+  });
+  EXPECT_TRUE(listFocused) << "the page list has the keyboard";
+  EXPECT_EQ(pageAfter, skin + 1) << "Down showed the next page";
 }
 
 TEST_F(SetupSheetTest, TheSheetShowsItsOwnButtonsAndAListOfEveryPage) {
