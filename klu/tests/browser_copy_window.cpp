@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A copy of 300 photos from the browser of the main program on a real desktop into a folder that
+// already holds older versions of some of them: "klu /b" on the card folder of photos made by
+// ImageMagick; through the X server a click and Ctrl+A select them and Copy to folder (Alt+C)
+// takes the target. The question on the first taken name shows over the copy's progress window
+// (photographed), "Replace all" answers it for every taken name, and once the copy has ended
+// rsync's dry run finds no difference between the card and the target. The program runs with
+// user folders of its own.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/editor_screen.h"
+#include "klu/tests/klu_desktop_session.h"
+#include "klu/tests/screen_area.h"
+#include "platform/ui/tests/screenshot_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using editor_screen::ClickAnswered;
+using editor_screen::Keys;
+using editor_screen::KeysEachAnswered;
+using editor_screen::Photograph;
+using editor_screen::WindowActive;
+using editor_screen::RunTool;
+using std::chrono::seconds;
+using window_program::WaitFor;
+
+constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
+constexpr char kTargetTitle[] = "Copy to Folder";
+constexpr char kQuestionTitle[] = "Replace File";
+constexpr int kPhotos = 300;
+// Every tenth photo is in the target folder already, in an older, smaller version.
+constexpr int kTakenEvery = 10;
+constexpr auto kPatience = seconds(120);
+// The browser's second thumbnail cell in the Manager on the 1280 x 1024 screen.
+constexpr RECT kCell{433, 180, 573, 270};
+// The question's Replace all button, the question centred on the screen.
+constexpr POINT kReplaceAll{451, 586};
+constexpr POINT kCellMiddle{(kCell.left + kCell.right) / 2, (kCell.top + kCell.bottom) / 2};
+
+std::string PhotoName(int i) {
+  std::string number = std::to_string(i);
+  return "IMG_" + std::string(4 - number.size(), '0') + number + ".jpg";
+}
+
+// One ImageMagick run makes the photos, each of its own random plasma; `size` sets their pixels.
+bool MakePhotos(const fs::path& folder, const std::string& size, int every) {
+  fs::create_directories(folder);
+  std::vector<std::string> convert{"convert", "-size", size};
+  for (int i = 0; i < kPhotos; i += every) convert.push_back("plasma:");
+  convert.insert(convert.end(), {"-quality", "85", "+adjoin", "tmp_%d.jpg"});
+  if (!RunTool(convert, folder)) return false;
+  std::error_code error;
+  for (int i = 0, n = 0; i < kPhotos; i += every, ++n) {
+    fs::rename(folder / ("tmp_" + std::to_string(n) + ".jpg"), folder / PhotoName(i), error);
+    if (error) return false;
+  }
+  return true;
+}
+
+// Whether a shown window's whole title matches the extended regular expression.
+bool TitleShown(const std::string& pattern, const fs::path& folder) {
+  return RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern}, folder);
+}
+
+// rsync's itemised dry run of the card onto the target (folder times aside): empty when both
+// hold the same files with the same sizes, times and modes.
+std::string Differences(const fs::path& card, const fs::path& target) {
+  return window_program::CommandOutput(
+      {"rsync", "-an", "--omit-dir-times", "--itemize-changes", card.string() + "/", target.string() + "/"});
+}
+
+// The photos selected and the copy to the target started by the browser's Copy to folder (Alt+C).
+bool StartCopy(const fs::path& root, const fs::path& target, std::vector<std::string>& failures) {
+  const std::string shot = (root / "step.png").string();
+  if (!screen_area::Stands(shot, kCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
+    failures.push_back("the browser did not show the photos' thumbnails");
+    return false;
+  }
+  if (!ClickAnswered(kCellMiddle, 1, root) || !KeysEachAnswered({"ctrl+a"}, root)) {
+    failures.push_back("a click and Ctrl+A did not select the photos");
+    return false;
+  }
+  if (!Keys({"alt+c"}, root) || !WaitFor(seconds(60), [&] { return WindowActive(kTargetTitle, root); })) {
+    failures.push_back("Alt+C did not open " + std::string(kTargetTitle));
+    return false;
+  }
+  if (!Keys({"ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "10", target.string()}, root) ||
+      !Keys({"Return"}, root)) {
+    failures.push_back("xdotool did not type the target folder");
+    return false;
+  }
+  return true;
+}
+
+void Steps(const std::string& screenshot, const fs::path& root, const fs::path& card,
+           std::vector<std::string>& failures) {
+  const fs::path target = root / "photos";
+  if (!MakePhotos(target, "80x60", kTakenEvery)) return failures.push_back("ImageMagick did not make the older photos");
+  if (!StartCopy(root, target, failures)) return;
+  const std::string question = "^" + std::string(kQuestionTitle) + "$";
+  if (!WaitFor(kPatience, [&] { return TitleShown(question, root); })) {
+    return failures.push_back("the copy asked nothing on the taken name " + PhotoName(0));
+  }
+  Photograph(screenshot, failures);
+  if (!ClickAnswered(kReplaceAll, 1, root) || !WaitFor(kPatience, [&] { return !TitleShown(question, root); })) {
+    return failures.push_back("Replace all did not answer the question");
+  }
+  if (!WaitFor(kPatience, [&] { return !TitleShown("^\\([0-9]+ %.*\\) Copying$", root); })) {
+    return failures.push_back("the copy did not end");
+  }
+  if (TitleShown(question, root)) failures.push_back("the copy asked again after Replace all");
+  const std::string differences = Differences(card, target);
+  if (!differences.empty()) failures.push_back("rsync finds the target differs from the card:\n" + differences);
+}
+
+std::vector<std::string> Session(const std::string& screenshot) {
+  const fs::path root = window_program::TakeOwnUserFolders("kelvo-browser-copy");
+  if (root.empty()) return {"no scratch folder"};
+  const fs::path card = root / "card";
+  if (!MakePhotos(card, "160x120", 1)) return {"ImageMagick did not make the photos"};
+  return window_program::RunKluOnDesktop(
+      root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", card.string()}, kTitle, kPatience,
+      [&] { return editor_screen::WindowShown(kTitle, root); },
+      [&](std::vector<std::string>& failures) { Steps(screenshot, root, card, failures); }, "browser_copy_window");
+}
+
+int Main(const std::string& screenshot) { return window_program::ReportFailures("browser_copy_window", Session(screenshot)); }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "browser_copy_window", Main); }
