@@ -26,8 +26,8 @@ using window_program::WaitFor;
 
 // The steps of the engine's start, in their order.
 const std::vector<std::string> kSteps = {"component engine", "fault handler",  "language module", "own module",
-                                         "clipboard viewer", "thread service", "main thread",     "document texts",
-                                         "stock objects",    "global object"};
+                                         "clipboard viewer", "thread service", "main thread",     "tool hooks",
+                                         "document texts",   "stock objects",  "global object"};
 
 // The engine's lines of the log ("start <step>", "stop <step>"), in the order they stand.
 std::vector<std::string> EngineLines(const fs::path& log) {
