@@ -77,7 +77,7 @@ BOOL CSetupCertificatePage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kView:
       if (const int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0) KimDSShowCertificate(row, m_buffer);
       break;
-    case kDefaults:
+    case kPreferencesDefaultsCommand:
       m_list.SetItemState(-1, 0, LVIS_SELECTED);
       CheckDlgButton(kCheckRevoked, BST_CHECKED);
       CheckDlgButton(kCheckSignerOnly, BST_CHECKED);

@@ -21,7 +21,6 @@ class CSetupCertificatePage : public CPropertyPage {
   static constexpr UINT kCheckRevoked = 22310;
   static constexpr UINT kCheckSignerOnly = 22311;
   static constexpr UINT kCertificates = 22312;
-  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
 
   CSetupCertificatePage() : CPropertyPage(kTemplate) {}
   ~CSetupCertificatePage() override;

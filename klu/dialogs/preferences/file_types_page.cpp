@@ -131,7 +131,7 @@ BOOL CSetupFileTypesPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kSelectAll: CheckAll(1); break;
     case kClearAll: CheckAll(0); break;
-    case kDefaults:
+    case kPreferencesDefaultsCommand:
       m_viewerType.SetCurSel(0);
       CheckAll(0);
       break;

@@ -23,7 +23,6 @@ class CSetupFileTypesPage : public CPropertyPage {
   static constexpr UINT kSelectAll = 22341;
   static constexpr UINT kShellExtension = 22342;
   static constexpr UINT kViewerType = 22344;
-  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
   static constexpr size_t kMostTypes = 128;
 
   CSetupFileTypesPage() : CPropertyPage(kTemplate) {}

@@ -188,7 +188,7 @@ BOOL CSetupUserAppsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kRemove: Remove(); break;
     case kAssign: Assign(); break;
     case kUnassign: Unassign(); break;
-    case kDefaults: Defaults(); break;
+    case kPreferencesDefaultsCommand: Defaults(); break;
     default: return CPropertyPage::OnCommand(wParam, lParam);
   }
   return TRUE;

@@ -22,7 +22,6 @@ class CSetupUserAppsPage : public CPropertyPage {
   static constexpr UINT kAdd = 22497;
   static constexpr UINT kPrograms = 22498;
   static constexpr UINT kFormats = 22499;
-  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
 
   CSetupUserAppsPage() : CPropertyPage(kTemplate) {}
 

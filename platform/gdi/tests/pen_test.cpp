@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,49 @@ struct PenCase {
 };
 
 class CreatedPens : public testing::TestWithParam<PenCase> {};
+
+// What an enhanced metafile recorded for one line drawn with a user-style pen: whether the pen
+// could be selected into the recorder, and the width and style entries of its pen record.
+struct RecordedPen {
+  bool selected = false;
+  DWORD width = 0;
+  std::vector<DWORD> entries;
+};
+
+RecordedPen RecordUserStylePen(DWORD width, const std::vector<DWORD>& lengths) {
+  const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+  RecordedPen recorded;
+  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  if (recorder == nullptr) return recorded;
+  {
+    Selected chosen(recorder, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, width, &solid,
+                                           static_cast<DWORD>(lengths.size()), lengths.data()));
+    recorded.selected = GetCurrentObject(recorder, OBJ_PEN) != nullptr;
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 20, 0);
+  }
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  constexpr DWORD kExtCreatePenRecord = 95;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    DWORD type = 0, size = 0, count = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    std::memcpy(&size, &bytes[at + 4], 4);
+    if (size < 8 || at + size > bytes.size()) break;
+    if (type == kExtCreatePenRecord && size >= 52) {
+      std::memcpy(&recorded.width, &bytes[at + 32], 4);
+      std::memcpy(&count, &bytes[at + 48], 4);
+      if (size >= 52 + 4 * static_cast<size_t>(count)) {
+        recorded.entries.resize(count);
+        std::memcpy(recorded.entries.data(), &bytes[at + 52], 4 * static_cast<size_t>(count));
+      }
+    }
+    at += size;
+  }
+  return recorded;
+}
 
 TEST_P(CreatedPens, DescribeThemselvesAsLogPens) {
   const PenCase& c = GetParam();
@@ -114,32 +158,8 @@ TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
     EXPECT_EQ(canvas.Mask()[0], "####..#..####..#..##");
   }
   // An enhanced metafile records the lengths with the pen.
-  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(recorder, nullptr);
-  {
-    Selected chosen(recorder, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &solid, 4, lengths));
-    MoveToEx(recorder, 0, 0, nullptr);
-    LineTo(recorder, 20, 0);
-  }
-  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
-  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
-  DeleteEnhMetaFile(metafile);
-  bool recorded = false;
-  for (size_t at = 0; at + 8 <= bytes.size();) {
-    DWORD type = 0, size = 0;
-    std::memcpy(&type, &bytes[at], 4);
-    std::memcpy(&size, &bytes[at + 4], 4);
-    if (size < 8 || at + size > bytes.size()) break;
-    constexpr DWORD kExtCreatePenRecord = 95;
-    if (type == kExtCreatePenRecord && size >= 52 + sizeof lengths) {
-      DWORD count = 0;
-      std::memcpy(&count, &bytes[at + 48], 4);
-      recorded = count == 4 && std::memcmp(&bytes[at + 52], lengths, sizeof lengths) == 0;
-    }
-    at += size;
-  }
-  EXPECT_TRUE(recorded);
+  EXPECT_EQ(RecordUserStylePen(1, {std::begin(lengths), std::end(lengths)}).entries,
+            std::vector<DWORD>(std::begin(lengths), std::end(lengths)));
 
   const DWORD zeros[] = {0, 0};
   const DWORD seventeen[17] = {1};
@@ -241,34 +261,10 @@ TEST(Pens, WideUserStylesDashLinesByTheirOwnLengths) {
   }
   EXPECT_EQ(canvas.Mask()[60], std::string(kCanvasWidth, '#'));
 
-  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(recorder, nullptr);
-  {
-    Selected chosen(recorder, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, kWidth, &solid, 4, lengths));
-    ASSERT_NE(GetCurrentObject(recorder, OBJ_PEN), nullptr);
-    MoveToEx(recorder, 0, 0, nullptr);
-    LineTo(recorder, 20, 0);
-  }
-  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
-  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
-  DeleteEnhMetaFile(metafile);
-  bool recorded = false;
-  for (size_t at = 0; at + 8 <= bytes.size();) {
-    DWORD type = 0, size = 0;
-    std::memcpy(&type, &bytes[at], 4);
-    std::memcpy(&size, &bytes[at + 4], 4);
-    if (size < 8 || at + size > bytes.size()) break;
-    constexpr DWORD kExtCreatePenRecord = 95;
-    if (type == kExtCreatePenRecord && size >= 52 + sizeof lengths) {
-      DWORD width = 0, count = 0;
-      std::memcpy(&width, &bytes[at + 32], 4);
-      std::memcpy(&count, &bytes[at + 48], 4);
-      recorded = width == kWidth && count == 4 && std::memcmp(&bytes[at + 52], lengths, sizeof lengths) == 0;
-    }
-    at += size;
-  }
-  EXPECT_TRUE(recorded);
+  const RecordedPen recorded = RecordUserStylePen(kWidth, {std::begin(lengths), std::end(lengths)});
+  ASSERT_TRUE(recorded.selected);
+  EXPECT_EQ(recorded.width, kWidth);
+  EXPECT_EQ(recorded.entries, std::vector<DWORD>(std::begin(lengths), std::end(lengths)));
 }
 
 TEST(Pens, FlatCapsEndAtTheEndPoints) {

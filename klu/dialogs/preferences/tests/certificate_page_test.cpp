@@ -112,7 +112,7 @@ TEST_F(CertificatePageTest, TheChosenCertificateIsTheOneOpensslReadsAndSigningTa
         EXPECT_EQ(page.Certificates().GetNextItem(-1, LVNI_SELECTED), 0);
         Select(page, 0);
         EXPECT_FALSE(Modified(page));
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(CSetupCertificatePage::kDefaults, BN_CLICKED), 0);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(kPreferencesDefaultsCommand, BN_CLICKED), 0);
         EXPECT_EQ(page.Certificates().GetNextItem(-1, LVNI_SELECTED), -1);
         EXPECT_TRUE(Modified(page));
       },

@@ -134,7 +134,7 @@ TEST_F(FileTypesPageTest, TheViewerTypeAndTheTicksAreCommittedOnlyOnOk) {
   }
   Run(
       [&](CSetupFileTypesPage& page) {
-        Command(page, CSetupFileTypesPage::kDefaults);
+        Command(page, kPreferencesDefaultsCommand);
         EXPECT_FALSE(Ticked(page, ".gif"));
         EXPECT_EQ(static_cast<CComboBox*>(page.GetDlgItem(CSetupFileTypesPage::kViewerType))->GetCurSel(), 0);
       },

@@ -154,7 +154,7 @@ TEST_F(OutsideProgramsPageTest, AssignmentsShowForTheSelectedFormatsAndReachTheS
   }
   Run(
       [&](CSetupUserAppsPage& page) {
-        Click(page, CSetupUserAppsPage::kDefaults);
+        Click(page, kPreferencesDefaultsCommand);
         EXPECT_EQ(page.Programs().Apps().size(), 0u);
       },
       IDOK);
