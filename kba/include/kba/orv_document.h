@@ -189,6 +189,7 @@ enum : uint32_t {
   kEventGuidePreChange = 439,
   kEventGuidePostChange = 440,
   kEventOriginChanged = 441,
+  kEventClipboardChanged = 442,  // the system clipboard changed: every document hears it
 };
 // View commands around every change of the lists: the views let go of the document, then resume.
 constexpr uint32_t kViewHandsOff = 8;

@@ -180,25 +180,13 @@ HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_g
   return S_OK;
 }
 
+// The engine's active-document slot tells the tools of the document leaving it and of this one.
 HRESULT COrvDocument::Activate() {
-  IUnknown* active = nullptr;
-  if (KvdGetHostUnknown(&active) == S_OK && active) {
-    CDocUnknown* previous = KvdDocumentAggregate(active);
-    if (previous && previous != aggregate_) previous->Document().SendEvent(kEventDeactivated);
-    active->Release();
-  }
   KvdSetActiveDocument(aggregate_);
-  SendEvent(kEventActivated);
   return S_OK;
 }
 
 HRESULT COrvDocument::Deactivate() {
-  // The tool host leaves the active host with its own part; the document stops being active.
-  IUnknown* active = nullptr;
-  const bool was_active = KvdGetHostUnknown(&active) == S_OK && active == aggregate_;
-  if (active) active->Release();
-  if (!was_active) return S_OK;
-  SendEvent(kEventDeactivated);
   KvdDeactivateDocument(aggregate_);
   return S_OK;
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/engine/clipboard_viewer.h"
 
+#include <vector>
+
+#include "kba/orv_document.h"
+#include "kba/orv_tool_host.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/user.h"
@@ -10,8 +14,16 @@ namespace {
 constexpr wchar_t kClassName[] = L"{9957A07B-4400-4298-9665-7CD440679B64}";
 bool g_class_registered = false;
 
+// Every registered document's tools hear that the clipboard changed. The list is copied first: a
+// tool may open or close a document while it answers.
+void TellDocumentsOfClipboardChange() {
+  const std::vector<IUnknown*> documents = g_kvd_engine.documents;
+  for (IUnknown* document : documents) {
+    KvdToolSendEventToDocument(document, nullptr, kEventClipboardChanged, nullptr);
+  }
+}
+
 // Passes both chain messages on to the next viewer, mending the chain when that one leaves.
-// The documents hear of a change once the engine keeps documents.
 LRESULT ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   KvdEngineState& engine = g_kvd_engine;
   if (message == WM_CHANGECBCHAIN) {
@@ -23,6 +35,7 @@ LRESULT ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_DRAWCLIPBOARD) {
+    TellDocumentsOfClipboardChange();
     if (engine.next_viewer) SendMessageW(engine.next_viewer, message, wParam, lParam);
     return 0;
   }

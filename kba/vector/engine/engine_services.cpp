@@ -10,6 +10,7 @@
 
 #include "kba/orv_document.h"
 #include "kba/orv_global.h"
+#include "kba/orv_tool_host.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
@@ -106,22 +107,32 @@ IUnknown* KvdDocGetNext(IUnknown* document) {
 
 uint32_t KvdOpenDocumentCount() { return static_cast<uint32_t>(Documents().size()) - 1; }
 
+namespace {
+
+// The active document's tools hear when it stops being active, before its reference goes.
+void LetActiveDocumentGo() {
+  IUnknown* active = g_kvd_engine.active_document;
+  if (!active) return;
+  KvdToolSendEventToDocument(active, nullptr, kEventDeactivated, nullptr);
+  g_kvd_engine.active_document = nullptr;
+  active->Release();
+}
+
+}  // namespace
+
 HRESULT KvdSetActiveDocument(IUnknown* document) {
-  if (IUnknown* active = g_kvd_engine.active_document) {
-    g_kvd_engine.active_document = nullptr;
-    active->Release();
-  }
+  LetActiveDocumentGo();
   if (document) {
     document->AddRef();
     g_kvd_engine.active_document = document;
+    KvdToolSendEventToDocument(document, nullptr, kEventActivated, nullptr);
   }
   return S_OK;
 }
 
 HRESULT KvdDeactivateDocument(IUnknown* document) {
   if (!document || document != g_kvd_engine.active_document) return S_FALSE;
-  g_kvd_engine.active_document = nullptr;
-  document->Release();
+  LetActiveDocumentGo();
   return S_OK;
 }
 

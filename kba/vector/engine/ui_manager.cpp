@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kba/components.h"
+#include "kba/orv_tool_host.h"
 #include "kba/orv_unknown.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr uint32_t kInitialState = kUIStateEnabled | kUIStateShown;
+// The head of a fired command's record: size 40, then version 2.
+constexpr uint64_t kCommandRecordHead = uint64_t{2} << 32 | sizeof(tagORVTOOLPROPERTY);
 
 struct Group {
   uint32_t count = 0;
@@ -44,7 +47,7 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
   HRESULT SetContext(void* context, IUnknown* view, IUnknown* tool_host) override {
     context_ = context;
     view_ = Borrowed<IUnknown>(view, IID_IOrvView);
-    tool_host_ = Borrowed<IUnknown>(tool_host, IID_IOrvToolHost);
+    tool_host_ = Borrowed<IOrvToolHost>(tool_host, IID_IOrvToolHost);
     return S_OK;
   }
 
@@ -112,13 +115,20 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
     return S_OK;
   }
 
-  // The tool events that carry commands come with the tool host; until then no host is set.
+  // An enabled command goes to the tool host's tools as event 26, on the host document's thread.
   HRESULT FireCommand(uint32_t index, uint32_t item) override {
     if (index == kUINoGroup) return E_FAIL;
     uint32_t* state = State(index, item);
     if (!state) return E_INVALIDARG;
     if (!(*state & kUIStateEnabled) || !tool_host_) return S_FALSE;
-    return E_NOTIMPL;
+    tagORVTOOLPROPERTY command{};
+    command.unused = kCommandRecordHead;
+    command.first = context_;
+    command.second = view_;
+    command.manager = this;
+    command.group = static_cast<int32_t>(index);
+    command.control = static_cast<int32_t>(item);
+    return KvdToolSendEvent(tool_host_, nullptr, kToolPropertyChanged, &command);
   }
 
   HRESULT SetState(uint32_t index, uint32_t item, uint32_t value, int notify) override {
@@ -202,7 +212,7 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
   std::array<Group, kUIMostGroups> groups_{};
   void* context_ = nullptr;
   IUnknown* view_ = nullptr;       // not counted
-  IUnknown* tool_host_ = nullptr;  // not counted
+  IOrvToolHost* tool_host_ = nullptr;  // not counted
   const DWORD owner_ = GetCurrentThreadId();
 };
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kba/engine_services.h"
 #include "kba/orv_global.h"
 #include "kba/orv_object.h"
 #include "kba/orv_tool_host.h"
@@ -19,9 +21,13 @@
 #include "kba/vector/document/tests/counted_view.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/tests/recording_view.h"
-#include "kba/vector/render/paint_server.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/render/paint_server.h"
 #include "platform/com/hresult.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/process.h"
 
 namespace kelvo::test {
@@ -62,6 +68,7 @@ class RecordingTool final : public IOrvTool {
       views.push_back(static_cast<const tagORVEVENT_VIEW*>(data)->view);
     }
     if (code == kToolStartData) start_data = data;
+    if (code == kToolPropertyChanged) commands.push_back(*static_cast<const tagORVTOOLPROPERTY*>(data));
     if (on_event) on_event(code);
     for (const auto& [answered, result] : answers) {
       if (answered == code) return result;
@@ -81,6 +88,7 @@ class RecordingTool final : public IOrvTool {
   tagORVTOOLSTART start{};
   void* start_data = nullptr;
   std::vector<IOrvView*> views;  // of the view events, in order
+  std::vector<tagORVTOOLPROPERTY> commands;  // the records of the commands fired, in order
 };
 
 // The class under which the tests make their tools, and the tools it made, in order.
@@ -575,6 +583,63 @@ TEST_F(ToolHostTest, EventsFromAnotherThreadArriveOnTheOwnerThread) {
   EXPECT_EQ(KvdToolSendEventToDocument(document_, nullptr, 541, nullptr), S_OK);
   EXPECT_EQ(KvdToolSendEvent(nullptr, nullptr, 541, nullptr), S_FALSE);
   EXPECT_EQ(KvdToolSendEventToDocument(nullptr, nullptr, 541, nullptr), S_FALSE);
+}
+
+// The engine's active-document slot tells a document's tools when it becomes and stops being the
+// active one, the system clipboard's changes reach every document's tools, and a command fired in
+// a UI manager that knows the host reaches them with its record.
+TEST_F(ToolHostTest, ToolsHearActivationClipboardChangesAndFiredCommands) {
+  RecordingTool* tool = Attach();
+  ASSERT_NE(tool, nullptr);
+  IOrvDocument* other = MakeDocument();
+  ASSERT_NE(other, nullptr);
+
+  ASSERT_EQ(KvdSetActiveDocument(Identity()), S_OK);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventActivated}));
+  log_.reports.clear();
+  ASSERT_EQ(other->Activate(), S_OK);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventDeactivated})) << "the one leaving the slot";
+  log_.reports.clear();
+  ASSERT_EQ(document_->Activate(), S_OK);
+  EXPECT_EQ(KvdDeactivateDocument(other), S_FALSE) << "not the active one";
+  ASSERT_EQ(document_->Deactivate(), S_OK);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventActivated, kEventDeactivated}));
+  other->Release();
+
+  // Joining the viewer chain at the engine's start left a notice of its own in the queue.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  log_.reports.clear();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof L"changed");
+  std::memcpy(GlobalLock(text), L"changed", sizeof L"changed");
+  GlobalUnlock(text);
+  SetClipboardData(CF_UNICODETEXT, text);
+  CloseClipboard();
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventClipboardChanged}));
+
+  uint32_t group = 0;
+  ASSERT_EQ(ui_manager_->RegisterGroup(&GUID_UIView, 4, nullptr, 1, &group), S_OK);
+  int context = 0;
+  ASSERT_EQ(ui_manager_->SetContext(&context, nullptr, Identity()), S_OK);
+  tool->answers = {{kToolPropertyChanged, E_ABORT}};
+  EXPECT_EQ(ui_manager_->FireCommand(group, 3), S_FALSE) << "not enabled: nothing is sent";
+  EXPECT_TRUE(tool->commands.empty());
+  ui_manager_->SetStateBits(group, 3, kUIStateEnabled, 0);
+  EXPECT_EQ(ui_manager_->FireCommand(group, 3), E_ABORT) << "the tool's answer";
+  ASSERT_EQ(tool->commands.size(), 1u);
+  const tagORVTOOLPROPERTY& fired = tool->commands[0];
+  EXPECT_EQ(static_cast<uint32_t>(fired.unused), 40u) << "size";
+  EXPECT_EQ(fired.unused >> 32, 2u) << "version";
+  EXPECT_EQ(fired.first, &context);
+  EXPECT_EQ(fired.second, nullptr);
+  EXPECT_EQ(fired.manager, ui_manager_);
+  EXPECT_EQ(fired.group, static_cast<int32_t>(group));
+  EXPECT_EQ(fired.control, 3);
+  ui_manager_->SetContext(nullptr, nullptr, nullptr);
+  ui_manager_->UnregisterGroup(group);
 }
 
 TEST_F(ToolHostTest, AMessageNoTranslatorKnowsIsNotTaken) {
