@@ -12,6 +12,7 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/runtime/live_objects.h"
 #include "kba/orv_selection.h"
+#include "kba/tool_events.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
 #include "kba/vector/document/object_enum.h"
@@ -180,13 +181,16 @@ HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_g
   return S_OK;
 }
 
-// The engine's active-document slot tells the tools of the document leaving it and of this one.
+// The engine's active-document slot tells the tools of the document leaving it and of this one;
+// the keys typed meanwhile go to this document's tools.
 HRESULT COrvDocument::Activate() {
   KvdSetActiveDocument(aggregate_);
+  KvdSetKeyTrackingHost(&aggregate_->Host());
   return S_OK;
 }
 
 HRESULT COrvDocument::Deactivate() {
+  KvdReleaseKeyTracking(&aggregate_->Host());
   KvdDeactivateDocument(aggregate_);
   return S_OK;
 }

@@ -16,6 +16,7 @@
 #include "kba/orv_global.h"
 #include "kba/orv_object.h"
 #include "kba/orv_tool_host.h"
+#include "kba/tool_events.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/document/tests/counted_view.h"
@@ -602,8 +603,13 @@ TEST_F(ToolHostTest, ToolsHearActivationClipboardChangesAndFiredCommands) {
   log_.reports.clear();
   ASSERT_EQ(document_->Activate(), S_OK);
   EXPECT_EQ(KvdDeactivateDocument(other), S_FALSE) << "not the active one";
+  // While the document is active its tools take the keys.
+  tool->answers.push_back({kToolKey, S_OK});
+  const MSG escape{nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_EQ(KvdTranslateKeyMessage(&escape), S_OK);
   ASSERT_EQ(document_->Deactivate(), S_OK);
-  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventActivated, kEventDeactivated}));
+  EXPECT_EQ(KvdTranslateKeyMessage(&escape), S_FALSE) << "no document takes keys";
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventActivated, kToolKey, kEventDeactivated}));
   other->Release();
 
   // Joining the viewer chain at the engine's start left a notice of its own in the queue.
