@@ -110,9 +110,3 @@ IUnknown* KbaCreateBuiltInObject(REFCLSID clsid) {
   }
   return nullptr;
 }
-
-int table2Line(const POINT* first, const POINT* second, const double* t, POINT* out) {
-  out->x = first->x + static_cast<LONG>((second->x - first->x) * *t + 0.5);
-  out->y = first->y + static_cast<LONG>((second->y - first->y) * *t + 0.5);
-  return out->y;
-}

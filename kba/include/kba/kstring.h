@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kba/export.h"
+#include "platform/win/types.h"
 
 // The buffer's header; the characters follow it directly.
 struct CKStringData {
@@ -137,3 +138,8 @@ class KBA_API CKString {
 
 KBA_API bool operator==(const CKString& first, const CKString& second);
 KBA_API bool operator==(const CKString& first, const char* second);
+
+// The module whose string table the class's resource ids name. Each library that builds the
+// class gives its own, unexported: the support library answers the page engine's language
+// module.
+HMODULE KStringTextModule();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "kba/vector/engine/engine.h"
 #include "platform/win/format.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
@@ -25,6 +24,10 @@ struct {
 } g_empty;
 
 CKStringData* EmptyData() { return &g_empty.header; }
+
+// The shared empty buffer: this library's, or that of another library that builds the class
+// (a string may be made in one and released in the other). It is the one buffer without room.
+bool IsEmptyBuffer(const CKStringData* data) { return data->alloc_length == 0; }
 
 int Increment(CKStringData* data) { return __atomic_add_fetch(&data->references, 1, __ATOMIC_ACQ_REL); }
 int Decrement(CKStringData* data) { return __atomic_sub_fetch(&data->references, 1, __ATOMIC_ACQ_REL); }
@@ -106,7 +109,7 @@ CKString::CKString(char c, int count) {
 CKString::~CKString() { Release(GetData()); }
 
 void CKString::Release(CKStringData* data) {
-  if (data == EmptyData()) return;
+  if (IsEmptyBuffer(data)) return;
   if (Decrement(data) <= 0) delete[] reinterpret_cast<char*>(data);
 }
 
@@ -129,7 +132,7 @@ void CKString::AllocBuffer(int length) {
 
 void CKString::AllocBeforeWrite(int length) {
   CKStringData* data = GetData();
-  if (data != EmptyData() && Count(data) <= 1 && data->alloc_length >= length) return;
+  if (!IsEmptyBuffer(data) && Count(data) <= 1 && data->alloc_length >= length) return;
   Release();
   AllocBuffer(length);
 }
@@ -153,7 +156,7 @@ void CKString::AllocCopy(CKString& target, int count, int start, int extra) cons
 void CKString::AssignCopy(int length, const char* text) {
   AllocBeforeWrite(length);
   if (length <= 0) {
-    if (GetData() != EmptyData()) {
+    if (!IsEmptyBuffer(GetData())) {
       GetData()->length = 0;
       data_[0] = '\0';
     }
@@ -168,7 +171,7 @@ const CKString& CKString::operator=(const CKString& source) {
   if (data_ == source.data_) return *this;
   CKStringData* const mine = GetData();
   CKStringData* const theirs = source.GetData();
-  if ((Count(mine) < 0 && mine != EmptyData()) || Count(theirs) < 0) {
+  if ((Count(mine) < 0 && !IsEmptyBuffer(mine)) || Count(theirs) < 0) {
     AssignCopy(theirs->length, source.data_);
   } else {
     Release(mine);
@@ -214,7 +217,7 @@ void CKString::ConcatCopy(int length1, const char* text1, int length2, const cha
 void CKString::ConcatInPlace(int length, const char* text) {
   if (length <= 0) return;
   CKStringData* const data = GetData();
-  if (data != EmptyData() && Count(data) <= 1 && data->length + length <= data->alloc_length) {
+  if (!IsEmptyBuffer(data) && Count(data) <= 1 && data->length + length <= data->alloc_length) {
     std::memcpy(data_ + data->length, text, static_cast<size_t>(length));
     data->length += length;
     data_[data->length] = '\0';
@@ -292,11 +295,11 @@ void CKString::SetAt(int index, char c) {
 
 char* CKString::GetBuffer(int min) {
   CKStringData* const data = GetData();
-  if (data != EmptyData() && Count(data) <= 1 && data->alloc_length >= min) return data_;
+  if (!IsEmptyBuffer(data) && Count(data) <= 1 && data->alloc_length >= min) return data_;
   const int length = data->length;
   char* const old = data_;
   AllocBuffer(std::max(min, length));
-  if (GetData() == EmptyData()) return data_;
+  if (IsEmptyBuffer(GetData())) return data_;
   std::memcpy(data_, old, static_cast<size_t>(length) + 1);
   GetData()->length = length;
   Release(data);
@@ -305,7 +308,7 @@ char* CKString::GetBuffer(int min) {
 
 void CKString::ReleaseBuffer(int length) {
   CopyBeforeWrite();
-  if (GetData() == EmptyData()) return;
+  if (IsEmptyBuffer(GetData())) return;
   if (length == -1) length = SafeStrlen(data_);
   GetData()->length = length;
   data_[length] = '\0';
@@ -313,7 +316,7 @@ void CKString::ReleaseBuffer(int length) {
 
 char* CKString::GetBufferSetLength(int length) {
   GetBuffer(length);
-  if (GetData() != EmptyData()) {
+  if (!IsEmptyBuffer(GetData())) {
     GetData()->length = length;
     data_[length] = '\0';
   }
@@ -331,12 +334,12 @@ void CKString::FreeExtra() {
 
 char* CKString::LockBuffer() {
   char* const chars = GetBuffer(0);
-  if (GetData() != EmptyData()) GetData()->references = -1;
+  if (!IsEmptyBuffer(GetData())) GetData()->references = -1;
   return chars;
 }
 
 void CKString::UnlockBuffer() {
-  if (GetData() != EmptyData()) GetData()->references = 1;
+  if (!IsEmptyBuffer(GetData())) GetData()->references = 1;
 }
 
 void CKString::MakeUpper() {
@@ -370,7 +373,7 @@ void CKString::TrimRight() {
   CopyBeforeWrite();
   int length = GetLength();
   while (length > 0 && IsSpace(data_[length - 1])) --length;
-  if (GetData() == EmptyData()) return;
+  if (IsEmptyBuffer(GetData())) return;
   GetData()->length = length;
   data_[length] = '\0';
 }
@@ -470,13 +473,13 @@ void CKString::FormatMessageW(unsigned id, ...) {
 // Read in steps of 256 bytes until the text fits with room to spare.
 int CKString::LoadStringW(unsigned id) {
   char first[kResourceStep];
-  int loaded = ::LoadStringA(KvdGetResourceInstExt(), id, first, sizeof first);
+  int loaded = ::LoadStringA(KStringTextModule(), id, first, sizeof first);
   if (loaded < kResourceStep - 2) {
     AssignCopy(std::max(loaded, 0), first);
     return loaded > 0;
   }
   for (int size = 2 * kResourceStep;; size += kResourceStep) {
-    loaded = ::LoadStringA(KvdGetResourceInstExt(), id, GetBuffer(size - 1), size);
+    loaded = ::LoadStringA(KStringTextModule(), id, GetBuffer(size - 1), size);
     if (loaded <= size - 3) break;
   }
   ReleaseBuffer(-1);
@@ -485,7 +488,7 @@ int CKString::LoadStringW(unsigned id) {
 
 void CKString::Empty() {
   CKStringData* const data = GetData();
-  if (Count(data) < 0 && data != EmptyData()) {
+  if (Count(data) < 0 && !IsEmptyBuffer(data)) {
     data->length = 0;
     data_[0] = '\0';
     return;
