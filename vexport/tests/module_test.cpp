@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "kba/builtin_objects.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const std::string kPackPath = std::string(KELVO_BIN_DIR) + "/libvexport.so";
+const std::set<std::string> kFunctions = {"table2Line", "TranslateST2RT", "TranslateRT2ST", "FreeTranslatedDataRT",
+                                          "FreeTranslatedDataST"};
 
 // The defined dynamic symbols of the pack, one a line, as the dynamic linker sees them.
 std::string PackExports() {
@@ -84,16 +87,18 @@ TEST_F(VexportModule, ThePacksStringClassReadsThePacksOwnTexts) {
   EXPECT_EQ(packs.x, ours.x);
 }
 
-// Only the entry points leave the module: every defined dynamic symbol is the string class's
-// or table2Line.
+// Only the entry points leave the module: every defined dynamic symbol is one of the pack's
+// functions or a member of the string class.
 TEST_F(VexportModule, ItExportsItsEntryPointsOnly) {
   const std::string exports = PackExports();
-  ASSERT_NE(exports.find("table2Line\n"), std::string::npos) << exports;
+  for (const std::string& function : kFunctions) {
+    EXPECT_NE(exports.find(function + "\n"), std::string::npos) << function;
+  }
   size_t start = 0;
   for (size_t end; (end = exports.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string symbol = exports.substr(start, end - start);
     const bool member = symbol.rfind("_ZN8CKString", 0) == 0 || symbol.rfind("_ZNK8CKString", 0) == 0;
-    EXPECT_TRUE(symbol == "table2Line" || member) << symbol;
+    EXPECT_TRUE(kFunctions.count(symbol) == 1 || member) << symbol;
   }
 }
 
