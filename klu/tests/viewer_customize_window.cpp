@@ -4,11 +4,14 @@
 // photo's thumbnail opens it in the viewer, a right click on the viewer's tool bar opens the
 // bar's context menu and its "Customize..." item (C) opens the customize sheet, photographed.
 // The sheet shows its last tab, the tool-bar page, selected: compared with the two other pages
-// Ctrl+Tab shows, its tab strip differs from both at the right-most tab. Escape closes the
-// sheet. Every key and click waits for the screen's answer to the one before.
+// Ctrl+Tab shows, its tab strip differs from both at the right-most tab. Both button lists of
+// the page show a label on every row, and icons beside them. Escape closes the sheet. Every
+// key and click waits for the screen's answer to the one before.
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +44,17 @@ constexpr RECT kThumbnails{250, 165, 1015, 990};
 constexpr POINT kViewerBar{1000, 100};
 // The tab strip of the customize sheet as the window manager places it over the viewer.
 constexpr RECT kSheetTabs{370, 326, 620, 350};
+// The tool-bar page's two button lists inside their frames, without their scroll bars: the
+// icon column, and the label column right of it.
+struct ButtonList {
+  const char* name;
+  RECT icons;
+  RECT labels;
+};
+constexpr ButtonList kButtonLists[] = {{"available", {398, 430, 424, 644}, {426, 430, 586, 644}},
+                                       {"current", {680, 430, 706, 644}, {708, 430, 834, 644}}};
+// A list row is at least this high; the gap between the labels of two rows is less.
+constexpr int kRowHeight = 22;
 
 // The centre of the red photo's thumbnail on the screen, {-1, -1} while none shows.
 POINT RedCentre(const QImage& area) {
@@ -88,6 +102,53 @@ bool LastTabSelected(const QImage& first, const QImage& second, const QImage& th
   return false;
 }
 
+bool Ink(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 300; }
+
+bool Coloured(QRgb pixel) {
+  return std::abs(qRed(pixel) - qGreen(pixel)) + std::abs(qGreen(pixel) - qBlue(pixel)) > 80;
+}
+
+// The most lines one after another without a dark pixel, between the first and the last line
+// that has one: a row drawn without its label leaves a gap of more than a row's height.
+int LongestGapBetweenLabels(const QImage& labels) {
+  int first = -1, last = -1, gap = 0, longest = 0;
+  for (int y = 0; y < labels.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < labels.width() && !ink; ++x) ink = Ink(labels.pixel(x, y));
+    if (!ink) {
+      ++gap;
+      continue;
+    }
+    if (first < 0) first = y;
+    if (last >= 0) longest = std::max(longest, gap);
+    last = y;
+    gap = 0;
+  }
+  return first < 0 ? labels.height() : longest;
+}
+
+int ColouredPixels(const QImage& icons) {
+  int count = 0;
+  for (int y = 0; y < icons.height(); ++y) {
+    for (int x = 0; x < icons.width(); ++x) count += Coloured(icons.pixel(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
+// Every row of both button lists shows its label, and the icon columns show icons.
+void ButtonRowsShown(const std::string& screenshot, std::vector<std::string>& failures) {
+  for (const ButtonList& list : kButtonLists) {
+    const int gap = LongestGapBetweenLabels(screen_area::Of(screenshot, list.labels));
+    if (gap >= kRowHeight) {
+      failures.push_back(std::string("the ") + list.name + " button list shows a row without a label (" +
+                         std::to_string(gap) + " lines without text)");
+    }
+    if (ColouredPixels(screen_area::Of(screenshot, list.icons)) == 0) {
+      failures.push_back(std::string("the ") + list.name + " button list shows no icons");
+    }
+  }
+}
+
 // The sheet opened on its tool-bar page, the last of its three tabs; Ctrl+Tab twice shows the
 // other two for comparison.
 bool OpenedOnToolBarPage(const fs::path& root) {
@@ -107,7 +168,13 @@ void Steps(const std::string& screenshot, const fs::path& root, std::vector<std:
   if (!KeysEachAnswered({"c"}, root) || !WaitFor(kPatience, [&] { return WindowActive(kSheetTitle, root); })) {
     return failures.push_back("the menu's Customize item opened no customize sheet");
   }
+  // The lists are photographed once they show labels and stand drawn.
+  const RECT lists{kButtonLists[0].icons.left, kButtonLists[0].icons.top, kButtonLists[1].labels.right,
+                   kButtonLists[1].labels.bottom};
+  screen_area::Stands((root / "lists.png").string(), lists, kPatience,
+                      [](const QImage& area) { return LongestGapBetweenLabels(area) < area.height(); });
   Photograph(screenshot, failures);
+  ButtonRowsShown(screenshot, failures);
   if (!OpenedOnToolBarPage(root)) failures.push_back("the customize sheet did not open on its tool-bar page");
   if (!KeysEachAnswered({"Escape"}, root) || !WaitFor(kPatience, [&] { return WindowActive(kTitle, root); })) {
     failures.push_back("Escape did not close the customize sheet");

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -55,7 +54,8 @@ ExtListItem* CToolBarIconListCtrl::NewButtonRow(const SExtToolBarEntry& button) 
   const CString text = button.id == 0 ? m_strSeparator : ToolBarCommandText(button.id);
   ExtListItem* row = NewExtListItem(text.GetString());
   row->file = new CString(text);
-  row->icon = button.id != 0 ? std::max(CCommandTable::GetImageIndex(button.id), 0) : 0;
+  // The list draws a row's icon by its command; a separator has none.
+  row->icon = button.id;
   row->data = reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(button.id)));
   SetRowType(row, button.kind);
   return row;

@@ -5,9 +5,25 @@
 // metadata layer of the support library. A button opens the editor of custom information fields.
 #pragma once
 
-#include "platform/ui/afx/afxsheet.h"
+#include "klu/dialogs/preferences/setup_page.h"
 
-class CSetupInfoPage : public CPropertyPage {
+// In the order in which they are committed. The two text switches hold the stored value (the
+// boxes show the opposite).
+struct MetadataValues {
+  BOOL keepMakerNote = TRUE;
+  int readFrom = 4;
+  BOOL adobeXMP = TRUE;
+  BOOL dngSidecar = TRUE;
+  BOOL writeKeywordsToExif = TRUE;
+  BOOL readKeywordsFromIptc = TRUE;
+  BOOL writeTextToExif = TRUE;
+  BOOL writeTextToIptc = TRUE;
+  int iptcCharset = 0;  // a code page
+  bool operator==(const MetadataValues& other) const = default;
+};
+
+// Without an options record the page shows the defaults and commits nothing.
+class CSetupInfoPage : public CSetupValuesPage<MetadataValues> {
  public:
   static constexpr UINT kTemplate = 3330;
   static constexpr int kKeepMakerNoteId = 22371, kReadFromId = 22397, kDngSidecarId = 22398;
@@ -21,36 +37,22 @@ class CSetupInfoPage : public CPropertyPage {
   // stored and handed to the library is the code page (0: the library's Western default).
   static constexpr int kIptcCodePages[] = {0, 1250, 1251, 1253, 1254};
 
-  // In the order in which they are committed. The two text switches hold the stored value (the
-  // boxes show the opposite).
-  struct Values {
-    BOOL keepMakerNote = TRUE;
-    int readFrom = 4;
-    BOOL adobeXMP = TRUE;
-    BOOL dngSidecar = TRUE;
-    BOOL writeKeywordsToExif = TRUE;
-    BOOL readKeywordsFromIptc = TRUE;
-    BOOL writeTextToExif = TRUE;
-    BOOL writeTextToIptc = TRUE;
-    int iptcCharset = 0;  // a code page
-    bool operator==(const Values& other) const = default;
-  };
-
-  CSetupInfoPage() : CPropertyPage(kTemplate) {}
-
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+  CSetupInfoPage() : CSetupValuesPage(kTemplate) {}
 
  protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void PrepareControls() override;
+  MetadataValues FromRecord() override;
+  // XMP reading has no control, and a list without a selection keeps its value: these stay
+  // as last shown.
+  MetadataValues FromControls() override;
+  void Show(const MetadataValues& values) override;
+  MetadataValues Defaults() override { return {}; }
+  void Store(const MetadataValues& now, const MetadataValues& start) override;
+  void OnControl(UINT id, UINT code) override;
 
  private:
   // The source list offers the XMP entry only while XMP is read.
-  void FillSourceList();
-  void ToControls();
-  void FromControls();
-  void UpdateModified();
+  void FillSourceList(BOOL adobeXMP);
 
-  Values shown, committed;
-  bool ready = false;
+  MetadataValues m_shown;
 };

@@ -8,9 +8,23 @@
 #include <string>
 
 #include "klu/browser/buttons/bitmap_button.h"
-#include "platform/ui/afx/afxsheet.h"
+#include "klu/dialogs/preferences/setup_page.h"
 
-class CSetupRawPage : public CPropertyPage {
+struct RawValues {
+  std::wstring converter;
+  BOOL demosaic = TRUE;
+  BOOL largeThumb = TRUE;
+  int interpolation = 3;
+  BOOL autoWB = FALSE;
+  BOOL jpgInKdrk = FALSE;
+  BOOL autoClose = TRUE;
+  BOOL hiddenSetting = FALSE;
+  // The converter path compares without regard to case.
+  bool operator==(const RawValues& other) const;
+};
+
+// Without an options record the page shows the defaults and commits nothing.
+class CSetupRawPage : public CSetupValuesPage<RawValues> {
  public:
   static constexpr UINT kTemplate = 3335;
   static constexpr int kLargeThumbId = 22452, kAutoWBId = 22445, kInterpolationId = 22446;
@@ -18,34 +32,20 @@ class CSetupRawPage : public CPropertyPage {
   static constexpr int kJpgInKdrkId = 22443, kAutoCloseId = 22444, kHiddenSettingId = 22453;
   static constexpr UINT kProgramFilter = 30554;
 
-  struct Values {
-    std::wstring converter;
-    BOOL demosaic = TRUE;
-    BOOL largeThumb = TRUE;
-    int interpolation = 3;
-    BOOL autoWB = FALSE;
-    BOOL jpgInKdrk = FALSE;
-    BOOL autoClose = TRUE;
-    BOOL hiddenSetting = FALSE;
-    // The converter path compares without regard to case.
-    bool operator==(const Values& other) const;
-  };
-
-  CSetupRawPage() : CPropertyPage(kTemplate) {}
-
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+  CSetupRawPage() : CSetupValuesPage(kTemplate) {}
 
  protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void PrepareControls() override;
+  RawValues FromRecord() override;
+  RawValues FromControls() override;
+  void Show(const RawValues& values) override;
+  // The hidden setting has no default: it keeps its box.
+  RawValues Defaults() override;
+  void Store(const RawValues& now, const RawValues& start) override;
+  void OnControl(UINT id, UINT code) override;
 
  private:
-  Values FromControls();
-  void ToControls(const Values& values);
-  void UpdateModified();
   void Browse();
 
   CKBitmapButton browseButton;
-  Values committed;
-  bool ready = false;
 };

@@ -184,36 +184,38 @@ int CSetupThumbnails2Page::SizeEntry(int width, int height) {
   return found == std::end(kSizes) ? kCustomSize : static_cast<int>(found - std::begin(kSizes));
 }
 
-BOOL CSetupThumbnails2Page::OnInitDialog() {
-  CPropertyPage::OnInitDialog();
+void CSetupThumbnails2Page::PrepareControls() {
   InitDialogFromTemplate(this, MAKEINTRESOURCEW(kTemplate), AfxGetResourceHandle());
   AttachPictureButton(tokenButton, this, kToolTipTokenId, kTemplateBitmap);
-  if (const CKluCoordinator* options = GetCoordinator()) {
-    committed.skin = options->GetThumbSkin();
-    committed.width = options->GetThumbSizeX();
-    committed.height = options->GetThumbSizeY();
-    committed.exifPreviews = options->GetExifPreviews();
-    committed.fileIcon = options->GetBrowseFileIconVisible();
-    committed.folderPreviews = options->GetFolderPreviews();
-    committed.depth = options->GetFolderPreviewsMaxRecursion();
-    committed.videoPreviews = options->GetVideoPreviews();
-    committed.dragPreview = options->GetShowPreviewInDragDrop();
-    committed.prefetching = options->GetPrefetching(FALSE);
-    committed.toolTip = options->GetToolTipString();
-  }
-  widthSlider.CreateFromPlaceholder(kWidthId, this, 48, 320, 1, static_cast<float>(committed.width), L"%.0f", ESF_EDIT);
-  heightSlider.CreateFromPlaceholder(kHeightId, this, 48, 320, 1, static_cast<float>(committed.height), L"%.0f", ESF_EDIT);
-  depthEdit.CreateFromPlaceholderInt(kDepthId, this, 1, 5, 1, L"%.0f", 0, FALSE);
+  const Thumbnails2Values defaults;
+  widthSlider.CreateFromPlaceholder(kWidthId, this, kMinimumSize, kMaximumSize, 1, static_cast<float>(defaults.width),
+                                    L"%.0f", ESF_EDIT);
+  heightSlider.CreateFromPlaceholder(kHeightId, this, kMinimumSize, kMaximumSize, 1,
+                                     static_cast<float>(defaults.height), L"%.0f", ESF_EDIT);
+  depthEdit.CreateFromPlaceholderInt(kDepthId, this, 1, kMaximumDepth, 1, L"%.0f", 0, FALSE);
   depthEdit.SetNotifyDelay(0);
-  ToControls(committed);
-  committed = FromControls();
-  Enable();
-  ready = true;
-  return TRUE;
 }
 
-CSetupThumbnails2Page::Values CSetupThumbnails2Page::FromControls() {
-  Values values;
+Thumbnails2Values CSetupThumbnails2Page::FromRecord() {
+  const CKluCoordinator* options = GetCoordinator();
+  if (options == nullptr) return Defaults();
+  Thumbnails2Values values;
+  values.skin = std::clamp(options->GetThumbSkin(), 0, 2);
+  values.width = std::clamp(options->GetThumbSizeX(), kMinimumSize, kMaximumSize);
+  values.height = std::clamp(options->GetThumbSizeY(), kMinimumSize, kMaximumSize);
+  values.exifPreviews = options->GetExifPreviews();
+  values.fileIcon = options->GetBrowseFileIconVisible();
+  values.folderPreviews = options->GetFolderPreviews();
+  values.depth = std::clamp(options->GetFolderPreviewsMaxRecursion(), 1, kMaximumDepth);
+  values.videoPreviews = options->GetVideoPreviews();
+  values.dragPreview = options->GetShowPreviewInDragDrop();
+  values.prefetching = options->GetPrefetching(FALSE);
+  values.toolTip = options->GetToolTipString();
+  return values;
+}
+
+Thumbnails2Values CSetupThumbnails2Page::FromControls() {
+  Thumbnails2Values values;
   values.skin = PageComboIndex(this, kSkinId);
   values.width = static_cast<int>(widthSlider.GetValue() + 0.5f);
   values.height = static_cast<int>(heightSlider.GetValue() + 0.5f);
@@ -228,12 +230,9 @@ CSetupThumbnails2Page::Values CSetupThumbnails2Page::FromControls() {
   return values;
 }
 
-void CSetupThumbnails2Page::ToControls(const Values& values) {
-  const bool wasReady = ready;
-  ready = false;
+void CSetupThumbnails2Page::Show(const Thumbnails2Values& values) {
   SetPageComboIndex(this, kSkinId, std::clamp(values.skin, 0, 2));
-  widthSlider.SetValue(static_cast<float>(values.width));
-  heightSlider.SetValue(static_cast<float>(values.height));
+  ShowSize(values.width, values.height);
   SetPageComboIndex(this, kSizeListId, SizeEntry(values.width, values.height));
   SetPageChecked(this, kExifPreviewsId, values.exifPreviews);
   SetPageChecked(this, kFileIconId, values.fileIcon);
@@ -243,7 +242,22 @@ void CSetupThumbnails2Page::ToControls(const Values& values) {
   SetPageChecked(this, kDragPreviewId, values.dragPreview);
   SetPageChecked(this, kPrefetchingId, values.prefetching);
   ::SetDlgItemTextW(m_hWnd, kToolTipId, values.toolTip.c_str());
-  ready = wasReady;
+  Enable();
+}
+
+Thumbnails2Values CSetupThumbnails2Page::Defaults() {
+  Thumbnails2Values defaults;
+  defaults.toolTip = kDefaultToolTipString;
+  return defaults;
+}
+
+// The sliders' own notices are not taken as the user's changes.
+void CSetupThumbnails2Page::ShowSize(int width, int height) {
+  const bool loading = m_bLoading;
+  m_bLoading = true;
+  widthSlider.SetValue(static_cast<float>(width));
+  heightSlider.SetValue(static_cast<float>(height));
+  m_bLoading = loading;
 }
 
 // The sliders serve only the custom size; the depth only folder previews.
@@ -258,72 +272,36 @@ void CSetupThumbnails2Page::Enable() {
   EnableDlgItem(m_hWnd, kDepthCaptionId, folders);
 }
 
-void CSetupThumbnails2Page::UpdateModified() {
-  Enable();
-  SetModified(!(FromControls() == committed));
-}
-
-void CSetupThumbnails2Page::OnOK() {
+void CSetupThumbnails2Page::Store(const Thumbnails2Values& now, const Thumbnails2Values& start) {
   CKluCoordinator* options = GetCoordinator();
-  if (m_hWnd && options) {
-    const Values shown = FromControls();
-    const auto changed = [&](auto Values::*field) { return shown.*field != committed.*field; };
-    if (changed(&Values::skin)) options->SetThumbSkin(shown.skin == 1 || shown.skin == 2 ? shown.skin : 0);
-    if (changed(&Values::exifPreviews)) {
-      options->SetExifPreviews(shown.exifPreviews);
-      KimExifPreviewsEnable(shown.exifPreviews);
-    }
-    if (changed(&Values::fileIcon)) options->SetBrowseFileIconVisible(shown.fileIcon);
-    if (changed(&Values::folderPreviews)) options->SetFolderPreviews(shown.folderPreviews);
-    if (changed(&Values::videoPreviews)) options->SetVideoPreviews(shown.videoPreviews);
-    if (changed(&Values::width) || changed(&Values::height)) options->SetThumbSize(shown.width, shown.height);
-    if (changed(&Values::toolTip)) options->SetToolTipString(shown.toolTip.c_str());
-    if (changed(&Values::dragPreview)) options->SetShowPreviewInDragDrop(shown.dragPreview);
-    if (changed(&Values::prefetching)) options->SetPrefetching(shown.prefetching);
-    if (changed(&Values::depth)) options->SetFolderPreviewsMaxRecursion(shown.depth);
-    committed = shown;
+  if (options == nullptr) return;
+  const auto changed = [&](auto Thumbnails2Values::*field) { return now.*field != start.*field; };
+  if (changed(&Thumbnails2Values::skin)) options->SetThumbSkin(now.skin == 1 || now.skin == 2 ? now.skin : 0);
+  if (changed(&Thumbnails2Values::exifPreviews)) {
+    options->SetExifPreviews(now.exifPreviews);
+    KimExifPreviewsEnable(now.exifPreviews);
   }
-  SetModified(FALSE);
-  CPropertyPage::OnOK();
+  if (changed(&Thumbnails2Values::fileIcon)) options->SetBrowseFileIconVisible(now.fileIcon);
+  if (changed(&Thumbnails2Values::folderPreviews)) options->SetFolderPreviews(now.folderPreviews);
+  if (changed(&Thumbnails2Values::videoPreviews)) options->SetVideoPreviews(now.videoPreviews);
+  if (changed(&Thumbnails2Values::width) || changed(&Thumbnails2Values::height)) {
+    options->SetThumbSize(now.width, now.height);
+  }
+  if (changed(&Thumbnails2Values::toolTip)) options->SetToolTipString(now.toolTip.c_str());
+  if (changed(&Thumbnails2Values::dragPreview)) options->SetShowPreviewInDragDrop(now.dragPreview);
+  if (changed(&Thumbnails2Values::prefetching)) options->SetPrefetching(now.prefetching);
+  if (changed(&Thumbnails2Values::depth)) options->SetFolderPreviewsMaxRecursion(now.depth);
 }
 
-BOOL CSetupThumbnails2Page::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
-  if (id == kPreferencesDefaultsCommand) {
-    Values defaults;
-    defaults.toolTip = kDefaultToolTipString;
-    ToControls(defaults);
-    UpdateModified();
-    return TRUE;
-  }
+void CSetupThumbnails2Page::OnControl(UINT id, UINT code) {
   if (id == kToolTipTokenId && code == BN_CLICKED) {
-    if (EditThumbnailTemplate(this, kToolTipId)) UpdateModified();
-    return TRUE;
-  }
-  if (!ready) return CPropertyPage::OnCommand(wParam, lParam);
-  if (id == kSizeListId && code == CBN_SELCHANGE) {
+    EditThumbnailTemplate(this, kToolTipId);
+  } else if (id == kSizeListId && code == CBN_SELCHANGE) {
     const int entry = PageComboIndex(this, kSizeListId);
-    if (entry >= 0 && entry < kCustomSize) {
-      ready = false;
-      widthSlider.SetValue(static_cast<float>(kSizes[entry].width));
-      heightSlider.SetValue(static_cast<float>(kSizes[entry].height));
-      ready = true;
-    }
-    UpdateModified();
-    return TRUE;
-  }
-  if ((id == kWidthId || id == kHeightId) && code == EN_CHANGE) {
-    const Values shown = FromControls();
+    if (entry >= 0 && entry < kCustomSize) ShowSize(kSizes[entry].width, kSizes[entry].height);
+  } else if ((id == kWidthId || id == kHeightId) && code == EN_CHANGE) {
+    const Thumbnails2Values shown = FromControls();
     SetPageComboIndex(this, kSizeListId, SizeEntry(shown.width, shown.height));
-    UpdateModified();
-    return TRUE;
   }
-  const bool changed = code == BN_CLICKED || (id == kSkinId && code == CBN_SELCHANGE) ||
-                       (code == EN_CHANGE && (id == kToolTipId || id == kDepthId));
-  if (changed) {
-    UpdateModified();
-    return TRUE;
-  }
-  return CPropertyPage::OnCommand(wParam, lParam);
+  Enable();
 }

@@ -12,6 +12,7 @@
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
+#include "klu/dialogs/preferences/setup_page.h"
 #include "klu/shell/presets/preset_store.h"
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxsheet.h"
@@ -72,7 +73,22 @@ class CSetupThumbnailsPage : public CPropertyPage, public CPresetManager {
   bool ready = false;
 };
 
-class CSetupThumbnails2Page : public CPropertyPage {
+struct Thumbnails2Values {
+  int skin = 0;
+  int width = 160, height = 120;
+  BOOL exifPreviews = TRUE;
+  BOOL fileIcon = TRUE;
+  BOOL folderPreviews = TRUE;
+  int depth = 1;
+  BOOL videoPreviews = FALSE;
+  BOOL dragPreview = TRUE;
+  BOOL prefetching = TRUE;
+  std::wstring toolTip;
+  bool operator==(const Thumbnails2Values& other) const = default;
+};
+
+// Without an options record the page shows the defaults and commits nothing.
+class CSetupThumbnails2Page : public CSetupValuesPage<Thumbnails2Values> {
  public:
   static constexpr UINT kTemplate = 3338;
   static constexpr int kSkinId = 22487, kSizeListId = 22472, kWidthId = 22477, kHeightId = 22478;
@@ -81,41 +97,30 @@ class CSetupThumbnails2Page : public CPropertyPage {
   static constexpr int kDepthId = 22470, kDepthCaptionId = 22646, kVideoPreviewsId = 22476;
   static constexpr int kDragPreviewId = 22468, kPrefetchingId = 22467, kToolTipId = 22491, kToolTipTokenId = 22492;
   static constexpr int kCustomSize = 5;
-
-  struct Values {
-    int skin = 0;
-    int width = 160, height = 120;
-    BOOL exifPreviews = TRUE;
-    BOOL fileIcon = TRUE;
-    BOOL folderPreviews = TRUE;
-    int depth = 1;
-    BOOL videoPreviews = FALSE;
-    BOOL dragPreview = TRUE;
-    BOOL prefetching = TRUE;
-    std::wstring toolTip;
-    bool operator==(const Values& other) const = default;
-  };
+  // The sliders' and the depth field's ranges.
+  static constexpr int kMinimumSize = 48, kMaximumSize = 320, kMaximumDepth = 5;
 
   // The size list's entry for a size: one of the five sizes, else the custom entry.
   static int SizeEntry(int width, int height);
 
-  CSetupThumbnails2Page() : CPropertyPage(kTemplate) {}
-
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+  CSetupThumbnails2Page() : CSetupValuesPage(kTemplate) {}
 
  protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void PrepareControls() override;
+  // The stored values as the controls can show them: a size, depth or skin beyond their range
+  // starts at its bound and counts as no change until the user makes one.
+  Thumbnails2Values FromRecord() override;
+  Thumbnails2Values FromControls() override;
+  void Show(const Thumbnails2Values& values) override;
+  Thumbnails2Values Defaults() override;
+  void Store(const Thumbnails2Values& now, const Thumbnails2Values& start) override;
+  void OnControl(UINT id, UINT code) override;
 
  private:
-  Values FromControls();
-  void ToControls(const Values& values);
   void Enable();
-  void UpdateModified();
+  void ShowSize(int width, int height);
 
   CKBitmapButton tokenButton;
   CExtSliderCtrl widthSlider, heightSlider;
   CExtSpinEdit depthEdit;
-  Values committed;
-  bool ready = false;
 };

@@ -38,7 +38,7 @@ constexpr int kRename = 10434;    // IDM_GLOBAL_RENAME, in the browser's menu
 constexpr int kDelete = 10393;    // IDM_GLOBAL_DELETEFILE: Delete fixed, Ctrl+Delete in the editors
 constexpr int kCurves = 10389;    // IDM_GLOBAL_CURVES, in the editor's menu
 constexpr int kEditPhoto = 10029;  // IDM_BROWSE_EDITIMAGE, the browser's only
-constexpr int kCompare = 10019;    // IDM_BROWSE_COMPARE_IMAGES: Ctrl+J, in no menu, so without a text
+constexpr int kExport = 10182;     // IDM_EDITOR_EXPORT: Ctrl+Shift+E, in no menu, so without a text
 
 // Every value below the key, recursively, as "path\name" -> type and bytes.
 using RegistryDump = std::map<std::wstring, std::string>;
@@ -278,9 +278,12 @@ TEST_F(CustomizePagesTest, TheKeysOfACommandAreThoseOfTheChosenModuleAndFixedOne
         field->SetFocus();
         host::PressKey('J');
         EXPECT_EQ(field->SendMessage(HKM_GETHOTKEY), static_cast<LRESULT>('J' | (HOTKEYF_CONTROL << 8)));
+        EXPECT_EQ(Text(page, CCustomizeKeyboardPg::kInformation), L"Already assigned to: Compare photos")
+            << "the page followed, naming the holder";
+        SetFieldKey(page, 'E', HOTKEYF_CONTROL | HOTKEYF_SHIFT);
         EXPECT_EQ(Text(page, CCustomizeKeyboardPg::kInformation),
-                  L"Already assigned to the command " + std::to_wstring(kCompare))
-            << "the page followed, naming a holder without a text by its number";
+                  L"Already assigned to the command " + std::to_wstring(kExport))
+            << "a holder without a text is named by its number";
       },
       IDCANCEL);
 }
@@ -396,6 +399,38 @@ TEST_F(CustomizePagesTest, TheToolBarListsOfferWhatTheBarLacksAndKeepTheEndRowLa
         EXPECT_TRUE(offered(first));
         EXPECT_TRUE(current.IsEndRow(current.GetItemCount() - 1));
         EXPECT_EQ(theToolBarLayouts.GetLayout(4)->items, current.Buttons());
+      },
+      IDCANCEL);
+}
+
+// Every bar of the combo is named after its module, and every row of both button lists
+// carries a label and, for a command, that command's icon.
+TEST_F(CustomizePagesTest, EveryBarIsNamedAndEveryButtonRowShowsItsLabelAndIcon) {
+  RunSheet(
+      CCustomizeUISheet::kToolBarPage, 6,
+      [&](CCustomizeUISheet& sheet) {
+        CCustomizeToolbarPg& bars = sheet.ToolBarPage();
+        CComboBox* combo = static_cast<CComboBox*>(bars.GetDlgItem(CCustomizeToolbarPg::kToolBarCombo));
+        ASSERT_EQ(combo->GetCount(), CCustomizeToolbarPg::kCustomizableBars);
+        for (int bar = 0; bar < CCustomizeToolbarPg::kCustomizableBars; ++bar) {
+          CString entry;
+          combo->GetLBText(bar, entry);
+          const std::wstring text(entry.GetString());
+          const size_t dash = text.find(L" - ");
+          EXPECT_TRUE(dash != std::wstring::npos && dash > 0 && dash + 3 < text.size()) << "bar " << bar << ": " << entry.GetString();
+          combo->SetCurSel(bar);
+          bars.SendMessage(WM_COMMAND, MAKEWPARAM(CCustomizeToolbarPg::kToolBarCombo, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(combo->m_hWnd));
+          for (CToolBarIconListCtrl* list : {&bars.AvailableList(), &bars.CurrentList()}) {
+            for (int row = 0; row < list->GetItemCount(); ++row) {
+              const int command = CToolBarIconListCtrl::RowCommand(list->GetItem(row));
+              EXPECT_STRNE(list->GetItemText(row), L"") << "bar " << bar << ", command " << command;
+              if (command != 0 && CCommandTable::GetImageIndex(command) >= 0) {
+                EXPECT_EQ(list->GetItemIcon(row), command) << "bar " << bar << ": the icon cell draws the command's icon";
+              }
+            }
+          }
+        }
       },
       IDCANCEL);
 }

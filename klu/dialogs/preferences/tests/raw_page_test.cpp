@@ -76,6 +76,9 @@ TEST_F(RawPageTest, TheHiddenSettingShowsOnlyWithAllSettingsAndCountsAsAChange) 
     EXPECT_EQ(Visible(P::kHiddenSettingId), all == 1);
     Click(P::kHiddenSettingId);
     EXPECT_TRUE(Modified());
+    Defaults();
+    EXPECT_TRUE(Checked(P::kHiddenSettingId)) << "the defaults keep the hidden setting";
+    EXPECT_TRUE(Modified());
   }
 }
 

@@ -2,8 +2,9 @@
 // The thumbnail pages. Texts: each value committed with the thumbnail text bit, the default
 // preset committed and kept as the last used one, editing after a preset leaving no preset
 // chosen, the information template enabled by its switch. Sizes and previews: the size list
-// following the stored size and the sliders, each switch with its change bit, the skin, and
-// prefetching shown off while the cache is off without losing its stored value.
+// following the stored size and the sliders, a stored depth beyond its field kept, each switch
+// with its change bit, the skin, and prefetching shown off while the cache is off without
+// losing its stored value.
 #include "klu/dialogs/preferences/thumbnail_pages.h"
 
 #include "kba/kim_settings.h"
@@ -98,6 +99,18 @@ TEST_F(ThumbnailPagesTest, TheSizeListFollowsTheStoredSizeAndTheSliders) {
   Defaults();
   EXPECT_EQ(Chosen(S::kSizeListId), 2);
   EXPECT_TRUE(Modified());
+}
+
+// The depth field offers 1 to 5 folder levels: a stored depth beyond them shows as 5 and is
+// no change of the user's, so committing another value leaves it stored.
+TEST_F(ThumbnailPagesTest, AStoredDepthBeyondTheFieldOpensUnchangedAndStaysStored) {
+  KbaSaveRegIntW(kKey, L"FolderPreviewsMaxRecursion", 9, 0);
+  Open<S>();
+  EXPECT_FALSE(Modified());
+  Click(S::kVideoPreviewsId);
+  Apply();
+  EXPECT_EQ(StoredInt(kKey, L"FolderPreviewsMaxRecursion"), 9);
+  EXPECT_EQ(StoredInt(kKey, L"VideoPreviews"), 1);
 }
 
 TEST_F(ThumbnailPagesTest, EachPreviewSwitchCommitsWithItsChangeBit) {

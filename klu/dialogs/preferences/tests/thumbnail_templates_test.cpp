@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The information template typed on the thumbnail page is what the browser's thumbnails show:
-// each corpus photo's cell, drawn by the browser's thumbnail view over the committed record,
-// holds the text exiftool prints for the same photo with the same template.
+// The information template made on the thumbnail page, partly typed and partly picked in the
+// token dialog of its token button, is what the browser's thumbnails show: each corpus photo's
+// cell, drawn by the browser's thumbnail view over the committed record, holds the text
+// exiftool prints for the same photo with the same template.
 #include <filesystem>
 #include <string>
 
@@ -10,17 +11,39 @@
 #include "kba/kim.h"
 #include "kba/media_context.h"
 #include "klu/browser/items/thumbnail_view.h"
+#include "klu/dialogs/exif_replace/exif_replace_dialog.h"
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
 #include "klu/dialogs/preferences/thumbnail_pages.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/tree_view.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+namespace null_host = kp::ui::null_host;
 using T = CSetupThumbnailsPage;
 using klu::browser::BrowserCellDrawing;
 using klu::browser::BrowserItemPart;
 using klu::browser::CKluBrowserItem_Thumbnail;
+
+// The token dialog's tree item of the named token; null when the tree has none.
+HTREEITEM TokenNamed(HWND tree, const std::string& name) {
+  const auto next = [tree](HTREEITEM item, UINT code) {
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  };
+  for (HTREEITEM root = next(nullptr, TVGN_ROOT); root; root = next(root, TVGN_NEXT)) {
+    for (HTREEITEM item = next(root, TVGN_CHILD); item; item = next(item, TVGN_NEXT)) {
+      TVITEMW tv{};
+      tv.mask = TVIF_PARAM;
+      tv.hItem = item;
+      ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+      const auto* token = reinterpret_cast<const TokenItemData*>(tv.lParam);
+      if (token && token->name == name) return item;
+    }
+  }
+  return nullptr;
+}
 
 class ThumbnailTemplateTest : public PreferencePageTest {
  protected:
@@ -64,9 +87,24 @@ TEST_F(ThumbnailTemplateTest, TheTypedTemplateShowsWhatExiftoolPrintsForEachPhot
 
   Open<T>();
   if (!Checked(T::kShowInfoId)) Click(T::kShowInfoId);
-  Type(T::kInfoTemplateId, L"{W}x{H} ISO {ISO}");
+  Type(T::kInfoTemplateId, L"{W}x{H} ISO ");
+  // The token button's dialog: the ISO token, without its prompt, goes in after the text.
+  bool imageNumberOffered = true;
+  null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    ::CheckDlgButton(dialog, CExifReplaceDlg::kPromptId, BST_UNCHECKED);
+    const HWND tree = ::GetDlgItem(dialog, CExifReplaceDlg::kTreeId);
+    imageNumberOffered = TokenNamed(tree, "II") != nullptr;
+    const HTREEITEM iso = TokenNamed(tree, "ISO");
+    ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(iso));
+    ::SendDlgItemMessageW(dialog, CExifReplaceDlg::kInsertId, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  Click(T::kInfoTokenId);
+  EXPECT_FALSE(imageNumberOffered) << "thumbnails have no number within a show";
+  ASSERT_EQ(Text(T::kInfoTemplateId), L"{W}x{H} ISO {ISO} ");
   Apply();
-  ASSERT_EQ(std::wstring(coordinator_->GetInfoString()), L"{W}x{H} ISO {ISO}");
+  ASSERT_EQ(std::wstring(coordinator_->GetInfoString()), L"{W}x{H} ISO {ISO} ");
 
   IUnknown* handle = KdaFolderOpenFromPathW(context_, folder_path.wstring().c_str());
   ASSERT_NE(handle, nullptr);
@@ -88,7 +126,7 @@ TEST_F(ThumbnailTemplateTest, TheTypedTemplateShowsWhatExiftoolPrintsForEachPhot
     ASSERT_EQ(folder->GetItem(entry, item.Put(), 0), S_OK);
     item->GetFilePath(path, 1024);
     const auto tool = kelvo::test::RunProgram(
-        "/usr/bin/exiftool", {"-p", "${ImageWidth}x${ImageHeight} ISO ${ExifIFD:ISO}", kp::WideToUtf8(path)});
+        "/usr/bin/exiftool", {"-p", "${ImageWidth}x${ImageHeight} ISO ${ExifIFD:ISO} ", kp::WideToUtf8(path)});
     std::string expected = tool.out;
     while (!expected.empty() && expected.back() == '\n') expected.pop_back();
     EXPECT_EQ(kp::WideToUtf8(ShownText(view, folder.Get(), entry)), expected) << kp::WideToUtf8(path);
