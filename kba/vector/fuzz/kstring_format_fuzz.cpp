@@ -3,7 +3,8 @@
 // take (each integer argument is also the address of a text that reads as narrow and as wide,
 // each floating one a plain number). The string must hold exactly what the suite's formatter
 // makes of the same format and arguments, within the room it reserved. Formats that would
-// take more arguments than are given, or ask for widths past four digits, are passed over.
+// take more arguments than are given, ask for widths past four digits or name a long double
+// (the L size, which reads an argument wider than a double) are passed over.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@ bool Acceptable(const std::string& format) {
   int takers = 0;
   int digits = 0;
   for (const char c : format) {
+    if (c == 'L') return false;
     if (c == '%' || c == '*') ++takers;
     digits = c >= '0' && c <= '9' ? digits + 1 : 0;
     if (takers > kMostTakers || digits > kMostDigits) return false;
