@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/orv_tool_host.h"
+#include "kba/orv_unknown.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/engine/module_objects.h"
@@ -506,6 +508,18 @@ TEST_F(ViewTest, ZoomCommandsKeepThePreviousZoomAndRefuseWhatTheyDoNotKnow) {
       << "the rectangle fills the view one way";
 }
 
+// A tool that takes every command fired to it and counts them.
+class CommandTaker final : public COrvUnknown<IOrvTool, IID_IOrvTool> {
+ public:
+  HRESULT OnEvent(IOrvTool*, uint32_t code, void*) override {
+    if (code == kToolStarted) return S_OK;
+    if (code != kToolPropertyChanged) return S_FALSE;
+    ++fired;
+    return S_OK;
+  }
+  int fired = 0;
+};
+
 // The view's UI manager: none until asked for with create, then the one made, handed out with a
 // reference; its failure to be made comes back as it is. Once a host registered the view's
 // command group there, every zoom that keeps the previous one enables the group's first item.
@@ -537,7 +551,17 @@ TEST_F(ViewTest, TheViewsUIManagerIsMadeOnRequestAndHearsOfEachKeptZoom) {
   uint32_t section = 0, state = 0;
   ASSERT_EQ(manager->RegisterGroup(&GUID_UIView, 42, nullptr, 1, &section), S_OK);
   ASSERT_EQ(manager->SetState(section, 1, kUIStateEnabled, 0), S_OK);
-  EXPECT_NE(manager->FireCommand(section, 1), S_FALSE) << "the manager knows the document's tool host";
+  // A fired command reaches the tools of the view's document.
+  auto* taker = new CommandTaker;
+  taker->AddRef();
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  ASSERT_EQ(host->AddTool(taker, &GUID_NULL, nullptr, nullptr, 1, nullptr), S_OK);
+  EXPECT_EQ(manager->FireCommand(section, 1), S_OK) << "the manager knows the document's tool host";
+  EXPECT_EQ(taker->fired, 1);
+  host->RemoveTool(taker);
+  host->Release();
+  taker->Release();
   EXPECT_EQ(view->Zoom(8, nullptr), S_OK) << "back to the zoom before";
   ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
   EXPECT_EQ(state, 0u) << "going back keeps no previous zoom of its own";
