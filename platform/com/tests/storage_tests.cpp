@@ -303,6 +303,16 @@ TEST_F(StorageTest, StreamsGrowAndShrinkAcrossTheMiniStreamThresholdInPlace) {
     Put(stream, std::string(600, 'm'));
     expected.replace(1000, 600, std::string(600, 'm'));
   });
+  // Cut and grown again in the same kind of sectors: the bytes cut off do not come back.
+  step([&](IStream* stream) {
+    ULARGE_INTEGER size{};
+    size.QuadPart = 5000;
+    ASSERT_EQ(stream->SetSize(size), S_OK);
+    size.QuadPart = 9500;
+    ASSERT_EQ(stream->SetSize(size), S_OK);
+    expected.resize(5000);
+    expected.resize(9500, '\0');
+  });
 }
 
 TEST_F(StorageTest, ASecondOpenIsRefusedWhileAWritingOpenHoldsTheFile) {
@@ -345,7 +355,10 @@ TEST_F(StorageTest, DestroyRenameAndBadNames) {
   EXPECT_EQ(root->DestroyElement(L"Large"), S_OK);
   EXPECT_EQ(root->DestroyElement(L"Sub"), S_OK);
   EXPECT_EQ(root->DestroyElement(L"Missing"), STG_E_FILENOTFOUND);
-  // The destroyed stream's sectors may go to others: its open object no longer reaches them.
+  // The destroyed stream's entry and sectors go to a new one: its open object reaches neither.
+  ComPtr<IStream> fresh;
+  ASSERT_EQ(root->CreateStream(L"Fresh", kCreate, 0, 0, fresh.Put()), S_OK);
+  Put(fresh.Get(), "new");
   char byte = 0;
   EXPECT_EQ(open->Read(&byte, 1, nullptr), STG_E_REVERTED);
   EXPECT_EQ(open->Write("x", 1, nullptr), STG_E_REVERTED);
@@ -359,10 +372,12 @@ TEST_F(StorageTest, DestroyRenameAndBadNames) {
             STG_E_INVALIDFLAG);
   root.Reset();
   open.Reset();
+  fresh.Reset();
   Tree expected = SampleTree();
   for (auto it = expected.begin(); it != expected.end();) {
     it = it->first == "Large" || it->first.rfind("Sub", 0) == 0 ? expected.erase(it) : std::next(it);
   }
+  expected["Fresh"] = "new";
   expected["Uno"] = expected["One"];
   expected.erase("One");
   EXPECT_EQ(Olefile("edit.cfb"), Listing(expected));
