@@ -323,6 +323,10 @@ TEST_F(StorageTest, ASecondOpenIsRefusedWhileAWritingOpenHoldsTheFile) {
   EXPECT_EQ(StgCreateDocfile(Wide(File("held.cfb")).c_str(), kCreate, 0, replaced.Put()), STG_E_SHAREVIOLATION);
   first.Reset();
   EXPECT_TRUE(Open("held.cfb"));
+  // A reader that denies writers keeps writers out, not other readers.
+  ComPtr<IStorage> reader = Open("held.cfb", kOpenRead);
+  EXPECT_TRUE(Open("held.cfb", kOpenRead));
+  Open("held.cfb", kOpenWrite, STG_E_SHAREVIOLATION);
 }
 
 TEST_F(StorageTest, ElementsEnumerateShorterNamesFirstThenByUpperCase) {

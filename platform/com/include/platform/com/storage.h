@@ -8,7 +8,8 @@
 // ones (their Revert answers STG_E_UNIMPLEMENTEDFUNCTION). Element names are compared as the
 // format orders them: shorter names first, then by upper-cased UTF-16 units; enumeration
 // follows that order. Opening a file takes the suite's share locks (share_open of
-// platform/win): a writing or exclusive open keeps every other open of the file out.
+// platform/win): a writing open keeps every other open of the file out, a read-only open
+// that denies writers keeps writing opens out.
 // Objects of one file may be used from several threads; each call holds the file's lock.
 #pragma once
 
