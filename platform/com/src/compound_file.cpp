@@ -296,79 +296,63 @@ bool CompoundFile::LoadMiniChainOwned(uint32_t id, SectorOwners& owners) {
 
 // Stream bytes -------------------------------------------------------------------------------
 
-HRESULT CompoundFile::ReadSectors(const std::vector<uint32_t>& chain, uint64_t offset, uint8_t* buffer,
-                                  size_t count) {
-  while (count > 0) {
-    size_t index = static_cast<size_t>(offset / kSector);
-    const size_t within = static_cast<size_t>(offset % kSector);
-    // One read for a run of neighbouring sectors.
-    size_t run = kSector - within;
-    while (run < count && index + 1 < chain.size() && chain[index + 1] == chain[index] + 1) {
-      ++index;
-      run += kSector;
+namespace {
+
+// Splits `count` bytes at `offset` of a chain of `unit`-byte sectors into runs of
+// neighbouring sectors and calls `move` (place in the sectors' space, bytes done, run length)
+// for each, so that each run is one read or write.
+template <typename Move>
+HRESULT ForEachRun(const std::vector<uint32_t>& chain, size_t unit, uint64_t offset, size_t count, Move move) {
+  size_t done = 0;
+  while (done < count) {
+    const size_t first = static_cast<size_t>(offset / unit);
+    const size_t within = static_cast<size_t>(offset % unit);
+    size_t last = first;
+    size_t run = unit - within;
+    while (run < count - done && last + 1 < chain.size() && chain[last + 1] == chain[last] + 1) {
+      ++last;
+      run += unit;
     }
-    run = std::min(run, count);
-    const uint64_t first = chain[static_cast<size_t>(offset / kSector)];
-    size_t got = 0;
-    const HRESULT result = medium_->ReadAt((first + 1) * kSector + within, buffer, run, got);
+    run = std::min(run, count - done);
+    const HRESULT result = move(uint64_t{chain[first]} * unit + within, done, run);
     if (FAILED(result)) return result;
-    // The file's last sector may be cut short.
-    std::memset(buffer + got, 0, run - got);
-    buffer += run;
+    done += run;
     offset += run;
-    count -= run;
   }
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT CompoundFile::ReadSectors(const std::vector<uint32_t>& chain, uint64_t offset, uint8_t* buffer,
+                                  size_t count) {
+  return ForEachRun(chain, kSector, offset, count, [&](uint64_t at, size_t done, size_t run) {
+    size_t got = 0;
+    const HRESULT result = medium_->ReadAt(at + kSector, buffer + done, run, got);
+    // The file's last sector may be cut short.
+    if (SUCCEEDED(result)) std::memset(buffer + done + got, 0, run - got);
+    return result;
+  });
 }
 
 HRESULT CompoundFile::WriteSectors(const std::vector<uint32_t>& chain, uint64_t offset, const uint8_t* buffer,
                                    size_t count) {
-  while (count > 0) {
-    size_t index = static_cast<size_t>(offset / kSector);
-    const size_t within = static_cast<size_t>(offset % kSector);
-    size_t run = kSector - within;
-    while (run < count && index + 1 < chain.size() && chain[index + 1] == chain[index] + 1) {
-      ++index;
-      run += kSector;
-    }
-    run = std::min(run, count);
-    const uint64_t first = chain[static_cast<size_t>(offset / kSector)];
-    const HRESULT result = medium_->WriteAt((first + 1) * kSector + within, buffer, run);
-    if (FAILED(result)) return result;
-    buffer += run;
-    offset += run;
-    count -= run;
-  }
-  return S_OK;
+  return ForEachRun(chain, kSector, offset, count, [&](uint64_t at, size_t done, size_t run) {
+    return medium_->WriteAt(at + kSector, buffer + done, run);
+  });
 }
 
 HRESULT CompoundFile::ReadMini(const std::vector<uint32_t>& chain, uint64_t offset, uint8_t* buffer, size_t count) {
-  while (count > 0) {
-    const size_t within = static_cast<size_t>(offset % kMini);
-    const size_t run = std::min(kMini - within, count);
-    const uint64_t at = uint64_t{chain[static_cast<size_t>(offset / kMini)]} * kMini + within;
-    const HRESULT result = ReadSectors(entries_[kRootEntry].sectors, at, buffer, run);
-    if (FAILED(result)) return result;
-    buffer += run;
-    offset += run;
-    count -= run;
-  }
-  return S_OK;
+  return ForEachRun(chain, kMini, offset, count, [&](uint64_t at, size_t done, size_t run) {
+    return ReadSectors(entries_[kRootEntry].sectors, at, buffer + done, run);
+  });
 }
 
 HRESULT CompoundFile::WriteMini(const std::vector<uint32_t>& chain, uint64_t offset, const uint8_t* buffer,
                                 size_t count) {
-  while (count > 0) {
-    const size_t within = static_cast<size_t>(offset % kMini);
-    const size_t run = std::min(kMini - within, count);
-    const uint64_t at = uint64_t{chain[static_cast<size_t>(offset / kMini)]} * kMini + within;
-    const HRESULT result = WriteSectors(entries_[kRootEntry].sectors, at, buffer, run);
-    if (FAILED(result)) return result;
-    buffer += run;
-    offset += run;
-    count -= run;
-  }
-  return S_OK;
+  return ForEachRun(chain, kMini, offset, count, [&](uint64_t at, size_t done, size_t run) {
+    return WriteSectors(entries_[kRootEntry].sectors, at, buffer + done, run);
+  });
 }
 
 HRESULT CompoundFile::ReadSpan(uint32_t id, uint64_t offset, uint8_t* buffer, size_t count) {
