@@ -507,3 +507,26 @@ TEST_F(StorageTest, DamagedFilesAreRefusedWithoutReadingOutsideThem) {
   Open("damaged.cfb", kOpenRead, STG_E_INVALIDHEADER);
   EXPECT_EQ(Open("good.cfb", kOpenRead) ? ReadBack("good.cfb").size() : 0u, 2u);
 }
+
+TEST_F(StorageTest, AFileLibgsfWroteTakesNewStreamsInPlace) {
+  WriteWithGsf("update.cfb", {"Keep=5000", "Bitmaps/", "Bitmaps/0001=300", "Bitmaps/0002=9000"});
+  Tree expected = PatternTree({{"Keep", 5000}, {"Bitmaps", -1}, {"Bitmaps/0001", 300}, {"Bitmaps/0002", 9000}});
+  {
+    ComPtr<IStorage> root = Open("update.cfb");
+    ComPtr<IStorage> bitmaps;
+    ASSERT_EQ(root->OpenStorage(L"Bitmaps", nullptr, kOpenWrite, nullptr, 0, bitmaps.Put()), S_OK);
+    // Each image goes into the open file as it comes.
+    for (const char* name : {"0003", "0004"}) {
+      ComPtr<IStream> image;
+      ASSERT_EQ(bitmaps->CreateStream(Wide(name).c_str(), kCreate, 0, 0, image.Put()), S_OK);
+      const std::string bytes = Pattern(std::string("Bitmaps/") + name, 6000);
+      Put(image.Get(), bytes);
+      expected[std::string("Bitmaps/") + name] = bytes;
+    }
+    ASSERT_EQ(bitmaps->DestroyElement(L"0001"), S_OK);
+    expected.erase("Bitmaps/0001");
+    ASSERT_EQ(root->Commit(STGC_ONLYIFCURRENT), S_OK);
+  }
+  EXPECT_EQ(Olefile("update.cfb"), Listing(expected));
+  EXPECT_EQ(Gsf("update.cfb"), expected);
+}
