@@ -17,17 +17,13 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/com/storage.h"
 #include "platform/com/stream.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/export.h"
 #include "platform/win/types.h"
 
-// A structured storage; only its reference counting is used here.
-struct IStorage : IUnknown {
- protected:
-  ~IStorage() = default;
-};
 struct POINTL {
   LONG x;
   LONG y;
