@@ -72,6 +72,11 @@ class CommandLog final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObje
  public:
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
   HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    // A command that answers queries keeps a value it is handed (a 32-bit one).
+    if (const auto kept = answers.find(item); keeps_values && kept != answers.end() && kept->second.size() == 4) {
+      const auto bits = static_cast<uint32_t>(value);
+      std::memcpy(kept->second.data(), &bits, 4);
+    }
     std::string line = std::to_string(item);
     const auto* pair = reinterpret_cast<const int32_t*>(value);
     if (item == 109 || item == 110) {
@@ -105,6 +110,7 @@ class CommandLog final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObje
   }
   std::vector<std::string> passed;
   std::map<uint32_t, std::vector<uint8_t>> answers;
+  bool keeps_values = true;
 };
 
 inline LRESULT CreationViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -214,6 +220,16 @@ class CreationTest : public DocumentTest {
     }
     selection->Release();
     return records;
+  }
+  // Where the document snaps the document point of a view point, seen through the view.
+  POINT SnapOf(POINT view_point) {
+    IOrvMapper* mapper = nullptr;
+    POINT mapped = DocPoint(view_point.x, view_point.y), snapped = mapped;
+    if (view_->GetDefaultMapper(&mapper) == S_OK) {
+      document_->SnapPoint(mapper, 1, &mapped, &snapped, nullptr, 0);
+      mapper->Release();
+    }
+    return snapped;
   }
   // The objects on the base layer of page 1.
   int ObjectCount() {
