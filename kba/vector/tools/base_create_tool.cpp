@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/tools/base_create_tool.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kba/engine_services.h"
@@ -8,20 +9,22 @@
 #include "kba/orv_transport.h"
 #include "kba/orv_undo.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/transport/export_side.h"
 #include "kba/vector/transport/transport_records.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/cursor.h"
+#include "platform/win/resource.h"
 
 namespace {
 
-// The sending modes: a position, and a new object that becomes the only one selected.
 constexpr uint32_t kSendPosition = 0;
-constexpr uint32_t kSendNewObject = kReceiveSelect | kReceiveClearSelection;
-// The style query kinds of the current fill and pen.
-constexpr uint32_t kCurrentFill = 10;
-constexpr uint32_t kCurrentPen = 12;
+static_assert(kSendNewObject == (kReceiveSelect | kReceiveClearSelection));
+constexpr COLORREF kFrameMarksColour = 0xFF0000;
 
 int32_t CurrentLayer(IOrvDocument* document) {
   IOrvVirtualLayers* layers = nullptr;
@@ -32,37 +35,6 @@ int32_t CurrentLayer(IOrvDocument* document) {
   }
   return layer;
 }
-
-// The document's transport core with a channel into the document, closed at the end.
-class DocumentChannel {
- public:
-  explicit DocumentChannel(IOrvDocument* document) {
-    void* found = nullptr;
-    if (FAILED(document->QueryInterface(IID_IOrvTransportCore, &found)) || !found) {
-      result_ = E_NOINTERFACE;
-      return;
-    }
-    core_.Attach(static_cast<IOrvTransportCore*>(found));
-    result_ = core_->OpenDocumentChannel(&channel_);
-  }
-  ~DocumentChannel() {
-    if (channel_) core_->CloseChannel(channel_, 0);
-  }
-  DocumentChannel(const DocumentChannel&) = delete;
-  DocumentChannel& operator=(const DocumentChannel&) = delete;
-
-  HRESULT Result() const { return result_; }
-  IOrvTransportCore* Core() const { return core_.get(); }
-  void* Channel() const { return channel_; }
-  HRESULT Send(tagORVTRANSPORTHEADER_RT* record, uint32_t mode) const {
-    return core_->SendRecord(record, mode, channel_);
-  }
-
- private:
-  COrvSmartPtr<IOrvTransportCore> core_;
-  void* channel_ = nullptr;
-  HRESULT result_ = S_OK;
-};
 
 }  // namespace
 
@@ -149,22 +121,42 @@ void CBaseCreateTool::FillStyleReferences(IOrvTransportCore* core, void* channel
     std::memcpy(bytes + record->ids + 4 * slot, &none, 4);
     std::memcpy(bytes + record->slots + 4 * slot, &empty_roles[slot - 2], 4);
   }
-  const uint32_t kinds[] = {kCurrentFill, kCurrentPen};
+  const uint32_t kinds[] = {kCurrentFillQuery, kCurrentPenQuery};
   const uint32_t roles[] = {1, 2};
   QueryCurrentStyles(core, channel, record, kinds, roles, 2);
 }
 
+DocumentChannel::DocumentChannel(IOrvDocument* document) {
+  void* found = nullptr;
+  if (FAILED(document->QueryInterface(IID_IOrvTransportCore, &found)) || !found) {
+    result_ = E_NOINTERFACE;
+    return;
+  }
+  core_.Attach(static_cast<IOrvTransportCore*>(found));
+  result_ = core_->OpenDocumentChannel(&channel_);
+}
+
+DocumentChannel::~DocumentChannel() {
+  if (channel_) core_->CloseChannel(channel_, 0);
+}
+
+HRESULT DocumentChannel::Send(tagORVTRANSPORTHEADER_RT* record, uint32_t mode) const {
+  return core_->SendRecord(record, mode, channel_);
+}
+
+HRESULT CBaseCreateTool::SendPosition(const DocumentChannel& session, uint32_t mode) {
+  tagORVACTIVEPOSITION_RT position{{sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId},
+                                   static_cast<uint32_t>(ActivePage()),
+                                   static_cast<uint32_t>(CurrentLayer(document_))};
+  return session.Send(&position.header, mode);
+}
+
 HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles) {
-  const int32_t layer = CurrentLayer(document_);
-  const int32_t page = ActivePage();
   HRESULT result = S_OK;
   {
     const DocumentChannel session(document_);
     if (FAILED(session.Result())) return session.Result();
-    tagORVACTIVEPOSITION_RT position{
-        {sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId}, static_cast<uint32_t>(page),
-        static_cast<uint32_t>(layer)};
-    result = session.Send(&position.header, kSendPosition);
+    result = SendPosition(session, kSendPosition);
     if (FAILED(result)) return result;
     if (styles == ObjectStyles::kDrawn) FillStyleReferences(session.Core(), session.Channel(), record.Header());
     const UndoStepScope step(document_, undo_name);
@@ -172,6 +164,55 @@ HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, 
   }
   if (SUCCEEDED(result)) RedrawNewObject();
   return result;
+}
+
+void CBaseCreateTool::PutFrame(ObjectRecord& record, const POINT (&corners)[4]) {
+  LONG left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const POINT& corner : corners) {
+    left = std::min(left, corner.x), right = std::max(right, corner.x);
+    top = std::min(top, corner.y), bottom = std::max(bottom, corner.y);
+  }
+  record.Put<int32_t>(36, right - left);
+  record.Put<int32_t>(40, bottom - top);
+  record.PutBytes(44, corners, sizeof corners);
+}
+
+HCURSOR CBaseCreateTool::LibraryCursor(uint32_t id) {
+  return LoadCursorW(g_kvd_engine.resource_module, MAKEINTRESOURCEW(id));
+}
+
+void CBaseCreateTool::ReleaseStyleUse(uint32_t id) {
+  IOrvStyleManager* styles = nullptr;
+  if (id == kNoStyle || FAILED(document_->GetStyleManager(&styles)) || !styles) return;
+  styles->ReleaseUse(id);
+  styles->Release();
+}
+
+HRESULT CBaseCreateTool::BeginFrameMarks(HDC dc) {
+  SetROP2(dc, R2_NOTXORPEN);
+  frame_pen_ = CreatePen(PS_SOLID, 0, kFrameMarksColour);
+  if (!frame_pen_) return E_OUTOFMEMORY;
+  saved_pen_ = SelectObject(dc, frame_pen_);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  return S_OK;
+}
+
+void CBaseCreateTool::EndFrameMarks(HDC dc) {
+  if (!frame_pen_) return;
+  SelectObject(dc, saved_pen_);
+  DeleteObject(frame_pen_);
+  frame_pen_ = nullptr;
+}
+
+void CBaseCreateTool::DrawFrameMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current) {
+  const POINT corners[4] = {start, {current.x, start.y}, current, {start.x, current.y}};
+  POINT pixels[5]{};
+  mapper->TransformPoints(corners, pixels, 4, nullptr, nullptr, 0);
+  pixels[4] = pixels[0];
+  for (int i = 0; i < 4; ++i) {
+    MoveToEx(dc, pixels[i].x, pixels[i].y, nullptr);
+    LineTo(dc, pixels[i + 1].x, pixels[i + 1].y);
+  }
 }
 
 void CBaseCreateTool::RedrawNewObject() {

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+#include "kba/orv_unknown.h"
 #include "kba/vector/tools/object_record.h"
 #include "kba/vector/tools/temp_mark_tool.h"
 
 struct IOrvTransportCore;
+struct tagORVTRANSPORTHEADER_RT;
 
 // Undo step names (string ids of the library) of the new objects.
 enum : uint32_t {
@@ -25,6 +27,34 @@ enum : uint32_t {
   kUndoNewTextFrame = 2305,
   kUndoImport = 2306,
   kUndoNewScan = 2323,
+};
+
+// The sending mode of a new object, which becomes the only one selected.
+constexpr uint32_t kSendNewObject = 0x6;
+// The style query kinds of the current fill and pen.
+constexpr uint32_t kCurrentFillQuery = 10;
+constexpr uint32_t kCurrentPenQuery = 12;
+// A release within this many pixels of the press is a click.
+constexpr int kClickPixels = 5;
+
+// The document's transport core with a channel into the document (an import session), closed
+// when it goes.
+class DocumentChannel {
+ public:
+  explicit DocumentChannel(IOrvDocument* document);
+  ~DocumentChannel();
+  DocumentChannel(const DocumentChannel&) = delete;
+  DocumentChannel& operator=(const DocumentChannel&) = delete;
+
+  HRESULT Result() const { return result_; }
+  IOrvTransportCore* Core() const { return core_.get(); }
+  void* Channel() const { return channel_; }
+  HRESULT Send(tagORVTRANSPORTHEADER_RT* record, uint32_t mode) const;
+
+ private:
+  COrvSmartPtr<IOrvTransportCore> core_;
+  void* channel_ = nullptr;
+  HRESULT result_ = S_OK;
 };
 
 // Which style references a new object's record gets.
@@ -56,6 +86,20 @@ class CBaseCreateTool : public CTempMarkTool {
   // roles 4 and 3.
   void FillStyleReferences(IOrvTransportCore* core, void* channel, tagORVTRANSPORTHEADER_RT* record);
 
+  // The position record before a new object: the active view's page and the current layer.
+  HRESULT SendPosition(const DocumentChannel& session, uint32_t mode);
+  // A new object's width and height (of the corners' box) at 36 and 40, the corners at 44.
+  static void PutFrame(ObjectRecord& record, const POINT (&corners)[4]);
+  // A cursor of the library's resource module; null when it has none.
+  static HCURSOR LibraryCursor(uint32_t id);
+  // Gives back one use of a style of the document.
+  void ReleaseStyleUse(uint32_t id);
+  // The plain drag figure: the rectangle from the start to the current point in a red pen of
+  // one pixel, in exclusive-or.
+  HRESULT BeginFrameMarks(HDC dc);
+  void EndFrameMarks(HDC dc);
+  static void DrawFrameMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current);
+
   // The page the active view shows (0 without one).
   int32_t ActivePage() const;
   // The point snapped with `mapper` on the active view's page; the point itself when nothing
@@ -66,4 +110,8 @@ class CBaseCreateTool : public CTempMarkTool {
 
   IOrvUIManager* ui_manager_ = nullptr;  // counted
   HCURSOR cursor_ = nullptr;
+
+ private:
+  HPEN frame_pen_ = nullptr;
+  HGDIOBJ saved_pen_ = nullptr;
 };

@@ -22,3 +22,10 @@ void ObjectRecord::SetStyle(uint32_t slot, uint32_t id, uint32_t role) {
   Put(static_cast<uint32_t>(header->ids) + 4 * slot, id);
   Put(static_cast<uint32_t>(header->slots) + 4 * slot, role);
 }
+
+uint32_t ObjectRecord::Style(uint32_t slot) const {
+  const auto* header = reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(bytes_.data());
+  uint32_t id = kNoStyle;
+  std::memcpy(&id, bytes_.data() + header->ids + 4 * slot, 4);
+  return id;
+}

@@ -24,6 +24,8 @@ class ObjectRecord {
   }
   void PutBytes(uint32_t offset, const void* data, uint32_t size) { std::memcpy(bytes_.data() + offset, data, size); }
   void SetStyle(uint32_t slot, uint32_t id, uint32_t role);
+  uint32_t Style(uint32_t slot) const;
+  uint8_t* At(uint32_t offset) { return bytes_.data() + offset; }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -8,7 +8,6 @@
 
 #include "kba/tool_events.h"
 #include "kba/vector/calendar/calendar_layout.h"
-#include "kba/vector/engine/engine_state.h"
 #include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/geometry/shape_outlines.h"
@@ -23,7 +22,6 @@
 #include "platform/gdi/objects.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
-#include "platform/win/resource.h"
 
 namespace {
 
@@ -49,7 +47,7 @@ constexpr uint32_t kCtrlBits = 0x2 | 0x20;
 constexpr COLORREF kFigureColour = 0xFF0000;
 constexpr COLORREF kArcRestColour = 0xC4C4C4;
 constexpr COLORREF kRadiusLineColour = 0xC0C0C0;
-constexpr int kClickPixels = 4;
+constexpr int kSmallestFramePixels = 4;
 constexpr int32_t kFewestCorners = 2;
 constexpr int32_t kMostCorners = 100;
 constexpr double kPi = 3.14159265358979323846;
@@ -156,7 +154,7 @@ void CStdShapeCreateTool::OnUserInitData(void* record) {
   if (ChoiceOf(index, &choice)) {
     kind_ = choice.kind;
     if (choice.proportional >= 0) proportional_ = choice.proportional;
-    cursor_ = LoadCursorW(g_kvd_engine.resource_module, MAKEINTRESOURCEW(choice.cursor));
+    cursor_ = LibraryCursor(choice.cursor);
   }
   const CommandGroup commands = Commands();
   if (IsPolygon()) {
@@ -496,22 +494,15 @@ HRESULT CStdShapeCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
   POINT pixels[4]{};
   mapper->TransformPoints(corners_, pixels, 4, nullptr, nullptr, 0);
   const RECT box = BoundsOf(pixels, 4);
-  const bool click = box.right - box.left < kClickPixels || box.bottom - box.top < kClickPixels;
+  const bool click = box.right - box.left < kSmallestFramePixels || box.bottom - box.top < kSmallestFramePixels;
   if (click && !AskSize()) return S_FALSE;
   return kind_ == kShapeCalendar ? CreateCalendar() : CreateShape();
-}
-
-void CStdShapeCreateTool::PutFrame(ObjectRecord& record) const {
-  const RECT box = BoundsOf(corners_, 4);
-  record.Put<int32_t>(36, box.right - box.left);
-  record.Put<int32_t>(40, box.bottom - box.top);
-  record.PutBytes(44, corners_, sizeof corners_);
 }
 
 HRESULT CStdShapeCreateTool::CreateShape() {
   if (IsRectangular()) {
     ObjectRecord record(kRecordRectangle, 48, 4);
-    PutFrame(record);
+    PutFrame(record, corners_);
     record.Put<int32_t>(76, corner_type_);
     const double half_shorter = std::min(Length(corners_[0], corners_[1]), Length(corners_[1], corners_[2])) / 2;
     record.Put<float>(80, Rounding(corner_radius_, half_shorter));
@@ -519,7 +510,7 @@ HRESULT CStdShapeCreateTool::CreateShape() {
   }
   if (IsEllipse()) {
     ObjectRecord record(kRecordEllipse, 52, 4);
-    PutFrame(record);
+    PutFrame(record, corners_);
     record.Put<float>(76, start_angle_);
     record.Put<float>(80, end_angle_);
     record.Put<int32_t>(84, arc_type_);
@@ -527,7 +518,7 @@ HRESULT CStdShapeCreateTool::CreateShape() {
   }
   const auto n = static_cast<uint32_t>(template_points_.size());
   ObjectRecord record(kRecordStar, 64 + 12 * n, 4);
-  PutFrame(record);
+  PutFrame(record, corners_);
   record.Put<int32_t>(76, corner_count_);
   record.Put<uint32_t>(80, n);
   record.Put<uint64_t>(84, 100);

@@ -72,7 +72,6 @@ class CStdShapeCreateTool : public CBaseCreateTool {
   // The size dialog after a click: false when it was cancelled or gave no size; otherwise the
   // frame is built at the start from what it answered.
   bool AskSize();
-  void PutFrame(ObjectRecord& record) const;
   HRESULT CreateShape();
   HRESULT CreateCalendar();
   // The corner radius as a fraction of half the shorter side, 0 to 1; 0 for sharp corners.

@@ -86,10 +86,7 @@ class BaseCreateToolTest : public CreationTest {
     Add(tool);
     return tool;
   }
-  bool InHost(IOrvTool* tool) {
-    tagORVTOOLPOSITION* position = nullptr;
-    return !log_.destroyed && host_->FindTool(tool, &position) == S_OK;
-  }
+  bool InHost(IOrvTool* tool) { return !log_.destroyed && CreationTest::InHost(tool); }
   Lines Drawn() { return std::exchange(log_.lines, {}); }
 
   BoxLog log_;
@@ -266,7 +263,6 @@ TEST_F(BaseCreateToolTest, ALockedOrHiddenLayerRefusesThePress) {
 }
 
 TEST_F(BaseCreateToolTest, AfterTheDragTheNewObjectIsEditedAndTheControlToolComesBack) {
-  for (uint32_t command : {2u, 3u}) manager_->SetStateBits(group_, command, kUIStateEnabled, 0);
   BoxTool* tool = AddBox();
   tool->EditAfterCreate();
   tool->ResetCurrentTool(7);

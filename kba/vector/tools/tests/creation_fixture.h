@@ -137,7 +137,15 @@ class CreationTest : public DocumentTest {
     ASSERT_EQ(manager_->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group_), S_OK);
     commands_ = new CommandLog;
     commands_->AddRef();
-    for (uint32_t command = 0; command < 140; ++command) manager_->SetControl(group_, command, commands_);
+    for (uint32_t command = 0; command < 140; ++command) {
+      manager_->SetControl(group_, command, commands_);
+      manager_->SetStateBits(group_, command, kUIStateEnabled, 0);
+    }
+    ASSERT_EQ(ui_manager_->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &dialog_group_), S_OK);
+    dialog_ = new CommandLog;
+    dialog_->AddRef();
+    dialog_->keeps_values = false;
+    for (uint32_t command = 0; command < 64; ++command) ui_manager_->SetControl(dialog_group_, command, dialog_);
     ASSERT_EQ(styleCreateSolidFill(&fill_, document_, RGB(20, 140, 60), kRecordFill, 0), S_OK);
     ASSERT_EQ(styleCreateSimpleSolidPen(&pen_, document_, 500, RGB(0, 0, 200), kRecordPen), S_OK);
     styles_.current = {{10, fill_}, {12, pen_}};
@@ -156,6 +164,10 @@ class CreationTest : public DocumentTest {
       manager_->Release();
     }
     if (commands_) commands_->Release();
+    if (dialog_) {
+      ui_manager_->UnregisterGroup(dialog_group_);
+      dialog_->Release();
+    }
     if (view_) {
       // The view's drawing thread hands its last results to this thread's queue.
       view_->Synchronize();
@@ -180,6 +192,15 @@ class CreationTest : public DocumentTest {
     view->Command(kViewResume, nullptr);
   }
 
+  bool InHost(IOrvTool* tool) {
+    tagORVTOOLPOSITION* position = nullptr;
+    return host_->FindTool(tool, &position) == S_OK;
+  }
+  // The one selected object's record; empty unless exactly one is selected.
+  std::vector<uint8_t> Made() {
+    auto records = SelectedRecords();
+    return records.size() == 1 ? records[0] : std::vector<uint8_t>{};
+  }
   // Adds a tool at the front of the host; the host holds a reference of it.
   void Add(IOrvTool* tool, void* start = nullptr) {
     ASSERT_EQ(host_->AddTool(tool, nullptr, static_cast<tagEVUSERINITTOOLDATA*>(start), nullptr, 0, nullptr), S_OK);
@@ -258,6 +279,8 @@ class CreationTest : public DocumentTest {
   IOrvUIManager* manager_ = nullptr;
   uint32_t group_ = 0;
   CommandLog* commands_ = nullptr;
+  uint32_t dialog_group_ = 0;  // the dialog-data group of the process's UI manager
+  CommandLog* dialog_ = nullptr;
   StyleSource styles_;
   uint32_t fill_ = kNoStyle, pen_ = kNoStyle;
 };

@@ -34,21 +34,6 @@ Field F(uint32_t at, T value) {
 
 class StdShapeCreateToolTest : public CreationTest {
  protected:
-  void SetUp() override {
-    CreationTest::SetUp();
-    for (uint32_t command = 0; command < 140; ++command) manager_->SetStateBits(group_, command, kUIStateEnabled, 0);
-    ASSERT_EQ(ui_manager_->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &dialog_group_), S_OK);
-    dialog_ = new CommandLog;
-    dialog_->AddRef();
-    dialog_->keeps_values = false;
-    for (uint32_t command = 0; command < 64; ++command) ui_manager_->SetControl(dialog_group_, command, dialog_);
-  }
-  void TearDown() override {
-    ui_manager_->UnregisterGroup(dialog_group_);
-    dialog_->Release();
-    CreationTest::TearDown();
-  }
-
   void AddShape(int32_t index) {
     uint8_t start[28]{};
     std::memcpy(start + 24, &index, 4);
@@ -59,11 +44,6 @@ class StdShapeCreateToolTest : public CreationTest {
   }
   HRESULT Modifier(uint32_t code, uint32_t bits) { return Key(code, bits); }
 
-  // The one selected object's record; empty unless exactly one is selected.
-  std::vector<uint8_t> Made() {
-    auto records = SelectedRecords();
-    return records.size() == 1 ? records[0] : std::vector<uint8_t>{};
-  }
   static uint32_t Word(const std::vector<uint8_t>& record, uint32_t at) {
     uint32_t word = 0;
     if (at + 4 <= record.size()) std::memcpy(&word, record.data() + at, 4);
@@ -88,8 +68,6 @@ class StdShapeCreateToolTest : public CreationTest {
   }
 
   IOrvTool* tool_ = nullptr;
-  uint32_t dialog_group_ = 0;
-  CommandLog* dialog_ = nullptr;
 };
 
 constexpr POINT kA = ViewPoint(100, 80), kB = ViewPoint(180, 130), kC = ViewPoint(130, 140);
