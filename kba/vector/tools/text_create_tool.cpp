@@ -2,11 +2,14 @@
 #include "kba/vector/tools/text_create_tool.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kba/object_packers.h"
+#include "kba/orv_object.h"
 #include "kba/style_transport.h"
-#include "kba/vector/document/undo_manager.h"
+#include "kba/orv_undo.h"
 #include "kba/vector/engine/matrices.h"
+#include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/command_group.h"
@@ -21,7 +24,8 @@ namespace {
 enum : uint32_t {
   kTextVariantCommand = 6,
   kAngleConstraintCommand = 32,
-  kShiftCommand = 33,
+  kShiftCommand = 33,  // its check state: a click along a line follows the curve under it
+  kReplaceCurveCommand = 34,  // its check state: the text replaces the curve it follows
   kTextCreatedCommand = 65,
 };
 // Commands of the dialog-data group: the text dialog and the size it gives.
@@ -42,6 +46,8 @@ constexpr uint32_t kBaseLineAt = 80;
 // The size of a clicked frame when the dialog gives none: three inches square.
 constexpr int32_t kDefaultFrameSide = 76200;
 constexpr uint32_t kSendText = 6;
+constexpr int kCurveHitPixels = 4;
+constexpr uint32_t kCurvePathAt = 76;
 
 LONG Distance(POINT a, POINT b) { return static_cast<LONG>(std::hypot(double(b.x) - a.x, double(b.y) - a.y)); }
 
@@ -136,67 +142,131 @@ bool CTextCreateTool::AskFrame(POINT at, POINT (&corners)[4]) {
   return true;
 }
 
+double CTextCreateTool::DefaultHeight(IOrvMapper* mapper) const {
+  RECT client{};
+  if (active_view_) active_view_->GetClient(&client);
+  const POINT extent_in{client.right - client.left + client.bottom - client.top, 0};
+  POINT extent{};
+  mapper->TransformPoints(&extent_in, &extent, 1, nullptr, nullptr, kMapToDocument | kMapLengths);
+  return std::abs(extent.x) * 0.1;
+}
+
+std::vector<uint8_t> CTextCreateTool::CurveAt(POINT at, IOrvMapper* mapper, tagOBJECTDATA* curve) const {
+  const POINT tolerance_in{kCurveHitPixels, 0};
+  POINT tolerance{};
+  mapper->TransformPoints(&tolerance_in, &tolerance, 1, nullptr, nullptr, kMapToDocument | kMapLengths);
+  int32_t hit = 0;
+  void* found = nullptr;
+  if (document_->FindObjectAtPoint(&at, std::abs(tolerance.x), ActivePage(), 0, curve, &hit) != S_OK ||
+      FAILED(document_->GetObjectInterface(curve, &found)) || !found) {
+    return {};
+  }
+  auto* object = static_cast<IOrvObject*>(found);
+  std::vector<uint8_t> path;
+  uint32_t size = 0;
+  if (object->GetType() == kObjectCurve && object->GetRecordSize(kRecordCurve, &size, 1) == S_OK &&
+      size > kCurvePathAt + kMegaPackHeaderSize) {
+    std::vector<uint8_t> record(size);
+    auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
+    uint32_t block_size = 0;
+    if (object->PackRecord(kRecordCurve, size, header, 1) == S_OK) {
+      std::memcpy(&block_size, record.data() + kCurvePathAt, 4);
+    }
+    if (block_size >= kMegaPackHeaderSize && block_size <= size - kCurvePathAt) {
+      path.assign(record.begin() + kCurvePathAt, record.begin() + kCurvePathAt + block_size);
+      mpplMegaPackValidate(path.data());
+    }
+  }
+  object->Release();
+  return path;
+}
+
+// The frame's far side: the base line from the first to the second corner moved at right angles
+// by the height, each component truncated.
+static void CornersBelow(POINT (&corners)[4], double height) {
+  const double dx = corners[1].x - corners[0].x, dy = corners[1].y - corners[0].y, length = std::hypot(dx, dy);
+  const POINT down = length > 0 ? POINT{static_cast<LONG>(-dy * height / length), static_cast<LONG>(dx * height / length)}
+                                : POINT{0, static_cast<LONG>(height)};
+  corners[2] = {corners[1].x + down.x, corners[1].y + down.y};
+  corners[3] = {corners[0].x + down.x, corners[0].y + down.y};
+}
+
 HRESULT CTextCreateTool::Finish(IOrvMapper* mapper, POINT start, POINT end) {
+  const CommandGroup commands(ui_manager_, GUID_UIDocument);
   POINT corners[4] = {start, {end.x, start.y}, end, {start.x, end.y}};
+  std::vector<uint8_t> curve_path;
+  tagOBJECTDATA curve{};
   if (PointsNearInView(start, end, mapper, kClickPixels)) {
-    if (!AskFrame(end, corners)) {
+    if (AlongLine() && commands.Checked(kShiftCommand)) curve_path = CurveAt(end, mapper, &curve);
+    if (!curve_path.empty()) {
+      tagMEGAPPLINE_RT path = mpplMegaPackRecord(curve_path.data());
+      RECT box{};
+      GetMPPLineBoundRect(&path, &box, 0);
+      corners[0] = {box.left, box.top};
+      corners[1] = {box.right, box.top};
+      CornersBelow(corners, DefaultHeight(mapper));
+    } else if (!AskFrame(end, corners)) {
       keep_once_ = 1;
       return S_OK;
     }
   } else if (AlongLine()) {
-    // The base line is the frame's top side; the frame reaches a tenth of the view's width and
-    // height below it.
-    RECT client{};
-    if (active_view_) active_view_->GetClient(&client);
-    const POINT extent_in{client.right - client.left + client.bottom - client.top, 0};
-    POINT extent{};
-    mapper->TransformPoints(&extent_in, &extent, 1, nullptr, nullptr, kMapToDocument | kMapLengths);
-    const double height = std::abs(extent.x) * 0.1;
-    const double dx = end.x - start.x, dy = end.y - start.y, length = std::hypot(dx, dy);
-    const POINT down{static_cast<LONG>(-dy * height / length), static_cast<LONG>(dx * height / length)};
     corners[1] = end;
-    corners[2] = {end.x + down.x, end.y + down.y};
-    corners[3] = {start.x + down.x, start.y + down.y};
+    CornersBelow(corners, DefaultHeight(mapper));
   }
-  const HRESULT made = CreateText(corners);
+  const bool replace_curve = !curve_path.empty() && commands.Checked(kReplaceCurveCommand);
+  const HRESULT made = CreateText(corners, curve_path, replace_curve ? &curve : nullptr);
   if (FAILED(made)) return made;
-  CommandGroup(ui_manager_, GUID_UIDocument).Fire(kTextCreatedCommand);
+  commands.Fire(kTextCreatedCommand);
   edit_after_create_ = 1;
   return S_OK;
 }
 
-HRESULT CTextCreateTool::CreateText(const POINT (&corners)[4]) {
-  const DocumentChannel session(document_);
-  if (FAILED(session.Result())) return session.Result();
-  HRESULT result = SendPosition(session, kSendText);
-  if (FAILED(result)) return result;
-  int32_t font = -1, paragraph = -1, text = -1;
-  styleTransportFontFromUI(&font, document_, session.Channel(), 0);
-  styleTransportParagrapFromUI(&paragraph, document_, session.Channel(), 0, static_cast<uint32_t>(font));
-  result = styleTransportText(&text, document_, session.Channel(), kSendText, L"", static_cast<uint32_t>(paragraph));
-  if (FAILED(result)) return result;
+HRESULT CTextCreateTool::CreateText(const POINT (&corners)[4], std::vector<uint8_t> base_line,
+                                    tagOBJECTDATA* replaced) {
+  HRESULT result = S_OK;
+  bool tracking = false;
+  {
+    const DocumentChannel session(document_);
+    if (FAILED(session.Result())) return session.Result();
+    result = SendPosition(session, kSendText);
+    if (FAILED(result)) return result;
+    int32_t font = -1, paragraph = -1, text = -1;
+    styleTransportFontFromUI(&font, document_, session.Channel(), 0);
+    styleTransportParagrapFromUI(&paragraph, document_, session.Channel(), 0, static_cast<uint32_t>(font));
+    result = styleTransportText(&text, document_, session.Channel(), kSendText, L"", static_cast<uint32_t>(paragraph));
+    if (FAILED(result)) return result;
 
-  const auto pack_size = static_cast<uint32_t>(mpplMegaPackCalcSize(1, 2));
-  ObjectRecord record(kRecordTextFrame, 44 + pack_size, 1);
-  record.Put<int32_t>(36, Distance(corners[0], corners[1]));
-  record.Put<int32_t>(40, Distance(corners[0], corners[3]));
-  record.PutBytes(44, corners, sizeof corners);
-  record.Put<uint32_t>(76, AlongLine() ? kLineTextFlag : kFrameTextFlag);
-  record.SetStyle(0, static_cast<uint32_t>(text), kTextRole);
-  // The base line from the first corner to the second, in the frame's own coordinates.
-  tagTEXTPLACEMENT placement{};
-  textPreparePlacement(&placement, record.Header());
-  tagTRANSFORMMATRIX2D to_frame{};
-  textPrepareInvFrameMatrix(&placement, &to_frame);
-  POINT base[2] = {corners[0], corners[1]};
-  mtTransformPointInplace(base, 2, &to_frame);
-  int32_t kinds[2] = {kKindLine, kKindEnd};
-  const tagMEGAPLINE_RT line{base, kinds, 2, 0};
-  std::vector<uint8_t> block(pack_size);
-  mpplMegaPackInit(block.data(), 1, 2);
-  mpplMegaPackAlloc_AssignPlineFromMPL(block.data(), 0, &line);
-  record.PutBytes(kBaseLineAt, block.data(), pack_size);
-  mpplMegaPackRebaseCopy(record.At(kBaseLineAt), block.data());
-  const UndoStepScope step(document_, kUndoNewTextFrame);
-  return session.Send(record.Header(), kSendText);
+    const bool straight = base_line.empty();
+    if (straight) base_line.resize(mpplMegaPackCalcSize(1, 2));
+    const auto pack_size = static_cast<uint32_t>(base_line.size());
+    ObjectRecord record(kRecordTextFrame, 44 + pack_size, 1);
+    record.Put<int32_t>(36, Distance(corners[0], corners[1]));
+    record.Put<int32_t>(40, Distance(corners[0], corners[3]));
+    record.PutBytes(44, corners, sizeof corners);
+    record.Put<uint32_t>(76, AlongLine() ? kLineTextFlag : kFrameTextFlag);
+    record.SetStyle(0, static_cast<uint32_t>(text), kTextRole);
+    // The base line (the first side of the frame, or the curve's path) in the frame's own
+    // coordinates.
+    tagTEXTPLACEMENT placement{};
+    textPreparePlacement(&placement, record.Header());
+    tagTRANSFORMMATRIX2D to_frame{};
+    textPrepareInvFrameMatrix(&placement, &to_frame);
+    if (straight) {
+      POINT ends[2] = {corners[0], corners[1]};
+      int32_t kinds[2] = {kKindLine, kKindEnd};
+      const tagMEGAPLINE_RT line{ends, kinds, 2, 0};
+      mpplMegaPackInit(base_line.data(), 1, 2);
+      mpplMegaPackAlloc_AssignPlineFromMPL(base_line.data(), 0, &line);
+    }
+    const tagMEGAPPLINE_RT path = mpplMegaPackRecord(base_line.data());
+    for (int32_t i = 0; i < path.count; ++i) mtTransformPointInplace(path.lines[i].points, path.lines[i].count, &to_frame);
+    record.PutBytes(kBaseLineAt, base_line.data(), pack_size);
+    mpplMegaPackRebaseCopy(record.At(kBaseLineAt), base_line.data());
+    // One step: the text, and the curve it replaces going after the session has closed.
+    tracking = KvdUndoStartTracking(document_, nullptr, reinterpret_cast<const char*>(uintptr_t{kUndoNewTextFrame})) == S_OK;
+    result = session.Send(record.Header(), kSendText);
+  }
+  if (SUCCEEDED(result) && replaced) document_->DeleteObjects(replaced, 1);
+  if (tracking) KvdUndoStopTracking(document_);
+  return result;
 }

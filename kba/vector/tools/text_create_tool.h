@@ -5,6 +5,10 @@
 // interface's current text settings and is handed to the text editing tool. A one-shot tool.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "kba/orv_document.h"
 #include "kba/vector/tools/base_create_tool.h"
 
 class CTextCreateTool : public CBaseCreateTool {
@@ -30,7 +34,14 @@ class CTextCreateTool : public CBaseCreateTool {
   bool AlongLine() const { return variant_ == 1; }
   // The frame of a click: the size the text dialog gives; false when it was cancelled.
   bool AskFrame(POINT at, POINT (&corners)[4]);
-  HRESULT CreateText(const POINT (&corners)[4]);
+  // A tenth of the view's width plus height, in document units: how far below its base line a
+  // frame reaches when only the line is given.
+  double DefaultHeight(IOrvMapper* mapper) const;
+  // The path of the curve object at the point as a block of its own; empty when none lies there.
+  std::vector<uint8_t> CurveAt(POINT at, IOrvMapper* mapper, tagOBJECTDATA* curve) const;
+  // Sends the text object along `base_line` (a packed path; the frame's first side when empty),
+  // in one undo step that also deletes `replaced` when given.
+  HRESULT CreateText(const POINT (&corners)[4], std::vector<uint8_t> base_line, tagOBJECTDATA* replaced);
 
   int32_t variant_ = 0;  // 0 frame text, 1 text along a line
   POINT pointer_{};      // the last pointer, for tracking again

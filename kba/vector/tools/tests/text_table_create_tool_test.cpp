@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "kba/orv_selection.h"
 #include "kba/table_data.h"
+#include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/render/tests/view_scene.h"
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/tools/table_create_tool.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
@@ -162,6 +165,47 @@ TEST_F(TextTableCreateToolTest, TextFramesDraggedClickedAndAlongALine) {
     EXPECT_EQ(static_cast<uint32_t>(I32(made, 76)), row.flags);
     EXPECT_EQ(UndoName(), "Text");
     EXPECT_EQ(styles_.fired, (std::vector<uint32_t>{65, 3})) << "handed to the text editing tool";
+  }
+}
+
+// With command 33 checked, a click along a line on a curve lays the text along the curve's path;
+// with 34 checked as well, the text takes the curve's place, in the same undo step.
+TEST_F(TextTableCreateToolTest, AClickOnACurveLaysTheTextAlongIt) {
+  const RECT box{DocPoint(100, 80).x, DocPoint(100, 80).y, DocPoint(200, 140).x, DocPoint(200, 140).y};
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replacing the curve" : "beside the curve");
+    ASSERT_TRUE(Insert(document_, Box(document_, box, fill_)));
+    IOrvSelection* selection = nullptr;
+    ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+    selection->DeselectAll();
+    ASSERT_EQ(selection->SelectAll(1), S_OK);
+    ASSERT_EQ(selection->ConvertToCurves(), S_OK);
+    selection->DeselectAll();
+    selection->Release();
+    const int before = ObjectCount();
+    commands_->Answer<int32_t>(6, 1);
+    manager_->SetState(group_, 33, kUIStateEnabled | 1, 0);
+    manager_->SetState(group_, 34, kUIStateEnabled | (replace ? 1 : 0), 0);
+    AddTool<CTextCreateTool>();
+    dialog_->passed.clear();
+    EXPECT_EQ(Drag({ViewPoint(150, 80), ViewPoint(150, 80)}), S_OK);
+    EXPECT_EQ(dialog_->passed, Lines{}) << "no dialog";
+    EXPECT_EQ(ObjectCount(), replace ? before : before + 1);
+    const std::vector<uint8_t> made = Made();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(static_cast<uint32_t>(I32(made, 76)), 0x20000000u);
+    const std::vector<int32_t> corners = Corners(made);
+    EXPECT_EQ(std::vector<int32_t>(corners.begin(), corners.begin() + 4),
+              (std::vector<int32_t>{box.left, box.top, box.right, box.top}));
+    // The base line is the curve's closed path, not a line of two points.
+    std::vector<uint8_t> path(made.begin() + 80, made.end());
+    mpplMegaPackValidate(path.data());
+    const tagMEGAPPLINE_RT base = mpplMegaPackRecord(path.data());
+    ASSERT_EQ(base.count, 1);
+    EXPECT_GE(base.lines[0].count, 4);
+    EXPECT_EQ(UndoName(), "Text");
+    ASSERT_EQ(KvdUndoRevert(document_, 0), S_OK);
+    EXPECT_NE(UndoName(), "Text") << "one step";
   }
 }
 
