@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/tools/curve_node_points.h"
 
 namespace {
+
+using namespace curve_nodes;
 
 // Joints are compared by the difference of their slopes.
 constexpr double kSlopeTolerance = 0.0017453310241888004;
@@ -22,63 +24,6 @@ constexpr int kSegmentHitPixels = 3;
 constexpr uint32_t kCommandNodeTypeBase = 46;
 constexpr uint32_t kCommandJoin = 38;
 constexpr uint32_t kNodeCommands[] = {41, 42, 43, 44, 47, 48, 49, 45};
-
-bool operator==(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
-bool operator!=(POINT a, POINT b) { return !(a == b); }
-
-LONG Clamped(int64_t value) {
-  return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-POINT Plus(POINT a, POINT b) { return {Clamped(int64_t{a.x} + b.x), Clamped(int64_t{a.y} + b.y)}; }
-POINT Minus(POINT a, POINT b) { return {Clamped(int64_t{a.x} - b.x), Clamped(int64_t{a.y} - b.y)}; }
-POINT Twice(POINT node, POINT o) { return Minus(Plus(node, node), o); }
-POINT Middle(POINT a, POINT b) {
-  return {static_cast<LONG>((int64_t{a.x} + b.x) / 2), static_cast<LONG>((int64_t{a.y} + b.y) / 2)};
-}
-// a + (b − a) ÷ 3, each coordinate truncated toward zero.
-POINT Third(POINT a, POINT b) {
-  return {static_cast<LONG>(a.x + (int64_t{b.x} - a.x) / 3), static_cast<LONG>(a.y + (int64_t{b.y} - a.y) / 3)};
-}
-
-double Distance(POINT a, POINT b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
-
-double Slope(int64_t dy, int64_t dx) { return dx == 0 ? 0 : static_cast<double>(dy) / static_cast<double>(dx); }
-
-// The point at the given length from the node toward `toward`; the node when they are one point.
-POINT AtLength(POINT node, POINT toward, double length) {
-  const double whole = Distance(node, toward);
-  return whole == 0 ? node : DilateLine(node, toward, length / whole);
-}
-
-POINT ToView(IOrvMapper* mapper, POINT p) {
-  POINT out = p;
-  mapper->TransformPoints(&p, &out, 1, nullptr, nullptr, 0);
-  return out;
-}
-
-bool Near(POINT a, POINT b, int pixels) { return IsOnPoint(a, b, pixels) != 0; }
-
-NodeSegment Bezier(POINT start, POINT c1, POINT c2, POINT end) {
-  NodeSegment s;
-  s.kind = kNodeBezier;
-  s.start = start;
-  s.control1 = c1;
-  s.control2 = c2;
-  s.end = end;
-  return s;
-}
-
-// A line keeps its control points on its ends.
-NodeSegment Line(POINT start, POINT end) {
-  NodeSegment s = Bezier(start, start, end, end);
-  s.kind = kNodeLine;
-  return s;
-}
 
 void ClearFlags(NodeSegment& s) {
   s.start_selected = s.end_selected = 0;
@@ -171,15 +116,6 @@ void Extend(RECT* rect, POINT p) {
 bool IsOnSegment(const NodeSegment& s, POINT p, int tolerance, POINT* nearest, double* t) {
   if (s.IsBezier()) return IsOnBezier(s.start, s.control1, s.control2, s.end, p, tolerance, t, nearest) != 0;
   return IsOnLine(s.start, s.end, p, tolerance, nearest) != 0;
-}
-
-NodeSegment InView(const NodeSegment& s, IOrvMapper* mapper) {
-  NodeSegment v = s;
-  v.start = ToView(mapper, s.start);
-  v.control1 = ToView(mapper, s.control1);
-  v.control2 = ToView(mapper, s.control2);
-  v.end = ToView(mapper, s.end);
-  return v;
 }
 
 }  // namespace
@@ -409,7 +345,7 @@ bool CCurveNodeEditor::FindOpenEnd(POINT point, int tolerance, int32_t excluded,
 int CCurveNodeEditor::HoverTest(POINT point, IOrvMapper* mapper) const {
   for (const CNodePath& path : paths_) {
     for (const NodeSegment& segment : path.segments) {
-      const NodeSegment s = InView(segment, mapper);
+      const NodeSegment s = InView(mapper, segment);
       if (Near(s.start, point, kNodeHitPixels) || Near(s.end, point, kNodeHitPixels)) return 4;
       if (s.IsBezier() && path.HoldsAllSelected() &&
           ((s.control1_shown && Near(s.control1, point, kNodeHitPixels)) ||
@@ -426,7 +362,7 @@ bool CCurveNodeEditor::HitNode(POINT point, IOrvMapper* mapper, NodeHit* hit) co
   for (int32_t p = PathCount() - 1; p >= 0; --p) {
     const CNodePath& path = paths_[p];
     for (int32_t i = path.Count() - 1; i >= 0; --i) {
-      const NodeSegment s = InView(path.segments[i], mapper);
+      const NodeSegment s = InView(mapper, path.segments[i]);
       int part = -1;
       if (Near(s.start, point, kNodeHitPixels)) {
         part = kPartStart;
@@ -446,8 +382,7 @@ bool CCurveNodeEditor::HitNode(POINT point, IOrvMapper* mapper, NodeHit* hit) co
 }
 
 int CCurveNodeEditor::HitSegment(POINT point, IOrvMapper* mapper, NodeHit* hit, POINT* nearest, double* t) const {
-  int tolerance = kSegmentHitPixels;
-  mapper->ConvertCoords(&kSegmentHitPixels, &tolerance, 1, kMapToDocument | kMapLengths);
+  const int tolerance = PixelsToDocument(mapper, kSegmentHitPixels);
   for (int32_t p = PathCount() - 1; p >= 0; --p) {
     const CNodePath& path = paths_[p];
     for (int32_t i = path.Count() - 1; i >= 0; --i) {

@@ -11,6 +11,7 @@
 
 #include "kba/vector/geometry/poly_polyline.h"
 
+struct IOrvDocument;
 struct IOrvMapper;
 struct IOrvUIManager;
 struct IOrvView;
@@ -93,6 +94,56 @@ struct NodeHit {
   int32_t part = kPartStart;
 };
 
+// A running drag of one node or control point: the new point and the control points that follow
+// it, and the open ends it may close on or join.
+struct NodeDrag {
+  NodeHit hit;
+  POINT start_position{};  // of the dragged part
+  POINT point{};
+  POINT previous_control2{}, control1{}, control2{}, next_control1{};
+  bool close_allowed = false;
+  POINT close_candidate{};
+  bool join_allowed = false;
+  bool joining = false;
+  NodeHit join;
+  int node_type = 0;
+};
+
+// A running drag of a segment: the segment and its neighbours' near control points as saved at
+// the start and as moved now.
+struct SegmentDrag {
+  NodeHit hit;
+  int kind = 0;  // 1 line, 2 Bezier
+  double t = 0;
+  POINT press{}, current{};
+  NodeSegment saved, moved;
+  POINT saved_previous_control2{}, saved_next_control1{};
+  POINT previous_control2{}, next_control1{};
+  int start_type = 0, end_type = 0;
+};
+
+// The pointer gestures of one press.
+struct NodeGesture {
+  POINT press{};  // view pixels
+  NodeHit hit;
+  bool hit_selected = false;
+  int segment_kind = 0;
+  POINT segment_point{};
+  double t = 0;
+  bool bend = false;
+  POINT band_start{}, band_current{};
+  POINT press_node{};
+  POINT offset{};
+  bool band_armed = false, band_running = false;
+  bool node_pressed = false, node_dragging = false;
+  bool segment_pressed = false, segment_dragging = false;
+  bool feedback_drawn = false;
+  int press_result = 0;
+};
+
+// Modifier bits of the tool events that mean Shift.
+constexpr uint32_t kShiftBits = 0x11;
+
 class CCurveNodeEditor {
  public:
   void Clear();
@@ -144,6 +195,24 @@ class CCurveNodeEditor {
   // Shows the node type and enables the node commands in the document command group.
   void UpdateCommandStates(IOrvUIManager* manager);
 
+  // The pointer interaction: the press (view pixels) picks one gesture, the moves (document
+  // units) run it and the release commits it.
+  int Press(IOrvView* view, POINT pointer, uint32_t modifiers, bool bend, IOrvUIManager* manager);
+  void Drag(POINT pointer, IOrvMapper* mapper, IOrvDocument* document, IOrvView* view, uint32_t modifiers,
+            bool constrain, int node_type, IOrvUIManager* manager);
+  int Release(uint32_t modifiers, IOrvUIManager* manager);
+  const NodeGesture& Gesture() const { return gesture_; }
+
+  // The nodes, the shown control lines and the highlighted segment, in view pixels.
+  void DrawEditorMarks(IOrvView* view, IOrvMapper* mapper, HDC dc);
+  // In exclusive-or: only the marks whose selection changed since the press change.
+  void RedrawSelectionChanges(IOrvView* view, IOrvMapper* mapper, HDC dc);
+  // The running gesture's feedback, with the caller's pen for segments and marks.
+  void DrawDragFeedback(IOrvView* view, HDC dc, IOrvMapper* mapper);
+  // The marks of a path being created; the single-handle flag shows the last node's incoming
+  // handle instead of the handle pair through it.
+  void DrawCreationMarks(IOrvMapper* mapper, HDC dc, bool single_handle);
+
   int32_t PathCount() const { return static_cast<int32_t>(paths_.size()); }
   const CNodePath& Path(int32_t path) const { return paths_[path]; }
   CNodePath& Path(int32_t path) { return paths_[path]; }
@@ -159,6 +228,24 @@ class CCurveNodeEditor {
   void Normalise();
 
  private:
+  void PressNode(const NodeHit& hit, bool shift);
+  void StartGesture(IOrvMapper* mapper, IOrvUIManager* manager);
+  void PrepareNodeDrag(IOrvUIManager* manager);
+  void DragNode(POINT pointer, IOrvMapper* mapper, IOrvDocument* document, IOrvView* view, bool shift, bool constrain,
+                IOrvUIManager* manager);
+  void DragControl(POINT pointer, IOrvMapper* mapper, IOrvDocument* document, IOrvView* view, bool shift,
+                   bool constrain, IOrvUIManager* manager);
+  void PrepareSegmentDrag();
+  void DragSegment(POINT pointer, IOrvMapper* mapper, IOrvDocument* document, IOrvView* view, bool shift,
+                   IOrvUIManager* manager);
+  void CommitNodeDrag();
+  void JoinDragged();
+  void CommitSegmentDrag();
+  int ReleaseBand(bool shift, IOrvUIManager* manager);
+  void DrawNodeFeedback(IOrvView* view, HDC dc, IOrvMapper* mapper, HPEN dotted);
+  void DrawSegmentFeedback(HDC dc, IOrvMapper* mapper, HPEN dotted);
+  void DrawOffsetFeedback(HDC dc, IOrvMapper* mapper);
+
   int ComputeNodeType() const;
   // The sub-paths a command works on: those holding selected nodes, or the only one.
   bool Applies(const CNodePath& path) const;
@@ -172,4 +259,7 @@ class CCurveNodeEditor {
   int node_type_ = kNodeTypeNone;
   bool star_arm_ = false;
   bool updating_command_states_ = false;
+  NodeGesture gesture_;
+  NodeDrag node_drag_;
+  SegmentDrag segment_drag_;
 };
