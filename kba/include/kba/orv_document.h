@@ -237,7 +237,18 @@ struct tagORVEVENT_VIEW {  // 16 bytes
   uint32_t unused;
   IOrvView* view;
 };
+// Event 432: which style of a kind is current. Whoever knows it writes its id into `answer`,
+// sent over `channel` of the document's transport core when it has to make the style first.
+struct tagORVEVENT_STYLEQUERY {  // 32 bytes
+  uint32_t size;
+  uint32_t version;  // 1
+  struct IOrvTransportCore* core;
+  void* channel;
+  uint32_t kind;
+  uint32_t answer;  // 0xFFFFFFFF until answered
+};
 #pragma pack(pop)
+static_assert(sizeof(tagORVEVENT_STYLEQUERY) == 32 && offsetof(tagORVEVENT_STYLEQUERY, kind) == 24);
 static_assert(sizeof(tagORVEVENT_LAYER) == 12 && sizeof(tagORVEVENT_TWO) == 16);
 static_assert(sizeof(tagORVEVENT_LAYERPROPS) == 32 && offsetof(tagORVEVENT_LAYERPROPS, ids) == 12);
 static_assert(offsetof(tagORVEVENT_LAYERPROPS, values) == 20 && offsetof(tagORVEVENT_LAYERPROPS, count) == 28);

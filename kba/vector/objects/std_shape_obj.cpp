@@ -324,23 +324,6 @@ void CStdShapeObj::RecordDataUndo(int no_styles) {
   if (Placed()) ObjectUndoData(document_, &object_data_, no_styles);
 }
 
-namespace {
-
-#pragma pack(push, 4)
-// The block of tool event 432: the host writes the style it picks into `result`.
-struct PickStyleBlock {
-  uint32_t size = sizeof(PickStyleBlock);
-  uint32_t one = 1;
-  IOrvTransportCore* core;
-  void* channel;
-  uint32_t kind;
-  uint32_t result = kNoStyle;
-};
-#pragma pack(pop)
-static_assert(sizeof(PickStyleBlock) == 32 && offsetof(PickStyleBlock, kind) == 24);
-
-}  // namespace
-
 HRESULT PickStyleThroughHost(IUnknown* document, uint32_t kind, uint32_t* id) {
   if (!document || !id) return E_INVALIDARG;
   COrvSmartPtr<IOrvTransportCore> core;
@@ -352,15 +335,13 @@ HRESULT PickStyleThroughHost(IUnknown* document, uint32_t kind, uint32_t* id) {
   result = document->QueryInterface(IID_IOrvToolHost, &found);
   if (FAILED(result)) return result;
   host.Attach(static_cast<IOrvTool*>(found));
-  PickStyleBlock block;
-  block.core = core.get();
-  block.kind = kind;
+  tagORVEVENT_STYLEQUERY block{sizeof block, 1, core.get(), nullptr, kind, kNoStyle};
   result = core->OpenDocumentChannel(&block.channel);
   if (FAILED(result)) return result;
   host->OnEvent(nullptr, kToolEventPickStyle, &block);
   core->CloseChannel(block.channel, 0);
-  *id = block.result;
-  return block.result == kNoStyle ? S_FALSE : S_OK;
+  *id = block.answer;
+  return block.answer == kNoStyle ? S_FALSE : S_OK;
 }
 
 void CStdShapeObj::NotifyChanged() {

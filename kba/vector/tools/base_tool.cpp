@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kba/orv_transport.h"
+#include "kba/orv_unknown.h"
 #include "kba/runtime/library_frame.h"
 #include "kba/tool_events.h"
 #include "kba/vector/engine/ui_manager.h"
@@ -46,6 +48,7 @@ enum : uint32_t {
   kRulerStart = 31,
   kRulerEnd = 32,
   kGuideLineQuery = 310,
+  kStyleQuery = 432,
 };
 
 void InvokeInGroup(IOrvUIManager* manager, const GUID& group, uint32_t command, intptr_t value) {
@@ -388,6 +391,54 @@ void CBaseTool::ClearRulerEnd() { PassToRuler(kRulerEnd, 0); }
 int CBaseTool::IsGuideLineAt(IOrvView* view, POINT at) {
   GuideLineQuery query{sizeof query, 1, view, at};
   return host_ && KvdToolSendEvent(host_, this, kGuideLineQuery, &query) == S_OK ? 1 : 0;
+}
+
+uint32_t CBaseTool::AskCurrentStyle(IOrvTransportCore* core, void* channel, uint32_t kind) {
+  tagORVEVENT_STYLEQUERY query{sizeof query, 1, core, channel, kind, kNoStyle};
+  if (host_) KvdToolSendEvent(host_, this, kStyleQuery, &query);
+  return query.answer;
+}
+
+HRESULT CBaseTool::QueryCurrentStyles(IOrvTransportCore* core, void* channel, tagORVTRANSPORTHEADER_RT* record,
+                                      const uint32_t* kinds, const uint32_t* roles, uint32_t count) {
+  auto* bytes = reinterpret_cast<uint8_t*>(record);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t answer = AskCurrentStyle(core, channel, kinds[i]);
+    std::memcpy(bytes + record->ids + 4 * i, &answer, 4);
+    std::memcpy(bytes + record->slots + 4 * i, &roles[i], 4);
+  }
+  return S_OK;
+}
+
+uint32_t CBaseTool::GetCurrentStyleId(uint32_t kind) {
+  void* found = nullptr;
+  if (!document_ || FAILED(document_->QueryInterface(IID_IOrvTransportCore, &found)) || !found) return kNoStyle;
+  COrvSmartPtr<IOrvTransportCore> core;
+  core.Attach(static_cast<IOrvTransportCore*>(found));
+  void* channel = nullptr;
+  if (FAILED(core->OpenDocumentChannel(&channel))) return kNoStyle;
+  const uint32_t answer = AskCurrentStyle(core.get(), channel, kind);
+  IOrvStyleManager* styles = nullptr;
+  if (answer != kNoStyle && SUCCEEDED(document_->GetStyleManager(&styles)) && styles) {
+    styles->AddUse(answer);
+    styles->Release();
+  }
+  core->CloseChannel(channel, 0);
+  return answer;
+}
+
+void* CBaseTool::GetStyleData(uint32_t id) {
+  IOrvStyleManager* styles = nullptr;
+  if (id == kNoStyle || !document_ || FAILED(document_->GetStyleManager(&styles)) || !styles) return nullptr;
+  void* found = nullptr;
+  void* data = nullptr;
+  if (SUCCEEDED(styles->GetStyle(id, &found, IID_IOrvStyle)) && found) {
+    auto* style = static_cast<IOrvStyle*>(found);
+    if (FAILED(style->GetData(&data))) data = nullptr;
+    style->Release();
+  }
+  styles->Release();
+  return data;
 }
 
 namespace {

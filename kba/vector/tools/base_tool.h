@@ -12,9 +12,11 @@
 #include "kba/orv_object.h"
 #include "kba/orv_tool_host.h"
 #include "kba/orv_view.h"
+#include "kba/styles.h"
 #include "platform/win/types.h"
 
 struct IOrvSelection;
+struct IOrvTransportCore;
 
 class CBaseTool : public IOrvTool {
  public:
@@ -102,6 +104,14 @@ class CBaseTool : public IOrvTool {
   void ClearRulerEnd();
   // 1 when a guide line lies under the view point (the guide-line tool answers the query).
   int IsGuideLineAt(IOrvView* view, POINT at);
+  // Asks the other tools for the current style of each of `count` kinds and writes the answers
+  // (0xFFFFFFFF where nobody knows one) with the roles into the record's first style slots.
+  HRESULT QueryCurrentStyles(IOrvTransportCore* core, void* channel, tagORVTRANSPORTHEADER_RT* record,
+                             const uint32_t* kinds, const uint32_t* roles, uint32_t count);
+  // The current style of a kind with one use added for the caller, or 0xFFFFFFFF.
+  uint32_t GetCurrentStyleId(uint32_t kind);
+  // The data of the document's style with that id; null for 0xFFFFFFFF or an unknown id.
+  void* GetStyleData(uint32_t id);
 
   IOrvDocument* document_ = nullptr;  // not counted: the document outlives its tools
   IOrvToolHost* host_ = nullptr;      // not counted
@@ -120,6 +130,7 @@ class CBaseTool : public IOrvTool {
   void ViewGoing(IOrvView* view);
   void PassToDocumentCommand(IUnknown* source, uint32_t command, intptr_t value);
   void PassToRuler(uint32_t command, intptr_t value);
+  uint32_t AskCurrentStyle(IOrvTransportCore* core, void* channel, uint32_t kind);
 
   std::atomic<int32_t> references_{0};
 };

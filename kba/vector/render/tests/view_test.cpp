@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/orv_tool_host.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/engine/module_objects.h"
@@ -509,6 +510,22 @@ TEST_F(ViewTest, ZoomCommandsKeepThePreviousZoomAndRefuseWhatTheyDoNotKnow) {
 // The view's UI manager: none until asked for with create, then the one made, handed out with a
 // reference; its failure to be made comes back as it is. Once a host registered the view's
 // command group there, every zoom that keeps the previous one enables the group's first item.
+// A tool that takes the commands fired to its host and counts them.
+class CommandTaker final : public IOrvTool {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvTool) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT OnEvent(IOrvTool*, uint32_t code, void*) override {
+    if (code == kToolPropertyChanged) ++fired;
+    return code == kToolPropertyChanged || code == kToolStarted ? S_OK : S_FALSE;
+  }
+  int fired = 0;
+};
+
 TEST_F(ViewTest, TheViewsUIManagerIsMadeOnRequestAndHearsOfEachKeptZoom) {
   CPaint::XOrvView* view = Show();
   ASSERT_NE(view, nullptr);
@@ -537,7 +554,14 @@ TEST_F(ViewTest, TheViewsUIManagerIsMadeOnRequestAndHearsOfEachKeptZoom) {
   uint32_t section = 0, state = 0;
   ASSERT_EQ(manager->RegisterGroup(&GUID_UIView, 42, nullptr, 1, &section), S_OK);
   ASSERT_EQ(manager->SetState(section, 1, kUIStateEnabled, 0), S_OK);
-  EXPECT_NE(manager->FireCommand(section, 1), S_FALSE) << "the manager knows the document's tool host";
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  CommandTaker taker;
+  ASSERT_EQ(host->AddTool(&taker, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  EXPECT_EQ(manager->FireCommand(section, 1), S_OK) << "the manager knows the document's tool host";
+  EXPECT_EQ(taker.fired, 1);
+  host->RemoveTool(&taker);
+  host->Release();
   EXPECT_EQ(view->Zoom(8, nullptr), S_OK) << "back to the zoom before";
   ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
   EXPECT_EQ(state, 0u) << "going back keeps no previous zoom of its own";
