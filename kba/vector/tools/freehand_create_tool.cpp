@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/tools/freehand_create_tool.h"
 
-#include <algorithm>
 #include <new>
 
 #include "kba/tool_events.h"
@@ -9,7 +8,7 @@
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/command_group.h"
-#include "kba/vector/transport/transport_records.h"
+#include "kba/vector/tools/curve_record.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -132,31 +131,8 @@ HRESULT CFreeHandCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
 HRESULT CFreeHandCreateTool::CreateCurve(IOrvMapper* mapper, const tagMEGAPLINE_RT& smoothed) {
   std::vector<POINT> points(static_cast<size_t>(smoothed.count));
   mapper->TransformPoints(smoothed.points, points.data(), smoothed.count, nullptr, nullptr, kMapToDocument);
-  RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (const POINT& p : points) {
-    box.left = std::min(box.left, p.x);
-    box.top = std::min(box.top, p.y);
-    box.right = std::max(box.right, p.x);
-    box.bottom = std::max(box.bottom, p.y);
-  }
-  const auto pack_size = static_cast<uint32_t>(fmpplFMegaPackCalcSize(1, static_cast<uint32_t>(smoothed.count)));
-  const uint32_t outline = PackedOutlineOffset(kRecordCurve);
-  ObjectRecord record(kRecordCurve, outline - kTransportHeaderSize + pack_size, 4);
-  record.Put<int32_t>(36, box.right - box.left);
-  record.Put<int32_t>(40, box.bottom - box.top);
-  const POINT corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
-  record.PutBytes(44, corners, sizeof corners);
-  // The pack is built aligned and copied in whole; its addresses are not read from the record.
-  std::vector<uint64_t> storage((pack_size + 7) / 8);
-  auto* block = reinterpret_cast<uint8_t*>(storage.data());
-  fmpplFMegaPackInit(block, 1, static_cast<uint32_t>(smoothed.count));
-  fmpplFMegaPackAlloc_AssignPline(block, 0, smoothed.count);
-  tagFMEGAPLINE_RT& line = fmpplFMegaPackRecord(block).lines[0];
-  for (int32_t i = 0; i < smoothed.count; ++i) {
-    line.points[i] = {static_cast<float>(points[i].x), static_cast<float>(points[i].y)};
-    line.kinds[i] = smoothed.kinds[i];
-  }
-  line.flags = smoothed.flags;
-  record.PutBytes(outline, block, pack_size);
+  tagMEGAPLINE_RT line{points.data(), smoothed.kinds, smoothed.count, smoothed.flags};
+  const tagMEGAPPLINE_RT outline{&line, 1};
+  ObjectRecord record = CurveRecord(outline, 4);
   return CreateObject(record, kUndoNewFreehandLine, ObjectStyles::kDrawn);
 }

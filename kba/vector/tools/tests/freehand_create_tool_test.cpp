@@ -10,6 +10,7 @@
 
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/tools/freehand_create_tool.h"
+#include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
 
 namespace kelvo::test {
@@ -27,17 +28,9 @@ class FreehandTest : public CreationTest {
   bool StoredOutline(std::vector<POINT>* points, std::vector<int32_t>* kinds, uint32_t* closed) {
     const auto records = SelectedRecords();
     if (records.size() != 1) return false;
-    const std::vector<uint8_t>& record = records[0];
-    uint32_t type = 0;
-    std::memcpy(&type, record.data() + 4, 4);
-    if (type != kRecordCurve) return false;
-    const uint32_t outline = PackedOutlineOffset(kRecordCurve);
-    uint32_t size = 0;
-    std::memcpy(&size, record.data() + outline, 4);
-    std::vector<uint64_t> storage((size + 7) / 8);
+    std::vector<uint64_t> storage = CurvePack(records[0]);
+    if (storage.empty()) return false;
     auto* block = reinterpret_cast<uint8_t*>(storage.data());
-    std::memcpy(block, record.data() + outline, size);
-    if (!fmpplFMegaPackCheck(block, size)) return false;
     const tagFMEGAPPLINE_RT pack = fmpplFMegaPackRecord(block);
     if (pack.count != 1) return false;
     for (int32_t i = 0; i < pack.lines[0].count; ++i) {
