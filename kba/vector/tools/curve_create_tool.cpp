@@ -35,6 +35,9 @@ enum : uint32_t {
 // Events to the control tool: hide and show its handles.
 constexpr uint32_t kHideHandles = 307;
 constexpr uint32_t kShowHandles = 308;
+// The event after an undo or redo step.
+constexpr uint32_t kUndoStepDone = 414;
+constexpr uint32_t kCtrlBits = kModifierLeftCtrl | kModifierRightCtrl;
 constexpr int kCurvePixels = 9;
 constexpr int kFirstNodePixels = 5;
 constexpr int kSmallestPixels = 2;
@@ -291,4 +294,22 @@ HRESULT CCurveCreateTool::OnKeyDown(uint32_t key) {
   }
   if (key >= 11 && key <= 14) return S_OK;
   return CBaseCreateTool::OnKeyDown(key);
+}
+
+// Holding Ctrl inverts the angle constraint.
+HRESULT CCurveCreateTool::OnModifierDown(uint32_t modifier) {
+  if (!(modifier & kCtrlBits)) return S_FALSE;
+  CommandGroup(ui_manager_, GUID_UIDocument).Fire(kCommandConstrain);
+  return S_OK;
+}
+
+HRESULT CCurveCreateTool::OnModifierUp(uint32_t modifier) { return OnModifierDown(modifier); }
+
+void CCurveCreateTool::OnCancelTransient() {
+  ShowHandles(true);
+  CBaseCreateTool::OnCancelTransient();
+}
+
+void CCurveCreateTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
+  if (code == kUndoStepDone) Reset();
 }

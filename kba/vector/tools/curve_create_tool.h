@@ -22,6 +22,11 @@ class CCurveCreateTool final : public CBaseCreateTool {
   HRESULT OnUICommand(void* context, IOrvView* view, IOrvUIManager* manager, uint32_t group,
                       uint32_t command) override;
   HRESULT OnKeyDown(uint32_t key) override;
+  HRESULT OnModifierDown(uint32_t modifier) override;
+  HRESULT OnModifierUp(uint32_t modifier) override;
+  void OnCancelTransient() override;
+  void OnEvent303() override { Reset(); }
+  void OnRangeEvent(IOrvTool* sender, uint32_t code, void* record) override;
   HRESULT BeginMarks(HDC dc) override;
   void EndMarks(HDC dc) override;
   void DrawMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current) override;

@@ -6,6 +6,7 @@
 // ignored, and Escape ends the curve keeping what was committed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,23 @@ TEST_F(CurveCreateTest, TinySegmentsAreIgnoredAndEscapeKeepsWhatWasMade) {
   EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
   EXPECT_FALSE(tool_->InProgress());
   EXPECT_EQ(ObjectCount(), 1) << "what was committed stays";
+}
+
+TEST_F(CurveCreateTest, TheControlToolsResetAndUndoStepsEndTheCurve) {
+  Start(1);
+  for (uint32_t code : {303u, 414u}) {
+    Click({100, 100});
+    ASSERT_TRUE(tool_->InProgress()) << code;
+    host_->OnEvent(nullptr, code, nullptr);
+    EXPECT_FALSE(tool_->InProgress()) << code;
+  }
+  // Ctrl down and up each fire the constraint command.
+  manager_->SetStateBits(group_, 32, kUIStateEnabled, 0);
+  styles_.fired.clear();
+  tagTOOLEVENT_KEY ctrl{12, 0, kModifierLeftCtrl};
+  host_->OnEvent(nullptr, kToolModifierDown, &ctrl);
+  host_->OnEvent(nullptr, kToolModifierUp, &ctrl);
+  EXPECT_EQ(std::count(styles_.fired.begin(), styles_.fired.end(), 32u), 2);
 }
 
 }  // namespace
