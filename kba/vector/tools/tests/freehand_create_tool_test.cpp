@@ -11,6 +11,8 @@
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/tools/freehand_create_tool.h"
 #include "kba/vector/tools/tests/curve_pack.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
 
 namespace kelvo::test {
@@ -132,6 +134,28 @@ TEST_F(FreehandTest, ClicksAndTinyTracksMakeNothing) {
   }
   EXPECT_EQ(Drag({press, {s.x + 3, s.y}, {s.x + 6, s.y}}), S_OK);
   EXPECT_EQ(ObjectCount(), 1) << "6 pixels apart make a line";
+}
+
+// The track grows on the window segment by segment in exclusive-or, and a cancelled drag takes
+// all of it off again.
+TEST_F(FreehandTest, TheTrackGrowsOnTheWindowAndGoesWithTheDrag) {
+  view_->Synchronize();
+  kp::ui::null_host::PumpMessages();
+  HDC dc = GetDC(window_);
+  const auto pixel = [&](int x, int y) { return GetPixel(dc, x, y); };
+  const int y = SnappedPixel({100, 150}).y;  // the first segment runs along this row
+  const COLORREF first_before = pixel(150, y), second_before = pixel(200, 175);
+  Mouse(kToolLeftDown, {100, 150});
+  Mouse(kToolMouseMove, {200, y});
+  EXPECT_NE(pixel(150, y), first_before) << "the first segment is drawn";
+  Mouse(kToolMouseMove, {200, 200});
+  EXPECT_NE(pixel(200, 175), second_before) << "the second segment is drawn";
+  EXPECT_NE(pixel(150, y), first_before) << "the first segment is not drawn again";
+  EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
+  EXPECT_EQ(pixel(150, y), first_before);
+  EXPECT_EQ(pixel(200, 175), second_before);
+  EXPECT_EQ(ObjectCount(), 0);
+  ReleaseDC(window_, dc);
 }
 
 }  // namespace
