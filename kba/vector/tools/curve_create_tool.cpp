@@ -84,6 +84,14 @@ void CCurveCreateTool::SetCurved(bool curved) {
   CommandGroup(ui_manager_, GUID_UIDocument).Fire(curved ? kCommandCurved : kCommandStraight);
 }
 
+// Command 40's state shows the mode: enabled, shown and checked, or enabled and shown.
+void CCurveCreateTool::SetHandleMode(bool on) {
+  handle_mode_ = on;
+  const CommandGroup group(ui_manager_, GUID_UIDocument);
+  if (group.Found()) group.Manager()->SetState(group.Index(), kCommandHandleMode, on ? 13 : 12, 0);
+  if (on) SetCurved(true);
+}
+
 bool CCurveCreateTool::Within(POINT a, POINT b, int pixels) const {
   return drag_mapper_ && PointsNearInView(a, b, drag_mapper_, pixels);
 }
@@ -140,7 +148,11 @@ void CCurveCreateTool::DrawMarks(HDC dc, IOrvMapper* mapper, POINT, POINT) {
 void CCurveCreateTool::StartDrag(POINT* start) {
   *start = Snapped(drag_mapper_, *start);
   tracked_pointer_ = *start;
-  segment_ = !idle_;
+  segment_ = !idle_ && !handle_mode_;
+  if (handle_mode_) {
+    anchor_ = end_;
+    return;
+  }
   if (idle_) {
     anchor_ = control_ = first_node_ = end_ = second_ = *start;
     return;
@@ -157,7 +169,9 @@ void CCurveCreateTool::TrackDrag(POINT* current) {
   if (!dragging_) return;
   tracked_pointer_ = *current;
   const POINT pointer = *current;
-  if (idle_ && curved_) {
+  if (handle_mode_) {
+    control_ = Constrained(anchor_, pointer);
+  } else if (idle_ && curved_) {
     control_ = Constrained(anchor_, pointer);
   } else if (idle_) {
     control_ = Snapped(drag_mapper_, pointer);
@@ -186,6 +200,12 @@ void CCurveCreateTool::TrackDrag(POINT* current) {
 }
 
 HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
+  if (handle_mode_) {
+    SetHandleMode(false);
+    if (straight_only_ || Within(control_, anchor_, kCurvePixels)) SetCurved(false);
+    handle_moved_ = 1;
+    return S_OK;
+  }
   if (idle_) {
     if (IOrvSelection* selection = nullptr; SUCCEEDED(document_->GetSelection(&selection)) && selection) {
       selection->DeselectAll();
@@ -226,6 +246,8 @@ HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
     Enable(kCommandFinish, true);
     Enable(kCommandCancel, true);
     Enable(kCommandContinue, false);
+    SetHandleMode(false);
+    handle_moved_ = 0;
   }
   if (SUCCEEDED(committed)) RedrawNewObject();
   return committed;
@@ -235,6 +257,8 @@ void CCurveCreateTool::Reset() {
   ShowHandles(true);
   idle_ = 1;
   SetCurved(false);
+  SetHandleMode(false);
+  handle_moved_ = 0;
   ShowIdleCommands();
   editor_.Clear();
 }
@@ -276,6 +300,7 @@ HRESULT CCurveCreateTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, 
       control_ = anchor_;
       return S_OK;
     case kCommandCancel: Reset(); return S_OK;
+    case kCommandHandleMode: SetHandleMode(!handle_mode_); return S_OK;
     case kCommandFinish: {
       if (editor_.GetSegmentCount() < 1) return S_OK;
       const HRESULT committed = editor_.GetSegmentCount() > 1 ? Commit() : S_OK;

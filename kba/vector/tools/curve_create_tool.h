@@ -42,6 +42,7 @@ class CCurveCreateTool final : public CBaseCreateTool {
   POINT OntoFirstNode(POINT point) const;
   bool Within(POINT a, POINT b, int pixels) const;
   void SetCurved(bool curved);
+  void SetHandleMode(bool on);
   void Enable(uint32_t command, bool enabled);
   void ShowIdleCommands();
   void ShowHandles(bool shown);
@@ -65,6 +66,8 @@ class CCurveCreateTool final : public CBaseCreateTool {
   CCurveNodeEditor editor_;
   int32_t angle_constraint_ = 0;
   int32_t continue_curves_ = 1;
+  int32_t handle_mode_ = 0;
+  int32_t handle_moved_ = 0;
   POINT tracked_pointer_{};
   POINT first_node_{};
   // The press of this drag placed a segment's end.

@@ -91,6 +91,24 @@ TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {
       << "the press placed the end; the drag's handle mirrored is the second control point";
 }
 
+TEST_F(CurveCreateTest, InHandleModeADragPullsTheLastNodesHandle) {
+  Start(0);
+  Click({100, 100});
+  Click({200, 100});
+  ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK) << "enabled after a segment";
+  uint32_t state = 0;
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 13u);
+  Drag({{200, 100}, {220, 130}, {240, 140}});
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 12u) << "the mode ends with the drag";
+  EXPECT_EQ(ObjectCount(), 1);
+  Click({300, 100});
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), handle = Snapped({240, 140}), c = Snapped({300, 100});
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(2, b) + Node(3, handle) + Node(4, c) + Node(100, c))
+      << "the next segment leaves along the pulled handle";
+}
+
 TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {
   Start(3);  // one straight segment
   Drag({{100, 100}, {150, 120}, {180, 140}});
