@@ -145,6 +145,28 @@ void CCurveCreateTool::DrawMarks(HDC dc, IOrvMapper* mapper, POINT, POINT) {
   LineTo(dc, v[3].x, v[3].y);
 }
 
+void CCurveCreateTool::OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) {
+  uint32_t page = 0;
+  if (idle_ || !view || !mapper || !dc || FAILED(view->GetCurrentPage(&page)) ||
+      static_cast<int32_t>(page) != ActivePage()) {
+    return;
+  }
+  const int previous = SetROP2(dc, R2_NOTXORPEN);
+  const HPEN dotted = CreatePen(PS_DOT, 0, kControlColour);
+  POINT v[2] = {anchor_, control_};
+  mapper->TransformPoints(v, v, 2, nullptr, nullptr, 0);
+  if (editor_.GetSegmentCount() > 0) {
+    editor_.DrawCreationMarks(mapper, dc, handle_mode_ || handle_moved_);
+    if (handle_moved_) DrawControlLine(dc, v[0], v[1], dotted, false, false);
+  } else if (curved_) {
+    DrawMirroredControlLine(dc, v[0], v[1], dotted, false);
+  } else {
+    DrawHandleMark(dc, v[0], 1);
+  }
+  if (dotted) DeleteObject(dotted);
+  SetROP2(dc, previous);
+}
+
 void CCurveCreateTool::StartDrag(POINT* start) {
   *start = Snapped(drag_mapper_, *start);
   tracked_pointer_ = *start;

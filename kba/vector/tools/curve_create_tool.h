@@ -30,6 +30,8 @@ class CCurveCreateTool final : public CBaseCreateTool {
   HRESULT BeginMarks(HDC dc) override;
   void EndMarks(HDC dc) override;
   void DrawMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current) override;
+  // The curve in progress in a view being painted, in exclusive-or.
+  void OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) override;
   void StartDrag(POINT* start) override;
   void TrackDrag(POINT* current) override;
   HRESULT Finish(IOrvMapper* mapper, POINT start, POINT end) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/vector/tools/curve_create_tool.h"
+#include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
 
@@ -107,6 +108,35 @@ TEST_F(CurveCreateTest, InHandleModeADragPullsTheLastNodesHandle) {
   const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), handle = Snapped({240, 140}), c = Snapped({300, 100});
   EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(2, b) + Node(3, handle) + Node(4, c) + Node(100, c))
       << "the next segment leaves along the pulled handle";
+}
+
+// Repaints draw the curve in progress in exclusive-or: twice leaves the surface as it was.
+TEST_F(CurveCreateTest, RepaintsDrawTheCurveInProgress) {
+  Start(1);
+  IOrvMapper* mapper = nullptr;
+  ASSERT_EQ(view_->GetDefaultMapper(&mapper), S_OK);
+  DibCanvas canvas(kViewWidth, kViewHeight);
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+  tagORVTOOLFEEDBACK paint{0, view_, mapper, canvas.dc(), nullptr};
+  const auto lit = [&] {
+    size_t count = 0;
+    for (int y = 0; y < kViewHeight; ++y)
+      for (int x = 0; x < kViewWidth; ++x) count += canvas.At(x, y) != 0;
+    return count;
+  };
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 0u) << "no curve in progress";
+  Click({100, 100});
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 24u) << "the first node's hollow square";
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  Click({200, 100});
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 2u * 24) << "the first node and the last end";
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 0u);
+  mapper->Release();
 }
 
 TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {
