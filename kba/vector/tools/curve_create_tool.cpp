@@ -171,6 +171,7 @@ void CCurveCreateTool::StartDrag(POINT* start) {
   *start = Snapped(drag_mapper_, *start);
   tracked_pointer_ = *start;
   segment_ = !idle_ && !handle_mode_;
+  shift_held_ = 0;
   if (handle_mode_) {
     anchor_ = end_;
     return;
@@ -207,6 +208,10 @@ void CCurveCreateTool::TrackDrag(POINT* current) {
     }
   } else if (straight_only_) {
     end_ = OntoFirstNode(Constrained(anchor_, pointer));
+  } else if (curved_ && shift_held_ && segment_) {
+    const POINT snapped = Snapped(drag_mapper_, pointer);
+    end_ = {snapped.x - handle_offset_.x, snapped.y - handle_offset_.y};
+    second_ = {pointer.x - 2 * handle_offset_.x, pointer.y - 2 * handle_offset_.y};
   } else if (curved_) {
     if (Within(pointer, end_, kCurvePixels)) second_ = end_;
     else PullEndHandle(pointer);
@@ -344,13 +349,36 @@ HRESULT CCurveCreateTool::OnKeyDown(uint32_t key) {
 }
 
 // Holding Ctrl inverts the angle constraint.
+void CCurveCreateTool::Retrack() {
+  OnHideMarks();
+  POINT pointer = tracked_pointer_;
+  TrackDrag(&pointer);
+  OnShowMarks();
+}
+
 HRESULT CCurveCreateTool::OnModifierDown(uint32_t modifier) {
-  if (!(modifier & kCtrlBits)) return S_FALSE;
-  CommandGroup(ui_manager_, GUID_UIDocument).Fire(kCommandConstrain);
+  if (modifier & kCtrlBits) {
+    CommandGroup(ui_manager_, GUID_UIDocument).Fire(kCommandConstrain);
+    return S_OK;
+  }
+  if (!(modifier & kModifierShift)) return S_FALSE;
+  if (dragging_) {
+    shift_held_ = 1;
+    handle_offset_ = {end_.x - second_.x, end_.y - second_.y};
+    Retrack();
+  } else if (!idle_ && editor_.GetSegmentCount() > 0 && !straight_only_) {
+    SetHandleMode(true);
+  }
   return S_OK;
 }
 
-HRESULT CCurveCreateTool::OnModifierUp(uint32_t modifier) { return OnModifierDown(modifier); }
+HRESULT CCurveCreateTool::OnModifierUp(uint32_t modifier) {
+  if (modifier & kCtrlBits) return OnModifierDown(modifier);
+  if (!(modifier & kModifierShift) || !dragging_) return S_FALSE;
+  shift_held_ = 0;
+  Retrack();
+  return S_OK;
+}
 
 void CCurveCreateTool::OnCancelTransient() {
   ShowHandles(true);

@@ -45,6 +45,8 @@ class CCurveCreateTool final : public CBaseCreateTool {
   bool Within(POINT a, POINT b, int pixels) const;
   void SetCurved(bool curved);
   void SetHandleMode(bool on);
+  // Tracks the last pointer again after a change of mode, redrawing the figure.
+  void Retrack();
   void Enable(uint32_t command, bool enabled);
   void ShowIdleCommands();
   void ShowHandles(bool shown);
@@ -70,6 +72,9 @@ class CCurveCreateTool final : public CBaseCreateTool {
   int32_t continue_curves_ = 1;
   int32_t handle_mode_ = 0;
   int32_t handle_moved_ = 0;
+  // Shift held during a drag: the end node travels with its handle, kept this far from it.
+  int32_t shift_held_ = 0;
+  POINT handle_offset_{};
   POINT tracked_pointer_{};
   POINT first_node_{};
   // The press of this drag placed a segment's end.

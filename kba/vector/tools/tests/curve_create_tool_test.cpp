@@ -110,6 +110,37 @@ TEST_F(CurveCreateTest, InHandleModeADragPullsTheLastNodesHandle) {
       << "the next segment leaves along the pulled handle";
 }
 
+TEST_F(CurveCreateTest, ShiftMovesTheEndWithItsHandleOrTurnsOnHandleMode) {
+  Start(0);
+  Click({100, 100});
+  Click({200, 100});
+  tagTOOLEVENT_KEY shift{12, 0, kModifierShift};
+  // During a drag the end node travels with the handle it pulls.
+  Mouse(kToolLeftDown, {300, 100});
+  Mouse(kToolMouseMove, {330, 100});
+  host_->OnEvent(nullptr, kToolModifierDown, &shift);
+  Mouse(kToolMouseMove, {330, 150});
+  Mouse(kToolLeftUp, {330, 150});
+  host_->OnEvent(nullptr, kToolModifierUp, &shift);
+  IOrvMapper* mapper = nullptr;
+  ASSERT_EQ(view_->GetDefaultMapper(&mapper), S_OK);
+  POINT pixel{330, 150}, pointer{};
+  mapper->TransformPoints(&pixel, &pointer, 1, nullptr, nullptr, kMapToDocument);
+  mapper->Release();
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({300, 100});
+  const POINT pulled = Snapped({330, 100}), now = Snapped({330, 150});
+  const POINT offset{pulled.x - c.x, pulled.y - c.y};
+  const POINT end{now.x - offset.x, now.y - offset.y};
+  const POINT second{pointer.x - 2 * offset.x, pointer.y - 2 * offset.y};
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(2, b) + Node(3, b) + Node(4, second) + Node(100, end));
+
+  // Outside a drag it switches handle mode on.
+  host_->OnEvent(nullptr, kToolModifierDown, &shift);
+  uint32_t state = 0;
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 13u);
+}
+
 // Repaints draw the curve in progress in exclusive-or: twice leaves the surface as it was.
 TEST_F(CurveCreateTest, RepaintsDrawTheCurveInProgress) {
   Start(1);
