@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The curve creation tool on a real page document and view, driven by scripted clicks and
+// drags: the first click places the first node, each further one adds a segment to one curve
+// object (made after the first segment, updated after each further one), a click on the first
+// node closes and ends it, the single-segment variants end after one, tiny segments are
+// ignored, and Escape ends the curve keeping what was committed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kba/vector/tools/curve_create_tool.h"
+#include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tools/tests/curve_pack.h"
+#include "kba/vector/tools/tests/creation_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+class CurveCreateTest : public CreationTest {
+ protected:
+  void Start(int32_t variant) {
+    commands_->Answer<int32_t>(4, variant);
+    tool_ = new CCurveCreateTool;
+    tool_->AddRef();
+    Add(tool_);
+  }
+  void Click(POINT at) { Drag({at, at}); }
+  // The document point a press on the pixel gives: snapped as the tool snaps it.
+  POINT Snapped(POINT pixel) {
+    IOrvMapper* mapper = nullptr;
+    EXPECT_EQ(view_->GetDefaultMapper(&mapper), S_OK);
+    POINT document = pixel, snapped = pixel;
+    mapper->TransformPoints(&pixel, &document, 1, nullptr, nullptr, kMapToDocument);
+    if (document_->SnapPoint(mapper, 1, &document, &snapped, nullptr, 0) != S_OK) snapped = document;
+    mapper->Release();
+    return snapped;
+  }
+  static std::string Node(int32_t kind, POINT p) {
+    return " " + std::to_string(kind) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
+  }
+  // The one selected curve's outline as text, in document units.
+  std::string Outline() {
+    const auto records = SelectedRecords();
+    if (records.size() != 1) return "objects: " + std::to_string(records.size());
+    std::vector<uint64_t> storage = CurvePack(records[0]);
+    if (storage.empty()) return "not a curve";
+    auto* block = reinterpret_cast<uint8_t*>(storage.data());
+    const tagFMEGAPPLINE_RT pack = fmpplFMegaPackRecord(block);
+    std::string text;
+    for (int32_t l = 0; l < pack.count; ++l) {
+      text += pack.lines[l].flags ? "closed" : "open";
+      for (int32_t i = 0; i < pack.lines[l].count; ++i) {
+        const tagFPOINT p = pack.lines[l].points[i];
+        text += " " + std::to_string(pack.lines[l].kinds[i]) + ":" + std::to_string(static_cast<int>(p.x)) +
+                "," + std::to_string(static_cast<int>(p.y));
+      }
+    }
+    return text;
+  }
+  CCurveCreateTool* tool_ = nullptr;
+};
+
+TEST_F(CurveCreateTest, ClicksBuildOneCurveThatClosesOnItsFirstNode) {
+  Start(1);  // continuing, straight segments
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({200, 180});
+  Click({100, 100});
+  EXPECT_TRUE(tool_->InProgress());
+  EXPECT_EQ(ObjectCount(), 0) << "the first click only places the first node";
+  Click({200, 100});
+  EXPECT_EQ(ObjectCount(), 1);
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(100, b));
+  EXPECT_EQ(UndoName(), "Curve");
+  Click({200, 180});
+  EXPECT_EQ(ObjectCount(), 1) << "later segments change the same object";
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(1, b) + Node(100, c));
+  Click({105, 105});  // within 5 pixels of the first node, which snaps elsewhere
+  EXPECT_EQ(Outline(), "closed" + Node(1, a) + Node(1, b) + Node(1, c) + Node(100, a));
+  EXPECT_FALSE(tool_->InProgress()) << "closing ends the curve";
+  EXPECT_EQ(KvdUndoRevert(document_, 0), S_OK);
+  EXPECT_EQ(UndoName(), "Curve") << "one undo step a segment: the earlier ones stay";
+}
+
+TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {
+  Start(0);  // continuing, curved segments allowed
+  Click({100, 100});
+  Drag({{200, 100}, {210, 100}, {230, 100}});
+  const POINT a = Snapped({100, 100}), end = Snapped({200, 100}), handle = Snapped({230, 100});
+  const POINT second{2 * end.x - handle.x, 2 * end.y - handle.y};
+  EXPECT_EQ(Outline(), "open" + Node(2, a) + Node(3, a) + Node(4, second) + Node(100, end))
+      << "the press placed the end; the drag's handle mirrored is the second control point";
+}
+
+TEST_F(CurveCreateTest, InHandleModeADragPullsTheLastNodesHandle) {
+  Start(0);
+  Click({100, 100});
+  Click({200, 100});
+  ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK) << "enabled after a segment";
+  uint32_t state = 0;
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 13u);
+  Drag({{200, 100}, {220, 130}, {240, 140}});
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 12u) << "the mode ends with the drag";
+  EXPECT_EQ(ObjectCount(), 1);
+  Click({300, 100});
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), handle = Snapped({240, 140}), c = Snapped({300, 100});
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(2, b) + Node(3, handle) + Node(4, c) + Node(100, c))
+      << "the next segment leaves along the pulled handle";
+}
+
+TEST_F(CurveCreateTest, ShiftMovesTheEndWithItsHandleOrTurnsOnHandleMode) {
+  Start(0);
+  Click({100, 100});
+  Click({200, 100});
+  tagTOOLEVENT_KEY shift{12, 0, kModifierShift};
+  // During a drag the end node travels with the handle it pulls.
+  Mouse(kToolLeftDown, {300, 100});
+  Mouse(kToolMouseMove, {330, 100});
+  host_->OnEvent(nullptr, kToolModifierDown, &shift);
+  Mouse(kToolMouseMove, {330, 150});
+  Mouse(kToolLeftUp, {330, 150});
+  host_->OnEvent(nullptr, kToolModifierUp, &shift);
+  IOrvMapper* mapper = nullptr;
+  ASSERT_EQ(view_->GetDefaultMapper(&mapper), S_OK);
+  POINT pixel{330, 150}, pointer{};
+  mapper->TransformPoints(&pixel, &pointer, 1, nullptr, nullptr, kMapToDocument);
+  mapper->Release();
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({300, 100});
+  const POINT pulled = Snapped({330, 100}), now = Snapped({330, 150});
+  const POINT offset{pulled.x - c.x, pulled.y - c.y};
+  const POINT end{now.x - offset.x, now.y - offset.y};
+  const POINT second{pointer.x - 2 * offset.x, pointer.y - 2 * offset.y};
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(2, b) + Node(3, b) + Node(4, second) + Node(100, end));
+
+  // Outside a drag it switches handle mode on.
+  host_->OnEvent(nullptr, kToolModifierDown, &shift);
+  uint32_t state = 0;
+  manager_->GetState(group_, 40, &state);
+  EXPECT_EQ(state, 13u);
+}
+
+// Repaints draw the curve in progress in exclusive-or: twice leaves the surface as it was.
+TEST_F(CurveCreateTest, RepaintsDrawTheCurveInProgress) {
+  Start(1);
+  IOrvMapper* mapper = nullptr;
+  ASSERT_EQ(view_->GetDefaultMapper(&mapper), S_OK);
+  DibCanvas canvas(kViewWidth, kViewHeight);
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+  tagORVTOOLFEEDBACK paint{0, view_, mapper, canvas.dc(), nullptr};
+  const auto lit = [&] {
+    size_t count = 0;
+    for (int y = 0; y < kViewHeight; ++y)
+      for (int x = 0; x < kViewWidth; ++x) count += canvas.At(x, y) != 0;
+    return count;
+  };
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 0u) << "no curve in progress";
+  Click({100, 100});
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 24u) << "the first node's hollow square";
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  Click({200, 100});
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 2u * 24) << "the first node and the last end";
+  host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+  EXPECT_EQ(lit(), 0u);
+  mapper->Release();
+}
+
+TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {
+  Start(3);  // one straight segment
+  Drag({{100, 100}, {150, 120}, {180, 140}});
+  EXPECT_EQ(ObjectCount(), 1);
+  EXPECT_FALSE(tool_->InProgress()) << "one segment ends it";
+}
+
+TEST_F(CurveCreateTest, TinySegmentsAreIgnoredAndEscapeKeepsWhatWasMade) {
+  Start(1);
+  Click({50, 200});
+  Click({51, 200});
+  EXPECT_TRUE(tool_->InProgress()) << "a segment under 2 pixels is ignored";
+  EXPECT_EQ(ObjectCount(), 0);
+  Click({90, 200});
+  EXPECT_EQ(ObjectCount(), 1);
+  EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
+  EXPECT_FALSE(tool_->InProgress());
+  EXPECT_EQ(ObjectCount(), 1) << "what was committed stays";
+}
+
+TEST_F(CurveCreateTest, TheControlToolsResetAndUndoStepsEndTheCurve) {
+  Start(1);
+  for (uint32_t code : {303u, 414u}) {
+    Click({100, 100});
+    ASSERT_TRUE(tool_->InProgress()) << code;
+    host_->OnEvent(nullptr, code, nullptr);
+    EXPECT_FALSE(tool_->InProgress()) << code;
+  }
+  // Ctrl down and up each fire the constraint command.
+  manager_->SetStateBits(group_, 32, kUIStateEnabled, 0);
+  styles_.fired.clear();
+  tagTOOLEVENT_KEY ctrl{12, 0, kModifierLeftCtrl};
+  host_->OnEvent(nullptr, kToolModifierDown, &ctrl);
+  host_->OnEvent(nullptr, kToolModifierUp, &ctrl);
+  EXPECT_EQ(std::count(styles_.fired.begin(), styles_.fired.end(), 32u), 2);
+}
+
+}  // namespace
+}  // namespace kelvo::test
