@@ -6,7 +6,9 @@
 // the selection and hands a single object to the tool that edits it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/tools/base_tool.h"
@@ -118,6 +120,8 @@ class CControlTool : public CBaseTool {
   void DrawPreviewLine(POINT from, POINT to, COLORREF colour);
   void DrawTransformedBounds(const tagTRANSFORMMATRIX2D& matrix, bool as_rectangle);
   void DrawHandles(IOrvView* view, IOrvMapper* mapper, HDC dc);
+  void DrawSelectedFrames(const tagTRANSFORMMATRIX2D& matrix);
+  void TakeSelectedFrames();
 
   // control_tool_commands.cpp: commands, keys and the hand-over to an object's own tool.
   HRESULT ViewCommand(uint32_t command);
@@ -162,4 +166,8 @@ class CControlTool : public CBaseTool {
   POINT moved_corners_[4]{};
   int corner_ = 0;
   POINT line_ends_[2]{};
+  // The selected objects' frames, taken for the drag's preview at its first drawing.
+  std::vector<std::array<POINT, 4>> frames_;
+  bool frames_taken_ = false;
+  std::vector<POINT> frame_points_;
 };

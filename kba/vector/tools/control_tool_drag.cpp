@@ -492,6 +492,8 @@ HRESULT CControlTool::EndDrag(POINT pixel, bool cancelled) {
     ShowStatusMode113(nullptr);
   }
   dragging_ = 0;
+  frames_.clear();
+  frames_taken_ = false;
   if (drag_dc_) {
     SetROP2(drag_dc_, replaced_mode_);
     SelectObject(drag_dc_, replaced_brush_);

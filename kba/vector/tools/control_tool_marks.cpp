@@ -4,6 +4,7 @@
 // preview of a running drag, kept by its own hide counter.
 #include <algorithm>
 
+#include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_tool_host.h"
 #include "kba/vector/geometry/matrix_object.h"
@@ -33,6 +34,54 @@ void Polygon4(HDC dc, const POINT (&corners)[4]) {
 }
 
 }  // namespace
+
+namespace control_tool {
+
+void DrawFramesThrough(HDC dc, IOrvMapper* mapper, const Frames& frames, const tagTRANSFORMMATRIX2D& matrix,
+                       std::vector<POINT>* scratch) {
+  if (frames.empty()) return;
+  scratch->resize(frames.size() * 5);
+  POINT* out = scratch->data();
+  for (const std::array<POINT, 4>& frame : frames) {
+    mtTransformPoint(frame.data(), out, 4, &matrix);
+    out[4] = out[0];
+    out += 5;
+  }
+  const int count = static_cast<int>(scratch->size());
+  mapper->TransformPoints(scratch->data(), scratch->data(), count, nullptr, nullptr, 0);
+  const std::vector<DWORD> counts(frames.size(), 5);
+  PolyPolyline(dc, scratch->data(), counts.data(), static_cast<DWORD>(counts.size()));
+}
+
+}  // namespace control_tool
+
+// The selection's own objects are shown by their frames, which follow the drag's matrix.
+void CControlTool::TakeSelectedFrames() {
+  frames_taken_ = true;
+  frames_.clear();
+  for (SelectionPosition at = selection_->GetFirst(); at; at = selection_->GetNext(at, 0)) {
+    IUnknown* item = nullptr;
+    if (FAILED(selection_->GetObject(at, &item)) || !item) continue;
+    void* found = nullptr;
+    if (item->QueryInterface(IID_IOrvObject, &found) == S_OK && found) {
+      auto* object = static_cast<IOrvObject*>(found);
+      POINT* frame = nullptr;
+      if (object->GetFramePoints(&frame) == S_OK && frame) frames_.push_back({frame[0], frame[1], frame[2], frame[3]});
+      object->Release();
+    }
+    item->Release();
+  }
+}
+
+// Solid, so that a frame on the dotted bounds still shows where the dots leave gaps.
+void CControlTool::DrawSelectedFrames(const tagTRANSFORMMATRIX2D& matrix) {
+  if (!frames_taken_) TakeSelectedFrames();
+  HPEN solid = CreatePen(PS_SOLID, 0, kPreviewColour);
+  HGDIOBJ previous = SelectObject(drag_dc_, solid);
+  DrawFramesThrough(drag_dc_, mapper_, frames_, matrix, &frame_points_);
+  SelectObject(drag_dc_, previous);
+  DeleteObject(solid);
+}
 
 void CControlTool::OnHideMarks() { HidePreview(); }
 
@@ -150,10 +199,14 @@ void CControlTool::DrawPreview() {
         DrawHandleMark(drag_dc_, b, 3);
       } else {
         DrawTransformedBounds(offset, true);
+        DrawSelectedFrames(offset);
       }
       break;
     }
-    case State::kResize: DrawTransformedBounds(ResizeMatrix(), true); break;
+    case State::kResize:
+      DrawTransformedBounds(ResizeMatrix(), true);
+      DrawSelectedFrames(ResizeMatrix());
+      break;
     case State::kDragLineStart:
     case State::kDragLineEnd: {
       const int dragged = state_ == State::kDragLineStart ? 0 : 1;
@@ -167,15 +220,20 @@ void CControlTool::DrawPreview() {
       tagTRANSFORMMATRIX2D turn{};
       mtMakeRotationMatrix(&turn, nullptr, centre_.x, centre_.y, angle_);
       DrawTransformedBounds(turn, false);
+      DrawSelectedFrames(turn);
       DrawHandleMark(drag_dc_, current, 3);
       break;
     }
-    case State::kSkew: DrawTransformedBounds(SkewMatrix(preview_keys_), false); break;
+    case State::kSkew:
+      DrawTransformedBounds(SkewMatrix(preview_keys_), false);
+      DrawSelectedFrames(SkewMatrix(preview_keys_));
+      break;
     case State::kMoveCentre: DrawCenterMark(drag_dc_, current.x, current.y); break;
     case State::kRotateByLine:
     case State::kMirrorByLine:
       DrawPreviewLine(start, current, kRotationLineColour);
       DrawTransformedBounds(LineMatrix(), false);
+      DrawSelectedFrames(LineMatrix());
       DrawHandleMark(drag_dc_, start, 3);
       DrawHandleMark(drag_dc_, current, 3);
       break;

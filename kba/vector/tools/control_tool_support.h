@@ -3,7 +3,9 @@
 // small conversions between the view's pixels and the document's units.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/control_tool.h"
@@ -86,6 +88,13 @@ inline bool PressedOnMark(CControlTool::State state) {
     default: return false;
   }
 }
+
+// The frames of objects: four corners each.
+using Frames = std::vector<std::array<POINT, 4>>;
+// Draws each frame through the matrix and the mapper as a closed polyline, all in one call,
+// with the context's pen and raster operation.
+void DrawFramesThrough(HDC dc, IOrvMapper* mapper, const Frames& frames, const tagTRANSFORMMATRIX2D& matrix,
+                       std::vector<POINT>* scratch);
 
 // Fires a command of a group of the manager; nothing when the group is not registered.
 HRESULT FireInGroup(IOrvUIManager* manager, const GUID& group, uint32_t command);

@@ -654,6 +654,24 @@ TEST_F(ControlToolGestures, TheDragPreviewIsDrawnOnceAndTakenAwayByASecondDrawin
   EXPECT_EQ(Difference(band, Photograph(view_, "shown")), 0);
   Mouse(kToolLeftUp, {290, 210});
   EXPECT_EQ(Difference(bare, Photograph(view_, "released")), 0);
+
+  // A move shows the bounds and the object's frame at the moved place, and nothing of them
+  // stays once the host hides the preview.
+  FreshBox();
+  const std::string handles = Photograph(view_, "handles");
+  Mouse(kToolLeftDown, {150, 105});
+  Mouse(kToolMouseMove, {170, 125});
+  Mouse(kToolMouseMove, {180, 135});
+  ASSERT_EQ(tool_->state(), CControlTool::State::kMove);
+  const std::string moving = Photograph(view_, "moving");
+  EXPECT_GT(Difference(handles, moving), 0);
+  EXPECT_GT(Difference(Crop(handles, 225, 128, 10, 60), Crop(moving, 225, 128, 10, 60)), 0)
+      << "the moved right side at x 230";
+  ASSERT_EQ(tools_->OnEvent(nullptr, 10, nullptr), S_FALSE);
+  EXPECT_EQ(Difference(handles, Photograph(view_, "move hidden")), 0);
+  ASSERT_EQ(tools_->OnEvent(nullptr, 11, nullptr), S_FALSE);
+  EXPECT_EQ(Key(kToolKeyEscape), S_OK);
+  EXPECT_EQ(Difference(handles, Photograph(view_, "move cancelled")), 0);
 }
 
 }  // namespace
