@@ -62,6 +62,7 @@ class CControlTool : public CBaseTool {
   ~CControlTool() override;
 
   HRESULT OnAttach(HWND mainframe) override;
+  HRESULT OnSetCursor(IOrvView* view) override;
   HRESULT OnMouseMove(IOrvView* view, POINT at) override;
   HRESULT OnLButtonDown(IOrvView* view, POINT at) override;
   HRESULT OnLButtonUp(IOrvView* view, POINT at) override;
@@ -122,6 +123,11 @@ class CControlTool : public CBaseTool {
   void DrawHandles(IOrvView* view, IOrvMapper* mapper, HDC dc);
   void DrawSelectedFrames(const tagTRANSFORMMATRIX2D& matrix);
   void TakeSelectedFrames();
+
+  // control_tool_cursors.cpp: the cursor for the drag or for what lies under the pointer.
+  HCURSOR ChooseCursor(IOrvView* view);
+  HCURSOR DragCursor();
+  HCURSOR HoverCursor(IOrvView* view);
 
   // control_tool_commands.cpp: commands, keys and the hand-over to an object's own tool.
   HRESULT ViewCommand(uint32_t command);

@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/cursor.h"
 
 using namespace control_tool;
 
@@ -107,7 +108,11 @@ HRESULT CControlTool::DragTo(POINT pixel) {
     HidePreview();
   }
   current_ = previous_ = point;
+  const State before = state_;
   Step(false);
+  if (state_ != before) {
+    if (const HCURSOR cursor = DragCursor()) SetCursor(cursor);
+  }
   ShowPreview();
   return S_OK;
 }

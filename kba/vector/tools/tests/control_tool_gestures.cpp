@@ -23,6 +23,7 @@
 #include "kba/vector/tools/control_tool.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/queue.h"
 
 namespace kelvo::test {
@@ -631,6 +632,40 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record);
   EXPECT_EQ(EditingTool::made, 1);
   manager->Release();
+}
+
+// The cursor over a handle and during a drag, from the screen position of the pointer.
+TEST_F(ControlToolGestures, CursorsFollowTheHandleUnderThePointerAndTheDrag) {
+  FreshBox();
+  HWND window = nullptr;
+  view_->GetHWND(&window);
+  const auto hover = [&](POINT pixel) {
+    POINT screen = pixel;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SetCursor(nullptr);
+    tagORVEVENT_VIEW record{sizeof record, 1, view_};
+    const HRESULT taken = KvdToolSendEvent(tools_, nullptr, kToolSetCursor, &record);
+    return taken == S_OK ? GetCursor() : nullptr;
+  };
+  const HCURSOR nwse = LoadCursorW(nullptr, IDC_SIZENWSE), ns = LoadCursorW(nullptr, IDC_SIZENS);
+  const HCURSOR nesw = LoadCursorW(nullptr, IDC_SIZENESW), we = LoadCursorW(nullptr, IDC_SIZEWE);
+  struct Row {
+    POINT at;
+    HCURSOR cursor;
+  };
+  const Row rows[] = {
+      {{100, 80}, nwse}, {{150, 80}, ns},  {{200, 80}, nesw}, {{200, 105}, we}, {{205, 135}, nwse},
+      {{150, 130}, ns},  {{95, 125}, nesw}, {{100, 105}, we},  {{206, 136}, nullptr}, {{150, 105}, nullptr},
+  };
+  for (const Row& row : rows) EXPECT_EQ(hover(row.at), row.cursor) << row.at.x << "," << row.at.y;
+  Hold({kShift}, true);
+  EXPECT_EQ(hover({150, 80}), we) << "with Shift a side skews along itself";
+  Hold({kShift}, false);
+  Mouse(kToolLeftDown, {150, 105});
+  Mouse(kToolMouseMove, {170, 125});
+  EXPECT_EQ(hover({170, 125}), LoadCursorW(nullptr, IDC_SIZEALL));
+  Key(kToolKeyEscape);
 }
 
 // The drag preview in exclusive-or: a rubber band drawn once changes pixels on its outline
