@@ -159,6 +159,7 @@ class ControlToolGestures : public ViewTest {
     view_ = Show();
     ASSERT_NE(view_, nullptr);
     WholePixels(view_, {0, 0});
+    ASSERT_EQ(view_->DrawDocument(nullptr), S_OK);
     ASSERT_EQ(view_->Synchronize(), S_OK);
     tcProcessCalls(0);
     HWND window = nullptr;
@@ -227,6 +228,8 @@ class ControlToolGestures : public ViewTest {
     box->Release();
     ASSERT_EQ(selection_->Select(&box_), S_OK);
     bounds_ = RECT{a.x, a.y, b.x, b.y};
+    view_->DrawDocument(nullptr);
+    Settle();
   }
   std::vector<POINT> Frame(const tagOBJECTDATA& object) {
     void* found = nullptr;
@@ -303,6 +306,10 @@ class ControlToolGestures : public ViewTest {
     const char* name = nullptr;
     undo_->GetUndoName(&name);
     return name ? name : "(none)";
+  }
+  void Settle() {
+    view_->Synchronize();
+    tcProcessCalls(0);
   }
   std::string Crop(const std::string& png, int x, int y, int width, int height) {
     const std::string out = png + "." + std::to_string(x) + "." + std::to_string(y) + ".png";
@@ -632,6 +639,34 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record);
   EXPECT_EQ(EditingTool::made, 1);
   manager->Release();
+}
+
+// The selection's handles are painted in exclusive-or when the host asks for the tool's marks:
+// drawn twice they are gone, and a view of another page gets none.
+TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) {
+  FreshBox();
+  selection_->DeselectAll();
+  Settle();
+  const std::string bare = Photograph(view_, "unselected");
+  selection_->Select(&box_);
+  Settle();
+  const std::string shown = Photograph(view_, "selected");
+  EXPECT_GT(Difference(Crop(bare, 96, 76, 9, 9), Crop(shown, 96, 76, 9, 9)), 0) << "the left top handle";
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  EXPECT_EQ(Difference(bare, Photograph(view_, "painted twice")), 0);
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  EXPECT_EQ(Difference(shown, Photograph(view_, "painted again")), 0);
+  // A repaint of the view keeps them whole.
+  ASSERT_EQ(view_->DrawDocument(nullptr), S_OK);
+  Settle();
+  EXPECT_EQ(Difference(shown, Photograph(view_, "repainted")), 0);
+  // Shown on another page, the view gets no handles.
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK) << "a second page";
+  ASSERT_EQ(view_->SetCurrentPage(2), S_OK);
+  Settle();
+  const std::string other = Photograph(view_, "other page");
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
 }
 
 // The cursor over a handle and during a drag, from the screen position of the pointer.
