@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kba/components.h"
+#include "kba/orv_tool_host.h"
 #include "kba/orv_unknown.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
@@ -112,13 +113,15 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
     return S_OK;
   }
 
-  // The tool events that carry commands come with the tool host; until then no host is set.
+  // An enabled command reaches every tool of the host as event 26, on the host's thread.
   HRESULT FireCommand(uint32_t index, uint32_t item) override {
     if (index == kUINoGroup) return E_FAIL;
     uint32_t* state = State(index, item);
     if (!state) return E_INVALIDARG;
     if (!(*state & kUIStateEnabled) || !tool_host_) return S_FALSE;
-    return E_NOTIMPL;
+    tagORVTOOLPROPERTY record{uint64_t{40} | (uint64_t{1} << 32), context_, view_, this,
+                              static_cast<int32_t>(index), static_cast<int32_t>(item)};
+    return KvdToolSendEvent(static_cast<IOrvToolHost*>(tool_host_), nullptr, kToolPropertyChanged, &record);
   }
 
   HRESULT SetState(uint32_t index, uint32_t item, uint32_t value, int notify) override {

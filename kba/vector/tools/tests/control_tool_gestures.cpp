@@ -18,6 +18,7 @@
 #include "kba/tool_events.h"
 #include "kba/vector/document/document_objects.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/tests/view_fixture.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tools/control_tool.h"
@@ -622,21 +623,24 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   ASSERT_EQ(document_->GetUIManager(&manager), S_OK);
   int32_t group = -1;
   ASSERT_EQ(manager->FindGroup(&GUID_UIDocument, &group), S_OK);
-  tagORVTOOLPROPERTY record{};
-  record.manager = manager;
-  record.group = group;
-  record.control = 3;
-  EXPECT_EQ(KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record), S_OK);
+  ASSERT_EQ(manager->SetStateBits(static_cast<uint32_t>(group), 3, kUIStateEnabled, 0), S_OK);
+  // The double click fires the document's shape-editing command, which every tool hears.
+  Click({150, 105});
+  Mouse(kToolLeftDouble, {150, 105});
+  Mouse(kToolLeftUp, {150, 105});
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
   EXPECT_EQ(EditingTool::made, 1) << "the rectangle names its tool";
   EXPECT_EQ(EditingTool::joined, 1) << "the rectangle's tool joined the host";
-  // Without a single selected object nothing takes over.
-  selection_->DeselectAll();
+  // Leaving and entering again without a single selected object: nothing takes over.
+  tagORVTOOLPROPERTY record{};
+  record.manager = manager;
+  record.group = group;
   record.control = 2;
   EXPECT_EQ(KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record), S_OK);
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kResize);
-  record.control = 3;
-  KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record);
+  selection_->DeselectAll();
+  EXPECT_EQ(manager->FireCommand(static_cast<uint32_t>(group), 3), S_OK);
+  EXPECT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
   EXPECT_EQ(EditingTool::made, 1);
   manager->Release();
 }
