@@ -78,6 +78,8 @@ class CControlTool : public CBaseTool {
   void OnSelectionChanged(int32_t filled) override;
   HRESULT OnUICommand(void* first, IOrvView* view, IOrvUIManager* manager, uint32_t group,
                       uint32_t command) override;
+  void OnRangeEvent(IOrvTool* sender, uint32_t code, void* record) override;
+  HRESULT OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) override;
 
  private:
   // control_tool.cpp: the press and its hit test, handle hiding, the modes.
@@ -93,6 +95,7 @@ class CControlTool : public CBaseTool {
   bool DisarmLine();
   void ArmLine(State armed, uint32_t command);
   void EnterFourCorners();
+  void CornersFromBounds();
   void CheckViewCommand(uint32_t command, bool checked);
   uint32_t KeyState();
   int32_t Tolerance();

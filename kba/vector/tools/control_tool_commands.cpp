@@ -22,6 +22,15 @@ namespace {
 constexpr uint32_t kCancelTransient = 302;
 constexpr uint32_t kControlToolCommand = 303;
 
+// Notifications of the other tools and of the undo manager.
+enum : uint32_t {
+  kLeaveModesNotice = 306,
+  kHideHandlesNotice = 307,
+  kShowHandlesNotice = 308,
+  kBeforeUndo = 413,
+  kAfterUndo = 414,
+};
+
 // View commands.
 enum : uint32_t {
   kMirrorTopToBottom = 3,
@@ -71,6 +80,43 @@ HRESULT CControlTool::OnUICommand(void*, IOrvView* view, IOrvUIManager* manager,
     return ViewCommand(command);
   }
   return S_FALSE;
+}
+
+HRESULT CControlTool::OnOtherEvent(IOrvTool*, uint32_t code, void*) {
+  switch (code) {
+    case kLeaveModesNotice: LeaveSpecialModes(); break;
+    case kHideHandlesNotice: HideHandles(); break;
+    case kShowHandlesNotice: ShowHandles(); break;
+    default: break;
+  }
+  return S_FALSE;
+}
+
+void CControlTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
+  if (!selection_) return;
+  const tagSELECTIONINFO* info = nullptr;
+  const bool filled = selection_->GetInfo(&info) == S_OK && info;
+  if (code == kBeforeUndo) {
+    if (mode_ == Mode::kShapeEditing && filled && info->top_level == 1) {
+      KvdToolSendEvent(host_, this, kCancelTransient, nullptr);
+    }
+    return;
+  }
+  if (code != kAfterUndo) return;
+  if (mode_ == Mode::kShapeEditing) {
+    if (HandOver() != S_OK && filled) selection_->DeselectAll();
+  } else if (mode_ == Mode::kFourCorners) {
+    if (!filled) {
+      LeaveSpecialModes();
+    } else {
+      HideHandles();
+      TakeBounds();
+      CornersFromBounds();
+      ShowHandles();
+    }
+  } else if (!filled) {
+    DisarmLine();
+  }
 }
 
 HRESULT CControlTool::DocumentCommand(uint32_t command) {
@@ -139,12 +185,16 @@ void CControlTool::EnterFourCorners() {
   DisarmLine();
   CheckViewCommand(kFourCornersCommand, true);
   HideHandles();
+  CornersFromBounds();
+  mode_ = Mode::kFourCorners;
+  ShowHandles();
+}
+
+void CControlTool::CornersFromBounds() {
   corners_[0] = {bounds_.left, bounds_.top};
   corners_[1] = {bounds_.right, bounds_.top};
   corners_[2] = {bounds_.right, bounds_.bottom};
   corners_[3] = {bounds_.left, bounds_.bottom};
-  mode_ = Mode::kFourCorners;
-  ShowHandles();
 }
 
 // The mirror about the middle of the bounds, normalised first so that inverted bounds mirror

@@ -645,6 +645,17 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   manager->Release();
 }
 
+// After an undo an armed line command ends when nothing is left selected.
+TEST_F(ControlToolGestures, AnUndoEndsAnArmedLineWithoutASelection) {
+  FreshBox();
+  ASSERT_EQ(ViewCommand(7), S_OK);
+  ASSERT_EQ(tool_->state(), CControlTool::State::kRotateByLineArmed);
+  selection_->DeselectAll();
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(tool_->state(), CControlTool::State::kIdle);
+  EXPECT_EQ(ViewCommandState(7) & 1, 0u);
+}
+
 // The selection's handles are painted in exclusive-or when the host asks for the tool's marks:
 // drawn twice they are gone, and a view of another page gets none.
 TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) {
