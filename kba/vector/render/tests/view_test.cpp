@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/orv_tool_host.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/engine/module_objects.h"
@@ -96,6 +97,21 @@ class SteppedClock {
   bool asked_ = false;
 };
 
+// A tool that counts the commands it hears (event 26) and takes none.
+class CommandCounter final : public IOrvTool {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT OnEvent(IOrvTool*, uint32_t code, void*) override {
+    if (code == kToolPropertyChanged) ++commands;
+    return code == kToolStarted ? S_OK : S_FALSE;  // it stays when it joins
+  }
+  int commands = 0;
+};
 
 TEST_F(ViewTest, ADocumentMakesViewsWhoseWorkersRunBelowNormalAndDrawItsPage) {
   ASSERT_EQ(Boxes(40), 40);
@@ -537,7 +553,15 @@ TEST_F(ViewTest, TheViewsUIManagerIsMadeOnRequestAndHearsOfEachKeptZoom) {
   uint32_t section = 0, state = 0;
   ASSERT_EQ(manager->RegisterGroup(&GUID_UIView, 42, nullptr, 1, &section), S_OK);
   ASSERT_EQ(manager->SetState(section, 1, kUIStateEnabled, 0), S_OK);
-  EXPECT_NE(manager->FireCommand(section, 1), S_FALSE) << "the manager knows the document's tool host";
+  // The manager knows the document's tool host: a fired command reaches its tools.
+  CommandCounter counter;
+  IOrvToolHost* tools = nullptr;
+  ASSERT_EQ(document_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&tools)), S_OK);
+  ASSERT_EQ(tools->AddTool(&counter, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  EXPECT_EQ(manager->FireCommand(section, 1), S_FALSE) << "no tool takes it";
+  EXPECT_EQ(counter.commands, 1);
+  tools->RemoveTool(&counter);
+  tools->Release();
   EXPECT_EQ(view->Zoom(8, nullptr), S_OK) << "back to the zoom before";
   ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
   EXPECT_EQ(state, 0u) << "going back keeps no previous zoom of its own";
