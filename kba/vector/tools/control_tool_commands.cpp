@@ -140,6 +140,10 @@ HRESULT CControlTool::ViewCommand(uint32_t command) {
         EnterFourCorners();
       }
       return S_OK;
+    case kDeleteCommand:
+      KvdToolSendEvent(host_, this, kControlToolCommand, nullptr);
+      selection_->DeleteObjects();
+      return S_FALSE;
     case kClearSelection:
       if (mode_ != Mode::kShapeEditing) {
         KvdToolSendEvent(host_, this, kControlToolCommand, nullptr);

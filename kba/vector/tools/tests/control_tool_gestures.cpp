@@ -569,7 +569,20 @@ TEST_F(ControlToolGestures, KeysNudgeDeleteAndClear) {
   EXPECT_EQ(Points(BoxFrame()), Points(before));
   options->Release();
 
+  // Delete fires the view's delete command, which the tool hands to the selection.
+  FreshBox();
+  IOrvUIManager* view_manager = nullptr;
+  ASSERT_EQ(view_->GetViewUIManager(&view_manager, 1), S_OK);
+  int32_t view_group = -1;
+  ASSERT_EQ(view_manager->FindGroup(&GUID_UIView, &view_group), S_OK);
+  view_manager->SetStateBits(static_cast<uint32_t>(view_group), 17, kUIStateEnabled, 0);
+  view_manager->Release();
+  EXPECT_EQ(Key(kToolKeyDelete), S_OK);
+  EXPECT_EQ(ObjectCount(), 0u);
+  EXPECT_EQ(UndoName(), "Delete");
+
   // Escape with nothing special going on clears the selection; a second one is harmless.
+  FreshBox();
   EXPECT_EQ(Key(kToolKeyEscape), S_OK);
   EXPECT_EQ(selection_->GetInfo(nullptr), S_FALSE);
   EXPECT_EQ(Key(kToolKeyEscape), S_OK);
