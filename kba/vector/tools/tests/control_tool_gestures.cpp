@@ -697,6 +697,33 @@ TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) 
   EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
 }
 
+// Each selected object shows a small mark while the selection holds 50 objects at most.
+TEST_F(ControlToolGestures, ObjectMarksShowForFiftyObjectsAndNotForFiftyOne) {
+  selection_->SelectAll(1);
+  selection_->DeleteObjects();
+  std::vector<tagOBJECTDATA> boxes;
+  for (int i = 0; i < 51; ++i) {
+    const POINT a = Doc({60 + 16 * (i % 17), 60 + 16 * (i / 17)});
+    const POINT b = Doc({70 + 16 * (i % 17), 70 + 16 * (i / 17)});
+    IOrvObject* box = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[1]);
+    tagOBJECTDATA placed{};
+    ASSERT_EQ(document_->InsertObject(box, 1, 0, &placed), S_OK);
+    box->Release();
+    boxes.push_back(placed);
+  }
+  view_->DrawDocument(nullptr);
+  Settle();
+  // Inside the bounds, away from the eight handles.
+  const auto inside = [&](const std::string& png) { return Crop(png, 66, 65, 120, 34); };
+  const std::string none = inside(Photograph(view_, "no selection"));
+  for (int i = 0; i < 50; ++i) selection_->Select(&boxes[i]);
+  Settle();
+  EXPECT_GT(Difference(none, inside(Photograph(view_, "fifty"))), 0) << "50 objects show their marks";
+  selection_->Select(&boxes[50]);
+  Settle();
+  EXPECT_EQ(Difference(none, inside(Photograph(view_, "fifty-one"))), 0) << "51 objects show none";
+}
+
 // The cursor over a handle and during a drag, from the screen position of the pointer.
 TEST_F(ControlToolGestures, CursorsFollowTheHandleUnderThePointerAndTheDrag) {
   FreshBox();
