@@ -91,6 +91,8 @@ HRESULT CControlTool::OnLButtonDown(IOrvView* view, POINT at) {
   replaced_pen_ = SelectObject(drag_dc_, dotted_pen_);
   replaced_brush_ = SelectObject(drag_dc_, GetStockObject(NULL_BRUSH));
   replaced_mode_ = SetROP2(drag_dc_, R2_NOTXORPEN);
+  TellViews(kViewPause);
+  views_paused_ = true;
   if (host_) host_->CaptureMouse(view);
   return S_OK;
 }
@@ -226,6 +228,14 @@ HRESULT CControlTool::OnModifierDown(uint32_t) {
 }
 
 HRESULT CControlTool::OnModifierUp(uint32_t key) { return OnModifierDown(key); }
+
+// The views hold their rendering while a drag runs and take it up again after it.
+void CControlTool::TellViews(uint32_t command) {
+  void* found = nullptr;
+  if (!document_ || FAILED(document_->QueryInterface(IID_IOrvViewServer, &found)) || !found) return;
+  static_cast<IOrvViewServer*>(found)->CommandAll(nullptr, command, nullptr);
+  static_cast<IOrvViewServer*>(found)->Release();
+}
 
 void CControlTool::CheckViewCommand(uint32_t command, bool checked) {
   IOrvUIManager* manager = nullptr;

@@ -97,6 +97,7 @@ class CControlTool : public CBaseTool {
   void EnterFourCorners();
   void CornersFromBounds();
   void CheckViewCommand(uint32_t command, bool checked);
+  void TellViews(uint32_t command);
   uint32_t KeyState();
   int32_t Tolerance();
 
@@ -150,6 +151,7 @@ class CControlTool : public CBaseTool {
   HGDIOBJ replaced_pen_ = nullptr;
   HGDIOBJ replaced_brush_ = nullptr;
   int replaced_mode_ = 0;
+  bool views_paused_ = false;
   POINT last_pixel_{};
   POINT start_{};
   POINT current_{};

@@ -509,6 +509,8 @@ HRESULT CControlTool::EndDrag(POINT pixel, bool cancelled) {
   if (dotted_pen_) DeleteObject(dotted_pen_);
   dotted_pen_ = nullptr;
   if (host_) host_->ReleaseMouse(drag_view_);
+  if (views_paused_) TellViews(kViewResume);
+  views_paused_ = false;
   drag_view_->Release();
   drag_view_ = nullptr;
   mapper_->Release();

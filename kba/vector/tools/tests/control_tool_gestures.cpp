@@ -6,8 +6,10 @@
 // without one. Keys, tool-bar commands and the hand-over to an object's own tool follow.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -695,6 +697,23 @@ TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) 
   const std::string other = Photograph(view_, "other page");
   ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
   EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
+}
+
+// The views hold their drawing while a drag runs: a redraw asked for meanwhile starts once the
+// drag has ended.
+TEST_F(ControlToolGestures, ViewsHoldTheirDrawingDuringADrag) {
+  FreshBox();
+  const auto passes = [this] { return Events(kViewEventPassFinished); };
+  Mouse(kToolLeftDown, {150, 105});
+  Mouse(kToolMouseMove, {170, 125});
+  const long before = passes();
+  ASSERT_EQ(view_->DrawDocument(nullptr), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tcProcessCalls(0);
+  EXPECT_EQ(passes(), before) << "no pass during the drag";
+  Mouse(kToolLeftUp, {170, 125});
+  Settle();
+  EXPECT_GT(passes(), before) << "the held redraw after it";
 }
 
 // Each selected object shows a small mark while the selection holds 50 objects at most.
