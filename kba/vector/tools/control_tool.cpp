@@ -170,7 +170,8 @@ void CControlTool::TakeBounds() {
 // The selection's handles: the first hide takes them off every view, the last show puts the
 // handles of the new state back (the painting skips them while any hide is in force).
 void CControlTool::HideHandles() {
-  if (handles_hidden_++ == 0 && host_) host_->EraseFeedback(nullptr, this);
+  if (handles_hidden_ == 0 && host_) host_->EraseFeedback(nullptr, this);
+  ++handles_hidden_;
 }
 
 void CControlTool::ShowHandles() {

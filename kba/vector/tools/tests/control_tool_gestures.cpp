@@ -699,6 +699,24 @@ TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) 
   EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
 }
 
+// A change of mode or of the selection takes the old handles away before the new ones come.
+TEST_F(ControlToolGestures, HandlesOfTheOldStateGoAsTheModeOrTheSelectionChanges) {
+  FreshBox();
+  selection_->DeselectAll();
+  Settle();
+  const std::string bare = Photograph(view_, "unselected");
+  // Where the bottom side's resize handle stands, clear of the rotate mode's skew arrow.
+  const auto handle6 = [&](const std::string& png) { return Crop(png, 147, 127, 7, 5); };
+  selection_->Select(&box_);
+  const std::string resize = Photograph(view_, "resize mode");
+  ASSERT_GT(Difference(handle6(bare), handle6(resize)), 0);
+  Click({150, 105});
+  ASSERT_EQ(tool_->mode(), CControlTool::Mode::kRotate);
+  EXPECT_EQ(Difference(handle6(bare), handle6(Photograph(view_, "rotate mode"))), 0);
+  selection_->DeselectAll();
+  EXPECT_EQ(Difference(bare, Photograph(view_, "deselected")), 0) << "no handles left behind";
+}
+
 // The views hold their drawing while a drag runs: a redraw asked for meanwhile starts once the
 // drag has ended.
 TEST_F(ControlToolGestures, ViewsHoldTheirDrawingDuringADrag) {
