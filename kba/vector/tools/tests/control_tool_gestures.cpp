@@ -477,6 +477,12 @@ TEST_F(ControlToolGestures, LineAndCornerGesturesAndTheirCommands) {
   cases << "four corners;corner;2 " << moved.x << ' ' << moved.y << ';' << Points(before) << ';' << Points(BoxFrame())
         << '\n';
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kFourCorners) << "the distortion keeps the mode";
+  // Away from the corners a press finds nothing, not even the object under it.
+  const std::vector<POINT> distorted = BoxFrame();
+  const size_t steps = Steps();
+  Drag({150, 105}, {170, 125});
+  EXPECT_EQ(Points(BoxFrame()), Points(distorted));
+  EXPECT_EQ(Steps(), steps);
   EXPECT_EQ(Key(kToolKeyEscape), S_OK);
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kResize);
   EXPECT_FALSE(checked(6));
