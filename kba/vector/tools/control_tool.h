@@ -141,6 +141,7 @@ class CControlTool : public CBaseTool {
   HRESULT EnterShapeEditing();
   HRESULT HandOver();
   HRESULT PickAndHandOver(POINT point);
+  HRESULT ForwardedClickAt(IOrvView* view, POINT pixel);
   HRESULT Escape();
 
   int dragging_ = 0;

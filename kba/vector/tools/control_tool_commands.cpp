@@ -2,6 +2,8 @@
 // The control tool as the receiver of the editing commands and keys: mirrors, the line and
 // four-corner modes, nudges, Escape and Delete, and the shape-editing mode that hands a single
 // selected object to the tool its class names.
+#include <cstdlib>
+
 #include "kba/components.h"
 #include "kba/orv_object.h"
 #include "kba/orv_selection.h"
@@ -27,9 +29,19 @@ enum : uint32_t {
   kLeaveModesNotice = 306,
   kHideHandlesNotice = 307,
   kShowHandlesNotice = 308,
+  kForwardedClick = 309,
   kBeforeUndo = 413,
   kAfterUndo = 414,
 };
+
+#pragma pack(push, 4)
+struct ForwardedClick {  // event 309
+  uint32_t size;
+  uint32_t version;
+  IOrvView* view;
+  POINT at;
+};
+#pragma pack(pop)
 
 // View commands.
 enum : uint32_t {
@@ -82,8 +94,15 @@ HRESULT CControlTool::OnUICommand(void*, IOrvView* view, IOrvUIManager* manager,
   return S_FALSE;
 }
 
-HRESULT CControlTool::OnOtherEvent(IOrvTool*, uint32_t code, void*) {
+HRESULT CControlTool::OnOtherEvent(IOrvTool*, uint32_t code, void* record) {
   switch (code) {
+    case kForwardedClick: {
+      const auto* click = static_cast<const ForwardedClick*>(record);
+      if (mode_ == Mode::kShapeEditing && click && click->size >= sizeof *click && click->view) {
+        return ForwardedClickAt(click->view, click->at);
+      }
+      break;
+    }
     case kLeaveModesNotice: LeaveSpecialModes(); break;
     case kHideHandlesNotice: HideHandles(); break;
     case kShowHandlesNotice: ShowHandles(); break;
@@ -309,6 +328,25 @@ HRESULT CControlTool::HandOver() {
     manager->Release();
   }
   return result;
+}
+
+// A click another tool passed on: the object under it is selected alone and handed over.
+HRESULT CControlTool::ForwardedClickAt(IOrvView* view, POINT pixel) {
+  IOrvMapper* mapper = nullptr;
+  if (FAILED(view->GetDefaultMapper(&mapper)) || !mapper) return S_FALSE;
+  const POINT point = ToDocument(mapper, pixel);
+  int pixels = 4, reach = 4;
+  mapper->ConvertCoords(&pixels, &reach, 1, kMapToDocument | kMapLengths);
+  mapper->Release();
+  view->GetCurrentPage(&page_);
+  tagOBJECTDATA found{};
+  if (document_->FindObjectAtPoint(&point, std::abs(reach), static_cast<int32_t>(page_), 0x78, &found, nullptr) !=
+      S_OK) {
+    return S_FALSE;
+  }
+  selection_->DeselectAll();
+  selection_->Select(&found);
+  return HandOver();
 }
 
 // In shape editing a click selects the object under the point alone and hands it over.

@@ -652,6 +652,22 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
   EXPECT_EQ(EditingTool::made, 1) << "the rectangle names its tool";
   EXPECT_EQ(EditingTool::joined, 1) << "the rectangle's tool joined the host";
+  // A click another tool passes on selects the object under it and hands it over too.
+  const POINT a = Doc({250, 180}), b = Doc({300, 220});
+  IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+  tagOBJECTDATA placed{};
+  ASSERT_EQ(document_->InsertObject(second, 1, 0, &placed), S_OK);
+  second->Release();
+  struct {
+    uint32_t size, version;
+    IOrvView* view;
+    POINT at;
+  } click{24, 1, view_, {270, 200}};
+  static_assert(sizeof click == 24);
+  KvdToolSendEvent(tools_, nullptr, 309, &click);
+  EXPECT_EQ(selection_->IsSelected(&placed), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&box_), S_FALSE);
+  EXPECT_EQ(EditingTool::joined, 2);
   // Leaving and entering again without a single selected object: nothing takes over.
   tagORVTOOLPROPERTY record{};
   record.manager = manager;
@@ -662,7 +678,7 @@ TEST_F(ControlToolGestures, ADoubleClickedObjectGoesToTheToolItsClassNames) {
   selection_->DeselectAll();
   EXPECT_EQ(manager->FireCommand(static_cast<uint32_t>(group), 3), S_OK);
   EXPECT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
-  EXPECT_EQ(EditingTool::made, 1);
+  EXPECT_EQ(EditingTool::made, 2) << "no third tool";
   manager->Release();
 }
 
