@@ -8,7 +8,9 @@
 #include "kba/tool_events.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/mapper.h"
 #include "platform/com/com.h"
+#include "platform/gdi/region.h"
 #include "platform/win/process.h"
 
 namespace {
@@ -76,7 +78,9 @@ void CToolHost::Shutdown() {
 HRESULT CToolHost::OnEvent(IOrvTool* sender, uint32_t code, void* data) {
   HRESULT result = S_OK;
   if (!Prepare(code, data, &result)) return result;
+  const bool lent_context = code == kToolDrawFeedback && LendViewContext(static_cast<tagORVTOOLFEEDBACK*>(data));
   result = Dispatch(sender, code, data);
+  if (lent_context) TakeViewContextBack(static_cast<tagORVTOOLFEEDBACK*>(data));
   if (FAILED(result)) return result;
   const bool document_event = code >= kToolFirstDocumentEvent && code <= kToolLastDocumentEvent;
   if (document_event || code == kToolDrawFeedback) TellGlobalObject(outer_, code, data);
@@ -139,6 +143,21 @@ bool CToolHost::ClearActiveView(void* data, HRESULT* result) {
   active_view_->Release();
   active_view_ = nullptr;
   return true;
+}
+
+bool CToolHost::LendViewContext(tagORVTOOLFEEDBACK* block) {
+  if (!block || block->dc || !block->view) return false;
+  HDC dc = nullptr;
+  if (FAILED(block->view->GetDeviceDC(&dc)) || !dc) return false;
+  if (block->clip) SelectClipRgn(dc, block->clip);
+  block->dc = dc;
+  return true;
+}
+
+void CToolHost::TakeViewContextBack(tagORVTOOLFEEDBACK* block) {
+  SelectClipRgn(block->dc, nullptr);
+  block->view->ReleaseDeviceDC(block->dc);
+  block->dc = nullptr;
 }
 
 HRESULT CToolHost::Start() {
@@ -278,14 +297,76 @@ HRESULT CToolHost::GetProviderData(void** out) {
   return S_OK;
 }
 
-// The mouse capture, the timers and the feedback act on a view's window and screen device,
-// which come with the views.
+// The mouse capture and the timers act on a view's window, which comes with the views.
 HRESULT CToolHost::CaptureMouse(IOrvView*) { return E_NOTIMPL; }
 HRESULT CToolHost::ReleaseMouse(IOrvView*) { return E_NOTIMPL; }
 HRESULT CToolHost::StartTimer(IOrvView*, uint32_t, uint32_t*) { return E_NOTIMPL; }
 HRESULT CToolHost::StopTimer(IOrvView*, uint32_t) { return E_NOTIMPL; }
-HRESULT CToolHost::EraseFeedback(IOrvView*, IOrvTool*) { return E_NOTIMPL; }
-HRESULT CToolHost::DrawFeedback(IOrvView*, IOrvTool*) { return E_NOTIMPL; }
+
+template <typename Serve>
+void CToolHost::ForFeedbackViews(IOrvView* view, Serve serve) {
+  const auto shows_feedback = [](IOrvView* v) {
+    uint32_t state = 0;
+    return SUCCEEDED(v->GetDrawState(&state)) && (state & kDrawToolFeedback);
+  };
+  if (view) {
+    if (shows_feedback(view)) serve(view);
+    return;
+  }
+  void* found = nullptr;
+  if (FAILED(outer_->QueryInterface(IID_IOrvViewServer, &found)) || !found) return;
+  auto* views = static_cast<IOrvViewServer*>(found);
+  CStdNode* position = nullptr;
+  IOrvView* each = nullptr;
+  for (HRESULT step = views->GetFirstView(&position, &each); step == S_OK;
+       step = views->GetNextView(&position, &each)) {
+    if (shows_feedback(each)) serve(each);
+    each->Release();
+  }
+  views->Release();
+}
+
+// While the feedback is locked the view is redrawn once without it, which takes it away.
+HRESULT CToolHost::EraseFeedback(IOrvView* view, IOrvTool* tool) {
+  ForFeedbackViews(view, [this, tool](IOrvView* v) {
+    if (feedback_lock_ == 0) return DrawFeedbackIn(v, tool);
+    uint32_t state = 0;
+    v->GetDrawState(&state);
+    v->SetDrawState(state & ~kDrawToolFeedback);
+    v->Update(nullptr, nullptr);
+    v->SetDrawState(state);
+  });
+  return S_OK;
+}
+
+HRESULT CToolHost::DrawFeedback(IOrvView* view, IOrvTool* tool) {
+  ForFeedbackViews(view, [this, tool](IOrvView* v) { DrawFeedbackIn(v, feedback_lock_ ? nullptr : tool); });
+  return S_OK;
+}
+
+// Event 12 for one view: to the tool with the view's context, or without a tool to every tool
+// through the host, which lends the context itself. The context's clip region is kept.
+void CToolHost::DrawFeedbackIn(IOrvView* view, IOrvTool* tool) {
+  IOrvMapper* mapper = nullptr;
+  HDC dc = nullptr;
+  if (FAILED(view->GetDefaultMapper(&mapper)) || !mapper) return;
+  if (FAILED(view->GetDeviceDC(&dc)) || !dc) {
+    mapper->Release();
+    return;
+  }
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const bool clipped = saved && GetClipRgn(dc, saved) == 1;
+  tagORVTOOLFEEDBACK block{uint64_t{40} | (uint64_t{2} << 32), view, mapper, tool ? dc : nullptr, nullptr};
+  if (tool) {
+    tool->OnEvent(nullptr, kToolDrawFeedback, &block);
+  } else {
+    OnEvent(nullptr, kToolDrawFeedback, &block);
+  }
+  SelectClipRgn(dc, clipped ? saved : nullptr);
+  if (saved) DeleteObject(saved);
+  view->ReleaseDeviceDC(dc);
+  mapper->Release();
+}
 
 HRESULT CToolHost::GetInputState(uint32_t* out) {
   if (!out) return E_INVALIDARG;

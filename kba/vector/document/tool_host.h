@@ -68,6 +68,14 @@ class CToolHost final : public IOrvToolHost {
   void FinishRemovals();
   bool Holds(const dsDListItem* item) const;
 
+  // Event 12 without a context gets the view's for the dispatch, clipped to the block's region.
+  bool LendViewContext(tagORVTOOLFEEDBACK* block);
+  void TakeViewContextBack(tagORVTOOLFEEDBACK* block);
+  // Serves the view, or every view of the document without one, when it shows tool feedback.
+  template <typename Serve>
+  void ForFeedbackViews(IOrvView* view, Serve serve);
+  void DrawFeedbackIn(IOrvView* view, IOrvTool* tool);
+
   // Event `code` with a view block for each of the document's views, in the view server's order.
   void SendViewEvents(IOrvTool* tool, uint32_t code);
   // Event 18 for each view, then event 33.

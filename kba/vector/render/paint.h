@@ -47,6 +47,8 @@ static_assert(sizeof(tagSCROLLDATA) == 72);
 
 // Tool events of a view.
 enum : uint32_t {
+  kViewEventHideMarks = 10,
+  kViewEventShowMarks = 11,
   kViewEventFeedback = 12,
   kViewEventDestroyed = 16,
   kViewEventInputLanguage = 415,

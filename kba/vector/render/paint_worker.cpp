@@ -534,11 +534,16 @@ int CPaint::XOrvView::MT_Update(void* target, void* data) {
   auto* request = static_cast<FlushRequest*>(data);
   int result = 1;
   if (!view->closing_) {
+    // The copy covers the tools' exclusive-or marks: they are taken off before it and put back
+    // after it, so that none is left half drawn.
+    const bool repaint = !request->defer && view->tool_host_;
+    if (repaint) KvdToolSendEvent(view->tool_host_, nullptr, kViewEventHideMarks, nullptr);
     const int copied = view->device_->FlushBufferWith(request->region, request->defer, 1);
     if (copied && !request->defer) {
       result = 0;
       if (view->page_node_) view->DrawOverlaysAfterFlush(request->region);
     }
+    if (repaint) KvdToolSendEvent(view->tool_host_, nullptr, kViewEventShowMarks, nullptr);
   }
   if (request->region) DeleteObject(request->region);
   delete request;
