@@ -266,7 +266,8 @@ struct HaloKey {
   }
 };
 
-// A halo ready to be blended: the halo colour premultiplied by the blurred shape.
+// A halo ready to be blended: the halo colour premultiplied by the blurred shape. A bitmap is
+// selected into one DC at a time, so windows of several threads blend a shared halo in turn.
 class HaloBitmap {
  public:
   explicit HaloBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
@@ -276,9 +277,14 @@ class HaloBitmap {
   HaloBitmap(const HaloBitmap&) = delete;
   HaloBitmap& operator=(const HaloBitmap&) = delete;
   HBITMAP Get() const { return bitmap_; }
+  void BlendOnto(HDC hdc, int x, int y, int w, int h) const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    AlphaBlendBitmap(hdc, x, y, w, h, bitmap_, 0, 0, 255);
+  }
 
  private:
   HBITMAP bitmap_;
+  mutable std::mutex lock_;
 };
 
 using Halo = std::shared_ptr<const HaloBitmap>;
@@ -332,7 +338,7 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
     HaloKey key{text, {}, format, w, h, haloTransparency, radius, haloColor};
     if (font) GetObjectW(font, sizeof key.font, &key.font);
     if (const Halo halo = KeptHalo(key, font)) {
-      AlphaBlendBitmap(hdc, rect.left + offset.x - m, rect.top + offset.y - m, w, h, halo->Get(), 0, 0, 255);
+      halo->BlendOnto(hdc, rect.left + offset.x - m, rect.top + offset.y - m, w, h);
     }
   }
   DrawTextInColour(hdc, text, rect, font, format, textColor);
