@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/runtime/registry_access.h"
 
+#include <vector>
+
 #include "kba/registry.h"
 #include "platform/win/text.h"
 
@@ -23,6 +25,21 @@ RegKey CreateRoot(int machine) {
 }
 
 std::wstring Wide(const char* text) { return text ? kp::Utf8ToWide(text) : std::wstring(); }
+
+bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+bool StoreTogether(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size,
+                   int machine) noexcept {
+  const char* root = KbaGetRegRoot();
+  if (!root) return false;
+  try {
+    const auto* bytes = static_cast<const BYTE*>(data);
+    const kp::RegistryValueWrite write{Wide(root) + L"\\" + key, name, type, std::vector<BYTE>(bytes, bytes + size)};
+    return kp::SetRegistryValuesTogether(Hive(machine), {write}) == ERROR_SUCCESS;
+  } catch (...) {
+    return false;
+  }
+}
 
 AnsiName::AnsiName(const wchar_t* text) : null_(text == nullptr), text_(text ? kp::WideToUtf8(text) : std::string()) {}
 

@@ -130,10 +130,23 @@ LSTATUS ReadSetting(const Char* key, const Char* name, int machine, kp::Registry
   return ReadBelow(Hive(machine), name, read, root, key);
 }
 
+// Creates the root and the settings key where missing and writes the value in one write of
+// the hive, as the separate steps would; false when that fails, leaving the hive as it was.
+// Narrow text values are left to the steps, which convert them.
+bool StoreTogether(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size,
+                   int machine) noexcept;
+
+bool IsTextType(DWORD type);
+
 // Writes the value, or deletes it when there is no data. Answers whether the settings key
-// could be opened or created (whatever became of the write).
+// could be opened or created (whatever became of the write). A write is tried in one write of
+// the hive first: saving many options then takes one transaction each instead of three.
 template <typename Char>
 bool StoreOrDelete(const Char* key, const Char* name, DWORD type, const void* data, DWORD size, int machine) {
+  if (data && key && (std::is_same_v<Char, wchar_t> || !IsTextType(type)) &&
+      StoreTogether(Wide(key), Wide(name), type, data, size, machine)) {
+    return true;
+  }
   const RegKey settings = CreateSettings(key, machine);
   if (!settings) return false;
   if (data) {

@@ -250,31 +250,56 @@ HIMAGE HaloShape(const wchar_t* text, HFONT font, UINT format, int haloTranspare
 }
 
 // What a halo is made of: the text, the font's description (a handle may come back for another
-// font), the format, the box, the transparency and the blur's radius.
+// font), the format, the box, the transparency, the blur's radius and the halo colour.
 struct HaloKey {
   std::wstring text;
   LOGFONTW font{};
   UINT format = 0;
   int w = 0, h = 0, transparency = 0;
   double radius = 0;
+  COLORREF colour = 0;
 
   bool operator==(const HaloKey& other) const {
     return text == other.text && std::memcmp(&font, &other.font, sizeof font) == 0 && format == other.format &&
-           w == other.w && h == other.h && transparency == other.transparency && radius == other.radius;
+           w == other.w && h == other.h && transparency == other.transparency && radius == other.radius &&
+           colour == other.colour;
   }
 };
 
-using Halo = std::shared_ptr<const OwnedImage>;
+// A halo ready to be blended: the halo colour premultiplied by the blurred shape. A bitmap is
+// selected into one DC at a time, so windows of several threads blend a shared halo in turn.
+class HaloBitmap {
+ public:
+  explicit HaloBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  ~HaloBitmap() {
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  HaloBitmap(const HaloBitmap&) = delete;
+  HaloBitmap& operator=(const HaloBitmap&) = delete;
+  HBITMAP Get() const { return bitmap_; }
+  void BlendOnto(HDC hdc, int x, int y, int w, int h) const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    AlphaBlendBitmap(hdc, x, y, w, h, bitmap_, 0, 0, 255);
+  }
 
-// The text's shape blurred by the radius, as an 8-bit alpha image.
+ private:
+  HBITMAP bitmap_;
+  mutable std::mutex lock_;
+};
+
+using Halo = std::shared_ptr<const HaloBitmap>;
+
+// The text's shape blurred by the radius, in the halo colour through the blur as its alpha.
 Halo MakeHalo(const HaloKey& key, HFONT font) {
   const int m = static_cast<int>(std::ceil(key.radius));
   const OwnedImage shape(HaloShape(key.text.c_str(), font, key.format, key.transparency, m, key.w, key.h));
-  auto halo = std::make_shared<const OwnedImage>(KIMCreateImage(key.w, key.h, 8));
-  if (!shape.Get() || !halo->Get()) return nullptr;
-  KimInitAlphaPalette(halo->Get());
-  if (!KimAIPxBlur(shape.Get(), 0, halo->Get(), 0, key.radius, 0, 0, 0, 0, nullptr, nullptr)) return nullptr;
-  return halo;
+  const OwnedImage alpha(KIMCreateImage(key.w, key.h, 8));
+  const OwnedImage colour(KIMCreateImage(key.w, key.h, 24));
+  if (!shape.Get() || !alpha.Get() || !colour.Get() || !KIMFillImageByRGBColor(colour.Get(), key.colour)) return nullptr;
+  KimInitAlphaPalette(alpha.Get());
+  if (!KimAIPxBlur(shape.Get(), 0, alpha.Get(), 0, key.radius, 0, 0, 0, 0, nullptr, nullptr)) return nullptr;
+  auto halo = std::make_shared<const HaloBitmap>(MergeAlphaChannel(colour.Get(), alpha.Get()));
+  return halo->Get() ? halo : nullptr;
 }
 
 // The halos drawn lately, the latest first: captions and headers are painted again and again
@@ -302,7 +327,7 @@ Halo KeptHalo(const HaloKey& key, HFONT font) {
 
 }  // namespace
 
-// The halo is the text's shape blurred by the radius, in the halo colour composited over the
+// The halo is the text's shape blurred by the radius, in the halo colour blended over the
 // device in the box around the text's rectangle moved by the offset; the text goes on top.
 void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UINT format, COLORREF textColor,
                   COLORREF haloColor, int haloTransparency, POINT offset, double radius) {
@@ -310,12 +335,10 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
   const int m = static_cast<int>(std::ceil(radius));
   const int w = std::abs(rect.right + 2 * m - rect.left), h = std::abs(rect.bottom + 2 * m - rect.top);
   if (w > 0 && h > 0) {
-    HaloKey key{text, {}, format, w, h, haloTransparency, radius};
+    HaloKey key{text, {}, format, w, h, haloTransparency, radius, haloColor};
     if (font) GetObjectW(font, sizeof key.font, &key.font);
-    const Halo halo = KeptHalo(key, font);
-    const OwnedImage colour(KIMCreateImage(w, h, 24));
-    if (halo && colour.Get() && KIMFillImageByRGBColor(colour.Get(), haloColor)) {
-      BlendImageOntoDC(hdc, rect.left + offset.x - m, rect.top + offset.y - m, colour.Get(), halo->Get());
+    if (const Halo halo = KeptHalo(key, font)) {
+      halo->BlendOnto(hdc, rect.left + offset.x - m, rect.top + offset.y - m, w, h);
     }
   }
   DrawTextInColour(hdc, text, rect, font, format, textColor);

@@ -59,15 +59,16 @@ bool SetString(HKEY root, const std::string& key, const char* name, const std::s
 }
 
 // A string value (up to `limit` bytes), or nothing when the key or value is missing.
+// The text value of the key, read in one read of the registry (the checks of a file type ask
+// many keys, most of them missing); none when missing, not text or longer than the limit.
 std::optional<std::string> ReadString(HKEY root, const std::string& key, const char* name, DWORD limit = 4096) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return std::nullopt;
-  std::string data(limit + 1, '\0');
-  DWORD size = limit, type = 0;
-  const LSTATUS status = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-  RegCloseKey(opened);
-  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-  return std::string(data.c_str());
+  kp::RegistryValueRead read;
+  if (kp::ReadRegistryValue(root, {kp::Utf8ToWide(key)}, name ? kp::Utf8ToWide(name) : std::wstring(), false, &read) !=
+          ERROR_SUCCESS ||
+      (read.type != REG_SZ && read.type != REG_EXPAND_SZ) || read.data.size() > limit) {
+    return std::nullopt;
+  }
+  return std::string(read.data.c_str());
 }
 
 bool KeyExists(HKEY root, const std::string& key) {

@@ -379,7 +379,7 @@ struct HaloCheck {
 
 // Draws the text's glow in a fresh canvas and holds its halo against OpenCV's blur of the
 // text's shape in the same font.
-HaloCheck CheckGlow(HFONT font, const wchar_t* text) {
+HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo) {
   const RECT rect{10, 10, 90, 40};
   constexpr double kRadius = 2;
   constexpr int m = 2;
@@ -397,34 +397,42 @@ HaloCheck CheckGlow(HFONT font, const wchar_t* text) {
   cv::Mat once, blurred;
   cv::blur(mask, once, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
   cv::blur(once, blurred, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-  // A black halo over white at transparency 0, offset (1, 1), the text in red: the text's own
-  // pixels are red, the rest the white darkened by the blurred shape at its place.
+  // A halo without red or green (black or blue) over white at transparency 0, offset (1, 1),
+  // the text in red: the text's own pixels are red, the rest the white turned towards the halo
+  // colour by the blurred shape at its place.
   Canvas canvas(120, 60);
-  DrawGlowText(canvas.dc(), rect, text, font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), RGB(0, 0, 0), 0,
-               POINT{1, 1}, kRadius);
+  DrawGlowText(canvas.dc(), rect, text, font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), halo, 0, POINT{1, 1},
+               kRadius);
   HaloCheck check;
   for (int y = 0; y < 34; ++y) {
     for (int x = 0; x < 84; ++x) {
       const COLORREF c = canvas.At(rect.left + 1 - m + x, rect.top + 1 - m + y);
       if (GetRValue(c) != GetGValue(c)) continue;  // the text itself
       check.halo += GetGValue(c) < 255;
-      check.largest = std::max(check.largest, std::abs(GetGValue(c) - (255 - blurred.at<uint8_t>(y, x))));
+      const int shape = blurred.at<uint8_t>(y, x);
+      const int blue = 255 - (shape * (255 - GetBValue(halo)) + 127) / 255;
+      check.largest = std::max({check.largest, std::abs(GetGValue(c) - (255 - shape)), std::abs(GetBValue(c) - blue)});
     }
   }
   return check;
 }
 
 // One after the other in one process: a halo drawn before is kept, and serves only the same
-// text in the same font.
+// text in the same font and halo colour.
 TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
   const HFONT bold = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
   const HFONT light = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Serif");
   const struct {
     HFONT font;
     const wchar_t* text;
-  } draws[] = {{bold, L"Glow"}, {light, L"Glow"}, {bold, L"Wild"}, {bold, L"Glow"}};
+    COLORREF halo;
+  } draws[] = {{bold, L"Glow", RGB(0, 0, 0)},
+               {light, L"Glow", RGB(0, 0, 0)},
+               {bold, L"Wild", RGB(0, 0, 0)},
+               {bold, L"Glow", RGB(0, 0, 0)},
+               {bold, L"Glow", RGB(0, 0, 255)}};
   for (const auto& draw : draws) {
-    const HaloCheck check = CheckGlow(draw.font, draw.text);
+    const HaloCheck check = CheckGlow(draw.font, draw.text, draw.halo);
     EXPECT_GT(check.halo, 100) << "a halo lies around the text";
     EXPECT_LE(check.largest, 2) << "the blur and the composite each round once";
   }

@@ -2,8 +2,6 @@
 // Porter-Duff compositing of two regions with constant or per-pixel alphas, in integers:
 // each result is the exactly rounded weighted sum, so full-scale alphas reproduce their
 // source and a zero weight removes it.
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,9 +16,6 @@
 namespace {
 
 using kp::ipp::Row;
-
-// Regions below this many samples run on the calling thread.
-constexpr int64_t kParallelSamples = 1 << 16;
 
 // Sums wide enough for the weighted samples of a type.
 template <typename T>
@@ -73,8 +68,8 @@ bool KnownType(int type) { return type >= ippAlphaOver && type <= ippAlphaPlusPr
 // Runs row(y) for every row, on several threads when the region is large.
 template <typename RowFunction>
 void ForRows(IppiSize size, int64_t samples_per_row, const RowFunction& row) {
-  const bool parallel = samples_per_row * size.height >= kParallelSamples;
-#pragma omp parallel for schedule(static) if (parallel) num_threads(std::min(16, omp_get_max_threads()))
+  const int workers = kp::ipp::Workers(samples_per_row * size.height, size.height);
+#pragma omp parallel for schedule(static) if (workers > 1) num_threads(workers)
   for (int y = 0; y < size.height; ++y) row(y);
 }
 

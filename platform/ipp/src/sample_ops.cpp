@@ -19,8 +19,6 @@ namespace {
 using kp::ipp::Row;
 using kp::ipp::SampleOp;
 
-constexpr int64_t kParallelSamples = 1 << 16;
-
 struct Layout {
   int channels;       // samples per pixel in memory
   int processed;      // samples per pixel that are written (AC4: 3 of 4)
@@ -58,8 +56,8 @@ T Combine(SampleOp op, T a, T b) {
 // Every row through `row(y)`, in parallel for large regions.
 template <typename RowFunction>
 void ForRows(IppiSize size, int channels, RowFunction row) {
-  const bool parallel = static_cast<int64_t>(size.width) * size.height * channels >= kParallelSamples;
-#pragma omp parallel for schedule(static) if (parallel)
+  const int workers = kp::ipp::Workers(static_cast<int64_t>(size.width) * size.height * channels, size.height);
+#pragma omp parallel for schedule(static) if (workers > 1) num_threads(workers)
   for (int y = 0; y < size.height; ++y) row(y);
 }
 

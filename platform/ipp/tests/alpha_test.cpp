@@ -94,6 +94,25 @@ TEST(IppiAlphaComp, EveryTargetMatchesTheScalarRow) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// A region large enough to be shared by a team of threads, rows padded beyond their pixels:
+// every row gets the scalar row's bytes and the padding is left alone.
+TEST(IppiAlphaComp, RegionSharedByThreadsMatchesTheScalarRows) {
+  constexpr int kWidth = 1021, kHeight = 613, kStep = 4 * kWidth + 12;
+  std::vector<Ipp8u> a(static_cast<size_t>(kStep) * kHeight), b(a.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<Ipp8u>(i * 7 + (i >> 10));
+    b[i] = static_cast<Ipp8u>(i * 13 + (i >> 12));
+  }
+  std::vector<Ipp8u> expected(a.size(), 7), d(a.size(), 7);
+  for (int y = 0; y < kHeight; ++y) {
+    const size_t row = static_cast<size_t>(y) * kStep;
+    kp::ipp::AlphaCompRow8Scalar(&a[row], &b[row], &expected[row], 0, kWidth, ippAlphaOver);
+  }
+  ASSERT_EQ(ippiAlphaComp_8u_AC4R(a.data(), kStep, b.data(), kStep, d.data(), kStep, {kWidth, kHeight}, ippAlphaOver),
+            ippStsNoErr);
+  EXPECT_EQ(d, expected);
+}
+
 // Every vector target against the scalar row over edge values (alphas and samples of 0, 1,
 // 127, 128, 254 and 255 in every pairing), for rows of a few pixels to a few vectors that
 // start on and off vector and pixel boundaries, out of place and in place; nothing beyond

@@ -164,11 +164,18 @@ std::optional<RegistryKeyId> FindPath(RegistrySession& session, RegistryKeyId ke
   return key;
 }
 
-// The key at the path below the handle's key; fails when the handle's key was deleted or
-// the path does not exist.
-RegistryKeyId OpenPath(RegistrySession& session, const KeyHandle& handle, const std::vector<std::wstring>& names) {
+// The key at the path below the handle's key, or none when the path does not exist; fails
+// when the handle's key was deleted. Callers that look keys up often report a missing one
+// without an exception: throwing costs more than the lookup.
+std::optional<RegistryKeyId> ExistingPath(RegistrySession& session, const KeyHandle& handle,
+                                          const std::vector<std::wstring>& names) {
   RequireExists(session, handle);
-  const auto key = FindPath(session, handle.start, names);
+  return FindPath(session, handle.start, names);
+}
+
+// As ExistingPath, failing with ERROR_FILE_NOT_FOUND when the path does not exist.
+RegistryKeyId OpenPath(RegistrySession& session, const KeyHandle& handle, const std::vector<std::wstring>& names) {
+  const auto key = ExistingPath(session, handle, names);
   if (!key) Fail(ERROR_FILE_NOT_FOUND);
   return *key;
 }
@@ -310,8 +317,9 @@ LSTATUS OpenKey(HKEY parent, const Char* subkey, REGSAM desired, HKEY* result) {
     const KeyHandle handle = LookUp(parent);
     const auto names = PathBelow(handle, ToWide(subkey));
     auto session = handle.hive->Read();
-    const RegistryKeyId key = OpenPath(session, handle, names);
-    *result = Handles().Add(KeyHandle{handle.hive, key, {}, EffectiveAccess(desired), false});
+    const auto key = ExistingPath(session, handle, names);
+    if (!key) return ERROR_FILE_NOT_FOUND;
+    *result = Handles().Add(KeyHandle{handle.hive, *key, {}, EffectiveAccess(desired), false});
     return ERROR_SUCCESS;
   });
 }
@@ -632,7 +640,9 @@ LSTATUS kp::ReadRegistryValue(HKEY key, const std::vector<std::wstring>& paths, 
     auto session = handle.hive->Read();
     RegistryKeyId found = paths.empty() ? OpenHandleKey(session, handle) : handle.start;
     for (const std::wstring& path : paths) {
-      found = OpenPath(session, handle, PathBelow(handle, path));
+      const auto below = ExistingPath(session, handle, PathBelow(handle, path));
+      if (!below) return ERROR_FILE_NOT_FOUND;
+      found = *below;
       handle = KeyHandle{handle.hive, found, {}, KEY_READ, false};
       ++read->opened;
     }

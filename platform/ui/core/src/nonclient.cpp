@@ -162,6 +162,9 @@ LRESULT DefaultNcHitTest(HWND hwnd, POINT pt) {
 void DefaultNcPaint(HWND hwnd) {
   const NcState state = ReadState(hwnd);
   if (!(state.style & WS_VISIBLE)) return;
+  // Most controls have no frame: with the client area the whole window there is nothing to
+  // paint, and a window DC is not made for it.
+  if (EqualRect(&state.window, &state.client) && !HasScrollBars(state.style)) return;
   const HDC hdc = GetWindowDC(hwnd);
   if (!hdc) return;
   // The client area is not the frame's to paint.

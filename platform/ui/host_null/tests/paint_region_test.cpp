@@ -300,6 +300,27 @@ TEST_F(Painting, FrameTakesItsPlaceFromTheClientAreaAndAnswersHitTests) {
   DestroyWindow(hwnd);
 }
 
+// A child with a border gets it drawn in the frame colour around its erased client area; a
+// child without a frame is its client area to the edge.
+TEST_F(Painting, ChildFramesAreDrawnAndFramelessChildrenKeepTheirEdges) {
+  const HWND top = Top();
+  const struct {
+    DWORD style;
+    COLORREF edge;
+  } cases[] = {{WS_BORDER, GetSysColor(COLOR_WINDOWFRAME)}, {0, kRed}};
+  int x = 10;
+  for (const auto& c : cases) {
+    CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE | c.style, x, 10, 50, 40, top, nullptr,
+                    nullptr, nullptr);
+    null_host::PumpMessages();
+    EXPECT_EQ(SurfacePixel(top, x, 10), c.edge) << "style " << c.style;
+    EXPECT_EQ(SurfacePixel(top, x + 49, 49), c.edge) << "style " << c.style;
+    EXPECT_EQ(SurfacePixel(top, x + 25, 30), kRed) << "style " << c.style;
+    x += 60;
+  }
+  DestroyWindow(top);
+}
+
 TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   const HWND hwnd = Top();
   null_host::PumpMessages();
