@@ -3,9 +3,9 @@
 // already holds older versions of some of them: "klu /b" on the card folder of photos made by
 // ImageMagick; through the X server a click and Ctrl+A select them and Copy to folder (Alt+C)
 // takes the target. The question on the first taken name shows over the copy's progress window
-// (photographed), "Replace all" answers it for every taken name, and once the copy has ended
-// rsync's dry run finds no difference between the card and the target. The program runs with
-// user folders of its own.
+// (photographed) and takes the keyboard: Alt+A, "Replace all", answers it for every taken name,
+// and once the copy has ended rsync's dry run finds no difference between the card and the
+// target. The program runs with user folders of its own.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -38,8 +38,6 @@ constexpr int kTakenEvery = 10;
 constexpr auto kPatience = seconds(120);
 // The browser's second thumbnail cell in the Manager on the 1280 x 1024 screen.
 constexpr RECT kCell{433, 180, 573, 270};
-// The question's Replace all button, the question centred on the screen.
-constexpr POINT kReplaceAll{451, 586};
 constexpr POINT kCellMiddle{(kCell.left + kCell.right) / 2, (kCell.top + kCell.bottom) / 2};
 
 std::string PhotoName(int i) {
@@ -106,9 +104,12 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
   if (!WaitFor(kPatience, [&] { return TitleShown(question, root); })) {
     return failures.push_back("the copy asked nothing on the taken name " + PhotoName(0));
   }
+  if (!WaitFor(kPatience, [&] { return WindowActive(kQuestionTitle, root); })) {
+    return failures.push_back("the question on the taken name did not take the keyboard");
+  }
   Photograph(screenshot, failures);
-  if (!ClickAnswered(kReplaceAll, 1, root) || !WaitFor(kPatience, [&] { return !TitleShown(question, root); })) {
-    return failures.push_back("Replace all did not answer the question");
+  if (!Keys({"alt+a"}, root) || !WaitFor(kPatience, [&] { return !TitleShown(question, root); })) {
+    return failures.push_back("Replace all (Alt+A) did not answer the question");
   }
   if (!WaitFor(kPatience, [&] { return !TitleShown("^\\([0-9]+ %.*\\) Copying$", root); })) {
     return failures.push_back("the copy did not end");
