@@ -2,7 +2,7 @@
 // A copy of 300 photos from the browser of the main program on a real desktop into a folder that
 // already holds older versions of some of them: "klu /b" on the card folder of photos made by
 // ImageMagick; through the X server a click and Ctrl+A select them and Copy to folder (Alt+C)
-// takes the target. The question on the first taken name shows over the copy's progress window
+// takes the target. The question on the first taken name shows below the copy's painted progress window
 // (photographed) and takes the keyboard: Alt+A, "Replace all", answers it for every taken name,
 // and once the copy has ended rsync's dry run finds no difference between the card and the
 // target. The program runs with user folders of its own.
