@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A copy of 300 photos from the browser of the main program on a real desktop into a folder that
 // already holds older versions of some of them: "klu /b" on the card folder of photos made by
-// ImageMagick; through the X server a click and Ctrl+A select them and Copy to folder (Alt+C)
-// takes the target. The question on the first taken name shows below the copy's painted progress window
-// (photographed) and takes the keyboard: Alt+A, "Replace all", answers it for every taken name,
-// and once the copy has ended rsync's dry run finds no difference between the card and the
-// target. The program runs with user folders of its own.
+// ImageMagick; through the X server a click and Ctrl+A select them, and the key c in the File
+// menu (Alt+F), Copy to folder, takes the target. The question on the first taken name shows
+// below the copy's painted progress window (photographed) and takes the keyboard: Alt+A,
+// "Replace all", answers it for every taken name, and once the copy has ended rsync's dry run
+// finds no difference between the card and the target. The program runs with user folders of
+// its own.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -72,7 +73,8 @@ std::string Differences(const fs::path& card, const fs::path& target) {
       {"rsync", "-an", "--omit-dir-times", "--itemize-changes", card.string() + "/", target.string() + "/"});
 }
 
-// The photos selected and the copy to the target started by the browser's Copy to folder (Alt+C).
+// The photos selected and the copy to the target started by the browser's Copy to folder, picked
+// by its key in the File menu.
 bool StartCopy(const fs::path& root, const fs::path& target, std::vector<std::string>& failures) {
   const std::string shot = (root / "step.png").string();
   if (!screen_area::Stands(shot, kCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
@@ -83,8 +85,9 @@ bool StartCopy(const fs::path& root, const fs::path& target, std::vector<std::st
     failures.push_back("a click and Ctrl+A did not select the photos");
     return false;
   }
-  if (!Keys({"alt+c"}, root) || !WaitFor(seconds(60), [&] { return WindowActive(kTargetTitle, root); })) {
-    failures.push_back("Alt+C did not open " + std::string(kTargetTitle));
+  if (!KeysEachAnswered({"alt+f"}, root) || !Keys({"c"}, root) ||
+      !WaitFor(seconds(60), [&] { return WindowActive(kTargetTitle, root); })) {
+    failures.push_back("the key c in the File menu (Alt+F) did not open " + std::string(kTargetTitle));
     return false;
   }
   if (!Keys({"ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "10", target.string()}, root) ||
