@@ -6,13 +6,6 @@
 // once the disk is thawed the copy stops: the call returns failure and the target folder is left
 // empty. Exits 0 only when every check passes.
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +14,7 @@
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/dialogs/progress/modal_progress.h"
 #include "klu/tests/copy_frame.h"
+#include "klu/tests/freezable_disk.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/progress.h"
@@ -55,36 +49,6 @@ class ModalCopyFrame : public ScriptedFrame {
   std::wstring files_, target_;
 };
 
-// A 32 MB ext4 image mounted through a loop device at `at`, which the test freezes and thaws;
-// thawed and unmounted when it goes.
-class FreezableDisk {
- public:
-  explicit FreezableDisk(const fs::path& at) : at_(at) {
-    const fs::path image = at.parent_path() / "disk.img";
-    fs::create_directories(at);
-    const std::string made = "truncate -s 32M '" + image.string() + "' && mkfs.ext4 -q -F '" + image.string() +
-                             "' && mount -o loop '" + image.string() + "' '" + at.string() + "'";
-    mounted_ = std::system(made.c_str()) == 0;
-    if (mounted_) folder_ = ::open(at.c_str(), O_RDONLY | O_DIRECTORY);
-  }
-  ~FreezableDisk() {
-    Thaw();
-    if (folder_ >= 0) ::close(folder_);
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool Ready() const { return folder_ >= 0; }
-  bool Freeze() { return frozen_ = folder_ >= 0 && ::ioctl(folder_, FIFREEZE, 0) == 0; }
-  void Thaw() {
-    if (frozen_) ::ioctl(folder_, FITHAW, 0);
-    frozen_ = false;
-  }
-
- private:
-  fs::path at_;
-  bool mounted_ = false, frozen_ = false;
-  int folder_ = -1;
-};
-
 // The visible modal progress window owned by the frame.
 HWND ProgressOf(HWND frame) {
   struct Search {
@@ -113,7 +77,7 @@ int Run(const std::string& screenshot) {
     const std::string piece(1 << 20, 's');
     for (int i = 0; i < 8; ++i) out << piece;  // 8 MB of data, no holes
   }
-  FreezableDisk disk(scratch.path() / "disk");
+  window_program::FreezableDisk disk(scratch.path() / "disk");
   std::vector<std::string> failures;
   if (!disk.Ready()) failures.push_back("no ext4 image could be mounted as the target disk");
   if (!failures.empty()) return window_program::ReportFailures("klu_modal_copy_window", failures);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/file_operations/cannot_read_dialog.h"
 
+#include "klu/dialogs/file_operations/question_place.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -12,6 +13,7 @@ CFileOperationCannotReadDlg::CFileOperationCannotReadDlg(const std::wstring& sou
 BOOL CFileOperationCannotReadDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetDlgItemTextW(m_hWnd, kMessageId, m_strMessage.c_str());
+  PlaceClearOfOwner(m_hWnd);
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "klu/dialogs/file_operations/file_time_text.h"
 #include "klu/dialogs/file_operations/overwrite_details_dialog.h"
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
+#include "klu/dialogs/file_operations/question_place.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -64,6 +65,7 @@ BOOL CFileOperationOverwriteDlg::OnInitDialog() {
   }
   // The side-by-side comparison is offered when the incoming file is a picture.
   if (!IsPicture(m_strSourcePath)) ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
+  PlaceClearOfOwner(m_hWnd);
   return TRUE;
 }
 

@@ -205,6 +205,7 @@ TEST_F(MenuBarTest, KeysOpenMenusMoveBetweenThemAndRunCommands) {
       {"keyboard mode: Right moves, Enter opens", {kAlt | 'F', VK_ESCAPE, VK_RIGHT, VK_RETURN, VK_RETURN}, {kCut}, -1,
        FALSE},
       {"keyboard mode: a mnemonic alone opens", {kAlt | 'F', VK_ESCAPE, 'E', VK_UP, VK_RETURN}, {kCopyTo}, -1, FALSE},
+      {"an item's key alone picks it in the open drop-down", {kAlt | 'F', 'S'}, {kPaste}, -1, FALSE},
       {"a second Escape leaves keyboard mode", {kAlt | 'F', VK_ESCAPE, VK_ESCAPE}, {}, -1, FALSE},
       {"Alt pressed and released ends keyboard mode", {kAlt | 'F', VK_ESCAPE, VK_MENU}, {}, -1, FALSE},
   };

@@ -205,6 +205,55 @@ TEST_F(OverwriteQuestion, AFileThatCannotBeReadIsNamedAndEachButtonGivesItsAnswe
   }
 }
 
+// The questions stand clear of the shown window they are asked over (a progress window), below
+// it and centred across it, or above it without room below; over a hidden owner they stay
+// centred on the screen.
+TEST_F(OverwriteQuestion, StandsClearOfTheShownProgressWindowItIsAskedOver) {
+  const struct Case {
+    const char* what;
+    RECT owner;
+    bool shown;
+    const char* where;  // "below", "above" or "centred"
+  } cases[] = {
+      {"a progress window centred on the screen", {747, 423, 1173, 656}, true, "below"},
+      {"a progress window low on the screen", {747, 800, 1173, 1033}, true, "above"},
+      {"a hidden owner", {747, 423, 1173, 656}, false, "centred"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT& o = c.owner;
+    ::SetWindowPos(owner_, nullptr, o.left, o.top, o.right - o.left, o.bottom - o.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (c.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    std::vector<RECT> places;
+    const auto notePlaceAndPress = [&places](int button) {
+      return [&places, button] {
+        RECT place{};
+        ::GetWindowRect(::GetActiveWindow(), &place);
+        places.push_back(place);
+        Press(::GetActiveWindow(), button);
+      };
+    };
+    null_host::WhenIdle(notePlaceAndPress(CFileOperationOverwriteDlg::kSkipId));
+    CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+    question.DoModal();
+    null_host::WhenIdle(notePlaceAndPress(CFileOperationCannotReadDlg::kSkipId));
+    CFileOperationCannotReadDlg unreadable(L"/media/card/IMG_0001.CR2", Owner());
+    unreadable.DoModal();
+    ASSERT_EQ(places.size(), 2u);
+    for (const RECT& place : places) {
+      const LONG middle = (place.left + place.right) / 2;
+      if (std::string(c.where) == "centred") {
+        EXPECT_NEAR(middle, 960, 1);
+        EXPECT_NEAR((place.top + place.bottom) / 2, 540, 1);
+        continue;
+      }
+      EXPECT_NEAR(middle, (o.left + o.right) / 2, 1);
+      if (std::string(c.where) == "below") EXPECT_EQ(place.top, o.bottom);
+      if (std::string(c.where) == "above") EXPECT_EQ(place.bottom, o.top);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 #include "platform/ui/core/src/focus.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/hook_chain.h"
@@ -12,8 +14,48 @@
 namespace kp::ui {
 namespace {
 
-thread_local ThreadInput t_input;
 std::atomic<HWND> g_foreground{nullptr};
+
+// Each thread's focus and active window as the other threads see them: keyboard input is
+// routed on the host's thread to the thread of the foreground window.
+struct PublishedInput {
+  HWND focus = nullptr;
+  HWND active = nullptr;
+};
+std::mutex g_published_lock;
+std::unordered_map<DWORD, PublishedInput> g_published;
+
+// The calling thread's input state, published while the thread lives.
+struct OwnInput {
+  ThreadInput input;
+  ~OwnInput() {
+    const std::lock_guard lock(g_published_lock);
+    g_published.erase(CurrentThreadId());
+  }
+};
+thread_local OwnInput t_own;
+thread_local ThreadInput& t_input = t_own.input;
+
+// The host hears of every change of the foreground window, so that the desktop's focus follows
+// it whichever thread made it.
+void TellHostOfForeground() {
+  if (WindowHost* const host = CurrentWindowHost()) host->ForegroundChanged();
+}
+
+void SetForeground(HWND hwnd) {
+  if (g_foreground.exchange(hwnd) != hwnd) TellHostOfForeground();
+}
+
+// No foreground window when it was `hwnd`.
+void ClearForeground(HWND hwnd) {
+  HWND expected = hwnd;
+  if (g_foreground.compare_exchange_strong(expected, nullptr)) TellHostOfForeground();
+}
+
+void Publish() {
+  const std::lock_guard lock(g_published_lock);
+  g_published[CurrentThreadId()] = PublishedInput{t_input.focus, t_input.active};
+}
 
 bool InTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
 
@@ -46,6 +88,7 @@ HWND ChangeFocus(HWND hwnd) {
   }
   const HWND previous = input.focus;
   input.focus = hwnd;
+  Publish();
   if (previous && IsWindow(previous)) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && input.focus == hwnd) SendToWindow(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   if (WindowHost* const host = CurrentWindowHost(); host && input.focus == hwnd) host->KeyboardFocusMoved(hwnd);
@@ -76,6 +119,34 @@ HWND ThreadFocus() { return t_input.focus; }
 HWND ThreadActive() { return t_input.active; }
 HWND ThreadCapture() { return t_input.capture; }
 
+KeyboardWindows KeyboardTarget() {
+  const HWND foreground = g_foreground.load();
+  const DWORD thread = foreground ? WindowThread(foreground) : 0;
+  if (thread && thread != CurrentThreadId()) {
+    const std::lock_guard lock(g_published_lock);
+    const auto found = g_published.find(thread);
+    if (found != g_published.end()) return KeyboardWindows{found->second.focus, found->second.active};
+  }
+  return KeyboardWindows{t_input.focus, t_input.active};
+}
+
+bool IsActiveForeground(HWND top) {
+  if (g_foreground.load() != top) return false;
+  const DWORD thread = WindowThread(top);
+  if (thread == CurrentThreadId()) return t_input.active == top;
+  const std::lock_guard lock(g_published_lock);
+  const auto found = g_published.find(thread);
+  return found != g_published.end() && found->second.active == top;
+}
+
+void ActivateForeground(HWND top, bool mouse) {
+  SetForeground(top);
+  // The window's own thread activates it, with its own focus and active window.
+  RunOnWindowThread(top, [top, mouse] {
+    if (IsWindow(top) && WindowThread(top) == CurrentThreadId()) ActivateWindow(top, mouse);
+  });
+}
+
 HWND NextToActivate(HWND hwnd) {
   const WindowGuard lock(WindowLock());
   const Window* window = FindWindowLocked(hwnd);
@@ -101,7 +172,14 @@ void ActivateWindow(HWND hwnd, bool mouse) {
     return;
   }
   input.active = hwnd;
-  if (hwnd) g_foreground = hwnd;
+  Publish();
+  // The foreground goes with the activation; a thread that deactivates its foreground window
+  // leaves the process without one.
+  if (hwnd) {
+    SetForeground(hwnd);
+  } else if (old) {
+    ClearForeground(old);
+  }
   if (old && IsWindow(old)) {
     SendToWindow(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));
     SendToWindow(old, WM_ACTIVATE, ActivateParam(WA_INACTIVE, old), reinterpret_cast<LPARAM>(hwnd));
@@ -120,6 +198,7 @@ void LeaveDyingTree(HWND root) {
   if (top_level && input.active == root) ActivateWindow(NextToActivate(root), false);
   if (InTree(root, input.focus)) ChangeFocus(top_level ? nullptr : GetAncestor(root, GA_PARENT));
   if (InTree(root, input.focus)) input.focus = nullptr;
+  Publish();
 }
 
 void ForgetWindow(HWND hwnd) {
@@ -127,8 +206,8 @@ void ForgetWindow(HWND hwnd) {
   for (HWND* slot : {&input.focus, &input.active, &input.capture, &input.mouse_window, &input.tracked}) {
     if (*slot == hwnd) *slot = nullptr;
   }
-  HWND expected = hwnd;
-  g_foreground.compare_exchange_strong(expected, nullptr);
+  Publish();
+  ClearForeground(hwnd);
 }
 
 }  // namespace kp::ui
@@ -177,8 +256,7 @@ BOOL SetForegroundWindow(HWND hWnd) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&]() -> BOOL {
     const HWND root = GetAncestor(hWnd, GA_ROOT);
     if (!root) return FALSE;
-    if (kp::ui::WindowThread(root) == kp::ui::CurrentThreadId()) kp::ui::ActivateWindow(root, false);
-    kp::ui::g_foreground = root;
+    kp::ui::ActivateForeground(root, false);
     return TRUE;
   });
 }

@@ -29,6 +29,18 @@ ThreadInput& CurrentInput();
 HWND ThreadFocus();
 HWND ThreadActive();
 HWND ThreadCapture();
+// The focus and active window of the thread that takes the keyboard: the thread of the
+// foreground window, as on Windows, else the calling thread.
+struct KeyboardWindows {
+  HWND focus = nullptr;
+  HWND active = nullptr;
+};
+KeyboardWindows KeyboardTarget();
+// Whether the top-level window is the foreground window and the active window of its thread.
+bool IsActiveForeground(HWND top);
+// Makes the top-level window the foreground window, and its own thread activates it (at once
+// when that is the calling thread); `mouse` gives WA_CLICKACTIVE.
+void ActivateForeground(HWND top, bool mouse);
 // The top-level window that takes over when `hwnd` goes away or hides: its owner when
 // visible, else the topmost visible, enabled top-level window of the thread.
 HWND NextToActivate(HWND hwnd);

@@ -247,12 +247,13 @@ bool IsDoubleClick(HWND hwnd, UINT message, POINT screen, LRESULT hit) {
 
 // Clicking a window of an inactive top-level window activates it unless it answers
 // WM_MOUSEACTIVATE with MA_NOACTIVATE(ANDEAT); the ...ANDEAT answers swallow the click.
+// A window of another thread is activated by that thread, and becomes the foreground window.
 bool ActivateOnClick(HWND target, LRESULT hit, UINT message) {
   const HWND top = GetAncestor(target, GA_ROOT);
-  if (!top || top == ThreadActive()) return true;
+  if (!top || IsActiveForeground(top)) return true;
   const LRESULT answer =
       SendToWindow(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
-  if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) ActivateWindow(top, true);
+  if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) ActivateForeground(top, true);
   return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
 }
 
@@ -283,11 +284,12 @@ void MouseButtonEvent(MouseButton button, bool down, POINT screen) {
   PostMouse(target, hit, info.down_message + (is_double ? 2 : 0), extra, screen);
 }
 
+// Keys go to the focus of the thread that has the foreground window.
 HWND KeyTarget(bool& sys) {
-  if (const HWND focus = ThreadFocus(); focus && IsWindow(focus)) return focus;
+  const KeyboardWindows keyboard = KeyboardTarget();
+  if (keyboard.focus && IsWindow(keyboard.focus)) return keyboard.focus;
   sys = true;  // without a focus window, keys go to the active window as system keys
-  const HWND active = ThreadActive();
-  return active && IsWindow(active) ? active : nullptr;
+  return keyboard.active && IsWindow(keyboard.active) ? keyboard.active : nullptr;
 }
 
 // Set-1 scan codes of the keys that tests and programs usually press.
@@ -548,8 +550,8 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen) {
 void InjectMouseWheel(POINT screen, int delta, bool horizontal) {
   RunGuarded<bool>(false, [&] {
     SetCursorPosition(screen);
-    HWND target = ThreadFocus();
-    if (!target) target = WindowAtPoint(screen, nullptr);
+    HWND target = KeyboardTarget().focus;
+    if (!target || !IsWindow(target)) target = WindowAtPoint(screen, nullptr);
     if (target) {
       const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(static_cast<SHORT>(delta)));
       PostInput(target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, wParam, PointToLParam(screen), screen);
@@ -574,8 +576,8 @@ void InjectKeyWithText(UINT vk, std::wstring_view text, UINT scan_code, bool ext
 
 void InjectChar(wchar_t ch) {
   RunGuarded<bool>(false, [&] {
-    const HWND focus = ThreadFocus();
-    if (focus) PostInput(focus, WM_CHAR, static_cast<WPARAM>(ch), 1, HostCursorPos());
+    const HWND focus = KeyboardTarget().focus;
+    if (focus && IsWindow(focus)) PostInput(focus, WM_CHAR, static_cast<WPARAM>(ch), 1, HostCursorPos());
     return true;
   });
 }

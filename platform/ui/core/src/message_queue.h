@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,8 @@ struct SentMessage {
   std::shared_ptr<const std::vector<BYTE>> peer_payload;
   // The process that sent it, by the socket's credentials (0 for one of this process).
   DWORD peer_process = 0;
+  // Work of the core for the window's thread, run there instead of the window procedure.
+  std::function<void()> action;
 
   // Stores the answer and wakes the sender; later calls do nothing.
   void Answer(LRESULT value);

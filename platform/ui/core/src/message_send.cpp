@@ -78,6 +78,26 @@ BOOL NotifyAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return TRUE;
 }
 
+}  // namespace
+
+bool RunOnWindowThread(HWND hwnd, std::function<void()> action) {
+  const DWORD thread = WindowThread(hwnd);
+  if (!thread) return false;
+  if (thread == CurrentThreadId()) {
+    action();
+    return true;
+  }
+  const std::shared_ptr<MessageQueue> target = FindThreadQueue(thread);
+  if (!target) return false;
+  const auto sent = MakeSent(hwnd, WM_NULL, 0, 0);
+  sent->notify = true;
+  sent->action = std::move(action);
+  target->PostSent(sent);
+  return true;
+}
+
+namespace {
+
 LRESULT Dispatch(const MSG* msg) {
   if (!msg) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -141,6 +161,11 @@ bool AnswerSentMessages(MessageQueue& queue) {
     answered = true;
     const AnsweringScope scope(sent->notify ? nullptr : sent.get());
     const bool alive = WindowThread(sent->msg.hwnd) == CurrentThreadId();
+    if (sent->action) {
+      if (alive) sent->action();
+      sent->Answer(0);
+      continue;
+    }
     const LRESULT result =
         alive ? CallWithHooks(sent->msg.hwnd, sent->msg.message, sent->msg.wParam, sent->msg.lParam, false) : 0;
     sent->Answer(result);

@@ -3,6 +3,7 @@
 // and the answering of messages other threads send while this one reads or waits.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,10 @@ LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
 const std::vector<BYTE>* AnsweredPeerPayload();
 // The process that sent the message the calling thread answers now; 0 when it came from none.
 DWORD AnsweredPeerProcess();
+// Runs the action on the thread of the window: at once on that thread, else the next time the
+// thread reads its queue or waits for a send of its own (the caller does not wait). False when
+// the window is unknown.
+bool RunOnWindowThread(HWND hwnd, std::function<void()> action);
 // Calls the window's current procedure directly, as DispatchMessage does (no hooks).
 LRESULT CallCurrentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Answers the messages other threads have sent to the calling thread; true when there was one.

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -347,6 +352,126 @@ TEST(FreshWindows, TakeTheFirstKeysWithoutAPump) {
   EXPECT_EQ(log.MessagesOf(child, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_CHAR}),
             (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
   DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+// What a window on a thread of its own was given: the keys and characters.
+std::mutex g_worker_lock;
+std::vector<std::pair<UINT, WPARAM>> g_worker_keys;
+
+LRESULT WorkerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN) {
+    const std::lock_guard lock(g_worker_lock);
+    g_worker_keys.emplace_back(message, wParam);
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Takes what the window was given so far.
+std::vector<std::pair<UINT, WPARAM>> WorkerKeys() {
+  const std::lock_guard lock(g_worker_lock);
+  return std::exchange(g_worker_keys, {});
+}
+
+// Whether the window is given exactly these keys and characters within two seconds.
+bool WorkerGiven(const std::vector<std::pair<UINT, WPARAM>>& expected) {
+  std::vector<std::pair<UINT, WPARAM>> given;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (given.size() < expected.size() && std::chrono::steady_clock::now() < end) {
+    for (const auto& key : WorkerKeys()) given.push_back(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return given == expected;
+}
+
+// A 200x100 pop-up at (700, 100) on a thread of its own, which makes it the foreground window
+// (as a background copy's question does) and reads its queue until it is gone.
+class ForegroundWorker {
+ public:
+  ForegroundWorker() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = WorkerProc;
+    type.lpszClassName = L"ForegroundWorker";
+    RegisterClassW(&type);
+    std::promise<HWND> made;
+    thread_ = std::thread([&made] {
+      const HWND hwnd = CreateWindowExW(0, L"ForegroundWorker", nullptr, WS_POPUP | WS_VISIBLE, 700, 100, 200, 100,
+                                        nullptr, nullptr, nullptr, nullptr);
+      SetForegroundWindow(hwnd);
+      SetFocus(hwnd);
+      made.set_value(hwnd);
+      MSG msg{};
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      DestroyWindow(hwnd);
+    });
+    hwnd_ = made.get_future().get();
+    thread_id_ = GetWindowThreadProcessId(hwnd_, nullptr);
+  }
+  ~ForegroundWorker() {
+    PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+    UnregisterClassW(L"ForegroundWorker", nullptr);
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  std::thread thread_;
+  HWND hwnd_ = nullptr;
+  DWORD thread_id_ = 0;
+};
+
+// Polls until the condition holds or two seconds have passed.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!condition() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
+}
+
+const std::vector<std::pair<UINT, WPARAM>> kKeyA{{WM_KEYDOWN, 'A'}, {WM_CHAR, L'a'}};
+
+// Keys go to the thread of the foreground window, as they do on Windows: a window that
+// another thread made the foreground takes them, a click on a window of this thread takes
+// them back, and a click on the other thread's window activates it there and gives them again.
+TEST(ForegroundThread, TakesTheKeysWhereverTheyAreInjected) {
+  null_host::Scope host;
+  MessageLog log{L"ForegroundMainLog"};
+  const HWND main = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                                    nullptr, nullptr, nullptr, nullptr);
+  SetFocus(main);
+  {
+    const ForegroundWorker worker;
+    EXPECT_EQ(GetForegroundWindow(), worker.hwnd());
+    EXPECT_EQ(GetActiveWindow(), main);  // this thread's own activation stays
+    log.Clear();
+    null_host::PressKey('A');
+    EXPECT_TRUE(WorkerGiven(kKeyA));
+    EXPECT_TRUE(log.MessagesOf(main, {WM_KEYDOWN, WM_CHAR}).empty());
+
+    null_host::Click(POINT{200, 200});
+    EXPECT_EQ(GetForegroundWindow(), main);
+    null_host::PressKey('B');
+    EXPECT_EQ(log.MessagesOf(main, {WM_KEYDOWN}).size(), 1u);
+    EXPECT_TRUE(WorkerKeys().empty());
+
+    null_host::Click(POINT{750, 150});
+    EXPECT_TRUE(Eventually([&] { return GetForegroundWindow() == worker.hwnd(); }));
+    null_host::PressKey('A');
+    EXPECT_TRUE(WorkerGiven(kKeyA));
+  }
+  // With the other thread's window gone the keys come home.
+  log.Clear();
+  null_host::PressKey('C');
+  EXPECT_EQ(log.MessagesOf(main, {WM_KEYDOWN}).size(), 1u);
+  DestroyWindow(main);
 }
 
 }  // namespace

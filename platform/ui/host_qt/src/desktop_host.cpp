@@ -461,6 +461,12 @@ void DesktopHost::FocusChanged(HWND hwnd, bool in) {
   Defer([this, hwnd, in] { FollowFocus(hwnd, in); });
 }
 
+// The host's thread wakes to give the desktop's focus to the new foreground window
+// (SyncActivation), when another thread made it.
+void DesktopHost::ForegroundChanged() {
+  RunOnHostThread([this] { Defer([] {}); });
+}
+
 void DesktopHost::KeyboardFocusMoved(HWND focus) {
   if (OnHostThread()) FollowKeyboardFocus(focus);
 }
@@ -521,14 +527,22 @@ bool DesktopHost::RunDeferred() {
   return true;
 }
 
-// The core follows the desktop: a window that got the focus becomes the active window, and
-// the active window that lost it to another program is deactivated. The desktop's focus is
-// then where the core's activation is, so that SyncActivation asks for nothing.
+// The core follows the desktop: a window that got the focus becomes the foreground window,
+// activated by its own thread, and this thread's active window that lost it to another program
+// is deactivated. The desktop's focus is then where the core's activation is, so that
+// SyncActivation asks for nothing.
 void DesktopHost::FollowFocus(HWND hwnd, bool in) {
-  if (!OwnedByThisThread(hwnd)) return;
-  if (in && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
-  if (!in && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
-  requested_active_ = GetActiveWindow();
+  if (!IsWindow(hwnd)) return;
+  if (in && IsWindowEnabled(hwnd)) SetForegroundWindow(hwnd);
+  if (!in && OwnedByThisThread(hwnd) && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
+  requested_active_ = ActiveOnDesktop();
+}
+
+// The window that should have the desktop's focus: the foreground window, which may belong to
+// another thread (a background copy's question), else this thread's active window.
+HWND DesktopHost::ActiveOnDesktop() const {
+  const HWND foreground = GetForegroundWindow();
+  return Find(foreground) ? foreground : GetActiveWindow();
 }
 
 // A rectangle the window manager gave a shown window; the core's own moves come back here
@@ -546,7 +560,7 @@ void DesktopHost::FollowGeometry(HWND hwnd, bool fromServer) {
 
 // The desktop follows the core: the window the core made active asks for the focus once.
 void DesktopHost::SyncActivation() {
-  const HWND active = GetActiveWindow();
+  const HWND active = ActiveOnDesktop();
   TopLevelWindow* const window = Find(active);
   if (!window || !window->isVisible()) {
     if (!active) requested_active_ = nullptr;

@@ -54,6 +54,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool Bell(DWORD frequency, DWORD duration) override;
   void InhibitScreenSaver(bool inhibit) override;
   void KeyboardFocusMoved(HWND focus) override;
+  void ForegroundChanged() override;
   std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND child, uint32_t window_id) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
@@ -96,6 +97,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   FdWatch& Watch(int fd);
   bool RunDeferred();
   void FollowFocus(HWND hwnd, bool in);
+  HWND ActiveOnDesktop() const;
   void FollowDesktopFocus(QWindow* window);
   void FollowChildFocus(HWND child);
   void FollowGeometry(HWND hwnd, bool fromServer);

@@ -97,6 +97,9 @@ class WindowHost {
   // the window got WM_SETFOCUS. A host that shows some child windows through desktop windows of
   // their own moves the desktop's focus with it. The default does nothing.
   virtual void KeyboardFocusMoved(HWND /*focus*/) {}
+  // The process's foreground window changed (GetForegroundWindow), on any thread: a host with a
+  // desktop gives the desktop's focus to it. The default does nothing.
+  virtual void ForegroundChanged() {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
