@@ -22,7 +22,7 @@ enum : UINT {
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
   IDS_MOVING = 30537, IDS_FILES_OF = 30538, IDS_LITTLE_ROOM = 30518, IDS_DISK_FULL = 30519, IDS_NOT_WRITTEN = 30506,
-  IDS_IN_USE = 30530, IDS_NO_FOLDER = 30501,
+  IDS_IN_USE = 30530, IDS_NO_FOLDER = 30501, IDS_NOT_DELETED = 30507,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -229,9 +229,19 @@ int AskAfterWriteFailure(HWND owner, const std::wstring& target) {
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
 }
 
-int AskWhileInUse(HWND owner, const std::wstring& source) {
-  const std::wstring question = LoadTextFilled(IDS_IN_USE, {source});
+namespace {
+
+int AskAbortRetryIgnore(HWND owner, UINT text, const std::wstring& source) {
+  const std::wstring question = LoadTextFilled(text, {source});
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
+}
+
+}  // namespace
+
+int AskWhileInUse(HWND owner, const std::wstring& source) { return AskAbortRetryIgnore(owner, IDS_IN_USE, source); }
+
+int AskWhileUndeletable(HWND owner, const std::wstring& source) {
+  return AskAbortRetryIgnore(owner, IDS_NOT_DELETED, source);
 }
 
 bool AskRetryFolder(HWND owner, const std::wstring& folder) {

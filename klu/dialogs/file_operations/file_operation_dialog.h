@@ -106,6 +106,9 @@ int AskAfterWriteFailure(HWND owner, const std::wstring& target);
 // Asks over the window what to do with a source that another program still writes: IDABORT,
 // IDRETRY or IDIGNORE.
 int AskWhileInUse(HWND owner, const std::wstring& source);
+// Asks over the window what to do with the source of a move that arrived but cannot be deleted:
+// IDABORT, IDRETRY or IDIGNORE.
+int AskWhileUndeletable(HWND owner, const std::wstring& source);
 // Asks over the window whether to try again to make a folder that cannot be made: true for
 // Retry.
 bool AskRetryFolder(HWND owner, const std::wstring& folder);
