@@ -2,9 +2,11 @@
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "kba/strings.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/com/com.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -81,6 +83,9 @@ BOOL CFileOperationExDlg::OnInitDialog() {
   bar_.SetRange32(0, 100);
   fileBar_.Attach(::GetDlgItem(m_hWnd, kFileBarId));
   fileBar_.SetRange32(0, 100);
+  // The window's thread (its own for an operation in the background) uses COM while it lives:
+  // for the taskbar object and the shell's objects of the transfer.
+  comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
   taskbar_.Init(m_hWnd);  // without a taskbar object the window alone shows the progress
   SetItemText(kPauseId, LoadText(IDS_PAUSE));
   SetItemText(kMainTextId, LoadText(IDS_PREPARING));
@@ -196,6 +201,7 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   }
   if (message == WM_DESTROY) {
     taskbar_.End();
+    if (std::exchange(comInitialised_, false)) CoUninitialize();
     bar_.Detach();
     fileBar_.Detach();
   }

@@ -86,6 +86,7 @@ class CFileOperationExDlg : public CDialog {
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
   CTaskbarProgress taskbar_;
+  bool comInitialised_ = false;  // COM was initialised on the window's thread for its lifetime
   bool hidden_ = true;
   Clock::time_point start_, windowStart_, examinedShown_;
   bool examining_ = false;
