@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog on a real desktop, opened as on a card's arrival: it finds the card's photo
-// folder below DCIM and shows its photos as thumbnails (photographed); a click on Transfer
-// through the X server copies them into their date folders. A click on the camera button
+// folder below DCIM and shows its photos as thumbnails (photographed); in its options the
+// subfolder template "{Y}/{M}" is typed through the X server (photographed), and a click on
+// Transfer copies the photos into year and month folders. A click on the camera button
 // opens the camera choice, where libgphoto2's directory camera over a test folder is chosen
 // with a click on OK; the list then holds the camera's files and another click on Transfer
 // writes them. Every copy is compared byte for byte with its original. Exits 0 only when
@@ -15,6 +16,7 @@
 #include "kba/registry.h"
 #include "klu/acquire/import/disk_device_camera.h"
 #include "klu/acquire/import/disk_device_dialog.h"
+#include "klu/acquire/import/disk_device_preferences.h"
 #include "klu/acquire/import/wia_camera.h"
 #include "klu/tests/folder_entries.h"
 #include "klu/tests/full_leak_stacks.h"
@@ -40,13 +42,25 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
  public:
   ImportWindow(std::string screenshot, tagKdaContext* context, const fs::path& card, const fs::path& camera,
                const fs::path& dest)
-      : ScriptedModal(std::move(screenshot), IDCANCEL, nullptr, context, card.wstring().c_str(), nullptr, TRUE),
+      : ScriptedModal(screenshot, IDCANCEL, nullptr, context, card.wstring().c_str(), nullptr, TRUE),
+        optionsShot_((fs::path(screenshot).parent_path() / (fs::path(screenshot).stem().string() + "_options.png"))
+                         .string()),
         card_(card),
         camera_(camera),
         dest_(dest) {}
 
  private:
   HWND Item(int id) { return ::GetDlgItem(m_hWnd, id); }
+  // The options dialog while it is open.
+  HWND Options() {
+    const HWND active = ::GetActiveWindow();
+    return ::GetDlgItem(active, CDiskDevicePreferences::kTokensId) ? active : nullptr;
+  }
+  std::wstring TemplateText() {
+    wchar_t text[MAX_PATH] = {};
+    ::GetDlgItemTextW(Options(), CDiskDevicePreferences::kTemplateId, text, MAX_PATH);
+    return text;
+  }
   HWND CameraChoice() {
     const HWND active = ::GetActiveWindow();
     return ::GetDlgItem(active, CDiskDeviceCamera::kCamerasId) ? active : nullptr;
@@ -56,6 +70,12 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
       if (!SameBytes(folder_entries::FindBelow(dest_, entry.path().filename()), entry.path())) return false;
     }
     return true;
+  }
+
+  // A script that ends with the options open closes them too, so that the dialog can close.
+  void OnScriptTick() override {
+    ScriptedModal::OnScriptTick();
+    if (!failures.empty() && Options()) ::PostMessageW(Options(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   }
 
   std::vector<ScriptStep> Steps() override {
@@ -75,9 +95,23 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
            return true;
          }},
         PhotographStep(),
-        {"a click on Transfer copies the card's photos into their date folders",
+        {"a click on Options opens the options", [this] { qt::FakeClick(CentreOf(Item(kOptionsId))); },
+         [this] { return Options() != nullptr; }},
+        {"the subfolder template typed through the X server takes \"/\"",
+         [this] {
+           qt::FakeClick(CentreOf(::GetDlgItem(Options(), CDiskDevicePreferences::kTemplateId)));
+           qt::FakeKey(kEnd);
+           qt::FakeKey(kHome, kShift);  // the old template selected, to be typed over
+           qt::FakeTyping(L"{Y}/{M}");
+         },
+         [this] { return TemplateText() == L"{Y}/{M}"; }},
+        {"the options photographed",
+         [this] { PhotographScreen(optionsShot_, kMinColours, optionsPhotoFailures_); }, [] { return true; }},
+        {"a click on OK takes the template", [this] { qt::FakeClick(CentreOf(::GetDlgItem(Options(), IDOK))); },
+         [this] { return !Options() && Settings().subfolderText == L"{Y}/{M}"; }},
+        {"a click on Transfer copies the card's photos into year and month folders",
          [this] { qt::FakeClick(CentreOf(Item(kTransferId))); },
-         [this, photos] { return fs::exists(dest_ / "2024-06-01") && AllCopied(photos); }},
+         [this, photos] { return fs::is_directory(dest_ / "2024" / "06") && AllCopied(photos); }},
         {"a click on the camera button opens the camera choice", [this] { qt::FakeClick(CentreOf(Item(kCameraId))); },
          [this] { return CameraChoice() && ::IsWindowEnabled(::GetDlgItem(CameraChoice(), IDOK)); }},
         {"a click on OK lists the directory camera's files",
@@ -88,7 +122,13 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
     };
   }
 
+  static constexpr unsigned kEnd = 0xFF57, kHome = 0xFF50, kShift = 0xFFE1;
+  static constexpr int kMinColours = 16;
+  const std::string optionsShot_;  // beside the dialog's photograph
   fs::path card_, camera_, dest_;
+
+ public:
+  std::vector<std::string> optionsPhotoFailures_;
 };
 
 int Run(const std::string& screenshot) {
@@ -127,6 +167,7 @@ int Run(const std::string& screenshot) {
     ImportWindow window(screenshot, session.media(), card, camera, dest);
     window.DoModal();
     failures.insert(failures.end(), window.failures.begin(), window.failures.end());
+    failures.insert(failures.end(), window.optionsPhotoFailures_.begin(), window.optionsPhotoFailures_.end());
   }
   SetAppMediaContext(nullptr);
   KbaDeleteRegKeyW(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "klu/acquire/import/disk_device_preferences.h"
 #include "klu/acquire/import/import_names.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/controls/templates/template_editors.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
@@ -25,7 +26,7 @@ constexpr wchar_t kThumbnailSizeValue[] = L"ListCtrlThumbnailSize";
 constexpr UINT kBrowseBitmap = 4019;
 constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 constexpr UINT kCaptionText = 30274, kBrowseSourceTitle = 30278, kBrowseDestinationTitle = 30279;
-constexpr UINT kNothingText = 30281, kNoFolderText = 30501, kStatusText = 31383;
+constexpr UINT kNothingText = 30281, kStatusText = 31383;
 constexpr UINT kFolderAloneText = 20559, kWithSubfoldersText = 20576;
 
 bool SameText(const std::wstring& a, const std::wstring& b) { return ::wcscasecmp(a.c_str(), b.c_str()) == 0; }
@@ -310,13 +311,14 @@ void CDiskDeviceDlg::OnTransfer() {
   UpdateTransferState();
   if (!TransferEnabled()) return;
   std::wstring path = destination_;
-  if (settings_.dstSubFolderRadio != kNoSubfolder) path += L"/" + settings_.subfolderText + L"/";
-  const std::wstring normalized = ImportNormalizedFolder(path);
+  const bool dated = settings_.dstSubFolderRadio != kNoSubfolder;
+  if (dated) path += L"/" + settings_.subfolderText + L"/";
+  // A template that leads out of the destination (a stored one: the options refuse them) is
+  // refused as a folder that cannot be made.
+  const bool contained = !dated || IsContainedFolderTemplate(settings_.subfolderText);
+  const std::wstring normalized = contained ? ImportNormalizedFolder(path) : std::wstring();
   if (normalized.empty()) {
-    std::wstring text = LoadText(kNoFolderText);
-    const size_t place = text.find(L"%1");
-    if (place != std::wstring::npos) text.replace(place, 2, path);
-    AppMessageBox(m_hWnd, text.c_str(), MB_OK | MB_ICONWARNING, LoadText(kCaptionText).c_str());
+    RefuseImportFolder(m_hWnd, path);
     return;
   }
   const std::wstring destination = normalized + L"/";

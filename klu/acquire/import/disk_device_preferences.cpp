@@ -12,9 +12,11 @@ namespace {
 
 constexpr wchar_t kTemplateHistory[] = L"DiskDeviceSubfolder";
 constexpr wchar_t kDefaultTemplate[] = L"{Y}-{M}-{D}";
-constexpr UINT kTemplateMissingText = 30284;
+constexpr UINT kTemplateMissingText = 30284, kNoFolderText = 30501, kCaptionText = 30274;
 constexpr UINT kNameCaseTexts[] = {39501, 39502, 39503};
 constexpr int kTemplateLength = 255;
+constexpr UINT kTokensBitmap = 4045;
+constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 
 // Each check box and the setting it stands for.
 std::pair<int, BOOL ImportSettings::*> const kChecks[] = {
@@ -40,6 +42,13 @@ std::wstring ItemText(HWND dialog, int id) {
 
 }  // namespace
 
+void RefuseImportFolder(HWND owner, const std::wstring& path) {
+  std::wstring text = LoadText(kNoFolderText);
+  const size_t place = text.find(L"%1");
+  if (place != std::wstring::npos) text.replace(place, 2, path);
+  AppMessageBox(owner, text.c_str(), MB_OK | MB_ICONWARNING, LoadText(kCaptionText).c_str());
+}
+
 CDiskDevicePreferences::CDiskDevicePreferences(CWnd* parent, const ImportSettings& settings)
     : CDialog(kTemplate, parent), settings_(settings) {}
 
@@ -53,9 +62,13 @@ BOOL CDiskDevicePreferences::OnInitDialog() {
   for (int i = 0; i < 2; ++i)
     ::CheckDlgButton(m_hWnd, kDestinationButtons[i], settings_.dstFolderRadio == i ? BST_CHECKED : BST_UNCHECKED);
   template_.SubclassDlgItem(kTemplateId, this);
+  template_.SubclassEdit(kPathMenuImport);
   template_.LoadHistory(kTemplateHistory);
   template_.AddToHistory(settings_.subfolderText.c_str(), TRUE);
   template_.LimitText(kTemplateLength);
+  tokens_.SubclassDlgItem(kTokensId, this);
+  tokens_.SetBitmaps(kTokensBitmap, kBitmapMask, FALSE, FALSE);
+  tokens_.SetCombo(&template_);
   nameCase_.SubclassDlgItem(kNameCaseId, this);
   for (const UINT text : kNameCaseTexts) nameCase_.AddString(LoadText(text).c_str());
   nameCase_.SetCurSel(settings_.deviceFilenameConv);
@@ -66,7 +79,7 @@ BOOL CDiskDevicePreferences::OnInitDialog() {
 void CDiskDevicePreferences::UpdateEnabling() {
   ::EnableWindow(::GetDlgItem(m_hWnd, kAuthorTextId), Checked(m_hWnd, kAuthorId));
   ::EnableWindow(::GetDlgItem(m_hWnd, kCopyrightTextId), Checked(m_hWnd, kCopyrightId));
-  ::EnableWindow(::GetDlgItem(m_hWnd, kTemplateId), !Checked(m_hWnd, kNoSubfolderId));
+  for (const int id : {kTemplateId, kTokensId}) ::EnableWindow(::GetDlgItem(m_hWnd, id), !Checked(m_hWnd, kNoSubfolderId));
 }
 
 BOOL CDiskDevicePreferences::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -83,11 +96,16 @@ void CDiskDevicePreferences::OnOK() {
     if (Checked(m_hWnd, kSubfolderButtons[i])) edited.dstSubFolderRadio = i;
   for (int i = 0; i < 2; ++i)
     if (Checked(m_hWnd, kDestinationButtons[i])) edited.dstFolderRadio = i;
-  edited.subfolderText = ComboGetCurrentText(template_).GetString();
+  // The edit's text: typing keeps the history entry chosen before selected in the list.
+  edited.subfolderText = ItemText(m_hWnd, kTemplateId);
   edited.deviceFilenameConv = std::max(0, nameCase_.GetCurSel());
   if (edited.dstSubFolderRadio != kNoSubfolder && edited.subfolderText.empty()) {
     AppMessageBoxId(m_hWnd, kTemplateMissingText, MB_OK | MB_ICONWARNING, -1);
     template_.AddToHistory(kDefaultTemplate, TRUE);
+    return;
+  }
+  if (!IsContainedFolderTemplate(edited.subfolderText)) {
+    RefuseImportFolder(m_hWnd, edited.subfolderText);
     return;
   }
   template_.SaveHistory();

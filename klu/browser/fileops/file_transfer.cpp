@@ -36,6 +36,7 @@ constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 constexpr int kTryAgain = -2;        // the user asked to try an entry again
 constexpr int kDeferred = -3;        // put back until the other entries are done
 constexpr int kInUseTries = 3;       // attempts on a source in use in the second pass
+constexpr int kDeleteTries = 3;      // attempts to delete a moved source before asking
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -161,13 +162,23 @@ DWORD OperationCode(int error, const fs::path& source) {
 }
 
 // Gives the media worker, which may be reading the file, up to about six seconds to go on to
-// its next request.
-void WaitForMediaWorker() {
+// its next request, dispatching between the waits while `dispatch` answers true. Whether the
+// worker went on in time.
+bool WaitForMediaWorker(const std::function<bool()>& dispatch) {
   constexpr DWORD kWait = 300;
   DWORD batch = KdaThreadSpeculativeWaitForRequestChangeFirst(kWait, nullptr);
-  for (int wait = 0; batch != 0 && wait < 20; ++wait) {
+  for (int wait = 0; batch != 0 && wait < 20 && dispatch(); ++wait) {
     batch = KdaThreadSpeculativeWaitForRequestChangeNext(kWait, batch, nullptr);
   }
+  return batch == 0;
+}
+
+// Deletes a file, or a folder with what it holds: 0 or the error.
+int Delete(const fs::path& entry, bool folder) {
+  if (!folder) return ::unlink(entry.c_str()) == 0 ? 0 : errno;
+  std::error_code error;
+  fs::remove_all(entry, error);
+  return error.value();
 }
 
 // Removes what a move copied out of the source folder: every file and link except those kept,
@@ -575,7 +586,7 @@ int CFileTransfer::Obey(int answer) {
 int CFileTransfer::AfterInUse(const fs::path& source, int* tries) {
   if (!secondPass_) return kDeferred;
   if (++*tries < kInUseTries) {
-    WaitForMediaWorker();
+    WaitForMediaWorker([this] { return Tick(); });
     return Tick() ? kTryAgain : ECANCELED;
   }
   if (!askInUse_) return EBUSY;
@@ -729,7 +740,6 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     files_ += content.files - (S_ISDIR(info.st_mode) ? 0 : 1);  // a file was counted already
   }
   // Another file system: the source goes only when its copy is whole.
-  const size_t arrivedBefore = arrived_.size();
   const size_t skippedBefore = skipped_, deferredBefore = deferred_.size();
   // The copy takes the name as settled here; a folder's files settle their own names.
   const int copied = CopyEntry(source, target, S_ISDIR(info.st_mode) ? std::nullopt : std::optional<Taken>(taken));
@@ -741,12 +751,30 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     emptiedFolders_.push_back(source);
     return 0;
   }
-  std::error_code error;
-  fs::remove_all(source, error);
-  if (error) {
-    arrived_.resize(arrivedBefore);
-    return error.value();
+  const int deleted = DeleteMovedSource(source, S_ISDIR(info.st_mode));
+  if (deleted == 0) LeftTrash(source);
+  return deleted;
+}
+
+int CFileTransfer::DeleteMovedSource(const fs::path& source, bool folder) {
+  for (int tries = 1;; ++tries) {
+    const int error = Delete(source, folder);
+    if (error == 0) return 0;
+    if (tries < kDeleteTries && WaitForMediaWorker([this] { return Tick(); })) {
+      if (!Tick()) return ECANCELED;
+      continue;
+    }
+    if (!Tick()) return ECANCELED;
+    if (!askUndeletable_) {
+      failures_.push_back({source, error, OperationCode(error, source)});
+      return 0;
+    }
+    const int answer = Obey(askUndeletable_(source));
+    if (answer == kSkippedFile) {
+      ++skipped_;  // the file was counted done with its copy
+      return 0;
+    }
+    if (answer != kTryAgain) return answer;
+    tries = kDeleteTries - 1;  // after Retry one more attempt, then the question again
   }
-  LeftTrash(source);
-  return 0;
 }

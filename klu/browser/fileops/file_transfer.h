@@ -107,6 +107,11 @@ class CFileTransfer {
   // it the entry fails with EBUSY.
   using InUseQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetInUseQuestion(InUseQuestion ask) { askInUse_ = std::move(ask); }
+  // Asked (an UnwritableAnswer) when the source of a move cannot be deleted after its copy
+  // arrived whole and the delete was tried three times, waiting for the media worker between.
+  // The copy stays whatever the answer; Ignore keeps the source too. Without it the entry fails
+  // with the error, both kept.
+  void SetUndeletableQuestion(InUseQuestion ask) { askUndeletable_ = std::move(ask); }
   // Asked when a target folder cannot be made: true tries again, false stops the transfer.
   // Without it the entry fails with the error.
   using FolderQuestion = std::function<bool(const std::filesystem::path& folder)>;
@@ -161,6 +166,9 @@ class CFileTransfer {
   // Run took for a rename. measured: the source's lstat as Run read it just before, when it did.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<uint64_t> bytes, const struct stat* measured = nullptr);
+  // Deletes the source of a move across file systems once its copy is whole: 0 (also when the
+  // source stays, counted as skipped or failed), or ECANCELED.
+  int DeleteMovedSource(const std::filesystem::path& source, bool folder);
   // Moves what the source folder holds into the folder of its name on the same file system,
   // each entry settling its own name, and removes the source folder when it is empty then.
   int MoveInto(const std::filesystem::path& source, const std::filesystem::path& folder);
@@ -206,7 +214,7 @@ class CFileTransfer {
   UnreadableQuestion askUnreadable_;
   DiskFullQuestion askDiskFull_;
   UnwritableQuestion askUnwritable_;
-  InUseQuestion askInUse_;
+  InUseQuestion askInUse_, askUndeletable_;
   FolderQuestion askFolder_;
   // An entry put back because its source was in use, with how it is done again.
   struct Deferred {

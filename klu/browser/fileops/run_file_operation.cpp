@@ -188,6 +188,12 @@ int AskInUse(HWND window, const fs::path& source) {
   return UnwritableAnswerOf(AskWhileInUse(window, source.wstring()));
 }
 
+// Asks the same way what to do with the source of a move that arrived but cannot be deleted.
+int AskUndeletable(HWND window, const fs::path& source) {
+  ::ShowWindow(window, SW_SHOW);
+  return UnwritableAnswerOf(AskWhileUndeletable(window, source.wstring()));
+}
+
 // Asks a question (given the window to ask over) on the thread of that window and answers
 // its answer.
 using AskOver = std::function<int(const std::function<int(HWND)>&)>;
@@ -234,6 +240,8 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
     transfer.SetInUseQuestion(
         [&ask](const fs::path& source) { return ask([&](HWND window) { return AskInUse(window, source); }); });
+    transfer.SetUndeletableQuestion(
+        [&ask](const fs::path& source) { return ask([&](HWND window) { return AskUndeletable(window, source); }); });
     transfer.SetSpaceQuestion([&ask](uint64_t needed, uint64_t available) {
       return ask([&](HWND window) {
         ::ShowWindow(window, SW_SHOW);

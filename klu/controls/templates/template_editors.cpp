@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/templates/template_editors.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "klu/controls/menus/ext_menu.h"
@@ -10,7 +11,7 @@
 #include "platform/ui/user.h"
 
 const wchar_t kNameForbidden[] = L"\\/:*?\"|<>";
-const wchar_t kPathForbidden[] = L"/:*?\"|<>";
+const wchar_t kPathForbidden[] = L":*?\"|<>";
 
 namespace {
 
@@ -63,6 +64,8 @@ void FilterEdit(CEdit& edit, const wchar_t* forbidden, bool allowAsterisk) {
   edit.SetSel(start, end);
 }
 
+bool IsControlCharacter(wchar_t c) { return c < L' ' || c == L'\x7f'; }
+
 bool IsEditUpdate(UINT message, WPARAM wParam) {
   return message == WM_COMMAND && LOWORD(wParam) == CHistoryComboBox::kEditId && HIWORD(wParam) == EN_UPDATE;
 }
@@ -76,7 +79,7 @@ bool FilterTemplateText(std::wstring& text, const wchar_t* forbidden, bool allow
   if (allowAsterisk && !text.empty() && text[0] == L'*') return false;
   bool changed = false;
   for (size_t i = 0; i < text.size();) {
-    if (!std::wcschr(forbidden, text[i]) || text[i] == 0) {
+    if (!IsControlCharacter(text[i]) && !std::wcschr(forbidden, text[i])) {
       ++i;
       continue;
     }
@@ -88,6 +91,20 @@ bool FilterTemplateText(std::wstring& text, const wchar_t* forbidden, bool allow
     if (selEnd > index) --selEnd;
   }
   return changed;
+}
+
+bool IsContainedFolderTemplate(std::wstring_view text) {
+  const auto separator = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+  if (!text.empty() && separator(text.front())) return false;
+  if (std::any_of(text.begin(), text.end(), IsControlCharacter)) return false;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && !separator(text[end])) ++end;
+    if (text.substr(start, end - start) == L"..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::wstring LongFormItemText(const std::wstring& text) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/values/history_combo_box.h"
@@ -21,14 +22,20 @@ constexpr int kPathMenuScanning = 2032;
 constexpr int kPathMenuImport = 2000;
 constexpr int kPathMenuSorting = 2035;
 
-// Removes the forbidden characters from text; selection ends after a removed character move
-// left with the text. A leading "*" with allowAsterisk leaves the text as typed. True when the
-// text changed.
+// Removes the forbidden characters and control characters from text; selection ends after a
+// removed character move left with the text. A leading "*" with allowAsterisk leaves the text
+// as typed. True when the text changed.
 bool FilterTemplateText(std::wstring& text, const wchar_t* forbidden, bool allowAsterisk, int& selStart,
                         int& selEnd);
-// The characters a file name cannot hold, and the same but the backslash for a path.
+// The characters a file name cannot hold, and the same but the folder separators for a path:
+// "/" (and "\") separate the folders of a path template such as "{Y}/{M}".
 extern const wchar_t kNameForbidden[];
 extern const wchar_t kPathForbidden[];
+// Whether a folder template names folders inside the folder it is made under (an empty one
+// names that folder itself): it is refused
+// when it starts with a separator (an absolute path), has a ".." folder, or holds NUL or a
+// control character. The import, sorting and scanning dialogs ask this before they use one.
+bool IsContainedFolderTemplate(std::wstring_view text);
 // A name menu item's text with its first short token in the long form of an extended template.
 std::wstring LongFormItemText(const std::wstring& text);
 // What a chosen name menu item inserts: the text from its first "{" through the next "}",

@@ -2,9 +2,11 @@
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "kba/strings.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/com/com.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -22,7 +24,7 @@ enum : UINT {
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
   IDS_MOVING = 30537, IDS_FILES_OF = 30538, IDS_LITTLE_ROOM = 30518, IDS_DISK_FULL = 30519, IDS_NOT_WRITTEN = 30506,
-  IDS_IN_USE = 30530, IDS_NO_FOLDER = 30501,
+  IDS_IN_USE = 30530, IDS_NO_FOLDER = 30501, IDS_NOT_DELETED = 30507,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -81,6 +83,9 @@ BOOL CFileOperationExDlg::OnInitDialog() {
   bar_.SetRange32(0, 100);
   fileBar_.Attach(::GetDlgItem(m_hWnd, kFileBarId));
   fileBar_.SetRange32(0, 100);
+  // The window's thread (its own for an operation in the background) uses COM while it lives:
+  // for the taskbar object and the shell's objects of the transfer.
+  comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
   taskbar_.Init(m_hWnd);  // without a taskbar object the window alone shows the progress
   SetItemText(kPauseId, LoadText(IDS_PAUSE));
   SetItemText(kMainTextId, LoadText(IDS_PREPARING));
@@ -196,6 +201,7 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   }
   if (message == WM_DESTROY) {
     taskbar_.End();
+    if (std::exchange(comInitialised_, false)) CoUninitialize();
     bar_.Detach();
     fileBar_.Detach();
   }
@@ -229,9 +235,19 @@ int AskAfterWriteFailure(HWND owner, const std::wstring& target) {
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
 }
 
-int AskWhileInUse(HWND owner, const std::wstring& source) {
-  const std::wstring question = LoadTextFilled(IDS_IN_USE, {source});
+namespace {
+
+int AskAbortRetryIgnore(HWND owner, UINT text, const std::wstring& source) {
+  const std::wstring question = LoadTextFilled(text, {source});
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
+}
+
+}  // namespace
+
+int AskWhileInUse(HWND owner, const std::wstring& source) { return AskAbortRetryIgnore(owner, IDS_IN_USE, source); }
+
+int AskWhileUndeletable(HWND owner, const std::wstring& source) {
+  return AskAbortRetryIgnore(owner, IDS_NOT_DELETED, source);
 }
 
 bool AskRetryFolder(HWND owner, const std::wstring& folder) {

@@ -86,6 +86,7 @@ class CFileOperationExDlg : public CDialog {
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
   CTaskbarProgress taskbar_;
+  bool comInitialised_ = false;  // COM was initialised on the window's thread for its lifetime
   bool hidden_ = true;
   Clock::time_point start_, windowStart_, examinedShown_;
   bool examining_ = false;
@@ -106,6 +107,9 @@ int AskAfterWriteFailure(HWND owner, const std::wstring& target);
 // Asks over the window what to do with a source that another program still writes: IDABORT,
 // IDRETRY or IDIGNORE.
 int AskWhileInUse(HWND owner, const std::wstring& source);
+// Asks over the window what to do with the source of a move that arrived but cannot be deleted:
+// IDABORT, IDRETRY or IDIGNORE.
+int AskWhileUndeletable(HWND owner, const std::wstring& source);
 // Asks over the window whether to try again to make a folder that cannot be made: true for
 // Retry.
 bool AskRetryFolder(HWND owner, const std::wstring& folder);

@@ -6,6 +6,7 @@
 
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/window_placement.h"
+#include "platform/ui/afx/afxapp.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/user.h"
 
@@ -30,6 +31,8 @@ INT_PTR CModalProgress::DoModal() {
 BOOL CModalProgress::OnInitDialog() {
   CDialog::OnInitDialog();
   CentreOverOwner(m_hWnd);
+  // Without a main window or a taskbar object the dialog alone shows the progress.
+  if (CWnd* main = AfxGetMainWnd()) taskbar_.Init(main->GetSafeHwnd());
   if (captionId_ != -1) ::SetWindowTextW(m_hWnd, LoadText(static_cast<UINT>(captionId_)).c_str());
   if (statusTextId_ != -1) ::SetDlgItemTextW(m_hWnd, kStatusId, LoadText(static_cast<UINT>(statusTextId_)).c_str());
   window_ = m_hWnd;
@@ -67,6 +70,7 @@ void CModalProgress::ShowPos(int pos, int total) {
   // One further first, so that an animated bar shows the new place at once.
   if (pos < total) ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(pos + 1), 0);
   ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+  taskbar_.SetProgressValue(static_cast<ULONGLONG>(pos), static_cast<ULONGLONG>(total));
 }
 
 void CModalProgress::OnCancel() {

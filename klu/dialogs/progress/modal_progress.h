@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The modal progress dialog of work that runs on a worker thread: the worker reports the
 // position and ends the dialog when it is done; Cancel marks the dialog and closes it, and the
-// worker stops at its next look.
+// worker stops at its next look. The position shows on the main window's taskbar button too.
 #pragma once
 
 #include <atomic>
 #include <functional>
 
+#include "klu/utils/taskbar_progress.h"
 #include "platform/ui/afx/afxdlg.h"
 
 class CModalProgress : public CDialog {
@@ -43,6 +44,7 @@ class CModalProgress : public CDialog {
   void ShowPos(int pos, int total);
 
   const int statusTextId_, captionId_;
+  CTaskbarProgress taskbar_;  // on the main window's button, until the dialog is gone
   std::atomic<bool> cancelled_{false}, finished_{false}, closed_{false};
   std::atomic<HWND> window_{nullptr};  // the dialog while it is open, for the worker
 };

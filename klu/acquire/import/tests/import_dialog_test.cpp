@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog on the headless host: its settings as defaults, as moved from older
-// versions, as last used and as a preset; the transfer from a card folder; Transfer disabled
+// versions, as last used and as a preset; the transfer from a card folder, also into the
+// folders of a template with "/" and its token button; Transfer disabled
 // while source and destination are one folder; and the camera choice without a camera.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -225,28 +229,126 @@ TEST_F(ImportDialog, TheOptionsTakeEffectAtOnceAndAreKeptAsLastUsed) {
   EXPECT_EQ(KbaLoadRegIntW(kLastUsed, L"LoadRecursive", -1, 0, 0, 0), 1);
 }
 
-// A date subfolder without a name template is refused with a message; the default template is
-// offered and the options stay open.
-TEST_F(ImportDialog, ADateSubfolderNeedsANameTemplate) {
-  CDiskDevicePreferences options(nullptr, ImportSettings{});
-  std::wstring refused, offered;
-  bool stayedOpen = false;
-  const INT_PTR result = Run(options, [&](HWND window) {
-    TypeInCombo(window, CDiskDevicePreferences::kTemplateId, L"");
-    null_host::WhenIdle([&refused] {
-      const HWND box = ::GetActiveWindow();
-      refused = ItemText(box, 0xFFFF);
-      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
-    ::SendDlgItemMessageW(window, IDOK, BM_CLICK, 0, 0);
-    stayedOpen = ::IsWindow(window) && ::IsWindowVisible(window);
-    offered = ItemText(window, CDiskDevicePreferences::kTemplateId);
-    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+// Notes the text of the message box that opens next and closes it.
+void NoteNextMessageBox(std::wstring* text) {
+  null_host::WhenIdle([text] {
+    const HWND box = ::GetActiveWindow();
+    *text = ItemText(box, 0xFFFF);
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   });
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_EQ(refused, L"A date subfolder needs a name template.");
-  EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(offered, L"{Y}-{M}-{D}");
+}
+
+// A date subfolder without a name template is refused with a message and the default template
+// is offered; one that would lead out of the destination is refused as a folder that cannot be
+// made. The options stay open.
+TEST_F(ImportDialog, ADateSubfolderNeedsANameTemplateThatStaysInTheDestination) {
+  struct Case {
+    std::wstring subfolderTemplate, message, offered;
+  } const cases[] = {
+      {L"", L"A date subfolder needs a name template.", L"{Y}-{M}-{D}"},
+      {L"/{Y}", L"The folder \"/{Y}\" cannot be created.", L"/{Y}"},
+      {L"../{Y}", L"The folder \"../{Y}\" cannot be created.", L"../{Y}"},
+      {L"{Y}/../..", L"The folder \"{Y}/../..\" cannot be created.", L"{Y}/../.."},
+      {L"{Y}\\..", L"The folder \"{Y}\\..\" cannot be created.", L"{Y}\\.."},
+      {L"{Y}\t{M}", L"The folder \"{Y}\t{M}\" cannot be created.", L"{Y}\t{M}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kp::WideToUtf8(c.subfolderTemplate));
+    CDiskDevicePreferences options(nullptr, ImportSettings{});
+    std::wstring refused, offered;
+    bool stayedOpen = false;
+    const INT_PTR result = Run(options, [&](HWND window) {
+      TypeInCombo(window, CDiskDevicePreferences::kTemplateId, c.subfolderTemplate.c_str());
+      NoteNextMessageBox(&refused);
+      ::SendDlgItemMessageW(window, IDOK, BM_CLICK, 0, 0);
+      stayedOpen = ::IsWindow(window) && ::IsWindowVisible(window);
+      offered = ItemText(window, CDiskDevicePreferences::kTemplateId);
+      ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(refused, c.message);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(offered, c.offered);
+  }
+}
+
+// The middle of a window on the screen.
+POINT MiddleOf(HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+// "/" passes the template's editor, and the token button puts the chosen token where the caret
+// was.
+TEST_F(ImportDialog, TheTemplatesTokenButtonInsertsAtTheCaretAndASlashMakesFolders) {
+  ImportSettings dated;
+  dated.dstSubFolderRadio = kSubfolderByPhotoDate;
+  dated.subfolderText = L"";
+  CDiskDevicePreferences options(nullptr, dated);
+  std::wstring typed;
+  const INT_PTR result = Run(options, [&](HWND window) {
+    const HWND edit = ::GetDlgItem(::GetDlgItem(window, CDiskDevicePreferences::kTemplateId), CHistoryComboBox::kEditId);
+    ::SetFocus(edit);
+    null_host::TypeText(L"{Y}/");
+    null_host::WhenIdle([] {
+      kp::ui::InjectKey('M', true);  // the menu's "Month"
+      kp::ui::InjectKey('M', false);
+    });
+    null_host::Click(MiddleOf(::GetDlgItem(window, CDiskDevicePreferences::kTokensId)));
+    null_host::PumpMessages();
+    typed = ItemText(window, CDiskDevicePreferences::kTemplateId);
+    Click(window, typed == L"{Y}/{M}" ? IDOK : IDCANCEL);
+  });
+  EXPECT_EQ(typed, L"{Y}/{M}");
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(options.Settings().subfolderText, L"{Y}/{M}");
+}
+
+// A template with "/" puts the photos into folders within folders, named as exiftool names
+// them; a stored template leading out of the destination copies nothing.
+TEST_F(ImportDialog, ATransferPutsThePhotosIntoTheFoldersOfItsTemplate) {
+  const kelvo::test::RunResult named = kelvo::test::RunProgram(
+      "/usr/bin/exiftool", {"-d", "%Y/%m%d", "-testname<" + dest_.string() + "/$DateTimeOriginal/%f.%e", card_.string()});
+  ASSERT_EQ(named.exit_code, 0) << named.err;
+  std::set<fs::path> expected;
+  std::istringstream lines(named.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t arrow = line.find("' --> '");
+    if (arrow != std::string::npos) expected.insert(line.substr(arrow + 7, line.size() - arrow - 8));
+  }
+  ASSERT_EQ(expected.size(), 2u);
+  const fs::path outside = dest_.parent_path();
+  const auto filesBelow = [](const fs::path& folder) {
+    std::set<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) files.insert(entry.path());
+    return files;
+  };
+  struct Case {
+    const wchar_t* subfolderTemplate;
+    bool copied;
+  } const cases[] = {{L"../{Y}", false}, {L"{Y}/{M}{D}", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kp::WideToUtf8(c.subfolderTemplate));
+    KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", dest_.wstring().c_str(), 0);
+    KbaSaveRegStringW(kLastUsed, L"SubfolderText", c.subfolderTemplate, 0);
+    KbaSaveRegIntW(kLastUsed, L"DstSubFolderRadio", kSubfolderByPhotoDate, 0);
+    CDiskDeviceDlg dialog(nullptr, nullptr, card_.wstring().c_str(), nullptr, FALSE);
+    std::wstring told;
+    Run(dialog, [&](HWND window) {
+      NoteNextMessageBox(&told);
+      Click(window, CDiskDeviceDlg::kTransferId);
+      if (::IsWindow(window)) Click(window, IDCANCEL);
+    });
+    if (c.copied) {
+      EXPECT_EQ(filesBelow(dest_), expected);
+    } else {
+      EXPECT_EQ(told.rfind(L"The folder \"", 0), 0u) << kp::WideToUtf8(told);
+      EXPECT_TRUE(fs::is_empty(dest_));
+      EXPECT_FALSE(fs::exists(outside / "2025"));
+    }
+  }
 }
 
 TEST_F(ImportDialog, WithoutACameraTheCameraChoiceSaysSoAndCannotBeConfirmed) {

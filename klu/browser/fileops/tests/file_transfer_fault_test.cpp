@@ -2,20 +2,27 @@
 // Failures of the file layer in the middle of a copy: the program's own calls that write a
 // copy's bytes are replaced here by ones that write part of what they are given, then fail
 // with the chosen error, and only for the hidden files a transfer writes. Its calls that write
-// a copy out to the disk are counted here, and can fail too.
+// a copy out to the disk are counted here, and can fail too, and so can the deletion of one
+// chosen file.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/browser/fileops/run_file_operation.h"
+#include "klu/tests/owned_dialog_test.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -28,6 +35,8 @@ int g_faultError = 0;  // the error the next write into a transfer's file fails 
 bool g_faultWrote = false;  // a first, partial write went through
 int g_flushes = 0;  // the transfer files written out to their disk
 int g_flushError = 0;  // the error they fail with; 0 for none
+std::string g_undeletable;  // the file whose deletion fails with EACCES
+int g_deleteTries = 0;      // the attempts to delete it
 
 bool IntoTransferFile(int fd) {
   char link[64], path[PATH_MAX] = {};
@@ -88,6 +97,17 @@ extern "C" int fdatasync(int fd) {
     }
   }
   return next(fd);
+}
+
+extern "C" int unlink(const char* path) {
+  using Call = int (*)(const char*);
+  static const Call next = Next<Call>("unlink");
+  if (!g_undeletable.empty() && g_undeletable == path) {
+    ++g_deleteTries;
+    errno = EACCES;
+    return -1;
+  }
+  return next(path);
 }
 
 namespace {
@@ -231,3 +251,102 @@ TEST(FileTransferFaults, CopiesAreWrittenOutToTheDiskAsTheFlushModeSays) {
   fs::remove_all(to);
   fs::remove_all(from);
 }
+
+namespace {
+
+// A move onto another file system whose first source cannot be deleted once it has arrived: it
+// is tried three times and then asked about; whatever the answer, the copy stays and the source
+// too until it can go.
+TEST(FileTransferFaults, AMovedSourceThatCannotBeDeletedIsAskedAboutAndNothingIsLost) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    const char* what;
+    std::vector<int> answers;  // none: nobody is asked
+    bool whole, aborted, keptA, movedB;
+    int tries;
+  } const cases[] = {
+      {"nobody asked", {}, false, false, true, true, 3},
+      {"Ignore", {kUnwritableIgnore}, false, false, true, true, 3},
+      {"Retry, then Ignore", {kUnwritableRetry, kUnwritableIgnore}, false, false, true, true, 4},
+      {"Retry once it can go", {kUnwritableRetry}, true, false, false, true, 3},
+      {"Abort", {kUnwritableAbort}, false, true, true, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = kelvo::test::MakeTempDir("undeletable-from");
+    const fs::path to = fs::path("/dev/shm") / ("kelvo-undeletable-" + std::to_string(::getpid()));
+    fs::create_directories(to);
+    WriteFileBytes(from / "a.jpg", "a");
+    WriteFileBytes(from / "b.jpg", "b");
+    CFileTransfer transfer(true, false, nullptr);
+    std::vector<fs::path> asked;
+    if (!c.answers.empty()) {
+      transfer.SetUndeletableQuestion([&](const fs::path& source) {
+        asked.push_back(source);
+        const int answer = c.answers[asked.size() - 1];
+        if (asked.size() == c.answers.size() && c.whole) g_undeletable.clear();  // it can go now
+        return answer;
+      });
+    }
+    g_undeletable = (from / "a.jpg").string();
+    g_deleteTries = 0;
+    EXPECT_EQ(transfer.Run({from / "a.jpg", from / "b.jpg"}, {to / "a.jpg", to / "b.jpg"}), c.whole);
+    g_undeletable.clear();
+    EXPECT_EQ(g_deleteTries, c.tries);
+    EXPECT_EQ(asked, std::vector<fs::path>(c.answers.size(), from / "a.jpg"));
+    EXPECT_EQ(transfer.Aborted(), c.aborted);
+    EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "a") << "the copy stays";
+    EXPECT_EQ(fs::exists(from / "a.jpg"), c.keptA);
+    EXPECT_EQ(fs::exists(to / "b.jpg"), c.movedB);
+    EXPECT_NE(fs::exists(from / "b.jpg"), c.movedB);
+    if (c.answers.empty()) {
+      ASSERT_EQ(transfer.Failures().size(), 1u);
+      EXPECT_EQ(transfer.Failures()[0].code, 5u);
+    }
+    fs::remove_all(from);
+    fs::remove_all(to);
+  }
+}
+
+class AskingMove : public OwnedDialogTest {
+ protected:
+  AskingMove() : OwnedDialogTest("Software\\KelvoAskingMoveTest", L"AskingMoveOwner") {}
+};
+
+// Presses the button on the message box once it shows, noting its text.
+void AnswerMessageBoxWhenShown(int button, std::wstring* text) {
+  kp::ui::null_host::WhenIdle([button, text] {
+    const HWND shown = ::GetActiveWindow();
+    if (!::GetDlgItem(shown, 0xFFFF)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return AnswerMessageBoxWhenShown(button, text);
+    }
+    wchar_t shownText[1024] = {};
+    ::GetDlgItemTextW(shown, 0xFFFF, shownText, 1024);
+    *text = shownText;
+    ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  });
+}
+
+TEST_F(AskingMove, AModalMoveTellsTheUserThatAnArrivedSourceCannotBeDeleted) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path from = kelvo::test::MakeTempDir("modal-undeletable-from");
+  const fs::path to = fs::path("/dev/shm") / ("kelvo-modal-undeletable-" + std::to_string(::getpid()));
+  fs::create_directories(to);
+  WriteFileBytes(from / "a.jpg", "a");
+  const std::wstring list = (from / "a.jpg").wstring() + L'\0';
+  std::wstring text;
+  AnswerMessageBoxWhenShown(IDIGNORE, &text);
+  g_undeletable = (from / "a.jpg").string();
+  EXPECT_FALSE(RunFileOperationModal(window_, to.wstring().c_str(), list.c_str(), FileOperationMove, FALSE, FALSE));
+  g_undeletable.clear();
+  std::wstring expected = Text(30507);
+  expected.replace(expected.find(L"%s"), 2, (from / "a.jpg").wstring());
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "a");
+  EXPECT_EQ(ReadFileBytes(from / "a.jpg"), "a");
+  fs::remove_all(from);
+  fs::remove_all(to);
+}
+
+}  // namespace

@@ -31,7 +31,9 @@ TEST(TemplateFilter, RemovesWhatANameOrPathCannotHoldAndKeepsTheCaret) {
       {kNameForbidden, false, L"a/b", 2, L"ab", 1},              // typed between two letters
       {kNameForbidden, false, L"a\\b", 2, L"ab", 1},
       {kPathForbidden, false, L"a\\b", 2, L"a\\b", 2},           // a path keeps its backslash
-      {kPathForbidden, false, L"{Y}:/{M}", 8, L"{Y}{M}", 6},
+      {kPathForbidden, false, L"{Y}:/{M}", 8, L"{Y}/{M}", 7},      // "/" separates the folders
+      {kPathForbidden, false, L"{Y}\t/\x1f{M}", 8, L"{Y}/{M}", 6},  // control characters go
+      {kNameForbidden, false, L"a\nb", 3, L"ab", 2},
       {kNameForbidden, false, L"*x?", 3, L"x", 1},               // no asterisk without the flag
       {kNameForbidden, true, L"*x?<", 4, L"*x?<", 4},            // an extended template is left alone
       {kNameForbidden, true, L"x*?", 3, L"x", 1},                // only a leading asterisk counts
@@ -176,13 +178,37 @@ TEST_F(TemplateEditorTest, AButtonsTokenLandsWhereTheCaretWasBeforeTheFocusLeft)
   pathButton.SetCombo(&paths);
   const HWND pathEdit = paths.GetEdit().m_hWnd;
   SetFocus(pathEdit);
-  null_host::TypeText(L"a\\b/:");
+  null_host::TypeText(L"a\\b:");
   EXPECT_EQ(L"a\\b", Text(pathEdit));
   SendMessageW(pathEdit, EM_SETSEL, 1, 1);
   QueueKey('Y');
   null_host::Click(Screen(pathButton.m_hWnd, 5, 5));
   null_host::PumpMessages();
   EXPECT_EQ(L"a{Y}\\b", Text(pathEdit));
+}
+
+TEST(FolderTemplate, OnlyTemplatesThatStayInsideTheirFolderAreTaken) {
+  struct Case {
+    std::wstring text;
+    bool taken;
+  } const cases[] = {
+      {L"{Y}/{M}", true},
+      {L"{Y}-{M}-{D}", true},
+      {L"{Y}\\{M}", true},
+      {L"", true},               // the folder itself
+      {L"{Y}/..{M}", true},      // dots within a name
+      {L"{Y}/", true},
+      {L"/{Y}", false},          // absolute
+      {L"\\{Y}", false},
+      {L"..", false},
+      {L"../{Y}", false},
+      {L"{Y}/../..", false},
+      {L"{Y}\\..\\x", false},
+      {std::wstring(L"{Y}\0/x", 6), false},
+      {L"{Y}\t{M}", false},
+      {L"{Y}\x7f", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsContainedFolderTemplate(c.text), c.taken) << c.text;
 }
 
 TEST_F(TemplateEditorTest, APathEditWithoutMenuKeepsTheRightClickAndHistoryLoads) {

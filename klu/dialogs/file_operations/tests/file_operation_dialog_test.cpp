@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "klu/tests/dialog_test_host.h"
+#include "klu/tests/recording_taskbar.h"
 #include "platform/com/com.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
@@ -40,43 +42,6 @@ struct RunningCopy : IFileOperationControl {
 };
 
 class FileOperationProgressWindow : public DialogTestHost {};
-
-// The desktop's taskbar list as the platform's class table makes it: it notes each call as
-// "value <completed>/<total>" or "state <flags>", and whether a reference is still held.
-class RecordingTaskbar : public ITaskbarList3, public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-    } else if (iid == IID_ITaskbarList3 || iid == IID_IUnknown) {
-      *object = static_cast<ITaskbarList3*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    return outer ? CLASS_E_NOAGGREGATION : QueryInterface(iid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-  HRESULT HrInit() override { return S_OK; }
-  HRESULT SetProgressValue(HWND, ULONGLONG completed, ULONGLONG total) override {
-    Note("value " + std::to_string(completed) + "/" + std::to_string(total));
-    return S_OK;
-  }
-  HRESULT SetProgressState(HWND, DWORD flags) override {
-    Note("state " + std::to_string(flags));
-    return S_OK;
-  }
-  void Note(const std::string& call) { calls.push_back(call); }
-
-  std::vector<std::string> calls;
-  ULONG references = 0;
-};
 
 TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsClock) {
   RunningCopy copy;
@@ -151,6 +116,27 @@ TEST_F(FileOperationProgressWindow, ItsTaskbarButtonShowsThePercentAndAHeldOpera
   ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
   EXPECT_EQ(taskbar.references, 0u) << "the window lets the taskbar object go";
   EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
+}
+
+// COM counts the initialisations of each thread: the first answers S_OK, later ones S_FALSE.
+// The window runs on a thread of its own, as it does for an operation in the background.
+TEST_F(FileOperationProgressWindow, ItInitialisesComOnItsThreadWhileItLivesAndBalancesIt) {
+  const auto initialisedBefore = [] {
+    const HRESULT answer = CoInitialize(nullptr);
+    CoUninitialize();
+    return answer == S_FALSE;
+  };
+  std::vector<bool> initialised;
+  std::thread([&] {
+    initialised.push_back(initialisedBefore());
+    RunningCopy copy;
+    CFileOperationExDlg window(&copy, false, L"harbour.jpg", L"/photos");
+    if (!window.CreateHidden()) return;
+    initialised.push_back(initialisedBefore());
+    window.DestroyWindow();
+    initialised.push_back(initialisedBefore());
+  }).join();
+  EXPECT_EQ(initialised, (std::vector<bool>{false, true, false})) << "initialised only while the window lives";
 }
 
 TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50MsAndTheWindowAfterASecond) {

@@ -2,7 +2,7 @@
 // The modal progress dialog on the headless host with a real worker thread: its place over its
 // owner, the worker's positions on the bar, its finish ending the dialog (also a finish before
 // the dialog opened), and a cancel that closes the dialog and stops the worker, whose late
-// reports then do nothing.
+// reports then do nothing; the positions on the main window's taskbar button.
 #include "klu/dialogs/progress/modal_progress.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "klu/tests/dialog_test_host.h"
+#include "klu/tests/recording_taskbar.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxapp.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/tests/dialog_items.h"
 
@@ -96,6 +99,47 @@ TEST_F(ModalProgress, AFinishBeforeTheDialogOpensEndsItRightAfterItOpens) {
   std::thread([&] { progress.Finish(); }).join();
   progress.SetPos(3, 10);  // no window yet: nothing happens
   EXPECT_EQ(progress.DoModal(), IDOK);
+}
+
+TEST_F(ModalProgress, TheWorkersPositionsShowOnTheMainWindowsTaskbarButton) {
+  RecordingTaskbar taskbar;
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(CLSID_TaskbarList, static_cast<IClassFactory*>(&taskbar), CLSCTX_INPROC_SERVER,
+                                  REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
+  const HWND main = ::CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                      nullptr, nullptr);
+  CWinApp app;
+  CWnd mainWindow;
+  mainWindow.Attach(main);
+  app.m_pMainWnd = &mainWindow;
+  {
+    CModalProgress progress(Owner(), -1, -1);
+    // The positions are posted; the look after the next has seen them shown.
+    int looks = 0;
+    std::function<void()> look = [&] {
+      if (looks == 0) {
+        std::thread([&] {
+          progress.SetPos(1, 4);
+          progress.SetPos(4, 4);
+        }).join();
+      } else if (looks == 2) {
+        progress.Finish();
+        return;
+      }
+      ++looks;
+      null_host::WhenIdle(look);
+    };
+    null_host::WhenIdle(look);
+    EXPECT_EQ(progress.DoModal(), IDOK);
+  }
+  app.m_pMainWnd = nullptr;
+  mainWindow.Detach();
+  EXPECT_EQ(taskbar.calls, (std::vector<std::string>{"value 1/4", "value 4/4", "state 0"}));
+  EXPECT_EQ(taskbar.windows, std::vector<HWND>(3, main));
+  ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+  EXPECT_EQ(taskbar.references, 0u) << "the dialog lets the taskbar object go";
+  ::DestroyWindow(main);
 }
 
 TEST_F(ModalProgress, CancelClosesTheDialogAndStopsTheWorker) {
