@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -26,12 +27,14 @@ enum : uint32_t {
   kItemLens = 81,
   kItemAutofocus = 97,
   kItemAutofocusPoints45 = 98,
+  kItemCameraOrientation = 103,
   kItemAutofocus2 = 106,
 };
 
 constexpr uint16_t kTagCameraSettings = 0x0001;
 constexpr uint16_t kTagFocalLength = 0x0002;
 constexpr uint16_t kTagShotInfo = 0x0004;
+constexpr uint16_t kTagCameraInfo = 0x000D;
 constexpr uint16_t kTagModelId = 0x0010;
 constexpr uint16_t kTagLensModel = 0x0095;
 // The autofocus records: the older one of 16-bit numbers, the newer one with a size per point,
@@ -50,8 +53,17 @@ constexpr uint32_t kBaseIso = 2;
 constexpr uint32_t kFNumber = 21;
 constexpr uint32_t kShotExposureTime = 22;
 constexpr uint32_t kBulbDuration = 24;  // tenths of a second; 0 outside bulb exposures
+// The turn the camera found itself in: 0 none, 1 a quarter clockwise, 2 a half, 3 a quarter
+// anticlockwise; -1 when it did not tell.
+constexpr uint32_t kAutoRotate = 27;
 // Position in the focal-length record.
 constexpr uint32_t kFocalLengthValue = 1;
+
+// The models (by the note's model id) whose camera information holds the orientation sensor's
+// reading in one byte at kCameraInfoOrientation: 0 level, 1 turned a quarter clockwise, 2 a
+// quarter anticlockwise. The other models keep it elsewhere or not at all.
+constexpr uint32_t kModelsWithOrientationByte[] = {0x80000169, 0x80000190, 0x80000215};
+constexpr uint32_t kCameraInfoOrientation = 48;
 
 constexpr int16_t kNoValue = -32768;
 // The model (by the note's model id) whose shot information holds its exposure times at 32/1000
@@ -110,6 +122,7 @@ std::optional<InfoValue> CCanonImageDataSource::Read(uint32_t item) const {
     case kItemIso: return Iso();
     case kItemFocalLength: return FocalLength();
     case kItemLens: return Lens();
+    case kItemCameraOrientation: return CameraOrientation();
     case kItemAutofocus: return Record(kTagAutofocus);
     case kItemAutofocus2: return Record(kTagAutofocus2);
     case kItemAutofocusPoints45: return Record(kTagAutofocusPoints45);
@@ -122,16 +135,41 @@ std::optional<InfoValue> CCanonImageDataSource::ExposureTime() const {
   if (!raw) return std::nullopt;
   double seconds = std::exp2(-CanonEv(*raw));
   if (KimGetFixCanonExpositionValues()) {
-    const KimMakerNoteItem* model = notes_->Find(KimMakerNotePropertyId(kTagModelId, kExifTypeLong));
-    uint32_t model_id = 0;
-    if (model && model->value_size() >= sizeof model_id) std::memcpy(&model_id, model->value(), sizeof model_id);
-    if (model_id == kModelScaledExposureTime) seconds *= kScaledExposureFactor;
+    if (ModelId() == kModelScaledExposureTime) seconds *= kScaledExposureFactor;
     // In a bulb exposure the shot information holds no time; the bulb duration does.
     const std::optional<int16_t> bulb = Number(kTagShotInfo, kBulbDuration);
     if (bulb && *bulb > 0) seconds = *bulb / 10.0;
   }
   if (!Plausible(seconds)) return std::nullopt;
   return TimeRational(seconds);
+}
+
+uint32_t CCanonImageDataSource::ModelId() const {
+  const KimMakerNoteItem* model = notes_->Find(KimMakerNotePropertyId(kTagModelId, kExifTypeLong));
+  uint32_t model_id = 0;
+  if (model && model->value_size() >= sizeof model_id) std::memcpy(&model_id, model->value(), sizeof model_id);
+  return model_id;
+}
+
+// The camera's orientation as an EXIF orientation value (1 level, 6 turned a quarter clockwise,
+// 3 upside down, 8 turned a quarter anticlockwise): the camera information's sensor byte on the
+// models that keep one, else the shot information's turn.
+std::optional<InfoValue> CCanonImageDataSource::CameraOrientation() const {
+  const uint32_t model_id = ModelId();
+  for (const uint32_t model : kModelsWithOrientationByte) {
+    if (model != model_id) continue;
+    for (const uint16_t type : {kExifTypeUndefined, kExifTypeByte}) {
+      const KimMakerNoteItem* info = notes_->Find(KimMakerNotePropertyId(kTagCameraInfo, type));
+      if (!info || info->value_size() <= kCameraInfoOrientation) continue;
+      constexpr int kBySensor[] = {1, 6, 8};
+      const BYTE sensor = info->value()[kCameraInfoOrientation];
+      return sensor < std::size(kBySensor) ? std::optional(InfoValue::Integer(kBySensor[sensor])) : std::nullopt;
+    }
+  }
+  constexpr int kByTurn[] = {1, 6, 3, 8};
+  const std::optional<int16_t> turn = Number(kTagShotInfo, kAutoRotate);
+  if (!turn || *turn < 0 || *turn >= static_cast<int>(std::size(kByTurn))) return std::nullopt;
+  return InfoValue::Integer(kByTurn[*turn]);
 }
 
 // A record as the camera wrote it, its 16-bit numbers little-endian whatever the note's order;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metadata source over a Canon maker-note list: it answers the exposure items (exposure
 // time, aperture, ISO speed, focal length and lens) from the camera's own records, for files
-// whose EXIF block lacks them or when the maker note is preferred over EXIF, and the autofocus
-// records as blocks.
+// whose EXIF block lacks them or when the maker note is preferred over EXIF, the camera's own
+// orientation, and the autofocus records as blocks.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,8 @@ class CCanonImageDataSource {
   std::optional<InfoValue> FocalLength() const;
   std::optional<InfoValue> Lens() const;
   std::optional<InfoValue> Record(uint16_t tag) const;
+  std::optional<InfoValue> CameraOrientation() const;
+  uint32_t ModelId() const;
   double FocalUnits() const;
 
   const KimMakerNoteList* notes_;

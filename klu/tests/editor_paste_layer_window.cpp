@@ -3,13 +3,14 @@
 // clipboard, the editor's Paste makes it a layer over the photo, the layer is moved and scaled
 // by its frame and handles and distorted after a click on the frame's distort button, all
 // through the X server (XTEST), the screen with the frame is photographed, Apply merges it and the result is saved as PNG. Checked: each drag one undo
-// step, the saved pixels against ImageMagick's perspective distortion of the same picture at
-// the layer's corners, and the editor's Copy read back by xclip as the saved picture. Exits 0
+// step, the saved pixels against ImageMagick's perspective distortion and OpenCV's perspective
+// warp of the same picture at the layer's corners, and the editor's Copy read back by xclip as the saved picture. Exits 0
 // only when every check passes.
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "klu/editor/image_layer_tool.h"
 #include "klu/tests/editor_frame_program.h"
 #include "klu/tests/editor_screen.h"
+#include "klu/tests/perspective_reference.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
@@ -34,6 +36,8 @@ namespace qt = kp::ui::qt_host;
 constexpr UINT kTickMs = 100;
 constexpr int kMinColours = 64;
 constexpr int kSettle = 10;
+// Pixels this close to the layer's edges are left out of the comparisons with the warps.
+constexpr double kEdgeBand = 2.5;
 constexpr POINT kFramePlace{10, 10};
 constexpr SIZE kFrameSize{1000, 700};
 constexpr SIZE kPhoto{480, 320}, kPicture{120, 80};
@@ -182,6 +186,7 @@ class PasteFrame : public StagedEditorFrame<Stage> {
     }
     if (!SaveWithShownFormat((folder_ / "saved.png").wstring())) return Fail("Save as PNG failed");
     CheckAgainstImageMagick();
+    CheckAgainstOpenCv();
     ::PostMessageW(View().GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPY, 0);
     Next(Stage::kCopied);
   }
@@ -207,7 +212,7 @@ class PasteFrame : public StagedEditorFrame<Stage> {
         bool nearEdge = false;
         for (int i = 0; i < 4 && !nearEdge; ++i) {
           const STIEDoublePoint n = GetNearestPointOnLine(warp_.corners[i], warp_.corners[(i + 1) % 4], p, 1, nullptr);
-          nearEdge = n.GetDistanceSqrTo(p) < 2.5 * 2.5;
+          nearEdge = n.GetDistanceSqrTo(p) < kEdgeBand * kEdgeBand;
         }
         if (nearEdge) continue;
         ++compared;
@@ -218,6 +223,28 @@ class PasteFrame : public StagedEditorFrame<Stage> {
     }
     if (compared < 5000) failures.push_back("the applied layer covers too few pixels: " + std::to_string(compared));
     if (worst > 2) failures.push_back("the applied layer differs from ImageMagick's warp by " + std::to_string(worst));
+  }
+
+  // OpenCV's bicubic warp of the picture to the layer's corners over the photo: within 2 levels
+  // more than kEdgeBand inside the corners. Its kernel sharpens more than the Catmull-Rom one, so
+  // the picture is a plasma blurred just enough that the two cubic kernels agree within that
+  // while a linear warp does not.
+  void CheckAgainstOpenCv() {
+    double corners[4][2];
+    for (int i = 0; i < 4; ++i) corners[i][0] = warp_.corners[i].x, corners[i][1] = warp_.corners[i].y;
+    const QImage saved(QString::fromStdString((folder_ / "saved.png").string()));
+    const QImage photo(QString::fromStdString((folder_ / "photo.png").string()));
+    const QImage picture(QString::fromStdString((folder_ / "picture.png").string()));
+    const perspective_reference::Difference difference = perspective_reference::DifferenceInside(
+        saved, perspective_reference::OpenCvPerspectiveComposite(photo, picture, corners), corners, kEdgeBand);
+    if (difference.compared < 5000) {
+      failures.push_back("the applied layer covers too few pixels for OpenCV: " + std::to_string(difference.compared));
+    }
+    std::printf("editor_paste_layer_window: the applied layer differs from OpenCV's warp by %d in %d pixels inside\n",
+                difference.worst, difference.compared);
+    if (difference.worst > 2) {
+      failures.push_back("the applied layer differs from OpenCV's warp by " + std::to_string(difference.worst));
+    }
   }
 
   // The editor's copy read back by xclip as PNG: the saved picture again.
@@ -270,7 +297,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> photo = window_program::PlasmaPhoto("480x320", 23);
   photo.insert(photo.end(), {"-depth", "8"});
   window_program::ConvertPicture(photo, scratch.path() / "photo.png");
-  window_program::ConvertPicture({"-seed", "5", "-size", "120x80", "plasma:", "-depth", "8"}, scratch.path() / "picture.png");
+  window_program::ConvertPicture({"-seed", "5", "-size", "120x80", "plasma:", "-blur", "0x0.8", "-depth", "8"}, scratch.path() / "picture.png");
   PasteFrame frame(scratch.path(), screenshot);
   const std::vector<std::string> failures = RunEditorFrame(frame, kFramePlace, kFrameSize, kTickMs);
   return window_program::ReportFailures("editor_paste_layer_window", failures);

@@ -7,8 +7,8 @@
 // and Ctrl+Y forward to the end, and Save As JPEG. Each state is saved as a PNG through Save As
 // and checked against what other tools make of the one before: the stroke against ImageMagick's
 // line over djpeg's pixels, the negative against ImageMagick's "-negate" of the stroke's file,
-// the applied layer against ImageMagick's perspective warp of the picture laid over the
-// negative's file, the text as orange pixels in its corner and nothing changed elsewhere; the
+// the applied layer against ImageMagick's and OpenCV's perspective warps of the picture laid
+// over the negative's file, the text as orange pixels in its corner and nothing changed elsewhere; the
 // undone file is djpeg's pixels, the redone one the text's file; exiftool finds the photo's EXIF
 // tags in the JPEG written last. The screen with the layer's handles and the one with the text
 // window are photographed. The program runs with user folders of its own.
@@ -26,6 +26,7 @@
 #include "klu/tests/editor_desk.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/main_tab_strip.h"
+#include "klu/tests/perspective_reference.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
+using perspective_reference::DistanceInside;
 
 constexpr int kPictureWidth = 120, kPictureHeight = 80;
 // The pasted layer stands in the middle of the photo shown whole; the drag on its inside moves
@@ -61,6 +63,10 @@ constexpr int kLeastOrange = 100, kMostSteps = 30;
 // Inside, the two cubic kernels part by at most kWarpTolerance.
 constexpr double kEdgeBand = 5;
 constexpr int kWarpTolerance = 3;
+// OpenCV's bicubic warp of the picture to the same corners is held within kOpenCvTolerance there:
+// its kernel sharpens more than the Catmull-Rom one, so the picture is a plasma blurred just
+// enough that the two cubic kernels agree within that while a linear warp does not.
+constexpr int kOpenCvTolerance = 2;
 
 // The photo's area on the screen.
 RECT PhotoArea(const EditorDesk& desk) {
@@ -71,19 +77,6 @@ RECT PhotoArea(const EditorDesk& desk) {
 bool ChangesAndStands(const EditorDesk& desk, const RECT& area, const QImage& before) {
   return screen_area::Changes(desk.Shot(), area, before, kPatience) &&
          screen_area::Stands(desk.Shot(), area, kPatience, [&](const QImage& now) { return now != before; });
-}
-
-// How far the point lies inside the quadrilateral of corners in clockwise order on the screen
-// (y down): the least distance to its edges' lines, negative outside.
-double DistanceInside(const double corners[4][2], double x, double y) {
-  double least = 1e9;
-  for (int i = 0; i < 4; ++i) {
-    const double* a = corners[i];
-    const double* b = corners[(i + 1) % 4];
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    least = std::min(least, (dx * (y - a[1]) - dy * (x - a[0])) / std::hypot(dx, dy));
-  }
-  return least;
 }
 
 // How many pixels differ between the pictures outside the rectangle.
@@ -256,6 +249,16 @@ bool PasteApplied(EditorDesk& desk, QImage& pasted) {
                      std::to_string(compared) + " pixels inside and in " + std::to_string(outside) +
                      " pixels outside");
   }
+  const perspective_reference::Difference opencv = perspective_reference::DifferenceInside(
+      pasted, perspective_reference::OpenCvPerspectiveComposite(Read(desk.files / "negated.png"),
+                                                                Read(desk.files / "picture.png"), corners),
+      corners, kEdgeBand);
+  std::printf("editor_road_window: the applied layer differs from OpenCV's warp by %d in %d pixels inside\n",
+              opencv.worst, opencv.compared);
+  if (opencv.worst > kOpenCvTolerance || opencv.compared < 15000) {
+    return desk.Fail("the applied layer differs from OpenCV's warp by " + std::to_string(opencv.worst) + " in " +
+                     std::to_string(opencv.compared) + " pixels inside");
+  }
   return true;
 }
 
@@ -378,7 +381,7 @@ bool SavesJpegWithExif(EditorDesk& desk) {
 std::vector<std::string> Session(const std::string& screenshot) {
   const auto picture = [](const fs::path& files) {
     return RunTool({"convert", "-seed", "5", "-size", std::to_string(kPictureWidth) + "x" + std::to_string(kPictureHeight),
-                    "plasma:", "-depth", "8", "picture.png"},
+                    "plasma:", "-blur", "0x0.8", "-depth", "8", "picture.png"},
                    files);
   };
   return RunEditorOnPhoto("editor_road_window", "kelvo-editor-road", screenshot, picture,

@@ -21,7 +21,7 @@ void ReadItems(const KimMakerNoteList* list) {
   const CCanonImageDataSource source(list);
   for (int fix : {0, 1}) {
     KimSetFixCanonExpositionValues(fix);
-    for (uint32_t item : {16u, 17u, 19u, 21u, 81u, 97u, 98u, 106u}) source.Read(item);
+    for (uint32_t item : {16u, 17u, 19u, 21u, 81u, 97u, 98u, 103u, 106u}) source.Read(item);
   }
 }
 

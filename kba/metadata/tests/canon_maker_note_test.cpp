@@ -22,6 +22,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
+#include "kba/metadata/canon_data_source.h"
 #include "kba/metadata/canon_maker_note.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/exif_io.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-enum : uint32_t { kExposureTime = 16, kAperture = 17, kFocalLength = 19, kIso = 21, kLens = 81 };
+enum : uint32_t { kExposureTime = 16, kAperture = 17, kFocalLength = 19, kIso = 21, kLens = 81, kCameraOrientation = 103 };
 
 // The bitmap core's two maker-note settings for one test, put back at its end.
 class MakerNoteSettings : public StartedLibrary {
@@ -237,6 +238,58 @@ TEST_F(CanonCorpus, ASavedPhotoKeepsItsMakerNoteReadable) {
   std::filesystem::remove_all(folder);
 }
 
+// The camera's own orientation as an EXIF value, from the camera information's sensor byte or
+// else the shot information's turn, as the tool reads the corpus's photos and copies of them
+// into which it wrote a turned camera.
+TEST_F(CanonCorpus, TheCameraOrientationIsTheOneTheReferenceToolReads) {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("canon_orientation");
+  const struct {
+    const char* file;
+    const char* written;  // exiftool's assignment, or nothing
+  } cases[] = {{"Canon.jpg", nullptr},
+               {"Canon.jpg", "-Canon:AutoRotate=1"},
+               {"Canon.jpg", "-Canon:AutoRotate=2"},
+               {"Canon.jpg", "-Canon:AutoRotate=3"},
+               {"Canon.jpg", "-Canon:AutoRotate=-1"},
+               {"CanonRaw.cr2", nullptr},
+               {"Canon1DmkIII.jpg", nullptr},
+               {"Canon1DmkIII.jpg", "-Canon:CameraOrientation=1"},
+               {"Canon1DmkIII.jpg", "-Canon:CameraOrientation=2"}};
+  const std::vector<std::pair<std::string, std::map<int, double>>> exif_value = {
+      {"Canon:CameraOrientation", {{0, 1}, {1, 6}, {2, 8}}}, {"Canon:AutoRotate", {{0, 1}, {1, 6}, {2, 3}, {3, 8}}}};
+  for (const auto& c : cases) {
+    std::filesystem::path photo = CorpusFile(c.file);
+    const std::string what = std::string(c.file) + " " + (c.written ? c.written : "as it is");
+    if (c.written) {
+      const std::filesystem::path copy = folder / c.file;
+      std::filesystem::copy_file(photo, copy, std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-n", c.written,
+                                                              copy.string()})
+                    .exit_code,
+                0)
+          << what;
+      photo = copy;
+    }
+    const auto tags = iptc_xmp_test::ExiftoolTags(photo, {"-Canon:CameraOrientation", "-Canon:AutoRotate"});
+    double expected = NAN;
+    for (const auto& [name, values] : exif_value) {
+      const auto found = tags.find(name);
+      if (found == tags.end() || !std::isnan(expected)) continue;
+      const auto value = values.find(std::stoi(found->second));
+      if (value != values.end()) expected = value->second;
+    }
+    const HIMAGE image = LoadMetadata(photo);
+    ASSERT_NE(image, 0u) << what;
+    if (std::isnan(expected)) {
+      EXPECT_FALSE(ReadItem(image, kCameraOrientation).has_value()) << what;
+    } else {
+      EXPECT_EQ(ItemNumber(image, kCameraOrientation), expected) << what;
+    }
+    KIMDeleteImage(image);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // ---- Damaged notes ----------------------------------------------------------------------
 
 constexpr uint32_t kNoteAt = 1000;  // where the note stood, from the TIFF header
@@ -344,6 +397,64 @@ TEST(CanonMakerNote, EntriesOutsideTheNoteAreLeftOut) {
   cut.resize(2 + 12 + 6);
   EXPECT_EQ(Ids(cut), std::vector<int32_t>{}) << "the array lies in the lost bytes";
   EXPECT_EQ(Ids(std::vector<BYTE>(1, 3)), std::vector<int32_t>{}) << "one byte";
+}
+
+// A note of the shot information (shot_numbers numbers, the turn at 27), the camera information
+// (info_size bytes, the sensor byte at 48) and the model id, in that order of tags.
+std::vector<BYTE> OrientationNote(uint32_t model, size_t info_size, BYTE sensor, size_t shot_numbers, int16_t turn) {
+  const size_t values = 2 + 3 * 12 + 4;
+  std::vector<BYTE> note(values + shot_numbers * 2 + info_size);
+  Put16(note, 0, 3);
+  Put16(note, 2, 0x0004);
+  Put16(note, 4, kExifTypeShort);
+  Put32(note, 6, static_cast<uint32_t>(shot_numbers));
+  Put32(note, 10, kNoteAt + values);
+  if (shot_numbers > 27) Put16(note, values + 27 * 2, static_cast<uint16_t>(turn));
+  const size_t info = values + shot_numbers * 2;
+  Put16(note, 14, 0x000D);
+  Put16(note, 16, kExifTypeUndefined);
+  Put32(note, 18, static_cast<uint32_t>(info_size));
+  Put32(note, 22, static_cast<uint32_t>(kNoteAt + info));
+  if (info_size > 48) note[info + 48] = sensor;
+  Put16(note, 26, 0x0010);
+  Put16(note, 28, kExifTypeLong);
+  Put32(note, 30, 1);
+  Put32(note, 34, model);
+  return note;
+}
+
+// The sensor byte counts on the models that keep one and only while the camera information
+// holds it; else the turn of a shot information long enough to hold one.
+TEST(CanonMakerNote, TheCameraOrientationComesFromTheSensorByteOrTheTurn) {
+  constexpr uint32_t kWithByte = 0x80000169, kWithout = 0x80000189;
+  const struct {
+    const char* what;
+    uint32_t model;
+    size_t info_size;
+    BYTE sensor;
+    size_t shot_numbers;
+    int16_t turn;
+    std::optional<int> orientation;
+  } cases[] = {
+      {"sensor turned clockwise", kWithByte, 64, 1, 34, -1, 6},
+      {"sensor turned anticlockwise, over the turn", kWithByte, 64, 2, 34, 0, 8},
+      {"sensor level", kWithByte, 64, 0, 34, 3, 1},
+      {"sensor byte unknown", kWithByte, 64, 7, 34, 1, std::nullopt},
+      {"camera information one byte short", kWithByte, 48, 1, 34, 3, 8},
+      {"model without the byte", kWithout, 64, 1, 34, 1, 6},
+      {"turned half way", kWithout, 64, 0, 34, 2, 3},
+      {"turn unknown", kWithout, 64, 0, 34, -1, std::nullopt},
+      {"turn out of range", kWithout, 64, 0, 34, 4, std::nullopt},
+      {"shot information without the turn", kWithout, 64, 0, 27, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::vector<BYTE> note = OrientationNote(c.model, c.info_size, c.sensor, c.shot_numbers, c.turn);
+    const std::unique_ptr<KimMakerNoteList> list = KimParseCanonMakerNote(note.data(), note.size(), kNoteAt, false);
+    ASSERT_NE(list, nullptr) << c.what;
+    const std::optional<InfoValue> value = CCanonImageDataSource(list.get()).Read(kCameraOrientation);
+    EXPECT_EQ(value.has_value(), c.orientation.has_value()) << c.what;
+    if (value && c.orientation) EXPECT_EQ(value->inline_value.integer, *c.orientation) << c.what;
+  }
 }
 
 // Only a Canon block's note is read, and only one that remembers where it stood.

@@ -223,4 +223,46 @@ TEST_F(FocusPointsOnPhotos, TheCorpusCanonPhotosAsExiftoolReadsThem) {
   EXPECT_TRUE(none.rects.empty()) << "without a document";
 }
 
+// A standing photo whose record describes a lying picture is turned by the camera's own
+// orientation (kept in its maker note) when EXIF says nothing: turned clockwise the points lie
+// from the left edge and the top, turned anticlockwise mirrored from the right and the bottom;
+// level, the record does not fit and nothing is drawn.
+TEST_F(FocusPointsOnPhotos, AStandingPhotoIsTurnedByTheCamerasOrientation) {
+  KELVO_NEED_CORPORA();
+  const std::string source = (kelvo::test::CorporaDir() / "exiftool-images" / "Canon1DmkIII.jpg").string();
+  const RECT image{10, 20, 10 + 399, 20 + 599};
+  std::map<int, std::vector<SFocusPointRect>> drawn;
+  for (const int sensor : {0, 1, 2}) {
+    const std::string file = (folder_ / ("standing" + std::to_string(sensor) + ".jpg")).string();
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "60x90", "xc:gray", file}).exit_code, 0);
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool",
+                                      {"-q", "-overwrite_original", "-TagsFromFile", source, "-Make", "-Model", "-MakerNotes",
+                                       file})
+                  .exit_code,
+              0);
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-q", "-overwrite_original", "-n",
+                                                            "-Canon:CameraOrientation=" + std::to_string(sensor), file})
+                  .exit_code,
+              0);
+    ASSERT_EQ(CanonValues(file)["CameraOrientation"], std::vector<double>{static_cast<double>(sensor)});
+    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file).c_str()), S_OK) << sensor;
+    RectRecorder recorder;
+    view_->DrawFocusPoints(&recorder, image);
+    drawn[sensor] = recorder.rects;
+  }
+  EXPECT_TRUE(drawn[0].empty()) << "level: the lying record does not fit the standing photo";
+  const std::vector<SFocusPointRect>& six = drawn[1];
+  const std::vector<SFocusPointRect>& eight = drawn[2];
+  ASSERT_FALSE(six.empty());
+  ASSERT_EQ(six.size(), eight.size());
+  for (size_t i = 0; i < six.size(); ++i) {
+    const RECT& a = six[i].rect;
+    const RECT& b = eight[i].rect;
+    EXPECT_EQ(Width(a), Width(b)) << "point " << i;
+    EXPECT_GT(Width(a), Height(a)) << "point " << i << " lies";
+    EXPECT_NEAR(a.left - image.left, image.right - b.right, 1) << "point " << i;
+    EXPECT_NEAR(a.top - image.top, image.bottom - b.bottom, 1) << "point " << i;
+  }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tool presets dialog over a test tool with one setting: choosing applies at once, Cancel puts
 // back the opening's settings and OK keeps the last choice, Defaults deselects, Save and Delete
-// change the stored list, and each tool keeps a list of its own.
+// change the stored list, and each tool keeps a list of its own; the view's command opens it over
+// the current tool.
 #include "klu/editor/tool_presets_dialog.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
+#include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_tools.h"
+#include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/tests/dialog_test_host.h"
 #include "platform/ui/button.h"
 #include "platform/ui/edit.h"
@@ -159,6 +162,32 @@ TEST_F(ToolPresetsDialog, EachToolKeepsItsOwnList) {
       Click(dialog, IDCANCEL);
     });
   }
+}
+
+using ToolPresetsFromTheView = editor_view_test::EditorViewFixture;
+
+// The view's command opens the dialog over the current tool's presets; a choice and Cancel close
+// it, and the leak checker finds none of their key names left behind.
+TEST_F(ToolPresetsFromTheView, TheCommandOpensTheCurrentToolsList) {
+  Open("plasma:", "64x48");
+  view_->SelectTool(kToolFill, kSelectNormal);
+  CKluEditorTool* tool = view_->CurrentTool();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(view_->CurrentToolId(), kToolFill);
+  CString subkey;
+  tool->GetRegistrySubkey(subkey);
+  const std::wstring key = std::wstring(L"ToolPresets") + subkey.GetString();
+  StorePreset(key, 0, L"First", 3);
+  StorePreset(key, 1, L"Second", 4);
+  std::vector<std::wstring> entries;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    entries = Entries(GetDlgItem(dialog, CEditorToolPresetsDlg::kPresetList));
+    Choose(dialog, 1);
+    Click(dialog, IDCANCEL);
+  });
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_TOOLPRESETS, 0);
+  EXPECT_EQ(entries, (std::vector<std::wstring>{L"First", L"Second"}));
 }
 
 }  // namespace
