@@ -14,33 +14,6 @@
 #include "platform/com/guid.h"
 #include "vexport/plugins/plugin_server.h"
 
-DEFINE_GUID(IID_IOrvPlugIn, 0xC5AFE466, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
-
-// A plug-in the page engine creates through the component engine and registers: `Register`
-// hands over what the plug-in offers and tells whether the engine may release it afterwards.
-// The remaining operations serve tool plug-ins.
-struct IOrvPlugIn : IUnknown {
-  virtual HRESULT Register(IOrvGlobal* registrar, int32_t* release_after) = 0;
-  virtual HRESULT Done(IOrvGlobal* registrar) = 0;
-  virtual HRESULT InstallTools(IUnknown* host, void** node) = 0;
-  virtual HRESULT GetStdShapeCount() = 0;
-  virtual HRESULT GetStdShapeInfo(uint32_t index, void** bitmap, const char** name) = 0;
-  virtual HRESULT GetStdShapeIndex(uint32_t* index, const CLSID* clsid) = 0;
-  virtual HRESULT StartStdShapeTool(IUnknown* host, uint32_t index, void* node, int32_t after, void** added) = 0;
-  virtual HRESULT Reserved1() = 0;
-  virtual HRESULT Reserved2(void*) = 0;
-  virtual HRESULT Reserved3(void*) = 0;
-
- protected:
-  ~IOrvPlugIn() = default;
-};
-
-// Clipboard formats the platform layer leaves unnamed.
-constexpr CLIPFORMAT kClipboardMetafilePicture = 3;
-constexpr CLIPFORMAT kClipboardEnhancedMetafile = 14;
-// The registered clipboard format of a bare package.
-constexpr wchar_t kPackageClipboardFormat[] = L"KVD4{65F2E155-0799-4ebd-866A-4B63312348C9}";
-
 namespace vexport {
 
 // Registers the six records with the engine's global object.
