@@ -2,6 +2,7 @@
 #include "vexport/objects/module_registers.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/com/storage.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/plugins/module_start.h"
 
+#include <iterator>
+
 #include "platform/ui/clipboard.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"

@@ -4,9 +4,9 @@
 // the capability plug-in hands them to a registrar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
