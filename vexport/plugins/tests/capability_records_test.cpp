@@ -234,7 +234,9 @@ TEST_F(CapabilityRecords, OfferTheirClipboardFormats) {
     const uint32_t count = static_cast<uint32_t>(c.offers.size());
     EXPECT_EQ(c.record->GetFormats(nullptr, 0), count) << name;
     tagOrvFormatDescriptor formats[3] = {};
-    if (count > 0) EXPECT_EQ(c.record->GetFormats(formats, count - 1), 0u) << name << ": too little room";
+    if (count > 0) {
+      EXPECT_EQ(c.record->GetFormats(formats, count - 1), 0u) << name << ": too little room";
+    }
     EXPECT_EQ(formats[0].format.cfFormat, 0) << name << ": nothing copied";
     ASSERT_EQ(c.record->GetFormats(formats, 3), count) << name;
     for (uint32_t i = 0; i < count; ++i) {
@@ -258,7 +260,9 @@ TEST_F(CapabilityRecords, OfferTheirClipboardFormats) {
       }
     }
     FORMATETC dib{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    if (name != "BMP") EXPECT_EQ(c.record->IsFormat(&dib), S_FALSE) << name;
+    if (name != "BMP") {
+      EXPECT_EQ(c.record->IsFormat(&dib), S_FALSE) << name;
+    }
   }
 }
 

@@ -54,7 +54,9 @@ TEST(ModuleStart, ConversionsAlwaysEndTerminated) {
     std::wmemset(wide, L'#', std::size(wide));
     const int wide_written = WideFromAnsi(c.narrow, wide, c.capacity, CP_UTF8, 0);
     EXPECT_EQ(wide_written > 0, c.converted) << c.name;
-    if (c.converted) EXPECT_EQ(wide_written, static_cast<int>(std::wcslen(c.wide) + 1)) << c.name;
+    if (c.converted) {
+      EXPECT_EQ(wide_written, static_cast<int>(std::wcslen(c.wide) + 1)) << c.name;
+    }
     EXPECT_EQ(std::wstring(wide), c.wide_out) << c.name;
     char narrow[32];
     std::memset(narrow, '#', sizeof narrow);
