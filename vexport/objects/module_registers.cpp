@@ -2,10 +2,12 @@
 #include "vexport/objects/module_registers.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "platform/com/storage.h"
+#include "platform/win/errors.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
@@ -35,6 +37,15 @@ HRESULT CopyIntoNewFile(IStorage* source, const wchar_t* path) {
   return FAILED(copied) ? copied : target.storage->Commit(STGC_DEFAULT);
 }
 
+// Gives the new file the permissions of the file it replaces.
+bool KeepPermissions(const char* original, const wchar_t* replacement) {
+  std::error_code failed;
+  const auto permissions = std::filesystem::status(original, failed).permissions();
+  if (!failed) std::filesystem::permissions(kp::WideToUtf8(replacement), permissions, failed);
+  if (failed) SetLastError(ERROR_ACCESS_DENIED);
+  return !failed;
+}
+
 }  // namespace
 
 const UINT* GetClipboardFormatTable() { return ClipboardFormats().table; }
@@ -61,7 +72,10 @@ HRESULT CompactStorageFile(const char* name) {
   wchar_t written[kNameRoom];
   if (GetTempFileNameW(folder.c_str(), L"~KO", 0, written) == 0) return HRESULT_FROM_WIN32(GetLastError());
   const HRESULT copied = CopyIntoNewFile(scratch.storage, written);
-  if (SUCCEEDED(copied) && MoveFileExW(written, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return copied;
+  if (SUCCEEDED(copied) && KeepPermissions(name, written) &&
+      MoveFileExW(written, path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return copied;
+  }
   const HRESULT failed = FAILED(copied) ? copied : HRESULT_FROM_WIN32(GetLastError());
   DeleteFileW(written);
   return failed;

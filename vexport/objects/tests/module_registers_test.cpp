@@ -83,8 +83,11 @@ TEST_F(ModuleRegisters, TableHoldsTheDocumentModelsFormats) {
 TEST_F(ModuleRegisters, CompactionDropsUnusedSpaceAndKeepsTheStreams) {
   const fs::path path = WriteSpentCompoundFile("drawing.kvd");
   const auto before = fs::file_size(path);
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path, mode);
   ASSERT_EQ(CompactStorageFile(path.c_str()), S_OK);
   EXPECT_LT(fs::file_size(path), before / 4);
+  EXPECT_EQ(fs::status(path).permissions(), mode);
   const auto listed = kelvo::test::RunProgram("/usr/bin/gsf", {"list", path.string()});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   EXPECT_NE(listed.out.find("Kept"), std::string::npos) << listed.out;
