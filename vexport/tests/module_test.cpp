@@ -22,7 +22,8 @@
 namespace {
 
 const std::string kPackPath = std::string(KELVO_BIN_DIR) + "/libvexport.so";
-const std::set<std::string> kFunctions = {"table2Line", "TranslateST2RT", "TranslateRT2ST", "FreeTranslatedDataRT",
+const std::set<std::string> kFunctions = {"DllGetClassObject",    "DllCanUnloadNow",     "table2Line",
+                                          "TranslateST2RT",       "TranslateRT2ST",      "FreeTranslatedDataRT",
                                           "FreeTranslatedDataST"};
 
 // The defined dynamic symbols of the pack, one a line, as the dynamic linker sees them.

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Module-wide services the document, storage, table and view code share: the table of the
+// document model's clipboard formats, the draw quality of new views, the compaction of a
+// compound file and the making of a temporary working file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+namespace vexport {
+
+// The thirteen clipboard format numbers of the document model, registered at load.
+const UINT* GetClipboardFormatTable();
+// The anti-aliased quality a new view gives its device.
+int32_t GetDefaultQuality();
+
+// Rewrites the compound file without its unused space: its whole content is copied into a
+// temporary storage and from there into a new file that then takes the file's place, so a
+// failing copy leaves the file as it was. E_INVALIDARG for a null name, else the error of
+// the step that failed.
+HRESULT CompactStorageFile(const char* name);
+// Creates a new uniquely named file "~KO..." in the temporary folder and writes its name into
+// `name` (room for MAX_PATH bytes): empty without a source, else a writable copy of the
+// source. 1 on success; 0 with `name` empty and no file left behind on failure.
+int MakeTempFileCopy(const char* source, char* name);
+
+}  // namespace vexport

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/plugins/plugin_server.h"
+
+#include <atomic>
+#include <new>
+
+#include "vexport/plugins/capability_records.h"
+
+namespace vexport {
+namespace {
+
+std::atomic<int32_t> g_module_objects{0};
+
+// A new object of the class with no reference yet, or null for an id the module does not serve.
+IUnknown* NewServedObject(const CLSID& clsid) {
+  if (IsEqualCLSID(clsid, CLSID_CIECapsPlugIn)) return new CIECapsPlugIn;
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t ModuleObjectCount() { return g_module_objects.load(); }
+void LockModule() { ++g_module_objects; }
+void UnlockModule() { --g_module_objects; }
+
+IUnknown* CreateServedObject(const CLSID& clsid, HRESULT* result) {
+  try {
+    IUnknown* object = NewServedObject(clsid);
+    *result = object ? S_OK : E_FAIL;
+    if (object) object->AddRef();
+    return object;
+  } catch (const std::bad_alloc&) {
+    *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+}
+
+HRESULT CDllClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return IsEqualIID(iid, IID_IUnknown) ? E_FAIL : E_NOINTERFACE;
+  HRESULT result = S_OK;
+  IUnknown* made = CreateServedObject(clsid_, &result);
+  if (!made) return result;
+  result = made->QueryInterface(iid, object);
+  made->Release();
+  return result;
+}
+
+HRESULT CDllClassFactory::LockServer(BOOL lock) {
+  if (lock) LockModule();
+  else UnlockModule();
+  return S_OK;
+}
+
+}  // namespace vexport
+
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualIID(iid, IID_IClassFactory)) return E_FAIL;
+  vexport::CDllClassFactory* factory = new (std::nothrow) vexport::CDllClassFactory(clsid);
+  if (!factory) return E_OUTOFMEMORY;
+  factory->AddRef();
+  const HRESULT result = factory->QueryInterface(iid, object);
+  factory->Release();
+  return result;
+}
+
+HRESULT DllCanUnloadNow() { return vexport::ModuleObjectCount() == 0 ? S_OK : S_FALSE; }

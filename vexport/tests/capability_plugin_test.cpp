@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pack as the page engine meets it at its start: the component engine finds the pack's
+// classes in its description beside the support library and creates the capability plug-in,
+// whose records the engine's filter registry then answers with; the module can be unloaded
+// once the engine has let every record go, and the component engine unloads it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/builtin_objects.h"
+#include "kba/components.h"
+#include "kba/orv_filters.h"
+#include "kba/orv_global.h"
+#include "kba/runtime.h"
+#include "platform/com/com.h"
+#include "platform/com/storage.h"
+#include "platform/win/module.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+#include "vexport/plugins/plugin_classes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using CanUnloadNow = HRESULT (*)();
+
+HRESULT PackCanUnloadNow() {
+  const HMODULE pack = GetModuleHandleW(L"VEXPORT.dll");
+  if (!pack) return E_FAIL;
+  const auto answer = reinterpret_cast<CanUnloadNow>(GetProcAddress(pack, "DllCanUnloadNow"));
+  return answer ? answer() : E_FAIL;
+}
+
+std::wstring Text(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+TEST(CapabilityPlugin, RegistersTheFormatsWithTheStartedEngineAndLetsThePackGo) {
+  KbaInit();
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
+  auto* engine = static_cast<IUnknown*>(made);
+  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
+  auto* global = static_cast<IOrvGlobal*>(made);
+
+  ASSERT_EQ(GetModuleHandleW(L"VEXPORT.dll"), nullptr);
+  ASSERT_EQ(KgiCreateInstance(CLSID_CIECapsPlugIn, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvPlugIn, &made), S_OK)
+      << "the description names the pack's classes";
+  auto* plugin = static_cast<IOrvPlugIn*>(made);
+  int32_t release_after = 0;
+  EXPECT_EQ(plugin->Register(global, &release_after), S_OK);
+  EXPECT_EQ(release_after, 1);
+  EXPECT_EQ(plugin->Release(), 0u);
+  EXPECT_EQ(PackCanUnloadNow(), S_FALSE) << "the registry holds the records";
+
+  // The registry answers with the pack's records: the native format, the file patterns of the
+  // documents, the plug-in for each kind of file, and the clipboard formats.
+  GUID native{};
+  EXPECT_EQ(global->GetNativeFilterId(&native), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(native, CLSID_CIEKvd40Plugin));
+  wchar_t patterns[256] = {};
+  uint32_t size = std::size(patterns);
+  EXPECT_EQ(global->GetFilterExtensions(0, 2, 0, patterns, &size), S_OK);
+  EXPECT_NE(std::wstring(patterns).find(L"*.kvd;*.kvs;*.kvp;"), std::wstring::npos) << kp::WideToUtf8(patterns);
+  EXPECT_NE(std::wstring(patterns).find(L"*.kbr;"), std::wstring::npos) << kp::WideToUtf8(patterns);
+  EXPECT_EQ(ieGetImportDataObjectFormatArray(nullptr, 0), 5u);
+
+  const fs::path dir = kelvo::test::MakeTempDir("caps-start");
+  const auto zipped = kelvo::test::RunProgram(
+      "/usr/bin/python3", {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr('content.kvd', 'x')",
+                           (dir / "package.kvd").string()});
+  ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
+  IStorage* storage = nullptr;
+  ASSERT_EQ(StgCreateDocfile(Text(dir / "older.kvd").c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                             &storage),
+            S_OK);
+  storage->Release();
+  kelvo::test::WriteFileBytes(dir / "drawing.kbr", "drawing");
+  const struct {
+    const char* name;
+    const char* file;
+    CLSID plugin;
+  } files[] = {
+      {"zip package", "package.kvd", CLSID_CIEKvd40Plugin},
+      {"compound file", "older.kvd", CLSID_CIEKvd30Plugin},
+      {"older drawing", "drawing.kbr", CLSID_CIEKbrPlugin},
+  };
+  for (const auto& f : files) {
+    GUID found{};
+    EXPECT_EQ(KvdFindFileFilter(Text(dir / f.file).c_str(), &found, nullptr, kFilterOpensFiles), S_OK) << f.name;
+    EXPECT_TRUE(IsEqualCLSID(found, f.plugin)) << f.name;
+  }
+
+  global->Release();
+  engine->Release();
+  // The engine's stop let the records go: the pack answers that it may go, and goes.
+  EXPECT_EQ(PackCanUnloadNow(), S_OK);
+  KgiFreeUnusedLibraries();
+  EXPECT_EQ(GetModuleHandleW(L"VEXPORT.dll"), nullptr);
+}
+
+}  // namespace
