@@ -27,6 +27,7 @@ namespace {
 constexpr UINT kNoPrinterText = 30926, kNoMemoryText = 30443, kPrinterConversionText = 30757;
 constexpr UINT kAskDepthText = 30752, kAskSpaceText = 30753, kAskIcmModeText = 30446;
 constexpr UINT kJobRefusedText = 30001, kPrintToFileCaption = 30002, kPrintToFileFilter = 30003;
+constexpr UINT kStandardModeInsteadText = 37700;
 
 // Deletes the held image when the scope ends.
 class ImageHolder {
@@ -59,9 +60,19 @@ bool PrintersInstalled() {
   return needed > 0;
 }
 
-int PrintMode() {
+int StoredPrintMode() {
   const CKluCoordinator* coordinator = GetCoordinator();
-  return coordinator ? coordinator->GetPrintMode() : 0;
+  return coordinator ? coordinator->GetPrintMode() : kPrintModeStandard;
+}
+
+// The print mode this print runs in. The fixed-layout mode needs a print routine this system
+// does not have: the user is told and the photo is printed in the standard mode, so that OK
+// never ends without a print and without a word.
+int PrintModeForJob(HWND owner) {
+  const int mode = StoredPrintMode();
+  if (mode != kPrintModeShellRoutine) return mode;
+  AppMessageBoxId(owner, kStandardModeInsteadText, MB_OK | MB_ICONINFORMATION, -1);
+  return kPrintModeStandard;
 }
 
 // The file to print into, asked with the save dialog; empty when the user cancels.
@@ -147,10 +158,8 @@ void CKluEditorView::OnPrintCommand(UINT) {
     if (output.empty()) return;
   }
   const PrintColourPlan plan =
-      PlanPrintColours(PrintMode(), KimICMGetUseICM() != 0, KIMbpp(composite.Get()),
+      PlanPrintColours(PrintModeForJob(m_hWnd), KimICMGetUseICM() != 0, KIMbpp(composite.Get()),
                        KimICMGetImageColorspace(composite.Get()));
-  // The application's own print routine does not exist: that mode ends without a print.
-  if (plan.path == PrintColourPath::kShellRoutine) return;
   ImageHolder printed;
   if (!PrepareImage(m_hWnd, composite.Get(), plan, dc, printed)) return;
   if (!SetICMMode(dc, plan.icmMode) && !AskYes(m_hWnd, kAskIcmModeText)) return;

@@ -7,6 +7,8 @@
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
+// The default print mode of the colour-management settings.
+constexpr int kPrintModeStandard = 0;
 // The print mode of the colour-management settings that hands the job to the application's
 // own print routine.
 constexpr int kPrintModeShellRoutine = 5;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's print command on the headless host: without any printer it says so and opens
 // no dialog; it is offered only with a photo open; the photo print dialog gets the file's path
-// only while the document is unchanged; and OK prints the page to the chosen printer of a fake
-// list, which writes the PDF.
+// only while the document is unchanged; OK prints the page to the chosen printer of a fake
+// list, which writes the PDF; a stored fixed-layout print mode is told and printed in the
+// standard mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/publish/print/editor_print.h"
 #include "klu/publish/print/tests/fake_photo_printer.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/print/printers.h"
 #include "platform/ui/file_dialog.h"
@@ -148,6 +150,29 @@ TEST_F(EditorPrintCommandTest, PrintToFileAsksForTheFileAndARefusedJobIsReported
   EXPECT_TRUE(told.empty()) << "no message for a print to file";
   ASSERT_TRUE(fs::exists(pdf)) << "written to the chosen file";
   EXPECT_EQ(0, kelvo::test::RunProgram("/usr/bin/qpdf", {"--check", pdf.string()}).exit_code);
+}
+
+TEST_F(EditorPrintCommandTest, AStoredFixedLayoutModeIsToldAndPrintsInTheStandardMode) {
+  CKluCoordinator options;
+  options.SetPrintMode(5);
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  const fs::path pdf = folder_ / "fixed_layout.pdf";
+  kp::print::UseFakeDestinations({FakePhotoPrinter(pdf.string())});
+  Open("xc:teal", "64x48");
+  std::wstring told;
+  std::vector<HWND> windows;
+  null_host::WhenIdle([&told, &windows] {
+    CEditorPrint* dialog = OpenPrintDialog();
+    if (!dialog) return;
+    AnswerNextBox(&told, &windows);
+    SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINT, 0);
+  SetShellObjects({});
+  EXPECT_EQ(LoadText(37700), told);
+  EXPECT_EQ(1u, kp::print::TakeFakeJobs().size()) << "printed after the notice";
+  EXPECT_EQ(0, kelvo::test::RunProgram("/usr/bin/qpdf", {"--check", pdf.string()}).exit_code);
+  EXPECT_EQ(5, options.GetPrintMode()) << "the stored choice is kept";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "klu/tests/language_module.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/standard_controls.h"
@@ -349,6 +350,31 @@ TEST_F(ImportDialog, ATransferPutsThePhotosIntoTheFoldersOfItsTemplate) {
       EXPECT_FALSE(fs::exists(outside / "2025"));
     }
   }
+}
+
+// Folders typed over the entries the source and destination histories show are the ones a
+// Transfer uses.
+TEST_F(ImportDialog, ATransferCopiesFromAndToTheFoldersTypedOverTheHistoryEntries) {
+  const fs::path empty = kelvo::test::MakeTempDir("dialog-empty"), old = kelvo::test::MakeTempDir("dialog-old");
+  KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", old.wstring().c_str(), 0);
+  CDiskDeviceDlg dialog(nullptr, nullptr, empty.wstring().c_str(), nullptr, FALSE);
+  const auto typeOver = [](HWND window, int id, const fs::path& folder) {
+    const HWND combo = ::GetDlgItem(window, id);
+    ASSERT_GE(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "a history entry is selected";
+    ::SetFocus(combo);
+    ::SendMessageW(::GetDlgItem(combo, kComboEditId), EM_SETSEL, 0, -1);
+    null_host::TypeText(folder.wstring().c_str());
+  };
+  Run(dialog, [&](HWND window) {
+    typeOver(window, CDiskDeviceDlg::kSourceId, card_);
+    typeOver(window, CDiskDeviceDlg::kDestinationId, dest_);
+    Click(window, CDiskDeviceDlg::kTransferId);
+    if (::IsWindow(window)) Click(window, IDCANCEL);
+  });
+  size_t copied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dest_)) copied += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(copied, 2u);
+  EXPECT_TRUE(fs::is_empty(old));
 }
 
 TEST_F(ImportDialog, WithoutACameraTheCameraChoiceSaysSoAndCannotBeConfirmed) {

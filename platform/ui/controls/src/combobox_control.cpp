@@ -78,6 +78,8 @@ class ComboBoxControl {
   void Drop();
   void CloseUp(bool choose);
   void ShowSelectionText();
+  LRESULT SetEditText(const wchar_t* text);
+  void FollowTypedText();
   void SelectAndNotify(int index);
   bool MoveSelection(UINT vk);
   bool HandleDropKey(UINT message, UINT vk);
@@ -113,6 +115,7 @@ class ComboBoxControl {
   bool handing_on_ = false;   // a press on the open list's bar is being handed to it
   HWND handed_to_ = nullptr;  // the window over the list that took a handed press and the capture
   bool focused_ = false;
+  bool setting_edit_text_ = false;  // the combo box itself is changing the edit child's text
   int selection_at_drop_ = -1;
 };
 
@@ -307,6 +310,7 @@ void ComboBoxControl::Drop() {
 }
 
 // Choosing keeps the list's selection and reports it; cancelling puts back the one before.
+// With no item selected the edit child keeps what was typed.
 void ComboBoxControl::CloseUp(bool choose) {
   if (!dropped_) return;
   dropped_ = false;
@@ -316,7 +320,7 @@ void ComboBoxControl::CloseUp(bool choose) {
   if (GetCapture() == hwnd_) ReleaseCapture();
   const int selection = Selection();
   if (choose) {
-    ShowSelectionText();
+    if (selection >= 0) ShowSelectionText();
     NotifyParent(hwnd_, CBN_SELENDOK);
     if (IsWindow(hwnd_) && selection != selection_at_drop_) NotifyParent(hwnd_, CBN_SELCHANGE);
   } else {
@@ -331,10 +335,29 @@ void ComboBoxControl::CloseUp(bool choose) {
 // The edit child shows the selected item's text, all of it selected.
 void ComboBoxControl::ShowSelectionText() {
   if (edit_) {
-    SetWindowTextW(edit_, ItemText(Selection()).c_str());
+    SetEditText(ItemText(Selection()).c_str());
     SendMessageW(edit_, EM_SETSEL, 0, -1);
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+// A text the combo box or its owner puts into the edit child leaves the selection as it is.
+LRESULT ComboBoxControl::SetEditText(const wchar_t* text) {
+  setting_edit_text_ = true;
+  const LRESULT set = SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  setting_edit_text_ = false;
+  return set;
+}
+
+// Typed text selects the item it names in full (case aside); any other text leaves no item
+// selected, so that the selection never stands for a text the field no longer shows.
+void ComboBoxControl::FollowTypedText() {
+  const int length = GetWindowTextLengthW(edit_);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(edit_, text.data(), length + 1)));
+  const LRESULT found =
+      text.empty() ? LB_ERR : ToList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  if (found != Selection()) ToList(LB_SETCURSEL, static_cast<WPARAM>(found));
 }
 
 void ComboBoxControl::SelectAndNotify(int index) {
@@ -531,6 +554,7 @@ LRESULT ComboBoxControl::ListCommand(WPARAM wParam, LPARAM lParam) {
   const auto from = reinterpret_cast<HWND>(lParam);
   const WORD code = HIWORD(wParam);
   if (from == edit_) {
+    if (code == EN_CHANGE && !setting_edit_text_) FollowTypedText();
     if (code == EN_CHANGE) NotifyParent(hwnd_, CBN_EDITCHANGE);
     if (code == EN_UPDATE) NotifyParent(hwnd_, CBN_EDITUPDATE);
     return 0;
@@ -560,7 +584,7 @@ LRESULT ComboBoxControl::GetText(WPARAM wParam, LPARAM lParam) const {
 
 // A drop-down list selects the item of exactly that text (CB_ERR when none has it).
 LRESULT ComboBoxControl::SetText(LPARAM lParam) {
-  if (edit_) return SendMessageW(edit_, WM_SETTEXT, 0, lParam);
+  if (edit_) return SetEditText(reinterpret_cast<const wchar_t*>(lParam));
   const auto* text = reinterpret_cast<const wchar_t*>(lParam);
   const LRESULT found = ToList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text ? text : L""));
   if (found == LB_ERR) return CB_ERR;
@@ -594,7 +618,7 @@ LRESULT ComboBoxControl::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case CB_RESETCONTENT:
       ToList(LB_RESETCONTENT);
-      if (edit_) SetWindowTextW(edit_, L"");
+      if (edit_) SetEditText(L"");
       InvalidateRect(hwnd_, nullptr, FALSE);
       return CB_OKAY;
     case CB_SHOWDROPDOWN:

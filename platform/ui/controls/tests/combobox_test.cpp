@@ -8,6 +8,7 @@
 
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/tests/button_test_parent.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/listbox.h"
@@ -260,6 +261,41 @@ TEST_F(Combo, DropDownComboTypesIntoItsEditAndTakesItemTexts) {
   EXPECT_EQ(SendMessageW(combo, CB_LIMITTEXT, 3, 0), TRUE);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   EXPECT_EQ(Text(combo), L"");
+}
+
+// Typing over the selected item's text leaves a selection only for an item's whole text, as
+// dialogs that read the selection before the text expect; the typed text stays through the
+// list opened and closed again.
+TEST_F(Combo, TypedTextSelectsOnlyTheItemItNamesAndStaysWhenTheListCloses) {
+  struct TypedCase {
+    const wchar_t* typed;
+    std::vector<UINT> keys;
+    LRESULT selection;
+    const wchar_t* shown;
+  };
+  const TypedCase cases[] = {
+      {L"Zeta", {}, CB_ERR, L"Zeta"},
+      {L"Gam", {}, CB_ERR, L"Gam"},
+      {L"gamma", {}, 2, L"gamma"},
+      {L"Zeta", {VK_F4, VK_F4}, CB_ERR, L"Zeta"},
+      {L"Zeta", {VK_F4, VK_ESCAPE}, CB_ERR, L"Zeta"},
+      {L"Zeta", {VK_F4, VK_DOWN, VK_RETURN}, 0, L"Alpha"},
+  };
+  for (const TypedCase& c : cases) {
+    const HWND combo = Make(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SetFocus(combo);
+    SendMessageW(GetDlgItem(combo, kComboEditId), EM_SETSEL, 0, -1);
+    null_host::TypeText(c.typed);
+    for (UINT vk : c.keys) null_host::PressKey(vk);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.selection) << c.typed << ", " << c.keys.size() << " keys";
+    EXPECT_EQ(Text(combo), c.shown) << c.typed << ", " << c.keys.size() << " keys";
+    DestroyWindow(combo);
+  }
+  const HWND combo = Make(CBS_DROPDOWN);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  SetWindowTextW(combo, L"Zeta");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "a text set by the owner is no typing";
 }
 
 TEST_F(Combo, SimpleComboShowsItsListBelowTheEdit) {
