@@ -20,7 +20,9 @@
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
 #include "kba/font_style.h"
+#include "kba/vector/styles/command_provider.h"
 #include "kba/vector/styles/font_manager.h"
+#include "kba/vector/styles/tools_menu.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/ole.h"
 #include "platform/win/module.h"
@@ -113,6 +115,18 @@ long StopToolHooks() {
   return S_OK;
 }
 
+// The command providers and the tools menu of the description files beside the library, with
+// the engine's own provider class.
+HRESULT StartToolDescriptions(uint32_t) {
+  KvdRegisterCommandProviderClass(true);
+  return KvdLoadToolDescriptions();
+}
+long StopToolDescriptions() {
+  KvdFreeToolTables();
+  KvdRegisterCommandProviderClass(false);
+  return S_OK;
+}
+
 // The short texts of the document model; a missing one stays empty.
 HRESULT StartTexts(uint32_t) {
   for (uint32_t id = kKvdFirstStartText; id <= kKvdLastStartText; ++id) {
@@ -177,7 +191,7 @@ long StopGlobalObject() {
   return S_OK;
 }
 
-constexpr std::array<StartStep, 9> kSteps{{
+constexpr std::array<StartStep, 10> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
     {L"language module", StartLanguageModule, StopLanguageModule},
@@ -186,6 +200,7 @@ constexpr std::array<StartStep, 9> kSteps{{
     {L"thread service", StartThreadService, StopThreadService},
     {L"main thread", StartMainThread, StopMainThread},
     {L"tool hooks", StartToolHooks, StopToolHooks},
+    {L"tool descriptions", StartToolDescriptions, StopToolDescriptions},
     {L"document texts", StartTexts, StopTexts},
 }};
 constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
