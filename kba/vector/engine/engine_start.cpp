@@ -22,6 +22,7 @@
 #include "kba/font_style.h"
 #include "kba/vector/styles/command_provider.h"
 #include "kba/vector/styles/font_manager.h"
+#include "kba/vector/styles/tool_plugins.h"
 #include "kba/vector/styles/tools_menu.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/ole.h"
@@ -191,6 +192,13 @@ long StopGlobalObject() {
   return S_OK;
 }
 
+// The tool plug-ins are given the global object when they start and when they stop.
+HRESULT StartToolPlugins(uint32_t) { return KvdLoadToolPlugins(); }
+long StopToolPlugins() {
+  KvdUnloadToolPlugins();
+  return S_OK;
+}
+
 constexpr std::array<StartStep, 10> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
@@ -203,14 +211,17 @@ constexpr std::array<StartStep, 10> kSteps{{
     {L"tool descriptions", StartToolDescriptions, StopToolDescriptions},
     {L"document texts", StartTexts, StopTexts},
 }};
-constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
-constexpr StartStep kGlobalStep{L"global object", StartGlobalObject, StopGlobalObject};
+constexpr std::array<StartStep, 3> kLastSteps{{
+    {L"stock objects", StartStockObjects, StopStockObjects},
+    {L"global object", StartGlobalObject, StopGlobalObject},
+    {L"tool plug-ins", StartToolPlugins, StopToolPlugins},
+}};
 
 const StartStep& Step(uint32_t index) {
   if (index < kSteps.size()) return kSteps[index];
-  return index == kSteps.size() ? kStockStep : kGlobalStep;
+  return kLastSteps[index - kSteps.size()];
 }
-constexpr uint32_t kStepCount = kSteps.size() + 2;
+constexpr uint32_t kStepCount = kSteps.size() + kLastSteps.size();
 
 // Undoes the steps in effect backwards; answers what undoing the main thread's attachment did.
 long UndoSteps() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kba/tools_menu.h"
+#include "kba/vector/styles/tool_plugins.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ HRESULT KvdLoadToolDescriptions(const KvdDescriptionScan& scan) {
 void KvdFreeToolTables() {
   g_menu.reset();
   g_providers.reset();
+  KvdForgetToolPlugins();
 }
 
 int32_t KvdPIGetToolsMenuCount(int32_t entry) {

@@ -22,5 +22,6 @@ HRESULT KvdLoadCommandProviders(const KvdDescriptionScan& scan = KvdScanDescript
 HRESULT KvdLoadToolsMenu(const KvdDescriptionScan& scan = KvdScanDescriptionFiles);
 // The providers, then (when they loaded) the menu.
 HRESULT KvdLoadToolDescriptions(const KvdDescriptionScan& scan = KvdScanDescriptionFiles);
-// Frees both tables with the provider components made so far.
+// Frees both tables with the provider components made so far, and forgets the plug-in
+// classes met (the plug-ins themselves are unloaded before).
 void KvdFreeToolTables();
