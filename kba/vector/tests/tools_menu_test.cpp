@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "kba/runtime.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/tools_menu.h"
+#include "kba/vector/engine/engine.h"
 #include "kba/vector/styles/command_provider.h"
+#include "platform/com/com.h"
 #include "platform/com/object.h"
 #include "tests/support/test_support.h"
 
@@ -286,6 +289,23 @@ TEST_F(ToolsMenu, TheEngineProviderListsNoFunction) {
   EXPECT_EQ(KvdRunCommandString("Engine::CallProc(libkvdcallprobe.so, WINAPI, CallProbeUnlisted);", nullptr, nullptr),
             E_FAIL);
   EXPECT_EQ(KvdRunCommandString("Engine::Other(1);", nullptr, nullptr), S_OK);
+}
+
+// The engine's start registers its own provider and its stop withdraws it.
+TEST(ToolDescriptionsAtStart, TheEngineProviderComesWithTheStart) {
+  KbaInit();
+  void* made = nullptr;
+  EXPECT_TRUE(FAILED(KgiCreateInstance(CLSID_KvdCommandProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made)));
+  ASSERT_EQ(KvdInit(kKvdThreadScreenDC, nullptr, nullptr), S_OK);
+  ASSERT_EQ(KgiCreateInstance(CLSID_KvdCommandProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IKvdCommandProvider, &made),
+            S_OK);
+  auto* provider = static_cast<IKvdCommandProvider*>(made);
+  const char* const call[] = {"libkvdcallprobe.so", "WINAPI", "CallProbeUnlisted"};
+  EXPECT_EQ(provider->Execute("CallProc", call, 3, nullptr, nullptr), E_FAIL);
+  provider->Release();
+  EXPECT_EQ(KvdDone(0), S_OK);
+  EXPECT_TRUE(FAILED(KgiCreateInstance(CLSID_KvdCommandProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made)));
+  KbaDone();
 }
 
 }  // namespace
