@@ -25,9 +25,10 @@ using window_program::OutputOf;
 using window_program::WaitFor;
 
 // The steps of the engine's start, in their order.
-const std::vector<std::string> kSteps = {"component engine", "fault handler",  "language module", "own module",
-                                         "clipboard viewer", "thread service", "main thread",     "tool hooks",
-                                         "document texts",   "stock objects",  "global object"};
+const std::vector<std::string> kSteps = {"component engine", "fault handler",     "language module", "own module",
+                                         "clipboard viewer", "thread service",    "main thread",     "tool hooks",
+                                         "tool descriptions", "document texts",   "stock objects",   "global object",
+                                         "tool plug-ins"};
 
 // The engine's lines of the log ("start <step>", "stop <step>"), in the order they stand.
 std::vector<std::string> EngineLines(const fs::path& log) {

@@ -20,7 +20,10 @@
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
 #include "kba/font_style.h"
+#include "kba/vector/styles/command_provider.h"
 #include "kba/vector/styles/font_manager.h"
+#include "kba/vector/styles/tool_plugins.h"
+#include "kba/vector/styles/tools_menu.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/ole.h"
 #include "platform/win/module.h"
@@ -113,6 +116,18 @@ long StopToolHooks() {
   return S_OK;
 }
 
+// The command providers and the tools menu of the description files beside the library, with
+// the engine's own provider class.
+HRESULT StartToolDescriptions(uint32_t) {
+  KvdRegisterCommandProviderClass(true);
+  return KvdLoadToolDescriptions();
+}
+long StopToolDescriptions() {
+  KvdFreeToolTables();
+  KvdRegisterCommandProviderClass(false);
+  return S_OK;
+}
+
 // The short texts of the document model; a missing one stays empty.
 HRESULT StartTexts(uint32_t) {
   for (uint32_t id = kKvdFirstStartText; id <= kKvdLastStartText; ++id) {
@@ -177,7 +192,14 @@ long StopGlobalObject() {
   return S_OK;
 }
 
-constexpr std::array<StartStep, 9> kSteps{{
+// The tool plug-ins are given the global object when they start and when they stop.
+HRESULT StartToolPlugins(uint32_t) { return KvdLoadToolPlugins(); }
+long StopToolPlugins() {
+  KvdUnloadToolPlugins();
+  return S_OK;
+}
+
+constexpr std::array<StartStep, 10> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
     {L"language module", StartLanguageModule, StopLanguageModule},
@@ -186,16 +208,20 @@ constexpr std::array<StartStep, 9> kSteps{{
     {L"thread service", StartThreadService, StopThreadService},
     {L"main thread", StartMainThread, StopMainThread},
     {L"tool hooks", StartToolHooks, StopToolHooks},
+    {L"tool descriptions", StartToolDescriptions, StopToolDescriptions},
     {L"document texts", StartTexts, StopTexts},
 }};
-constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
-constexpr StartStep kGlobalStep{L"global object", StartGlobalObject, StopGlobalObject};
+constexpr std::array<StartStep, 3> kLastSteps{{
+    {L"stock objects", StartStockObjects, StopStockObjects},
+    {L"global object", StartGlobalObject, StopGlobalObject},
+    {L"tool plug-ins", StartToolPlugins, StopToolPlugins},
+}};
 
 const StartStep& Step(uint32_t index) {
   if (index < kSteps.size()) return kSteps[index];
-  return index == kSteps.size() ? kStockStep : kGlobalStep;
+  return kLastSteps[index - kSteps.size()];
 }
-constexpr uint32_t kStepCount = kSteps.size() + 2;
+constexpr uint32_t kStepCount = kSteps.size() + kLastSteps.size();
 
 // Undoes the steps in effect backwards; answers what undoing the main thread's attachment did.
 long UndoSteps() {

@@ -21,6 +21,7 @@
 #include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/reserved_names.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/styles/tool_plugins.h"
 #include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/transport_core.h"
 #include "platform/com/com.h"
@@ -204,9 +205,11 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
 
   HRESULT TranslateSpecialName(const char* name, const char** text) override { return reservedNameGetText(name, text); }
 
-  // The tool plug-ins come with the vector tools: until then the list under any element is
-  // empty, and loading it succeeds.
-  HRESULT LoadToolPlugins(const char*) override { return S_OK; }
+  // The plug-ins the description files list under the element.
+  HRESULT LoadToolPlugins(const char* element) override {
+    if (!element) return E_INVALIDARG;
+    return KvdLoadToolPluginsOf(element);
+  }
 
  private:
   ~COrvGlobal() override {

@@ -90,6 +90,7 @@ class CScanMenuParserHandler final : public CParserHandler {
 
   // The top-level items of every file parsed so far, in file order.
   const std::vector<std::unique_ptr<KvdMenuItem>>& Items() const { return items_; }
+  std::vector<std::unique_ptr<KvdMenuItem>> TakeItems() { return std::move(items_); }
 
  private:
   void FinishItem();
