@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pack as the page engine meets it at its start: the component engine finds the pack's
-// classes in its description beside the support library and creates the capability plug-in,
-// whose records the engine's filter registry then answers with; the module can be unloaded
+// The pack as the page engine meets it at its start: the engine's start finds the capability
+// plug-in in the pack's description beside the support library and has it register its
+// records, which the engine's filter registry then answers with; the module can be unloaded
 // once the engine has let every record go, and the component engine unloads it.
 #include <gtest/gtest.h>
 
@@ -43,14 +43,9 @@ TEST(CapabilityPlugin, RegistersTheFormatsWithTheStartedEngineAndLetsThePackGo) 
   ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
   auto* global = static_cast<IOrvGlobal*>(made);
 
-  ASSERT_EQ(GetModuleHandleW(L"VEXPORT.dll"), nullptr);
-  ASSERT_EQ(KgiCreateInstance(CLSID_CIECapsPlugIn, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvPlugIn, &made), S_OK)
-      << "the description names the pack's classes";
-  auto* plugin = static_cast<IOrvPlugIn*>(made);
-  int32_t release_after = 0;
-  EXPECT_EQ(plugin->Register(global, &release_after), S_OK);
-  EXPECT_EQ(release_after, 1);
-  EXPECT_EQ(plugin->Release(), 0u);
+  // The engine's start found the capability plug-in in the pack's description, created it and
+  // took its records; the records keep the pack loaded.
+  ASSERT_NE(GetModuleHandleW(L"VEXPORT.dll"), nullptr) << "the start loads the pack";
   EXPECT_EQ(PackCanUnloadNow(), S_FALSE) << "the registry holds the records";
 
   // The registry answers with the pack's records: the native format, the file patterns of the
