@@ -57,6 +57,19 @@ void Gradient(HDC hdc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode)
   GradientFill(hdc, vertices, 2, &pair, 1, mode);
 }
 
+// The four edges of a frame: the light top and left, then the dark bottom and right. Each
+// colour gets one pen for both of its edges (frames are drawn many times a paint).
+void DrawFrameEdges(HDC hdc, const POINT (&edges)[4][2], COLORREF light, COLORREF dark) {
+  for (int pair = 0; pair < 2; ++pair) {
+    const HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
+    const Tools tools(hdc, CreatePen(PS_SOLID, 1, pair == 0 ? light : dark), brush, true, false);
+    for (int edge = pair * 2; edge < pair * 2 + 2; ++edge) {
+      MoveToEx(hdc, edges[edge][0].x, edges[edge][0].y, nullptr);
+      LineTo(hdc, edges[edge][1].x, edges[edge][1].y);
+    }
+  }
+}
+
 }  // namespace
 
 void DrawLine(HDC hdc, int x1, int y1, int x2, int y2, int style, int width, COLORREF colour) {
@@ -116,18 +129,13 @@ void DrawPolygonOutline(HDC hdc, const POINT* points, int count, int style, int 
 
 void Draw3DFrame(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark) {
   const LONG l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-  DrawSolidLine(hdc, l, t, r - 1, t, light);
-  DrawSolidLine(hdc, l, t, l, b - 1, light);
-  DrawSolidLine(hdc, l, b - 1, r - 1, b - 1, dark);
-  DrawSolidLine(hdc, r - 1, t, r - 1, b, dark);
+  DrawFrameEdges(hdc, {{{l, t}, {r - 1, t}}, {{l, t}, {l, b - 1}}, {{l, b - 1}, {r - 1, b - 1}}, {{r - 1, t}, {r - 1, b}}},
+                 light, dark);
 }
 
 void Draw3DFrameInclusive(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark) {
   const LONG l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-  DrawSolidLine(hdc, l, t, r, t, light);
-  DrawSolidLine(hdc, l, t, l, b, light);
-  DrawSolidLine(hdc, l, b, r + 1, b, dark);
-  DrawSolidLine(hdc, r, t, r, b + 1, dark);
+  DrawFrameEdges(hdc, {{{l, t}, {r, t}}, {{l, t}, {l, b}}, {{l, b}, {r + 1, b}}, {{r, t}, {r, b + 1}}}, light, dark);
 }
 
 void FillRect3D(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark, COLORREF fill) {

@@ -15,6 +15,7 @@
 #include "platform/ui/listbox.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -93,7 +94,11 @@ void CSetupFileTypesPage::AddFormat(const wchar_t* extensionText, UINT format, c
   }
 }
 
+// Each format's row asks the registry some eight questions: they are answered in one read of
+// each hive rather than one each.
 void CSetupFileTypesPage::FillTypes() {
+  const kp::RegistryBatch user(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  const kp::RegistryBatch machine(HKEY_LOCAL_MACHINE, kp::RegistryBatch::Kind::kRead);
   KimFormatEnumRecord record{};
   for (int i = 0; i < KIMCountImportFormats() && m_entries.size() <= kMostTypes; ++i) {
     if (KIMEnumerateImportFormatsW(i, &record)) AddFormat(record.extension, record.format_id, record.name, kRasterSource);

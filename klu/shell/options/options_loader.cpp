@@ -393,7 +393,10 @@ void CKluCoordinator::SaveLabelTable() const {
   KbaSaveRegIntW(kInfo, L"LabelsValid", valid, 0);
 }
 
+// The options are some three hundred small values: they are written in one transaction of the
+// user's hive rather than one each. Each write still fails as it would alone, and unheard, as before.
 void CKluCoordinator::Save() const {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kWrite);
   for (const Option& option : kOptions) SaveOption(*this, option);
   for (const auto& [name, enabled] : formats) KbaSaveRegIntW(kFormats, name.c_str(), enabled, 0);
   WriteRegPath(kCache, L"CachePathEx", strCachePathEx.c_str());

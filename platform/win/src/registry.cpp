@@ -694,3 +694,20 @@ LSTATUS kp::ReplaceRegistryKeysTogether(HKEY key, const std::vector<std::wstring
     return ERROR_SUCCESS;
   });
 }
+
+kp::RegistryBatch::RegistryBatch(HKEY key, Kind kind) noexcept {
+  Guarded([&]() -> LSTATUS {
+    RegistryHive* hive = LookUp(key).hive;
+    if (hive->BatchedHere()) return ERROR_SUCCESS;
+    hive->BeginBatch(kind == Kind::kWrite);
+    hive_ = hive;
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS kp::RegistryBatch::End() noexcept {
+  if (!hive_) return ERROR_SUCCESS;
+  RegistryHive* hive = hive_;
+  hive_ = nullptr;
+  return hive->EndBatch();
+}

@@ -302,25 +302,37 @@ void RegistryStatements::Clear() {
 // ---- RegistrySession ----
 
 RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
-                                 bool write)
-    : lock_(std::move(lock)), db_(db), statements_(&statements) {
-  Statement(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", statements_).Run();
+                                 RegistrySessionKind kind)
+    : lock_(std::move(lock)), db_(db), statements_(&statements), kind_(kind) {
+  if (kind_ == RegistrySessionKind::kJoined) return;
+  if (kind_ == RegistrySessionKind::kSavepoint) {
+    Run("SAVEPOINT call");
+  } else {
+    Run(kind_ == RegistrySessionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
   open_ = true;
 }
 
 RegistrySession::~RegistrySession() {
   if (!open_) return;
   try {
-    Statement(db_, "ROLLBACK", statements_).Run();
+    if (kind_ == RegistrySessionKind::kSavepoint) {
+      Run("ROLLBACK TO call");
+      Run("RELEASE call");
+    } else {
+      Run("ROLLBACK");
+    }
   } catch (const RegistryError&) {
     // Nothing is kept of a transaction that cannot be rolled back either.
   }
 }
 
 void RegistrySession::Commit() {
-  Statement(db_, "COMMIT", statements_).Run();
+  if (open_) Run(kind_ == RegistrySessionKind::kSavepoint ? "RELEASE call" : "COMMIT");
   open_ = false;
 }
+
+void RegistrySession::Run(const char* sql) { Statement(db_, sql, statements_).Run(); }
 
 bool RegistrySession::KeyExists(RegistryKeyId key) {
   return Statement(db_, "SELECT 1 FROM keys WHERE id = ?1", statements_).Bind(1, key).Step();
@@ -448,17 +460,70 @@ RegistryHive::RegistryHive(std::filesystem::path folder, mode_t folder_mode)
       folder_mode_(folder_mode) {}
 
 RegistrySession RegistryHive::Read() {
+  if (BatchedHere()) return JoinBatch(false);
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ == Mode::kClosed || mode_ == Mode::kEmpty) OpenForReading();
-  return RegistrySession(std::move(lock), connection_.get(), statements_, false);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kRead);
 }
 
 RegistrySession RegistryHive::Write() {
+  if (BatchedHere()) return JoinBatch(true);
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ != Mode::kReadWrite) OpenForWriting();
-  return RegistrySession(std::move(lock), connection_.get(), statements_, true);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kWrite);
+}
+
+void RegistryHive::BeginBatch(bool write) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ForgetInheritedConnection();
+  if (write && mode_ != Mode::kReadWrite) OpenForWriting();
+  if (!write && (mode_ == Mode::kClosed || mode_ == Mode::kEmpty)) OpenForReading();
+  Statement(connection_.get(), write ? "BEGIN IMMEDIATE" : "BEGIN", &statements_).Run();
+  batch_lock_ = std::move(lock);
+  batch_write_ = write;
+  batch_open_ = true;
+  batch_lost_ = false;
+  batch_thread_.store(std::this_thread::get_id());
+}
+
+LONG RegistryHive::EndBatch() noexcept {
+  batch_thread_.store(std::thread::id());
+  const std::unique_lock<std::mutex> lock = std::move(batch_lock_);
+  sqlite3* db = connection_.get();
+  LONG result = batch_lost_ ? kErrorRegistryIoFailed : ERROR_SUCCESS;
+  if (batch_open_ && !sqlite3_get_autocommit(db)) {
+    try {
+      Statement(db, "COMMIT", &statements_).Run();
+    } catch (const RegistryError& error) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      result = error.code;
+    }
+  }
+  batch_open_ = false;
+  return result;
+}
+
+// The batch already holds the lock, so the session takes none.
+RegistrySession RegistryHive::JoinBatch(bool write) {
+  sqlite3* db = connection_.get();
+  if (batch_write_) {
+    if (!write) return RegistrySession({}, db, statements_, RegistrySessionKind::kJoined);
+    // Outside a transaction a savepoint begins one of its own, which commits with its call.
+    if (sqlite3_get_autocommit(db)) batch_lost_ = true;
+    return RegistrySession({}, db, statements_, RegistrySessionKind::kSavepoint);
+  }
+  if (!write) {
+    if (!batch_open_) Statement(db, "BEGIN", &statements_).Run();
+    batch_open_ = true;
+    return RegistrySession({}, db, statements_, RegistrySessionKind::kJoined);
+  }
+  // A read transaction could not become a write one once another process has written since.
+  if (batch_open_) Statement(db, "COMMIT", &statements_).Run();
+  batch_open_ = false;
+  if (mode_ != Mode::kReadWrite) OpenForWriting();
+  return RegistrySession({}, connection_.get(), statements_, RegistrySessionKind::kWrite);
 }
 
 // In a child forked after the connection was opened, the connection still belongs to the

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,12 +73,18 @@ class RegistryStatements {
   std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
-// One unit of work on a hive. It holds the hive's lock and a database transaction: a write
-// session (BEGIN IMMEDIATE) keeps its changes only when committed; a read session sees one
-// consistent state. Every failure throws RegistryError.
+// How a session stands in its database transaction: its own read or write transaction, a
+// savepoint inside a write batch's transaction, or joined to a batch's transaction as it is.
+enum class RegistrySessionKind { kRead, kWrite, kSavepoint, kJoined };
+
+// One unit of work on a hive. It holds the hive's lock (or runs on a batch that holds it) and
+// a database transaction: a write session (BEGIN IMMEDIATE, or a savepoint in a batch) keeps
+// its changes only when committed; a read session sees one consistent state. Every failure
+// throws RegistryError.
 class RegistrySession {
  public:
-  RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements, bool write);
+  RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
+                  RegistrySessionKind kind);
   ~RegistrySession();
   RegistrySession(const RegistrySession&) = delete;
   RegistrySession& operator=(const RegistrySession&) = delete;
@@ -103,9 +111,12 @@ class RegistrySession {
  private:
   void Touch(RegistryKeyId key);
 
+  void Run(const char* sql);
+
   std::unique_lock<std::mutex> lock_;
   sqlite3* db_;
   RegistryStatements* statements_;
+  RegistrySessionKind kind_;
   bool open_ = false;
 };
 
@@ -122,8 +133,21 @@ class RegistryHive {
   RegistrySession Read();
   RegistrySession Write();
 
+  // A batch: the sessions the calling thread opens until EndBatch run in one transaction, and
+  // the hive's lock is held for all of them. In a write batch each write session is a
+  // savepoint, undone alone when its call fails; the whole is committed by EndBatch. In a read
+  // batch the reads share one consistent state; a write ends it, commits on its own, and the
+  // reads after it start a new one. BeginBatch throws RegistryError when it cannot start.
+  void BeginBatch(bool write);
+  // Commits the batch's transaction; answers the failure when that, or an earlier part of the
+  // batch's transaction, was lost.
+  LONG EndBatch() noexcept;
+  bool BatchedHere() const { return batch_thread_.load() == std::this_thread::get_id(); }
+
  private:
   enum class Mode { kClosed, kEmpty, kReadOnly, kReadWrite };
+
+  RegistrySession JoinBatch(bool write);
 
   void ForgetInheritedConnection();
   void OpenForReading();
@@ -140,6 +164,12 @@ class RegistryHive {
   SqliteConnection connection_;
   RegistryStatements statements_;  // declared after the connection, so finalized before it closes
   pid_t owner_ = 0;  // the process that opened the connection
+  // The batch: the thread that runs one, and what only that thread touches while it runs.
+  std::atomic<std::thread::id> batch_thread_{};
+  std::unique_lock<std::mutex> batch_lock_;
+  bool batch_write_ = false;
+  bool batch_open_ = false;  // its transaction has begun
+  bool batch_lost_ = false;  // SQLite rolled its transaction back after a failure
 };
 
 // The hives of this process: the user's and the machine's.

@@ -2,6 +2,7 @@
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -756,4 +757,73 @@ TEST_F(RegistryTest, AValueReadInOneReadSeesWhatAnotherProcessWroteSince) {
   ASSERT_EQ(run.out, "set-dword 0\n") << run.err;
   EXPECT_EQ(kp::ReadRegistryValue(HKEY_CURRENT_USER, {path_, L"Settings"}, L"Number", false, &read), ERROR_SUCCESS);
   EXPECT_EQ(read.data, BytesOf(DWORD{12}));
+}
+
+namespace {
+
+// How many values of that name the user hive's database holds, counted over a connection of
+// its own: what a batch has not committed is not there yet.
+int StoredValuesNamed(const char* name) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(UserHiveFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM key_values WHERE name = ?1", -1, &count, nullptr);
+  sqlite3_bind_text(count, 1, name, -1, SQLITE_STATIC);
+  const int found = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  return found;
+}
+
+
+}  // namespace
+
+TEST_F(RegistryTest, AWriteBatchCommitsItsCallsTogetherWhenItEnds) {
+  kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kWrite);
+  ASSERT_EQ(SetDword(key_, L"BatchOne", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key_, L"BatchTwo", 2), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key_, L"BatchTwo").data, BytesOf(DWORD{2})) << "the batch's own reads see its writes";
+  EXPECT_EQ(RegDeleteValueW(key_, L"Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(StoredValuesNamed("BatchOne"), 0);
+  {
+    kp::RegistryBatch inner(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kWrite);
+    EXPECT_EQ(inner.End(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(StoredValuesNamed("BatchOne"), 0) << "a batch inside another leaves the commit to it";
+  EXPECT_EQ(batch.End(), ERROR_SUCCESS);
+  EXPECT_EQ(StoredValuesNamed("BatchOne"), 1);
+  EXPECT_EQ(StoredValuesNamed("BatchTwo"), 1);
+  EXPECT_EQ(batch.End(), ERROR_SUCCESS);
+}
+
+// Deleting the classes root itself is refused after the keys before it were deleted: that call
+// must take back its own deletions inside a batch too, and only those.
+TEST_F(RegistryTest, AFailingCallInAWriteBatchUndoesOnlyItself) {
+  MakeKey(HKEY_CLASSES_ROOT, L".KELVOBATCH\\Kept");
+  {
+    kp::RegistryBatch batch(HKEY_LOCAL_MACHINE, kp::RegistryBatch::Kind::kWrite);
+    MakeKey(HKEY_CLASSES_ROOT, L".KELVOBATCH\\Added");
+    EXPECT_EQ(kp::ReplaceRegistryKeysTogether(HKEY_CLASSES_ROOT, {L".KELVOBATCH", L""}, {}), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(batch.End(), ERROR_SUCCESS);
+  }
+  for (const wchar_t* path : {L".KELVOBATCH\\Kept", L".KELVOBATCH\\Added"}) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key), ERROR_SUCCESS) << kp::WideToUtf8(path);
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, L".KELVOBATCH"), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, AReadBatchSeesOneStateUntilItsThreadWrites) {
+  const std::string key = NarrowPath();
+  ASSERT_EQ(SetDword(key_, L"Number", 1), ERROR_SUCCESS);
+  kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  EXPECT_EQ(Query(key_, L"Number").data, BytesOf(DWORD{1}));
+  const auto run = RunProgram(Writer(), {"set-dword", "HKCU", key, "Number", "2"});
+  ASSERT_EQ(run.out, "set-dword 0\n") << run.err;
+  EXPECT_EQ(Query(key_, L"Number").data, BytesOf(DWORD{1})) << "the batch's reads share one state";
+  ASSERT_EQ(SetDword(key_, L"Other", 3), ERROR_SUCCESS) << "a write inside a read batch runs on its own";
+  EXPECT_EQ(StoredValuesNamed("Other"), 1);
+  EXPECT_EQ(Query(key_, L"Number").data, BytesOf(DWORD{2})) << "reads after the write see the hive anew";
+  EXPECT_EQ(batch.End(), ERROR_SUCCESS);
 }

@@ -164,4 +164,29 @@ KPLATFORM_API LSTATUS SetRegistryValuesTogether(HKEY key, const std::vector<Regi
 KPLATFORM_API LSTATUS ReplaceRegistryKeysTogether(HKEY key, const std::vector<std::wstring>& deletions,
                                                   const std::vector<RegistryValueWrite>& writes);
 
+class RegistryHive;
+
+// While a batch lives, the registry calls its thread makes on the key's hive run in one
+// database transaction, and other threads' calls on that hive wait for it to end: many small
+// reads or writes then cost one transaction instead of one each. Every call answers as it
+// would alone. In a write batch a call that fails undoes only its own changes, and the others
+// reach the hive when the batch ends (End tells whether they did); in a read batch the reads
+// see one state, and a write commits at once. A batch that cannot start, or one inside another
+// batch of the same hive, changes nothing: each call then runs on its own.
+class KPLATFORM_API RegistryBatch {
+ public:
+  enum class Kind { kRead, kWrite };
+
+  RegistryBatch(HKEY key, Kind kind) noexcept;
+  ~RegistryBatch() { End(); }
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  // Ends the batch; ERROR_SUCCESS unless committing its writes failed. Later calls do nothing.
+  LSTATUS End() noexcept;
+
+ private:
+  RegistryHive* hive_ = nullptr;
+};
+
 }  // namespace kp
