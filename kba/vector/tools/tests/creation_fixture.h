@@ -225,6 +225,16 @@ class CreationTest : public DocumentTest {
     return Mouse(kToolLeftUp, points.back());
   }
 
+  // The capture events (301 taken, 300 given back) the tools sent since the last look.
+  std::vector<uint32_t> CaptureEvents() {
+    std::vector<uint32_t> events;
+    for (uint32_t code : styles_.sent) {
+      if (code == 300 || code == 301) events.push_back(code);
+    }
+    styles_.sent.clear();
+    return events;
+  }
+
   // The records of the selected objects, packed in their own types with their styles.
   std::vector<std::vector<uint8_t>> SelectedRecords() {
     std::vector<std::vector<uint8_t>> records;

@@ -87,15 +87,6 @@ class GuideLineToolTest : public CreationTest {
     GuideLineQuery query{sizeof query, 1, view_, at};
     return KvdToolSendEvent(host_, &styles_, 310, &query);
   }
-  // The capture events the tool sent, once each.
-  std::vector<uint32_t> CaptureEvents() {
-    std::vector<uint32_t> events;
-    for (uint32_t code : styles_.sent) {
-      if (code == 300 || code == 301) events.push_back(code);
-    }
-    styles_.sent.clear();
-    return events;
-  }
 
   IOrvVirtualLayers* layers_ = nullptr;
   IOrvGuideLines* guides_ = nullptr;

@@ -96,14 +96,6 @@ class PanToolTest : public CreationTest {
     uint32_t id = kLayerSnap;
     ASSERT_EQ(layers_->Properties(1, layer, &id, &value, 1), S_OK);
   }
-  std::vector<uint32_t> CaptureEvents() {
-    std::vector<uint32_t> events;
-    for (uint32_t code : styles_.sent) {
-      if (code == 300 || code == 301) events.push_back(code);
-    }
-    styles_.sent.clear();
-    return events;
-  }
 
   IOrvVirtualLayers* layers_ = nullptr;
   CPanTool* tool_ = nullptr;
