@@ -52,23 +52,6 @@ class PanToolTest : public CreationTest {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
-  // The document point at the view's top-left corner.
-  POINT Corner() {
-    IOrvMapper* mapper = nullptr;
-    POINT corner{}, at{};
-    if (view_->GetDefaultMapper(&mapper) == S_OK) {
-      mapper->TransformPoints(&corner, &at, 1, nullptr, nullptr, kMapToDocument);
-      mapper->Release();
-    }
-    return at;
-  }
-  // How far the view moved since the last look, in pixels.
-  POINT Scrolled() {
-    const POINT now = Corner();
-    const POINT moved{(now.x - corner_.x) / kUnitsPerPixel, (now.y - corner_.y) / kUnitsPerPixel};
-    corner_ = now;
-    return moved;
-  }
   HRESULT Middle(const std::vector<POINT>& points) {
     Mouse(kToolMiddleDown, points.front());
     for (size_t i = 1; i < points.size(); ++i) Mouse(kToolMouseMove, points[i]);
@@ -99,7 +82,6 @@ class PanToolTest : public CreationTest {
 
   IOrvVirtualLayers* layers_ = nullptr;
   CPanTool* tool_ = nullptr;
-  POINT corner_{};
 };
 
 using Moved = std::vector<POINT>;
