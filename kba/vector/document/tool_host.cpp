@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/document/tool_host.h"
 
+#include <atomic>
+
 #include "kba/components.h"
 #include "kba/orv_global.h"
 #include "kba/orv_view.h"
@@ -11,6 +13,7 @@
 #include "kba/vector/model/mapper.h"
 #include "platform/com/com.h"
 #include "platform/gdi/region.h"
+#include "platform/ui/user.h"
 #include "platform/win/process.h"
 
 namespace {
@@ -63,6 +66,7 @@ CToolHost::~CToolHost() {
   dsDListDelete(tools_);
   dsDListDelete(removed_);
   if (active_view_) active_view_->Release();
+  if (capture_view_) capture_view_->Release();
 }
 
 void CToolHost::Shutdown() {
@@ -297,11 +301,47 @@ HRESULT CToolHost::GetProviderData(void** out) {
   return S_OK;
 }
 
-// The mouse capture and the timers act on a view's window, which comes with the views.
-HRESULT CToolHost::CaptureMouse(IOrvView*) { return E_NOTIMPL; }
-HRESULT CToolHost::ReleaseMouse(IOrvView*) { return E_NOTIMPL; }
-HRESULT CToolHost::StartTimer(IOrvView*, uint32_t, uint32_t*) { return E_NOTIMPL; }
-HRESULT CToolHost::StopTimer(IOrvView*, uint32_t) { return E_NOTIMPL; }
+// The capture nests per view and one view at a time holds it: the first request captures the
+// mouse for the view's window, the last release ends the capture.
+HRESULT CToolHost::CaptureMouse(IOrvView* view) {
+  if (!view) return E_INVALIDARG;
+  if (capture_view_ && capture_view_ != view) return E_UNEXPECTED;
+  if (capture_count_++ == 0) {
+    capture_view_ = view;
+    capture_view_->AddRef();
+    HWND window = nullptr;
+    if (SUCCEEDED(view->GetHWND(&window)) && window) SetCapture(window);
+  }
+  return S_OK;
+}
+
+HRESULT CToolHost::ReleaseMouse(IOrvView* view) {
+  if (!view) return E_INVALIDARG;
+  if (!capture_view_ || capture_view_ != view) return E_UNEXPECTED;
+  if (--capture_count_ > 0) return S_FALSE;
+  capture_view_->Release();
+  capture_view_ = nullptr;
+  ReleaseCapture();
+  return S_OK;
+}
+
+// A window timer of the view's window; its ticks reach the tools as event 20 with the id.
+HRESULT CToolHost::StartTimer(IOrvView* view, uint32_t milliseconds, uint32_t* id) {
+  // Ids are unique among the process's hosts, so none of them mistakes another's tick.
+  static std::atomic<uint32_t> next_id{0};
+  if (!view || !id) return E_INVALIDARG;
+  HWND window = nullptr;
+  if (FAILED(view->GetHWND(&window)) || !window) return E_FAIL;
+  *id = ++next_id;
+  return SetTimer(window, *id, milliseconds, nullptr) ? S_OK : E_FAIL;
+}
+
+HRESULT CToolHost::StopTimer(IOrvView* view, uint32_t id) {
+  if (!view) return E_INVALIDARG;
+  HWND window = nullptr;
+  if (FAILED(view->GetHWND(&window)) || !window) return E_FAIL;
+  return KillTimer(window, id) ? S_OK : S_FALSE;
+}
 
 template <typename Serve>
 void CToolHost::ForFeedbackViews(IOrvView* view, Serve serve) {

@@ -60,12 +60,6 @@ void InvokeInGroup(IOrvUIManager* manager, const GUID& group, uint32_t command, 
 }
 
 #pragma pack(push, 4)
-struct GuideLineQuery {  // event 310
-  uint32_t size;
-  uint32_t version;
-  IOrvView* view;
-  POINT at;
-};
 struct SelectionRecord {  // events 430 and 431
   uint32_t size;
   uint32_t version;

@@ -18,6 +18,16 @@
 struct IOrvSelection;
 struct IOrvTransportCore;
 
+// The record of event 310: is there a guide line under this view point?
+#pragma pack(push, 4)
+struct GuideLineQuery {
+  uint32_t size;
+  uint32_t version;
+  IOrvView* view;
+  POINT at;
+};
+#pragma pack(pop)
+
 class CBaseTool : public IOrvTool {
  public:
   // The flags of a tool.

@@ -225,6 +225,33 @@ class CreationTest : public DocumentTest {
     return Mouse(kToolLeftUp, points.back());
   }
 
+  // The document point at the view's top-left corner.
+  POINT Corner() {
+    IOrvMapper* mapper = nullptr;
+    POINT corner{}, at{};
+    if (view_->GetDefaultMapper(&mapper) == S_OK) {
+      mapper->TransformPoints(&corner, &at, 1, nullptr, nullptr, kMapToDocument);
+      mapper->Release();
+    }
+    return at;
+  }
+  // How far the view moved since the last look, in pixels.
+  POINT Scrolled() {
+    const POINT now = Corner();
+    const POINT moved{(now.x - corner_.x) / kUnitsPerPixel, (now.y - corner_.y) / kUnitsPerPixel};
+    corner_ = now;
+    return moved;
+  }
+  // The capture events (301 taken, 300 given back) the tools sent since the last look.
+  std::vector<uint32_t> CaptureEvents() {
+    std::vector<uint32_t> events;
+    for (uint32_t code : styles_.sent) {
+      if (code == 300 || code == 301) events.push_back(code);
+    }
+    styles_.sent.clear();
+    return events;
+  }
+
   // The records of the selected objects, packed in their own types with their styles.
   std::vector<std::vector<uint8_t>> SelectedRecords() {
     std::vector<std::vector<uint8_t>> records;
@@ -283,6 +310,7 @@ class CreationTest : public DocumentTest {
   CommandLog* dialog_ = nullptr;
   StyleSource styles_;
   uint32_t fill_ = kNoStyle, pen_ = kNoStyle;
+  POINT corner_{};  // where Scrolled looked last
 };
 
 }  // namespace kelvo::test
