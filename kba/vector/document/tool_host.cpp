@@ -11,6 +11,7 @@
 #include "kba/vector/model/mapper.h"
 #include "platform/com/com.h"
 #include "platform/gdi/region.h"
+#include "platform/ui/user.h"
 #include "platform/win/process.h"
 
 namespace {
@@ -63,6 +64,7 @@ CToolHost::~CToolHost() {
   dsDListDelete(tools_);
   dsDListDelete(removed_);
   if (active_view_) active_view_->Release();
+  if (capture_view_) capture_view_->Release();
 }
 
 void CToolHost::Shutdown() {
@@ -297,9 +299,31 @@ HRESULT CToolHost::GetProviderData(void** out) {
   return S_OK;
 }
 
-// The mouse capture and the timers act on a view's window, which comes with the views.
-HRESULT CToolHost::CaptureMouse(IOrvView*) { return E_NOTIMPL; }
-HRESULT CToolHost::ReleaseMouse(IOrvView*) { return E_NOTIMPL; }
+// The capture nests per view and one view at a time holds it: the first request captures the
+// mouse for the view's window, the last release ends the capture.
+HRESULT CToolHost::CaptureMouse(IOrvView* view) {
+  if (!view) return E_INVALIDARG;
+  if (capture_view_ && capture_view_ != view) return E_UNEXPECTED;
+  if (capture_count_++ == 0) {
+    capture_view_ = view;
+    capture_view_->AddRef();
+    HWND window = nullptr;
+    if (SUCCEEDED(view->GetHWND(&window)) && window) SetCapture(window);
+  }
+  return S_OK;
+}
+
+HRESULT CToolHost::ReleaseMouse(IOrvView* view) {
+  if (!view) return E_INVALIDARG;
+  if (!capture_view_ || capture_view_ != view) return E_UNEXPECTED;
+  if (--capture_count_ > 0) return S_FALSE;
+  capture_view_->Release();
+  capture_view_ = nullptr;
+  ReleaseCapture();
+  return S_OK;
+}
+
+// The timers act on a view's window, which comes with the views.
 HRESULT CToolHost::StartTimer(IOrvView*, uint32_t, uint32_t*) { return E_NOTIMPL; }
 HRESULT CToolHost::StopTimer(IOrvView*, uint32_t) { return E_NOTIMPL; }
 

@@ -85,6 +85,8 @@ class CToolHost final : public IOrvToolHost {
   dsDList* tools_;
   dsDList* removed_;
   IUnknown* active_view_ = nullptr;  // one reference
+  IOrvView* capture_view_ = nullptr; // one reference while it holds the mouse capture
+  int32_t capture_count_ = 0;
   int32_t suspend_count_ = 1;        // suspended until Start
   uint32_t buttons_ = 0;
   uint32_t pending_ = 0;             // bit 0: removed tools wait for the end of a dispatch
