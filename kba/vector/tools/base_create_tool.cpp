@@ -151,7 +151,8 @@ HRESULT CBaseCreateTool::SendPosition(const DocumentChannel& session, uint32_t m
   return session.Send(&position.header, mode);
 }
 
-HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles) {
+HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles,
+                                      uint32_t send_mode) {
   HRESULT result = S_OK;
   {
     const DocumentChannel session(document_);
@@ -160,7 +161,7 @@ HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, 
     if (FAILED(result)) return result;
     if (styles == ObjectStyles::kDrawn) FillStyleReferences(session.Core(), session.Channel(), record.Header());
     const UndoStepScope step(document_, undo_name);
-    result = session.Send(record.Header(), kSendNewObject);
+    result = session.Send(record.Header(), send_mode);
   }
   if (SUCCEEDED(result)) RedrawNewObject();
   return result;
