@@ -26,16 +26,6 @@ constexpr uint32_t kSendPosition = 0;
 static_assert(kSendNewObject == (kReceiveSelect | kReceiveClearSelection));
 constexpr COLORREF kFrameMarksColour = 0xFF0000;
 
-int32_t CurrentLayer(IOrvDocument* document) {
-  IOrvVirtualLayers* layers = nullptr;
-  int32_t layer = 0;
-  if (SUCCEEDED(document->GetVirtualLayers(&layers)) && layers) {
-    layers->GetCurrentLayer(&layer);
-    layers->Release();
-  }
-  return layer;
-}
-
 }  // namespace
 
 CBaseCreateTool::CBaseCreateTool() { flags_ |= kTransient; }
@@ -93,6 +83,16 @@ HRESULT CBaseCreateTool::CanStart(POINT, IOrvMapper*) {
   return accessible == 0 ? S_FALSE : S_OK;
 }
 
+int32_t CBaseCreateTool::CurrentLayer() const {
+  IOrvVirtualLayers* layers = nullptr;
+  int32_t layer = 0;
+  if (SUCCEEDED(document_->GetVirtualLayers(&layers)) && layers) {
+    layers->GetCurrentLayer(&layer);
+    layers->Release();
+  }
+  return layer;
+}
+
 void CBaseCreateTool::StartDrag(POINT* start) { *start = Snapped(drag_mapper_, *start); }
 
 void CBaseCreateTool::TrackDrag(POINT* current) {
@@ -147,7 +147,7 @@ HRESULT DocumentChannel::Send(tagORVTRANSPORTHEADER_RT* record, uint32_t mode) c
 HRESULT CBaseCreateTool::SendPosition(const DocumentChannel& session, uint32_t mode) {
   tagORVACTIVEPOSITION_RT position{{sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId},
                                    static_cast<uint32_t>(ActivePage()),
-                                   static_cast<uint32_t>(CurrentLayer(document_))};
+                                   static_cast<uint32_t>(CurrentLayer())};
   return session.Send(&position.header, mode);
 }
 

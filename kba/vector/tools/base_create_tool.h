@@ -104,6 +104,8 @@ class CBaseCreateTool : public CTempMarkTool {
 
   // The page the active view shows (0 without one).
   int32_t ActivePage() const;
+  // The document's current layer (0 when it has no layers).
+  int32_t CurrentLayer() const;
   // The point snapped with `mapper` on the active view's page; the point itself when nothing
   // snaps. `distances` (may be null) receives the distances of the snap.
   POINT Snapped(IOrvMapper* mapper, POINT at, uint32_t flags = 0, POINT* distances = nullptr) const;
