@@ -26,16 +26,6 @@ constexpr uint32_t kSendPosition = 0;
 static_assert(kSendNewObject == (kReceiveSelect | kReceiveClearSelection));
 constexpr COLORREF kFrameMarksColour = 0xFF0000;
 
-int32_t CurrentLayer(IOrvDocument* document) {
-  IOrvVirtualLayers* layers = nullptr;
-  int32_t layer = 0;
-  if (SUCCEEDED(document->GetVirtualLayers(&layers)) && layers) {
-    layers->GetCurrentLayer(&layer);
-    layers->Release();
-  }
-  return layer;
-}
-
 }  // namespace
 
 CBaseCreateTool::CBaseCreateTool() { flags_ |= kTransient; }
@@ -93,6 +83,16 @@ HRESULT CBaseCreateTool::CanStart(POINT, IOrvMapper*) {
   return accessible == 0 ? S_FALSE : S_OK;
 }
 
+int32_t CBaseCreateTool::CurrentLayer() const {
+  IOrvVirtualLayers* layers = nullptr;
+  int32_t layer = 0;
+  if (SUCCEEDED(document_->GetVirtualLayers(&layers)) && layers) {
+    layers->GetCurrentLayer(&layer);
+    layers->Release();
+  }
+  return layer;
+}
+
 void CBaseCreateTool::StartDrag(POINT* start) { *start = Snapped(drag_mapper_, *start); }
 
 void CBaseCreateTool::TrackDrag(POINT* current) {
@@ -147,11 +147,12 @@ HRESULT DocumentChannel::Send(tagORVTRANSPORTHEADER_RT* record, uint32_t mode) c
 HRESULT CBaseCreateTool::SendPosition(const DocumentChannel& session, uint32_t mode) {
   tagORVACTIVEPOSITION_RT position{{sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId},
                                    static_cast<uint32_t>(ActivePage()),
-                                   static_cast<uint32_t>(CurrentLayer(document_))};
+                                   static_cast<uint32_t>(CurrentLayer())};
   return session.Send(&position.header, mode);
 }
 
-HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles) {
+HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles,
+                                      uint32_t send_mode) {
   HRESULT result = S_OK;
   {
     const DocumentChannel session(document_);
@@ -160,7 +161,7 @@ HRESULT CBaseCreateTool::CreateObject(ObjectRecord& record, uint32_t undo_name, 
     if (FAILED(result)) return result;
     if (styles == ObjectStyles::kDrawn) FillStyleReferences(session.Core(), session.Channel(), record.Header());
     const UndoStepScope step(document_, undo_name);
-    result = session.Send(record.Header(), kSendNewObject);
+    result = session.Send(record.Header(), send_mode);
   }
   if (SUCCEEDED(result)) RedrawNewObject();
   return result;

@@ -76,10 +76,12 @@ class CBaseCreateTool : public CTempMarkTool {
   void TrackDrag(POINT* current) override;
   void EndDrag(POINT* end) override;
 
-  // Sends the record into the document as a new object on the active view's page and the
-  // current layer, in one undo step named `undo_name` (unnamed for 0), and redraws it. The answer
-  // is the transport's.
-  HRESULT CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles);
+  // Sends the record into the document after the position record of the active view's page and
+  // the current layer, in one undo step named `undo_name` (unnamed for 0), and redraws the
+  // selection's bounds. By default the record makes a new selected object; `send_mode`
+  // kReceiveApplyToSelection makes it replace the selected one. The answer is the transport's.
+  HRESULT CreateObject(ObjectRecord& record, uint32_t undo_name, ObjectStyles styles,
+                       uint32_t send_mode = kSendNewObject);
   // Redraws the selection's bounds (the new object's) in every view of the active view's page.
   void RedrawNewObject();
   // The current fill (role 1) and pen (role 2) in slots 0 and 1; slots 2 and 3 empty with
@@ -102,6 +104,8 @@ class CBaseCreateTool : public CTempMarkTool {
 
   // The page the active view shows (0 without one).
   int32_t ActivePage() const;
+  // The document's current layer (0 when it has no layers).
+  int32_t CurrentLayer() const;
   // The point snapped with `mapper` on the active view's page; the point itself when nothing
   // snaps. `distances` (may be null) receives the distances of the snap.
   POINT Snapped(IOrvMapper* mapper, POINT at, uint32_t flags = 0, POINT* distances = nullptr) const;

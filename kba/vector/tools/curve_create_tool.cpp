@@ -296,24 +296,9 @@ HRESULT CCurveCreateTool::Commit() {
   const bool first = editor_.GetSegmentCount() < 2;
   ObjectRecord record = CurveRecord(outline, first ? 4 : 0);
   Delete(outline);
+  // A later segment's record replaces the curve being built, the selected object.
   if (first) return CreateObject(record, kUndoNewCurve, ObjectStyles::kDrawn);
-  return SendToSelection(record);
-}
-
-// A later segment: the record replaces the curve being built, the selected object.
-HRESULT CCurveCreateTool::SendToSelection(ObjectRecord& record) {
-  void* found = nullptr;
-  if (FAILED(document_->QueryInterface(IID_IOrvTransportCore, &found)) || !found) return E_NOINTERFACE;
-  auto* core = static_cast<IOrvTransportCore*>(found);
-  void* channel = nullptr;
-  HRESULT result = core->OpenDocumentChannel(&channel);
-  if (SUCCEEDED(result)) {
-    const UndoStepScope step(document_, kUndoNewCurve);
-    result = core->SendRecord(record.Header(), kReceiveApplyToSelection, channel);
-    core->CloseChannel(channel, 0);
-  }
-  core->Release();
-  return result;
+  return CreateObject(record, kUndoNewCurve, ObjectStyles::kNone, kReceiveApplyToSelection);
 }
 
 HRESULT CCurveCreateTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, uint32_t group, uint32_t command) {

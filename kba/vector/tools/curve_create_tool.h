@@ -53,7 +53,6 @@ class CCurveCreateTool final : public CBaseCreateTool {
   // Ends the curve in progress; what was committed stays.
   void Reset();
   HRESULT Commit();
-  HRESULT SendToSelection(ObjectRecord& record);
 
   HPEN control_pen_ = nullptr;
   HGDIOBJ saved_pen_ = nullptr;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "kba/kim.h"
-#include "kba/vector/tools/base_create_tool.h"
+#include "kba/vector/tools/proportional_create_tool.h"
 
-class CScanCreateTool : public CBaseCreateTool {
+class CScanCreateTool : public CProportionalCreateTool {
  public:
   // Takes over the image, which the tool deletes once its object is made or when it goes.
   explicit CScanCreateTool(HIMAGE image);
@@ -15,21 +15,8 @@ class CScanCreateTool : public CBaseCreateTool {
  protected:
   ~CScanCreateTool() override;
 
-  HRESULT OnAttach(HWND mainframe) override;
-  HRESULT BeginMarks(HDC dc) override { return BeginFrameMarks(dc); }
-  void EndMarks(HDC dc) override { EndFrameMarks(dc); }
-  void DrawMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current) override {
-    DrawFrameMarks(dc, mapper, start, current);
-  }
-  void TrackDrag(POINT* current) override;
-  void EndDrag(POINT* end) override;
   HRESULT Finish(IOrvMapper* mapper, POINT start, POINT end) override;
 
  private:
-  // The pointer moved onto the line of the image's proportions through the start, and snapped
-  // along it.
-  POINT Proportional(POINT pointer) const;
-
-  float ratio_ = 0;  // width by height
   HIMAGE image_ = 0;
 };

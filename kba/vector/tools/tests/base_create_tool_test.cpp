@@ -203,6 +203,42 @@ TEST_F(BaseCreateToolTest, EscapeLeavesNoObjectAndNoStep) {
   EXPECT_TRUE(log_.sent.empty());
 }
 
+// The drag holds the mouse capture for the view's window from the press to the release or the
+// cancel; the host nests requests per view and lets one view at a time hold it.
+TEST_F(BaseCreateToolTest, ADragHoldsTheMouseCaptureOfTheViewsWindow) {
+  AddBox();
+  Mouse(kToolLeftDown, ViewPoint(100, 80));
+  EXPECT_EQ(GetCapture(), window_);
+  Mouse(kToolLeftUp, ViewPoint(150, 120));
+  EXPECT_EQ(GetCapture(), nullptr);
+  Mouse(kToolLeftDown, ViewPoint(100, 80));
+  Key(kToolKey, kToolKeyEscape);
+  EXPECT_EQ(GetCapture(), nullptr) << "a cancel ends it too";
+
+  HWND other_window = CreateWindowExW(0, L"CreationToolView", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                      nullptr, nullptr, nullptr);
+  IOrvView* other = nullptr;
+  ASSERT_EQ(server_->CreateView(&other, other_window, 0), S_OK);
+  EXPECT_EQ(host_->CaptureMouse(nullptr), E_INVALIDARG);
+  EXPECT_EQ(host_->ReleaseMouse(nullptr), E_INVALIDARG);
+  EXPECT_EQ(host_->ReleaseMouse(view_), E_UNEXPECTED) << "nothing held";
+  EXPECT_EQ(host_->CaptureMouse(view_), S_OK);
+  EXPECT_EQ(host_->CaptureMouse(view_), S_OK);
+  EXPECT_EQ(host_->CaptureMouse(other), E_UNEXPECTED);
+  EXPECT_EQ(host_->ReleaseMouse(other), E_UNEXPECTED);
+  EXPECT_EQ(host_->ReleaseMouse(view_), S_FALSE);
+  EXPECT_EQ(GetCapture(), window_) << "one request still stands";
+  EXPECT_EQ(host_->ReleaseMouse(view_), S_OK);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(host_->CaptureMouse(other), S_OK) << "free for another view";
+  EXPECT_EQ(GetCapture(), other_window);
+  EXPECT_EQ(host_->ReleaseMouse(other), S_OK);
+  other->Synchronize();
+  kp::ui::null_host::PumpMessages();
+  other->Release();
+  DestroyWindow(other_window);
+}
+
 TEST_F(BaseCreateToolTest, OneShotToolsGoAfterTheirDragUnlessKeptOnce) {
   BoxTool* tool = AddBox();
   tool->OneShot();
