@@ -124,8 +124,8 @@ ULONG CStdServer::Lock(bool write) {
   AddRef();
   std::lock_guard<std::mutex> hold(guard_);
   const DWORD caller = GetCurrentThreadId();
+  // The owner's nested calls only count; any other call takes the ownership over.
   ++lock_count_;
-  if (write_locked_ != 0 && owner_ == caller) return lock_count_;
   read_locked_ = 1;
   if (write) write_locked_ = 1;
   owner_ = caller;
