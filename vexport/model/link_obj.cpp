@@ -2,8 +2,22 @@
 #include "vexport/model/link_obj.h"
 
 #include "kba/kim_depth.h"
+#include "vexport/model/stream.h"
 
 namespace vexport {
+
+int32_t CLinkObj::Load(CStream* stream, LoadContext* context) {
+  CObjBase::Load(stream, context);
+  int32_t count = 0;
+  stream->ReadInt(count);
+  use_count_ = static_cast<uint32_t>(count);
+  return 0;
+}
+
+int32_t CLinkObj::Save(CStream* stream, SaveContext*) {
+  stream->WriteInt(static_cast<int32_t>(use_count_));
+  return 0;
+}
 
 int32_t CLinkObj::SetPayload(void*) { return 0; }
 

@@ -13,6 +13,9 @@ namespace vexport {
 class CLinkObj : public CObjBase {
  public:
   uint32_t GetType() override { return kTypeLinkObj; }
+  // The stored form is the use count; the payload is stored by the store that owns the item.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
 
   // The plain link holds no payload: every payload operation answers 0.
   virtual int32_t SetPayload(void* payload);
@@ -27,9 +30,6 @@ class CLinkObj : public CObjBase {
   int32_t ReleaseUse();
   bool IsUnused() const { return use_count_ == 0; }
   uint32_t UseCount() const { return use_count_; }
-
- protected:
-  void SetUseCount(uint32_t count) { use_count_ = count; }
 
  private:
   uint32_t use_count_ = 0;
