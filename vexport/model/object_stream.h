@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "vexport/model/server.h"
 #include "vexport/model/stream.h"
 
 namespace vexport {
@@ -26,8 +27,12 @@ struct BlockHeader {
 };
 
 constexpr uint32_t kBlockObject = 3;
+constexpr uint32_t kBlockList = 4;
+constexpr uint32_t kBlockEntry = 5;
 constexpr uint32_t kBlockCompressed = 0x40000000;
 constexpr int32_t kErrNullObject = static_cast<int32_t>(0x80000005);
+constexpr int32_t kErrNoObject = static_cast<int32_t>(0xC0000003);
+constexpr int32_t kCancelled = 0x00010009;
 constexpr int32_t kErrNoClass = static_cast<int32_t>(0xC0000004);
 constexpr int32_t kErrWrongKind = static_cast<int32_t>(0xC0010005);
 constexpr int32_t kErrReserved = static_cast<int32_t>(0xC0010006);
@@ -40,6 +45,15 @@ int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32
 // object. Without an out pointer the block is skipped. A block that reaches past the stream or
 // a damaged compressed payload is refused as kErrWrongKind.
 int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent);
+// The nodes of a list whose user flags share a bit with the mask (0: every node) as entry blocks
+// of their label and object; the last entry's result, kErrNullObject for a null list. Stops at
+// an error or a cancel.
+int32_t StreamSaveObjectList(CStream* stream, CServer* server, uint32_t mask, int compress, uint32_t context);
+// Loads the entries into new object nodes at the front of the list, in their stored order.
+int32_t StreamLoadObjectList(CStream* stream, CServer* server, CObjBase* parent);
+// kErrNoObject when the node holds no object.
+int32_t StreamSaveListEntry(CStream* stream, CNode* node, uint32_t context);
+int32_t StreamLoadListEntry(CStream* stream, CNode** node, CObjBase* parent);
 // Puts the stream after the block (at its end when the block reaches past it).
 int32_t StreamSkipBlock(CStream* stream);
 int32_t StreamPeekBlockHeader(CStream* stream, BlockHeader* header);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "vexport/model/link_obj.h"
+#include "vexport/model/node_helpers.h"
 
 namespace {
 
@@ -139,6 +142,73 @@ TEST(ObjectStreamTest, NullOutPointerSkipsAnyBlock) {
   EXPECT_EQ(StreamLoadObject(s.stream, nullptr, nullptr), 0);
   EXPECT_EQ(s.stream->GetPos(), 24);
   EXPECT_EQ(StreamSaveObject(s.stream, nullptr, 0, 0), kErrNullObject);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vexport;
+
+// A list of links with use counts 1..n, labels "n<i>" and user flag 1 on the odd ones.
+CStdServer* Links(int n) {
+  CStdServer* server = srvCreate(0);
+  for (int i = 1; i <= n; ++i) {
+    auto* link = new CLinkObj;
+    for (int use = 0; use < i; ++use) link->AddUse();
+    CNode* node = srvAddToEnd(server, nodeCreate(link, 0));
+    node->SetText(("n" + std::to_string(i)).c_str());
+    if (i % 2 == 1) nodeSetUserFlags(node, 1);
+  }
+  return server;
+}
+
+std::vector<std::string> Listing(CStdServer* server) {
+  std::vector<std::string> lines;
+  for (CNode* node = server->GetFirst(); node != nullptr; node = node->GetNext())
+    lines.push_back(std::string(node->Text() != nullptr ? node->Text() : "-") + ":" +
+                    std::to_string(static_cast<CLinkObj*>(node->Object())->UseCount()));
+  return lines;
+}
+
+TEST(ObjectListStreamTest, ListsReadBackInFrontOfNodesPresent) {
+  for (int compress : {0, 1}) {
+    SCOPED_TRACE(compress);
+    auto* medium = new CMemMedium();
+    auto* stream = new CStream(medium);
+    medium->Release();
+    CStdServer* saved = Links(4);
+    EXPECT_EQ(StreamSaveObjectList(stream, saved, 0, compress, 0), 0);
+    EXPECT_EQ(StreamSaveObjectList(stream, saved, 1, compress, 0), 0);
+    const int32_t end = stream->GetPos();
+    stream->Rewind();
+
+    CStdServer* loaded = srvCreate(1);
+    srvAddToEnd(loaded, nodeCreate(new CLinkObj, 0));
+    EXPECT_EQ(StreamLoadObjectList(stream, loaded, nullptr), 0);
+    EXPECT_EQ(Listing(loaded), (std::vector<std::string>{"n1:1", "n2:2", "n3:3", "n4:4", "-:0"}));
+    CStdServer* odd = srvCreate(0);
+    EXPECT_EQ(StreamLoadObjectList(stream, odd, nullptr), 0);
+    EXPECT_EQ(Listing(odd), (std::vector<std::string>{"n1:1", "n3:3"}));
+    EXPECT_EQ(stream->GetPos(), end);
+    EXPECT_EQ(StreamLoadObjectList(stream, odd, nullptr), kErrWrongKind) << "nothing left";
+    for (CObjBase* object : {static_cast<CObjBase*>(saved), static_cast<CObjBase*>(loaded),
+                             static_cast<CObjBase*>(odd), static_cast<CObjBase*>(stream)})
+      object->Release();
+  }
+}
+
+TEST(ObjectListStreamTest, EntriesWithoutAnObjectStopTheList) {
+  auto* medium = new CMemMedium();
+  auto* stream = new CStream(medium);
+  medium->Release();
+  CStdServer* server = srvCreate(0);
+  srvAddToEnd(server, nodeCreate(std::malloc(4), kNodeMemory));
+  EXPECT_EQ(StreamSaveObjectList(stream, server, 0, 0, 0), kErrNoObject);
+  EXPECT_EQ(StreamSaveObjectList(stream, nullptr, 0, 0, 0), kErrNullObject);
+  EXPECT_EQ(StreamSaveListEntry(stream, nullptr, 0), kErrNullObject);
+  server->Release();
+  stream->Release();
 }
 
 }  // namespace
