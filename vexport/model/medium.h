@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The byte stores under the pack's streams: a growable block of reserved address space, and an
+// OLE structured-storage stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/com/stream.h"
+#include "vexport/model/obj_base.h"
+
+namespace vexport {
+
+// Seek origins.
+enum : int32_t { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2 };
+
+class CMedium : public CObjBase {
+ public:
+  // Each answers 1 on success, else 0. A read succeeds only when every byte was read.
+  virtual int32_t Write(const void* source, uint32_t count) = 0;
+  virtual int32_t Read(void* destination, uint32_t count) = 0;
+  virtual int32_t Seek(int32_t origin, int32_t offset) = 0;
+  // The position from the start, -1 when there is none.
+  virtual int32_t GetPos() = 0;
+};
+
+// Reserves its whole range once and commits it in 256 KB steps, so a growing block never moves.
+// Reads stop at the end of the data written; seeks stay inside the reservation.
+class CMemMedium : public CMedium {
+ public:
+  // The reserve every memory medium of the pack is made with.
+  static constexpr uint32_t kStandardReserve = 0x4000000;
+  static constexpr uint32_t kCommitStep = 1u << 18;
+
+  // Without address space for the reservation every operation fails.
+  explicit CMemMedium(int read_write = 1, uint32_t reserve = kStandardReserve);
+  ~CMemMedium() override;
+
+  int32_t Write(const void* source, uint32_t count) override;
+  int32_t Read(void* destination, uint32_t count) override;
+  int32_t Seek(int32_t origin, int32_t offset) override;
+  int32_t GetPos() override;
+
+  // Bytes committed and bytes written (the high-water mark).
+  size_t Committed() const { return static_cast<size_t>(committed_ - base_); }
+  size_t Size() const { return static_cast<size_t>(high_water_ - base_); }
+  const uint8_t* Data() const { return base_; }
+
+ private:
+  // Commits enough 256 KB steps at the committed end for `count` more bytes at the position.
+  bool Grow(uint32_t count);
+
+  uint8_t* base_ = nullptr;
+  uint8_t* committed_ = nullptr;
+  uint8_t* high_water_ = nullptr;
+  uint8_t* position_ = nullptr;
+  uint32_t reserve_ = 0;
+  int32_t protection_ = 0;
+};
+
+// Holds a reference to its stream.
+class COleMedium : public CMedium {
+ public:
+  explicit COleMedium(IStream* stream);
+  ~COleMedium() override;
+
+  int32_t Write(const void* source, uint32_t count) override;
+  int32_t Read(void* destination, uint32_t count) override;
+  int32_t Seek(int32_t origin, int32_t offset) override;
+  int32_t GetPos() override;
+
+  IStream* Stream() const { return stream_; }
+  // Drops the stream held and holds `stream` (with a reference) instead.
+  void SetStream(IStream* stream);
+
+ private:
+  IStream* stream_ = nullptr;
+};
+
+}  // namespace vexport

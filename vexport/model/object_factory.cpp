@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The object factory: a stored type code back to a new object of its class. Classes arrive
+// with the folders that hold them; a code whose class is not built answers null, as an
+// unassigned one does.
+#include <new>
+
+#include "vexport/model/link_obj.h"
+#include "vexport/model/node.h"
+#include "vexport/model/obj_base.h"
+#include "vexport/model/server.h"
+
+namespace vexport {
+namespace {
+
+CObjBase* NewObjectOfType(uint32_t type) {
+  switch (type) {
+    case kTypeObjBase: return new (std::nothrow) CObjBase();
+    case kTypeLinkObj: return new (std::nothrow) CLinkObj();
+    case kTypeLinkBmp: return new (std::nothrow) CLinkBmp();
+    case kTypeStdNode: return new (std::nothrow) CStdNode();
+    case kTypeLinkNode: return new (std::nothrow) CLinkNode();
+    case kTypeObjBaseNode: return new (std::nothrow) CObjBaseNode();
+    case kTypeMemNode: return new (std::nothrow) CMemNode();
+    case kTypeUnionNode: return new (std::nothrow) CUnionNode();
+    case kTypeNoRefNode: return new (std::nothrow) CNoRefNode();
+    case kTypeStdServer: return new (std::nothrow) CStdServer();
+    case kTypeUnionServer: return new (std::nothrow) CUnionServer();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+CObjBase* CreateObjectByType(CObjBase* parent, uint32_t code) {
+  CObjBase* object = NewObjectOfType(code & 0xFFFFu);
+  if (object != nullptr) object->SetParent(parent);
+  return object;
+}
+
+}  // namespace vexport

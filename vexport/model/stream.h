@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The byte stream all persistence of the pack goes through, over an exchangeable medium.
+// Integers are little-endian. Without a medium every operation does nothing: reads leave
+// their destination unchanged.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kba/kstring.h"
+#include "vexport/model/medium.h"
+
+namespace vexport {
+
+class CStream : public CObjBase {
+ public:
+  // Holds a reference to the medium (may be null).
+  explicit CStream(CMedium* medium = nullptr);
+  ~CStream() override;
+
+  // A plain stream keeps its medium.
+  virtual void Close() {}
+
+  int32_t Write(const void* source, uint32_t count);
+  int32_t Read(void* destination, uint32_t count);
+  CStream& WriteInt(int32_t value);
+  CStream& WriteFloat(float value);
+  CStream& WriteByte(uint8_t value);
+  CStream& ReadInt(int32_t& value);
+  CStream& ReadByte(uint8_t& value);
+  // A 32-bit length, then the bytes.
+  int32_t WriteBlock(const void* source, uint32_t count);
+  // 0 after reading `count` bytes behind a stored length of `count`; -1 when the stored length
+  // differs (it has been read) or the bytes are not all there.
+  int32_t ReadBlock(void* destination, uint32_t count);
+  // The length with the NUL, then the characters and the NUL.
+  int32_t WriteString(const CKString& text);
+  // 0 after reading a string written so; -1 (the string unchanged) when its length reaches
+  // past the end of the stream.
+  int32_t ReadString(CKString& text);
+
+  int32_t Seek(int32_t position);
+  int32_t SeekEnd();
+  int32_t Rewind() { return Seek(0); }
+  int32_t GetPos();
+  void PushPos();
+  // Seeks back to the last pushed position and forgets it; 0 when none is pushed.
+  int32_t PopPos();
+  // The next 32-bit value, read without moving.
+  int32_t PeekInt();
+  // The bytes from the position to the end, 0 without a medium.
+  uint32_t BytesLeft();
+
+  CMedium* Medium() const { return medium_; }
+
+ protected:
+  void SetMedium(CMedium* medium);
+
+ private:
+  std::vector<int32_t> positions_;
+  CMedium* medium_ = nullptr;
+};
+
+}  // namespace vexport
