@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sstream>
 #include <string>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -99,21 +101,21 @@ TEST(Styles, ColourAtAPositionBlendsBetweenStops) {
 
 // Python's colorsys, the independent check of the lightness change of a coloured value.
 COLORREF ColorsysLightness(COLORREF rgb, int percent) {
-  char command[512];
-  std::snprintf(command, sizeof command,
-                "python3 -c \"import colorsys as c\n"
-                "r,g,b=%d/255,%d/255,%d/255\nh,l,s=c.rgb_to_hls(r,g,b)\n"
-                "L=int(l*100+0.5)\nL=L+int(%d*(L if %d<0 else 100-L)/100.0)\n"
-                "H=int(h*360+0.5);S=int(s*100+0.5)\n"
-                "x=c.hls_to_rgb(H/360,L/100,S/100)\nprint(*[int(v*255) for v in x])\"",
-                GetRValue(rgb), GetGValue(rgb), GetBValue(rgb), percent, percent);
-  FILE* pipe = popen(command, "r");
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/python3",
+      {"-c",
+       "import colorsys as c,sys\n"
+       "r,g,b,p=(int(v) for v in sys.argv[1:5])\n"
+       "h,l,s=c.rgb_to_hls(r/255,g/255,b/255)\n"
+       "L=int(l*100+0.5); L=L+int(p*(L if p<0 else 100-L)/100.0)\n"
+       "x=c.hls_to_rgb(int(h*360+0.5)/360,L/100,int(s*100+0.5)/100)\n"
+       "print(*[int(v*255) for v in x])\n",
+       std::to_string(GetRValue(rgb)), std::to_string(GetGValue(rgb)), std::to_string(GetBValue(rgb)),
+       std::to_string(percent)});
+  std::istringstream in(run.out);
   int r = -1, g = -1, b = -1;
-  if (pipe) {
-    if (std::fscanf(pipe, "%d %d %d", &r, &g, &b) != 3) r = -1;
-    pclose(pipe);
-  }
-  return r < 0 ? kNoAnswer : RGB(r, g, b);
+  if (run.exit_code != 0 || !(in >> r >> g >> b)) return kNoAnswer;
+  return RGB(r, g, b);
 }
 
 TEST(Styles, LightnessMovesByAShareOfTheRemainingRange) {
