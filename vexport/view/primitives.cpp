@@ -2,6 +2,7 @@
 #include "vexport/view/primitives.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/escape.h"
 #include "platform/gdi/objects.h"
+#include "vexport/objects/curves.h"
 
 namespace vexport::view {
 
@@ -136,6 +138,58 @@ void HorizontalDottedLine(HDC dc, int32_t x1, int32_t x2, int32_t y, int32_t ste
 
 void VerticalDottedLine(HDC dc, int32_t y1, int32_t y2, int32_t x, int32_t step, COLORREF colour) {
   for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); y += step) SetPixel(dc, x, y, colour);
+}
+
+namespace {
+
+void DrawPolyline(HDC dc, const std::vector<POINT>& points) {
+  if (!points.empty()) Polyline(dc, points.data(), static_cast<int>(points.size()));
+}
+
+}  // namespace
+
+void DrawRegularPolygonOutline(HDC dc, POINT centre, POINT vertex, int32_t count) {
+  DrawPolyline(dc, objects::geoPolygonPoints(centre, vertex, count));
+}
+
+void DrawStarOutline(HDC dc, POINT centre, POINT vertex, int32_t count, int32_t inner_percent) {
+  DrawPolyline(dc, objects::geoStarPoints(centre, vertex, count, inner_percent));
+}
+
+void DrawEllipseCurve(HDC dc, POINT a, POINT b, POINT c, POINT d) {
+  std::vector<POINT> points(121);
+  objects::geoEllipsePoints(a, b, c, d, points.data());
+  DrawPolyline(dc, points);
+}
+
+void DrawBezierPreview(HDC dc, POINT p0, POINT p1, POINT p2, POINT p3) {
+  // (1-t)^3, 3t(1-t)^2, 3t^2(1-t), t^3 for t = i/10, computed once.
+  static const auto weights = [] {
+    std::array<std::array<float, 11>, 4> w{};
+    for (int i = 0; i <= 10; ++i) {
+      const float t = i / 10.0f, u = 1 - t;
+      w[0][i] = u * u * u;
+      w[1][i] = 3 * t * u * u;
+      w[2][i] = 3 * t * t * u;
+      w[3][i] = t * t * t;
+    }
+    return w;
+  }();
+  std::vector<POINT> points(11);
+  for (int i = 0; i <= 10; ++i) {
+    const float x = weights[0][i] * p0.x + weights[1][i] * p1.x + weights[2][i] * p2.x + weights[3][i] * p3.x;
+    const float y = weights[0][i] * p0.y + weights[1][i] * p1.y + weights[2][i] * p2.y + weights[3][i] * p3.y;
+    points[i] = {static_cast<LONG>(x), static_cast<LONG>(y)};
+  }
+  DrawPolyline(dc, points);
+}
+
+void DrawCornerRect(HDC dc, POINT a, POINT b, POINT c, POINT d, int32_t kind, int32_t size) {
+  DrawPolyline(dc, objects::geoRectOutline(a, b, c, d, kind, size));
+}
+
+void DrawCornerRectFromPoints(HDC dc, POINT p, POINT q, int32_t kind, int32_t size) {
+  DrawCornerRect(dc, p, POINT{q.x, p.y}, q, POINT{p.x, q.y}, kind, size);
 }
 
 int32_t RemoveDuplicatePoints(POINT* points, int32_t count) {

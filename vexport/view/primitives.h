@@ -24,6 +24,17 @@ void DrawHatchFrame(HDC dc, const RECT* rect, int32_t thickness);
 void HorizontalDottedLine(HDC dc, int32_t x1, int32_t x2, int32_t y, int32_t step, COLORREF colour);
 void VerticalDottedLine(HDC dc, int32_t y1, int32_t y2, int32_t x, int32_t step, COLORREF colour);
 
+// Outlines through the current pen.
+void DrawRegularPolygonOutline(HDC dc, POINT centre, POINT vertex, int32_t count);
+void DrawStarOutline(HDC dc, POINT centre, POINT vertex, int32_t count, int32_t inner_percent);
+// The ellipse inscribed in the quadrilateral a, b, c, d.
+void DrawEllipseCurve(HDC dc, POINT a, POINT b, POINT c, POINT d);
+// A quick cubic Bezier: ten straight segments.
+void DrawBezierPreview(HDC dc, POINT p0, POINT p1, POINT p2, POINT p3);
+// Corners joined in order with corner kind 1 plain, 2 round, 3 cove, 4 cut; other kinds draw nothing.
+void DrawCornerRect(HDC dc, POINT a, POINT b, POINT c, POINT d, int32_t kind, int32_t size);
+void DrawCornerRectFromPoints(HDC dc, POINT p, POINT q, int32_t kind, int32_t size);
+
 // Removes runs of equal consecutive points in place; answers the new count (at least 1).
 int32_t RemoveDuplicatePoints(POINT* points, int32_t count);
 

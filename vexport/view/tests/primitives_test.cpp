@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,28 @@ TEST(Primitives, MarksHaveTheirSizes) {
   EXPECT_EQ(GetPixel(canvas.dc(), 20, 5), RGB(255, 255, 0));
   EXPECT_EQ(GetPixel(canvas.dc(), 30, 5), RGB(255, 255, 0));
   EXPECT_EQ(GetPixel(canvas.dc(), 25, 5), RGB(90, 90, 90));
+}
+
+TEST(Primitives, OutlinesStayInTheirShapes) {
+  struct Case {
+    std::string name;
+    std::function<void(HDC)> draw;
+    RECT box;  // of the black pixels; left > right: nothing drawn
+  };
+  const std::vector<Case> cases = {
+      {"round corners", [](HDC dc) { DrawCornerRectFromPoints(dc, {20, 10}, {180, 110}, 2, 30); }, {20, 10, 180, 110}},
+      {"unknown corner kind", [](HDC dc) { DrawCornerRectFromPoints(dc, {20, 10}, {180, 110}, 9, 30); }, {200, 120, -1, -1}},
+      {"ellipse", [](HDC dc) { DrawEllipseCurve(dc, {20, 10}, {180, 10}, {180, 110}, {20, 110}); }, {20, 10, 180, 110}},
+      {"square on its vertex", [](HDC dc) { DrawRegularPolygonOutline(dc, {100, 60}, {150, 60}, 4); }, {50, 10, 150, 110}},
+      {"vertex on the centre", [](HDC dc) { DrawStarOutline(dc, {100, 60}, {100, 60}, 5, 50); }, {200, 120, -1, -1}},
+      {"bezier preview", [](HDC dc) { DrawBezierPreview(dc, {10, 100}, {10, 10}, {190, 10}, {190, 100}); }, {10, 32, 190, 100}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+    c.draw(canvas.dc());
+    ExpectBox(canvas.BoxOf(RGB(0, 0, 0)), c.box, c.name);
+  }
 }
 
 TEST(Primitives, RemoveDuplicatePointsKeepsOneOfEachRun) {
