@@ -119,7 +119,9 @@ TEST_F(DeviceTest, DeferredFlushesAccumulateAndCopyOnce) {
       const int defer = i < 2 ? 1 : 0;
       EXPECT_EQ(device_->FlushBufferWith(&parts[i], region, defer, 1), defer ? 0 : 1);
       if (region) DeleteObject(region);
-      if (defer) EXPECT_EQ(WindowPixel(5, 5), kWhite) << "copied before the flush";
+      if (defer) {
+        EXPECT_EQ(WindowPixel(5, 5), kWhite) << "copied before the flush";
+      }
     }
     EXPECT_FALSE(device_->IsPending());
     EXPECT_EQ(WindowPixel(5, 5), kGreen);
