@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/curves.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vexport::objects {
+
+namespace {
+
+LONG Round(double v) { return static_cast<LONG>(v + 0.5); }
+
+// (1-t)^3, 3t(1-t)^2, 3t^2(1-t), t^3 for t = k/30, computed once.
+const std::array<std::array<double, 31>, 4>& FlattenWeights() {
+  static const auto weights = [] {
+    std::array<std::array<double, 31>, 4> w{};
+    for (int k = 0; k <= 30; ++k) {
+      const double t = k / 30.0, u = 1 - t;
+      w[0][k] = u * u * u;
+      w[1][k] = 3 * t * u * u;
+      w[2][k] = 3 * t * t * u;
+      w[3][k] = t * t * t;
+    }
+    return w;
+  }();
+  return weights;
+}
+
+void Flatten(POINT* out, POINT p0, POINT p1, POINT p2, POINT p3) {
+  geoFlattenBezier(out, p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+}
+
+POINT Midpoint(POINT a, POINT b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The quarter arc from s to e about k, flattened into 31 points at out.
+void QuarterArc(POINT* out, POINT s, POINT k, POINT e) {
+  POINT c1 = k, c2 = e;
+  geoCornerToBezier(s, &c1, &c2);
+  Flatten(out, s, c1, c2, e);
+}
+
+double Length(POINT a, POINT b) { return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)); }
+
+// The corner offset of the side from x to y: r along it.
+POINT Offset(POINT x, POINT y, int32_t r) {
+  const double l = Length(x, y);
+  if (l == 0) return {0, 0};
+  return {static_cast<LONG>(r * (y.x - x.x) / l), static_cast<LONG>(r * (y.y - x.y) / l)};
+}
+
+POINT Plus(POINT a, POINT b) { return {a.x + b.x, a.y + b.y}; }
+POINT Minus(POINT a, POINT b) { return {a.x - b.x, a.y - b.y}; }
+
+void DropRepeats(std::vector<POINT>* points) {
+  auto same = [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; };
+  points->erase(std::unique(points->begin(), points->end(), same), points->end());
+}
+
+// n points evenly round c at the distance of `from`, starting towards it; with an inner
+// radius, an inner point between each two. Closed by the first point again.
+std::vector<POINT> Ring(POINT c, POINT from, int32_t n, const int32_t* inner_percent) {
+  if ((c.x == from.x && c.y == from.y) || n <= 0) return {};
+  const int32_t rho = static_cast<int32_t>(Length(c, from));
+  const double phi0 = std::atan2(static_cast<double>(c.y - from.y), static_cast<double>(c.x - from.x)) - M_PI;
+  const double step = 2 * M_PI / n;
+  auto at = [&](double angle, int32_t radius) {
+    return POINT{c.x + static_cast<LONG>(std::cos(angle) * radius), c.y + static_cast<LONG>(std::sin(angle) * radius)};
+  };
+  std::vector<POINT> out;
+  for (int32_t i = 0; i < n; ++i) {
+    out.push_back(at(phi0 + i * step, rho));
+    if (inner_percent)
+      out.push_back(at(phi0 + i * step + step / 2, static_cast<int32_t>(*inner_percent / 100.0 * rho)));
+  }
+  out.push_back(out.front());
+  return out;
+}
+
+}  // namespace
+
+void geoSplitBezier(POINT* b, POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1, POINT* q2, POINT* r1,
+                    POINT* r2, float t) {
+  const float u = 1 - t;
+  auto mix2 = [](float a, POINT pa, float c, POINT pc) {
+    return POINT{static_cast<LONG>(a * pa.x + c * pc.x), static_cast<LONG>(a * pa.y + c * pc.y)};
+  };
+  auto mix3 = [](float a, POINT pa, float c, POINT pc, float d, POINT pd) {
+    return POINT{static_cast<LONG>(a * pa.x + c * pc.x + d * pd.x), static_cast<LONG>(a * pa.y + c * pc.y + d * pd.y)};
+  };
+  *q1 = mix2(u, p0, t, p1);
+  *q2 = mix3(u * u, p0, 2 * t * u, p1, t * t, p2);
+  *r1 = mix3(u * u, p1, 2 * t * u, p2, t * t, p3);
+  *r2 = mix2(u, p2, t, p3);
+  const float w0 = u * u * u, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
+  *b = POINT{static_cast<LONG>(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x),
+             static_cast<LONG>(w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y)};
+}
+
+void geoFlattenBezier(POINT out[31], int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int32_t x3, int32_t y3) {
+  const auto& w = FlattenWeights();
+  for (int k = 0; k <= 30; ++k) {
+    out[k] = {Round(w[0][k] * x0 + w[1][k] * x1 + w[2][k] * x2 + w[3][k] * x3),
+              Round(w[0][k] * y0 + w[1][k] * y1 + w[2][k] * y2 + w[3][k] * y3)};
+  }
+}
+
+void geoCornerToBezier(POINT start, POINT* corner, POINT* end) {
+  const POINT k = *corner;
+  *corner = {Round(start.x + kQuarterArc * (k.x - start.x)), Round(start.y + kQuarterArc * (k.y - start.y))};
+  *end = {Round(end->x + kQuarterArc * (k.x - end->x)), Round(end->y + kQuarterArc * (k.y - end->y))};
+}
+
+void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out) {
+  const POINT m01 = Midpoint(c0, c1), m12 = Midpoint(c1, c2), m23 = Midpoint(c2, c3), m30 = Midpoint(c3, c0);
+  QuarterArc(out, m01, c1, m12);
+  QuarterArc(out + 30, m12, c2, m23);
+  QuarterArc(out + 60, m23, c3, m30);
+  QuarterArc(out + 90, m30, c0, m01);
+}
+
+std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r) {
+  const POINT c[4] = {c0, c1, c2, c3};
+  if (r == 0) kind = 1;
+  if (kind != 1) {
+    for (int i = 0; i < 4; ++i) r = std::min(r, static_cast<int32_t>(Length(c[i], c[(i + 1) % 4])) / 2);
+  }
+  POINT o[4];  // o[i]: the offset of the side from corner i to corner i + 1
+  for (int i = 0; i < 4; ++i) o[i] = Offset(c[i], c[(i + 1) % 4], r);
+
+  std::vector<POINT> out;
+  switch (kind) {
+    case 1: out = {c0, c1, c2, c3, c0}; break;
+    case 2:
+    case 3: {
+      out.assign(125, POINT{0, 0});
+      out[0] = Plus(c0, o[0]);
+      for (int j = 0; j < 4; ++j) {
+        const int corner = (j + 1) % 4;
+        const POINT in = o[j], leaving = o[corner];
+        const POINT s = Minus(c[corner], in), e = Plus(c[corner], leaving);
+        const POINT k = kind == 2 ? c[corner] : Plus(Minus(c[corner], in), leaving);
+        QuarterArc(out.data() + 1 + 31 * j, s, k, e);
+      }
+      out[124] = out[0];
+      break;
+    }
+    case 4:
+      out = {Plus(c0, o[0]), Minus(c1, o[0]), Plus(c1, o[1]), Minus(c2, o[1]), Plus(c2, o[2]),
+             Minus(c3, o[2]), Plus(c3, o[3]), Minus(c0, o[3]), Plus(c0, o[0])};
+      break;
+    default: return {};
+  }
+  DropRepeats(&out);
+  return out;
+}
+
+std::vector<POINT> geoStarPoints(POINT centre, POINT tip, int32_t n, int32_t inner_percent) {
+  return Ring(centre, tip, n, &inner_percent);
+}
+
+std::vector<POINT> geoPolygonPoints(POINT centre, POINT vertex, int32_t n) { return Ring(centre, vertex, n, nullptr); }
+
+}  // namespace vexport::objects

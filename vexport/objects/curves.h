@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The curve side of the pack's geometry: cubic Bezier splitting and flattening, and the outline
+// point lists of ellipses, rectangles with shaped corners, stars and regular polygons. Outline
+// arrays are new arrays owned by the caller.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/types.h"
+
+namespace vexport::objects {
+
+// The quarter-arc rule: an arc from S to E about the control-polygon corner K has its controls
+// this share of the way from S and from E towards K.
+constexpr double kQuarterArc = 0.5547219;
+
+// B: the curve point at t; Q1, Q2: the controls of the part before t; R1, R2: after it.
+void geoSplitBezier(POINT* b, POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1, POINT* q2, POINT* r1,
+                    POINT* r2, float t);
+// The curve at t = k/30 for k = 0..30, each coordinate rounded.
+void geoFlattenBezier(POINT out[31], int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int32_t x3, int32_t y3);
+// Replaces corner and end by the two controls of the quarter arc from start to end about corner.
+void geoCornerToBezier(POINT start, POINT* corner, POINT* end);
+// The 121 outline points of the ellipse in the quadrilateral c0..c3, the last equal to the first.
+void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out);
+// Corner kinds: 1 plain, 2 round, 3 cove, 4 chamfer; r in document units.
+std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r);
+// Closed lists: 2n + 1 points for a star, n + 1 for a polygon; empty when the centre is the tip.
+std::vector<POINT> geoStarPoints(POINT centre, POINT tip, int32_t n, int32_t inner_percent);
+std::vector<POINT> geoPolygonPoints(POINT centre, POINT vertex, int32_t n);
+
+}  // namespace vexport::objects

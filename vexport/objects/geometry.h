@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plain geometry on integer document points shared by the pack's drawing objects: midpoints,
+// rotation and line intersections. Angles are degrees; an angle a points along (cos a, -sin a).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+namespace vexport::objects {
+
+// A point with 64-bit coordinates, for intersections whose products need the room.
+struct WidePoint {
+  int64_t x;
+  int64_t y;
+};
+
+// What the intersections answer when there is no single crossing point.
+constexpr LONG kNoPoint = 0x7FFFFFFF;
+
+POINT geoMidPoint(POINT a, POINT b);
+// Rotation about the centre; each product is truncated on its own.
+void geoRotatePoint(POINT centre, float angle, POINT* p);
+void geoRotatePoints2(POINT centre, float angle, POINT* p1, POINT* p2);
+void geoRotatePoints4(POINT centre, float angle, POINT* p1, POINT* p2, POINT* p3, POINT* p4);
+// 1 when the segments meet (a shared end point, or a crossing within a thousandth of either
+// segment's length beyond its ends); `out` always receives the crossing of their lines.
+int32_t geoIntersectSegments(POINT a1, POINT a2, POINT b1, POINT b2, POINT* out);
+// The crossing of the infinite lines p1p2 and p3p4, or (kNoPoint, kNoPoint) when they are
+// parallel or one is a single point.
+void geoIntersectLines64(WidePoint p1, WidePoint p2, WidePoint p3, WidePoint p4, WidePoint* out);
+void geoIntersectLines(POINT p1, POINT p2, POINT p3, POINT p4, POINT* out);
+
+}  // namespace vexport::objects
