@@ -19,6 +19,7 @@
 #include "kba/orv_view.h"
 #include "kba/tool_events.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/render/tests/view_scene.h"
 #include "platform/com/com.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
@@ -70,12 +71,8 @@ class Scene {
   Scene() {
     int32_t failure = 0;
     if (KvdInit(kKvdThreadScreenDC, nullptr, &failure) != S_OK) throw std::runtime_error("the engine did not start");
-    void* made = nullptr;
-    if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) {
-      throw std::runtime_error("no document");
-    }
-    document_ = static_cast<IOrvDocument*>(made);
-    if (FAILED(document_->Create(1, 1, 1, nullptr, nullptr))) throw std::runtime_error("the document was not made");
+    document_ = kelvo::test::NewPageDocument();
+    if (!document_) throw std::runtime_error("no document");
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = ViewProc;
     window_class.lpszClassName = L"ToolEventBenchView";

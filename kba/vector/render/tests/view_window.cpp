@@ -215,12 +215,8 @@ int Run(const std::string& screenshot) {
     int32_t message = 0;
     if (KvdInit(kKvdThreadScreenDC, nullptr, &message) != S_OK) throw std::runtime_error("the engine did not start");
     IUnknown* ui_manager = KvdGetGlobalUIManager(1);
-    void* made = nullptr;
-    if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) {
-      throw std::runtime_error("no document");
-    }
-    auto* document = static_cast<IOrvDocument*>(made);
-    if (FAILED(document->Create(1, 1, 1, nullptr, nullptr))) throw std::runtime_error("the document was not made");
+    IOrvDocument* document = kelvo::test::NewPageDocument();
+    if (!document) throw std::runtime_error("no document");
     CKWDoc* data = KvdGetKWDocFromIUnknownNR(document);
     RECT scene = *data->GetPageRect();
     InflateRect(&scene, -10000, -10000);
