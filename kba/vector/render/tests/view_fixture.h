@@ -14,6 +14,7 @@
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/render/tests/view_scene.h"
+#include "kba/vector/render/tests/whole_pixels.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
@@ -65,17 +66,7 @@ class ViewTest : public DocumentTest {
     return static_cast<CPaint::XOrvView*>(view);
   }
   // Whole pixels: 100 per inch, 254 document units each, the view's corner at `corner`.
-  static void WholePixels(CPaint::XOrvView* view, POINT corner) {
-    EXPECT_EQ(view->Command(kViewPause, nullptr), 0);
-    CMapper* mapper = view->Owner()->GetMapper();
-    mapper->ZoomSet(100, 1, 1);
-    RECT client{};
-    mapper->GetClient(&client);
-    const RECT moved{corner.x, corner.y, corner.x + (client.right - client.left) * 254,
-                     corner.y + (client.bottom - client.top) * 254};
-    mapper->SetView(&moved);
-    EXPECT_EQ(view->Command(kViewResume, nullptr), 0);
-  }
+  static void WholePixels(CPaint::XOrvView* view, POINT corner) { EXPECT_TRUE(ShowWholePixels(view, corner)); }
   std::string Photograph(IOrvView* view, const std::string& name) {
     HWND window = nullptr;
     view->GetHWND(&window);

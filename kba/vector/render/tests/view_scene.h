@@ -19,6 +19,17 @@
 
 namespace kelvo::test {
 
+// A new document of one page with its base layer (the engine must be running); null when it
+// cannot be made.
+inline IOrvDocument* NewPageDocument() {
+  void* made = nullptr;
+  if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) return nullptr;
+  auto* document = static_cast<IOrvDocument*>(made);
+  if (SUCCEEDED(document->Create(1, 1, 1, nullptr, nullptr))) return document;
+  document->Release();
+  return nullptr;
+}
+
 // Rectangle records need their fills as styles of the document.
 inline std::vector<uint32_t> SolidFills(IOrvDocument* document, const std::vector<COLORREF>& colours) {
   std::vector<uint32_t> fills;

@@ -5,12 +5,11 @@
 // page's background and every object drawn once onto a memory bitmap, with no render thread, no
 // buffer and no scrolling), pixel for pixel by ImageMagick. Writes the last screenshot to the path it is given
 // and exits 0 only when every step matched.
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/components.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tests/xdotool_run.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -97,26 +97,9 @@ bool DrawPlainly(CPaint::XOrvView* view, CKWDoc* data, IUnknown* identity, const
   return static_cast<bool>(out);
 }
 
-// xdotool runs beside the message loop, which takes the input as it comes; the step is judged
-// once it has ended.
-pid_t g_xdotool = 0;
+XdotoolRun g_xdotool;
 
-void RunXdotool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  if (posix_spawnp(&g_xdotool, argv[0], nullptr, nullptr, argv.data(), environ) != 0) g_xdotool = 0;
-}
-
-// Whether the last xdotool run has ended.
-bool XdotoolDone() {
-  if (g_xdotool == 0) return true;
-  int status = 0;
-  if (waitpid(g_xdotool, &status, WNOHANG) == 0) return false;
-  g_xdotool = 0;
-  return true;
-}
+void RunXdotool(std::vector<std::string> arguments) { g_xdotool.Start(std::move(arguments)); }
 
 struct Step {
   const char* what;
@@ -175,7 +158,7 @@ struct Script {
       tries = 0;
       return;
     }
-    if (!XdotoolDone()) return;
+    if (!g_xdotool.Done()) return;
     view->Synchronize();
     tagSCROLLDATA now{};
     view->GetScrollData(&now);
@@ -232,12 +215,8 @@ int Run(const std::string& screenshot) {
     int32_t message = 0;
     if (KvdInit(kKvdThreadScreenDC, nullptr, &message) != S_OK) throw std::runtime_error("the engine did not start");
     IUnknown* ui_manager = KvdGetGlobalUIManager(1);
-    void* made = nullptr;
-    if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) {
-      throw std::runtime_error("no document");
-    }
-    auto* document = static_cast<IOrvDocument*>(made);
-    if (FAILED(document->Create(1, 1, 1, nullptr, nullptr))) throw std::runtime_error("the document was not made");
+    IOrvDocument* document = kelvo::test::NewPageDocument();
+    if (!document) throw std::runtime_error("no document");
     CKWDoc* data = KvdGetKWDocFromIUnknownNR(document);
     RECT scene = *data->GetPageRect();
     InflateRect(&scene, -10000, -10000);

@@ -22,6 +22,7 @@
 #include "kba/vector/model/view_mapper.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/render/paint.h"
+#include "kba/vector/render/tests/whole_pixels.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
@@ -180,17 +181,7 @@ class CreationTest : public DocumentTest {
   }
 
   // The view's corner at the document origin, 254 units a pixel.
-  void WholePixels() {
-    auto* view = static_cast<CPaint::XOrvView*>(view_);
-    view->Command(kViewPause, nullptr);
-    CMapper* mapper = view->Owner()->GetMapper();
-    mapper->ZoomSet(100, 1, 1);
-    RECT client{};
-    mapper->GetClient(&client);
-    const RECT seen{0, 0, (client.right - client.left) * kUnitsPerPixel, (client.bottom - client.top) * kUnitsPerPixel};
-    mapper->SetView(&seen);
-    view->Command(kViewResume, nullptr);
-  }
+  void WholePixels() { ASSERT_TRUE(ShowWholePixels(static_cast<CPaint::XOrvView*>(view_), {0, 0})); }
 
   bool InHost(IOrvTool* tool) {
     tagORVTOOLPOSITION* position = nullptr;

@@ -47,14 +47,13 @@ class CurveCreateTest : public CreationTest {
     std::vector<uint64_t> storage = CurvePack(records[0]);
     if (storage.empty()) return "not a curve";
     auto* block = reinterpret_cast<uint8_t*>(storage.data());
-    const tagFMEGAPPLINE_RT pack = fmpplFMegaPackRecord(block);
+    const tagMEGAPPLINE_RT pack = mpplMegaPackRecord(block);
     std::string text;
     for (int32_t l = 0; l < pack.count; ++l) {
       text += pack.lines[l].flags ? "closed" : "open";
       for (int32_t i = 0; i < pack.lines[l].count; ++i) {
-        const tagFPOINT p = pack.lines[l].points[i];
-        text += " " + std::to_string(pack.lines[l].kinds[i]) + ":" + std::to_string(static_cast<int>(p.x)) +
-                "," + std::to_string(static_cast<int>(p.y));
+        const POINT p = pack.lines[l].points[i];
+        text += " " + std::to_string(pack.lines[l].kinds[i]) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
       }
     }
     return text;
