@@ -15,7 +15,7 @@ namespace {
 TEST(EngineCursors, TheToolsCursorsAreTheModulesOwnAndMatchTheirFiles) {
   KbaInit();
   ASSERT_EQ(KvdInit(0, nullptr, nullptr), 0);
-  for (const unsigned id : {1116u, 1117u, 1118u, 1401u, 1421u, 1627u, 1682u, 1695u, 1711u}) {
+  for (const unsigned id : {1116u, 1117u, 1118u, 1133u, 1401u, 1421u, 1446u, 1626u, 1627u, 1682u, 1688u, 1695u, 1711u}) {
     SCOPED_TRACE(id);
     const HCURSOR cursor = LoadCursorW(KvdGetResourceInstExt(), MAKEINTRESOURCEW(id));
     ASSERT_NE(cursor, nullptr);
