@@ -28,8 +28,7 @@ RECT Bounds(const tagMEGAPPLINE_RT& outline) {
 }  // namespace
 
 ObjectRecord CurveRecord(const tagMEGAPPLINE_RT& outline, uint32_t styles) {
-  const auto points = static_cast<uint32_t>(GetMPPLinePointCount(&outline));
-  const auto pack_size = static_cast<uint32_t>(fmpplFMegaPackCalcSize(static_cast<uint32_t>(outline.count), points));
+  const auto pack_size = static_cast<uint32_t>(mpplMegaPackCalcSizeFromMPPL(&outline));
   const uint32_t at = PackedOutlineOffset(kRecordCurve);
   ObjectRecord record(kRecordCurve, at - kTransportHeaderSize + pack_size, styles);
   const RECT box = Bounds(outline);
@@ -40,17 +39,7 @@ ObjectRecord CurveRecord(const tagMEGAPPLINE_RT& outline, uint32_t styles) {
   // The pack is built aligned and copied in whole; the receiver lays out its addresses anew.
   std::vector<uint64_t> storage((pack_size + 7) / 8);
   auto* block = reinterpret_cast<uint8_t*>(storage.data());
-  fmpplFMegaPackInit(block, static_cast<uint32_t>(outline.count), points);
-  for (int32_t l = 0; l < outline.count; ++l) {
-    const tagMEGAPLINE_RT& source = outline.lines[l];
-    fmpplFMegaPackAlloc_AssignPline(block, l, source.count);
-    tagFMEGAPLINE_RT& line = fmpplFMegaPackRecord(block).lines[l];
-    for (int32_t i = 0; i < source.count; ++i) {
-      line.points[i] = {static_cast<float>(source.points[i].x), static_cast<float>(source.points[i].y)};
-      line.kinds[i] = source.kinds[i];
-    }
-    line.flags = source.flags;
-  }
+  mpplMegaPackInitFromMPPL(block, &outline, 1);
   record.PutBytes(at, block, pack_size);
   return record;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tools/curve_create_tool.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
@@ -47,14 +48,13 @@ class CurveCreateTest : public CreationTest {
     std::vector<uint64_t> storage = CurvePack(records[0]);
     if (storage.empty()) return "not a curve";
     auto* block = reinterpret_cast<uint8_t*>(storage.data());
-    const tagFMEGAPPLINE_RT pack = fmpplFMegaPackRecord(block);
+    const tagMEGAPPLINE_RT pack = mpplMegaPackRecord(block);
     std::string text;
     for (int32_t l = 0; l < pack.count; ++l) {
       text += pack.lines[l].flags ? "closed" : "open";
       for (int32_t i = 0; i < pack.lines[l].count; ++i) {
-        const tagFPOINT p = pack.lines[l].points[i];
-        text += " " + std::to_string(pack.lines[l].kinds[i]) + ":" + std::to_string(static_cast<int>(p.x)) +
-                "," + std::to_string(static_cast<int>(p.y));
+        const POINT p = pack.lines[l].points[i];
+        text += " " + std::to_string(pack.lines[l].kinds[i]) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
       }
     }
     return text;
@@ -80,6 +80,27 @@ TEST_F(CurveCreateTest, ClicksBuildOneCurveThatClosesOnItsFirstNode) {
   EXPECT_FALSE(tool_->InProgress()) << "closing ends the curve";
   EXPECT_EQ(KvdUndoRevert(document_, 0), S_OK);
   EXPECT_EQ(UndoName(), "Curve") << "one undo step a segment: the earlier ones stay";
+}
+
+TEST_F(CurveCreateTest, TheMadeCurveHasTheOutlinesBoundsAndIsHitOnIt) {
+  Start(1);
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({260, 180});
+  Click({100, 100});
+  Click({200, 100});
+  Click({260, 180});
+  Key(kToolKey, kToolKeyEscape);
+  const POINT on_outline{(b.x + c.x) / 2, (b.y + c.y) / 2};
+  tagOBJECTDATA found{};
+  ASSERT_EQ(document_->FindObjectAtPoint(&on_outline, 0, 1, 0, &found, nullptr), S_OK);
+  ASSERT_NE(found.holder, nullptr);
+  RECT bounds{};
+  ASSERT_EQ(found.holder->GetObject()->GetBounds(&bounds, kBoundsGeometry), S_OK);
+  EXPECT_EQ(bounds.left, a.x);
+  EXPECT_EQ(bounds.top, a.y);
+  EXPECT_EQ(bounds.right, c.x);
+  EXPECT_EQ(bounds.bottom, c.y);
+  const POINT off_outline{(a.x + c.x) / 2, c.y};
+  EXPECT_EQ(document_->FindObjectAtPoint(&off_outline, 0, 1, 0, &found, nullptr), S_FALSE);
 }
 
 TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {

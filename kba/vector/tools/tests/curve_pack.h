@@ -19,6 +19,6 @@ inline std::vector<uint64_t> CurvePack(const std::vector<uint8_t>& record) {
   if (type != kRecordCurve || record.size() < at + size) return {};
   std::vector<uint64_t> storage((size + 7) / 8);
   std::memcpy(storage.data(), record.data() + at, size);
-  if (!fmpplFMegaPackCheck(reinterpret_cast<uint8_t*>(storage.data()), size)) return {};
+  if (!mpplMegaPackCheck(reinterpret_cast<uint8_t*>(storage.data()), size)) return {};
   return storage;
 }

@@ -33,10 +33,10 @@ class FreehandTest : public CreationTest {
     std::vector<uint64_t> storage = CurvePack(records[0]);
     if (storage.empty()) return false;
     auto* block = reinterpret_cast<uint8_t*>(storage.data());
-    const tagFMEGAPPLINE_RT pack = fmpplFMegaPackRecord(block);
+    const tagMEGAPPLINE_RT pack = mpplMegaPackRecord(block);
     if (pack.count != 1) return false;
     for (int32_t i = 0; i < pack.lines[0].count; ++i) {
-      points->push_back({static_cast<LONG>(pack.lines[0].points[i].x), static_cast<LONG>(pack.lines[0].points[i].y)});
+      points->push_back(pack.lines[0].points[i]);
       kinds->push_back(pack.lines[0].kinds[i]);
     }
     *closed = pack.lines[0].flags;
