@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
 #include "kba/tool_events.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/document/document_objects.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/curve_records.h"
 #include "kba/vector/tools/command_group.h"
+#include "kba/vector/tools/curve_node_points.h"
 #include "kba/vector/tools/curve_record.h"
 #include "kba/vector/tools/handle_marks.h"
 #include "kba/vector/tools/tool_geometry.h"
@@ -41,6 +45,7 @@ constexpr uint32_t kCtrlBits = kModifierLeftCtrl | kModifierRightCtrl;
 constexpr int kCurvePixels = 9;
 constexpr int kFirstNodePixels = 5;
 constexpr int kSmallestPixels = 2;
+constexpr int kEndNodePixels = 4;
 constexpr COLORREF kControlColour = 0xFF0000;
 
 POINT Mirror(POINT node, POINT p) { return {2 * node.x - p.x, 2 * node.y - p.y}; }
@@ -168,6 +173,7 @@ void CCurveCreateTool::OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) 
 }
 
 void CCurveCreateTool::StartDrag(POINT* start) {
+  if (continue_curves_ && idle_ && editor_.GetPointCount() == 0) ContinueCurveAt(*start);
   *start = Snapped(drag_mapper_, *start);
   tracked_pointer_ = *start;
   segment_ = !idle_ && !handle_mode_;
@@ -181,6 +187,60 @@ void CCurveCreateTool::StartDrag(POINT* start) {
     return;
   }
   end_ = second_ = OntoFirstNode(*start);
+}
+
+void CCurveCreateTool::ContinueCurveAt(POINT press) {
+  const int tolerance = curve_nodes::PixelsToDocument(drag_mapper_, kEndNodePixels);
+  tagOBJECTDATA found{};
+  int32_t flags = 0;
+  while (document_->FindObjectAtPoint(&press, tolerance, ActivePage(), flags, &found, nullptr) == S_OK) {
+    flags = static_cast<int32_t>(kFindContinue);
+    IOrvObject* object = nullptr;
+    tagOBJECTENDPOINTTEST test{press, tolerance};
+    if (FAILED(document_->GetObjectInterface(&found, reinterpret_cast<void**>(&object))) ||
+        object->Command(kCommandIsOnEndPoint, &test) != S_OK) {
+      continue;
+    }
+    if (!TakeUpCurve(object, press, tolerance)) {
+      Reset();
+      return;
+    }
+    if (IOrvSelection* selection = nullptr; SUCCEEDED(document_->GetSelection(&selection)) && selection) {
+      selection->DeselectAll();
+      selection->Select(&found);
+      selection->Release();
+    }
+    ShowHandles(false);
+    idle_ = 0;
+    return;
+  }
+}
+
+bool CCurveCreateTool::TakeUpCurve(IOrvObject* object, POINT press, int tolerance) {
+  uint32_t size = 0;
+  if (object->GetRecordSize(kRecordCurve, &size, 1) != S_OK || size < kTransportHeaderSize) return false;
+  std::vector<uint64_t> storage((size + 7) / 8);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(storage.data());
+  if (object->PackRecord(kRecordCurve, size, record, 1) != S_OK) return false;
+  const CurveBlock outline = CurveRecordOutline(record);
+  if (!outline) return false;
+  editor_.LoadPath(mpplMegaPackRecord(outline.get()));
+  NodeHit hit;
+  if (!editor_.FindOpenEnd(press, tolerance, -1, &hit)) return false;
+  // The curve grows at its end: a press on its start turns it round.
+  if (hit.part == kPartStart) editor_.ReversePath(hit.path);
+  editor_.SetCurrentPath(hit.path);
+  const NodeSegment& last = editor_.Path(hit.path).segments.back();
+  anchor_ = end_ = last.end;
+  first_node_ = editor_.GetStartPoint(hit.path);
+  if (straight_only_) {
+    control_ = anchor_;
+    SetCurved(false);
+  } else {
+    control_ = Mirror(last.end, last.control2);
+    SetHandleMode(true);
+  }
+  return true;
 }
 
 void CCurveCreateTool::PullEndHandle(POINT pointer) {

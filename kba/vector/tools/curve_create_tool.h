@@ -50,6 +50,11 @@ class CCurveCreateTool final : public CBaseCreateTool {
   void Enable(uint32_t command, bool enabled);
   void ShowIdleCommands();
   void ShowHandles(bool shown);
+  // A press on an end node of an open curve under the point continues that curve from the node.
+  void ContinueCurveAt(POINT press);
+  // Loads the object's outline and takes the end node at the press as the next anchor; false
+  // when no open end of it lies there.
+  bool TakeUpCurve(IOrvObject* object, POINT press, int tolerance);
   // Ends the curve in progress; what was committed stays.
   void Reset();
   HRESULT Commit();

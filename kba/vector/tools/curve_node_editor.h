@@ -166,6 +166,8 @@ class CCurveNodeEditor {
   int32_t GetPointCount() const;
   void RemovePath(int32_t path);
   void ReversePath(int32_t path);
+  // Further segments go to the end of this sub-path.
+  void SetCurrentPath(int32_t path) { current_ = path; }
   POINT GetStartPoint(int32_t path) const;
   // The first open sub-path other than `excluded` whose first start or last end lies within the
   // tolerance of the point on both axes: its hit with part kPartStart or kPartEnd, else false.

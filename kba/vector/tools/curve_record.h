@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The transport record of a curve object as the creation tools send it: the width, height and
-// corners of the outline's bounding box and the outline packed with float points.
+// corners of the outline's bounding box and the outline packed with its integer points, as curve
+// objects store it.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tools/curve_create_tool.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
@@ -80,6 +83,76 @@ TEST_F(CurveCreateTest, ClicksBuildOneCurveThatClosesOnItsFirstNode) {
   EXPECT_EQ(KvdUndoRevert(document_, 0), S_OK);
   EXPECT_EQ(UndoName(), "Curve") << "one undo step a segment: the earlier ones stay";
 }
+
+TEST_F(CurveCreateTest, TheMadeCurveHasTheOutlinesBoundsAndIsHitOnIt) {
+  Start(1);
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({260, 180});
+  Click({100, 100});
+  Click({200, 100});
+  Click({260, 180});
+  Key(kToolKey, kToolKeyEscape);
+  const POINT on_outline{(b.x + c.x) / 2, (b.y + c.y) / 2};
+  tagOBJECTDATA found{};
+  ASSERT_EQ(document_->FindObjectAtPoint(&on_outline, 0, 1, 0, &found, nullptr), S_OK);
+  ASSERT_NE(found.holder, nullptr);
+  RECT bounds{};
+  ASSERT_EQ(found.holder->GetObject()->GetBounds(&bounds, kBoundsGeometry), S_OK);
+  EXPECT_EQ(bounds.left, a.x);
+  EXPECT_EQ(bounds.top, a.y);
+  EXPECT_EQ(bounds.right, c.x);
+  EXPECT_EQ(bounds.bottom, c.y);
+  const POINT off_outline{(a.x + c.x) / 2, c.y};
+  EXPECT_EQ(document_->FindObjectAtPoint(&off_outline, 0, 1, 0, &found, nullptr), S_FALSE);
+}
+
+// A press on an end node of an open curve, with command 39 checked, continues that curve from
+// the node; the nodes are named: A and B the existing line's, C the next click's, H the handle.
+struct ContinueCase {
+  const char* name;
+  bool option;
+  int32_t variant;
+  std::vector<POINT> drag;  // from the press
+  const char* outline;  // kind:node pairs; empty when a new curve is made instead
+};
+
+void PrintTo(const ContinueCase& row, std::ostream* out) { *out << row.name; }
+
+class CurveContinueTest : public CurveCreateTest, public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(CurveContinueTest, APressOnAnEndNodeContinuesTheOpenCurve) {
+  const ContinueCase& row = GetParam();
+  Start(1);
+  Click({100, 100});
+  Click({200, 100});
+  Key(kToolKey, kToolKeyEscape);
+  if (row.option) manager_->SetStateBits(group_, 39, 1, 0);
+  commands_->Answer<int32_t>(4, row.variant);
+  Drag(row.drag);
+  if (row.variant == 0) Click({260, 180});
+  if (!*row.outline) {
+    EXPECT_EQ(ObjectCount(), 2) << "a new curve";
+    return;
+  }
+  EXPECT_EQ(ObjectCount(), 1);
+  const std::map<char, POINT> nodes{{'A', Snapped({100, 100})}, {'B', Snapped({200, 100})},
+                                    {'C', Snapped({260, 180})}, {'H', Snapped({230, 140})}};
+  std::string expected = "open";
+  std::istringstream pairs(row.outline);
+  for (std::string pair; pairs >> pair;) expected += Node(std::stoi(pair), nodes.at(pair.back()));
+  EXPECT_EQ(Outline(), expected) << "the continued curve is the selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CurveContinueTest,
+    ::testing::Values(
+        ContinueCase{"FromTheEnd", true, 1, {{200, 100}, {230, 140}, {260, 180}}, "1:A 1:B 100:C"},
+        ContinueCase{"FromTheStartTurnsItRound", true, 1, {{100, 100}, {180, 140}, {260, 180}},
+                     "1:B 1:A 100:C"},
+        ContinueCase{"SingleSegmentVariant", true, 3, {{100, 100}, {260, 180}}, "1:B 1:A 100:C"},
+        ContinueCase{"CurvedPullsTheEndsHandle", true, 0, {{200, 100}, {215, 120}, {230, 140}},
+                     "1:A 2:B 3:H 4:C 100:C"},
+        ContinueCase{"OptionOff", false, 1, {{200, 100}, {230, 140}, {260, 180}}, ""}),
+    [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {
   Start(0);  // continuing, curved segments allowed
