@@ -78,9 +78,9 @@ class BrushPainter final : public SpanSink {
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
   POINT origin_{};  // the brush origin in surface coordinates
-  // The surface value of a one-colour brush copied as it is, found once: on a paletted
-  // surface the nearest entry costs a search of the palette, too much for every run.
-  std::optional<uint32_t> native_;
+  // How a one-colour brush combines with the pixels, found once: on a paletted surface the
+  // brush's nearest entry costs a search of the palette, too much for every run.
+  std::optional<ConstantMix> mix_;
 };
 
 // Paints runs in one RGB colour (0x00RRGGBB) under the DC's mix mode.
@@ -92,9 +92,7 @@ class ColorPainter final : public SpanSink {
  private:
   const DeviceContext& dc_;
   const Surface surface_;
-  uint32_t rgb_;
-  // The colour's surface value when it is copied as it is, found once (see BrushPainter).
-  std::optional<uint32_t> native_;
+  ConstantMix mix_;  // how the colour combines with the pixels, found once (see BrushPainter)
 };
 
 // Takes any run and draws nothing: the parts of a shape that a null pen or brush leaves.

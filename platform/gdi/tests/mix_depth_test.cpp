@@ -189,19 +189,28 @@ TEST(MixModes, ExclusiveOrTwiceLeavesEveryDepthAsItWas) {
   }
 }
 
-// A hatch brush varies along a row, so it is combined piece by piece: on rows wider than any
-// piece, exclusive-or with it gives what copying it gives, xored into the destination.
-TEST(MixModes, PatternInvertOfAHatchIsTheCopiedPatternXoredIn) {
-  constexpr LONG kWide = 1500;
-  Canvas copied(kWide, 3, kBlack), inverted(kWide, 3, RGB(0x12, 0x34, 0x56));
-  for (Canvas* canvas : {&copied, &inverted}) {
-    SetBkColor(canvas->dc(), RGB(0x80, 0x40, 0x20));
-    Selected hatch(canvas->dc(), CreateHatchBrush(HS_DIAGCROSS, RGB(0x0F, 0xF0, 0x3C)));
-    ASSERT_TRUE(PatBlt(canvas->dc(), 0, 0, kWide, 3, canvas == &copied ? PATCOPY : PATINVERT));
+// A hatch brush varies along a row, so it is made and combined piece by piece: on rows wider
+// than any piece, copying it and xoring it in give what copying it one column at a time gives.
+TEST(MixModes, HatchesOverLongRowsCombineAsColumnByColumn) {
+  constexpr LONG kWide = 1500, kHigh = 3;
+  constexpr COLORREF kLine = RGB(0x0F, 0xF0, 0x3C), kGap = RGB(0x80, 0x40, 0x20);
+  Canvas columns(kWide, kHigh, kBlack), copied(kWide, kHigh, kBlack), inverted(kWide, kHigh, RGB(0x12, 0x34, 0x56));
+  for (Canvas* canvas : {&columns, &copied, &inverted}) {
+    SetBkColor(canvas->dc(), kGap);
+    Selected hatch(canvas->dc(), CreateHatchBrush(HS_DIAGCROSS, kLine));
+    if (canvas != &columns) {
+      ASSERT_TRUE(PatBlt(canvas->dc(), 0, 0, kWide, kHigh, canvas == &copied ? PATCOPY : PATINVERT));
+      continue;
+    }
+    for (LONG x = 0; x < kWide; ++x) ASSERT_TRUE(PatBlt(canvas->dc(), x, 0, 1, kHigh, PATCOPY));
   }
-  for (LONG y = 0; y < 3; ++y) {
+  ASSERT_GT(columns.Count(kLine), 0);
+  ASSERT_GT(columns.Count(kGap), 0);
+  ASSERT_EQ(columns.Count(kLine) + columns.Count(kGap), kWide * kHigh);
+  for (LONG y = 0; y < kHigh; ++y) {
     for (LONG x = 0; x < kWide; ++x) {
-      ASSERT_EQ(inverted.Raw(x, y), copied.Raw(x, y) ^ 0x123456u) << x << "," << y;
+      ASSERT_EQ(copied.Raw(x, y), columns.Raw(x, y)) << x << "," << y;
+      ASSERT_EQ(inverted.Raw(x, y), columns.Raw(x, y) ^ 0x123456u) << x << "," << y;
     }
   }
 }
