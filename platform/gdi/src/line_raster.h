@@ -69,6 +69,15 @@ class LineSteps {
   int64_t denominator_ = 1;
 };
 
+// Calls `pixel(x, y)` for each pixel of the cosmetic line from `a` to `b` (b left out) that
+// lies in `box`, in order from `a`.
+template <class Pixel>
+void ForEachLinePixel(POINT a, POINT b, const RECT& box, Pixel&& pixel) {
+  for (LineSteps line(a, b, box); !line.Done(); line.Next()) {
+    if (line.Inside(box)) pixel(line.X(), line.Y());
+  }
+}
+
 // The pixels from `a` to `b` (b left out): those in dashes go to `on`, those in gaps to
 // `gaps` when it is not null. Only pixels inside `box` are handed on, but the dash
 // position advances over the whole line.

@@ -57,7 +57,10 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
 }
 
 ColorPainter::ColorPainter(const DeviceContext& dc, uint32_t rgb)
-    : dc_(dc), surface_(dc.Pixels()), mix_(MixOfConstant(surface_, Rop2ToRop3(dc.State().rop2), NativeOf(surface_, rgb))) {}
+    : dc_(dc),
+      surface_(dc.Pixels()),
+      mix_(MixOfConstant(surface_, Rop2ToRop3(dc.State().rop2), NativeOf(surface_, rgb))),
+      one_clip_rect_(dc.Clip().Rects().size() == 1) {}
 
 void ColorPainter::Span(LONG y, LONG x0, LONG x1) { MixSpan(dc_, surface_, y, x0, x1, mix_); }
 

@@ -89,10 +89,21 @@ class ColorPainter final : public SpanSink {
   ColorPainter(const DeviceContext& dc, uint32_t rgb);
   void Span(LONG y, LONG x0, LONG x1) override;
 
+  // Whether the clip is one rectangle: then every pixel in ClipBox may be drawn by MixPixel,
+  // without looking the clip up.
+  bool OneClipRect() const { return one_clip_rect_; }
+  // Combines the pixel (x, y) with the colour; the pixel lies in the clip.
+  void MixPixel(LONG x, LONG y) const {
+    if (surface_.bit_count != 32) return MixNative(surface_, x, y, 1, mix_);
+    uint32_t& pixel = reinterpret_cast<uint32_t*>(surface_.Row(y))[x];
+    pixel = (pixel & mix_.keep) ^ mix_.flip;
+  }
+
  private:
   const DeviceContext& dc_;
   const Surface surface_;
   ConstantMix mix_;  // how the colour combines with the pixels, found once (see BrushPainter)
+  bool one_clip_rect_;
 };
 
 // Takes any run and draws nothing: the parts of a shape that a null pen or brush leaves.

@@ -86,28 +86,42 @@ class DepthSurface {
   BYTE* pixels_ = nullptr;
 };
 
-// Everything but a hole at columns 4 to 7 of rows 1 to 4, so those rows have two runs.
-void ClipAroundHole(HDC dc) {
-  OwnedGdiObject<HRGN> clip(CreateRectRgn(0, 0, kWidth, kHeight));
-  OwnedGdiObject<HRGN> hole(CreateRectRgn(4, 1, 8, 5));
-  CombineRgn(clip.get(), clip.get(), hole.get(), RGN_DIFF);
-  SelectClipRgn(dc, clip.get());
-}
-
-// A horizontal line across the hole, a steep one into it, a diagonal and a shallow line.
+// A horizontal line, a steep one, a diagonal and a shallow line; the steep line crosses the
+// horizontal one at (6, 2).
 void DrawLines(HDC dc) {
   const POINT points[] = {{0, 2}, {13, 2}, {5, 0}, {7, 6}, {9, 3}, {12, 6}, {0, 5}, {6, 3}};
   const DWORD counts[] = {2, 2, 2, 2};
   ASSERT_TRUE(PolyPolyline(dc, points, counts, 4));
 }
 
-// The pixels those lines leave after the clip: the nearest to each line, halves to the smaller
-// coordinate, end points left out.
-const Rows kLinePixels{".....#.......", ".............", "####....#####",
-                       ".........#...", "..##......#..", "##.....#...#."};
-// The pixels the clip keeps.
-const Rows kClipPixels{"#############", "####....#####", "####....#####",
-                       "####....#####", "####....#####", "#############"};
+struct Drawing {
+  const char* name;
+  bool brushed;  // PatBlt over the whole surface with a one-colour brush, else DrawLines
+  RECT clip;
+  RECT hole;  // left out of the clip; empty: the clip is one rectangle
+  // "#" where a drawing changes a pixel, "2" where it changes it twice: the lines' pixels are the
+  // nearest to each line, halves to the smaller coordinate, end points left out.
+  Rows pixels;
+};
+
+// The hole leaves rows 1 to 4 two runs each.
+const Drawing kDrawings[] = {
+    {"pen, clip with a hole", false, {0, 0, kWidth, kHeight}, {4, 1, 8, 5},
+     {".....#.......", ".............", "####....#####", ".........#...", "..##......#..", "##.....#...#."}},
+    {"pen, one clip rectangle", false, {0, 1, 12, kHeight}, {},
+     {".............", ".....#.......", "######2#####.", ".....##..#...", "..###.#...#..", "##.....#...#."}},
+    {"brush, clip with a hole", true, {0, 0, kWidth, kHeight}, {4, 1, 8, 5},
+     {"#############", "####....#####", "####....#####", "####....#####", "####....#####", "#############"}},
+    {"brush, one clip rectangle", true, {0, 1, 12, kHeight}, {},
+     {".............", "############.", "############.", "############.", "############.", "############."}},
+};
+
+void SelectClip(HDC dc, const Drawing& drawing) {
+  OwnedGdiObject<HRGN> clip(CreateRectRgnIndirect(&drawing.clip));
+  OwnedGdiObject<HRGN> hole(CreateRectRgnIndirect(&drawing.hole));
+  CombineRgn(clip.get(), clip.get(), hole.get(), RGN_DIFF);
+  SelectClipRgn(dc, clip.get());
+}
 
 // Mix mode `rop2` over one pixel: each bit by the mode's table over the pen bit and the
 // destination bit (bit pen << 1 | dest of rop2 - 1); white is the surface's own white.
@@ -126,9 +140,10 @@ std::vector<BYTE> Expected(const DepthSurface& surface, std::vector<BYTE> bytes,
                            const Depth& depth, int times) {
   for (LONG y = 0; y < kHeight; ++y) {
     for (LONG x = 0; x < kWidth; ++x) {
-      if (where[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#') continue;
+      const char mark = where[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      const int count = times * (mark == '#' ? 1 : mark == '2' ? 2 : 0);
       uint32_t value = surface.Get(bytes, x, y);
-      for (int i = 0; i < times; ++i) value = Mixed(rop2, depth, value);
+      for (int i = 0; i < count; ++i) value = Mixed(rop2, depth, value);
       surface.Set(bytes, x, y, value);
     }
   }
@@ -151,22 +166,21 @@ DWORD PatternCode(int rop2) {
 TEST(MixModes, PensAndOneColourBrushesCombineEveryDepthBitByBitInsideTheClip) {
   for (const Depth& depth : kDepths) {
     for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
-      for (const bool brushed : {false, true}) {
+      for (const Drawing& drawing : kDrawings) {
         DepthSurface surface(depth.bits);
         const std::vector<BYTE> before = surface.Bytes();
-        ClipAroundHole(surface.dc());
+        SelectClip(surface.dc(), drawing);
         SetROP2(surface.dc(), rop2);
         Selected pen(surface.dc(), CreatePen(PS_SOLID, 0, depth.pen));
         Selected brush(surface.dc(), CreateSolidBrush(depth.pen));
         for (int times = 1; times <= 2; ++times) {
-          if (brushed) {
+          if (drawing.brushed) {
             ASSERT_TRUE(PatBlt(surface.dc(), -1, -1, kWidth + 2, kHeight + 2, PatternCode(rop2)));
           } else {
             DrawLines(surface.dc());
           }
-          EXPECT_EQ(surface.Bytes(), Expected(surface, before, brushed ? kClipPixels : kLinePixels, rop2, depth, times))
-              << depth.bits << " bits, mix mode " << rop2 << (brushed ? ", brush" : ", pen") << ", drawn " << times
-              << " times";
+          EXPECT_EQ(surface.Bytes(), Expected(surface, before, drawing.pixels, rop2, depth, times))
+              << depth.bits << " bits, mix mode " << rop2 << ", " << drawing.name << ", drawn " << times << " times";
         }
       }
     }
