@@ -359,33 +359,18 @@ int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
 
 std::shared_ptr<DeviceContext> LookupDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
 
-namespace {
-
-constexpr uint8_t kCopyIndex = 0xF0;  // the pattern (or pen) copied as it is
-
-// Fills the clipped parts of a row of a 32-bit surface with one value; false for other depths.
-bool FillRuns(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t native) {
-  if (!FillsNatively(surface)) return false;
+void MixSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, ConstantMix mix) {
   ForEachClipRun(dc.Clip(), y, x0, x1,
-                 [&](LONG left, LONG right) { FillNative(surface, left, y, right - left, native); });
-  return true;
+                 [&](LONG left, LONG right) { MixNative(surface, left, y, right - left, mix); });
 }
 
-}  // namespace
-
-void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb) {
-  const uint8_t index = Rop2ToRop3(dc.State().rop2);
-  if (index == kCopyIndex && FillRuns(dc, surface, y, x0, x1, NativeOf(surface, rgb))) return;
-  std::vector<uint32_t> pen;
-  std::vector<uint32_t> row;
-  ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
-    const LONG count = right - left;
-    pen.assign(static_cast<size_t>(count), NativeOf(surface, rgb));
-    row.resize(static_cast<size_t>(count));
-    if (Rop3UsesDest(index)) ReadNative(surface, left, y, count, row.data());
-    SurfaceRop3Row(surface, index, pen.data(), nullptr, row.data(), count);
-    WriteNative(surface, left, y, count, row.data());
-  });
+std::optional<ConstantMix> UniformMix(const DeviceContext& dc, const Surface& surface, const BrushBase* brush,
+                                      uint8_t index) {
+  if (!Rop3UsesPattern(index)) return MixOfConstant(surface, index, 0);
+  if (!brush || brush->Hollow() || !brush->Uniform()) return std::nullopt;
+  uint32_t colour = 0;
+  brush->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
+  return MixOfConstant(surface, index, NativeOf(surface, colour));
 }
 
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop) {
@@ -396,26 +381,25 @@ void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x
 void PatternSpan(const DeviceContext& dc, const Surface& surface, const BrushBase* brush, LONG y, LONG x0, LONG x1,
                  DWORD rop) {
   const uint8_t index = Rop3Index(rop);
-  const bool uses_pattern = Rop3UsesPattern(index);
-  if (uses_pattern && (!brush || brush->Hollow())) return;
-  if (index == kCopyIndex && brush->Uniform()) {
-    uint32_t colour = 0;
-    brush->PatternRow(dc.State(), POINT{}, x0, y, 1, &colour);  // the same everywhere
-    if (FillRuns(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
+  if (const std::optional<ConstantMix> mix = UniformMix(dc, surface, brush, index)) {
+    MixSpan(dc, surface, y, x0, x1, *mix);
+    return;
   }
-  std::vector<uint32_t> pattern;
-  std::vector<uint32_t> row;
+  if (!brush || brush->Hollow()) return;
+  // A pattern that varies along the row is made and combined a piece at a time.
+  constexpr LONG kPiece = 256;
+  std::array<uint32_t, kPiece> pattern;
+  std::array<uint32_t, kPiece> row{};
+  const POINT origin = BrushOrigin(dc);
   ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
-    const LONG count = right - left;
-    pattern.resize(static_cast<size_t>(count));
-    row.resize(static_cast<size_t>(count));
-    if (uses_pattern) {
-      brush->PatternRow(dc.State(), BrushOrigin(dc), left, y, count, pattern.data());
+    for (LONG at = left; at < right; at += kPiece) {
+      const LONG count = std::min(kPiece, right - at);
+      brush->PatternRow(dc.State(), origin, at, y, count, pattern.data());
       RgbToNative(surface, pattern.data(), pattern.data(), count);
+      if (Rop3UsesDest(index)) ReadNative(surface, at, y, count, row.data());
+      SurfaceRop3Row(surface, index, pattern.data(), nullptr, row.data(), count);
+      WriteNative(surface, at, y, count, row.data());
     }
-    if (Rop3UsesDest(index)) ReadNative(surface, left, y, count, row.data());
-    SurfaceRop3Row(surface, index, pattern.data(), nullptr, row.data(), count);
-    WriteNative(surface, left, y, count, row.data());
   });
 }
 

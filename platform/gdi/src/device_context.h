@@ -278,8 +278,13 @@ POINT BrushOrigin(const DeviceContext& dc);
 
 // Drawing helpers for pens and shapes, in surface coordinates and clipped by the DC;
 // `surface` is the DC's pixels (dc.Pixels()), made once by the caller for all its runs.
-// A run [x0, x1) of row `y` in the RGB colour `rgb` with the DC's ROP2.
-void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb);
+// The parts of the run [x0, x1) of row `y` that the clip holds, combined with `mix` in place.
+void MixSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, ConstantMix mix);
+// The mix that the ROP3 table `index` makes with `brush` (the DC's, found once by the caller)
+// when the brush has one colour or the table does not use it; none otherwise, and none for a
+// hollow brush when the table uses it.
+std::optional<ConstantMix> UniformMix(const DeviceContext& dc, const Surface& surface, const BrushBase* brush,
+                                      uint8_t index);
 // A run [x0, x1) of row `y` combined with the DC's brush by the ROP3 code `rop` (as
 // PatBlt does); nothing for a hollow brush when the code uses the pattern.
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,14 +60,6 @@ std::pair<int64_t, int64_t> StepsInside(int64_t start, int sign, int64_t low, in
   first = std::max<int64_t>(first, 0);
   last = std::min<int64_t>(last, steps);
   return {first, last};
-}
-
-// The minor offset at major step i: i * minor / major rounded to the nearest, halves
-// towards the smaller coordinate (down in offset when the minor axis runs forwards).
-int64_t MinorOffset(int64_t i, int64_t minor, int64_t major, int minor_sign) {
-  const __int128 twice = __int128{2} * i * minor;
-  const __int128 rounded = minor_sign > 0 ? (twice + major - 1) / (2 * major) : (twice + major) / (2 * major);
-  return static_cast<int64_t>(rounded);
 }
 
 int Sign(int64_t v) { return v < 0 ? -1 : 1; }
@@ -176,29 +169,36 @@ bool DashState::On(int64_t offset) const {
   return true;
 }
 
-void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& on, SpanSink* gaps) {
+LineSteps::LineSteps(POINT a, POINT b, const RECT& box) {
   const int64_t dx = int64_t{b.x} - a.x;
   const int64_t dy = int64_t{b.y} - a.y;
-  const bool x_major = std::llabs(dx) >= std::llabs(dy);
-  const int64_t major = x_major ? std::llabs(dx) : std::llabs(dy);
-  const int64_t minor = x_major ? std::llabs(dy) : std::llabs(dx);
-  const int major_sign = Sign(x_major ? dx : dy);
-  const int minor_sign = Sign(x_major ? dy : dx);
-  const int64_t major_start = x_major ? a.x : a.y;
-  const int64_t minor_start = x_major ? a.y : a.x;
-  const auto [first, last] = x_major ? StepsInside(a.x, major_sign, box.left, box.right, major)
-                                     : StepsInside(a.y, major_sign, box.top, box.bottom, major);
+  x_major_ = std::llabs(dx) >= std::llabs(dy);
+  length_ = x_major_ ? std::llabs(dx) : std::llabs(dy);
+  const int64_t minor = x_major_ ? std::llabs(dy) : std::llabs(dx);
+  major_sign_ = Sign(x_major_ ? dx : dy);
+  minor_sign_ = Sign(x_major_ ? dy : dx);
+  std::tie(step_, last_) = x_major_ ? StepsInside(a.x, major_sign_, box.left, box.right, length_)
+                                    : StepsInside(a.y, major_sign_, box.top, box.bottom, length_);
+  if (Done()) return;
+  // The minor offset at step i is i * minor / length rounded to the nearest, halves towards
+  // the smaller coordinate (down in offset when the minor axis runs forwards).
+  denominator_ = 2 * length_;
+  increment_ = 2 * minor;
+  const __int128 numerator = __int128{increment_} * step_ + (minor_sign_ > 0 ? length_ - 1 : length_);
+  const auto offset = static_cast<int64_t>(numerator / denominator_);
+  remainder_ = static_cast<int64_t>(numerator % denominator_);
+  major_ = (x_major_ ? a.x : a.y) + major_sign_ * step_;
+  minor_ = (x_major_ ? a.y : a.x) + minor_sign_ * offset;
+}
+
+void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& on, SpanSink* gaps) {
   RunBuilder on_runs(&on);
   RunBuilder gap_runs(gaps);
-  for (int64_t i = first; i < last; ++i) {
-    const int64_t along = major_start + major_sign * i;
-    const int64_t across = minor_start + minor_sign * MinorOffset(i, minor, major, minor_sign);
-    const int64_t x = x_major ? along : across;
-    const int64_t y = x_major ? across : along;
-    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
-    (dash.On(i) ? on_runs : gap_runs).Add(static_cast<LONG>(x), static_cast<LONG>(y));
+  LineSteps line(a, b, box);
+  for (; !line.Done(); line.Next()) {
+    if (line.Inside(box)) (dash.On(line.Step()) ? on_runs : gap_runs).Add(line.X(), line.Y());
   }
-  dash.position += major;
+  dash.position += line.Length();
 }
 
 void WidePath(std::span<const POINT> path, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {

@@ -28,6 +28,56 @@ struct DashState {
   bool On(int64_t offset) const;
 };
 
+// The steps of a cosmetic line from `a` to `b` (b left out), from the first whose major
+// coordinate lies in `box`: one pixel a step, the minor coordinate carried along by its
+// remainder rather than divided out at every step.
+class LineSteps {
+ public:
+  LineSteps(POINT a, POINT b, const RECT& box);
+
+  bool Done() const { return step_ >= last_; }
+  // Steps from `a`; the line has Length() of them in all.
+  int64_t Step() const { return step_; }
+  int64_t Length() const { return length_; }
+  LONG X() const { return static_cast<LONG>(x_major_ ? major_ : minor_); }
+  LONG Y() const { return static_cast<LONG>(x_major_ ? minor_ : major_); }
+  // Whether the pixel lies in `box` (the major coordinate always does).
+  bool Inside(const RECT& box) const { return X() >= box.left && X() < box.right && Y() >= box.top && Y() < box.bottom; }
+
+  void Next() {
+    ++step_;
+    major_ += major_sign_;
+    remainder_ += increment_;
+    if (remainder_ >= denominator_) {
+      remainder_ -= denominator_;
+      minor_ += minor_sign_;
+    }
+  }
+
+ private:
+  bool x_major_ = true;
+  int64_t length_ = 0;
+  int64_t step_ = 0;
+  int64_t last_ = 0;
+  int64_t major_ = 0;
+  int64_t minor_ = 0;
+  int major_sign_ = 1;
+  int minor_sign_ = 1;
+  // The minor offset is (2 * step * minor + bias) / denominator_, kept as its remainder.
+  int64_t remainder_ = 0;
+  int64_t increment_ = 0;
+  int64_t denominator_ = 1;
+};
+
+// Calls `pixel(x, y)` for each pixel of the cosmetic line from `a` to `b` (b left out) that
+// lies in `box`, in order from `a`.
+template <class Pixel>
+void ForEachLinePixel(POINT a, POINT b, const RECT& box, Pixel&& pixel) {
+  for (LineSteps line(a, b, box); !line.Done(); line.Next()) {
+    if (line.Inside(box)) pixel(line.X(), line.Y());
+  }
+}
+
 // The pixels from `a` to `b` (b left out): those in dashes go to `on`, those in gaps to
 // `gaps` when it is not null. Only pixels inside `box` are handed on, but the dash
 // position advances over the whole line.

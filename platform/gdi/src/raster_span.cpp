@@ -31,24 +31,16 @@ void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
 
 BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
     : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
-  if (!Rop3UsesPattern(rop_index)) return;
-  brush_ = dc.Brush();
-  constexpr uint8_t kPatternCopy = 0xF0;
-  if (rop_index == kPatternCopy && brush_ && !brush_->Hollow() && brush_->Uniform() && FillsNatively(surface_)) {
-    uint32_t colour = 0;
-    brush_->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
-    native_ = NativeOf(surface_, colour);
-    return;
-  }
-  if (dc.State().bk_mode != TRANSPARENT) return;
+  if (Rop3UsesPattern(rop_index)) brush_ = dc.Brush();
+  mix_ = UniformMix(dc, surface_, brush_.get(), rop_index);
+  if (mix_ || dc.State().bk_mode != TRANSPARENT) return;
   lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
   origin_ = BrushOrigin(dc);
 }
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
-  if (native_) {
-    ForEachClipRun(dc_.Clip(), y, x0, x1,
-                   [&](LONG left, LONG right) { FillNative(surface_, left, y, right - left, *native_); });
+  if (mix_) {
+    MixSpan(dc_, surface_, y, x0, x1, *mix_);
     return;
   }
   if (!lines_only_) {
@@ -64,18 +56,13 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
   }
 }
 
-ColorPainter::ColorPainter(const DeviceContext& dc, uint32_t rgb) : dc_(dc), surface_(dc.Pixels()), rgb_(rgb) {
-  if (Rop2ToRop3(dc.State().rop2) == 0xF0 && FillsNatively(surface_)) native_ = NativeOf(surface_, rgb);
-}
+ColorPainter::ColorPainter(const DeviceContext& dc, uint32_t rgb)
+    : dc_(dc),
+      surface_(dc.Pixels()),
+      mix_(MixOfConstant(surface_, Rop2ToRop3(dc.State().rop2), NativeOf(surface_, rgb))),
+      one_clip_rect_(dc.Clip().Rects().size() == 1) {}
 
-void ColorPainter::Span(LONG y, LONG x0, LONG x1) {
-  if (!native_) {
-    DrawSpan(dc_, surface_, y, x0, x1, rgb_);
-    return;
-  }
-  ForEachClipRun(dc_.Clip(), y, x0, x1,
-                 [&](LONG left, LONG right) { FillNative(surface_, left, y, right - left, *native_); });
-}
+void ColorPainter::Span(LONG y, LONG x0, LONG x1) { MixSpan(dc_, surface_, y, x0, x1, mix_); }
 
 RECT ClipBox(const DeviceContext& dc) { return dc.Clip().Bounds(); }
 

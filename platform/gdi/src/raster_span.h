@@ -78,9 +78,9 @@ class BrushPainter final : public SpanSink {
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
   POINT origin_{};  // the brush origin in surface coordinates
-  // The surface value of a one-colour brush copied as it is, found once: on a paletted
-  // surface the nearest entry costs a search of the palette, too much for every run.
-  std::optional<uint32_t> native_;
+  // How a one-colour brush combines with the pixels, found once: on a paletted surface the
+  // brush's nearest entry costs a search of the palette, too much for every run.
+  std::optional<ConstantMix> mix_;
 };
 
 // Paints runs in one RGB colour (0x00RRGGBB) under the DC's mix mode.
@@ -89,12 +89,21 @@ class ColorPainter final : public SpanSink {
   ColorPainter(const DeviceContext& dc, uint32_t rgb);
   void Span(LONG y, LONG x0, LONG x1) override;
 
+  // Whether the clip is one rectangle: then every pixel in ClipBox may be drawn by MixPixel,
+  // without looking the clip up.
+  bool OneClipRect() const { return one_clip_rect_; }
+  // Combines the pixel (x, y) with the colour; the pixel lies in the clip.
+  void MixPixel(LONG x, LONG y) const {
+    if (surface_.bit_count != 32) return MixNative(surface_, x, y, 1, mix_);
+    uint32_t& pixel = reinterpret_cast<uint32_t*>(surface_.Row(y))[x];
+    pixel = (pixel & mix_.keep) ^ mix_.flip;
+  }
+
  private:
   const DeviceContext& dc_;
   const Surface surface_;
-  uint32_t rgb_;
-  // The colour's surface value when it is copied as it is, found once (see BrushPainter).
-  std::optional<uint32_t> native_;
+  ConstantMix mix_;  // how the colour combines with the pixels, found once (see BrushPainter)
+  bool one_clip_rect_;
 };
 
 // Takes any run and draws nothing: the parts of a shape that a null pen or brush leaves.

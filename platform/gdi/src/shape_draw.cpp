@@ -59,9 +59,17 @@ void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed)
     return;
   }
   DashState dash{pen->Dashes()};
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  if (dash.dashes.empty() && painter.OneClipRect()) {
+    // Solid lines are drawn pixel by pixel where they lie, without gathering runs.
+    for (size_t i = 0; i < segments; ++i) {
+      ForEachLinePixel(points[i], points[(i + 1) % points.size()], box,
+                       [&](LONG x, LONG y) { painter.MixPixel(x, y); });
+    }
+    return;
+  }
   std::optional<ColorPainter> gaps;
   if (!dash.dashes.empty() && dc.State().bk_mode == OPAQUE) gaps.emplace(dc, ColorRefToRgb(dc.State().bk_color));
-  const size_t segments = closed ? points.size() : points.size() - 1;
   for (size_t i = 0; i < segments; ++i) {
     CosmeticLine(points[i], points[(i + 1) % points.size()], box, dash, painter, gaps ? &*gaps : nullptr);
   }

@@ -273,10 +273,81 @@ void RgbToNative(const Surface& surface, const uint32_t* in, uint32_t* out, LONG
   }
 }
 
+namespace {
+
+// BLACKNESS and WHITENESS write the surface's own black and white.
+bool BlackOrWhite(uint8_t index) { return index == 0x00 || index == 0xFF; }
+uint32_t BlackOrWhiteOf(const Surface& surface, uint8_t index) { return NativeOf(surface, index == 0 ? 0 : 0xFFFFFF); }
+
+// Pixels of `size` bytes (least significant first) from `p` on, each combined with the mix.
+void MixBytes(BYTE* p, unsigned size, LONG count, ConstantMix mix) {
+  std::array<BYTE, 4> keep{}, flip{};
+  for (unsigned b = 0; b < size; ++b) {
+    keep[b] = static_cast<BYTE>(mix.keep >> (8 * b));
+    flip[b] = static_cast<BYTE>(mix.flip >> (8 * b));
+  }
+  for (LONG i = 0; i < count; ++i) {
+    for (unsigned b = 0; b < size; ++b, ++p) *p = static_cast<BYTE>((*p & keep[b]) ^ flip[b]);
+  }
+}
+
+// Pixels of fewer than 8 bits, the leftmost in the high bits of a byte: a byte at a time, the
+// pixels of the run picked out of the ends.
+void MixPacked(BYTE* row, unsigned bits, LONG x, LONG count, ConstantMix mix) {
+  const uint32_t mask = (1u << bits) - 1;
+  BYTE keep = 0, flip = 0;
+  for (unsigned shift = 0; shift < 8; shift += bits) {
+    keep = static_cast<BYTE>(keep | (mix.keep & mask) << shift);
+    flip = static_cast<BYTE>(flip | (mix.flip & mask) << shift);
+  }
+  const auto per_byte = static_cast<LONG>(8 / bits);
+  const LONG end = x + count;
+  for (LONG at = x; at < end;) {
+    const LONG first = at % per_byte;
+    const LONG take = std::min(per_byte - first, end - at);
+    const auto picked =
+        static_cast<BYTE>((0xFFu >> (first * bits)) & (0xFFu << (8 - static_cast<unsigned>(first + take) * bits)));
+    BYTE& byte = row[at / per_byte];
+    byte = static_cast<BYTE>((byte & ~picked) | (((byte & keep) ^ flip) & picked));
+    at += take;
+  }
+}
+
+}  // namespace
+
+ConstantMix MixOfConstant(const Surface& surface, uint8_t index, uint32_t pattern) {
+  if (BlackOrWhite(index)) return {0, BlackOrWhiteOf(surface, index)};
+  const uint32_t over_clear = Rop3(index, pattern, 0, 0);
+  const uint32_t over_set = Rop3(index, pattern, 0, ~0u);
+  return {over_clear ^ over_set, over_clear};
+}
+
+void MixNative(const Surface& surface, LONG x, LONG y, LONG count, ConstantMix mix) {
+  if (count <= 0) return;
+  if (mix.keep == 0 && FillNative(surface, x, y, count, mix.flip)) return;
+  BYTE* row = surface.Row(y);
+  switch (surface.bit_count) {
+    case 32: {
+      uint32_t* p = reinterpret_cast<uint32_t*>(row) + x;
+      for (LONG i = 0; i < count; ++i) p[i] = (p[i] & mix.keep) ^ mix.flip;
+      return;
+    }
+    case 24:
+    case 16:
+    case 8: {
+      const unsigned size = surface.bit_count / 8u;
+      MixBytes(row + size * static_cast<size_t>(x), size, count, mix);
+      return;
+    }
+    default:
+      MixPacked(row, surface.bit_count, x, count, mix);
+  }
+}
+
 void SurfaceRop3Row(const Surface& surface, uint8_t index, const uint32_t* pat, const uint32_t* src, uint32_t* dst,
                     LONG count) {
-  if (index == 0x00 || index == 0xFF) {
-    std::fill_n(dst, count, NativeOf(surface, index == 0 ? 0 : 0xFFFFFF));
+  if (BlackOrWhite(index)) {
+    std::fill_n(dst, count, BlackOrWhiteOf(surface, index));
     return;
   }
   Rop3Row(index, pat, src, dst, count);

@@ -71,6 +71,19 @@ void RgbToNative(const Surface& surface, const uint32_t* in, uint32_t* out, LONG
 uint32_t NativeOf(const Surface& surface, uint32_t rgb);
 uint32_t RgbOf(const Surface& surface, uint32_t native);
 
+// A raster operation whose pattern is one value (a pen, a one-colour brush) and which takes no
+// source turns every bit of a pixel into (d & keep) ^ flip: runs are combined where they lie.
+struct ConstantMix {
+  uint32_t keep = 0;
+  uint32_t flip = 0;
+};
+// The mix that the ROP3 table `index` makes with the native value `pattern`, as SurfaceRop3Row
+// would give it.
+ConstantMix MixOfConstant(const Surface& surface, uint8_t index, uint32_t pattern);
+// Combines `count` pixels of row `y` from column `x` on with the mix, in place; the caller has
+// clipped the run to the surface.
+void MixNative(const Surface& surface, LONG x, LONG y, LONG count, ConstantMix mix);
+
 // Rop3Row (rop3.h) for the native values of `surface`, where BLACKNESS and WHITENESS write
 // the surface's black and white (the nearest colour-table entries, no alpha at 32 bits).
 void SurfaceRop3Row(const Surface& surface, uint8_t index, const uint32_t* pat, const uint32_t* src, uint32_t* dst,
