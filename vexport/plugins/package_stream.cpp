@@ -112,9 +112,9 @@ HRESULT PackageStreamReader::Next(RunTimeRecord* record) {
   if (size_ - position_ < 4) return E_FAIL;
   const uint32_t size = Get32(bytes_, position_);
   if (size < kStoredHeaderSize || size > size_ - position_) return E_FAIL;
-  std::vector<uint8_t> packet(bytes_ + position_, bytes_ + position_ + size);
-  if (HoldsImage(packet.data(), size, 32, 28, 4)) return E_NOTIMPL;
-  std::unique_ptr<uint8_t, void (*)(void*)> translated(TranslateRecord(packet.data(), size, RecordForm::kStored),
+  packet_.assign(bytes_ + position_, bytes_ + position_ + size);
+  if (HoldsImage(packet_.data(), size, 32, 28, 4)) return E_NOTIMPL;
+  std::unique_ptr<uint8_t, void (*)(void*)> translated(TranslateRecord(packet_.data(), size, RecordForm::kStored),
                                                        FreeTranslatedRecord);
   if (!translated) return E_OUTOFMEMORY;
   record->assign(translated.get(), translated.get() + Get32(translated.get(), 0));

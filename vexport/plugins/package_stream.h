@@ -66,6 +66,7 @@ class PackageStreamReader {
   uint32_t packet_count_ = 0;
   uint32_t packets_read_ = 0;
   std::vector<PackagePage> pages_;
+  std::vector<uint8_t> packet_;  // the packet being read, its buffer kept from packet to packet
 };
 
 }  // namespace vexport
