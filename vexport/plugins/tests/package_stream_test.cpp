@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Packet streams of vector packages: generated records written and read back as the same
+// records, the header and page table as written, and streams whose words cannot be trusted.
+#include "vexport/plugins/package_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vexport/plugins/tests/generated_records.h"
+
+namespace {
+
+using vexport::PackagePage;
+using vexport::PackageStreamReader;
+using vexport::PackageStreamWriter;
+using vexport::test::kStoredTypes;
+using vexport::test::RecordGenerator;
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Get32(const Bytes& bytes, size_t at) {
+  uint32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+void Put32(Bytes& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+void Put64(Bytes& bytes, size_t at, uint64_t value) { std::memcpy(bytes.data() + at, &value, 8); }
+
+// A generated run-time record without an image, so that no image data belongs behind it.
+Bytes RecordWithoutImage(RecordGenerator& generator, uint32_t type) {
+  Bytes record = generator.Make(type);
+  if (type == 14) Put64(record, 44, 0);
+  if (type == 30) Put64(record, 36, 0);
+  return record;
+}
+
+// A stream of one page holding one generated record per entry of `types`.
+Bytes StreamOf(const std::vector<uint32_t>& types) {
+  RecordGenerator generator(7);
+  PackageStreamWriter writer({{100, 200}});
+  for (uint32_t type : types) {
+    Bytes record = RecordWithoutImage(generator, type);
+    EXPECT_EQ(writer.PutRecord(record.data(), record.size()), S_OK);
+  }
+  return writer.Finish();
+}
+
+TEST(PackageStream, GeneratedRecordsOfEveryStoredTypeReadBackAsWritten) {
+  RecordGenerator generator(20261231);
+  std::vector<Bytes> written;
+  PackageStreamWriter writer({});
+  for (int round = 0; round < 20; ++round) {
+    for (uint32_t type : kStoredTypes) {
+      Bytes record = RecordWithoutImage(generator, type);
+      ASSERT_EQ(writer.PutRecord(record.data(), record.size()), S_OK) << "type " << type;
+      written.push_back(record);  // as the conversion left it: its blocks rebased
+    }
+  }
+  const Bytes stream = writer.Finish();
+  EXPECT_EQ(Get32(stream, 28), written.size());
+  EXPECT_EQ(Get32(stream, 56), stream.size());
+
+  PackageStreamReader reader;
+  ASSERT_EQ(reader.Open(stream.data(), stream.size()), S_OK);
+  Bytes record;
+  for (size_t i = 0; i < written.size(); ++i) {
+    ASSERT_EQ(reader.Next(&record), S_OK) << "packet " << i;
+    ASSERT_EQ(record, written[i]) << "packet " << i;
+  }
+  EXPECT_EQ(reader.Next(&record), S_FALSE);
+}
+
+TEST(PackageStream, HeaderAndPageTableReadBackAsWritten) {
+  const Bytes stream = PackageStreamWriter({{210, 297}, {297, 210}}).Finish();
+  ASSERT_EQ(stream.size(), 92u + 2 * 12);
+  EXPECT_EQ(Get32(stream, 32), stream.size());  // the first packet follows the page table
+  EXPECT_EQ(Get32(stream, 36), 0u);
+  EXPECT_EQ(Get32(stream, 44), 0u);
+  PackageStreamReader reader;
+  ASSERT_EQ(reader.Open(stream.data(), stream.size()), S_OK);
+  EXPECT_EQ(reader.Flags(), vexport::kPackageMultiPage);
+  ASSERT_EQ(reader.Pages().size(), 2u);
+  EXPECT_EQ(reader.Pages()[0].width, 210u);
+  EXPECT_EQ(reader.Pages()[0].height, 297u);
+  EXPECT_EQ(reader.Pages()[1].width, 297u);
+  EXPECT_EQ(reader.Pages()[1].height, 210u);
+  Bytes record;
+  EXPECT_EQ(reader.Next(&record), S_FALSE);
+}
+
+TEST(PackageStream, WriterStoresOnlyRecordsWithAStoredFormAndNoImage) {
+  RecordGenerator generator(3);
+  PackageStreamWriter writer({});
+  Bytes unknown = generator.Make(54);
+  Put32(unknown, 4, 84);
+  EXPECT_EQ(writer.PutRecord(unknown.data(), unknown.size()), S_FALSE);
+  Bytes bitmap = generator.Make(14);
+  Put32(bitmap, 8, 1);
+  Put64(bitmap, 44, 0x1234);
+  EXPECT_EQ(writer.PutRecord(bitmap.data(), bitmap.size()), E_NOTIMPL);
+  Bytes preview = generator.Make(30);
+  Put64(preview, 36, 0x100000000ull);  // only the high half set: still an image
+  EXPECT_EQ(writer.PutRecord(preview.data(), preview.size()), E_NOTIMPL);
+  EXPECT_EQ(Get32(writer.Finish(), 28), 0u);
+}
+
+// Streams of two packets (the first at 104) damaged one way each: what Open and then the Next
+// calls answer, up to the first that is not S_OK.
+TEST(PackageStream, StreamsThatCannotBeTrusted) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    HRESULT open;
+    std::vector<HRESULT> next;
+  };
+  const size_t first = 104;
+  const Case cases[] = {
+      {"sound", [](Bytes&) {}, S_OK, {S_OK, S_OK, S_FALSE}},
+      {"version 2", [](Bytes& s) { Put32(s, 12, 2); }, E_FAIL, {}},
+      {"2540 units per inch", [](Bytes& s) { Put32(s, 20, 2540); }, E_FAIL, {}},
+      {"other magic", [](Bytes& s) { Put32(s, 4, 0xD4015ADE); }, E_FAIL, {}},
+      {"shorter than the header", [](Bytes& s) { s.resize(91); }, E_FAIL, {}},
+      {"page table past the end", [](Bytes& s) { Put32(s, 24, 1000); }, E_FAIL, {}},
+      {"first packet past the end", [](Bytes& s) { Put32(s, 32, s.size() + 1); }, E_FAIL, {}},
+      {"packet size below a stored header", [=](Bytes& s) { Put32(s, first, 27); }, S_OK, {E_FAIL}},
+      {"packet size past the stream", [=](Bytes& s) { Put32(s, first, s.size()); }, S_OK, {E_FAIL}},
+      {"stream ends inside a size word", [=](Bytes& s) { s.resize(first + Get32(s, first) + 2); }, S_OK,
+       {S_OK, E_FAIL}},
+      {"fewer packets counted than stored", [](Bytes& s) { Put32(s, 28, 1); }, S_OK, {S_OK, S_FALSE}},
+      {"more packets counted than stored", [](Bytes& s) { Put32(s, 28, 3); }, S_OK, {S_OK, S_OK, E_FAIL}},
+      {"second packet of a type without a run-time form",
+       [=](Bytes& s) { Put32(s, first + Get32(s, first) + 4, 84); }, S_OK, {S_OK, E_OUTOFMEMORY}},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = StreamOf({54, 54});
+    c.damage(damaged);
+    const Bytes stream(damaged);  // exactly as long as it is, so that a read past it is caught
+    PackageStreamReader reader;
+    ASSERT_EQ(reader.Open(stream.data(), stream.size()), c.open) << c.what;
+    Bytes record;
+    for (size_t i = 0; i < c.next.size(); ++i) {
+      EXPECT_EQ(reader.Next(&record), c.next[i]) << c.what << ", packet " << i;
+    }
+  }
+}
+
+TEST(PackageStream, PacketsAnnouncingImageDataAreRefused) {
+  struct Case {
+    const char* what;
+    uint32_t type, flag, field;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"bitmap with an image", 14, 0, 32, E_NOTIMPL},
+      {"bitmap of flag 1 with an image", 14, 1, 32, E_NOTIMPL},
+      {"bitmap of flag 2: no image behind it", 14, 2, 32, S_OK},
+      {"preview with an image", 30, 0, 28, E_NOTIMPL},
+  };
+  for (const Case& c : cases) {
+    RecordGenerator generator(11);
+    Bytes record = RecordWithoutImage(generator, c.type);
+    Put32(record, 8, c.flag);
+    PackageStreamWriter writer({});
+    ASSERT_EQ(writer.PutRecord(record.data(), record.size()), S_OK) << c.what;
+    Bytes stream = writer.Finish();
+    Put32(stream, 92 + c.field, 0x5A);
+    PackageStreamReader reader;
+    ASSERT_EQ(reader.Open(stream.data(), stream.size()), S_OK) << c.what;
+    EXPECT_EQ(reader.Next(&record), c.result) << c.what;
+  }
+}
+
+}  // namespace
