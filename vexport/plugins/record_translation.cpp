@@ -372,19 +372,26 @@ void FreeTranslatedRecord(void* translated) { delete[] static_cast<uint8_t*>(tra
 
 }  // namespace vexport
 
+namespace {
+
+// The record's own size field, which the exported conversions take for the bytes it holds.
+size_t SizeField(const void* record) {
+  uint32_t size = 0;
+  if (record) std::memcpy(&size, record, 4);
+  return size;
+}
+
+}  // namespace
+
 tagORVTRANSPORTHEADER_RT* TranslateST2RT(const void* stored) {
   // A stored record's block bases are 0 and it is not written: the cast only shares one reader.
   auto* bytes = static_cast<uint8_t*>(const_cast<void*>(stored));
-  uint32_t size = 0;
-  if (bytes) std::memcpy(&size, bytes, 4);
-  return reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(vexport::TranslateRecord(bytes, size, vexport::RecordForm::kStored));
+  return reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(
+      vexport::TranslateRecord(bytes, SizeField(bytes), vexport::RecordForm::kStored));
 }
 
 void* TranslateRT2ST(tagORVTRANSPORTHEADER_RT* record) {
-  auto* bytes = reinterpret_cast<uint8_t*>(record);
-  uint32_t size = 0;
-  if (bytes) std::memcpy(&size, bytes, 4);
-  return vexport::TranslateRecord(bytes, size, vexport::RecordForm::kRunTime);
+  return vexport::TranslateRecord(reinterpret_cast<uint8_t*>(record), SizeField(record), vexport::RecordForm::kRunTime);
 }
 
 void FreeTranslatedDataRT(tagORVTRANSPORTHEADER_RT* translated) { vexport::FreeTranslatedRecord(translated); }

@@ -72,9 +72,11 @@ struct tagORVTOOLFEEDBACK {
   HDC dc;
   HRGN clip;
 };
-// What the host reads of event 26's block when it hands the change to the selection.
+// The block of event 26, a command fired in a UI manager: its context and view, the manager,
+// the group and the item.
 struct tagORVTOOLPROPERTY {
-  uint64_t unused;
+  uint32_t size;     // 40
+  uint32_t version;  // 2
   void* first;
   void* second;
   IOrvUIManager* manager;

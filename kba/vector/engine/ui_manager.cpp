@@ -16,8 +16,6 @@
 namespace {
 
 constexpr uint32_t kInitialState = kUIStateEnabled | kUIStateShown;
-// The head of a fired command's record: size 40, then version 2.
-constexpr uint64_t kCommandRecordHead = uint64_t{2} << 32 | sizeof(tagORVTOOLPROPERTY);
 
 struct Group {
   uint32_t count = 0;
@@ -122,7 +120,8 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
     if (!state) return E_INVALIDARG;
     if (!(*state & kUIStateEnabled) || !tool_host_) return S_FALSE;
     tagORVTOOLPROPERTY command{};
-    command.unused = kCommandRecordHead;
+    command.size = sizeof command;
+    command.version = 2;
     command.first = context_;
     command.second = view_;
     command.manager = this;

@@ -637,8 +637,8 @@ TEST_F(ToolHostTest, ToolsHearActivationClipboardChangesAndFiredCommands) {
   EXPECT_EQ(ui_manager_->FireCommand(group, 3), E_ABORT) << "the tool's answer";
   ASSERT_EQ(tool->commands.size(), 1u);
   const tagORVTOOLPROPERTY& fired = tool->commands[0];
-  EXPECT_EQ(static_cast<uint32_t>(fired.unused), 40u) << "size";
-  EXPECT_EQ(fired.unused >> 32, 2u) << "version";
+  EXPECT_EQ(fired.size, 40u);
+  EXPECT_EQ(fired.version, 2u);
   EXPECT_EQ(fired.first, &context);
   EXPECT_EQ(fired.second, nullptr);
   EXPECT_EQ(fired.manager, ui_manager_);
