@@ -16,6 +16,7 @@ struct Decoder::State {
   int stream = -1;
   PcmFormat format;
   uint64_t duration_ms = 0;
+  uint64_t media_duration_us = 0;
   uint64_t cap_bytes = 0;       // the smaller of the two limits, in output bytes
   uint64_t produced = 0;
   bool input_ended = false;
@@ -31,6 +32,7 @@ const PcmFormat& Decoder::format() const {
 }
 
 uint64_t Decoder::DurationMs() const { return state_ ? state_->duration_ms : 0; }
+uint64_t Decoder::MediaDurationUs() const { return state_ ? state_->media_duration_us : 0; }
 
 namespace {
 
@@ -81,6 +83,11 @@ Status Decoder::Open(const std::string& path, const DecodeLimits& limits) {
     state->duration_ms = uint64_t(Ffmpeg()->av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000}));
   } else if (raw->duration > 0) {
     state->duration_ms = uint64_t(Ffmpeg()->av_rescale(raw->duration, 1000, AV_TIME_BASE));
+  }
+  if (raw->duration > 0) {
+    state->media_duration_us = uint64_t(Ffmpeg()->av_rescale(raw->duration, 1000000, AV_TIME_BASE));
+  } else if (stream->duration > 0) {
+    state->media_duration_us = uint64_t(Ffmpeg()->av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000000}));
   }
   const uint64_t byte_rate = state->format.ByteRate();
   const uint64_t cap_by_time = limits.max_milliseconds > UINT64_MAX / byte_rate

@@ -32,6 +32,9 @@ class KPLATFORM_MEDIA_API Decoder {
   const PcmFormat& format() const;
   // The stream's duration as the file states it, 0 when unknown.
   uint64_t DurationMs() const;
+  // The whole file's duration in microseconds as its container states it (the sound stream's
+  // when the container states none), 0 when unknown.
+  uint64_t MediaDurationUs() const;
   // Appends the next decoded piece to `out`; kOk with nothing appended at the end of the
   // stream (then `finished` is set). Errors end the decode.
   Status Read(std::vector<uint8_t>* out, bool* finished);
