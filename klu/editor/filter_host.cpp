@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kHostName[] = "FilterHost";
+constexpr char kHostName[] = "filterhost";
 
 // A folder of mode 0700 under the temporary folder, removed with everything in it at the end.
 class ExchangeFolder {

@@ -3,16 +3,16 @@
 // to exchange files (filter_exchange.h) in a private folder of its own, starts the host with one
 // argument per value, shows the host's progress while it runs, and reads the filtered image back.
 //
-// What the host gets: the program "FilterHost" from the program's folder, else from "Program32"
-// beside that folder, started in the exchange folder with its standard files on the null device
-// and no other descriptor of the editor, and the arguments "pluginPath:<path>",
+// What the host gets: the program "filterhost" from the program's folder, started in the
+// exchange folder with its standard files on the null device and no other descriptor of the
+// editor, and the arguments "pluginPath:<path>",
 // "srcPath:<path>", "destPath:<path>" (an empty file for the result), "maskPath:<path>",
 // "maskrectLeft:", "maskrectRight:", "maskrectTop:", "maskrectBottom:" with the mask
 // rectangle's sides in decimal, "mainHwnd:<n>" and "progressHwnd:<n>" (signed decimal numbers).
 // Progress: the host finds the window of class kFilterHostProgressClass titled
 // "<its parent's process id>:<the progressHwnd number>" through the suite's message service and
 // posts it WM_KLU_PLUGIN_PROGRESS with the work done and the total work. Exit code 0: the result
-// file holds the filtered image; 1: the filter was cancelled; any other: a failure.
+// file holds the filtered image; 1: no result (cancelled, or nothing to run); any other: a failure.
 #pragma once
 
 #include "kba/kim.h"
@@ -22,10 +22,15 @@
 constexpr UINT WM_KLU_PLUGIN_PROGRESS = WM_APP + 0xC5;
 constexpr wchar_t kFilterHostProgressClass[] = L"KluPlugInProgress";
 
-// Results of RunFilterHost.
+// The host's exit codes (the low bytes of the codes its run answers), also results of
+// RunFilterHost.
 constexpr int kFilterHostDone = 0;
-constexpr int kFilterHostCancelled = 1;
-constexpr int kFilterHostUnavailable = 3;  // no exchange file, no host, or no readable result
+constexpr int kFilterHostCancelled = 1;       // no result: cancelled, or nothing to run
+constexpr int kFilterHostBadArguments = 0x57;
+constexpr int kFilterHostNoMemory = 0x0E;
+constexpr int kFilterHostFilterFailed = 0x05;
+// RunFilterHost's own: no exchange file, no host, or no readable result.
+constexpr int kFilterHostUnavailable = 3;
 
 using FilterHostProgress = void (*)(void* user, int done, int total);
 

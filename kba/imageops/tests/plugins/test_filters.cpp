@@ -25,58 +25,12 @@
 #include <vector>
 
 #include "kba/kpi_filter_record.h"
+#include "tests/support/pipl_section.h"
 
 // clang-format off
 asm(R"pipl(
   .section .pipl, "a"
   .balign 4
-
-  .macro property key
-    .ascii "MIB8"
-    .ascii "\key"
-    .long 0
-    .long .Lend\@ - .Lbegin\@
-  .Lbegin\@:
-  .endm
-
-  .macro pascal key, text
-    .ascii "MIB8"
-    .ascii "\key"
-    .long 0
-    .long .Lend\@ - .Lbegin\@
-  .Lbegin\@:
-    .byte .Lend\@ - .Lbegin\@ - 1
-    .ascii "\text"
-  .Lend\@:
-    .fill (4 - ((.Lend\@ - .Lbegin\@) & 3)) & 3, 1, 0
-  .endm
-
-  .macro zeroended key, text
-    .ascii "MIB8"
-    .ascii "\key"
-    .long 0
-    .long .Lend\@ - .Lbegin\@
-  .Lbegin\@:
-    .asciz "\text"
-  .Lend\@:
-    .fill (4 - ((.Lend\@ - .Lbegin\@) & 3)) & 3, 1, 0
-  .endm
-
-  .macro filter id, count
-    .ascii "PiPL"
-    .long 0
-    .long \id
-    .long .Lfilter_end\id - .Lfilter\id
-  .Lfilter\id:
-    .short 1
-    .long 0
-    .long \count
-  .endm
-
-  .macro filter_end id
-  .Lfilter_end\id:
-    .balign 4
-  .endm
 
   filter 16000, 4
   pascal gtac, "Kelvo tests"
