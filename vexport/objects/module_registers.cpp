@@ -22,9 +22,13 @@ constexpr DWORD kExclusive = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr size_t kNameRoom = 260;
 
 CStdServer* g_documents = nullptr;
+CNotify* g_document_notifications = nullptr;
 
 __attribute__((constructor)) void CreateDocumentList() { DocListCreate(); }
-__attribute__((destructor)) void FreeDocumentList() { DocListFree(); }
+__attribute__((destructor)) void FreeDocumentRegisters() {
+  DocListFree();
+  g_document_notifications = NotifyChainFree(g_document_notifications);
+}
 
 // Releases the storage when it goes out of scope.
 struct StorageHolder {
@@ -77,6 +81,16 @@ void DocListAdd(void* document) {
   g_documents->LockForWrite();
   g_documents->Attach(node, nullptr);
   g_documents->Unlock();
+}
+
+CNotify* DocumentNotifications() { return g_document_notifications; }
+
+void AddDocumentNotification(CNotify* notify) {
+  g_document_notifications = NotifyChainAdd(g_document_notifications, notify);
+}
+
+void RemoveDocumentNotification(CNotify* notify) {
+  g_document_notifications = NotifyChainRemove(g_document_notifications, notify);
 }
 
 void DocListRemove(void* document) {

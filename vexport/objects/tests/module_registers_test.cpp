@@ -180,4 +180,25 @@ TEST(DocumentListTest, HoldsLiveDocumentsNewestFirstFromLoadToUnload) {
   EXPECT_TRUE(LiveDocuments().empty());
 }
 
+TEST(DocumentListTest, DocumentNotificationsHoldAReferenceWhileChained) {
+  EXPECT_EQ(DocumentNotifications(), nullptr) << "empty at load";
+  auto* first = new CNotify;
+  auto* second = new CNotify;
+  AddDocumentNotification(first);
+  AddDocumentNotification(second);
+  AddDocumentNotification(nullptr);
+  EXPECT_EQ(DocumentNotifications(), second);
+  EXPECT_EQ(second->Next(), first);
+  EXPECT_EQ(first->References(), 2u);
+  RemoveDocumentNotification(second);
+  EXPECT_EQ(DocumentNotifications(), first);
+  EXPECT_EQ(second->References(), 1u);
+  RemoveDocumentNotification(second);
+  EXPECT_EQ(second->References(), 1u) << "not in the chain any more";
+  RemoveDocumentNotification(first);
+  EXPECT_EQ(DocumentNotifications(), nullptr);
+  first->Release();
+  second->Release();
+}
+
 }  // namespace
