@@ -104,6 +104,22 @@ int32_t StreamPeekBlockHeader(CStream* stream, BlockHeader* header) {
   return 0;
 }
 
+int32_t StreamWriteEndMarker(CStream* stream) {
+  stream->WriteInt(sizeof(BlockHeader));
+  stream->WriteInt(kEntryFlags).WriteInt(static_cast<int32_t>(kBlockEnd)).WriteInt(0);
+  return 0;
+}
+
+int32_t StreamSkipEndMarker(CStream* stream) {
+  const int32_t start = stream->GetPos();
+  BlockHeader header{};
+  if (!ReadHeader(stream, header) || header.size != sizeof header || header.kind != kBlockEnd) {
+    stream->Seek(start);
+    return kErrWrongKind;
+  }
+  return 0;
+}
+
 int32_t StreamSkipBlock(CStream* stream) {
   const int32_t start = stream->GetPos();
   const uint32_t left = stream->BytesLeft();

@@ -29,6 +29,7 @@ struct BlockHeader {
 constexpr uint32_t kBlockObject = 3;
 constexpr uint32_t kBlockList = 4;
 constexpr uint32_t kBlockEntry = 5;
+constexpr uint32_t kBlockEnd = 0xFFFFFFFFu;
 constexpr uint32_t kBlockCompressed = 0x40000000;
 constexpr int32_t kErrNullObject = static_cast<int32_t>(0x80000005);
 constexpr int32_t kErrNoObject = static_cast<int32_t>(0xC0000003);
@@ -54,6 +55,10 @@ int32_t StreamLoadObjectList(CStream* stream, CServer* server, CObjBase* parent)
 // kErrNoObject when the node holds no object.
 int32_t StreamSaveListEntry(CStream* stream, CNode* node, uint32_t context);
 int32_t StreamLoadListEntry(CStream* stream, CNode** node, CObjBase* parent);
+// The bare header that closes a run of blocks.
+int32_t StreamWriteEndMarker(CStream* stream);
+// 0 after passing an end marker; kErrWrongKind, the stream put back, when none is next.
+int32_t StreamSkipEndMarker(CStream* stream);
 // Puts the stream after the block (at its end when the block reaches past it).
 int32_t StreamSkipBlock(CStream* stream);
 int32_t StreamPeekBlockHeader(CStream* stream, BlockHeader* header);

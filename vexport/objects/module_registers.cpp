@@ -11,6 +11,7 @@
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
+#include "vexport/model/node_helpers.h"
 #include "vexport/plugins/module_start.h"
 
 namespace vexport {
@@ -19,6 +20,15 @@ namespace {
 constexpr int32_t kAntiAliasedQuality = 6;
 constexpr DWORD kExclusive = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr size_t kNameRoom = 260;
+
+CStdServer* g_documents = nullptr;
+CNotify* g_document_notifications = nullptr;
+
+__attribute__((constructor)) void CreateDocumentList() { DocListCreate(); }
+__attribute__((destructor)) void FreeDocumentRegisters() {
+  DocListFree();
+  g_document_notifications = NotifyChainFree(g_document_notifications);
+}
 
 // Releases the storage when it goes out of scope.
 struct StorageHolder {
@@ -51,6 +61,50 @@ bool KeepPermissions(const char* original, const wchar_t* replacement) {
 const UINT* GetClipboardFormatTable() { return ClipboardFormats().table; }
 
 int32_t GetDefaultQuality() { return kAntiAliasedQuality; }
+
+CStdServer* DocList() { return g_documents; }
+
+void DocListCreate() {
+  if (g_documents == nullptr) g_documents = static_cast<CStdServer*>(CreateObjectByType(nullptr, kTypeStdServer));
+}
+
+void DocListFree() {
+  objRelease(g_documents);
+  g_documents = nullptr;
+}
+
+void DocListAdd(void* document) {
+  if (g_documents == nullptr || document == nullptr) return;
+  auto* node = static_cast<CNode*>(CreateObjectByType(nullptr, kTypeStdNode));
+  if (node == nullptr) return;
+  node->SetData(document);
+  g_documents->LockForWrite();
+  g_documents->Attach(node, nullptr);
+  g_documents->Unlock();
+}
+
+CNotify* DocumentNotifications() { return g_document_notifications; }
+
+void AddDocumentNotification(CNotify* notify) {
+  g_document_notifications = NotifyChainAdd(g_document_notifications, notify);
+}
+
+void RemoveDocumentNotification(CNotify* notify) {
+  g_document_notifications = NotifyChainRemove(g_document_notifications, notify);
+}
+
+void DocListRemove(void* document) {
+  if (g_documents == nullptr || document == nullptr) return;
+  g_documents->LockForWrite();
+  for (CNode* node = g_documents->GetFirst(); node != nullptr; node = node->GetNext()) {
+    if (node->Data() != document) continue;
+    g_documents->Detach(node);
+    node->TakeData();
+    node->Release();
+    break;
+  }
+  g_documents->Unlock();
+}
 
 HRESULT CompactStorageFile(const char* name) {
   if (!name) return E_INVALIDARG;

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Objects as blocks on a memory stream: written and read back plain and compressed, the chunk
-// layout of a long body, and blocks that are not what the reader expects.
+// layout of a long body, blocks that are not what the reader expects, end markers, and the
+// document header record (its bytes checked by Python's struct module).
 #include "vexport/model/object_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+#include "vexport/model/document_header.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/node_helpers.h"
 
@@ -142,6 +146,103 @@ TEST(ObjectStreamTest, NullOutPointerSkipsAnyBlock) {
   EXPECT_EQ(StreamLoadObject(s.stream, nullptr, nullptr), 0);
   EXPECT_EQ(s.stream->GetPos(), 24);
   EXPECT_EQ(StreamSaveObject(s.stream, nullptr, 0, 0), kErrNullObject);
+}
+
+TEST(ObjectStreamTest, EndMarkersArePassedOnlyWhereWritten) {
+  MemStream s;
+  EXPECT_EQ(StreamWriteEndMarker(s.stream), 0);
+  auto* link = new CLinkObj;
+  EXPECT_EQ(StreamSaveObject(s.stream, link, 0, 0), 0);
+  link->Release();
+  s.stream->Rewind();
+  for (int32_t word : {0, 4, 8, 12}) EXPECT_EQ(s.At(word), (std::vector<uint32_t>{16, 8, 0xFFFFFFFF, 0}[word / 4]));
+  EXPECT_EQ(StreamSkipEndMarker(s.stream), 0);
+  EXPECT_EQ(s.stream->GetPos(), 16);
+  EXPECT_EQ(StreamSkipEndMarker(s.stream), kErrWrongKind) << "an object block is next";
+  EXPECT_EQ(s.stream->GetPos(), 16);
+  s.stream->SeekEnd();
+  const int32_t end = s.stream->GetPos();
+  EXPECT_EQ(StreamSkipEndMarker(s.stream), kErrWrongKind) << "nothing is next";
+  for (uint32_t word : {16u, 8u, kBlockEntry, 0u}) s.stream->WriteInt(static_cast<int32_t>(word));
+  s.stream->Seek(end);
+  EXPECT_EQ(StreamSkipEndMarker(s.stream), kErrWrongKind) << "a bare header of another kind";
+  EXPECT_EQ(s.stream->GetPos(), end);
+}
+
+// The headers' fields as Python's struct module reads them from a file, one line per header
+// (texts in brackets, "-" for an absent one).
+std::string ParsedByPython(const std::vector<uint8_t>& bytes) {
+  const auto file = kelvo::test::MakeTempDir("document_header") / "header.bin";
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  const char* script =
+      "import struct, sys\n"
+      "b = open(sys.argv[1], 'rb').read()\n"
+      "text = lambda t: '[%s]' % bytes(c ^ 0x9C for c in t).split(b'\\0')[0].decode() if any(t) else '-'\n"
+      "for f in struct.iter_unpack('<6I16s16sI8x4I4xdd', b):\n"
+      "  print(*('%x' % v for v in f[:6]), text(f[6]), text(f[7]), *('%x' % v for v in f[8:13]), *f[13:])\n";
+  const auto run = kelvo::test::RunProgram("/usr/bin/python3", {"-c", script, file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
+TEST(DocumentHeaderTest, WrittenFieldsReadByPythonAndBack) {
+  MemStream s;
+  EXPECT_EQ(StreamWriteDocHeader(s.stream, 0, 0, "Kelvo notes", nullptr, 3, 2, 41, 5, 210.5, 297.25), 0);
+  EXPECT_EQ(StreamWriteDocHeader(s.stream, 0x30007, 1, "", "exactly sixteen!", 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(s.stream->GetPos(), 208);
+  std::vector<uint8_t> bytes(208);
+  s.stream->Rewind();
+  s.stream->Read(bytes.data(), 208);
+  EXPECT_EQ(ParsedByPython(bytes),
+            "68 24522690 30000 12345678 30000 0 [Kelvo notes] - 30000 3 2 29 5 210.5 297.25\n"
+            "68 24522690 30000 12345678 30007 1 [] [exactly sixteen] 30000 0 0 0 0 0.0 0.0\n");
+
+  s.stream->Rewind();
+  DocumentHeader header{};
+  EXPECT_EQ(StreamReadDocHeader(s.stream, &header), kDocHeaderFine);
+  EXPECT_STREQ(header.first_text, "Kelvo notes");
+  EXPECT_STREQ(header.second_text, "") << "an absent text";
+  EXPECT_EQ(header.object_count, 41u);
+  EXPECT_EQ(header.height_mm, 297.25);
+  EXPECT_EQ(s.stream->GetPos(), 104);
+  EXPECT_EQ(StreamReadDocHeader(s.stream, &header), kDocHeaderProtected);
+  EXPECT_EQ(header.carried, 0x30007u);
+  EXPECT_STREQ(header.first_text, "") << "an empty text";
+  EXPECT_STREQ(header.second_text, "exactly sixteen") << "cut to 15 characters";
+}
+
+// A written header with one word changed, and what reading it answers.
+TEST(DocumentHeaderTest, ReadingJudgesTheHeader) {
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint32_t value;
+    int32_t result;
+    int32_t position;  // after reading
+  };
+  const Case cases[] = {
+      {"as written", 12, 0x12345678, kDocHeaderFine, 104},
+      {"another magic", 4, 0x24522691, kDocHeaderNotADocument, 104},
+      {"a reader version above ours", 56, 0x30001, kDocHeaderNeedsNewerReader, 104},
+      {"an older format", 8, 0x20000, kDocHeaderOlderFormat, 104},
+      {"a newer format", 8, 0x30001, kDocHeaderNewerFormat, 104},
+      {"protected", 20, 2, kDocHeaderProtected, 104},
+      {"a longer record: only the known part is read", 0, 200, kDocHeaderFine, 104},
+      {"a record of 8 bytes: the rest reads as zeros", 0, 8, kDocHeaderOlderFormat, 8},
+      {"a size past the stream's end", 0, 0xFFFFFFFF, kDocHeaderFine, 104},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemStream s;
+    StreamWriteDocHeader(s.stream, 0, 0, "a", "b", 0, 1, 1, 1, 1, 1);
+    s.stream->Seek(static_cast<int32_t>(c.offset));
+    s.stream->WriteInt(static_cast<int32_t>(c.value));
+    s.stream->Rewind();
+    EXPECT_EQ(StreamReadDocHeader(s.stream, nullptr), c.result);
+    EXPECT_EQ(s.stream->GetPos(), c.position);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The module-wide registers, the compaction of compound files (read back by libgsf's gsf
+// The module-wide registers (the list of live documents among them), the compaction of compound files (read back by libgsf's gsf
 // tool) and temporary working files.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "vexport/model/node_helpers.h"
 #include "vexport/objects/module_registers.h"
 #include "vexport/plugins/module_start.h"
 
@@ -144,6 +145,60 @@ TEST_F(ModuleRegisters, TemporaryCopiesAreNewWritableFiles) {
   EXPECT_EQ(MakeTempFileCopy((dir_ / "missing.kvd").c_str(), failed), 0);
   EXPECT_STREQ(failed, "");
   EXPECT_EQ(EntriesStartingWith(dir_, "~KO").size(), 2u) << "the failed copy left nothing";
+}
+
+// The documents the list holds, front first.
+std::vector<void*> LiveDocuments() {
+  std::vector<void*> documents;
+  for (CNode* node = srvGetFirst(DocList()); node != nullptr; node = node->GetNext()) documents.push_back(node->Data());
+  return documents;
+}
+
+TEST(DocumentListTest, HoldsLiveDocumentsNewestFirstFromLoadToUnload) {
+  ASSERT_NE(DocList(), nullptr) << "made when the pack is loaded";
+  int first = 0, second = 0, stranger = 0;
+  DocListAdd(&first);
+  DocListAdd(&second);
+  DocListAdd(nullptr);
+  EXPECT_EQ(LiveDocuments(), (std::vector<void*>{&second, &first}));
+  DocListRemove(&stranger);
+  DocListRemove(nullptr);
+  DocListRemove(&second);
+  EXPECT_EQ(LiveDocuments(), (std::vector<void*>{&first}));
+  DocListRemove(&first);
+  EXPECT_EQ(srvGetCount(DocList()), 0u);
+
+  DocListAdd(&first);
+  DocListFree();
+  EXPECT_EQ(DocList(), nullptr);
+  DocListAdd(&first);
+  DocListRemove(&first);
+  DocListCreate();
+  CStdServer* made = DocList();
+  DocListCreate();
+  EXPECT_EQ(DocList(), made) << "a second create keeps the list";
+  EXPECT_TRUE(LiveDocuments().empty());
+}
+
+TEST(DocumentListTest, DocumentNotificationsHoldAReferenceWhileChained) {
+  EXPECT_EQ(DocumentNotifications(), nullptr) << "empty at load";
+  auto* first = new CNotify;
+  auto* second = new CNotify;
+  AddDocumentNotification(first);
+  AddDocumentNotification(second);
+  AddDocumentNotification(nullptr);
+  EXPECT_EQ(DocumentNotifications(), second);
+  EXPECT_EQ(second->Next(), first);
+  EXPECT_EQ(first->References(), 2u);
+  RemoveDocumentNotification(second);
+  EXPECT_EQ(DocumentNotifications(), first);
+  EXPECT_EQ(second->References(), 1u);
+  RemoveDocumentNotification(second);
+  EXPECT_EQ(second->References(), 1u) << "not in the chain any more";
+  RemoveDocumentNotification(first);
+  EXPECT_EQ(DocumentNotifications(), nullptr);
+  first->Release();
+  second->Release();
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/document_identity.h"
+
+#include "vexport/objects/module_registers.h"
+
+namespace vexport {
+
+CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller) : controller_(controller) { DocListAdd(this); }
+
+CDoc_IUnknown::~CDoc_IUnknown() { DocListRemove(this); }
+
+HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+  *object = static_cast<IUnknown*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG CDoc_IUnknown::AddRef() { return ++references_; }
+
+ULONG CDoc_IUnknown::Release() {
+  ULONG count = 0;
+  {
+    // Held across the last-release work and the decrement, so that two threads releasing at
+    // once cannot both do that work.
+    std::lock_guard<std::recursive_mutex> hold(guard_);
+    if (references_ == 0) return 0;
+    if (references_ == 1) {
+      page_notify_ = NotifyChainFree(page_notify_);
+      layer_notify_ = NotifyChainFree(layer_notify_);
+      save_load_notify_ = NotifyChainFree(save_load_notify_);
+    }
+    count = --references_;
+  }
+  if (count == 0) delete this;
+  return count;
+}
+
+void CDoc_IUnknown::Add(CNotify*& chain, CNotify* notify) {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  chain = NotifyChainAdd(chain, notify);
+}
+
+void CDoc_IUnknown::Remove(CNotify*& chain, CNotify* notify) {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  chain = NotifyChainRemove(chain, notify);
+}
+
+void CDoc_IUnknown::AddPageNotify(CNotify* notify) { Add(page_notify_, notify); }
+void CDoc_IUnknown::RemovePageNotify(CNotify* notify) { Remove(page_notify_, notify); }
+void CDoc_IUnknown::AddLayerNotify(CNotify* notify) { Add(layer_notify_, notify); }
+void CDoc_IUnknown::RemoveLayerNotify(CNotify* notify) { Remove(layer_notify_, notify); }
+void CDoc_IUnknown::AddSaveLoadNotify(CNotify* notify) { Add(save_load_notify_, notify); }
+void CDoc_IUnknown::RemoveSaveLoadNotify(CNotify* notify) { Remove(save_load_notify_, notify); }
+
+CNotify* CDoc_IUnknown::GetSaveLoadNotify() {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  return save_load_notify_;
+}
+
+}  // namespace vexport

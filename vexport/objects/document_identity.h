@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The COM identity of a document object: its reference count, its place among the module's
+// live documents and objects, and its page, layer and save/load notification chains. The
+// document's interface faces are reached through its QueryInterface.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/com/unknown.h"
+#include "vexport/model/notify.h"
+#include "vexport/plugins/plugin_server.h"
+
+namespace vexport {
+
+class CDoc_IUnknown : public IUnknown, private CModuleObject {
+ public:
+  // Starts with no reference (the creator adds the first) and enters the list of live
+  // documents. `controller` is the aggregating object, null when there is none.
+  explicit CDoc_IUnknown(IUnknown* controller);
+  CDoc_IUnknown(const CDoc_IUnknown&) = delete;
+  CDoc_IUnknown& operator=(const CDoc_IUnknown&) = delete;
+
+  // IUnknown gives the document itself; every other interface E_NOINTERFACE.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  // The last reference releases the notification chains, then the document leaves the list
+  // of live documents and is deleted. 0 without change when no reference is held.
+  ULONG Release() override;
+
+  // Each chain holds a reference to its members, newest first.
+  void AddPageNotify(CNotify* notify);
+  void RemovePageNotify(CNotify* notify);
+  void AddLayerNotify(CNotify* notify);
+  void RemoveLayerNotify(CNotify* notify);
+  void AddSaveLoadNotify(CNotify* notify);
+  void RemoveSaveLoadNotify(CNotify* notify);
+  CNotify* GetSaveLoadNotify();
+
+  IUnknown* Controller() const { return controller_; }
+
+ private:
+  ~CDoc_IUnknown();
+  void Add(CNotify*& chain, CNotify* notify);
+  void Remove(CNotify*& chain, CNotify* notify);
+
+  std::atomic<ULONG> references_{0};
+  IUnknown* controller_;
+  std::recursive_mutex guard_;
+  CNotify* page_notify_ = nullptr;
+  CNotify* layer_notify_ = nullptr;
+  CNotify* save_load_notify_ = nullptr;
+};
+
+}  // namespace vexport
