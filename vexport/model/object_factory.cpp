@@ -4,9 +4,11 @@
 // unassigned one does.
 #include <new>
 
+#include "vexport/model/color.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/node.h"
 #include "vexport/model/obj_base.h"
+#include "vexport/model/palette.h"
 #include "vexport/model/server.h"
 
 namespace vexport {
@@ -15,6 +17,8 @@ namespace {
 CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
     case kTypeObjBase: return new (std::nothrow) CObjBase();
+    case kTypeColor: return new (std::nothrow) CColor();
+    case kTypePalette: return new (std::nothrow) CKWPalette();
     case kTypeLinkObj: return new (std::nothrow) CLinkObj();
     case kTypeLinkBmp: return new (std::nothrow) CLinkBmp();
     case kTypeStdNode: return new (std::nothrow) CStdNode();
