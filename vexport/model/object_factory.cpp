@@ -6,6 +6,7 @@
 
 #include "vexport/model/color.h"
 #include "vexport/model/link_obj.h"
+#include "vexport/model/multi_color.h"
 #include "vexport/model/node.h"
 #include "vexport/model/obj_base.h"
 #include "vexport/model/palette.h"
@@ -18,6 +19,7 @@ CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
     case kTypeObjBase: return new (std::nothrow) CObjBase();
     case kTypeColor: return new (std::nothrow) CColor();
+    case kTypeMultiColorData: return new (std::nothrow) CMultiColorData();
     case kTypePalette: return new (std::nothrow) CKWPalette();
     case kTypeLinkObj: return new (std::nothrow) CLinkObj();
     case kTypeLinkBmp: return new (std::nothrow) CLinkBmp();
