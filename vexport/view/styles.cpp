@@ -60,9 +60,9 @@ COLORREF CFillStyle::GetColorAt(int32_t position, int32_t reverse) const {
 }
 
 void CFillStyle::AdjustLightness(int32_t percent) {
-  color_.AdjustLightness(percent);
+  color_.AdjustBright(percent);
   if (GetType() < kLinear || GetType() > kContour) return;
-  for (ColorStop& stop : stops_) stop.color.AdjustLightness(percent);
+  for (ColorStop& stop : stops_) stop.color.AdjustBright(percent);
 }
 
 }  // namespace vexport::view

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vexport/view/colour.h"
+#include "vexport/model/multi_color.h"
 
 namespace vexport::view {
 
@@ -32,11 +32,6 @@ class CStyleWords {
 
  private:
   int32_t words_[4];
-};
-
-struct ColorStop {
-  CColor color;
-  uint32_t position;  // 0 to 100
 };
 
 class CFillStyle : public CStyleWords {
@@ -89,7 +84,7 @@ class CPenStyle : public CStyleWords {
 
   CColor GetColor() const { return color_; }
   void SetColor(CColor color) { color_ = color; }
-  void AdjustLightness(int32_t percent) { color_.AdjustLightness(percent); }
+  void AdjustLightness(int32_t percent) { color_.AdjustBright(percent); }
 
  private:
   CColor color_;

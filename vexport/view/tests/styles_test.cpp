@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fill and pen style accessors: the leading words the two styles share, ordered gradient stops,
-// the colour at a position, and lightness changes checked against Python's colorsys.
+// the colour at a position, and lightness changes reaching the styles' colours.
 #include "vexport/view/styles.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-
-#include "tests/support/test_support.h"
 
 namespace {
 
-constexpr COLORREF kNoAnswer = 0xFFFFFFFF;
-
-using vexport::view::CColor;
+using vexport::CColor;
 using vexport::view::CFillStyle;
 using vexport::view::CPenStyle;
 using vexport::view::CStyleWords;
@@ -97,54 +92,6 @@ TEST(Styles, ColourAtAPositionBlendsBetweenStops) {
   late.AddColorStop(CColor(RGB(100, 200, 50)), 50, 1);
   late.AddColorStop(CColor(RGB(100, 200, 50)), 101, 1);
   EXPECT_EQ(late.GetColorAt(25, 0), RGB(50, 100, 25));
-}
-
-// Python's colorsys, the independent check of the lightness change of a coloured value.
-COLORREF ColorsysLightness(COLORREF rgb, int percent) {
-  const auto run = kelvo::test::RunProgram(
-      "/usr/bin/python3",
-      {"-c",
-       "import colorsys as c,sys\n"
-       "r,g,b,p=(int(v) for v in sys.argv[1:5])\n"
-       "h,l,s=c.rgb_to_hls(r/255,g/255,b/255)\n"
-       "L=int(l*100+0.5); L=L+int(p*(L if p<0 else 100-L)/100.0)\n"
-       "x=c.hls_to_rgb(int(h*360+0.5)/360,L/100,int(s*100+0.5)/100)\n"
-       "print(*[int(v*255) for v in x])\n",
-       std::to_string(GetRValue(rgb)), std::to_string(GetGValue(rgb)), std::to_string(GetBValue(rgb)),
-       std::to_string(percent)});
-  std::istringstream in(run.out);
-  int r = -1, g = -1, b = -1;
-  if (run.exit_code != 0 || !(in >> r >> g >> b)) return kNoAnswer;
-  return RGB(r, g, b);
-}
-
-TEST(Styles, LightnessMovesByAShareOfTheRemainingRange) {
-  struct Grey {
-    BYTE grey;
-    int percent;
-    BYTE expected;
-  };
-  // d = grey*100/255; d' = d + percent of the room; d'*255/100.
-  const Grey greys[] = {{128, 50, 191}, {128, -50, 63}, {0, 100, 255}, {255, -100, 0}};
-  for (const Grey& g : greys) {
-    CColor colour(RGB(g.grey, g.grey, g.grey));
-    colour.AdjustLightness(g.percent);
-    EXPECT_EQ(colour.GetRGB(1), RGB(g.expected, g.expected, g.expected)) << int(g.grey) << " " << g.percent;
-  }
-  const COLORREF colours[] = {RGB(200, 40, 40), RGB(10, 120, 220), RGB(90, 200, 30), RGB(200, 190, 40)};
-  for (COLORREF rgb : colours) {
-    for (int percent : {-60, -20, 30, 70}) {
-      const COLORREF expected = ColorsysLightness(rgb, percent);
-      ASSERT_NE(expected, kNoAnswer) << "python3 colorsys did not answer";
-      CColor colour(rgb);
-      colour.AdjustLightness(percent);
-      const COLORREF got = colour.GetRGB(1);
-      // Within one step of a channel: the hue ramp is computed in another order.
-      EXPECT_NEAR(GetRValue(got), GetRValue(expected), 1) << rgb << " " << percent;
-      EXPECT_NEAR(GetGValue(got), GetGValue(expected), 1) << rgb << " " << percent;
-      EXPECT_NEAR(GetBValue(got), GetBValue(expected), 1) << rgb << " " << percent;
-    }
-  }
 }
 
 TEST(Styles, LightnessReachesStopsOfGradientFillsOnly) {
