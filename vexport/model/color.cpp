@@ -272,4 +272,17 @@ bool CColor::FillColorData(tagCOLORDATA* record, size_t size) const {
   return true;
 }
 
+int32_t SaveColorBlock(CStream* stream, CColor& color, uint32_t context) {
+  return StreamSaveObject(stream, &color, 0, context);
+}
+
+int32_t LoadColorBlock(CStream* stream, CColor& color, CObjBase* parent) {
+  CObjBase* object = nullptr;
+  const int32_t result = StreamLoadObject(stream, &object, parent);
+  const bool loaded = object != nullptr && object->GetType() == kTypeColor;
+  if (loaded) color = *static_cast<CColor*>(object);
+  if (object != nullptr) object->Release();
+  return loaded ? result : result < 0 ? result : kErrLoadFailed;
+}
+
 }  // namespace vexport

@@ -115,4 +115,9 @@ class CColor : public CObjBase {
   CKString name_;
 };
 
+// A colour as an uncompressed object block, and read back from one into `color` (unchanged,
+// with an error, when the block holds no colour).
+int32_t SaveColorBlock(CStream* stream, CColor& color, uint32_t context);
+int32_t LoadColorBlock(CStream* stream, CColor& color, CObjBase* parent);
+
 }  // namespace vexport

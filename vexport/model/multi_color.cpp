@@ -43,35 +43,38 @@ void CMultiColorData::Reverse() {
   for (ColorStop& stop : stops_) stop.position = 100 - stop.position;
 }
 
-int32_t CMultiColorData::Save(CStream* stream, SaveContext* context) {
-  stream->WriteInt(static_cast<int32_t>(stops_.size()));
-  for (ColorStop& stop : stops_) {
-    if (const int32_t error = StreamSaveObject(stream, &stop.color, 0, context->value); error < 0) return error;
+int32_t SaveColorStops(CStream* stream, std::vector<ColorStop>& stops, uint32_t context) {
+  stream->WriteInt(static_cast<int32_t>(stops.size()));
+  for (ColorStop& stop : stops) {
+    if (const int32_t error = SaveColorBlock(stream, stop.color, context); error < 0) return error;
     stream->WriteInt(static_cast<int32_t>(stop.position));
   }
   return 0;
 }
 
-int32_t CMultiColorData::Load(CStream* stream, LoadContext* context) {
-  CObjBase::Load(stream, context);
-  stops_.clear();
+int32_t LoadColorStops(CStream* stream, std::vector<ColorStop>& stops, CObjBase* parent) {
+  stops.clear();
   int32_t count = -1;
   stream->ReadInt(count);
   if (count < 0) return kErrLoadFailed;
   for (int32_t i = 0; i < count; ++i) {
-    CObjBase* object = nullptr;
-    const int32_t result = StreamLoadObject(stream, &object, Parent());
-    const bool colour = object != nullptr && object->GetType() == kTypeColor;
+    CColor color;
+    if (const int32_t error = LoadColorBlock(stream, color, parent); error < 0) return error;
     int32_t position = 0;
-    if (colour) {
-      stream->ReadInt(position);
-      stops_.push_back({*static_cast<CColor*>(object), static_cast<uint32_t>(position)});
-      stops_.back().color.SetParent(Parent());
-    }
-    if (object != nullptr) object->Release();
-    if (!colour) return result < 0 ? result : kErrLoadFailed;
+    stream->ReadInt(position);
+    stops.push_back({color, static_cast<uint32_t>(position)});
+    stops.back().color.SetParent(parent);
   }
   return 0;
+}
+
+int32_t CMultiColorData::Save(CStream* stream, SaveContext* context) {
+  return SaveColorStops(stream, stops_, context->value);
+}
+
+int32_t CMultiColorData::Load(CStream* stream, LoadContext* context) {
+  CObjBase::Load(stream, context);
+  return LoadColorStops(stream, stops_, Parent());
 }
 
 }  // namespace vexport

@@ -17,10 +17,15 @@ struct ColorStop {
   uint32_t position;  // 0 to 100; 101 ends the ramp for GetColorAt
 };
 
+// Stops stored as a count, then each stop's colour as an object block and its position; the
+// loaded stops replace `stops`, their colours given `parent`.
+int32_t SaveColorStops(CStream* stream, std::vector<ColorStop>& stops, uint32_t context);
+int32_t LoadColorStops(CStream* stream, std::vector<ColorStop>& stops, CObjBase* parent);
+
 class CMultiColorData : public CObjBase {
  public:
   uint32_t GetType() override { return kTypeMultiColorData; }
-  // The stop count, then each stop's colour as an object block and its position.
+  // The stops in their stored form.
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
 

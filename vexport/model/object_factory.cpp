@@ -11,6 +11,7 @@
 #include "vexport/model/obj_base.h"
 #include "vexport/model/palette.h"
 #include "vexport/model/server.h"
+#include "vexport/model/styles.h"
 
 namespace vexport {
 namespace {
@@ -19,6 +20,9 @@ CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
     case kTypeObjBase: return new (std::nothrow) CObjBase();
     case kTypeColor: return new (std::nothrow) CColor();
+    case kTypeFillStyle: return new (std::nothrow) CFillStyle();
+    case kTypePenStyle: return new (std::nothrow) CPenStyle();
+    case kTypeShadowStyle: return new (std::nothrow) CShadowStyle();
     case kTypeMultiColorData: return new (std::nothrow) CMultiColorData();
     case kTypePalette: return new (std::nothrow) CKWPalette();
     case kTypeLinkObj: return new (std::nothrow) CLinkObj();
