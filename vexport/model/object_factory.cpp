@@ -4,10 +4,14 @@
 // unassigned one does.
 #include <new>
 
+#include "vexport/model/color.h"
 #include "vexport/model/link_obj.h"
+#include "vexport/model/multi_color.h"
 #include "vexport/model/node.h"
 #include "vexport/model/obj_base.h"
+#include "vexport/model/palette.h"
 #include "vexport/model/server.h"
+#include "vexport/model/styles.h"
 
 namespace vexport {
 namespace {
@@ -15,6 +19,12 @@ namespace {
 CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
     case kTypeObjBase: return new (std::nothrow) CObjBase();
+    case kTypeColor: return new (std::nothrow) CColor();
+    case kTypeFillStyle: return new (std::nothrow) CFillStyle();
+    case kTypePenStyle: return new (std::nothrow) CPenStyle();
+    case kTypeShadowStyle: return new (std::nothrow) CShadowStyle();
+    case kTypeMultiColorData: return new (std::nothrow) CMultiColorData();
+    case kTypePalette: return new (std::nothrow) CKWPalette();
     case kTypeLinkObj: return new (std::nothrow) CLinkObj();
     case kTypeLinkBmp: return new (std::nothrow) CLinkBmp();
     case kTypeStdNode: return new (std::nothrow) CStdNode();

@@ -6,6 +6,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "vexport/model/palette.h"
 
 namespace vexport {
 
@@ -24,14 +25,19 @@ struct ModuleGlobals {
 };
 ModuleGlobals g_module;
 
-// Runs when the pack is loaded: it records the loading thread and registers the formats.
+// Runs when the pack is loaded: it records the loading thread, builds the standard palette and
+// registers the formats.
 __attribute__((constructor)) void StartModule() {
   g_module = {};
   g_module.loading_thread = GetCurrentThreadId();
+  InstallPalettes();
   UINT* format = &g_module.formats.text;
   static_assert(sizeof(ModuleClipboardFormats) == sizeof(UINT) * std::size(kModuleClipboardFormatNames));
   for (const wchar_t* name : kModuleClipboardFormatNames) *format++ = RegisterClipboardFormatW(name);
 }
+
+// Runs when the pack is unloaded.
+__attribute__((destructor)) void StopModule() { UninstallPalettes(); }
 
 }  // namespace
 

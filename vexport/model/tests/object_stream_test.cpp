@@ -16,6 +16,7 @@
 #include "vexport/model/document_header.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/tests/mem_stream.h"
 
 namespace {
 
@@ -36,23 +37,7 @@ struct LongLink : CLinkObj {
   }
 };
 
-struct MemStream {
-  CStream* stream;
-  MemStream() {
-    auto* medium = new CMemMedium();
-    stream = new CStream(medium);
-    medium->Release();
-  }
-  ~MemStream() { stream->Release(); }
-  uint32_t At(int32_t position) {
-    stream->PushPos();
-    stream->Seek(position);
-    int32_t value = 0;
-    stream->ReadInt(value);
-    stream->PopPos();
-    return static_cast<uint32_t>(value);
-  }
-};
+using test::MemStream;
 
 TEST(ObjectStreamTest, ObjectsReadBackPlainAndCompressed) {
   for (int compress : {0, 1}) {

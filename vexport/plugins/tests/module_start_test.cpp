@@ -10,6 +10,8 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/palette.h"
 #include "vexport/plugins/module_start.h"
 
 using namespace vexport;
@@ -32,6 +34,13 @@ TEST(ModuleStart, RegisteredTheFifteenFormatsAtLoad) {
   EXPECT_EQ(ClipboardFormats().table[12], RegisterClipboardFormatW(L"FileName"));
   EXPECT_EQ(LoadingThread(), GetCurrentThreadId());
   EXPECT_FALSE(IsOldConsumerSystem());
+}
+
+TEST(ModuleStart, BuiltTheStandardPaletteAtLoad) {
+  CKWPalette* standard = GetStandardPalette();
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(standard->GetCount(), 66u);
+  EXPECT_EQ(nodeGetObject(srvGetFirst(GetPaletteServer())), standard);
 }
 
 TEST(ModuleStart, ConversionsAlwaysEndTerminated) {

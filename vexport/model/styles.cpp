@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/model/styles.h"
+
+#include <algorithm>
+
+#include "vexport/model/object_stream.h"
+#include "vexport/model/stream.h"
+
+namespace vexport {
+
+CStyleWords& CStyleWords::operator=(const CStyleWords& source) {
+  CopyWords(source);
+  owner_ = source.owner_;
+  return *this;
+}
+
+void CStyleWords::CopyWords(const CStyleWords& source) {
+  for (int i = 0; i < 4; ++i) words_[i] = source.words_[i];
+}
+
+void CStyleWords::SaveWords(CStream* stream) const {
+  for (int32_t word : words_) stream->WriteInt(word);
+}
+
+void CStyleWords::LoadWords(CStream* stream) {
+  for (int32_t& word : words_) stream->ReadInt(word);
+}
+
+void CFillStyle::GetParams(int32_t* type, int32_t* centre_x, int32_t* centre_y, int32_t* angle,
+                           int32_t* steps) const {
+  *type = GetType();
+  *centre_x = CStyleWords::GetParamA();
+  *centre_y = GetParamC();
+  *angle = CStyleWords::GetParamB();
+  *steps = step_count_;
+}
+
+void CFillStyle::AddColorStop(CColor color, uint32_t position, int32_t unique) {
+  auto at = [position](const ColorStop& stop) { return stop.position >= position; };
+  const auto place = std::find_if(stops_.begin(), stops_.end(), at);
+  if (unique && place != stops_.end() && place->position == position) return;
+  stops_.insert(place, ColorStop{color, position});
+}
+
+COLORREF CFillStyle::GetColorAt(int32_t position, int32_t reverse) const {
+  if (stops_.empty()) return 0;
+  if (reverse) position = 100 - position;
+  if (position == 0) return stops_.front().color.GetRGB(1);
+  if (position < 0 || position >= 100) return stops_.back().color.GetRGB(1);
+
+  COLORREF lower = 0;  // black from 0 when no stop lies below
+  COLORREF upper = 0;
+  uint32_t below = 0;
+  uint32_t above = 0;
+  bool bounded = false;
+  for (const ColorStop& stop : stops_) {
+    if (stop.position == static_cast<uint32_t>(position)) return stop.color.GetRGB(1);
+    if (stop.position == 101) {  // ends the search: black at 0
+      bounded = true;
+      break;
+    }
+    if (stop.position < static_cast<uint32_t>(position)) {
+      below = stop.position;
+      lower = stop.color.GetRGB(1);
+      continue;
+    }
+    above = stop.position;
+    upper = stop.color.GetRGB(1);
+    bounded = true;
+    break;
+  }
+  // Past the last stop, or with nothing between the bounds, the lower colour holds.
+  if (!bounded || above == below) return lower;
+  const float x = static_cast<float>(position - static_cast<int32_t>(below)) /
+                  static_cast<float>(static_cast<int32_t>(above) - static_cast<int32_t>(below));
+  auto channel = [x](BYTE from, BYTE to) {
+    return static_cast<BYTE>(static_cast<int32_t>(from + (to - from) * x));
+  };
+  return RGB(channel(GetRValue(lower), GetRValue(upper)), channel(GetGValue(lower), GetGValue(upper)),
+             channel(GetBValue(lower), GetBValue(upper)));
+}
+
+void CFillStyle::AdjustLightness(int32_t percent) {
+  color_.AdjustBright(percent);
+  if (!IsGradient()) return;
+  for (ColorStop& stop : stops_) stop.color.AdjustBright(percent);
+}
+
+int32_t CFillStyle::Save(CStream* stream, SaveContext* context) {
+  SaveWords(stream);
+  stream->WriteInt(step_count_);
+  if (const int32_t error = SaveColorBlock(stream, color_, context->value); error < 0) return error;
+  if (IsGradient()) {
+    if (const int32_t error = SaveColorStops(stream, stops_, context->value); error < 0) return error;
+  }
+  stream->WriteInt(bitmap_number_);
+  for (int32_t extra : extras_) stream->WriteInt(extra);
+  return 0;
+}
+
+int32_t CFillStyle::Load(CStream* stream, LoadContext* context) {
+  CObjBase::Load(stream, context);
+  LoadWords(stream);
+  stream->ReadInt(step_count_);
+  stops_.clear();
+  if (const int32_t error = LoadColorBlock(stream, color_, this); error < 0) return error;
+  if (IsGradient()) {
+    if (const int32_t error = LoadColorStops(stream, stops_, this); error < 0) return error;
+  }
+  stream->ReadInt(bitmap_number_);
+  for (int32_t& extra : extras_) stream->ReadInt(extra);
+  return 0;
+}
+
+int32_t CPenStyle::Save(CStream* stream, SaveContext* context) {
+  SaveWords(stream);
+  return SaveColorBlock(stream, color_, context->value);
+}
+
+int32_t CPenStyle::Load(CStream* stream, LoadContext* context) {
+  CObjBase::Load(stream, context);
+  LoadWords(stream);
+  return LoadColorBlock(stream, color_, this);
+}
+
+CShadowStyle& CShadowStyle::operator=(const CShadowStyle& source) {
+  offset_mode_ = source.offset_mode_;
+  shadow_kind_ = source.shadow_kind_;
+  x_offset_ = source.x_offset_;
+  y_offset_ = source.y_offset_;
+  tint_ = source.tint_;
+  color_ = source.color_;
+  owner_ = source.owner_;
+  return *this;
+}
+
+int32_t CShadowStyle::Save(CStream* stream, SaveContext* context) {
+  stream->WriteInt(offset_mode_).WriteInt(shadow_kind_).WriteInt(x_offset_).WriteInt(y_offset_).WriteInt(tint_);
+  return SaveColorBlock(stream, color_, context->value);
+}
+
+int32_t CShadowStyle::Load(CStream* stream, LoadContext* context) {
+  CObjBase::Load(stream, context);
+  stream->ReadInt(offset_mode_).ReadInt(shadow_kind_).ReadInt(x_offset_).ReadInt(y_offset_).ReadInt(tint_);
+  return LoadColorBlock(stream, color_, this);
+}
+
+}  // namespace vexport
