@@ -21,13 +21,9 @@ using vexport::test::kStoredTypes;
 using vexport::test::RecordGenerator;
 using Bytes = std::vector<uint8_t>;
 
-uint32_t Get32(const Bytes& bytes, size_t at) {
-  uint32_t value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-void Put32(Bytes& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
-void Put64(Bytes& bytes, size_t at, uint64_t value) { std::memcpy(bytes.data() + at, &value, 8); }
+using vexport::test::Get32;
+using vexport::test::Put32;
+using vexport::test::Put64;
 
 // A generated run-time record without an image, so that no image data belongs behind it.
 Bytes RecordWithoutImage(RecordGenerator& generator, uint32_t type) {

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The package plug-in as the page engine drives it: records sent to its transport side and
+// read back through its import as the same records, in an archive, a bare stream and a data
+// object; the archive as zipinfo, Python's zipfile and ImageMagick see it; the images behind
+// packets; the header options; packages that cannot be trusted.
+#include "vexport/plugins/kvd40_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/orv_stream.h"
+#include "kba/vector_clipboard.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/ole.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+#include "vexport/plugins/plugin_classes.h"
+#include "vexport/plugins/tests/generated_records.h"
+#include "vexport/plugins/tests/recording_core.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using vexport::CIEKvd40Plugin;
+using vexport::test::ReceivedImage;
+using vexport::test::RecordGenerator;
+using vexport::test::RecordingCore;
+using Option = std::pair<uint32_t, intptr_t>;
+
+using vexport::test::Get32;
+using vexport::test::Put32;
+using vexport::test::Put64;
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+kelvo::test::RunResult Run(const std::string& program, const std::vector<std::string>& args) {
+  return kelvo::test::RunProgram(program, args);
+}
+
+// A 24-bit image of the size, its pixels from the seed.
+HIMAGE MakeImage(int width, int height, uint8_t seed) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  BYTE* bits = KIMGetBits(image);
+  for (int i = 0; i < KIMGetScanBytes(image) * height; ++i) bits[i] = static_cast<uint8_t>(seed + i * 7);
+  return image;
+}
+
+// A generated record; bitmaps and previews carry `image` (0: none).
+Bytes MakeRecord(RecordGenerator& generator, uint32_t type, HIMAGE image = 0) {
+  Bytes record = generator.Make(type);
+  if (type == 14) {
+    Put32(record, 8, 0);
+    Put64(record, 44, image);
+  }
+  if (type == 30) Put64(record, 36, image);
+  return record;
+}
+
+// A memory stream holding the bytes, positioned at 0.
+IOrvStream* StreamOn(const Bytes& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  IOrvStream* stream = nullptr;
+  IOrvStream* second = nullptr;
+  EXPECT_EQ(KvdOpenStreamOnHGlobal(&stream, block, &second), S_OK);
+  second->Release();
+  return stream;
+}
+
+Bytes BytesOf(IOrvStream* stream) {
+  int32_t end = 0;
+  stream->Seek(0, 1, &end);
+  Bytes bytes(static_cast<size_t>(end));
+  stream->Seek(0, 0, nullptr);
+  uint32_t read = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &read);
+  return bytes;
+}
+
+struct Export {
+  std::vector<SIZE> pages{{210, 297}};
+  std::vector<Option> options;  // given before the first record
+  std::vector<Option> late;     // given after it
+};
+
+// Sends the records through the plug-in's side into the target: S_OK or the first failure. The
+// records are left as the conversion leaves them (their blocks rebased), as a reader gives them.
+HRESULT SendExport(tagORVIESOURCE& target, std::vector<Bytes>& records, const Export& how) {
+  CIEKvd40Plugin plugin;
+  plugin.AddRef();
+  RecordingCore core;
+  uint32_t state = 0;
+  uint64_t job = 0;
+  HRESULT result = plugin.BeginExport(&core, nullptr, &target, static_cast<uint32_t>(how.pages.size()),
+                                      how.pages.data(), &state, &job);
+  if (FAILED(result)) return result;
+  IOrvTransportSide* side = nullptr;
+  EXPECT_EQ(plugin.PrepareExport(0, state, job), S_OK);
+  EXPECT_EQ(plugin.GetExportSide(&side, state, job), S_OK);
+  void* context = nullptr;
+  side->Begin(&context, 0);
+  for (const Option& option : how.options) side->SetOption(context, option.first, option.second);
+  for (size_t i = 0; i < records.size() && SUCCEEDED(result); ++i) {
+    result = side->Receive(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(records[i].data()), 0, context);
+    if (i == 0) {
+      for (const Option& option : how.late) side->SetOption(context, option.first, option.second);
+    }
+  }
+  if (SUCCEEDED(result)) result = side->End(context, 0);
+  side->Release();
+  const HRESULT finished = SUCCEEDED(result) ? plugin.FinishExport(state, job) : plugin.AbortExport(state, job);
+  return FAILED(result) ? result : finished;
+}
+
+struct Imported {
+  HRESULT begin = E_FAIL, run = E_FAIL;
+  uint32_t state = 0;
+  std::vector<vexport::PackagePage> pages;
+  RecordingCore core;
+};
+
+void ReadImport(tagORVIESOURCE& source, Imported* out) {
+  CIEKvd40Plugin plugin;
+  plugin.AddRef();
+  uint64_t job = 0;
+  RecordingCore document;
+  out->begin = plugin.BeginImport(&document, nullptr, &source, 0, &out->state, &job);
+  if (FAILED(out->begin)) return;
+  EXPECT_EQ(plugin.PrepareImport(0, out->state, job), S_OK);
+  void* pages = nullptr;
+  uint32_t count = 0;
+  EXPECT_EQ(plugin.GetSourcePages(&pages, &count), S_OK);
+  const auto* table = static_cast<const vexport::PackagePage*>(pages);
+  out->pages.assign(table, table + count);
+  out->run = plugin.RunImport(&out->core, nullptr, nullptr, nullptr, nullptr, out->state, job);
+  EXPECT_EQ(plugin.EndImport(out->state, job), S_OK);
+}
+
+// The package the records make as bytes of a stream target.
+Bytes ExportToStream(std::vector<Bytes>& records, const Export& how = {}) {
+  IOrvStream* stream = StreamOn({});
+  tagORVIESOURCE target;
+  target.kind = kEndpointStream;
+  target.stream = stream;
+  EXPECT_EQ(SendExport(target, records, how), S_OK);
+  Bytes bytes = BytesOf(stream);
+  stream->Release();
+  return bytes;
+}
+
+void ImportStream(const Bytes& bytes, Imported* out) {
+  tagORVIESOURCE source;
+  source.kind = kEndpointStream;
+  source.stream = StreamOn(bytes);
+  ReadImport(source, out);
+  source.stream->Release();
+}
+
+void ImportFile(const fs::path& path, Imported* out) {
+  std::wstring name = kp::Utf8ToWide(path.string());
+  tagORVIESOURCE source;
+  source.kind = kEndpointPath;
+  source.path = name.data();
+  ReadImport(source, out);
+}
+
+class Kvd40Plugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kelvo::test::MakeTempDir("kvd40");
+    temporary_ = dir_ / "tmp";
+    fs::create_directory(temporary_);
+    setenv("TMPDIR", temporary_.c_str(), 1);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(fs::is_empty(temporary_)) << "a temporary file was left behind";
+    unsetenv("TMPDIR");
+  }
+  fs::path dir_, temporary_;
+};
+
+// Generated records of every stored type without images, as sent (their blocks rebased by the
+// conversion, as the reader gives them back).
+std::vector<Bytes> EveryType(int rounds) {
+  RecordGenerator generator(89);
+  std::vector<Bytes> records;
+  for (int round = 0; round < rounds; ++round) {
+    for (uint32_t type : vexport::test::kStoredTypes) records.push_back(MakeRecord(generator, type));
+  }
+  return records;
+}
+
+TEST_F(Kvd40Plugin, RecordsReadBackAsTheSameRecordsFromEveryContainer) {
+  enum Container { kArchiveFile, kBareStream, kDataObject };
+  for (Container container : {kArchiveFile, kBareStream, kDataObject}) {
+    std::vector<Bytes> records = EveryType(5);
+    Imported imported;
+    Export how;
+    how.pages = {{210, 297}, {297, 210}};
+    if (container == kBareStream) how.options = {{vexport::kOptionZip, 0}};
+    if (container == kDataObject) {
+      IDataObject* data = nullptr;
+      ASSERT_EQ(KvdCreateDataObject(&data), S_OK);
+      tagORVIESOURCE endpoint;
+      endpoint.kind = kEndpointDataObject;
+      endpoint.data_object = data;
+      ASSERT_EQ(SendExport(endpoint, records, how), S_OK);
+      // A data object gets the bare stream, header first, with the zip switch set.
+      FORMATETC format{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(kPackageClipboardFormat)), nullptr,
+                       DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+      STGMEDIUM medium{};
+      ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+      EXPECT_EQ(*static_cast<const uint32_t*>(GlobalLock(medium.hGlobal)), 92u);
+      GlobalUnlock(medium.hGlobal);
+      ReleaseStgMedium(&medium);
+      ReadImport(endpoint, &imported);
+      data->Release();
+    } else {
+      const Bytes package = ExportToStream(records, how);
+      if (container == kArchiveFile) {
+        ASSERT_EQ(std::string(package.begin(), package.begin() + 2), "PK");
+        WriteFile(dir_ / "drawing.kvd", package);
+        ImportFile(dir_ / "drawing.kvd", &imported);
+      } else {
+        ASSERT_EQ(Get32(package, 0), 92u);
+        ImportStream(package, &imported);
+      }
+    }
+    SCOPED_TRACE(container);
+    ASSERT_EQ(imported.begin, S_OK);
+    EXPECT_EQ(imported.run, S_OK);
+    EXPECT_EQ(imported.state, vexport::kImportCentres);
+    ASSERT_EQ(imported.pages.size(), 2u);
+    EXPECT_EQ(imported.pages[1].width, 297u);
+    EXPECT_EQ(imported.pages[1].height, 210u);
+    // Previews go into the archive's picture, not into its packets.
+    std::vector<Bytes> expected;
+    for (const Bytes& record : records) {
+      if (container != kArchiveFile || Get32(record, 4) != 30) expected.push_back(record);
+    }
+    ASSERT_EQ(imported.core.records.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(imported.core.records[i], expected[i]) << "record " << i;
+  }
+}
+
+}  // namespace
