@@ -44,7 +44,7 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-kelvo::test::RunResult Run(const std::string& program, const std::vector<std::string>& args) {
+kelvo::test::RunResult Tool(const std::string& program, const std::vector<std::string>& args) {
   return kelvo::test::RunProgram(program, args);
 }
 
@@ -253,6 +253,223 @@ TEST_F(Kvd40Plugin, RecordsReadBackAsTheSameRecordsFromEveryContainer) {
     ASSERT_EQ(imported.core.records.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(imported.core.records[i], expected[i]) << "record " << i;
   }
+}
+
+// A bitmap and a preview with images of their own, and a curve between them.
+struct WithImages {
+  HIMAGE bitmap = MakeImage(5, 3, 1);
+  HIMAGE preview = MakeImage(4, 2, 9);
+  std::vector<Bytes> records;
+  WithImages() {
+    RecordGenerator generator(14);
+    records = {MakeRecord(generator, 14, bitmap), MakeRecord(generator, 55), MakeRecord(generator, 30, preview)};
+  }
+  ~WithImages() {
+    KIMDeleteImage(bitmap);
+    KIMDeleteImage(preview);
+  }
+};
+
+TEST_F(Kvd40Plugin, ArchiveHoldsContentAndPreviewAsZipinfoPythonAndIdentifySeeThem) {
+  WithImages sent;
+  const ReceivedImage bitmap = vexport::test::Describe(sent.bitmap);
+  const Bytes package = ExportToStream(sent.records);
+  const fs::path path = dir_ / "pictures.kvd";
+  WriteFile(path, package);
+
+  const auto listed = Tool("/usr/bin/zipinfo", {"-v", path.string()});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  for (const char* entry : {"There is no zipfile comment.", "content.kvd", "preview.bmp"}) {
+    EXPECT_NE(listed.out.find(entry), std::string::npos) << entry;
+  }
+  // Both entries are deflated.
+  size_t deflated = 0;
+  for (size_t at = listed.out.find("deflated"); at != std::string::npos; at = listed.out.find("deflated", at + 1)) {
+    ++deflated;
+  }
+  EXPECT_GE(deflated, 2u) << listed.out;
+  const auto extracted = Tool("/usr/bin/python3",
+                             {"-c",
+                              "import sys, zipfile\n"
+                              "z = zipfile.ZipFile(sys.argv[1])\n"
+                              "print(' '.join(i.filename for i in z.infolist()))\n"
+                              "open(sys.argv[2], 'wb').write(z.read('preview.bmp'))\n",
+                              path.string(), (dir_ / "preview.bmp").string()});
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, "content.kvd preview.bmp\n");
+  const auto identified = Tool("/usr/bin/identify", {"-format", "%m %w %h", (dir_ / "preview.bmp").string()});
+  ASSERT_EQ(identified.exit_code, 0) << identified.err;
+  EXPECT_EQ(identified.out, "BMP3 4 2");
+
+  // The bitmap's image comes back behind its packet; the preview stays in the archive.
+  Imported imported;
+  ImportFile(path, &imported);
+  ASSERT_EQ(imported.run, S_OK);
+  ASSERT_EQ(imported.core.records.size(), 2u);
+  EXPECT_EQ(imported.core.images, std::vector<ReceivedImage>{bitmap});
+}
+
+TEST_F(Kvd40Plugin, BareStreamCarriesThePreviewBehindItsPacket) {
+  WithImages sent;
+  const std::vector<ReceivedImage> images = {vexport::test::Describe(sent.bitmap),
+                                             vexport::test::Describe(sent.preview)};
+  Export how;
+  how.options = {{vexport::kOptionZip, 0}};
+  const Bytes package = ExportToStream(sent.records, how);
+  const uint32_t preview = Get32(package, 36);
+  ASSERT_GT(preview, 0u);
+  WriteFile(dir_ / "behind.bmp", Bytes(package.begin() + preview, package.end()));
+  const auto identified = Tool("/usr/bin/identify", {"-format", "%m %w %h", (dir_ / "behind.bmp").string()});
+  EXPECT_EQ(identified.out, "BMP3 4 2") << identified.err;
+
+  Imported imported;
+  ImportStream(package, &imported);
+  ASSERT_EQ(imported.run, S_OK);
+  ASSERT_EQ(imported.core.records.size(), 3u);
+  EXPECT_EQ(imported.core.images, images);
+}
+
+// The Part's switches and the header's words: what a package written with the options holds.
+TEST_F(Kvd40Plugin, HeaderOptionsAndSwitches) {
+  struct Case {
+    const char* what;
+    std::vector<Option> options, late;
+    bool zip;
+    uint32_t flags, value, type_40;  // header flags and option word; type-40 packets
+  };
+  const Case cases[] = {
+      {"defaults", {}, {}, true, 4, 0, 1},
+      {"option word, flags set and cleared", {{100, 77}, {101, 8}}, {{102, 4}}, true, 8, 77, 1},
+      {"bare stream", {{104, 0}}, {}, false, 4, 0, 1},
+      {"bare stream asked too late", {}, {{104, 0}}, true, 4, 0, 1},
+      {"type 40 skipped", {{106, 1}}, {}, true, 4, 0, 0},
+      {"type 40 skipped too late", {}, {{106, 1}}, true, 4, 0, 1},
+      {"high compression too late", {}, {{105, 1}}, true, 4, 0, 1},
+  };
+  for (const Case& c : cases) {
+    RecordGenerator generator(40);
+    std::vector<Bytes> records = {MakeRecord(generator, 54), MakeRecord(generator, 40)};
+    Export how;
+    how.options = c.options;
+    how.late = c.late;
+    const Bytes package = ExportToStream(records, how);
+    ASSERT_GT(package.size(), 4u) << c.what;
+    EXPECT_EQ(std::string(package.begin(), package.begin() + 2) == "PK", c.zip) << c.what;
+    Imported imported;
+    if (c.zip) {
+      WriteFile(dir_ / "options.kvd", package);
+      ImportFile(dir_ / "options.kvd", &imported);
+    } else {
+      ImportStream(package, &imported);
+    }
+    ASSERT_EQ(imported.run, S_OK) << c.what;
+    EXPECT_EQ(imported.core.records.size(), 1 + c.type_40) << c.what;
+    EXPECT_EQ(imported.state, vexport::kImportCentres | ((c.flags & 8) ? vexport::kImportKeepsPlacement : 0))
+        << c.what;
+    if (!c.zip) {
+      EXPECT_EQ(Get32(package, 16), c.flags) << c.what;
+      EXPECT_EQ(Get32(package, 44), c.value) << c.what;
+    }
+  }
+}
+
+TEST_F(Kvd40Plugin, HighCompressionDeflatesHarder) {
+  std::vector<Bytes> records = EveryType(20);
+  std::vector<Bytes> same = records;
+  Export high;
+  high.options = {{vexport::kOptionHighCompression, 1}};
+  const Bytes normal = ExportToStream(records);
+  const Bytes harder = ExportToStream(same, high);
+  WriteFile(dir_ / "normal.kvd", normal);
+  WriteFile(dir_ / "harder.kvd", harder);
+  // zipinfo names deflate's level from the entry's flags: normal for 7, maximum for 9.
+  const auto normal_info = Tool("/usr/bin/zipinfo", {"-v", (dir_ / "normal.kvd").string()});
+  const auto harder_info = Tool("/usr/bin/zipinfo", {"-v", (dir_ / "harder.kvd").string()});
+  EXPECT_NE(normal_info.out.find("normal"), std::string::npos) << normal_info.out;
+  EXPECT_NE(harder_info.out.find("maximum"), std::string::npos) << harder_info.out;
+}
+
+// Packages the reader must not trust, and the sound ones beside them: what BeginImport and the
+// run answer, and what arrives.
+TEST_F(Kvd40Plugin, PackagesThatCannotBeTrusted) {
+  struct Case {
+    const char* what;
+    void (*damage)(Bytes&);
+    HRESULT begin, run;
+    size_t records;
+  };
+  // A bare stream of one page (the first packet at 104): a line, then a bitmap without image.
+  constexpr size_t first = 104;
+  const Case cases[] = {
+      {"sound", [](Bytes&) {}, S_OK, S_OK, 2},
+      {"version 2", [](Bytes& s) { Put32(s, 12, 2); }, E_FAIL, E_FAIL, 0},
+      {"2540 units per inch", [](Bytes& s) { Put32(s, 20, 2540); }, E_FAIL, E_FAIL, 0},
+      {"packet size below a stored header", [](Bytes& s) { Put32(s, first, 27); }, S_OK, E_FAIL, 0},
+      {"packet size beyond the stream", [](Bytes& s) { Put32(s, first, s.size()); }, S_OK, E_FAIL, 0},
+      {"second packet of a type without a run-time form",
+       [](Bytes& s) { Put32(s, first + Get32(s, first) + 4, 84); }, S_OK, E_OUTOFMEMORY, 1},
+      {"bitmap announcing an image that is not there",
+       [](Bytes& s) { Put32(s, first + Get32(s, first) + 32, 0x5A); }, S_OK, E_FAIL, 1},
+  };
+  for (const Case& c : cases) {
+    RecordGenerator generator(27);
+    std::vector<Bytes> records = {MakeRecord(generator, 54), MakeRecord(generator, 14)};
+    Export how;
+    how.options = {{vexport::kOptionZip, 0}};
+    Bytes package = ExportToStream(records, how);
+    c.damage(package);
+    Imported imported;
+    ImportStream(package, &imported);
+    EXPECT_EQ(imported.begin, c.begin) << c.what;
+    if (SUCCEEDED(c.begin)) EXPECT_EQ(imported.run, c.run) << c.what;
+    EXPECT_EQ(imported.core.records.size(), c.records) << c.what;
+  }
+}
+
+// A bitmap whose flag word says no image follows keeps no number from the file in its image
+// field: the field arrives cleared.
+TEST_F(Kvd40Plugin, ImageFieldThatNoImageBacksArrivesCleared) {
+  RecordGenerator generator(2);
+  Bytes bitmap;
+  do bitmap = generator.Make(14);
+  while (Get32(bitmap, 8) == 0);  // a bitmap of flag 1 has the layout of every other flag
+  Put32(bitmap, 8, 2);
+  Put64(bitmap, 44, 0);
+  std::vector<Bytes> records = {bitmap};
+  Export how;
+  how.options = {{vexport::kOptionZip, 0}};
+  Bytes package = ExportToStream(records, how);
+  Put32(package, 104 + 32, 0xDEAD);  // the stored image field
+  Imported imported;
+  ImportStream(package, &imported);
+  ASSERT_EQ(imported.run, S_OK);
+  ASSERT_EQ(imported.core.records.size(), 1u);
+  EXPECT_EQ(Get32(imported.core.records[0], 44), 0u);
+  EXPECT_EQ(Get32(imported.core.records[0], 48), 0u);
+}
+
+TEST_F(Kvd40Plugin, RefusesMissingArgumentsAndOtherEndpoints) {
+  CIEKvd40Plugin plugin;
+  plugin.AddRef();
+  RecordingCore core;
+  uint32_t state = 0;
+  uint64_t job = 0;
+  std::wstring missing = kp::Utf8ToWide((dir_ / "missing.kvd").string());
+  tagORVIESOURCE path;
+  path.kind = kEndpointPath;
+  path.path = missing.data();
+  tagORVIESOURCE none;
+  const SIZE page{1, 1};
+  EXPECT_EQ(plugin.BeginExport(&core, nullptr, &path, 1, &page, &state, &job), E_INVALIDARG) << "a path target";
+  EXPECT_EQ(plugin.BeginExport(&core, nullptr, &none, 1, &page, &state, &job), E_INVALIDARG);
+  EXPECT_EQ(plugin.BeginImport(&core, nullptr, &none, 0, &state, &job), E_INVALIDARG);
+  EXPECT_EQ(plugin.BeginImport(&core, nullptr, &path, 0, &state, &job), E_FAIL) << "no such file";
+  EXPECT_EQ(plugin.BeginImport(&core, nullptr, &path, 0, nullptr, &job), E_INVALIDARG);
+  EXPECT_EQ(plugin.RunImport(&core, nullptr, nullptr, nullptr, nullptr, 0, 0), E_INVALIDARG);
+  void* pages = nullptr;
+  uint32_t count = 0;
+  EXPECT_EQ(plugin.GetSourcePages(&pages, &count), E_UNEXPECTED) << "no import under way";
+  EXPECT_EQ(plugin.SetImportOption(150, 1, 0, 0), S_FALSE);
 }
 
 }  // namespace
