@@ -131,12 +131,12 @@ struct Imported {
   RecordingCore core;
 };
 
-void ReadImport(tagORVIESOURCE& source, Imported* out) {
+void ReadImport(tagORVIESOURCE& source, Imported* out, IUnknown* progress = nullptr) {
   CIEKvd40Plugin plugin;
   plugin.AddRef();
   uint64_t job = 0;
   RecordingCore document;
-  out->begin = plugin.BeginImport(&document, nullptr, &source, 0, &out->state, &job);
+  out->begin = plugin.BeginImport(&document, progress, &source, 0, &out->state, &job);
   if (FAILED(out->begin)) return;
   EXPECT_EQ(plugin.PrepareImport(0, out->state, job), S_OK);
   void* pages = nullptr;
@@ -160,11 +160,11 @@ Bytes ExportToStream(std::vector<Bytes>& records, const Export& how = {}) {
   return bytes;
 }
 
-void ImportStream(const Bytes& bytes, Imported* out) {
+void ImportStream(const Bytes& bytes, Imported* out, IUnknown* progress = nullptr) {
   tagORVIESOURCE source;
   source.kind = kEndpointStream;
   source.stream = StreamOn(bytes);
-  ReadImport(source, out);
+  ReadImport(source, out, progress);
   source.stream->Release();
 }
 
@@ -470,6 +470,41 @@ TEST_F(Kvd40Plugin, RefusesMissingArgumentsAndOtherEndpoints) {
   uint32_t count = 0;
   EXPECT_EQ(plugin.GetSourcePages(&pages, &count), E_UNEXPECTED) << "no import under way";
   EXPECT_EQ(plugin.SetImportOption(150, 1, 0, 0), S_FALSE);
+}
+
+// A progress display that keeps what it was shown.
+class RecordingProgress final : public COrvUnknown<IOrvProgress, IID_IOrvProgress> {
+ public:
+  std::vector<float> steps;
+  int shown = 0;
+  HRESULT Step(const float* fraction, HINSTANCE, const char*) override {
+    if (fraction) steps.push_back(*fraction);
+    return S_OK;
+  }
+  HRESULT ShowBar(int show) override {
+    shown += show;
+    return S_OK;
+  }
+  HRESULT PushRange(uint32_t, const float*, int) override { return S_OK; }
+  HRESULT NextRange() override { return S_OK; }
+  HRESULT SetDelay(int32_t, int) override { return S_OK; }
+};
+
+TEST_F(Kvd40Plugin, ImportShowsItsProgressPacketByPacket) {
+  RecordGenerator generator(4);
+  std::vector<Bytes> records;
+  for (int i = 0; i < 4; ++i) records.push_back(MakeRecord(generator, 54));
+  Export how;
+  how.options = {{vexport::kOptionZip, 0}};
+  const Bytes package = ExportToStream(records, how);
+  auto* progress = new RecordingProgress;
+  progress->AddRef();
+  Imported imported;
+  ImportStream(package, &imported, progress);
+  EXPECT_EQ(imported.run, S_OK);
+  EXPECT_EQ(progress->shown, 1);
+  EXPECT_EQ(progress->steps, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+  EXPECT_EQ(progress->Release(), 0u) << "the import let its progress go";
 }
 
 }  // namespace
