@@ -13,6 +13,7 @@ namespace vexport {
 namespace {
 
 constexpr char kContentEntry[] = "content.kvd";
+constexpr char kPreviewEntry[] = "preview.bmp";
 constexpr char kContentExtension[] = ".kvd";
 constexpr size_t kCopyPiece = 32768;
 
@@ -79,10 +80,12 @@ bool ReadCurrentEntry(unzFile archive, std::vector<uint8_t>* content) {
 
 }  // namespace
 
-HRESULT WritePackageArchive(const std::string& path, const std::vector<uint8_t>& content, int level) {
+HRESULT WritePackageArchive(const std::string& path, const std::vector<uint8_t>& content, int level,
+                            const std::vector<uint8_t>* preview) {
   zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
   if (!archive) return E_FAIL;
-  const bool added = AddEntry(archive, kContentEntry, content, level);
+  const bool added =
+      AddEntry(archive, kContentEntry, content, level) && (!preview || AddEntry(archive, kPreviewEntry, *preview, level));
   return zipClose(archive, nullptr) == ZIP_OK && added ? S_OK : E_FAIL;
 }
 

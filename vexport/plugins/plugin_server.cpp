@@ -5,6 +5,7 @@
 #include <new>
 
 #include "vexport/plugins/capability_records.h"
+#include "vexport/plugins/kvd40_plugin.h"
 
 namespace vexport {
 namespace {
@@ -14,6 +15,7 @@ std::atomic<int32_t> g_module_objects{0};
 // A new object of the class with no reference yet, or null for an id the module does not serve.
 IUnknown* NewServedObject(const CLSID& clsid) {
   if (IsEqualCLSID(clsid, CLSID_CIECapsPlugIn)) return new CIECapsPlugIn;
+  if (IsEqualCLSID(clsid, CLSID_CIEKvd40Plugin)) return static_cast<IOrvIEPlugin*>(new CIEKvd40Plugin);
   return nullptr;
 }
 

@@ -13,6 +13,18 @@ namespace vexport::test {
 // Generated run-time records of every type with a stored form: the fields the type has where
 // its layout puts them, packed blocks built in place, and every offset and pointer aimed into
 // a data area at the record's end (or 0).
+inline uint32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+inline void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  std::memcpy(bytes.data() + at, &value, 4);
+}
+inline void Put64(std::vector<uint8_t>& bytes, size_t at, uint64_t value) {
+  std::memcpy(bytes.data() + at, &value, 8);
+}
+
 class RecordGenerator {
  public:
   explicit RecordGenerator(uint32_t seed) : random_(seed) {}

@@ -21,13 +21,9 @@ using vexport::test::kStoredTypes;
 using vexport::test::RecordGenerator;
 using Bytes = std::vector<uint8_t>;
 
-uint32_t Get32(const Bytes& bytes, size_t at) {
-  uint32_t value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-void Put32(Bytes& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
-void Put64(Bytes& bytes, size_t at, uint64_t value) { std::memcpy(bytes.data() + at, &value, 8); }
+using vexport::test::Get32;
+using vexport::test::Put32;
+using vexport::test::Put64;
 
 // A generated run-time record without an image, so that no image data belongs behind it.
 Bytes RecordWithoutImage(RecordGenerator& generator, uint32_t type) {
@@ -170,6 +166,63 @@ TEST(PackageStream, PacketsAnnouncingImageDataAreRefused) {
     PackageStreamReader reader;
     ASSERT_EQ(reader.Open(stream.data(), stream.size()), S_OK) << c.what;
     EXPECT_EQ(reader.Next(&record), c.result) << c.what;
+  }
+}
+
+// Images as four bytes "IMG" and the handle's low byte; a preview whose handle is 0xBAD cannot
+// be written.
+class TaggedImages final : public vexport::PacketImages {
+ public:
+  HRESULT Save(uint64_t image, uint32_t type, Bytes* bytes) override {
+    if (type == 30 && image == 0xBAD) return E_FAIL;
+    bytes->insert(bytes->end(), {'I', 'M', 'G', static_cast<uint8_t>(image)});
+    return S_OK;
+  }
+  HRESULT Load(const uint8_t* bytes, size_t size, uint64_t* image, size_t* consumed) override {
+    if (size < 4 || std::memcmp(bytes, "IMG", 3) != 0) return E_FAIL;
+    *image = 0x7700 + bytes[3];
+    *consumed = 4;
+    return S_OK;
+  }
+};
+
+// Records holding images written and read back: the image follows its packet, the reader puts
+// the loaded handle into the field; a handle whose low half is 0 still announces its image; a
+// preview that cannot be written leaves a packet that announces none.
+TEST(PackageStream, ImagesTravelBehindTheirPackets) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    uint64_t image;
+    uint64_t read;  // the handle the reader gives (0: none)
+  };
+  const Case cases[] = {
+      {"bitmap", 14, 0x21, 0x7721},
+      {"bitmap whose handle's low half is 0", 14, 0x500000000ull, 0x7700},
+      {"preview", 30, 0x33, 0x7733},
+      {"preview that cannot be written", 30, 0xBAD, 0},
+  };
+  for (const Case& c : cases) {
+    RecordGenerator generator(5);
+    Bytes record = RecordWithoutImage(generator, c.type);
+    if (c.type == 14) Put32(record, 8, 0);
+    Put64(record, c.type == 14 ? 44 : 36, c.image);
+    Bytes after = RecordWithoutImage(generator, 54);
+    TaggedImages images;
+    PackageStreamWriter writer({});
+    ASSERT_EQ(writer.PutRecord(record.data(), record.size(), &images), S_OK) << c.what;
+    ASSERT_EQ(writer.PutRecord(after.data(), after.size(), &images), S_OK) << c.what;
+    const Bytes stream = writer.Finish();
+    EXPECT_EQ(Get32(stream, 36) != 0, c.type == 30 && c.read != 0) << c.what;
+    PackageStreamReader reader;
+    ASSERT_EQ(reader.Open(stream.data(), stream.size()), S_OK) << c.what;
+    Bytes read;
+    ASSERT_EQ(reader.Next(&read, &images), S_OK) << c.what;
+    uint64_t handle;
+    std::memcpy(&handle, read.data() + (c.type == 14 ? 44 : 36), 8);
+    EXPECT_EQ(handle, c.read) << c.what;
+    ASSERT_EQ(reader.Next(&read, &images), S_OK) << c.what;
+    EXPECT_EQ(read, after) << c.what;
   }
 }
 
