@@ -11,6 +11,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/desktop_wallpaper.h"
 #include "platform/ui/core/src/monitor_screens.h"
 #include "platform/ui/user.h"
 #include "platform/win/errors.h"
@@ -223,7 +224,7 @@ BOOL SetScreenSaverActive(BOOL active) {
   return TRUE;
 }
 
-BOOL Parameter(UINT action, UINT number, void* data) {
+BOOL Parameter(UINT action, UINT number, void* data, UINT flags) {
   switch (action) {
     case SPI_GETNONCLIENTMETRICS: return GetNonClient(data);
     case SPI_SETNONCLIENTMETRICS: return SetNonClient(data);
@@ -233,6 +234,8 @@ BOOL Parameter(UINT action, UINT number, void* data) {
     case SPI_GETWHEELSCROLLLINES: case SPI_GETWHEELSCROLLCHARS: return Answer(data, UINT{3});
     case SPI_GETCARETWIDTH: return Answer(data, DWORD{1});
     case SPI_GETSCREENSAVEACTIVE: return GetSetting(&Settings::screen_saver_active, data);
+    case SPI_SETDESKWALLPAPER: return kp::ui::SetDeskWallpaper(static_cast<const wchar_t*>(data), flags);
+    case SPI_GETDESKWALLPAPER: return kp::ui::GetDeskWallpaper(static_cast<wchar_t*>(data), number);
     case SPI_SETSCREENSAVEACTIVE: return SetScreenSaverActive(number ? TRUE : FALSE);
     case SPI_GETFOREGROUNDLOCKTIMEOUT: return GetSetting(&Settings::foreground_lock_timeout, data);
     case SPI_SETFOREGROUNDLOCKTIMEOUT:
@@ -243,7 +246,7 @@ BOOL Parameter(UINT action, UINT number, void* data) {
 
 bool ChangesSetting(UINT action) {
   return action == SPI_SETNONCLIENTMETRICS || action == SPI_SETSCREENSAVEACTIVE ||
-         action == SPI_SETFOREGROUNDLOCKTIMEOUT;
+         action == SPI_SETFOREGROUNDLOCKTIMEOUT || action == SPI_SETDESKWALLPAPER;
 }
 
 BOOL SendSettingChange(HWND hwnd, LPARAM action) {
@@ -275,7 +278,7 @@ int GetSystemMetrics(int nIndex) { return kp::ui::RunGuarded<int>(0, [&] { retur
 
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&] {
-    if (!Parameter(uiAction, uiParam, pvParam)) return FALSE;
+    if (!Parameter(uiAction, uiParam, pvParam, fWinIni)) return FALSE;
     if ((fWinIni & SPIF_SENDCHANGE) && ChangesSetting(uiAction)) BroadcastSettingChange(uiAction);
     return TRUE;
   });

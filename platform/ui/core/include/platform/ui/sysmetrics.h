@@ -83,6 +83,14 @@ constexpr int SM_REMOTESESSION = 0x1000;
 // SystemParametersInfoW actions.
 constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
 constexpr UINT SPI_SETSCREENSAVEACTIVE = 0x0011;
+// The desktop wallpaper: pvParam the picture's path (empty removes it), shown by the desktop's
+// background settings in the placement of the current user's "Control Panel\Desktop" values
+// "TileWallpaper" ("1" tiled) and "WallpaperStyle" ("2" stretched; otherwise centred);
+// SPIF_UPDATEINIFILE keeps the path there as "Wallpaper". Fails with ERROR_NOT_SUPPORTED on a
+// desktop without background settings. SPI_GETDESKWALLPAPER reads the kept path into pvParam
+// (uiParam characters).
+constexpr UINT SPI_SETDESKWALLPAPER = 0x0014;
+constexpr UINT SPI_GETDESKWALLPAPER = 0x0073;
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr UINT SPI_SETNONCLIENTMETRICS = 0x002A;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
