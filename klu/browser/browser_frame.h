@@ -358,6 +358,9 @@ class CKluBrowser : public CFrameWnd,
   void OnAssignText();
   // Find and replace (10047) and the statistics (10106) of the photos concerned.
   BOOL OnMetadataCommand(UINT id);
+  // The desktop wallpaper commands: the focused photo in a placement, and the wallpaper removed
+  // after a question; a failure is told.
+  BOOL OnWallpaperCommand(UINT id);
   void OnFindAndReplace();
   void OnStatistics();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.

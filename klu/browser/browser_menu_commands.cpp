@@ -14,6 +14,7 @@
 #include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
+#include "klu/browser/desktop_wallpaper.h"
 #include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -25,6 +26,7 @@ constexpr UINT kNextViewModeCommand = 10502;
 constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 constexpr UINT kDeleteWorkspaceCommand = 10543;
+constexpr UINT kFirstWallpaperCommand = 10116, kLastWallpaperCommand = 10121, kRemoveWallpaperCommand = 10117;
 
 // The operations the rules ask in their test mode.
 class BrowserProbe : public IBrowserCommandProbe {
@@ -151,6 +153,10 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     const IManagerLayoutState* layout = GetManagerLayoutState();
     if (layout != nullptr && SplitModeOfCommand(nID) >= 0) state.splitMode = layout->GetActiveSplitMode();
     if (layout != nullptr && PanelTypeOfCommand(nID) >= 0) state.panelTypesShown = layout->GetActivePanelTypesShown();
+    if (nID >= kFirstWallpaperCommand && nID <= kLastWallpaperCommand) {
+      state.focusedImageType = m_folder.GetFocusedImageType();
+      state.wallpaperSet = nID == kRemoveWallpaperCommand && !CurrentWallpaperPath().empty();
+    }
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
     BrowserProbe probe(*this);

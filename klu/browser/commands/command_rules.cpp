@@ -76,6 +76,9 @@ const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10
                              10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049};
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
+// The focused photo as the wallpaper in its five placements, and the wallpaper's removal.
+const Ids kWallpaperCommands = {10116, 10118, 10119, 10120, 10121};
+constexpr UINT kRemoveWallpaperCommand = 10117;
 // The system's properties sheet and the desktop's own context menu have no counterpart here:
 // shown, but never enabled.
 const Ids kWithoutCounterpart = {10424, 10438};
@@ -96,7 +99,7 @@ const Ids kNotBuiltYet = {
     10028, 10034, 10035, 10036, 10037, 10038, 10039, 10040, 10042, 10043, 10044, 10048,
     10050, 10051, 10052, 10053, 10054, 10056, 10057, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
     10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10097, 10098, 10099, 10103, 10107,
-    10108, 10109, 10116, 10117, 10118, 10119, 10120, 10121, 10357, 10365, 10369, 10372, 10383, 10390, 10433,
+    10108, 10109, 10357, 10365, 10369, 10372, 10383, 10390, 10433,
     10436, 10437, 10439, 10440, 10738};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
@@ -174,6 +177,10 @@ bool OperationRule(UINT command, const BrowserCommandState& state, IBrowserComma
     *update = Enabled(false);
   } else if (In(command, {10042, 10053, 10054})) {
     *update = Enabled(!state.folderItemWithoutFile);
+  } else if (In(command, kWallpaperCommands)) {
+    *update = Enabled(state.focusedImageType == 1 || state.focusedImageType == 3);
+  } else if (command == kRemoveWallpaperCommand) {
+    *update = Enabled(state.wallpaperSet);
   } else if (command == 10371) {
     *update = Enabled(state.thumbnailCache && !state.markedItemWithoutFile);
   } else if (command == 10543) {

@@ -34,6 +34,10 @@ struct BrowserCommandState {
   bool markedItemWithoutFile = false;
   // The focused file is a TIFF file by its extension.
   bool focusedTiff = false;
+  // The focused item's image type (1 a picture, 3 an animation; 0 none), gathered for the
+  // wallpaper commands only, and whether the desktop keeps a wallpaper, for its removal only.
+  int focusedImageType = 0;
+  bool wallpaperSet = false;
   int sortMode = 0;
   int viewMode = 0;
   bool columnHeader = false;

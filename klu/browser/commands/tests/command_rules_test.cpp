@@ -143,6 +143,12 @@ TEST(CommandRules, OperationsInTestModeAndWhatItemsWithoutFilesRefuse) {
       {"the cache and an archive item", With(Archive(), [](auto& s) { s.thumbnailCache = true; }), 10371, false},
       {"no stored workspace to delete", Nothing(), 10543, false},
       {"a stored workspace", With(Nothing(), [](auto& s) { s.workspaceCount = 2; }), 10543, true},
+      {"a picture as the wallpaper", With(OnePhoto(), [](auto& s) { s.focusedImageType = 1; }), 10118, true},
+      {"an animation as the wallpaper", With(OnePhoto(), [](auto& s) { s.focusedImageType = 3; }), 10120, true},
+      {"a video is no wallpaper", With(OnePhoto(), [](auto& s) { s.focusedImageType = 2; }), 10116, false},
+      {"no focused image, no wallpaper", Nothing(), 10121, false},
+      {"no wallpaper to remove", OnePhoto(), 10117, false},
+      {"a wallpaper to remove", With(Nothing(), [](auto& s) { s.wallpaperSet = true; }), 10117, true},
   };
   for (const Case& c : cases) {
     const CommandUpdate update = EvaluateBrowserCommand(c.command, c.browser.state, probe);
