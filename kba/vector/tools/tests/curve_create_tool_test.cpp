@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace kelvo::test {
 namespace {
@@ -61,7 +65,29 @@ class CurveCreateTest : public CreationTest {
     }
     return text;
   }
+  // The view's window as a PNG file, as it stands or after the view's pending drawing, and the
+  // count of pixels two of them differ in (ImageMagick).
+  std::string Photograph(const std::string& name, bool settled = true) {
+    if (dir_.empty()) dir_ = MakeTempDir("curve-marks");
+    if (settled) {
+      view_->Synchronize();
+      kp::ui::null_host::PumpMessages();
+    }
+    const std::string png = (dir_ / (name + ".png")).string();
+    EXPECT_TRUE(kp::ui::null_host::DumpSurfacePng(window_, png));
+    return png;
+  }
+  static long Difference(const std::string& a, const std::string& b) {
+    const RunResult run = RunProgram("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
+    return run.err.empty() ? -1 : std::stol(run.err);
+  }
+  // The view drawn again from the document, with the tools' marks of a repaint.
+  std::string Repainted(const std::string& name) {
+    EXPECT_EQ(view_->DrawDocument(nullptr), S_OK);
+    return Photograph(name);
+  }
   CCurveCreateTool* tool_ = nullptr;
+  std::filesystem::path dir_;
 };
 
 TEST_F(CurveCreateTest, ClicksBuildOneCurveThatClosesOnItsFirstNode) {
@@ -240,6 +266,64 @@ TEST_F(CurveCreateTest, RepaintsDrawTheCurveInProgress) {
   host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
   EXPECT_EQ(lit(), 0u);
   mapper->Release();
+}
+
+// The curve's marks reach the view as the curve grows and changes mode, stand as a repaint
+// draws them, and go with the curve.
+TEST_F(CurveCreateTest, TheCurvesMarksOnTheViewAreWhatARepaintDraws) {
+  Start(0);
+  const std::string plain = Repainted("plain");
+  Click({100, 100});
+  const std::string anchor = Photograph("anchor");
+  EXPECT_GT(Difference(plain, anchor), 0) << "the first node's mark";
+  EXPECT_EQ(Difference(anchor, Repainted("anchor repainted")), 0);
+  // Each step photographed as it stands; a committed segment after the view has drawn the new
+  // object, whose redraw it asked for.
+  struct Step {
+    const char* name;
+    bool commits;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"segment", true, [&] { Click({200, 100}); }},
+      {"handle mode", false, [&] { ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK); }},
+      {"handle pulled", false, [&] { Drag({{200, 100}, {220, 130}, {240, 140}}); }},
+      {"shift", false, [&] { Key(kToolModifierDown, kModifierShift); }},
+      {"shift up, handle mode off", false, [&] {
+         Key(kToolModifierUp, kModifierShift);
+         ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK);
+       }},
+      {"curved segment", true, [&] { Drag({{300, 150}, {320, 170}, {340, 180}}); }},
+      {"escape", false, [&] { EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK); }},
+      {"again", false, [&] { Click({120, 220}); }},
+      {"undo step", false, [&] { host_->OnEvent(nullptr, 414, nullptr); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const std::string shown = Photograph(step.name, step.commits);
+    EXPECT_EQ(Difference(shown, Repainted(std::string(step.name) + " repainted")), 0) << step.name;
+  }
+  EXPECT_FALSE(tool_->InProgress());
+}
+
+// Command 32 during a drag turns the constraint on and tracks the pointer again at once.
+TEST_F(CurveCreateTest, TheConstraintCommandRetracksTheDrag) {
+  Start(1);
+  Click({100, 100});
+  Mouse(kToolLeftDown, {250, 120});
+  Mouse(kToolMouseMove, {300, 140});  // 11.3 degrees from the first node
+  ASSERT_EQ(manager_->FireCommand(group_, 32), S_OK);
+  Mouse(kToolLeftUp, {300, 140});
+  const auto records = SelectedRecords();
+  ASSERT_EQ(records.size(), 1u);
+  std::vector<uint64_t> storage = CurvePack(records[0]);
+  ASSERT_FALSE(storage.empty());
+  const tagMEGAPPLINE_RT pack = mpplMegaPackRecord(reinterpret_cast<uint8_t*>(storage.data()));
+  ASSERT_EQ(pack.count, 1);
+  ASSERT_EQ(pack.lines[0].count, 2);
+  const POINT a = pack.lines[0].points[0], b = pack.lines[0].points[1];
+  const double degrees = std::atan2(std::fabs(double(b.y - a.y)), double(b.x - a.x)) * 180 / M_PI;
+  EXPECT_NEAR(degrees, 15.0, 0.2) << "the end lies on the constrained direction before any further move";
 }
 
 TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {
