@@ -15,6 +15,7 @@
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/curve_node_editor.h"
+#include "kba/vector/tools/tests/creation_fixture.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 
@@ -292,6 +293,42 @@ TEST(CurveNodeMarks, DrawnOnceTheyChangeTheirPixelsAndTwiceNone) {
   editor.DrawCreationMarks(mapper.get(), canvas.dc(), true);
   editor.DrawCreationMarks(mapper.get(), canvas.dc(), true);
   EXPECT_EQ(Lit(canvas), 0u);
+}
+
+// After a change the next update of the command states fires command 46 plus the selected
+// node's type once: 46 for none, 47 symmetric, 48 smooth, 49 cusp.
+TEST_F(CurveNodeInteraction, TheNodeTypeIsFiredOnceAfterAChange) {
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  StyleSource recorder;
+  ASSERT_EQ(host->AddTool(&recorder, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  host->Start();
+  ui_->SetContext(nullptr, nullptr, host);
+  const struct {
+    int type;  // the node type to give the selected node, or -1 for no node selected
+    uint32_t fired;
+  } rows[] = {{-1, 46}, {kNodeTypeCusp, 49}, {kNodeTypeSmooth, 48}, {kNodeTypeSymmetric, 47}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fired);
+    // Two curved segments meeting in a cusp.
+    CCurveNodeEditor editor;
+    editor.NewPath();
+    editor.AddBezier({-30000, 0}, {-20000, 0}, {-10000, -10000}, {0, 0});
+    editor.AddBezier({0, 0}, {30000, 0}, {40000, 10000}, {50000, 0});
+    editor.Path(0).SelectStart(1, row.type >= 0);
+    editor.Normalise();
+    if (row.type >= 0) editor.SetNodeType(row.type);
+    editor.Normalise();
+    // Enabled, whatever the states of the last update left.
+    for (uint32_t item = 46; item <= 49; ++item) ui_->SetStateBits(group_, item, kUIStateEnabled, 0);
+    recorder.fired.clear();
+    editor.UpdateCommandStates(ui_);
+    editor.UpdateCommandStates(ui_);
+    EXPECT_EQ(recorder.fired, std::vector<uint32_t>{row.fired}) << "once, for the change";
+  }
+  ui_->SetContext(nullptr, nullptr, nullptr);
+  host->RemoveTool(&recorder);
+  host->Release();
 }
 
 TEST_F(CurveNodeInteraction, RedrawingTheChangesGivesTheNewMarks) {
