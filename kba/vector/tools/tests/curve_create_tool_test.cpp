@@ -17,6 +17,7 @@
 
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tools/curve_create_tool.h"
+#include "kba/vector/tools/curve_record.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
@@ -179,6 +180,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "1:A 2:B 3:H 4:C 100:C"},
         ContinueCase{"OptionOff", false, 1, {{200, 100}, {230, 140}, {260, 180}}, ""}),
     [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
+
+// A curve of two open sub-paths, A to B and C to D, continues on the sub-path whose end node
+// was pressed, the others kept as they were.
+TEST_F(CurveCreateTest, ACurveContinuesOnTheSubPathWhoseEndWasPressed) {
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({100, 200}), d = Snapped({200, 200});
+  const POINT e = Snapped({260, 60});
+  const struct {
+    const char* what;
+    POINT press;
+    std::string outline;
+  } rows[] = {
+      {"the first sub-path's end", {200, 100}, "open" + Node(1, a) + Node(1, b) + Node(100, e) + "open" + Node(1, c) + Node(100, d)},
+      {"the last sub-path's start", {100, 200}, "open" + Node(1, a) + Node(100, b) + "open" + Node(1, d) + Node(1, c) + Node(100, e)},
+  };
+  Start(1);
+  manager_->SetStateBits(group_, 39, 1, 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    IOrvSelection* selection = nullptr;
+    ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+    selection->DeleteObjects();
+    selection->Release();
+    POINT first[] = {a, b}, second[] = {c, d};
+    int32_t kinds[][2] = {{kKindLine, kKindEnd}, {kKindLine, kKindEnd}};
+    tagMEGAPLINE_RT lines[] = {{first, kinds[0], 2, 0}, {second, kinds[1], 2, 0}};
+    const tagMEGAPPLINE_RT outline{lines, 2};
+    // Drawn with the current pen, so that a press on the line hits it.
+    ObjectRecord record = CurveRecord(outline, 1);
+    record.SetStyle(0, pen_, 2);
+    {
+      const DocumentChannel session(document_);
+      tagORVACTIVEPOSITION_RT position{{sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId}, 1, 0};
+      ASSERT_EQ(session.Send(&position.header, 0), S_OK);
+      ASSERT_EQ(session.Send(record.Header(), kSendNewObject), S_OK);
+    }
+    Click(row.press);
+    Click({260, 60});
+    EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(Outline(), row.outline);
+  }
+}
 
 TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {
   Start(0);  // continuing, curved segments allowed
