@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,7 +20,6 @@
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
-#include "tests/support/test_support.h"
 
 namespace kelvo::test {
 namespace {
@@ -66,29 +64,12 @@ class CurveCreateTest : public CreationTest {
     }
     return text;
   }
-  // The view's window as a PNG file, as it stands or after the view's pending drawing, and the
-  // count of pixels two of them differ in (ImageMagick).
-  std::string Photograph(const std::string& name, bool settled = true) {
-    if (dir_.empty()) dir_ = MakeTempDir("curve-marks");
-    if (settled) {
-      view_->Synchronize();
-      kp::ui::null_host::PumpMessages();
-    }
-    const std::string png = (dir_ / (name + ".png")).string();
-    EXPECT_TRUE(kp::ui::null_host::DumpSurfacePng(window_, png));
-    return png;
-  }
-  static long Difference(const std::string& a, const std::string& b) {
-    const RunResult run = RunProgram("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
-    return run.err.empty() ? -1 : std::stol(run.err);
-  }
   // The view drawn again from the document, with the tools' marks of a repaint.
   std::string Repainted(const std::string& name) {
     EXPECT_EQ(view_->DrawDocument(nullptr), S_OK);
     return Photograph(name);
   }
   CCurveCreateTool* tool_ = nullptr;
-  std::filesystem::path dir_;
 };
 
 TEST_F(CurveCreateTest, ClicksBuildOneCurveThatClosesOnItsFirstNode) {
