@@ -13,6 +13,7 @@
 #include "kba/runtime/live_objects.h"
 #include "kba/orv_selection.h"
 #include "kba/tool_events.h"
+#include "kba/tool_plugins.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
 #include "kba/vector/document/object_enum.h"
@@ -520,6 +521,9 @@ HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEn
 CDocUnknown::CDocUnknown() : document_(this), view_server_(this), host_(this), transport_(this) {
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
+  // The tool plug-ins add their tools to each new host; one that fails to attach leaves the
+  // document usable with the tools attached before it.
+  if (whole_) KvdAttachToolPlugins(&host_, nullptr);
   KbaLiveObjectCountAdd(1);
   KvdRegisterDocument(this);
   references_ = 0;

@@ -315,10 +315,18 @@ HRESULT COrvDocument::SnapPoint(IOrvMapper* mapper, int32_t page, const POINT* i
   if (!page_node) return E_INVALIDARG;
   *out = *in;
   int best_x = INT_MAX, best_y = INT_MAX;
+  // Each set of guide lines catches points only while it is shown and snapping is on for it.
+  const auto snaps = [this](uint32_t shown, uint32_t snapping) {
+    return (setup_.display & shown) && (setup_.display & snapping);
+  };
   if (!(flags & 1)) {
-    data->SnapToGuideLines(page_node, mapper, setup_.snap_range, *in, out, &best_x, &best_y);
+    if (snaps(kDisplayGuides, kDisplayGuidesSnap)) {
+      data->SnapToGuideLines(page_node, mapper, setup_.snap_range, *in, out, &best_x, &best_y);
+    }
     CStdNode* master = data->GetMasterPage();
-    if (master != page_node) data->SnapToGuideLines(master, mapper, setup_.snap_range, *in, out, &best_x, &best_y);
+    if (master != page_node && snaps(kDisplayMasterGuides, kDisplayMasterGuidesSnap)) {
+      data->SnapToGuideLines(master, mapper, setup_.snap_range, *in, out, &best_x, &best_y);
+    }
   }
   const tagORVGRIDDATA& grid = *data->GetGridData();
   const bool grid_on = (grid.flags & kGridSnap) && (grid.flags & kGridShown) && grid.step_x > 0 && grid.step_y > 0;

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kba/orv_document.h"
 #include "kba/runtime.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine.h"
+#include "platform/com/com.h"
 #include "platform/com/object.h"
 #include "tests/support/test_support.h"
 
@@ -28,6 +31,8 @@ constexpr CLSID ShapeClass(char plugin, uint32_t index) {
 }
 
 std::vector<std::string> g_log;
+// The hosts each plug-in was attached to, by plug-in name.
+std::vector<std::pair<char, IOrvToolHost*>> g_attached;
 
 // A plug-in named by one character with `kShapes` standard shapes; '2' fails to attach to any
 // host but the null one.
@@ -44,6 +49,7 @@ class TestPlugIn final : public kp::ComObject<IOrvPlugIn, IID_IOrvPlugIn> {
     return S_OK;
   }
   HRESULT AttachToolHost(IOrvToolHost* host, intptr_t* chain) override {
+    if (host) g_attached.emplace_back(kName, host);
     if (kName == '2' && host) return E_ABORT;
     *chain = *chain * 10 + (kName - '0');
     return S_OK;
@@ -162,6 +168,19 @@ TEST_F(ToolPlugins, LoadOrderAndShapeNumbers) {
   EXPECT_EQ(KvdCAPGetStdShapeToolCount(), 0u);
   KvdForgetToolPlugins();
   EXPECT_EQ(KvdLoadToolPlugin(kDeclining), S_OK);
+}
+
+// A new document's tool host is attached to each plug-in in list order; the failure of the last
+// one leaves the document whole.
+TEST_F(ToolPlugins, ANewDocumentsHostIsAttachedToThePlugins) {
+  ASSERT_EQ(KvdLoadToolPluginsOf("KdaToolPlugin", &ScanFixture), S_OK);
+  g_attached.clear();
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvToolHost, &made), S_OK);
+  auto* host = static_cast<IOrvToolHost*>(made);
+  const std::vector<std::pair<char, IOrvToolHost*>> expected{{'0', host}, {'2', host}};
+  EXPECT_EQ(g_attached, expected);
+  host->Release();
 }
 
 TEST_F(ToolPlugins, NoGlobalObjectNoLoad) {

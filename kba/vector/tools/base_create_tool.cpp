@@ -225,7 +225,8 @@ void CBaseCreateTool::RedrawNewObject() {
   if (SUCCEEDED(selection->GetInfo(&summary)) && summary &&
       SUCCEEDED(document_->QueryInterface(IID_IOrvViewServer, &found)) && found) {
     auto* views = static_cast<IOrvViewServer*>(found);
-    views->InvalidatePage(ActivePage(), &summary->bounds);
+    // The drawn bounds take in the pen, which reaches past the outline.
+    views->InvalidatePage(ActivePage(), &summary->drawn_bounds);
     views->Release();
   }
   selection->Release();

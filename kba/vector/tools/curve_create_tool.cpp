@@ -152,24 +152,37 @@ void CCurveCreateTool::DrawMarks(HDC dc, IOrvMapper* mapper, POINT, POINT) {
 
 void CCurveCreateTool::OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) {
   uint32_t page = 0;
-  if (idle_ || !view || !mapper || !dc || FAILED(view->GetCurrentPage(&page)) ||
+  if (!shown_.in_progress || !view || !mapper || !dc || FAILED(view->GetCurrentPage(&page)) ||
       static_cast<int32_t>(page) != ActivePage()) {
     return;
   }
   const int previous = SetROP2(dc, R2_NOTXORPEN);
   const HPEN dotted = CreatePen(PS_DOT, 0, kControlColour);
-  POINT v[2] = {anchor_, control_};
+  POINT v[2] = {shown_.anchor, shown_.control};
   mapper->TransformPoints(v, v, 2, nullptr, nullptr, 0);
   if (editor_.GetSegmentCount() > 0) {
-    editor_.DrawCreationMarks(mapper, dc, handle_mode_ || handle_moved_);
-    if (handle_moved_) DrawControlLine(dc, v[0], v[1], dotted, false, false);
-  } else if (curved_) {
+    editor_.DrawCreationMarks(mapper, dc, shown_.handles || shown_.handle_moved);
+    if (shown_.handle_moved) DrawControlLine(dc, v[0], v[1], dotted, false, false);
+  } else if (shown_.curved) {
     DrawMirroredControlLine(dc, v[0], v[1], dotted, false);
   } else {
     DrawHandleMark(dc, v[0], 1);
   }
   if (dotted) DeleteObject(dotted);
   SetROP2(dc, previous);
+}
+
+void CCurveCreateTool::HideCurveMarks() {
+  if (!shown_.in_progress) return;
+  if (host_) host_->EraseFeedback(nullptr, this);
+  shown_ = ShownMarks{};
+}
+
+void CCurveCreateTool::ShowCurveMarks() {
+  HideCurveMarks();
+  if (idle_) return;
+  shown_ = ShownMarks{true, curved_ != 0, handle_mode_ != 0, handle_moved_ != 0, anchor_, control_};
+  if (host_) host_->DrawFeedback(nullptr, this);
 }
 
 void CCurveCreateTool::StartDrag(POINT* start) {
@@ -202,7 +215,7 @@ void CCurveCreateTool::ContinueCurveAt(POINT press) {
       continue;
     }
     if (!TakeUpCurve(object, press, tolerance)) {
-      Reset();
+      CancelCurve();
       return;
     }
     if (IOrvSelection* selection = nullptr; SUCCEEDED(document_->GetSelection(&selection)) && selection) {
@@ -265,6 +278,7 @@ void CCurveCreateTool::TrackDrag(POINT* current) {
       idle_ = 0;
       segment_ = 1;
       ShowHandles(false);
+      ShowCurveMarks();
     }
   } else if (straight_only_) {
     end_ = OntoFirstNode(Constrained(anchor_, pointer));
@@ -288,9 +302,11 @@ void CCurveCreateTool::TrackDrag(POINT* current) {
 
 HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
   if (handle_mode_) {
+    HideCurveMarks();
     SetHandleMode(false);
     if (straight_only_ || Within(control_, anchor_, kCurvePixels)) SetCurved(false);
     handle_moved_ = 1;
+    ShowCurveMarks();
     return S_OK;
   }
   if (idle_) {
@@ -303,6 +319,7 @@ HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
     if (straight_only_ || Within(control_, anchor_, kCurvePixels)) SetCurved(false);
     first_node_ = anchor_;
     Enable(kCommandContinue, false);
+    ShowCurveMarks();
     return S_OK;
   }
   POINT box[4] = {anchor_, end_, control_, second_};
@@ -312,6 +329,7 @@ HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
   const auto [top, bottom] = std::minmax_element(box, box + used, [](POINT a, POINT b) { return a.y < b.y; });
   if (right->x - left->x < kSmallestPixels && bottom->y - top->y < kSmallestPixels) return S_OK;
 
+  HideCurveMarks();
   if (editor_.PathCount() == 0) editor_.NewPath();
   if (curved_) editor_.AddBezier(anchor_, control_, second_, end_);
   else editor_.AddLine(anchor_, end_);
@@ -335,9 +353,15 @@ HRESULT CCurveCreateTool::Finish(IOrvMapper* mapper, POINT, POINT) {
     Enable(kCommandContinue, false);
     SetHandleMode(false);
     handle_moved_ = 0;
+    ShowCurveMarks();
   }
   if (SUCCEEDED(committed)) RedrawNewObject();
   return committed;
+}
+
+void CCurveCreateTool::CancelCurve() {
+  HideCurveMarks();
+  Reset();
 }
 
 void CCurveCreateTool::Reset() {
@@ -365,16 +389,24 @@ HRESULT CCurveCreateTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, 
   const CommandGroup commands(ui_manager_, GUID_UIDocument);
   if (manager != ui_manager_ || !commands.Found() || group != commands.Index()) return 1;
   switch (command) {
-    case kCommandConstrain: angle_constraint_ = !angle_constraint_; return S_OK;
+    case kCommandConstrain:
+      angle_constraint_ = !angle_constraint_;
+      if (dragging_) Retrack();
+      return S_OK;
     case kCommandStraight: curved_ = 0; return S_OK;
     case kCommandCurved:
       curved_ = 1;
       control_ = anchor_;
       return S_OK;
-    case kCommandCancel: Reset(); return S_OK;
-    case kCommandHandleMode: SetHandleMode(!handle_mode_); return S_OK;
+    case kCommandCancel: CancelCurve(); return S_OK;
+    case kCommandHandleMode:
+      HideCurveMarks();
+      SetHandleMode(!handle_mode_);
+      ShowCurveMarks();
+      return S_OK;
     case kCommandFinish: {
       if (editor_.GetSegmentCount() < 1) return S_OK;
+      HideCurveMarks();
       const HRESULT committed = editor_.GetSegmentCount() > 1 ? Commit() : S_OK;
       if (SUCCEEDED(committed)) RedrawNewObject();
       Reset();
@@ -386,7 +418,7 @@ HRESULT CCurveCreateTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, 
 
 HRESULT CCurveCreateTool::OnKeyDown(uint32_t key) {
   if (key == kToolKeyEscape && !dragging_) {
-    Reset();
+    CancelCurve();
     return S_OK;
   }
   if (key >= 11 && key <= 14) return S_OK;
@@ -412,7 +444,9 @@ HRESULT CCurveCreateTool::OnModifierDown(uint32_t modifier) {
     handle_offset_ = {end_.x - second_.x, end_.y - second_.y};
     Retrack();
   } else if (!idle_ && editor_.GetSegmentCount() > 0 && !straight_only_) {
+    HideCurveMarks();
     SetHandleMode(true);
+    ShowCurveMarks();
   }
   return S_OK;
 }
@@ -426,10 +460,11 @@ HRESULT CCurveCreateTool::OnModifierUp(uint32_t modifier) {
 }
 
 void CCurveCreateTool::OnCancelTransient() {
+  HideCurveMarks();
   ShowHandles(true);
   CBaseCreateTool::OnCancelTransient();
 }
 
 void CCurveCreateTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
-  if (code == kUndoStepDone) Reset();
+  if (code == kUndoStepDone) CancelCurve();
 }

@@ -25,7 +25,7 @@ class CCurveCreateTool final : public CBaseCreateTool {
   HRESULT OnModifierDown(uint32_t modifier) override;
   HRESULT OnModifierUp(uint32_t modifier) override;
   void OnCancelTransient() override;
-  void OnEvent303() override { Reset(); }
+  void OnEvent303() override { CancelCurve(); }
   void OnRangeEvent(IOrvTool* sender, uint32_t code, void* record) override;
   HRESULT BeginMarks(HDC dc) override;
   void EndMarks(HDC dc) override;
@@ -57,6 +57,12 @@ class CCurveCreateTool final : public CBaseCreateTool {
   bool TakeUpCurve(IOrvObject* object, POINT press, int tolerance);
   // Ends the curve in progress; what was committed stays.
   void Reset();
+  // Takes the curve's marks off the views, then ends it.
+  void CancelCurve();
+  // The curve's marks in every view: shown as the tool stands now, or taken away. Views paint
+  // what was last shown, so taking the marks away always undoes exactly what is on screen.
+  void ShowCurveMarks();
+  void HideCurveMarks();
   HRESULT Commit();
 
   HPEN control_pen_ = nullptr;
@@ -83,4 +89,13 @@ class CCurveCreateTool final : public CBaseCreateTool {
   POINT first_node_{};
   // The press of this drag placed a segment's end.
   int32_t segment_ = 0;
+  // What the views show of the curve in progress; nothing while `in_progress` is false.
+  struct ShownMarks {
+    bool in_progress = false;
+    bool curved = false;
+    bool handles = false;
+    bool handle_moved = false;
+    POINT anchor{};
+    POINT control{};
+  } shown_;
 };

@@ -405,7 +405,7 @@ TEST_F(DocumentObjects, TheObjectFoundAtAPointIsTheTopmostShapelyPutsItIn) {
   EXPECT_EQ(document_->GetPageBounds(0, 0, &a, &b, &c), S_FALSE);  // the master page holds nothing
 }
 
-TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
+TEST_F(DocumentObjects, PointsSnapToShownSnappingGuideLinesThenTheGridThenTheViewsGrid) {
   CStdNode* page = data_->GetPage(1);
   data_->AddGuideLine(page, 100000, 0);                      // vertical, at x = 100000
   data_->AddGuideLine(data_->GetMasterPage(), 200000, 1);  // horizontal on the master page
@@ -418,8 +418,19 @@ TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
   gridded.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 700);
   tagORVGRIDDATA& grid = *data_->GetGridData();
   constexpr int kNone = INT_MAX;
+  // Which guide lines are shown and snapping: page shown, page snapping, master shown, master snapping.
+  constexpr uint32_t kAll = 0xF, kPageOff = 0xD, kPageHidden = 0xE, kMasterOff = 0x7, kMasterHidden = 0xB;
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
+  const auto show_guides = [layers](uint32_t guides) {
+    const uint32_t ids[] = {kLayerVisible, kLayerSnap};
+    int64_t page[] = {guides & 1, (guides >> 1) & 1}, master[] = {(guides >> 2) & 1, (guides >> 3) & 1};
+    EXPECT_EQ(layers->Properties(1, kLayerGuides, ids, page, 2), S_OK);
+    EXPECT_EQ(layers->Properties(1, kLayerMasterGuides, ids, master, 2), S_OK);
+  };
   struct Case {
     const char* name;
+    uint32_t guides;
     uint32_t grid_flags;
     COrvMapper* mapper;
     POINT in;
@@ -427,23 +438,28 @@ TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
     HRESULT result;
     POINT out, distances;
   } cases[] = {
-      {"a guide line of the page", 0, &mapper, {100400, 150000}, 0, S_OK, {100000, 150000}, {400, kNone}},
-      {"one of the master page", 0, &mapper, {50000, 199100}, 0, S_OK, {50000, 200000}, {kNone, 900}},
-      {"both at once", 0, &mapper, {99500, 200300}, 0, S_OK, {100000, 200000}, {500, 300}},
-      {"beyond the range", 0, &mapper, {101000, 150000}, 0, S_FALSE, {101000, 150000}, {kNone, kNone}},
-      {"guide lines left out", 0, &mapper, {100400, 150000}, 1, S_FALSE, {100400, 150000}, {kNone, kNone}},
-      {"the grid, shown and snapping", 0xC, &mapper, {100400, 150260}, 1, S_OK, {100500, 150500}, {100, 240}},
-      {"the grid on the free axis", 0xC, &mapper, {100400, 150260}, 0, S_OK, {100000, 150500}, {400, 240}},
-      {"a grid not shown", 0x4, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
-      {"a grid not snapping", 0x8, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
-      {"the grid left out", 0xC, &mapper, {100400, 150260}, 3, S_FALSE, {100400, 150260}, {kNone, kNone}},
-      {"the view's grid", 0, &gridded, {100400, 150260}, 3, S_OK, {100800, 150500}, {400, 240}},
-      {"the view's grid after the guides", 0, &gridded, {100400, 150260}, 2, S_OK, {100000, 150500}, {400, 240}},
-      {"the view's grid left out", 0, &gridded, {100400, 150260}, 7, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"a guide line of the page", kAll, 0, &mapper, {100400, 150000}, 0, S_OK, {100000, 150000}, {400, kNone}},
+      {"one of the master page", kAll, 0, &mapper, {50000, 199100}, 0, S_OK, {50000, 200000}, {kNone, 900}},
+      {"both at once", kAll, 0, &mapper, {99500, 200300}, 0, S_OK, {100000, 200000}, {500, 300}},
+      {"page guide lines not snapping", kPageOff, 0, &mapper, {100400, 150000}, 0, S_FALSE, {100400, 150000}, {kNone, kNone}},
+      {"page guide lines hidden", kPageHidden, 0, &mapper, {100400, 150000}, 0, S_FALSE, {100400, 150000}, {kNone, kNone}},
+      {"master guide lines not snapping", kMasterOff, 0, &mapper, {99500, 200300}, 0, S_OK, {100000, 200300}, {500, kNone}},
+      {"master guide lines hidden", kMasterHidden, 0, &mapper, {50000, 199100}, 0, S_FALSE, {50000, 199100}, {kNone, kNone}},
+      {"beyond the range", kAll, 0, &mapper, {101000, 150000}, 0, S_FALSE, {101000, 150000}, {kNone, kNone}},
+      {"guide lines left out", kAll, 0, &mapper, {100400, 150000}, 1, S_FALSE, {100400, 150000}, {kNone, kNone}},
+      {"the grid, shown and snapping", kAll, 0xC, &mapper, {100400, 150260}, 1, S_OK, {100500, 150500}, {100, 240}},
+      {"the grid on the free axis", kAll, 0xC, &mapper, {100400, 150260}, 0, S_OK, {100000, 150500}, {400, 240}},
+      {"a grid not shown", kAll, 0x4, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"a grid not snapping", kAll, 0x8, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"the grid left out", kAll, 0xC, &mapper, {100400, 150260}, 3, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"the view's grid", kAll, 0, &gridded, {100400, 150260}, 3, S_OK, {100800, 150500}, {400, 240}},
+      {"the view's grid after the guides", kAll, 0, &gridded, {100400, 150260}, 2, S_OK, {100000, 150500}, {400, 240}},
+      {"the view's grid left out", kAll, 0, &gridded, {100400, 150260}, 7, S_FALSE, {100400, 150260}, {kNone, kNone}},
   };
   grid.step_x = grid.step_y = 500;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    show_guides(c.guides);
     grid.flags = c.grid_flags;
     POINT out{}, distances{};
     EXPECT_EQ(document_->SnapPoint(c.mapper, 1, &c.in, &out, &distances, c.flags), c.result);
@@ -452,6 +468,7 @@ TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
     EXPECT_EQ(distances.x, c.distances.x);
     EXPECT_EQ(distances.y, c.distances.y);
   }
+  layers->Release();
   POINT out{};
   const POINT in{0, 0};
   EXPECT_EQ(document_->SnapPoint(nullptr, 1, &in, &out, nullptr, 0), E_INVALIDARG);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
+#include "tests/support/test_support.h"
 
 namespace kelvo::test {
 
@@ -289,7 +291,25 @@ class CreationTest : public DocumentTest {
     return named == S_OK && name ? name : "none";
   }
 
+  // The view's window as a PNG file, as it stands or after the view's pending drawing, and the
+  // count of pixels two of them differ in (ImageMagick).
+  std::string Photograph(const std::string& name, bool settled = true) {
+    if (photos_.empty()) photos_ = MakeTempDir("tool-marks");
+    if (settled) {
+      view_->Synchronize();
+      kp::ui::null_host::PumpMessages();
+    }
+    const std::string png = (photos_ / (name + ".png")).string();
+    EXPECT_TRUE(kp::ui::null_host::DumpSurfacePng(window_, png));
+    return png;
+  }
+  static long Difference(const std::string& a, const std::string& b) {
+    const RunResult run = RunProgram("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
+    return run.err.empty() ? -1 : std::stol(run.err);
+  }
+
   kp::ui::null_host::Scope null_host_;
+  std::filesystem::path photos_;
   HWND window_ = nullptr;
   IOrvViewServer* server_ = nullptr;
   IOrvView* view_ = nullptr;

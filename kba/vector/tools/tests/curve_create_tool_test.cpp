@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tools/curve_create_tool.h"
+#include "kba/vector/tools/curve_record.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
@@ -60,6 +63,11 @@ class CurveCreateTest : public CreationTest {
       }
     }
     return text;
+  }
+  // The view drawn again from the document, with the tools' marks of a repaint.
+  std::string Repainted(const std::string& name) {
+    EXPECT_EQ(view_->DrawDocument(nullptr), S_OK);
+    return Photograph(name);
   }
   CCurveCreateTool* tool_ = nullptr;
 };
@@ -154,6 +162,48 @@ INSTANTIATE_TEST_SUITE_P(
         ContinueCase{"OptionOff", false, 1, {{200, 100}, {230, 140}, {260, 180}}, ""}),
     [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
 
+// A curve of two open sub-paths, A to B and C to D, continues on the sub-path whose end node
+// was pressed, the others kept as they were.
+TEST_F(CurveCreateTest, ACurveContinuesOnTheSubPathWhoseEndWasPressed) {
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({100, 200}), d = Snapped({200, 200});
+  const POINT e = Snapped({260, 60});
+  const struct {
+    const char* what;
+    POINT press;
+    std::string outline;
+  } rows[] = {
+      {"the first sub-path's end", {200, 100}, "open" + Node(1, a) + Node(1, b) + Node(100, e) + "open" + Node(1, c) + Node(100, d)},
+      {"the last sub-path's start", {100, 200}, "open" + Node(1, a) + Node(100, b) + "open" + Node(1, d) + Node(1, c) + Node(100, e)},
+  };
+  Start(1);
+  manager_->SetStateBits(group_, 39, 1, 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    IOrvSelection* selection = nullptr;
+    ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+    selection->DeleteObjects();
+    selection->Release();
+    POINT first[] = {a, b}, second[] = {c, d};
+    int32_t kinds[][2] = {{kKindLine, kKindEnd}, {kKindLine, kKindEnd}};
+    tagMEGAPLINE_RT lines[] = {{first, kinds[0], 2, 0}, {second, kinds[1], 2, 0}};
+    const tagMEGAPPLINE_RT outline{lines, 2};
+    // Drawn with the current pen, so that a press on the line hits it.
+    ObjectRecord record = CurveRecord(outline, 1);
+    record.SetStyle(0, pen_, 2);
+    {
+      const DocumentChannel session(document_);
+      tagORVACTIVEPOSITION_RT position{{sizeof position, kRecordActivePosition, 0, 0, 0, 0, kNoRecordId}, 1, 0};
+      ASSERT_EQ(session.Send(&position.header, 0), S_OK);
+      ASSERT_EQ(session.Send(record.Header(), kSendNewObject), S_OK);
+    }
+    Click(row.press);
+    Click({260, 60});
+    EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(Outline(), row.outline);
+  }
+}
+
 TEST_F(CurveCreateTest, ADragPullsTheEndNodesHandle) {
   Start(0);  // continuing, curved segments allowed
   Click({100, 100});
@@ -240,6 +290,64 @@ TEST_F(CurveCreateTest, RepaintsDrawTheCurveInProgress) {
   host_->OnEvent(nullptr, kToolDrawFeedback, &paint);
   EXPECT_EQ(lit(), 0u);
   mapper->Release();
+}
+
+// The curve's marks reach the view as the curve grows and changes mode, stand as a repaint
+// draws them, and go with the curve.
+TEST_F(CurveCreateTest, TheCurvesMarksOnTheViewAreWhatARepaintDraws) {
+  Start(0);
+  const std::string plain = Repainted("plain");
+  Click({100, 100});
+  const std::string anchor = Photograph("anchor");
+  EXPECT_GT(Difference(plain, anchor), 0) << "the first node's mark";
+  EXPECT_EQ(Difference(anchor, Repainted("anchor repainted")), 0);
+  // Each step photographed as it stands; a committed segment after the view has drawn the new
+  // object, whose redraw it asked for.
+  struct Step {
+    const char* name;
+    bool commits;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"segment", true, [&] { Click({200, 100}); }},
+      {"handle mode", false, [&] { ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK); }},
+      {"handle pulled", false, [&] { Drag({{200, 100}, {220, 130}, {240, 140}}); }},
+      {"shift", false, [&] { Key(kToolModifierDown, kModifierShift); }},
+      {"shift up, handle mode off", false, [&] {
+         Key(kToolModifierUp, kModifierShift);
+         ASSERT_EQ(manager_->FireCommand(group_, 40), S_OK);
+       }},
+      {"curved segment", true, [&] { Drag({{300, 150}, {320, 170}, {340, 180}}); }},
+      {"escape", false, [&] { EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK); }},
+      {"again", false, [&] { Click({120, 220}); }},
+      {"undo step", false, [&] { host_->OnEvent(nullptr, 414, nullptr); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const std::string shown = Photograph(step.name, step.commits);
+    EXPECT_EQ(Difference(shown, Repainted(std::string(step.name) + " repainted")), 0) << step.name;
+  }
+  EXPECT_FALSE(tool_->InProgress());
+}
+
+// Command 32 during a drag turns the constraint on and tracks the pointer again at once.
+TEST_F(CurveCreateTest, TheConstraintCommandRetracksTheDrag) {
+  Start(1);
+  Click({100, 100});
+  Mouse(kToolLeftDown, {250, 120});
+  Mouse(kToolMouseMove, {300, 140});  // 11.3 degrees from the first node
+  ASSERT_EQ(manager_->FireCommand(group_, 32), S_OK);
+  Mouse(kToolLeftUp, {300, 140});
+  const auto records = SelectedRecords();
+  ASSERT_EQ(records.size(), 1u);
+  std::vector<uint64_t> storage = CurvePack(records[0]);
+  ASSERT_FALSE(storage.empty());
+  const tagMEGAPPLINE_RT pack = mpplMegaPackRecord(reinterpret_cast<uint8_t*>(storage.data()));
+  ASSERT_EQ(pack.count, 1);
+  ASSERT_EQ(pack.lines[0].count, 2);
+  const POINT a = pack.lines[0].points[0], b = pack.lines[0].points[1];
+  const double degrees = std::atan2(std::fabs(double(b.y - a.y)), double(b.x - a.x)) * 180 / M_PI;
+  EXPECT_NEAR(degrees, 15.0, 0.2) << "the end lies on the constrained direction before any further move";
 }
 
 TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {

@@ -5,6 +5,7 @@
 // the expected pixels and drawn twice leave the surface as it was.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/curve_node_editor.h"
+#include "kba/vector/tools/tests/creation_fixture.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 
@@ -294,6 +296,42 @@ TEST(CurveNodeMarks, DrawnOnceTheyChangeTheirPixelsAndTwiceNone) {
   EXPECT_EQ(Lit(canvas), 0u);
 }
 
+// After a change the next update of the command states fires command 46 plus the selected
+// node's type once: 46 for none, 47 symmetric, 48 smooth, 49 cusp.
+TEST_F(CurveNodeInteraction, TheNodeTypeIsFiredOnceAfterAChange) {
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  StyleSource recorder;
+  ASSERT_EQ(host->AddTool(&recorder, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  host->Start();
+  ui_->SetContext(nullptr, nullptr, host);
+  const struct {
+    int type;  // the node type to give the selected node, or -1 for no node selected
+    uint32_t fired;
+  } rows[] = {{-1, 46}, {kNodeTypeCusp, 49}, {kNodeTypeSmooth, 48}, {kNodeTypeSymmetric, 47}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fired);
+    // Two curved segments meeting in a cusp.
+    CCurveNodeEditor editor;
+    editor.NewPath();
+    editor.AddBezier({-30000, 0}, {-20000, 0}, {-10000, -10000}, {0, 0});
+    editor.AddBezier({0, 0}, {30000, 0}, {40000, 10000}, {50000, 0});
+    editor.Path(0).SelectStart(1, row.type >= 0);
+    editor.Normalise();
+    if (row.type >= 0) editor.SetNodeType(row.type);
+    editor.Normalise();
+    // Enabled, whatever the states of the last update left.
+    for (uint32_t item = 46; item <= 49; ++item) ui_->SetStateBits(group_, item, kUIStateEnabled, 0);
+    recorder.fired.clear();
+    editor.UpdateCommandStates(ui_);
+    editor.UpdateCommandStates(ui_);
+    EXPECT_EQ(recorder.fired, std::vector<uint32_t>{row.fired}) << "once, for the change";
+  }
+  ui_->SetContext(nullptr, nullptr, nullptr);
+  host->RemoveTool(&recorder);
+  host->Release();
+}
+
 TEST_F(CurveNodeInteraction, RedrawingTheChangesGivesTheNewMarks) {
   CCurveNodeEditor editor;
   editor.NewPath();
@@ -329,6 +367,68 @@ TEST_F(CurveNodeInteraction, RedrawingTheChangesGivesTheNewMarks) {
   draw(feedback, [&](HDC dc) { editor.DrawDragFeedback(view_, dc, mapper_); });
   draw(feedback, [&](HDC dc) { editor.DrawEditorMarks(view_, mapper_, dc); });
   EXPECT_EQ(Lit(feedback), 0u) << "the static marks less the lines the feedback took off, and the feedback twice";
+}
+
+// Writes down the last point each status and ruler command was handed.
+class PointLog final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
+ public:
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    points[item] = *reinterpret_cast<const POINT*>(value);
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t, intptr_t) override { return S_FALSE; }
+  std::map<uint32_t, POINT> points;
+};
+
+// Two selected nodes dragged together: the status shows the pointer and the move from the
+// pressed node, the rulers the pressed node and the pointer; the feedback drawn twice is gone.
+TEST_F(CurveNodeInteraction, SeveralNodesDraggedReportTheMoveAndTheirFeedbackBalances) {
+  auto* log = new PointLog;
+  log->AddRef();
+  IOrvUIManager* view_manager = nullptr;
+  ASSERT_EQ(view_->GetViewUIManager(&view_manager, 1), S_OK);
+  uint32_t view_group = 0;
+  ASSERT_EQ(view_manager->RegisterGroup(&GUID_UIView, 64, nullptr, 1, &view_group), S_OK);
+  for (uint32_t item : {31u, 32u}) view_manager->SetControl(view_group, item, log);
+  for (uint32_t item : {109u, 110u}) ui_->SetControl(group_, item, log);
+
+  CCurveNodeEditor editor;
+  editor.NewPath();
+  editor.AddLine(At(0, 0), At(4000, 0));
+  editor.AddLine(At(4000, 0), At(4000, 4000));
+  editor.AddLine(At(4000, 4000), At(0, 4000));
+  editor.Path(0).SelectStart(1, true);
+  editor.Path(0).SelectStart(2, true);
+  editor.Normalise();
+  const POINT node = editor.Path(0).segments[1].start;
+  editor.Press(view_, Pixels(node), 0, false, ui_);
+  const POINT pointer{node.x + 10 * Pixel(), node.y + 8 * Pixel()};
+  // No document: the pointer is not snapped.
+  editor.Drag(pointer, mapper_, nullptr, view_, 0, false, kNodeTypeCusp, ui_);
+  const auto text = [&](uint32_t item) { return log->points.count(item) ? Text(log->points[item]) : "none"; };
+  EXPECT_EQ(text(109), Text(pointer));
+  EXPECT_EQ(text(110), Text(POINT{10 * Pixel(), 8 * Pixel()}));
+  EXPECT_EQ(text(31), Text(node));
+  EXPECT_EQ(text(32), Text(pointer));
+
+  const POINT corner = Pixels(At(0, 0));
+  DibCanvas feedback(kSize, kSize);
+  ExclusiveOr(feedback);
+  SetViewportOrgEx(feedback.dc(), 20 - corner.x, 20 - corner.y, nullptr);
+  editor.DrawDragFeedback(view_, feedback.dc(), mapper_);
+  EXPECT_GT(Lit(feedback), 0u) << "the moved segments and the marks at the moved nodes";
+  editor.DrawDragFeedback(view_, feedback.dc(), mapper_);
+  EXPECT_EQ(Lit(feedback), 0u);
+  EXPECT_EQ(editor.Release(0, ui_), 1);
+  const POINT other = At(4000, 4000);
+  EXPECT_EQ(Text(editor.Path(0).segments[2].start), Text(POINT{other.x + 10 * Pixel(), other.y + 8 * Pixel()}))
+      << "both nodes moved";
+
+  for (uint32_t item : {109u, 110u}) ui_->SetControl(group_, item, nullptr);
+  view_manager->UnregisterGroup(view_group);
+  view_manager->Release();
+  log->Release();
 }
 
 }  // namespace

@@ -126,6 +126,29 @@ TEST_F(GuideLineToolTest, ACommandPlacesALineWhereTheButtonComesUpInsideTheView)
   EXPECT_EQ(ViewCommand(25), S_FALSE) << "not a guide-line command";
 }
 
+// The line being placed is drawn across the view in exclusive-or: each step lights one row (or
+// column) of the view and takes the one before away, and Escape leaves the view as it was.
+TEST_F(GuideLineToolTest, TheLineBeingPlacedLightsOneRowOrColumnAtATime) {
+  const struct {
+    uint32_t command;
+    long across;  // the pixels of one line across the view
+  } cases[] = {{27, kViewWidth}, {26, kViewHeight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string plain = Photograph("plain " + std::to_string(c.command));
+    ASSERT_EQ(ViewCommand(c.command), S_OK);
+    Mouse(kToolMouseMove, ViewPoint(60, 60));
+    const std::string first = Photograph("first", false);
+    EXPECT_EQ(Difference(plain, first), c.across);
+    Mouse(kToolMouseMove, ViewPoint(90, 90));
+    const std::string moved = Photograph("moved", false);
+    EXPECT_EQ(Difference(plain, moved), c.across) << "the first line is gone";
+    EXPECT_EQ(Difference(first, moved), 2 * c.across);
+    EXPECT_EQ(Key(kToolKey, kToolKeyEscape), S_OK);
+    EXPECT_EQ(Difference(plain, Photograph("escaped", false)), 0);
+  }
+}
+
 TEST_F(GuideLineToolTest, LockedOrHiddenLinesTakeNoNewLinesButTheOriginStillMoves) {
   for (uint32_t blocking : {kLayerLocked, kLayerVisible}) {
     SCOPED_TRACE(blocking);

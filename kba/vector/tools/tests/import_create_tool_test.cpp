@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "kba/orv_undo.h"
 #include "kba/vector/tools/import_create_tool.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
 #include "kba/vector/transport/tests/text_import_plugin.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/module.h"
 #include "tests/support/test_support.h"
 
@@ -128,6 +130,23 @@ TEST_F(ImportCreateToolTest, AnUndoWhileWaitingGivesTheObjectsBackAndEndsTheTool
   const char* redo = nullptr;
   EXPECT_EQ(undo->GetRedoName(&redo), S_FALSE) << "the import cannot come back without its tool";
   undo->Release();
+}
+
+// A file the import filter refuses makes no tool and says so.
+TEST_F(ImportCreateToolTest, AFileThatCannotBeImportedIsReported) {
+  std::ofstream(file_) << "not a rectangle file\n";
+  // Once the message shows, its own loop reads the key that closes it.
+  static UINT_PTR timer = 0;
+  timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, timer);
+    kp::ui::InjectKey(VK_RETURN, true);
+    kp::ui::InjectKey(VK_RETURN, false);
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AddImport(), nullptr);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("The file could not be imported."), std::string::npos) << message;
+  EXPECT_EQ(ObjectCount(), 0);
 }
 
 TEST_F(ImportCreateToolTest, ACancelledDialogMakesNoToolAndNoStep) {

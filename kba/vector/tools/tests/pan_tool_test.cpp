@@ -7,6 +7,7 @@
 
 #include "kba/vector/tools/pan_tool.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
+#include "kba/vector/tools/text_create_tool.h"
 #include "platform/ui/keys.h"
 
 namespace kelvo::test {
@@ -146,6 +147,37 @@ TEST_F(PanToolTest, HoldingSpaceEveryDragPansUntilSpaceComesUp) {
   Hold({VK_CONTROL}, true);
   Hold({VK_SPACE}, true);
   EXPECT_EQ(tool_->PanFlags() & CPanTool::kPanMode, 0u);
+}
+
+// While the one selected text object is being edited, Space types and does not pan.
+TEST_F(PanToolTest, SpaceIsLeftToATextObjectBeingEdited) {
+  dialog_->Answer<int32_t>(52, 1);
+  dialog_->Answer<int32_t>(53, 0);
+  dialog_->Answer<int32_t>(54, 0);
+  commands_->Answer<int32_t>(6, 0);
+  auto* text = new CTextCreateTool;
+  text->AddRef();
+  Add(text);
+  ASSERT_EQ(Drag({ViewPoint(100, 80), ViewPoint(220, 160)}), S_OK);
+  host_->RemoveTool(text);
+  ASSERT_EQ(SelectedRecords().size(), 1u) << "the new text frame is selected";
+  const struct {
+    const char* what;
+    int32_t current_tool, typing_state;
+    bool pans;
+  } rows[] = {
+      {"shape editing, typing", 3, 0, false},
+      {"shape editing, not typing", 3, 1, true},
+      {"another tool", 2, 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    commands_->Answer<int32_t>(0, row.current_tool);
+    commands_->Answer<int32_t>(64, row.typing_state);
+    Hold({VK_SPACE}, true);
+    EXPECT_EQ((tool_->PanFlags() & CPanTool::kPanMode) != 0, row.pans);
+    Hold({VK_SPACE}, false);
+  }
 }
 
 TEST_F(PanToolTest, TheWheelScrollsOnlyWithoutButtonsCtrlOrAlt) {

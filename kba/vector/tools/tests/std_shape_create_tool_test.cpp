@@ -8,12 +8,17 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
+#include "platform/ui/window_host.h"
 
 namespace kelvo::test {
 namespace {
@@ -275,6 +280,51 @@ TEST_F(StdShapeCreateToolTest, CalendarsGoThroughTheLayoutMonthByMonth) {
   EXPECT_GT(ObjectCount(), before) << "the calendar's layout is in the document";
   const int32_t first = NextCalendarMonth();
   for (int32_t i = 1; i <= 12; ++i) EXPECT_EQ(NextCalendarMonth(), (first + i - 1) % 12 + 1);
+}
+
+// Shift held at the release lays the calendar's grid out transposed: the days of the week run
+// down instead of across. The day cells are the objects of the most common size; a month spans
+// fewer than seven weeks, so seven distinct columns (or rows) of them are the days of the week.
+TEST_F(StdShapeCreateToolTest, ShiftTransposesTheCalendarsGrid) {
+  AddShape(10);
+  const auto frames = [this] {
+    std::vector<RECT> rects;
+    IOrvObjectEnum* walk = nullptr;
+    if (document_->CreateObjectEnum(1, 0, &walk) != S_OK) return rects;
+    tagOBJECTDATA object{};
+    while (walk->Next(&object) == S_OK) {
+      RECT r{};
+      document_->GetObjectRects(&object, &r, nullptr, nullptr);
+      rects.push_back(r);
+    }
+    walk->Release();
+    return rects;
+  };
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "Shift held" : "no Shift");
+    kp::ui::InjectKey(VK_SHIFT, shift);
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    const size_t before = frames().size();
+    EXPECT_EQ(Drag({kA, kC, kB}), S_OK);
+    std::vector<RECT> made = frames();
+    made.erase(made.begin(), made.begin() + static_cast<long>(before));
+    // Sizes to ten units: the cells' edges are rounded one way or the other.
+    std::map<std::pair<LONG, LONG>, int> sizes;
+    const auto size_of = [](const RECT& r) { return std::make_pair((r.right - r.left) / 10, (r.bottom - r.top) / 10); };
+    for (const RECT& r : made) ++sizes[size_of(r)];
+    const auto cell = std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    ASSERT_NE(cell, sizes.end());
+    std::set<LONG> columns, rows;
+    for (const RECT& r : made) {
+      if (size_of(r) != cell->first) continue;
+      columns.insert(r.left);
+      rows.insert(r.top);
+    }
+    EXPECT_EQ(columns.size() == 7, !shift) << columns.size() << " columns, " << rows.size() << " rows";
+    EXPECT_EQ(rows.size() == 7, shift) << columns.size() << " columns, " << rows.size() << " rows";
+  }
+  kp::ui::InjectKey(VK_SHIFT, false);
 }
 
 }  // namespace
