@@ -134,7 +134,7 @@ class CControlTool : public CBaseTool {
   HCURSOR HoverCursor(IOrvView* view);
 
   // control_tool_commands.cpp: commands, keys and the hand-over to an object's own tool.
-  HRESULT ViewCommand(uint32_t command);
+  HRESULT ViewCommand(IOrvView* view, uint32_t command);
   HRESULT DocumentCommand(uint32_t command);
   HRESULT Mirror(bool top_to_bottom);
   HRESULT Nudge(uint32_t key);
@@ -143,6 +143,16 @@ class CControlTool : public CBaseTool {
   HRESULT PickAndHandOver(POINT point);
   HRESULT ForwardedClickAt(IOrvView* view, POINT pixel);
   HRESULT Escape();
+
+  // control_tool_selection_commands.cpp: the view commands bound to the selection's operations.
+  HRESULT SelectionCommand(IOrvView* view, uint32_t command);
+  bool NotifiesFirst(uint32_t command) const;
+  void InvertOnPage(uint32_t page);
+  bool DuplicateByOffset();
+  void ConvertWhileEditingShape();
+  int32_t CurrentLayerNumber();
+  template <typename T>
+  T DocumentValue(uint32_t item, T fallback);
 
   int dragging_ = 0;
   IOrvMapper* mapper_ = nullptr;

@@ -215,6 +215,14 @@ class ControlToolGestures : public ViewTest {
     uint32_t made = 0;
     ASSERT_EQ(manager->RegisterGroup(&group, 200, nullptr, 1, &made), S_OK);
   }
+  // The settings group of the process's manager, registered when the editor has not done so.
+  static int32_t OptionGroup(IOrvUIManager* options) {
+    int32_t group = -1;
+    if (options->FindGroup(&GUID_UIDialogData, &group) == S_OK && group >= 0) return group;
+    uint32_t index = 0;
+    return options->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &index) == S_OK ? static_cast<int32_t>(index)
+                                                                                       : -1;
+  }
   POINT Doc(POINT pixel) {
     POINT out{};
     mapper_->TransformPoints(&pixel, &out, 1, nullptr, nullptr, kMapToDocument);
@@ -541,12 +549,8 @@ TEST_F(ControlToolGestures, CopiesEscapeAndClicks) {
 TEST_F(ControlToolGestures, KeysNudgeDeleteAndClear) {
   IOrvUIManager* options = KvdGetGlobalUIManager(1);
   ASSERT_NE(options, nullptr);
-  int32_t group = -1;
-  if (options->FindGroup(&GUID_UIDialogData, &group) != S_OK || group < 0) {
-    uint32_t index = 0;
-    ASSERT_EQ(options->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &index), S_OK);
-    group = static_cast<int32_t>(index);
-  }
+  const int32_t group = OptionGroup(options);
+  ASSERT_GE(group, 0);
   options->SetState(static_cast<uint32_t>(group), 34, 1000, 0);
   options->SetState(static_cast<uint32_t>(group), 35, 100, 0);
   struct Row {
@@ -856,6 +860,106 @@ TEST_F(ControlToolGestures, TheDragPreviewIsDrawnOnceAndTakenAwayByASecondDrawin
   ASSERT_EQ(tools_->OnEvent(nullptr, 11, nullptr), S_FALSE);
   EXPECT_EQ(Key(kToolKeyEscape), S_OK);
   EXPECT_EQ(Difference(handles, Photograph(view_, "move cancelled")), 0);
+}
+
+// The view commands bound to the selection, each on two overlapping boxes with the first one
+// selected: what the document holds afterwards, read back, the undo step each change made and
+// the tool's answer (handled, or passed on to the next tool).
+TEST_F(ControlToolGestures, ViewCommandsHandTheSelectionItsOperations) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  options->SetState(static_cast<uint32_t>(option_group), 36, 1000, 0);
+  options->SetState(static_cast<uint32_t>(option_group), 37, 500, 0);
+  options->Release();
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
+  int32_t second_layer = -1;
+  ASSERT_EQ(layers->AddLayer(0, &second_layer, nullptr, nullptr, 0), S_OK);
+  tagOBJECTDATA other{};
+  const auto info = [this] {
+    const tagSELECTIONINFO* figures = nullptr;
+    selection_->GetInfo(&figures);
+    return *figures;
+  };
+  // The object on top where both boxes lie.
+  const auto top = [this] {
+    const POINT overlap = Doc({190, 125});
+    tagOBJECTDATA found{};
+    document_->FindObjectAtPoint(&overlap, 10, 1, 0x78, &found, nullptr);
+    return found.object;
+  };
+  const auto select_both = [&] {
+    selection_->Select(&box_);
+    selection_->Select(&other);
+  };
+  struct Row {
+    uint32_t command;
+    std::function<void()> before;
+    HRESULT answer;
+    std::string undo;  // "" when the command records nothing
+    std::function<bool()> after;
+  };
+  const auto nothing = [] {};
+  const Row rows[] = {
+      {8, nothing, S_OK, "Bring to Front", [&] { return top() == box_.object; }},
+      {9, nothing, S_OK, "Bring Forward", [&] { return top() == box_.object; }},
+      {10, [&] { selection_->BringToFront(); }, S_OK, "Send Backward", [&] { return top() == other.object; }},
+      {11, [&] { selection_->BringToFront(); }, S_OK, "Send to Back", [&] { return top() == other.object; }},
+      {12, select_both, S_FALSE, "Group", [&] { return info().top_groups == 1 && info().top_level == 1; }},
+      {13, [&] { select_both(), selection_->Group(); }, S_FALSE, "Ungroup", [&] { return info().top_level == 2; }},
+      {14, nothing, S_OK, "Duplicate", [&] { return ObjectCount() == 3; }},
+      {15, [&] { selection_->DeselectAll(); }, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {16, nothing, S_FALSE, "",
+       [&] { return selection_->IsSelected(&other) == S_OK && selection_->IsSelected(&box_) == S_FALSE; }},
+      {18, nothing, S_FALSE, "Lock",
+       [&] { return selection_->GetInfo(nullptr) == S_FALSE && selection_->Select(&box_) != S_OK; }},
+      {19, [&] { selection_->LockObjects(); }, S_FALSE, "Unlock", [&] { return selection_->Select(&box_) == S_OK; }},
+      {20, [&] { layers->SetCurrentLayer(second_layer); }, S_FALSE, "Move to Layer",
+       [&] {
+         selection_->SelectLayer(1, second_layer, 0);
+         return info().top_level == 1;
+       }},
+      {22, nothing, S_FALSE, "Convert to Curves", [&] { return info().type_totals[kObjectCurve] == 1; }},
+      {23, [&] { selection_->DeselectAll(); }, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {24, nothing, S_FALSE, "", [&] { return selection_->GetInfo(nullptr) == S_FALSE; }},
+      {25, nothing, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {29, select_both, S_FALSE, "Combine", [&] { return ObjectCount() == 1; }},
+      {30, [&] { select_both(), selection_->Combine(); }, S_FALSE, "Break Apart", [&] { return ObjectCount() == 2; }},
+      {33, select_both, S_FALSE, "Create Blend", [&] { return info().type_totals[kObjectBlendBegin] == 1; }},
+      {34, [&] { select_both(), selection_->CreateBlend(5, 0, 0); }, S_FALSE, "Remove Blend",
+       [&] { return info().type_totals[kObjectBlendBegin] == 0; }},
+      {35, [&] { select_both(), selection_->CreateBlend(5, 0, 0); }, S_FALSE, "Reverse Blend",
+       [&] { return info().type_totals[kObjectBlendBegin] == 1; }},
+      {38,
+       [&] {
+         tagTRANSFORMMATRIX2D turn{};
+         const POINT middle = Doc({150, 105});
+         mtMakeRotationMatrix(&turn, nullptr, middle.x, middle.y, 30);
+         selection_->TransformObjects(&turn);
+       },
+       S_OK, "Straighten",
+       [&] {
+         const std::vector<POINT> frame = BoxFrame();
+         return frame[0].y == frame[1].y && frame[0].x == frame[3].x;
+       }},
+  };
+  for (const Row& row : rows) {
+    FreshBox();
+    layers->SetCurrentLayer(0);
+    const POINT a = Doc({180, 115}), b = Doc({260, 160});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+    second->Release();
+    row.before();
+    const size_t steps = Steps();
+    EXPECT_EQ(ViewCommand(row.command), row.answer) << row.command;
+    EXPECT_EQ(Steps(), steps + (row.undo.empty() ? 0 : 1)) << row.command;
+    if (!row.undo.empty()) EXPECT_EQ(UndoName(), row.undo) << row.command;
+    EXPECT_TRUE(row.after()) << row.command;
+  }
+  layers->Release();
 }
 
 }  // namespace
