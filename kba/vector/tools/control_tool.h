@@ -16,6 +16,7 @@
 
 struct IOrvMapper;
 struct IOrvSelection;
+struct tagORVTRANSPORTHEADER_RT;
 
 class CControlTool : public CBaseTool {
  public:
@@ -154,6 +155,15 @@ class CControlTool : public CBaseTool {
   template <typename T>
   T DocumentValue(uint32_t item, T fallback);
 
+  // control_tool_outlines.cpp: outlines combined, picked as a cutter and cut out.
+  HRESULT OutlineCommand(uint32_t command);
+  void CombineOutlines(int32_t operation, uint32_t undo_name, tagORVTRANSPORTHEADER_RT** clips, uint32_t clip_count);
+  void EnableDocumentCommand(uint32_t command, bool enabled);
+  void PickOutlines();
+  void CutWithPickedOutlines();
+  void FreePickedOutlines();
+  void DrawPickedOutlines(IOrvView* view, IOrvMapper* mapper, HDC dc);
+
   int dragging_ = 0;
   IOrvMapper* mapper_ = nullptr;
   IOrvView* drag_view_ = nullptr;
@@ -192,4 +202,8 @@ class CControlTool : public CBaseTool {
   std::vector<std::array<POINT, 4>> frames_;
   bool frames_taken_ = false;
   std::vector<POINT> frame_points_;
+  // The outlines picked as a cutter, packed by the selection, and their page.
+  tagORVTRANSPORTHEADER_RT** picked_ = nullptr;
+  uint32_t picked_count_ = 0;
+  uint32_t picked_page_ = 0;
 };

@@ -223,6 +223,11 @@ class ControlToolGestures : public ViewTest {
     return options->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &index) == S_OK ? static_cast<int32_t>(index)
                                                                                        : -1;
   }
+  // The rectangle of two pixels in document units, left top first.
+  RECT DocRect(POINT a, POINT b) {
+    const POINT p = Doc(a), q = Doc(b);
+    return RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+  }
   POINT Doc(POINT pixel) {
     POINT out{};
     mapper_->TransformPoints(&pixel, &out, 1, nullptr, nullptr, kMapToDocument);
@@ -288,31 +293,40 @@ class ControlToolGestures : public ViewTest {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
-  // A command of the view's group, as the view's tool bar sends it.
-  HRESULT ViewCommand(uint32_t number) {
+  // The manager of the view's or the document's group, with a reference, and the group's number.
+  IOrvUIManager* Manager(bool of_view, int32_t* group) {
     IOrvUIManager* manager = nullptr;
-    view_->GetViewUIManager(&manager, 1);
-    int32_t group = -1;
-    manager->FindGroup(&GUID_UIView, &group);
+    if (of_view) {
+      view_->GetViewUIManager(&manager, 1);
+    } else {
+      document_->GetUIManager(&manager);
+    }
+    manager->FindGroup(of_view ? &GUID_UIView : &GUID_UIDocument, group);
+    return manager;
+  }
+  // A command of the view's group as the view's tool bar sends it, or of the document's group
+  // as the editor's menu does.
+  HRESULT SendCommand(bool of_view, uint32_t number) {
     tagORVTOOLPROPERTY record{};
-    record.second = view_;
-    record.manager = manager;
-    record.group = group;
+    record.manager = Manager(of_view, &record.group);
+    record.second = of_view ? view_ : nullptr;
     record.control = static_cast<int32_t>(number);
     const HRESULT result = KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record);
-    manager->Release();
+    record.manager->Release();
     return result;
   }
-  uint32_t ViewCommandState(uint32_t number) {
-    IOrvUIManager* manager = nullptr;
-    view_->GetViewUIManager(&manager, 1);
+  uint32_t CommandState(bool of_view, uint32_t number) {
     int32_t group = -1;
-    manager->FindGroup(&GUID_UIView, &group);
+    IOrvUIManager* manager = Manager(of_view, &group);
     uint32_t state = 0;
     manager->GetState(static_cast<uint32_t>(group), number, &state);
     manager->Release();
     return state;
   }
+  HRESULT ViewCommand(uint32_t number) { return SendCommand(true, number); }
+  HRESULT DocumentCommand(uint32_t number) { return SendCommand(false, number); }
+  uint32_t ViewCommandState(uint32_t number) { return CommandState(true, number); }
+  uint32_t DocumentCommandState(uint32_t number) { return CommandState(false, number); }
   std::string UndoName() {
     const char* name = nullptr;
     undo_->GetUndoName(&name);
@@ -960,6 +974,115 @@ TEST_F(ControlToolGestures, ViewCommandsHandTheSelectionItsOperations) {
     EXPECT_TRUE(row.after()) << row.command;
   }
   layers->Release();
+}
+
+// The outline commands on two boxes, the second covering the first one's right half: the
+// union and the intersection of both; the second picked as a cutter, kept or taken away by
+// the option, shown in blue on its page and cut out of the first; the commands' enable states.
+TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  const auto keep_originals = [&](uint32_t keep) { options->SetState(static_cast<uint32_t>(option_group), 50, keep, 0); };
+  tagOBJECTDATA cutter{};
+  const auto selected_bounds = [this] {
+    const tagSELECTIONINFO* info = nullptr;
+    selection_->GetInfo(&info);
+    const RECT b = info->bounds;
+    return RECT{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                std::max(b.top, b.bottom)};
+  };
+  const auto two_boxes = [&] {
+    FreshBox();
+    const POINT a = Doc({150, 60}), b = Doc({260, 160});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &cutter), S_OK);
+    second->Release();
+    selection_->Select(&cutter);
+  };
+  const RECT left_half = DocRect({100, 80}, {150, 130});
+  const RECT overlap = DocRect({150, 80}, {200, 130});
+  const RECT both = DocRect({100, 60}, {260, 160});
+  const auto near = [](const RECT& a, const RECT& b) {
+    return std::abs(a.left - b.left) <= 2 && std::abs(a.top - b.top) <= 2 && std::abs(a.right - b.right) <= 2 &&
+           std::abs(a.bottom - b.bottom) <= 2;
+  };
+  struct Row {
+    uint32_t command;
+    std::string undo;
+    RECT bounds;
+  };
+  keep_originals(0);
+  for (const Row& row : {Row{124, "Union", both}, Row{125, "Intersection", overlap}}) {
+    two_boxes();
+    const size_t steps = Steps();
+    EXPECT_EQ(DocumentCommand(row.command), S_FALSE) << row.command;
+    EXPECT_EQ(Steps(), steps + 1) << row.command;
+    EXPECT_EQ(UndoName(), row.undo) << row.command;
+    const RECT made = selected_bounds();
+    EXPECT_TRUE(near(made, row.bounds)) << row.command << ": " << made.left << " " << made.top << " " << made.right
+                                        << " " << made.bottom << " for " << row.bounds.left << " " << row.bounds.top
+                                        << " " << row.bounds.right << " " << row.bounds.bottom;
+    selection_->SelectAll(1);
+    EXPECT_EQ(selection_->GetInfo(nullptr) == S_OK ? selection_->GetFirst() == selection_->GetLastItem() : false, true)
+        << "the originals are gone, the result stands alone";
+  }
+
+  // Without picked outlines the cut does nothing.
+  two_boxes();
+  size_t steps = Steps();
+  EXPECT_EQ(DocumentCommand(128), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  // Picked and kept: the cut is offered, and the first box loses its right half.
+  keep_originals(1);
+  selection_->Deselect(&box_);
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_NE(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_NE(DocumentCommandState(128) & kUIStateEnabled, 0u);
+  // The picked outline shows in blue in the view; drawn a second time it is gone.
+  selection_->DeselectAll();
+  view_->DrawDocument(nullptr);
+  Settle();
+  const std::string shown = Photograph(view_, "picked");
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  const std::string bare = Photograph(view_, "picked painted twice");
+  EXPECT_GT(Difference(Crop(bare, 240, 100, 30, 20), Crop(shown, 240, 100, 30, 20)), 0) << "the cutter's right edge";
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  selection_->Select(&box_);
+  EXPECT_EQ(DocumentCommand(128), S_FALSE);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Cut Out");
+  EXPECT_TRUE(near(selected_bounds(), left_half));
+  EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(128), S_FALSE) << "the picked outlines are used up";
+  EXPECT_EQ(Steps(), steps);
+
+  // Picked and not kept: the cutter goes in a step of its own, and the cut is not offered.
+  two_boxes();
+  keep_originals(0);
+  IOrvUIManager* manager = nullptr;
+  ASSERT_EQ(document_->GetUIManager(&manager), S_OK);
+  int32_t group = -1;
+  manager->FindGroup(&GUID_UIDocument, &group);
+  manager->ClearStateBits(static_cast<uint32_t>(group), 128, kUIStateEnabled, 0);
+  manager->Release();
+  selection_->Deselect(&box_);
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Pick Outlines");
+  EXPECT_EQ(ObjectCount(), 1u);
+  EXPECT_EQ(DocumentCommandState(128) & kUIStateEnabled, 0u);
+  // Nothing selected: nothing is picked and the pick commands are switched off.
+  selection_->DeselectAll();
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
+  options->Release();
 }
 
 }  // namespace
