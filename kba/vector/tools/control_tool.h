@@ -75,6 +75,9 @@ class CControlTool : public CBaseTool {
   HRESULT OnModifierDown(uint32_t key) override;
   HRESULT OnModifierUp(uint32_t key) override;
   HRESULT OnKeyDown(uint32_t key) override;
+  HRESULT OnChar(uint32_t character) override;
+  // Whether the shortcut keys are on: only in the page engine's own drawing program.
+  virtual bool HostIsDrawingProgram() const;
   void OnSelectionChanging(int32_t filled) override;
   void OnSelectionChanged(int32_t filled) override;
   HRESULT OnUICommand(void* first, IOrvView* view, IOrvUIManager* manager, uint32_t group,
@@ -154,6 +157,12 @@ class CControlTool : public CBaseTool {
   int32_t CurrentLayerNumber();
   template <typename T>
   T DocumentValue(uint32_t item, T fallback);
+
+  // control_tool_shortcuts.cpp: the single-key shortcuts.
+  HRESULT RunShortcut(int action, uint32_t code, uint32_t variants);
+  void StepVariant(uint32_t item, uint32_t variants);
+  void FireDocumentCommand(uint32_t command);
+  void ToggleLayerShown(bool grid);
 
   // control_tool_outlines.cpp: outlines combined, picked as a cutter and cut out.
   HRESULT OutlineCommand(uint32_t command);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/orv_unknown.h"
+#include "kba/tool_plugins.h"
 #include "kba/orv_tool_host.h"
 #include "kba/orv_undo.h"
 #include "kba/runtime/components/component_engine.h"
@@ -1083,6 +1087,189 @@ TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
   EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
   EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
   options->Release();
+}
+
+constexpr IID IID_ValueStore = {0x5A5A0086, 0x4100, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// The editor's store of the document's values: one 32-bit value an item, read and written
+// through the item's control.
+class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
+ public:
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t at) override {
+    std::memcpy(&values[item], reinterpret_cast<const void*>(at), sizeof(int32_t));
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {
+    std::memcpy(reinterpret_cast<void*>(at), &values[item], sizeof(int32_t));
+    return S_OK;
+  }
+  std::map<uint32_t, int32_t> values;
+};
+
+// A tool that hears the document's commands as the other tools do.
+class CommandListener final : public CBaseTool {
+ public:
+  std::vector<uint32_t> heard;
+
+ protected:
+  HRESULT OnUICommand(void*, IOrvView* view, IOrvUIManager*, uint32_t, uint32_t command) override {
+    if (!view) heard.push_back(command);
+    return S_FALSE;
+  }
+};
+
+// The control tool as the page engine's own drawing program hosts it.
+class DrawingProgramControlTool final : public CControlTool {
+ protected:
+  bool HostIsDrawingProgram() const override { return true; }
+};
+
+// The shortcut keys: a character event with a key of the table held down runs the first such
+// key's action; the active tool's variant steps and wraps; nothing with a modifier held, for
+// another key, or outside the engine's own drawing program.
+TEST_F(ControlToolGestures, ShortcutKeysSwitchToolsStepVariantsAndShowTheGuides) {
+  FreshBox();
+  int32_t group = -1;
+  IOrvUIManager* manager = Manager(false, &group);
+  auto* store = new ValueStore;
+  store->AddRef();
+  for (uint32_t item : {0u, 1u, 4u, 5u, 6u}) manager->SetControl(static_cast<uint32_t>(group), item, store);
+  for (uint32_t command = 2; command <= 8; ++command) {
+    manager->SetStateBits(static_cast<uint32_t>(group), command, kUIStateEnabled, 0);
+  }
+  auto* listener = new CommandListener;
+  listener->AddRef();
+  ASSERT_EQ(tools_->AddTool(listener, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto press = [&](std::vector<uint32_t> keys) {
+    listener->heard.clear();
+    Hold(keys, true);
+    tagTOOLEVENT_KEY record{sizeof record, 0, 'x'};
+    const HRESULT answer = KvdToolSendEvent(tools_, nullptr, kToolChar, &record);
+    std::reverse(keys.begin(), keys.end());
+    Hold(keys, false);
+    return answer;
+  };
+  EXPECT_EQ(press({'1'}), S_FALSE) << "the suite's own programs have no shortcut keys";
+  EXPECT_TRUE(listener->heard.empty());
+  tools_->RemoveTool(tool_);
+  tool_->Release();
+  tool_ = new DrawingProgramControlTool;
+  tool_->AddRef();
+  ASSERT_EQ(tools_->AddTool(tool_, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  tagORVEVENT_VIEW active{sizeof active, 1, view_};
+  tools_->OnEvent(nullptr, kToolViewActive, &active);
+
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
+  const auto shown = [&](int32_t layer) {
+    const uint32_t id = 1;
+    int64_t value = -1;
+    layers->Properties(0, layer, &id, &value, 1);
+    return value;
+  };
+  struct Row {
+    std::vector<uint32_t> keys;
+    HRESULT answer;
+    std::vector<uint32_t> fired;
+  };
+  store->values[1] = 7;
+  const Row rows[] = {
+      {{'1'}, S_OK, {2}},
+      {{VK_NUMPAD1}, S_OK, {2}},
+      {{'2'}, S_OK, {3}},
+      {{'6'}, S_OK, {8}},
+      {{VK_NUMPAD7}, S_OK, {7}},
+      {{VK_OEM_3}, S_OK, {7}},
+      {{'7', '1'}, S_OK, {2}},  // the table's order decides
+      {{VK_DECIMAL}, S_OK, {}},
+      {{'X'}, S_FALSE, {}},
+      {{kShift, '1'}, S_FALSE, {}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(press(row.keys), row.answer) << row.keys.back();
+    EXPECT_EQ(listener->heard, row.fired) << row.keys.back();
+    DocumentCommand(2);
+  }
+  // The guide lines and the grid, shown and hidden.
+  for (const auto& [key, layer] : {std::pair<uint32_t, int32_t>{'L', -2}, {'G', -1}}) {
+    const int64_t before = shown(layer);
+    EXPECT_EQ(press({key}), S_OK);
+    EXPECT_EQ(shown(layer), before ? 0 : 1) << static_cast<char>(key);
+    press({key});
+    EXPECT_EQ(shown(layer), before) << static_cast<char>(key);
+  }
+  // The zoom keys zoom the view as its own zoom codes do: the same part of the page is shown.
+  const auto shown_part = [this] {
+    Settle();
+    IOrvMapper* now = nullptr;
+    view_->CreateViewMapper(&now, 0);
+    POINT pixels[2] = {{0, 0}, {300, 300}}, out[2]{};
+    now->TransformPoints(pixels, out, 2, nullptr, nullptr, kMapToDocument);
+    now->Release();
+    return Points({out[0], out[1]});
+  };
+  const std::pair<uint32_t, uint32_t> zooms[] = {{'Q', 7}, {VK_SUBTRACT, 7}, {'W', 6}, {VK_ADD, 6}, {'E', 1},
+                                                 {VK_MULTIPLY, 1}, {'A', 3}, {'D', 8}};
+  // Each from one step into the whole page, which sets the view's zoom afresh.
+  const auto start = [&] {
+    view_->Zoom(1, nullptr);
+    view_->Zoom(6, nullptr);
+    return shown_part();
+  };
+  for (const auto& [key, code] : zooms) {
+    const std::string before = start();
+    view_->Zoom(code, nullptr);
+    const std::string expected = shown_part();
+    EXPECT_NE(expected, before) << key;
+    start();
+    EXPECT_EQ(press({key}), S_OK) << key;
+    EXPECT_EQ(shown_part(), expected) << key;
+  }
+  WholePixels(view_, {0, 0});
+  // "I" inverts the selection on the view's page.
+  const POINT a = Doc({250, 180}), b = Doc({300, 220});
+  IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+  tagOBJECTDATA other{};
+  ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+  second->Release();
+  selection_->DeselectAll();
+  selection_->Select(&box_);
+  EXPECT_EQ(press({'I'}), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&other), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&box_), S_FALSE);
+
+  // "3" while tool 4 is active steps its variant and wraps after the fifth; "4" wraps at the
+  // count of standard shapes, "5" between two variants; another tool's variant stays.
+  struct Step {
+    uint32_t key, item;
+    int32_t from;
+    std::vector<int32_t> seen;
+  };
+  const int32_t shapes = static_cast<int32_t>(KvdCAPGetStdShapeToolCount());
+  const Step steps[] = {
+      {'3', 4, 0, {1, 2, 3, 4, 0}},
+      {'4', 5, std::max(shapes - 1, 0), {0}},
+      {'5', 6, 0, {1, 0}},
+  };
+  for (const Step& step : steps) {
+    store->values[0] = static_cast<int32_t>(step.item);
+    store->values[step.item] = step.from;
+    for (int32_t expected : step.seen) {
+      EXPECT_EQ(press({step.key}), S_OK);
+      EXPECT_EQ(store->values[step.item], expected) << static_cast<char>(step.key);
+      EXPECT_EQ(listener->heard, std::vector<uint32_t>{step.item}) << static_cast<char>(step.key);
+    }
+    store->values[0] = 2;
+    press({step.key});
+    EXPECT_EQ(store->values[step.item], step.seen.back()) << "not the active tool";
+  }
+  layers->Release();
+  tools_->RemoveTool(listener);
+  listener->Release();
+  for (uint32_t item : {0u, 1u, 4u, 5u, 6u}) manager->SetControl(static_cast<uint32_t>(group), item, nullptr);
+  store->Release();
+  manager->Release();
 }
 
 }  // namespace
