@@ -164,6 +164,10 @@ class CControlTool : public CBaseTool {
   void FireDocumentCommand(uint32_t command);
   void ToggleLayerShown(bool grid);
 
+  // control_tool_styles.cpp: the current style of a kind applied to the selection.
+  static bool IsStyleCommand(uint32_t command);
+  HRESULT ApplyCurrentStyle(uint32_t command);
+
   // control_tool_outlines.cpp: outlines combined, picked as a cutter and cut out.
   HRESULT OutlineCommand(uint32_t command);
   void CombineOutlines(int32_t operation, uint32_t undo_name, tagORVTRANSPORTHEADER_RT** clips, uint32_t clip_count);

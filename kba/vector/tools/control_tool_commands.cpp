@@ -138,7 +138,7 @@ HRESULT CControlTool::DocumentCommand(uint32_t command) {
   switch (command) {
     case kLeaveSpecialModes: LeaveSpecialModes(); return S_OK;
     case kEnterShapeEditing: EnterShapeEditing(); return S_OK;
-    default: return OutlineCommand(command);
+    default: return IsStyleCommand(command) ? ApplyCurrentStyle(command) : OutlineCommand(command);
   }
 }
 

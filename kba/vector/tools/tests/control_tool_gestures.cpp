@@ -1272,5 +1272,54 @@ TEST_F(ControlToolGestures, ShortcutKeysSwitchToolsStepVariantsAndShowTheGuides)
   manager->Release();
 }
 
+// A tool that names the current style of each kind it is given, as the editor's palettes do.
+class CurrentStyles final : public CBaseTool {
+ public:
+  std::map<uint32_t, uint32_t> styles;
+
+ protected:
+  void OnRangeEvent(IOrvTool*, uint32_t code, void* record) override {
+    auto* query = static_cast<tagORVEVENT_STYLEQUERY*>(record);
+    if (code == 432 && styles.count(query->kind)) query->answer = styles[query->kind];
+  }
+};
+
+// The fill command applies the current fill to the selected box in one undo step and the view
+// shows the box in its new colour; without a selection nothing happens.
+TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
+  FreshBox();
+  auto* palette = new CurrentStyles;
+  palette->AddRef();
+  palette->styles[10] = fills_[1];
+  ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto fill = [this] {
+    void* found = nullptr;
+    uint32_t id = 0;
+    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
+      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
+      static_cast<IOrvObject*>(found)->Release();
+    }
+    return id;
+  };
+  const auto colour_at_middle = [this] {
+    Settle();
+    const std::string png = Photograph(view_, "filled");
+    return RunProgram("/usr/bin/convert", {png, "-crop", "1x1+150+105", "-format", "%[pixel:p]", "info:"}).out;
+  };
+  const std::string before = colour_at_middle();
+  size_t steps = Steps();
+  EXPECT_EQ(DocumentCommand(114), S_OK);
+  EXPECT_EQ(fill(), fills_[1]);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Apply Fill");
+  EXPECT_EQ(colour_at_middle(), "srgb(20,140,60)") << "was " << before;
+  selection_->DeselectAll();
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(114), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  tools_->RemoveTool(palette);
+  palette->Release();
+}
+
 }  // namespace
 }  // namespace kelvo::test
