@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -154,6 +155,21 @@ IUnknown* MakeEditingTool() {
   tool->AddRef();  // the maker's reference, which the component engine hands on
   return tool;
 }
+
+// A tool that hears the document's commands and the control tool's notice of a command, as
+// the other tools do.
+class CommandListener final : public CBaseTool {
+ public:
+  std::vector<uint32_t> heard;
+  int notices = 0;
+
+ protected:
+  HRESULT OnUICommand(void*, IOrvView* view, IOrvUIManager*, uint32_t, uint32_t command) override {
+    if (!view) heard.push_back(command);
+    return S_FALSE;
+  }
+  void OnEvent303() override { ++notices; }
+};
 
 class ControlToolGestures : public ViewTest {
  protected:
@@ -590,13 +606,21 @@ TEST_F(ControlToolGestures, KeysNudgeDeleteAndClear) {
     for (POINT& p : expected) p = {p.x + row.offset.x, p.y + row.offset.y};
     EXPECT_EQ(Points(BoxFrame()), Points(expected)) << row.key << (row.ctrl ? " with Ctrl" : "");
   }
-  // No nudge in the rotate mode.
-  FreshBox();
-  const std::vector<POINT> before = BoxFrame();
-  Click({150, 105});
-  ASSERT_EQ(tool_->mode(), CControlTool::Mode::kRotate);
-  EXPECT_EQ(Key(kToolKeyRight), S_FALSE);
-  EXPECT_EQ(Points(BoxFrame()), Points(before));
+  // No nudge in the rotate mode, in the four-corner mode, nor while a press holds the mouse.
+  const std::pair<const char*, std::function<void()>> still[] = {
+      {"rotate mode", [this] { Click({150, 105}); }},
+      {"four corners", [this] { ViewCommand(6); }},
+      {"mouse held", [this] { Mouse(kToolLeftDown, {150, 105}); }},
+  };
+  for (const auto& [what, enter] : still) {
+    FreshBox();
+    const std::vector<POINT> before = BoxFrame();
+    enter();
+    EXPECT_EQ(Key(kToolKeyRight), S_FALSE) << what;
+    EXPECT_EQ(Points(BoxFrame()), Points(before)) << what;
+    Key(kToolKeyEscape);
+    Key(kToolKeyEscape);
+  }
   options->Release();
 
   // Delete fires the view's delete command, which the tool hands to the selection.
@@ -920,6 +944,12 @@ TEST_F(ControlToolGestures, ViewCommandsHandTheSelectionItsOperations) {
     std::function<bool()> after;
   };
   const auto nothing = [] {};
+  auto* listener = new CommandListener;
+  listener->AddRef();
+  ASSERT_EQ(tools_->AddTool(listener, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  // The commands the other tools hear of first; the stacking commands and the page's unlock
+  // go unannounced.
+  const std::set<uint32_t> unannounced = {8, 9, 10, 11, 19};
   const Row rows[] = {
       {8, nothing, S_OK, "Bring to Front", [&] { return top() == box_.object; }},
       {9, nothing, S_OK, "Bring Forward", [&] { return top() == box_.object; }},
@@ -972,11 +1002,15 @@ TEST_F(ControlToolGestures, ViewCommandsHandTheSelectionItsOperations) {
     second->Release();
     row.before();
     const size_t steps = Steps();
+    listener->notices = 0;
     EXPECT_EQ(ViewCommand(row.command), row.answer) << row.command;
+    EXPECT_EQ(listener->notices, unannounced.count(row.command) ? 0 : 1) << row.command;
     EXPECT_EQ(Steps(), steps + (row.undo.empty() ? 0 : 1)) << row.command;
     if (!row.undo.empty()) EXPECT_EQ(UndoName(), row.undo) << row.command;
     EXPECT_TRUE(row.after()) << row.command;
   }
+  tools_->RemoveTool(listener);
+  listener->Release();
   layers->Release();
 }
 
@@ -1105,18 +1139,6 @@ class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
     return S_OK;
   }
   std::map<uint32_t, int32_t> values;
-};
-
-// A tool that hears the document's commands as the other tools do.
-class CommandListener final : public CBaseTool {
- public:
-  std::vector<uint32_t> heard;
-
- protected:
-  HRESULT OnUICommand(void*, IOrvView* view, IOrvUIManager*, uint32_t, uint32_t command) override {
-    if (!view) heard.push_back(command);
-    return S_FALSE;
-  }
 };
 
 // The control tool as the page engine's own drawing program hosts it.
