@@ -1343,5 +1343,42 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   palette->Release();
 }
 
+// In shape editing the curve command turns the edited object into a curve and hands that to
+// the curve's own tool, or leaves shape editing when no tool takes curves; selecting all and
+// inverting do nothing there.
+TEST_F(ControlToolGestures, InShapeEditingTheCurveCommandHandsTheNewCurveOn) {
+  int32_t group = -1;
+  IOrvUIManager* manager = Manager(false, &group);
+  for (uint32_t command : {2u, 3u}) manager->SetStateBits(static_cast<uint32_t>(group), command, kUIStateEnabled, 0);
+  manager->Release();
+  for (const bool curve_tool : {true, false}) {
+    KgiRegisterClass(CLSID_CurveShapeTool, curve_tool ? MakeEditingTool : nullptr);
+    FreshBox();
+    EditingTool::made = 0;
+    ASSERT_EQ(DocumentCommand(3), S_OK);
+    ASSERT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
+    ASSERT_EQ(EditingTool::made, 1) << "the rectangle's tool";
+    const POINT a = Doc({250, 180}), b = Doc({300, 220});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    tagOBJECTDATA other{};
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+    second->Release();
+    for (uint32_t command : {15u, 16u}) {
+      ViewCommand(command);
+      EXPECT_EQ(selection_->IsSelected(&box_), S_OK) << command;
+      EXPECT_EQ(selection_->IsSelected(&other), S_FALSE) << command;
+    }
+    EXPECT_EQ(ViewCommand(22), S_FALSE);
+    const tagSELECTIONINFO* info = nullptr;
+    ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+    EXPECT_EQ(info->type_totals[kObjectCurve], 1);
+    EXPECT_EQ(EditingTool::made, curve_tool ? 2 : 1) << curve_tool;
+    EXPECT_EQ(tool_->mode(), curve_tool ? CControlTool::Mode::kShapeEditing : CControlTool::Mode::kResize)
+        << curve_tool;
+    DocumentCommand(2);
+  }
+  KgiRegisterClass(CLSID_CurveShapeTool, nullptr);
+}
+
 }  // namespace
 }  // namespace kelvo::test
