@@ -156,6 +156,32 @@ IUnknown* MakeEditingTool() {
   return tool;
 }
 
+constexpr IID IID_ValueStore = {0x5A5A0086, 0x4100, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// The editor's store of the document's values: one 32-bit value an item, read and written
+// through the item's control by address, or handed over as it is to a control that shows it.
+class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
+ public:
+  explicit ValueStore(bool by_address = true) : by_address_(by_address) {}
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    if (by_address_) {
+      std::memcpy(&values[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
+    } else {
+      values[item] = static_cast<int32_t>(value);
+    }
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {
+    std::memcpy(reinterpret_cast<void*>(at), &values[item], sizeof(int32_t));
+    return S_OK;
+  }
+  std::map<uint32_t, int32_t> values;
+
+ private:
+  const bool by_address_;
+};
+
 // A tool that hears the document's commands and the control tool's notice of a command, as
 // the other tools do.
 class CommandListener final : public CBaseTool {
@@ -1088,6 +1114,7 @@ TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
   const std::string bare = Photograph(view_, "picked painted twice");
   EXPECT_GT(Difference(Crop(bare, 240, 100, 30, 20), Crop(shown, 240, 100, 30, 20)), 0) << "the cutter's right edge";
   ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  steps = Steps();
   selection_->Select(&box_);
   EXPECT_EQ(DocumentCommand(128), S_FALSE);
   EXPECT_EQ(Steps(), steps + 1);
@@ -1115,31 +1142,21 @@ TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
   EXPECT_EQ(UndoName(), "Pick Outlines");
   EXPECT_EQ(ObjectCount(), 1u);
   EXPECT_EQ(DocumentCommandState(128) & kUIStateEnabled, 0u);
-  // Nothing selected: nothing is picked and the pick commands are switched off.
+  // Nothing selected: nothing is picked, the pick commands are switched off and the option's
+  // control shows it.
+  auto* pick_control = new ValueStore(false);
+  pick_control->AddRef();
+  pick_control->values[56] = 1;
+  options->SetControl(static_cast<uint32_t>(option_group), 56, pick_control);
   selection_->DeselectAll();
   EXPECT_EQ(DocumentCommand(126), S_FALSE);
   EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
   EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
+  EXPECT_EQ(pick_control->values[56], 0);
+  options->SetControl(static_cast<uint32_t>(option_group), 56, nullptr);
+  pick_control->Release();
   options->Release();
 }
-
-constexpr IID IID_ValueStore = {0x5A5A0086, 0x4100, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
-
-// The editor's store of the document's values: one 32-bit value an item, read and written
-// through the item's control.
-class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
- public:
-  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t item, intptr_t at) override {
-    std::memcpy(&values[item], reinterpret_cast<const void*>(at), sizeof(int32_t));
-    return S_OK;
-  }
-  HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {
-    std::memcpy(reinterpret_cast<void*>(at), &values[item], sizeof(int32_t));
-    return S_OK;
-  }
-  std::map<uint32_t, int32_t> values;
-};
 
 // The control tool as the page engine's own drawing program hosts it.
 class DrawingProgramControlTool final : public CControlTool {
