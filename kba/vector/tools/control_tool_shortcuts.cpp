@@ -89,7 +89,9 @@ bool CControlTool::HostIsDrawingProgram() const { return KvdIsOrvaneRunning() !=
 HRESULT CControlTool::OnChar(uint32_t) {
   if (!HostIsDrawingProgram() || (KeyState() & kModifiers) || dragging_) return S_FALSE;
   for (const Shortcut& shortcut : kShortcuts) {
-    if (GetKeyState(shortcut.key) < 0) return RunShortcut(static_cast<int>(shortcut.action), shortcut.code, shortcut.variants);
+    if (GetKeyState(shortcut.key) < 0) {
+      return RunShortcut(static_cast<int>(shortcut.action), shortcut.code, shortcut.variants);
+    }
   }
   return S_FALSE;
 }

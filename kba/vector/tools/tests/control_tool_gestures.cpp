@@ -1048,7 +1048,9 @@ TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
   ASSERT_NE(options, nullptr);
   const int32_t option_group = OptionGroup(options);
   ASSERT_GE(option_group, 0);
-  const auto keep_originals = [&](uint32_t keep) { options->SetState(static_cast<uint32_t>(option_group), 50, keep, 0); };
+  const auto keep_originals = [&](uint32_t keep) {
+    options->SetState(static_cast<uint32_t>(option_group), 50, keep, 0);
+  };
   tagOBJECTDATA cutter{};
   const auto selected_bounds = [this] {
     const tagSELECTIONINFO* info = nullptr;
