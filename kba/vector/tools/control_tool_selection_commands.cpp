@@ -112,12 +112,7 @@ void CControlTool::ConvertWhileEditingShape() {
     KvdToolSendEvent(host_, this, kCancelTransient, nullptr);
   }
   selection_->ConvertToCurves();
-  if (HandOver() == S_OK) return;
-  IOrvUIManager* manager = nullptr;
-  if (SUCCEEDED(document_->GetUIManager(&manager)) && manager) {
-    FireInGroup(manager, GUID_UIDocument, kLeaveSpecialModes);
-    manager->Release();
-  }
+  if (HandOver() != S_OK) FireDocumentCommand(kLeaveSpecialModes);
 }
 
 // Whether the command first tells the other tools (event 303): all but the stacking commands
