@@ -118,6 +118,8 @@ class CBaseTool : public IOrvTool {
   // (0xFFFFFFFF where nobody knows one) with the roles into the record's first style slots.
   HRESULT QueryCurrentStyles(IOrvTransportCore* core, void* channel, tagORVTRANSPORTHEADER_RT* record,
                              const uint32_t* kinds, const uint32_t* roles, uint32_t count);
+  // The current style of a kind as the other tools answer it over the channel, or 0xFFFFFFFF.
+  uint32_t AskCurrentStyle(IOrvTransportCore* core, void* channel, uint32_t kind);
   // The current style of a kind with one use added for the caller, or 0xFFFFFFFF.
   uint32_t GetCurrentStyleId(uint32_t kind);
   // The data of the document's style with that id; null for 0xFFFFFFFF or an unknown id.
@@ -140,7 +142,6 @@ class CBaseTool : public IOrvTool {
   void ViewGoing(IOrvView* view);
   void PassToDocumentCommand(IUnknown* source, uint32_t command, intptr_t value);
   void PassToRuler(uint32_t command, intptr_t value);
-  uint32_t AskCurrentStyle(IOrvTransportCore* core, void* channel, uint32_t kind);
 
   std::atomic<int32_t> references_{0};
 };

@@ -32,6 +32,7 @@ bool Near(POINT a, POINT b, LONG reach) { return std::abs(a.x - b.x) <= reach &&
 CControlTool::CControlTool() { flags_ |= kWantsDoubleClicks; }
 
 CControlTool::~CControlTool() {
+  FreePickedOutlines();
   if (selection_) selection_->Release();
 }
 

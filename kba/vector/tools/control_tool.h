@@ -16,6 +16,7 @@
 
 struct IOrvMapper;
 struct IOrvSelection;
+struct tagORVTRANSPORTHEADER_RT;
 
 class CControlTool : public CBaseTool {
  public:
@@ -74,6 +75,9 @@ class CControlTool : public CBaseTool {
   HRESULT OnModifierDown(uint32_t key) override;
   HRESULT OnModifierUp(uint32_t key) override;
   HRESULT OnKeyDown(uint32_t key) override;
+  HRESULT OnChar(uint32_t character) override;
+  // Whether the shortcut keys are on: only in the page engine's own drawing program.
+  virtual bool HostIsDrawingProgram() const;
   void OnSelectionChanging(int32_t filled) override;
   void OnSelectionChanged(int32_t filled) override;
   HRESULT OnUICommand(void* first, IOrvView* view, IOrvUIManager* manager, uint32_t group,
@@ -134,7 +138,7 @@ class CControlTool : public CBaseTool {
   HCURSOR HoverCursor(IOrvView* view);
 
   // control_tool_commands.cpp: commands, keys and the hand-over to an object's own tool.
-  HRESULT ViewCommand(uint32_t command);
+  HRESULT ViewCommand(IOrvView* view, uint32_t command);
   HRESULT DocumentCommand(uint32_t command);
   HRESULT Mirror(bool top_to_bottom);
   HRESULT Nudge(uint32_t key);
@@ -143,6 +147,35 @@ class CControlTool : public CBaseTool {
   HRESULT PickAndHandOver(POINT point);
   HRESULT ForwardedClickAt(IOrvView* view, POINT pixel);
   HRESULT Escape();
+
+  // control_tool_selection_commands.cpp: the view commands bound to the selection's operations.
+  HRESULT SelectionCommand(IOrvView* view, uint32_t command);
+  bool NotifiesFirst(uint32_t command) const;
+  void InvertOnPage(uint32_t page);
+  bool DuplicateByOffset();
+  void ConvertWhileEditingShape();
+  int32_t CurrentLayerNumber();
+  template <typename T>
+  T DocumentValue(uint32_t item, T fallback);
+
+  // control_tool_shortcuts.cpp: the single-key shortcuts.
+  HRESULT RunShortcut(int action, uint32_t code, uint32_t variants);
+  void StepVariant(uint32_t item, uint32_t variants);
+  void FireDocumentCommand(uint32_t command);
+  void ToggleLayerShown(bool grid);
+
+  // control_tool_styles.cpp: the current style of a kind applied to the selection.
+  static bool IsStyleCommand(uint32_t command);
+  HRESULT ApplyCurrentStyle(uint32_t command);
+
+  // control_tool_outlines.cpp: outlines combined, picked as a cutter and cut out.
+  HRESULT OutlineCommand(uint32_t command);
+  void CombineOutlines(int32_t operation, uint32_t undo_name, tagORVTRANSPORTHEADER_RT** clips, uint32_t clip_count);
+  void EnableDocumentCommand(uint32_t command, bool enabled);
+  void PickOutlines();
+  void CutWithPickedOutlines();
+  void FreePickedOutlines();
+  void DrawPickedOutlines(IOrvView* view, IOrvMapper* mapper, HDC dc);
 
   int dragging_ = 0;
   IOrvMapper* mapper_ = nullptr;
@@ -182,4 +215,8 @@ class CControlTool : public CBaseTool {
   std::vector<std::array<POINT, 4>> frames_;
   bool frames_taken_ = false;
   std::vector<POINT> frame_points_;
+  // The outlines picked as a cutter, packed by the selection, and their page.
+  tagORVTRANSPORTHEADER_RT** picked_ = nullptr;
+  uint32_t picked_count_ = 0;
+  uint32_t picked_page_ = 0;
 };

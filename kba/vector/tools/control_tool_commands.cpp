@@ -20,10 +20,6 @@ using namespace control_tool;
 
 namespace {
 
-// Events the tool sends its host: the transient tools leave, the other tools hear of a command.
-constexpr uint32_t kCancelTransient = 302;
-constexpr uint32_t kControlToolCommand = 303;
-
 // Notifications of the other tools and of the undo manager.
 enum : uint32_t {
   kLeaveModesNotice = 306,
@@ -89,7 +85,7 @@ HRESULT CControlTool::OnUICommand(void*, IOrvView* view, IOrvUIManager* manager,
     return DocumentCommand(command);
   }
   if (!dragging_ && view && static_cast<int32_t>(group) == GroupIndex(manager, GUID_UIView)) {
-    return ViewCommand(command);
+    return ViewCommand(view, command);
   }
   return S_FALSE;
 }
@@ -142,11 +138,11 @@ HRESULT CControlTool::DocumentCommand(uint32_t command) {
   switch (command) {
     case kLeaveSpecialModes: LeaveSpecialModes(); return S_OK;
     case kEnterShapeEditing: EnterShapeEditing(); return S_OK;
-    default: return S_FALSE;
+    default: return IsStyleCommand(command) ? ApplyCurrentStyle(command) : OutlineCommand(command);
   }
 }
 
-HRESULT CControlTool::ViewCommand(uint32_t command) {
+HRESULT CControlTool::ViewCommand(IOrvView* view, uint32_t command) {
   switch (command) {
     case kMirrorTopToBottom:
     case kMirrorLeftToRight: return Mirror(command == kMirrorTopToBottom);
@@ -169,7 +165,7 @@ HRESULT CControlTool::ViewCommand(uint32_t command) {
         selection_->DeselectAll();
       }
       return S_FALSE;
-    default: return S_FALSE;
+    default: return SelectionCommand(view, command);
   }
 }
 

@@ -104,6 +104,7 @@ void CControlTool::ShowPreview() {
 void CControlTool::OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) {
   if (handles_hidden_ != 0 || !view || !mapper || !dc) return;
   const int mode = SetROP2(dc, R2_NOTXORPEN);
+  DrawPickedOutlines(view, mapper, dc);
   DrawHandles(view, mapper, dc);
   SetROP2(dc, mode);
 }

@@ -22,6 +22,10 @@ constexpr uint32_t kChecked = 0x1;
 constexpr COLORREF kPreviewColour = 0x00FF0000;   // pure blue
 constexpr COLORREF kRotationLineColour = 0x00C0C0C0;
 
+// Events the tool sends its host: the transient tools leave, the other tools hear of a command.
+constexpr uint32_t kCancelTransient = 302;
+constexpr uint32_t kControlToolCommand = 303;
+
 // The kinds of the selection's last change that keep the four-corner and the rotate mode.
 constexpr int32_t kChangeMapped = 36;
 constexpr int32_t kChangeTransformed = 37;

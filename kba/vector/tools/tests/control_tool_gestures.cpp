@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/orv_unknown.h"
+#include "kba/tool_plugins.h"
 #include "kba/orv_tool_host.h"
 #include "kba/orv_undo.h"
 #include "kba/runtime/components/component_engine.h"
@@ -151,6 +156,47 @@ IUnknown* MakeEditingTool() {
   return tool;
 }
 
+constexpr IID IID_ValueStore = {0x5A5A0086, 0x4100, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// The editor's store of the document's values: one 32-bit value an item, read and written
+// through the item's control by address, or handed over as it is to a control that shows it.
+class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
+ public:
+  explicit ValueStore(bool by_address = true) : by_address_(by_address) {}
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    if (by_address_) {
+      std::memcpy(&values[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
+    } else {
+      values[item] = static_cast<int32_t>(value);
+    }
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {
+    std::memcpy(reinterpret_cast<void*>(at), &values[item], sizeof(int32_t));
+    return S_OK;
+  }
+  std::map<uint32_t, int32_t> values;
+
+ private:
+  const bool by_address_;
+};
+
+// A tool that hears the document's commands and the control tool's notice of a command, as
+// the other tools do.
+class CommandListener final : public CBaseTool {
+ public:
+  std::vector<uint32_t> heard;
+  int notices = 0;
+
+ protected:
+  HRESULT OnUICommand(void*, IOrvView* view, IOrvUIManager*, uint32_t, uint32_t command) override {
+    if (!view) heard.push_back(command);
+    return S_FALSE;
+  }
+  void OnEvent303() override { ++notices; }
+};
+
 class ControlToolGestures : public ViewTest {
  protected:
   void SetUp() override {
@@ -214,6 +260,19 @@ class ControlToolGestures : public ViewTest {
     if (manager->FindGroup(&group, &index) == S_OK && index >= 0) return;
     uint32_t made = 0;
     ASSERT_EQ(manager->RegisterGroup(&group, 200, nullptr, 1, &made), S_OK);
+  }
+  // The settings group of the process's manager, registered when the editor has not done so.
+  static int32_t OptionGroup(IOrvUIManager* options) {
+    int32_t group = -1;
+    if (options->FindGroup(&GUID_UIDialogData, &group) == S_OK && group >= 0) return group;
+    uint32_t index = 0;
+    return options->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &index) == S_OK ? static_cast<int32_t>(index)
+                                                                                       : -1;
+  }
+  // The rectangle of two pixels in document units, left top first.
+  RECT DocRect(POINT a, POINT b) {
+    const POINT p = Doc(a), q = Doc(b);
+    return RECT{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
   }
   POINT Doc(POINT pixel) {
     POINT out{};
@@ -280,31 +339,40 @@ class ControlToolGestures : public ViewTest {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
-  // A command of the view's group, as the view's tool bar sends it.
-  HRESULT ViewCommand(uint32_t number) {
+  // The manager of the view's or the document's group, with a reference, and the group's number.
+  IOrvUIManager* Manager(bool of_view, int32_t* group) {
     IOrvUIManager* manager = nullptr;
-    view_->GetViewUIManager(&manager, 1);
-    int32_t group = -1;
-    manager->FindGroup(&GUID_UIView, &group);
+    if (of_view) {
+      view_->GetViewUIManager(&manager, 1);
+    } else {
+      document_->GetUIManager(&manager);
+    }
+    manager->FindGroup(of_view ? &GUID_UIView : &GUID_UIDocument, group);
+    return manager;
+  }
+  // A command of the view's group as the view's tool bar sends it, or of the document's group
+  // as the editor's menu does.
+  HRESULT SendCommand(bool of_view, uint32_t number) {
     tagORVTOOLPROPERTY record{};
-    record.second = view_;
-    record.manager = manager;
-    record.group = group;
+    record.manager = Manager(of_view, &record.group);
+    record.second = of_view ? view_ : nullptr;
     record.control = static_cast<int32_t>(number);
     const HRESULT result = KvdToolSendEvent(tools_, nullptr, kToolPropertyChanged, &record);
-    manager->Release();
+    record.manager->Release();
     return result;
   }
-  uint32_t ViewCommandState(uint32_t number) {
-    IOrvUIManager* manager = nullptr;
-    view_->GetViewUIManager(&manager, 1);
+  uint32_t CommandState(bool of_view, uint32_t number) {
     int32_t group = -1;
-    manager->FindGroup(&GUID_UIView, &group);
+    IOrvUIManager* manager = Manager(of_view, &group);
     uint32_t state = 0;
     manager->GetState(static_cast<uint32_t>(group), number, &state);
     manager->Release();
     return state;
   }
+  HRESULT ViewCommand(uint32_t number) { return SendCommand(true, number); }
+  HRESULT DocumentCommand(uint32_t number) { return SendCommand(false, number); }
+  uint32_t ViewCommandState(uint32_t number) { return CommandState(true, number); }
+  uint32_t DocumentCommandState(uint32_t number) { return CommandState(false, number); }
   std::string UndoName() {
     const char* name = nullptr;
     undo_->GetUndoName(&name);
@@ -541,12 +609,8 @@ TEST_F(ControlToolGestures, CopiesEscapeAndClicks) {
 TEST_F(ControlToolGestures, KeysNudgeDeleteAndClear) {
   IOrvUIManager* options = KvdGetGlobalUIManager(1);
   ASSERT_NE(options, nullptr);
-  int32_t group = -1;
-  if (options->FindGroup(&GUID_UIDialogData, &group) != S_OK || group < 0) {
-    uint32_t index = 0;
-    ASSERT_EQ(options->RegisterGroup(&GUID_UIDialogData, 64, nullptr, 1, &index), S_OK);
-    group = static_cast<int32_t>(index);
-  }
+  const int32_t group = OptionGroup(options);
+  ASSERT_GE(group, 0);
   options->SetState(static_cast<uint32_t>(group), 34, 1000, 0);
   options->SetState(static_cast<uint32_t>(group), 35, 100, 0);
   struct Row {
@@ -568,13 +632,21 @@ TEST_F(ControlToolGestures, KeysNudgeDeleteAndClear) {
     for (POINT& p : expected) p = {p.x + row.offset.x, p.y + row.offset.y};
     EXPECT_EQ(Points(BoxFrame()), Points(expected)) << row.key << (row.ctrl ? " with Ctrl" : "");
   }
-  // No nudge in the rotate mode.
-  FreshBox();
-  const std::vector<POINT> before = BoxFrame();
-  Click({150, 105});
-  ASSERT_EQ(tool_->mode(), CControlTool::Mode::kRotate);
-  EXPECT_EQ(Key(kToolKeyRight), S_FALSE);
-  EXPECT_EQ(Points(BoxFrame()), Points(before));
+  // No nudge in the rotate mode, in the four-corner mode, nor while a press holds the mouse.
+  const std::pair<const char*, std::function<void()>> still[] = {
+      {"rotate mode", [this] { Click({150, 105}); }},
+      {"four corners", [this] { ViewCommand(6); }},
+      {"mouse held", [this] { Mouse(kToolLeftDown, {150, 105}); }},
+  };
+  for (const auto& [what, enter] : still) {
+    FreshBox();
+    const std::vector<POINT> before = BoxFrame();
+    enter();
+    EXPECT_EQ(Key(kToolKeyRight), S_FALSE) << what;
+    EXPECT_EQ(Points(BoxFrame()), Points(before)) << what;
+    Key(kToolKeyEscape);
+    Key(kToolKeyEscape);
+  }
   options->Release();
 
   // Delete fires the view's delete command, which the tool hands to the selection.
@@ -856,6 +928,475 @@ TEST_F(ControlToolGestures, TheDragPreviewIsDrawnOnceAndTakenAwayByASecondDrawin
   ASSERT_EQ(tools_->OnEvent(nullptr, 11, nullptr), S_FALSE);
   EXPECT_EQ(Key(kToolKeyEscape), S_OK);
   EXPECT_EQ(Difference(handles, Photograph(view_, "move cancelled")), 0);
+}
+
+// The view commands bound to the selection, each on two overlapping boxes with the first one
+// selected: what the document holds afterwards, read back, the undo step each change made and
+// the tool's answer (handled, or passed on to the next tool).
+TEST_F(ControlToolGestures, ViewCommandsHandTheSelectionItsOperations) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  options->SetState(static_cast<uint32_t>(option_group), 36, 1000, 0);
+  options->SetState(static_cast<uint32_t>(option_group), 37, 500, 0);
+  options->Release();
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
+  int32_t second_layer = -1;
+  ASSERT_EQ(layers->AddLayer(0, &second_layer, nullptr, nullptr, 0), S_OK);
+  tagOBJECTDATA other{};
+  const auto info = [this] {
+    const tagSELECTIONINFO* figures = nullptr;
+    selection_->GetInfo(&figures);
+    return *figures;
+  };
+  // The object on top where both boxes lie.
+  const auto top = [this] {
+    const POINT overlap = Doc({190, 125});
+    tagOBJECTDATA found{};
+    document_->FindObjectAtPoint(&overlap, 10, 1, 0x78, &found, nullptr);
+    return found.object;
+  };
+  const auto select_both = [&] {
+    selection_->Select(&box_);
+    selection_->Select(&other);
+  };
+  struct Row {
+    uint32_t command;
+    std::function<void()> before;
+    HRESULT answer;
+    std::string undo;  // "" when the command records nothing
+    std::function<bool()> after;
+  };
+  const auto nothing = [] {};
+  auto* listener = new CommandListener;
+  listener->AddRef();
+  ASSERT_EQ(tools_->AddTool(listener, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  // The commands the other tools hear of first; the stacking commands and the page's unlock
+  // go unannounced.
+  const std::set<uint32_t> unannounced = {8, 9, 10, 11, 19};
+  const Row rows[] = {
+      {8, nothing, S_OK, "Bring to Front", [&] { return top() == box_.object; }},
+      {9, nothing, S_OK, "Bring Forward", [&] { return top() == box_.object; }},
+      {10, [&] { selection_->BringToFront(); }, S_OK, "Send Backward", [&] { return top() == other.object; }},
+      {11, [&] { selection_->BringToFront(); }, S_OK, "Send to Back", [&] { return top() == other.object; }},
+      {12, select_both, S_FALSE, "Group", [&] { return info().top_groups == 1 && info().top_level == 1; }},
+      {13, [&] { select_both(), selection_->Group(); }, S_FALSE, "Ungroup", [&] { return info().top_level == 2; }},
+      {14, nothing, S_OK, "Duplicate", [&] { return ObjectCount() == 3; }},
+      {15, [&] { selection_->DeselectAll(); }, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {16, nothing, S_FALSE, "",
+       [&] { return selection_->IsSelected(&other) == S_OK && selection_->IsSelected(&box_) == S_FALSE; }},
+      {18, nothing, S_FALSE, "Lock",
+       [&] { return selection_->GetInfo(nullptr) == S_FALSE && selection_->Select(&box_) != S_OK; }},
+      {19, [&] { selection_->LockObjects(); }, S_FALSE, "Unlock", [&] { return selection_->Select(&box_) == S_OK; }},
+      {20, [&] { layers->SetCurrentLayer(second_layer); }, S_FALSE, "Move to Layer",
+       [&] {
+         selection_->SelectLayer(1, second_layer, 0);
+         return info().top_level == 1;
+       }},
+      {22, nothing, S_FALSE, "Convert to Curves", [&] { return info().type_totals[kObjectCurve] == 1; }},
+      {23, [&] { selection_->DeselectAll(); }, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {24, nothing, S_FALSE, "", [&] { return selection_->GetInfo(nullptr) == S_FALSE; }},
+      {25, nothing, S_FALSE, "", [&] { return info().top_level == 2; }},
+      {29, select_both, S_FALSE, "Combine", [&] { return ObjectCount() == 1; }},
+      {30, [&] { select_both(), selection_->Combine(); }, S_FALSE, "Break Apart", [&] { return ObjectCount() == 2; }},
+      {33, select_both, S_FALSE, "Create Blend", [&] { return info().type_totals[kObjectBlendBegin] == 1; }},
+      {34, [&] { select_both(), selection_->CreateBlend(5, 0, 0); }, S_FALSE, "Remove Blend",
+       [&] { return info().type_totals[kObjectBlendBegin] == 0; }},
+      {35, [&] { select_both(), selection_->CreateBlend(5, 0, 0); }, S_FALSE, "Reverse Blend",
+       [&] { return info().type_totals[kObjectBlendBegin] == 1; }},
+      {38,
+       [&] {
+         tagTRANSFORMMATRIX2D turn{};
+         const POINT middle = Doc({150, 105});
+         mtMakeRotationMatrix(&turn, nullptr, middle.x, middle.y, 30);
+         selection_->TransformObjects(&turn);
+       },
+       S_OK, "Straighten",
+       [&] {
+         const std::vector<POINT> frame = BoxFrame();
+         return frame[0].y == frame[1].y && frame[0].x == frame[3].x;
+       }},
+  };
+  for (const Row& row : rows) {
+    FreshBox();
+    layers->SetCurrentLayer(0);
+    const POINT a = Doc({180, 115}), b = Doc({260, 160});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+    second->Release();
+    row.before();
+    const size_t steps = Steps();
+    listener->notices = 0;
+    EXPECT_EQ(ViewCommand(row.command), row.answer) << row.command;
+    EXPECT_EQ(listener->notices, unannounced.count(row.command) ? 0 : 1) << row.command;
+    EXPECT_EQ(Steps(), steps + (row.undo.empty() ? 0 : 1)) << row.command;
+    if (!row.undo.empty()) EXPECT_EQ(UndoName(), row.undo) << row.command;
+    EXPECT_TRUE(row.after()) << row.command;
+  }
+  tools_->RemoveTool(listener);
+  listener->Release();
+  layers->Release();
+}
+
+// The outline commands on two boxes, the second covering the first one's right half: the
+// union and the intersection of both; the second picked as a cutter, kept or taken away by
+// the option, shown in blue on its page and cut out of the first; the commands' enable states.
+TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  const auto keep_originals = [&](uint32_t keep) {
+    options->SetState(static_cast<uint32_t>(option_group), 50, keep, 0);
+  };
+  tagOBJECTDATA cutter{};
+  const auto selected_bounds = [this] {
+    const tagSELECTIONINFO* info = nullptr;
+    selection_->GetInfo(&info);
+    const RECT b = info->bounds;
+    return RECT{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                std::max(b.top, b.bottom)};
+  };
+  const auto two_boxes = [&] {
+    FreshBox();
+    const POINT a = Doc({150, 60}), b = Doc({260, 160});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &cutter), S_OK);
+    second->Release();
+    selection_->Select(&cutter);
+  };
+  const RECT left_half = DocRect({100, 80}, {150, 130});
+  const RECT overlap = DocRect({150, 80}, {200, 130});
+  const RECT both = DocRect({100, 60}, {260, 160});
+  const auto near = [](const RECT& a, const RECT& b) {
+    return std::abs(a.left - b.left) <= 2 && std::abs(a.top - b.top) <= 2 && std::abs(a.right - b.right) <= 2 &&
+           std::abs(a.bottom - b.bottom) <= 2;
+  };
+  struct Row {
+    uint32_t command;
+    std::string undo;
+    RECT bounds;
+  };
+  keep_originals(0);
+  for (const Row& row : {Row{124, "Union", both}, Row{125, "Intersection", overlap}}) {
+    two_boxes();
+    const size_t steps = Steps();
+    EXPECT_EQ(DocumentCommand(row.command), S_FALSE) << row.command;
+    EXPECT_EQ(Steps(), steps + 1) << row.command;
+    EXPECT_EQ(UndoName(), row.undo) << row.command;
+    const RECT made = selected_bounds();
+    EXPECT_TRUE(near(made, row.bounds)) << row.command << ": " << made.left << " " << made.top << " " << made.right
+                                        << " " << made.bottom << " for " << row.bounds.left << " " << row.bounds.top
+                                        << " " << row.bounds.right << " " << row.bounds.bottom;
+    selection_->SelectAll(1);
+    EXPECT_EQ(selection_->GetInfo(nullptr) == S_OK ? selection_->GetFirst() == selection_->GetLastItem() : false, true)
+        << "the originals are gone, the result stands alone";
+  }
+
+  // Without picked outlines the cut does nothing.
+  two_boxes();
+  size_t steps = Steps();
+  EXPECT_EQ(DocumentCommand(128), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  // Picked and kept: the cut is offered, and the first box loses its right half.
+  keep_originals(1);
+  selection_->Deselect(&box_);
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_NE(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_NE(DocumentCommandState(128) & kUIStateEnabled, 0u);
+  // The picked outline shows in blue in the view; drawn a second time it is gone.
+  selection_->DeselectAll();
+  view_->DrawDocument(nullptr);
+  Settle();
+  const std::string shown = Photograph(view_, "picked");
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  const std::string bare = Photograph(view_, "picked painted twice");
+  EXPECT_GT(Difference(Crop(bare, 240, 100, 30, 20), Crop(shown, 240, 100, 30, 20)), 0) << "the cutter's right edge";
+  ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
+  steps = Steps();
+  selection_->Select(&box_);
+  EXPECT_EQ(DocumentCommand(128), S_FALSE);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Cut Out");
+  EXPECT_TRUE(near(selected_bounds(), left_half));
+  EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(128), S_FALSE) << "the picked outlines are used up";
+  EXPECT_EQ(Steps(), steps);
+
+  // Picked and not kept: the cutter goes in a step of its own, and the cut is not offered.
+  two_boxes();
+  keep_originals(0);
+  IOrvUIManager* manager = nullptr;
+  ASSERT_EQ(document_->GetUIManager(&manager), S_OK);
+  int32_t group = -1;
+  manager->FindGroup(&GUID_UIDocument, &group);
+  manager->ClearStateBits(static_cast<uint32_t>(group), 128, kUIStateEnabled, 0);
+  manager->Release();
+  selection_->Deselect(&box_);
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Pick Outlines");
+  EXPECT_EQ(ObjectCount(), 1u);
+  EXPECT_EQ(DocumentCommandState(128) & kUIStateEnabled, 0u);
+  // Nothing selected: nothing is picked, the pick commands are switched off and the option's
+  // control shows it.
+  auto* pick_control = new ValueStore(false);
+  pick_control->AddRef();
+  pick_control->values[56] = 1;
+  options->SetControl(static_cast<uint32_t>(option_group), 56, pick_control);
+  selection_->DeselectAll();
+  EXPECT_EQ(DocumentCommand(126), S_FALSE);
+  EXPECT_EQ(DocumentCommandState(127) & kUIStateEnabled, 0u);
+  EXPECT_EQ(DocumentCommandState(126) & kUIStateEnabled, 0u);
+  EXPECT_EQ(pick_control->values[56], 0);
+  options->SetControl(static_cast<uint32_t>(option_group), 56, nullptr);
+  pick_control->Release();
+  options->Release();
+}
+
+// The control tool as the page engine's own drawing program hosts it.
+class DrawingProgramControlTool final : public CControlTool {
+ protected:
+  bool HostIsDrawingProgram() const override { return true; }
+};
+
+// The shortcut keys: a character event with a key of the table held down runs the first such
+// key's action; the active tool's variant steps and wraps; nothing with a modifier held, for
+// another key, or outside the engine's own drawing program.
+TEST_F(ControlToolGestures, ShortcutKeysSwitchToolsStepVariantsAndShowTheGuides) {
+  FreshBox();
+  int32_t group = -1;
+  IOrvUIManager* manager = Manager(false, &group);
+  auto* store = new ValueStore;
+  store->AddRef();
+  for (uint32_t item : {0u, 1u, 4u, 5u, 6u}) manager->SetControl(static_cast<uint32_t>(group), item, store);
+  for (uint32_t command = 2; command <= 8; ++command) {
+    manager->SetStateBits(static_cast<uint32_t>(group), command, kUIStateEnabled, 0);
+  }
+  auto* listener = new CommandListener;
+  listener->AddRef();
+  ASSERT_EQ(tools_->AddTool(listener, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto press = [&](std::vector<uint32_t> keys) {
+    listener->heard.clear();
+    Hold(keys, true);
+    tagTOOLEVENT_KEY record{sizeof record, 0, 'x'};
+    const HRESULT answer = KvdToolSendEvent(tools_, nullptr, kToolChar, &record);
+    std::reverse(keys.begin(), keys.end());
+    Hold(keys, false);
+    return answer;
+  };
+  EXPECT_EQ(press({'1'}), S_FALSE) << "the suite's own programs have no shortcut keys";
+  EXPECT_TRUE(listener->heard.empty());
+  tools_->RemoveTool(tool_);
+  tool_->Release();
+  tool_ = new DrawingProgramControlTool;
+  tool_->AddRef();
+  ASSERT_EQ(tools_->AddTool(tool_, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  tagORVEVENT_VIEW active{sizeof active, 1, view_};
+  tools_->OnEvent(nullptr, kToolViewActive, &active);
+
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
+  const auto shown = [&](int32_t layer) {
+    const uint32_t id = 1;
+    int64_t value = -1;
+    layers->Properties(0, layer, &id, &value, 1);
+    return value;
+  };
+  struct Row {
+    std::vector<uint32_t> keys;
+    HRESULT answer;
+    std::vector<uint32_t> fired;
+  };
+  store->values[1] = 7;
+  const Row rows[] = {
+      {{'1'}, S_OK, {2}},
+      {{VK_NUMPAD1}, S_OK, {2}},
+      {{'2'}, S_OK, {3}},
+      {{'6'}, S_OK, {8}},
+      {{VK_NUMPAD7}, S_OK, {7}},
+      {{VK_OEM_3}, S_OK, {7}},
+      {{'7', '1'}, S_OK, {2}},  // the table's order decides
+      {{VK_DECIMAL}, S_OK, {}},
+      {{'X'}, S_FALSE, {}},
+      {{kShift, '1'}, S_FALSE, {}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(press(row.keys), row.answer) << row.keys.back();
+    EXPECT_EQ(listener->heard, row.fired) << row.keys.back();
+    DocumentCommand(2);
+  }
+  // The guide lines and the grid, shown and hidden.
+  for (const auto& [key, layer] : {std::pair<uint32_t, int32_t>{'L', -2}, {'G', -1}}) {
+    const int64_t before = shown(layer);
+    EXPECT_EQ(press({key}), S_OK);
+    EXPECT_EQ(shown(layer), before ? 0 : 1) << static_cast<char>(key);
+    press({key});
+    EXPECT_EQ(shown(layer), before) << static_cast<char>(key);
+  }
+  // The zoom keys zoom the view as its own zoom codes do: the same part of the page is shown.
+  const auto shown_part = [this] {
+    Settle();
+    IOrvMapper* now = nullptr;
+    view_->CreateViewMapper(&now, 0);
+    POINT pixels[2] = {{0, 0}, {300, 300}}, out[2]{};
+    now->TransformPoints(pixels, out, 2, nullptr, nullptr, kMapToDocument);
+    now->Release();
+    return Points({out[0], out[1]});
+  };
+  const std::pair<uint32_t, uint32_t> zooms[] = {{'Q', 7}, {VK_SUBTRACT, 7}, {'W', 6}, {VK_ADD, 6}, {'E', 1},
+                                                 {VK_MULTIPLY, 1}, {'A', 3}, {'D', 8}};
+  // Each from one step into the whole page, which sets the view's zoom afresh.
+  const auto start = [&] {
+    view_->Zoom(1, nullptr);
+    view_->Zoom(6, nullptr);
+    return shown_part();
+  };
+  for (const auto& [key, code] : zooms) {
+    const std::string before = start();
+    view_->Zoom(code, nullptr);
+    const std::string expected = shown_part();
+    EXPECT_NE(expected, before) << key;
+    start();
+    EXPECT_EQ(press({key}), S_OK) << key;
+    EXPECT_EQ(shown_part(), expected) << key;
+  }
+  WholePixels(view_, {0, 0});
+  // "I" inverts the selection on the view's page.
+  const POINT a = Doc({250, 180}), b = Doc({300, 220});
+  IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+  tagOBJECTDATA other{};
+  ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+  second->Release();
+  selection_->DeselectAll();
+  selection_->Select(&box_);
+  EXPECT_EQ(press({'I'}), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&other), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&box_), S_FALSE);
+
+  // "3" while tool 4 is active steps its variant and wraps after the fifth; "4" wraps at the
+  // count of standard shapes, "5" between two variants; another tool's variant stays.
+  struct Step {
+    uint32_t key, item;
+    int32_t from;
+    std::vector<int32_t> seen;
+  };
+  const int32_t shapes = static_cast<int32_t>(KvdCAPGetStdShapeToolCount());
+  const Step steps[] = {
+      {'3', 4, 0, {1, 2, 3, 4, 0}},
+      {'4', 5, std::max(shapes - 1, 0), {0}},
+      {'5', 6, 0, {1, 0}},
+  };
+  for (const Step& step : steps) {
+    store->values[0] = static_cast<int32_t>(step.item);
+    store->values[step.item] = step.from;
+    for (int32_t expected : step.seen) {
+      EXPECT_EQ(press({step.key}), S_OK);
+      EXPECT_EQ(store->values[step.item], expected) << static_cast<char>(step.key);
+      EXPECT_EQ(listener->heard, std::vector<uint32_t>{step.item}) << static_cast<char>(step.key);
+    }
+    store->values[0] = 2;
+    press({step.key});
+    EXPECT_EQ(store->values[step.item], step.seen.back()) << "not the active tool";
+  }
+  layers->Release();
+  tools_->RemoveTool(listener);
+  listener->Release();
+  for (uint32_t item : {0u, 1u, 4u, 5u, 6u}) manager->SetControl(static_cast<uint32_t>(group), item, nullptr);
+  store->Release();
+  manager->Release();
+}
+
+// A tool that names the current style of each kind it is given, as the editor's palettes do.
+class CurrentStyles final : public CBaseTool {
+ public:
+  std::map<uint32_t, uint32_t> styles;
+
+ protected:
+  void OnRangeEvent(IOrvTool*, uint32_t code, void* record) override {
+    auto* query = static_cast<tagORVEVENT_STYLEQUERY*>(record);
+    if (code == 432 && styles.count(query->kind)) query->answer = styles[query->kind];
+  }
+};
+
+// The fill command applies the current fill to the selected box in one undo step and the view
+// shows the box in its new colour; without a selection nothing happens.
+TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
+  FreshBox();
+  auto* palette = new CurrentStyles;
+  palette->AddRef();
+  palette->styles[10] = fills_[1];
+  ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto fill = [this] {
+    void* found = nullptr;
+    uint32_t id = 0;
+    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
+      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
+      static_cast<IOrvObject*>(found)->Release();
+    }
+    return id;
+  };
+  const auto colour_at_middle = [this] {
+    Settle();
+    const std::string png = Photograph(view_, "filled");
+    return RunProgram("/usr/bin/convert", {png, "-crop", "1x1+150+105", "-format", "%[pixel:p]", "info:"}).out;
+  };
+  const std::string before = colour_at_middle();
+  size_t steps = Steps();
+  EXPECT_EQ(DocumentCommand(114), S_OK);
+  EXPECT_EQ(fill(), fills_[1]);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(UndoName(), "Apply Fill");
+  EXPECT_EQ(colour_at_middle(), "srgb(20,140,60)") << "was " << before;
+  selection_->DeselectAll();
+  steps = Steps();
+  EXPECT_EQ(DocumentCommand(114), S_FALSE);
+  EXPECT_EQ(Steps(), steps);
+  tools_->RemoveTool(palette);
+  palette->Release();
+}
+
+// In shape editing the curve command turns the edited object into a curve and hands that to
+// the curve's own tool, or leaves shape editing when no tool takes curves; selecting all and
+// inverting do nothing there.
+TEST_F(ControlToolGestures, InShapeEditingTheCurveCommandHandsTheNewCurveOn) {
+  int32_t group = -1;
+  IOrvUIManager* manager = Manager(false, &group);
+  for (uint32_t command : {2u, 3u}) manager->SetStateBits(static_cast<uint32_t>(group), command, kUIStateEnabled, 0);
+  manager->Release();
+  for (const bool curve_tool : {true, false}) {
+    KgiRegisterClass(CLSID_CurveShapeTool, curve_tool ? MakeEditingTool : nullptr);
+    FreshBox();
+    EditingTool::made = 0;
+    ASSERT_EQ(DocumentCommand(3), S_OK);
+    ASSERT_EQ(tool_->mode(), CControlTool::Mode::kShapeEditing);
+    ASSERT_EQ(EditingTool::made, 1) << "the rectangle's tool";
+    const POINT a = Doc({250, 180}), b = Doc({300, 220});
+    IOrvObject* second = Box(document_, RECT{a.x, a.y, b.x, b.y}, fills_[2]);
+    tagOBJECTDATA other{};
+    ASSERT_EQ(document_->InsertObject(second, 1, 0, &other), S_OK);
+    second->Release();
+    for (uint32_t command : {15u, 16u}) {
+      ViewCommand(command);
+      EXPECT_EQ(selection_->IsSelected(&box_), S_OK) << command;
+      EXPECT_EQ(selection_->IsSelected(&other), S_FALSE) << command;
+    }
+    EXPECT_EQ(ViewCommand(22), S_FALSE);
+    const tagSELECTIONINFO* info = nullptr;
+    ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+    EXPECT_EQ(info->type_totals[kObjectCurve], 1);
+    EXPECT_EQ(EditingTool::made, curve_tool ? 2 : 1) << curve_tool;
+    EXPECT_EQ(tool_->mode(), curve_tool ? CControlTool::Mode::kShapeEditing : CControlTool::Mode::kResize)
+        << curve_tool;
+    DocumentCommand(2);
+  }
+  KgiRegisterClass(CLSID_CurveShapeTool, nullptr);
 }
 
 }  // namespace
