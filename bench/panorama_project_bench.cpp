@@ -41,8 +41,8 @@ Work MakeWork(int bitsPerChannel) {
   const std::string stem = (BenchFolder() / ("photo" + std::to_string(bitsPerChannel))).string();
   Work work{stem + ".tif", stem + ".pto", stem + "-ours.tif", stem + "-nona"};
   const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-  if (!RunReference({"convert", "-size", size, "-seed", "7", "plasma:fractal", "-depth",
-                     std::to_string(bitsPerChannel), "-compress", "none", work.photo}))
+  if (!RunReference({"convert", "-size", size, "-seed", "7", "plasma:fractal", "-depth", std::to_string(bitsPerChannel),
+                     "-compress", "none", work.photo}))
     std::abort();
   int minX = 0, minY = 0, maxX = 0, maxY = 0, width = 0, height = 0;
   GetProjectedBounds(kWidth, kHeight, kFocal35, 0, 0, &minX, &minY, &maxX, &maxY, &width, &height);
@@ -77,7 +77,12 @@ void BM_NonaPeer(benchmark::State& state) {
 }
 
 // The children run outside this process's CPU time: both are timed by the clock.
-BENCHMARK(BM_ProjectImage)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(BM_ProjectImage)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5))
+    ->UseRealTime();
 BENCHMARK(BM_NonaPeer)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 
 }  // namespace

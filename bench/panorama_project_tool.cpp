@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
   int result = 1;
   const HIMAGE photo = KIMLoadImageA(nullptr, argv[1], nullptr, 0, KIMLOAD_16BIT);
   const HIMAGE projected = photo ? ProjectImage(photo, std::atoi(argv[2]), 0, 0) : 0;
-  if (projected && KIMSaveImageA(projected, argv[3], kKimFormatTIFF, 0, 0, nullptr)) result = 0;
-  else std::fprintf(stderr, "panorama_project_tool: %s was not projected\n", argv[1]);
+  if (projected && KIMSaveImageA(projected, argv[3], kKimFormatTIFF, 0, 0, nullptr))
+    result = 0;
+  else
+    std::fprintf(stderr, "panorama_project_tool: %s was not projected\n", argv[1]);
   KIMDeleteImage(projected);
   KIMDeleteImage(photo);
   KbaDone();

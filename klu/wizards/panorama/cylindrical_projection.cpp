@@ -32,8 +32,7 @@ struct InverseSetup {
   double F, shift, cosPhi, sinPhi, cosRoll, sinRoll, halfW, halfH;
 
   InverseSetup(int w, int h, double focal, double shiftPixels, double roll)
-      : F(focal), shift(shiftPixels), cosRoll(std::cos(roll)), sinRoll(std::sin(roll)), halfW(w * 0.5),
-        halfH(h * 0.5) {
+      : F(focal), shift(shiftPixels), cosRoll(std::cos(roll)), sinRoll(std::sin(roll)), halfW(w * 0.5), halfH(h * 0.5) {
     const double phi = std::atan(shift / F);
     cosPhi = std::cos(phi);
     sinPhi = std::sin(phi);
@@ -97,8 +96,10 @@ void Resample(HIMAGE source, HIMAGE target, const InverseSetup& setup, int minX,
       setup.Source(columns[i], row, &x, &y);
       // Truncated toward zero, the corner must satisfy ix >= 0, ix + 1 < w, and so for y;
       // comparing the reals also sends NaN and far-off points to the marker.
-      if (x > -1 && x < w - 1 && y > -1 && y < h - 1) Sample2x2(source, x, y, out);
-      else SetEmptyMarker(out);
+      if (x > -1 && x < w - 1 && y > -1 && y < h - 1)
+        Sample2x2(source, x, y, out);
+      else
+        SetEmptyMarker(out);
     }
   }
 }
@@ -147,8 +148,7 @@ void GetProjectedBounds(int w, int h, int focal35, double shift, double rollRadi
   const int xs[8] = {0, 0, 0, rw, rw, rw, rw / 2, rw / 2};
   const int ys[8] = {0, rh / 2, rh, 0, rh / 2, rh, 0, rh};
   for (int i = 0; i < 8; ++i) {
-    const ProjectedPoint p =
-        CylProjectPoint(rw, rh, static_cast<float>(xs[i]), static_cast<float>(ys[i]), F, shift, 0);
+    const ProjectedPoint p = CylProjectPoint(rw, rh, static_cast<float>(xs[i]), static_cast<float>(ys[i]), F, shift, 0);
     AddToBounds(&bounds, p.x, p.y);
   }
   GetBoundsSize(&bounds, width, height);
@@ -177,8 +177,10 @@ HIMAGE ProjectImage(HIMAGE source, int focal35, double shift, double rollDegrees
     return 0;
   }
   const InverseSetup setup(w, h, FocalLengthInPixels(w, h, focal35), shift, roll);
-  if (depth == 24) Resample<uint8_t>(source, target, setup, minX, maxX, maxY);
-  else Resample<uint16_t>(source, target, setup, minX, maxX, maxY);
+  if (depth == 24)
+    Resample<uint8_t>(source, target, setup, minX, maxX, maxY);
+  else
+    Resample<uint16_t>(source, target, setup, minX, maxX, maxY);
   return target;
 }
 

@@ -10,8 +10,8 @@ struct sOffsetVotes {
   int votes[100];
   int a[100];
   int b[100];
-  int count;        // clusters in use
-  int best;         // the cluster with most votes, -1 when none
+  int count;  // clusters in use
+  int best;   // the cluster with most votes, -1 when none
   int toleranceX;
   int toleranceY;
   int votesNeeded;

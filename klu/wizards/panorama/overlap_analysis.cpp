@@ -62,8 +62,8 @@ int LumaShift(HIMAGE a, HIMAGE b, int ox, int oy, bool stacked) {
   return count ? static_cast<int>(sumB / count - sumA / count) : 0;
 }
 
-int LocalColorShift(HIMAGE a, HIMAGE b, int ox, int oy, int x, int y, int size, int shiftA, int shiftB,
-                    bool stacked, int* red, int* green, int* blue) {
+int LocalColorShift(HIMAGE a, HIMAGE b, int ox, int oy, int x, int y, int size, int shiftA, int shiftB, bool stacked,
+                    int* red, int* green, int* blue) {
   *red = *green = *blue = 0;
   const PairOverlap o = OverlapOf(a, b, ox, oy, stacked);
   if (o.Empty()) return 0;
@@ -94,7 +94,9 @@ int LocalColorShift(HIMAGE a, HIMAGE b, int ox, int oy, int x, int y, int size, 
 class CoverMask {
  public:
   CoverMask(HIMAGE a, HIMAGE b, const PairOverlap& o, bool stacked)
-      : lines_(stacked ? o.width : o.height), length_(stacked ? o.height : o.width), stacked_(stacked),
+      : lines_(stacked ? o.width : o.height),
+        length_(stacked ? o.height : o.width),
+        stacked_(stacked),
         covered_(static_cast<size_t>(o.width) * o.height) {
     ForEachPair(a, b, o, [&](int j, int i, const BYTE* pa, const BYTE* pb) {
       const bool common = IsCommonPair(pa, pb);
@@ -132,8 +134,7 @@ class CoverMask {
 };
 
 int FindSeamEnds(HIMAGE a, HIMAGE b, int ox, int oy, bool stacked, POINT* start, POINT* end, POINT* firstCovered,
-                 POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirst,
-                 int* bFirst) {
+                 POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirst, int* bFirst) {
   const PairOverlap o = OverlapOf(a, b, ox, oy, stacked);
   *overlapWidth = o.width;
   *overlapHeight = o.height;
@@ -225,18 +226,16 @@ int GetLocalColorShiftV(HIMAGE a, HIMAGE b, int ox, int oy, int x, int y, int si
   return LocalColorShift(a, b, ox, oy, x, y, size, shiftA, shiftB, true, red, green, blue);
 }
 
-int FindSeamEndsH(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered,
-                  POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstRow,
-                  int* bFirstRow) {
-  return FindSeamEnds(a, b, ox, oy, false, start, end, firstCovered, lastCovered, overlapWidth, overlapHeight,
-                      meanSpan, aFirstRow, bFirstRow);
+int FindSeamEndsH(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered, POINT* lastCovered,
+                  int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstRow, int* bFirstRow) {
+  return FindSeamEnds(a, b, ox, oy, false, start, end, firstCovered, lastCovered, overlapWidth, overlapHeight, meanSpan,
+                      aFirstRow, bFirstRow);
 }
 
-int FindSeamEndsV(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered,
-                  POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstColumn,
-                  int* bFirstColumn) {
-  return FindSeamEnds(a, b, ox, oy, true, start, end, firstCovered, lastCovered, overlapWidth, overlapHeight,
-                      meanSpan, aFirstColumn, bFirstColumn);
+int FindSeamEndsV(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered, POINT* lastCovered,
+                  int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstColumn, int* bFirstColumn) {
+  return FindSeamEnds(a, b, ox, oy, true, start, end, firstCovered, lastCovered, overlapWidth, overlapHeight, meanSpan,
+                      aFirstColumn, bFirstColumn);
 }
 
 int GetSeamPointCost(HIMAGE diff, int x, int y, int) {

@@ -47,12 +47,10 @@ int GetLocalColorShiftV(HIMAGE a, HIMAGE b, int ox, int oy, int x, int y, int si
 // ends clipped to the overlap, and the first and last covered points on it. 1 on success, 0 for
 // an empty overlap or one without a common pair. Overlaps of fewer than 20 rows (columns), where
 // the two measured rows coincide, give a line without slope.
-int FindSeamEndsH(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered,
-                  POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstRow,
-                  int* bFirstRow);
-int FindSeamEndsV(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered,
-                  POINT* lastCovered, int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstColumn,
-                  int* bFirstColumn);
+int FindSeamEndsH(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered, POINT* lastCovered,
+                  int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstRow, int* bFirstRow);
+int FindSeamEndsV(HIMAGE a, HIMAGE b, int ox, int oy, POINT* start, POINT* end, POINT* firstCovered, POINT* lastCovered,
+                  int* overlapWidth, int* overlapHeight, int* meanSpan, int* aFirstColumn, int* bFirstColumn);
 
 // Difference score of a cut-line point: 2, plus for each covered pixel of row y within three
 // columns of x, 2 when its value exceeds 20 and 1 more when it exceeds 50. level has no effect.

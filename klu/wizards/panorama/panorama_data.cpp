@@ -168,7 +168,8 @@ int CPanoramaData::LoadImageAt(int index, sCameraInfo* info) {
     if (workScale >= 0.8f) workScale = 1.0f;
   }
   if (workScale < 1) {
-    record.hWork = KIMNewSizeImageEx(photo, static_cast<int>(w * workScale), static_cast<int>(h * workScale), 3, nullptr);
+    record.hWork =
+        KIMNewSizeImageEx(photo, static_cast<int>(w * workScale), static_cast<int>(h * workScale), 3, nullptr);
     KIMDeleteImage(photo);
   } else {
     record.hWork = photo;
@@ -240,7 +241,8 @@ void CPanoramaData::SortImagesByName(int order) {
 
 int CPanoramaData::GetFocalPixels() const {
   const int w = imageCount ? images[0].previewWidth : 400, h = imageCount ? images[0].previewHeight : 300;
-  return RoundHalfAway(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h) / std::sqrt(1872.0) * focal35);
+  return RoundHalfAway(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h) / std::sqrt(1872.0) *
+                       focal35);
 }
 
 void CPanoramaData::UpdateViewScale() {

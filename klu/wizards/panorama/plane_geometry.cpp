@@ -34,7 +34,9 @@ int HalvedCorner(double doubled) { return static_cast<int>(std::lround(doubled))
 
 double GetVectorAngle(float dx, float dy) {
   if (dx == 0 && dy == 0) return 0;
-  const double c = dx == 0 ? 90.0 : std::atan(std::fabs(static_cast<double>(dy)) / std::fabs(static_cast<double>(dx))) * 180.0 / 3.1415926535;
+  const double c = dx == 0 ? 90.0
+                           : std::atan(std::fabs(static_cast<double>(dy)) / std::fabs(static_cast<double>(dx))) *
+                                 180.0 / 3.1415926535;
   if (dx >= 0) return dy < 0 ? 90 - c : 90 + c;
   return dy >= 0 ? 270 - c : 270 + c;
 }
@@ -56,7 +58,9 @@ void RotatePoint(float* x, float* y, int cx, int cy, double degrees) {
   *y = static_cast<float>(py);
 }
 
-POINT RoundPoint(float x, float y) { return POINT{std::lround(x), std::lround(y)}; }
+POINT RoundPoint(float x, float y) {
+  return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+}
 
 void RotateAndShiftPoint(double* x, double* y, double cx, double cy, double dx, double dy, double radians) {
   const double c = std::cos(radians), s = std::sin(radians);
@@ -75,10 +79,10 @@ void UnshiftAndUnrotatePoint(double* x, double* y, double cx, double cy, double 
 void GetRotatedSize(int w, int h, double degrees, int* rotatedWidth, int* rotatedHeight) {
   const double t = -degrees * kRadiansPerDegreeSingle;
   const double c = std::cos(t), s = std::sin(t);
-  const int xs[4] = {HalvedCorner(w - w * c + h * s), HalvedCorner(w + w * c + h * s),
-                     HalvedCorner(w - w * c - h * s), HalvedCorner(w + w * c - h * s)};
-  const int ys[4] = {HalvedCorner(h - w * s - h * c), HalvedCorner(h + w * s - h * c),
-                     HalvedCorner(h - w * s + h * c), HalvedCorner(h + w * s + h * c)};
+  const int xs[4] = {HalvedCorner(w - w * c + h * s), HalvedCorner(w + w * c + h * s), HalvedCorner(w - w * c - h * s),
+                     HalvedCorner(w + w * c - h * s)};
+  const int ys[4] = {HalvedCorner(h - w * s - h * c), HalvedCorner(h + w * s - h * c), HalvedCorner(h - w * s + h * c),
+                     HalvedCorner(h + w * s + h * c)};
   int loX = xs[0], hiX = xs[0], loY = ys[0], hiY = ys[0];
   for (int i = 1; i < 4; ++i) {
     if (xs[i] < loX) loX = xs[i];

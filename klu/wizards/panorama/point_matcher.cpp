@@ -20,8 +20,7 @@ bool Usable(HIMAGE image) { return image && KIMbpp(image) == 24 && KIMGetBits(im
 // The grey values of an n x n window with top-left (left, top) into rows `stride` bytes apart;
 // 255s unless the window and one more column and row lie inside the photo.
 void Grab(HIMAGE image, int left, int top, int n, BYTE* out, int stride) {
-  const bool valid =
-      Usable(image) && left >= 0 && top >= 0 && left + n < KIMWidth(image) && top + n < KIMHeight(image);
+  const bool valid = Usable(image) && left >= 0 && top >= 0 && left + n < KIMWidth(image) && top + n < KIMHeight(image);
   for (int i = 0; i < n; ++i) {
     BYTE* row = out + static_cast<ptrdiff_t>(i) * stride;
     if (!valid) {
@@ -55,9 +54,9 @@ struct Candidate {
 };
 
 struct SearchPlan {
-  const BYTE* patch;   // the reference, n x n in rows `stride` bytes apart
+  const BYTE* patch;  // the reference, n x n in rows `stride` bytes apart
   int n, stride;
-  int low, highMargin;  // x0, y0 at least low; x1 at most width - highMargin, y1 likewise
+  int low, highMargin;            // x0, y0 at least low; x1 at most width - highMargin, y1 likewise
   const BYTE (*neighbours)[100];  // left, above, right, below; null without neighbours
 };
 

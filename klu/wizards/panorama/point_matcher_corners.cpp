@@ -125,8 +125,7 @@ int CPointMatcher::DetectCorners(HIMAGE image, int x0, int y0, int w, int h, flo
   return static_cast<int>(kept.size());
 }
 
-int CPointMatcher::DetectSpreadCorners(HIMAGE image, int x0, int y0, int w, int h, CornerPoint* corners,
-                                       int n) const {
+int CPointMatcher::DetectSpreadCorners(HIMAGE image, int x0, int y0, int w, int h, CornerPoint* corners, int n) const {
   if (!Usable(image) || n <= 0) return 0;
   const Region r = ClampRegion(image, x0, y0, w, h);
   const CornerResponse response(image, r);

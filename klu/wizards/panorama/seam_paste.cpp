@@ -125,8 +125,10 @@ int PasteAlongSeam(PasteJob job) {
   const int depth = job.panorama && job.image ? KIMbpp(job.panorama) : 0;
   // Both are read with the same pixel size: photos of another depth than the panorama's are not pasted.
   if (!depth || KIMbpp(job.image) != depth || !KIMGetBits(job.panorama) || !KIMGetBits(job.image)) return 1;
-  if (depth == 48) Paste<uint16_t>(job);
-  else Paste<uint8_t>(job);
+  if (depth == 48)
+    Paste<uint16_t>(job);
+  else
+    Paste<uint8_t>(job);
   return 1;
 }
 

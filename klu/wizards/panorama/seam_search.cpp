@@ -15,8 +15,8 @@ namespace {
 // positions across them.
 class BlurredDiff {
  public:
-  BlurredDiff(HIMAGE diff, bool stacked) : diff_(diff), blurred_(KIMCreateImage(KIMWidth(diff), KIMHeight(diff), 24)),
-                                           stacked_(stacked) {}
+  BlurredDiff(HIMAGE diff, bool stacked)
+      : diff_(diff), blurred_(KIMCreateImage(KIMWidth(diff), KIMHeight(diff), 24)), stacked_(stacked) {}
 
   bool Blur(double radius) {
     return blurred_.Get() && KIMGetBits(blurred_.Get()) &&
@@ -58,8 +58,8 @@ void FirstPass(const BlurredDiff& d, std::vector<Span>& path) {
     double bestScore = 0;
     for (int x = 0; x < length; ++x) {
       g = (g - d.At(x, line) + 255) / 2;
-      const double score = g / (3.0 * std::abs(x - prev) + 2.0 * std::abs(x - length / 2) +
-                                pull * std::abs(x - target) + 25.0 * length);
+      const double score =
+          g / (3.0 * std::abs(x - prev) + 2.0 * std::abs(x - length / 2) + pull * std::abs(x - target) + 25.0 * length);
       if (score > bestScore) bestScore = score, best = x;
     }
     path[i].position = best;

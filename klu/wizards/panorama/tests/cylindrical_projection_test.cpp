@@ -102,8 +102,8 @@ void CheckCoverage(const Setting& s) {
 
 TEST(CylindricalProjection, CoverageAndTheRaisedGreenAtBothDepths) {
   for (const Setting& s : kSettings) {
-    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " focal " << s.focal35 << " shift " << s.shift
-                                    << " roll " << s.rollDegrees);
+    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " focal " << s.focal35 << " shift " << s.shift << " roll "
+                                    << s.rollDegrees);
     CheckCoverage<uint8_t>(s);
     CheckCoverage<uint16_t>(s);
   }

@@ -171,16 +171,14 @@ TEST(OverlapAnalysis, SmoothingAveragesASymmetricWindow) {
 
 // A difference of exactly 254 reads as uncovered in every later test.
 TEST(OverlapAnalysis, PatchTestAndSeamScore) {
-  const auto grey = [](int value) {
-    return [value](int, int) { return std::array<int, 3>{value, value, value}; };
-  };
+  const auto grey = [](int value) { return [value](int, int) { return std::array<int, 3>{value, value, value}; }; };
   KimImageRef clean(Picture(40, 40, grey(5)));
   EXPECT_EQ(IsPatchClear(clean.Get(), 20, 20, 10, 2, 20, 20), 1);
   EXPECT_EQ(IsPatchClear(clean.Get(), 6, 20, 10, 2, 20, 20), 0);   // too near the left edge
   EXPECT_EQ(IsPatchClear(clean.Get(), 33, 20, 10, 2, 20, 20), 0);  // too near the right edge
   KimImageRef busy(Picture(40, 40, grey(15)));
   EXPECT_EQ(IsPatchClear(busy.Get(), 20, 20, 10, 2, 20, 20), 0);  // 15 reaches (20 + 10) / 2
-  Px(clean.Get(), 14, 20)[1] = 254;  // on the cross, seven columns left of the point
+  Px(clean.Get(), 14, 20)[1] = 254;                               // on the cross, seven columns left of the point
   EXPECT_EQ(IsPatchClear(clean.Get(), 20, 20, 10, 2, 20, 20), 0);
   KimImageRef row(Picture(10, 1, [](int x, int) {
     const int v[10] = {254, 60, 30, 10, 254, 21, 51, 0, 0, 99};
@@ -202,9 +200,9 @@ TEST(OverlapAnalysis, OffsetVotesClusterCandidates) {
     int b, answer;
   };
   const Step steps[] = {
-      {10, 10, 0, 0}, {50, 50, 0, 0}, {52, 49, 5, 0}, {51, 50, 3, 1},  // the third vote of the second cluster
+      {10, 10, 0, 0},  {50, 50, 0, 0}, {52, 49, 5, 0}, {51, 50, 3, 1},  // the third vote of the second cluster
       {12, 11, 40, 0},                                                  // b too far: a cluster of its own
-      {11, 9, 2, 0}, {9, 10, 1, 0},  // three votes as well, but the cluster first to reach them stays best
+      {11, 9, 2, 0},   {9, 10, 1, 0},  // three votes as well, but the cluster first to reach them stays best
   };
   for (const Step& s : steps) {
     float x = s.x, y = s.y;

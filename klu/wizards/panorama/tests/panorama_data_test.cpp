@@ -81,8 +81,9 @@ TEST(PanoramaData, CameraFactsFromThePhotos) {
   const fs::path dir = kelvo::test::MakeTempDir("panorama");
   CPanoramaData data;
   data.AddImage(Photo(dir, "a.jpg", 64, 48, {"-FocalLength=18", "-Make=Maker One", "-Model=Model A"}).c_str());
-  data.AddImage(Photo(dir, "b.jpg", 64, 48, {"-FocalLength=24", "-FocalLengthIn35mmFormat=36", "-Make=Other",
-                                             "-Model=Model B"}).c_str());
+  data.AddImage(
+      Photo(dir, "b.jpg", 64, 48, {"-FocalLength=24", "-FocalLengthIn35mmFormat=36", "-Make=Other", "-Model=Model B"})
+          .c_str());
   ASSERT_EQ(data.LoadImageAt(0, &data.camera), 1);
   EXPECT_EQ(data.camera.flags, kCameraFocalRead | kCameraMakerRead | kCameraModelRead);
   ASSERT_EQ(data.LoadImageAt(1, &data.camera), 1);
@@ -100,7 +101,8 @@ TEST(PanoramaData, CameraFactsFromThePhotos) {
 TEST(PanoramaData, RecordsAreRemovedSortedAndZoomed) {
   const fs::path dir = kelvo::test::MakeTempDir("panorama");
   CPanoramaData data;
-  for (const char* name : {"d.jpg", "b.jpg", "e.jpg", "a.jpg", "c.jpg"}) data.AddImage(Photo(dir, name, 64, 48).c_str());
+  for (const char* name : {"d.jpg", "b.jpg", "e.jpg", "a.jpg", "c.jpg"})
+    data.AddImage(Photo(dir, name, 64, 48).c_str());
   for (int i = 0; i < 5; ++i) ASSERT_EQ(data.LoadImageAt(i, nullptr), 1);
   data.SortImagesByName(1);
   EXPECT_EQ(fs::path(data.images[0].path).filename(), "a.jpg");

@@ -17,9 +17,15 @@ TEST(PlaneGeometry, VectorAngleIsClockwiseFromUpWithTheTenDigitPi) {
     double degrees, tolerance;
   };
   const Case cases[] = {
-      {0, -1, 0, 0},     {1, 0, 90, 0},    {0, 1, 180, 0},   {-1, 0, 270, 0}, {0, 0, 0, 0},
+      {0, -1, 0, 0},
+      {1, 0, 90, 0},
+      {0, 1, 180, 0},
+      {-1, 0, 270, 0},
+      {0, 0, 0, 0},
       // pi taken as 3.1415926535 leaves the diagonal about 1.1e-9 short of 45
-      {1, -1, 44.9999999989, 3e-10}, {1, 1, 135.0000000011, 3e-10}, {-1, 1, 224.9999999989, 3e-10},
+      {1, -1, 44.9999999989, 3e-10},
+      {1, 1, 135.0000000011, 3e-10},
+      {-1, 1, 224.9999999989, 3e-10},
       {-1, -1, 315.0000000011, 3e-10},
   };
   for (const Case& c : cases) EXPECT_NEAR(GetVectorAngle(c.dx, c.dy), c.degrees, c.tolerance) << c.dx << "," << c.dy;
@@ -65,7 +71,7 @@ TEST(PlaneGeometry, RotatedSizes) {
     int rw, rh;
   };
   const Case cases[] = {
-      {640, 480, 0, 640, 480}, {640, 480, 90, 480, 640}, {640, 480, -90, 480, 640},
+      {640, 480, 0, 640, 480},  {640, 480, 90, 480, 640}, {640, 480, -90, 480, 640},
       {100, 100, 45, 140, 140}, {400, 300, 10, 446, 364},
   };
   for (const Case& c : cases) {
@@ -87,9 +93,9 @@ TEST(PlaneGeometry, BoundsLimitsAndSizes) {
     int loX, loY, hiX, hiY, width, height;
   };
   const Case cases[] = {
-      {10, 15, -10, 5, -10, 5, 10, 15, 20, 11},                // straddling 0, and not
-      {10.05, 15.2, -10.05, 4.9, -10, 4, 10, 16, 20, 13},       // fractions up to 0.1 are dropped
-      {-3.2, -1.05, -7.2, -9.9, -8, -10, -4, -1, 5, 10},        // wholly negative
+      {10, 15, -10, 5, -10, 5, 10, 15, 20, 11},            // straddling 0, and not
+      {10.05, 15.2, -10.05, 4.9, -10, 4, 10, 16, 20, 13},  // fractions up to 0.1 are dropped
+      {-3.2, -1.05, -7.2, -9.9, -8, -10, -4, -1, 5, 10},   // wholly negative
   };
   for (const Case& c : cases) {
     sBounds bounds;

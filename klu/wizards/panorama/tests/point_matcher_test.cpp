@@ -6,12 +6,12 @@
 #include "klu/wizards/panorama/point_matcher.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "kba/kim_image_ref.h"
@@ -23,7 +23,8 @@ HIMAGE GreyPhoto(int w, int h, const std::function<int(int, int)>& value) {
   const HIMAGE image = KIMCreateImage(w, h, 24);
   for (int y = 0; y < h; ++y) {
     BYTE* row = KIMGetBits(image) + static_cast<int64_t>(h - 1 - y) * KIMGetScanBytes(image);
-    for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = static_cast<BYTE>(std::clamp(value(x, y), 0, 255));
+    for (int x = 0; x < w; ++x)
+      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = static_cast<BYTE>(std::clamp(value(x, y), 0, 255));
   }
   return image;
 }
@@ -66,9 +67,9 @@ TEST(PointMatcher, PatchesNearTheEdgeAreBlank) {
     bool data;
   };
   const Case cases[] = {
-      {10, 4, 15, false}, {10, 5, 15, true}, {10, 34, 15, true}, {10, 35, 15, false}, {10, 20, 4.4f, false},
-      {10, 20, 4.5f, true}, {8, 3, 15, false}, {8, 4, 15, true}, {8, 35, 15, true}, {8, 36, 15, false},
-      {16, 7, 15, false}, {16, 8, 15, true}, {16, 31, 15, true}, {16, 32, 15, false},
+      {10, 4, 15, false},   {10, 5, 15, true}, {10, 34, 15, true}, {10, 35, 15, false}, {10, 20, 4.4f, false},
+      {10, 20, 4.5f, true}, {8, 3, 15, false}, {8, 4, 15, true},   {8, 35, 15, true},   {8, 36, 15, false},
+      {16, 7, 15, false},   {16, 8, 15, true}, {16, 31, 15, true}, {16, 32, 15, false},
   };
   for (const Case& c : cases) {
     BYTE buffer[50 * 50];

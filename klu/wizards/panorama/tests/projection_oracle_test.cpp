@@ -126,8 +126,8 @@ TEST(ProjectionOracle, MatchesNonasCylindricalRendering) {
     const double outputFov = W / F * kDegreesPerRadian;
     std::ofstream(dir / "project.pto") << "p f1 w" << W << " h" << H << " v" << outputFov << " n\"TIFF c:NONE\"\n"
                                        << "m g1 i0\n"
-                                       << "i w" << s.w << " h" << s.h << " f0 v" << inputFov
-                                       << " r" << s.rollDegrees << " p0 y0 n\"photo.tif\"\n";
+                                       << "i w" << s.w << " h" << s.h << " f0 v" << inputFov << " r" << s.rollDegrees
+                                       << " p0 y0 n\"photo.tif\"\n";
     const auto rendered = RunProgram(kNona, {"-o", (dir / "nona").string(), (dir / "project.pto").string()}, {}, dir);
     ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
     const std::string theirs = ReadRgba(dir / "nona.tif", W, H);

@@ -63,8 +63,8 @@ TEST(SeamPaste, FadesAcrossTheBandBesideTheSeam) {
       {true, 20, 15, 5, 20},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.stacked ? "stacked" : "side by side") << " feather " << c.feather
-                                    << " seam " << c.seam);
+    SCOPED_TRACE(testing::Message() << (c.stacked ? "stacked" : "side by side") << " feather " << c.feather << " seam "
+                                    << c.seam);
     KimImageRef panorama(Filled(30, 30, 10));
     KimImageRef photo(Filled(30, 30, 210));
     const std::vector<SeamPoint> line = Straight(c.seam, 30, c.stacked);
@@ -74,8 +74,10 @@ TEST(SeamPaste, FadesAcrossTheBandBesideTheSeam) {
       const BYTE value = c.stacked ? PixelOf(panorama.Get(), 12, i)[0] : PixelOf(panorama.Get(), i, 12)[0];
       const int j = i - c.bandStart;
       int expected = 210;
-      if (j < 0) expected = 10;
-      else if (j < c.bandWidth) expected = MulDiv(10, c.bandWidth - 1 - j, c.bandWidth) + MulDiv(210, j + 1, c.bandWidth);
+      if (j < 0)
+        expected = 10;
+      else if (j < c.bandWidth)
+        expected = MulDiv(10, c.bandWidth - 1 - j, c.bandWidth) + MulDiv(210, j + 1, c.bandWidth);
       EXPECT_EQ(value, expected) << "at " << i;
     }
   }
