@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The working object of the automatic point matching between two 24-bit photos: image A is
+// searched for matches, image B is the one whose points are detected or given. It holds the
+// grey patches being compared, the list of point pairs and the search parameters, and gives the
+// kernels: cutting grey patches, searching a photo for the best position of a patch (a sum of
+// absolute differences corrected by a brightness offset) and detecting corner points. The
+// matcher never owns an image: its owner keeps them alive while they are set.
+//
+// Grey value: (19234 G + 9798 R + 3736 B) >> 15. Coordinates: pixels, top-left origin, y down.
+#pragma once
+
+#include "kba/kim.h"
+
+// The best position of a patch search: the centre of the position in the searched photo, its
+// score (lower is better) and the brightness offset (reference grey minus candidate grey).
+struct MatchResult {
+  float x, y;
+  int score;
+  int offset;
+};
+
+struct CornerPoint {
+  float x, y;
+  float response;
+};
+
+struct MatchedPair {
+  float xA, yA, xB, yB;
+};
+
+class CPointMatcher {
+ public:
+  // The patches: the reference centred on the point being matched, then the neighbours centred
+  // 10 pixels left of it, above it, right of it and below it; and one 8 x 8 patch.
+  BYTE patches[5][100] = {};
+  BYTE patch8[64] = {};
+  MatchedPair pairs[100] = {};
+  int pairCount = 0;
+  HIMAGE imageA = 0, imageB = 0;
+  HIMAGE workA = 0, workB = 0;
+  HIMAGE projectedA = 0, projectedB = 0;
+  int overlapPercent = 50;
+  int tolerancePercent = 20;
+  int focal35 = 0;
+  int widthA = 0, heightA = 0, widthB = 0, heightB = 0;
+  double angleLimit = 90.0;
+  float shiftX = 0, shiftY = 0;
+  double rotation = 0;
+
+  // Set-up: the defaults (overlap 50 %, tolerance 20 %, angle limit 90 degrees, no images; the
+  // pairs, focal length and projected copies stay), the images and their copies, the parameters.
+  void Init();
+  void SetImages(HIMAGE a, HIMAGE b, int clearPairs);
+  void SetWorkImages(HIMAGE a, HIMAGE b);
+  void SetProjectedImages(HIMAGE a, HIMAGE b);
+  void SetParameters(int overlap, int tolerance, int focal, double angle);
+  // pointsA and pointsB are (x, y) float pairs; at most 100 pairs are kept.
+  void SetPointPairs(const float* pointsA, const float* pointsB, int count);
+  // Copies the first min(n, pair count) pairs out (either array may be null) and answers that many.
+  int GetPointPairs(float* pointsA, float* pointsB, int n) const;
+
+  // Grey patches around the rounded point: 10 x 10 (columns cx - 5 .. cx + 4), 8 x 8
+  // (cx - 4 .. cx + 3) or n x n in rows 50 bytes apart (n at most 50). A window that leaves the
+  // photo gives a patch of 255s.
+  void GrabPatch10(HIMAGE image, float x, float y, BYTE* patch) const;
+  void GrabPatch8(HIMAGE image, float x, float y, BYTE* patch) const;
+  void GrabPatchN(HIMAGE image, float x, float y, BYTE* buffer, int n) const;
+
+  // Searches the inclusive ranges x0..x1, y0..y1 of the patch's top-left pixel (-1: x0 half the
+  // width, x1 the width, y0 0, y1 the height) for the reference patch, with the neighbour
+  // patches weighed in when useNeighbours; the caller's n x n patch (rows 50 bytes apart); or
+  // the 8 x 8 patch. 1 with the result filled, 0 (result untouched) when nothing was found.
+  int FindPatch10(HIMAGE image, int x0, int x1, int y0, int y1, MatchResult* result, int useNeighbours) const;
+  int FindPatchN(HIMAGE image, int x0, int x1, int y0, int y1, const BYTE* buffer, int n, MatchResult* result) const;
+  int FindPatch8(HIMAGE image, int x0, int x1, int y0, int y1, MatchResult* result) const;
+
+  // Corners of the region (x0, y0, w, h; -1 for the photo's width or height) by a Harris-type
+  // response: the strongest above the threshold, no two within 15 pixels in both x and y,
+  // strongest first (answers how many were kept, up to 200, and writes up to n); or up to n
+  // corners spread over the region, one candidate per 8 x 8 cell, no two within a city-block
+  // distance of 10 (answers how many were written).
+  int DetectCorners(HIMAGE image, int x0, int y0, int w, int h, float threshold, CornerPoint* corners, int n) const;
+  int DetectSpreadCorners(HIMAGE image, int x0, int y0, int w, int h, CornerPoint* corners, int n) const;
+};
