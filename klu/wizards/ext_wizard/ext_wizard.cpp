@@ -212,9 +212,12 @@ void CExtWizard::PlaceTabAndButtons(SIZE start, SIZE size) {
     if (tab != nullptr) tab->ShowWindow(SW_HIDE);
     for (const int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL, IDHELP}) MoveItemBy(m_hWnd, id, dx, dy);
   }
+  // The divider spans the client area: a line as wide as the window would reach into the frame.
   if (HWND divider = ::GetDlgItem(m_hWnd, ID_PSSEPARATOR)) {
     const RECT r = ChildRect(m_hWnd, divider);
-    ::SetWindowPos(divider, nullptr, 0, r.top + dy, size.cx, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ::SetWindowPos(divider, nullptr, 0, r.top + dy, client.right, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 

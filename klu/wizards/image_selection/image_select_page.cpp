@@ -29,9 +29,9 @@ constexpr int32_t kVectorType = 2;
 constexpr size_t kPathLength = 260;
 constexpr size_t kComboTextLength = 520;
 
-// The file name after the last backslash.
+// The file name after the last separator.
 std::wstring FileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
+  const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
