@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's task wizard and publishing commands: each row names the registry key, flag
 // word and arguments its wizard is built with; the browser gathers them and hands them to the
-// wizard's runner.
+// wizard's runner. Commands whose wizards have no runner yet are left unanswered.
 #include <array>
 #include <optional>
 
@@ -55,11 +55,13 @@ constexpr size_t kFolderTextLength = 1024;
 BOOL CKluBrowser::OnTaskWizardCommand(UINT id) {
   for (const auto& publish : kPublishTypes) {
     if (publish.command != id) continue;
+    if (!HasTaskWizardRunner(kPublishCommand)) return FALSE;
     StartPublishWizard(publish.type);
     return TRUE;
   }
   for (const TaskWizardRow& row : kTaskWizards) {
     if (row.command != id) continue;
+    if (!HasTaskWizardRunner(id)) return FALSE;
     std::optional<WaitCursor> wait;
     if (row.waitCursor) wait.emplace();
     TaskWizardLaunch launch{.command = id, .parent = m_hWnd, .registryKey = row.registryKey, .flags = row.flags,
@@ -72,8 +74,7 @@ BOOL CKluBrowser::OnTaskWizardCommand(UINT id) {
       if (row.arguments == WizardArguments::kContextAndFolder) launch.folder = m_folder.GetFolder();
       if (row.arguments == WizardArguments::kContextAndHandle) launch.folderHandle = m_folder.GetFolderHandle();
     }
-    RunTaskWizard(launch);
-    return TRUE;
+    return RunTaskWizard(launch);
   }
   return FALSE;
 }

@@ -20,6 +20,8 @@ void SetTaskWizardRunner(UINT command, TaskWizardRunner runner) {
   }
 }
 
+BOOL HasTaskWizardRunner(UINT command) { return Runners().count(command) != 0 ? TRUE : FALSE; }
+
 BOOL RunTaskWizard(const TaskWizardLaunch& launch) {
   const auto found = Runners().find(launch.command);
   if (found == Runners().end()) return FALSE;

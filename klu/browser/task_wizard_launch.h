@@ -2,7 +2,8 @@
 // What the browser builds a task or publishing wizard with, and where each wizard's module
 // takes over: the browser gathers the arguments of the command's row and hands them to the
 // runner that the wizard's module installed for that command, which builds the wizard and runs
-// it modally. A command whose wizard does not exist yet has no runner and stays greyed.
+// it modally. A command whose wizard does not exist yet has no runner: the browser does not
+// answer it, and it stays greyed.
 #pragma once
 
 #include <functional>
@@ -37,5 +38,6 @@ using TaskWizardRunner = std::function<INT_PTR(const TaskWizardLaunch&)>;
 
 // Installs (or, with an empty runner, removes) the runner of the command's wizard.
 void SetTaskWizardRunner(UINT command, TaskWizardRunner runner);
+BOOL HasTaskWizardRunner(UINT command);
 // Hands the launch to its command's runner; FALSE when none is installed.
 BOOL RunTaskWizard(const TaskWizardLaunch& launch);

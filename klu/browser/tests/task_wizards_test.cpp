@@ -2,7 +2,7 @@
 // The browser's task wizard and publishing commands on the headless host: every row hands its
 // wizard's runner the row's registry key, flag word and arguments, read back from what each
 // runner was given; without an open folder the folder arguments are empty; a command whose
-// wizard has no runner does nothing.
+// wizard has no runner is left unanswered.
 #include <gtest/gtest.h>
 
 #include <map>

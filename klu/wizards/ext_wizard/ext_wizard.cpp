@@ -87,6 +87,16 @@ void SetDlgItemTextFromResource(CWnd* window, UINT controlId, UINT textId) {
   }
 }
 
+void WizardProgressCallback(void* page, int value) {
+  auto* sheet = page != nullptr ? dynamic_cast<CExtWizard*>(static_cast<CPropertyPage*>(page)->GetParent()) : nullptr;
+  if (sheet == nullptr) return;
+  if (value == -1) {
+    sheet->StepProgress();
+  } else {
+    sheet->SetProgressPos(value);
+  }
+}
+
 CExtWizard::CExtWizard(UINT caption, CWnd* parent, UINT startPage, const wchar_t* key, UINT options)
     : CPropertySheet(LoadText(caption).c_str(), parent, startPage), m_strKey(key), m_nOptions(options) {
   if (!Has(kExtWizardTabbed)) SetWizardMode();

@@ -35,6 +35,13 @@ constexpr UINT kExtWizardMinimizeBox = 0x20;
 // Sets the child's text to the numbered text, when the child exists.
 void SetDlgItemTextFromResource(CWnd* window, UINT controlId, UINT textId);
 
+// The progress callback that wizard pages hand to long operations, with the page (a
+// CPropertyPage) as its data: -1 advances the progress bar of the page's sheet by one step,
+// any other value sets its position.
+void WizardProgressCallback(void* page, int value);
+// The HDR wizard's blend progress is the same function.
+inline constexpr void (*HDRBlendProgress)(void*, int) = WizardProgressCallback;
+
 class CExtWizard : public CPropertySheet, public CPresetManager {
  public:
   static constexpr int kHeaderHeight = 50;

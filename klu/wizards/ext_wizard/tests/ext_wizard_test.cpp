@@ -126,9 +126,12 @@ TEST_F(ExtWizardTest, EachOptionBitAddsItsPart) {
       // Operations of options that are off do nothing; those that are on reach their part.
       wizard.SetHeaderText(L"Title", L"Subtitle");
       wizard.SetProgressRange(0, 10, 2);
-      wizard.StepProgress();
       if (c.header) EXPECT_EQ(wizard.GetHeader().GetTitle(), L"Title");
-      if (c.progress) EXPECT_EQ(wizard.GetProgressBar().GetPos(), 2);
+      // A long operation's progress, reported with the page as the callback's data.
+      HDRBlendProgress(&wizard.first, -1);
+      if (c.progress) EXPECT_EQ(wizard.GetProgressBar().GetPos(), 2) << "one step";
+      WizardProgressCallback(&wizard.first, 7);
+      if (c.progress) EXPECT_EQ(wizard.GetProgressBar().GetPos(), 7) << "a position";
       wizard.ShowHeader(TRUE);
       if (c.header) EXPECT_TRUE(Visible(wizard.GetRightBanner().m_hWnd));
     });
