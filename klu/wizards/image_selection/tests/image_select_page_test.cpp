@@ -2,7 +2,8 @@
 // The image-selection page in a wizard on the headless host, over real folders of photos made
 // by ImageMagick: which items become rows and which start ticked, the count and the wizard's
 // buttons as ticks change, the skip box on a first and a later page, a folder that does not
-// open, a folder chosen in the combo that the wizard then owns, and what the page remembers.
+// open, folders chosen in the combo and the folder picker that the wizard then owns, and what
+// the page remembers.
 #include "klu/wizards/image_selection/image_select_page.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/folder_api.h"
@@ -19,6 +21,7 @@
 #include "platform/com/unknown.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -59,6 +62,14 @@ class TestWizard : public CExtWizard {
   CExtPropertyPage before{kOtherPageTemplate};
   CExtPropertyPage after{kOtherPageTemplate};
   TestImagePage imagePage;
+  // Runs once in the loop of a dialog the wizard owns, with that dialog.
+  std::function<void(HWND)> onDialogIdle;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ENTERIDLE && onDialogIdle) std::exchange(onDialogIdle, {})(reinterpret_cast<HWND>(lParam));
+    return CExtWizard::WindowProc(message, wParam, lParam);
+  }
 };
 
 bool Visible(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -212,7 +223,7 @@ TEST_F(ImageSelectPageTest, TheSkipBoxShowsOnAFirstPageOnlyAndIsStoredWhenThePag
   }
 }
 
-TEST_F(ImageSelectPageTest, AFolderChosenInTheComboReplacesTheListAndIsRemembered) {
+TEST_F(ImageSelectPageTest, AFolderChosenInTheComboOrThePickerReplacesTheListAndIsRemembered) {
   Run(OpenBrowserFolder(first_, {"a.jpg"}), false, [&](TestWizard& wizard, TestImagePage& page) {
     page.OpenFolder((Wide(root_) + L"/missing").c_str());
     EXPECT_EQ(Rows(page), (std::vector<std::string>{"a.jpg+", "b.png-", "c.jpg-"})) << "a folder that does not open";
@@ -226,7 +237,13 @@ TEST_F(ImageSelectPageTest, AFolderChosenInTheComboReplacesTheListAndIsRemembere
     EXPECT_TRUE(wizard.m_bFolderOwned);
     EXPECT_NE(wizard.m_pSourceFolder, folder_.Get());
     page.List().SetItemSize(90, 90);
-    page.FolderCombo().AddToHistory(Wide(second_).c_str(), FALSE);
+    // The folder typed into the picker is listed.
+    wizard.onDialogIdle = [this](HWND picker) {
+      ::SetDlgItemTextW(picker, kFileNameId, Wide(second_).c_str());
+      ::SendDlgItemMessageW(picker, IDOK, BM_CLICK, 0, 0);
+    };
+    Click(page, CExtImageSelectPage::kBrowseId);
+    EXPECT_EQ(Rows(page), std::vector<std::string>{"d.jpg+"});
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), &wizard.after);
   });
