@@ -2,8 +2,8 @@
 // The image-selection page in a wizard on the headless host, over real folders of photos made
 // by ImageMagick: which items become rows and which start ticked, the count and the wizard's
 // buttons as ticks change, the skip box on a first and a later page, a folder that does not
-// open, folders chosen in the combo and the folder picker that the wizard then owns, and what
-// the page remembers.
+// open, folders chosen in the combo and the folder picker that the wizard then owns, what the
+// page remembers, and the pictures folder a later page opens without a history.
 #include "klu/wizards/image_selection/image_select_page.h"
 
 #include <gtest/gtest.h>
@@ -257,3 +257,14 @@ TEST_F(ImageSelectPageTest, AFolderChosenInTheComboOrThePickerReplacesTheListAnd
 }
 
 }  // namespace
+
+TEST_F(ImageSelectPageTest, ALaterPageWithoutHistoryOpensThePicturesFolderAndShowsIt) {
+  coordinator_->SetMyPicturesFolder(Wide(second_).c_str());
+  Run(nullptr, true, [&](TestWizard& wizard, TestImagePage& page) {
+    EXPECT_EQ(Rows(page), std::vector<std::string>{"d.jpg+"});
+    EXPECT_TRUE(wizard.m_bFolderOwned);
+    wchar_t text[520] = {};
+    ::GetWindowTextW(page.FolderCombo().m_hWnd, text, 520);
+    EXPECT_EQ(std::wstring(text), Wide(second_)) << "the folder's path heads the history";
+  });
+}
