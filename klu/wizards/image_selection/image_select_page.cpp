@@ -5,6 +5,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/registry.h"
+#include "klu/shell/app/help_topics.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
@@ -263,6 +264,10 @@ LRESULT CExtImageSelectPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     UpdateState();
     OnCheckedChanged();
     return 0;
+  }
+  if (message == WM_HELP && m_nHelpTopic != 0) {
+    ShowHelpTopic(this, static_cast<UINT>(m_nHelpTopic), m_hWnd);
+    return TRUE;
   }
   return CExtPropertyPage::WindowProc(message, wParam, lParam);
 }

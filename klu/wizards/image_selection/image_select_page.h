@@ -35,6 +35,8 @@ class CExtImageSelectPage : public CExtPropertyPage {
   ~CExtImageSelectPage() override;
 
   void SetRegistryKey(const wchar_t* key) { m_strRegistryKey = key; }
+  // The command whose help topic F1 opens; 0 leaves F1 to the default handling.
+  void SetHelpTopic(int command) { m_nHelpTopic = command; }
   int GetImageCount() const;
   int GetCheckedCount() const;
   BOOL IsImageChecked(int index) const;
@@ -81,4 +83,5 @@ class CExtImageSelectPage : public CExtPropertyPage {
   CImageSelectListCtrl m_list;
   CString m_strRegistryKey;
   CExtWizard* m_pWizard = nullptr;
+  int m_nHelpTopic = 0;
 };

@@ -3,7 +3,7 @@
 // by ImageMagick: which items become rows and which start ticked, the count and the wizard's
 // buttons as ticks change, the skip box on a first and a later page, a folder that does not
 // open, folders chosen in the combo and the folder picker that the wizard then owns, what the
-// page remembers, and the pictures folder a later page opens without a history.
+// page remembers, the pictures folder a later page opens without a history, and F1's topic.
 #include "klu/wizards/image_selection/image_select_page.h"
 
 #include <gtest/gtest.h>
@@ -266,5 +266,20 @@ TEST_F(ImageSelectPageTest, ALaterPageWithoutHistoryOpensThePicturesFolderAndSho
     wchar_t text[520] = {};
     ::GetWindowTextW(page.FolderCombo().m_hWnd, text, 520);
     EXPECT_EQ(std::wstring(text), Wide(second_)) << "the folder's path heads the history";
+  });
+}
+
+TEST_F(ImageSelectPageTest, F1WithAHelpTopicOpensThatTopicsHelp) {
+  Run(OpenBrowserFolder(first_, {}), false, [&](TestWizard& wizard, TestImagePage& page) {
+    HWND shown = nullptr;
+    wizard.onDialogIdle = [&](HWND notice) {
+      shown = notice;
+      ::PostMessageW(notice, WM_COMMAND, IDOK, 0);
+    };
+    page.SetHelpTopic(10068);
+    HELPINFO help{};
+    help.cbSize = sizeof(help);
+    EXPECT_EQ(page.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&help)), TRUE);
+    EXPECT_NE(shown, nullptr) << "the help's notice (this system ships no help files)";
   });
 }
