@@ -134,6 +134,12 @@ TEST_F(ExtWizardTest, EachOptionBitAddsItsPart) {
       if (c.progress) EXPECT_EQ(wizard.GetProgressBar().GetPos(), 7) << "a position";
       wizard.ShowHeader(TRUE);
       if (c.header) EXPECT_TRUE(Visible(wizard.GetRightBanner().m_hWnd));
+      wizard.SetHeaderTextIds(kTitleText, kSubtitleText);
+      if (c.header) EXPECT_EQ(wizard.GetHeader().GetTitle(), L"< &Back") << "from the string table";
+      wizard.ShowProgress(FALSE);
+      wizard.ShowPresetBar(FALSE);
+      if (c.progress) EXPECT_FALSE(Visible(wizard.GetProgressBar().m_hWnd));
+      if (c.presets) EXPECT_FALSE(Visible(Item(wizard, CExtWizard::kPresetComboId)));
     });
   }
 }
