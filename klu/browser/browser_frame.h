@@ -238,6 +238,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL StartSlideShow(BOOL allKinds, BOOL showSettings);
 
  public:
+  // The page-publishing wizard of the publish type (-1: the wizard asks for it), with the wait
+  // cursor while it is built.
+  void StartPublishWizard(int type);
   // ---- End of opening items.
 
   // ---- Item, selection, turn, layout and workspace commands (bodies in
@@ -367,6 +370,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.
   BOOL OnPropertiesCommand(UINT id);
+  // The task wizard and publishing commands: each row's wizard gets the row's key, flag word
+  // and arguments (task_wizard_launch.h); FALSE for other commands.
+  BOOL OnTaskWizardCommand(UINT id);
   // The data disc of the chosen items (or of the whole disc album); FALSE for other commands.
   BOOL OnDiscCommand(UINT id);
   void OnBurnDataDisc();

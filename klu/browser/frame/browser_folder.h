@@ -175,6 +175,8 @@ class CBrowserFolder {
   // The sink of the folder's events, which the items also ask for things they need (a medium).
   KdaNotify* GetNotify() const { return notify_; }
   IKdaFolder* GetFolder() const { return spFolder_.Get(); }
+  // The media context the folder opens in; null before Attach.
+  tagKdaContext* GetContext() const { return context_; }
   IKluPath* GetPath() const { return path_.Get(); }
   // The display path of the open folder (the file path of its own item); empty without one.
   const std::wstring& GetFolderText() const { return folderText_; }

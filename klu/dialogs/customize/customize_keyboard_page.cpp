@@ -57,7 +57,7 @@ std::wstring HolderText(int holder) {
 }  // namespace
 
 CCustomizeKeyboardPg::CCustomizeKeyboardPg() : CExtPropertyPage(kTemplate) {
-  m_strRegistryKey = L"Dialogs\\CustomizeUI\\Keyboard";
+  m_strPresetKey = L"Dialogs\\CustomizeUI\\Keyboard";
 }
 
 BOOL CCustomizeKeyboardPg::OnInitDialog() {
@@ -224,7 +224,7 @@ void CCustomizeKeyboardPg::LoadSettings(CString key, BOOL reset, BOOL restore) {
   }
 }
 
-void CCustomizeKeyboardPg::SaveSettings(CString key) {
+void CCustomizeKeyboardPg::SaveSettings(CString key, BOOL /*isLastUsed*/) {
   CCommandTable::SaveHotkeysTo(key.GetString(), kPresetValue, false);
 }
 

@@ -33,7 +33,7 @@ class CCustomizeKeyboardPg : public CExtPropertyPage {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   void LoadSettings(CString key, BOOL reset, BOOL restore) override;
-  void SaveSettings(CString key) override;
+  void SaveSettings(CString key, BOOL isLastUsed) override;
   void OnPresetApplied() override;
 
   CKeyboardListCtrl& CommandList() { return m_commandList; }

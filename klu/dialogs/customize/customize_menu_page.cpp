@@ -15,7 +15,7 @@ const wchar_t kPresetValue[] = L"Menu";
 
 }  // namespace
 
-CCustomizeMenuPg::CCustomizeMenuPg() : CExtPropertyPage(kTemplate) { m_strRegistryKey = L"Dialogs\\CustomizeUI\\Menu"; }
+CCustomizeMenuPg::CCustomizeMenuPg() : CExtPropertyPage(kTemplate) { m_strPresetKey = L"Dialogs\\CustomizeUI\\Menu"; }
 
 BOOL CCustomizeMenuPg::OnInitDialog() {
   CExtPropertyPage::OnInitDialog();
@@ -68,7 +68,7 @@ void CCustomizeMenuPg::LoadSettings(CString key, BOOL reset, BOOL restore) {
   }
 }
 
-void CCustomizeMenuPg::SaveSettings(CString key) {
+void CCustomizeMenuPg::SaveSettings(CString key, BOOL /*isLastUsed*/) {
   CCommandTable::SaveHiddenCommandsTo(key.GetString(), kPresetValue, false);
 }
 

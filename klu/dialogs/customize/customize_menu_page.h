@@ -23,7 +23,7 @@ class CCustomizeMenuPg : public CExtPropertyPage {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   void LoadSettings(CString key, BOOL reset, BOOL restore) override;
-  void SaveSettings(CString key) override;
+  void SaveSettings(CString key, BOOL isLastUsed) override;
   void OnPresetApplied() override;
 
   CMenuListCtrl& CommandList() { return m_commandList; }

@@ -42,7 +42,7 @@ void LoadAllBars(const wchar_t* key) {
 }  // namespace
 
 CCustomizeToolbarPg::CCustomizeToolbarPg() : CExtPropertyPage(kTemplate) {
-  m_strRegistryKey = L"Dialogs\\CustomizeUI\\Toolbars";
+  m_strPresetKey = L"Dialogs\\CustomizeUI\\Toolbars";
 }
 
 BOOL CCustomizeToolbarPg::OnInitDialog() {
@@ -265,7 +265,7 @@ void CCustomizeToolbarPg::LoadSettings(CString key, BOOL reset, BOOL restore) {
   }
 }
 
-void CCustomizeToolbarPg::SaveSettings(CString key) { theToolBarLayouts.Save(-1, key.GetString()); }
+void CCustomizeToolbarPg::SaveSettings(CString key, BOOL /*isLastUsed*/) { theToolBarLayouts.Save(-1, key.GetString()); }
 
 void CCustomizeToolbarPg::OnPresetApplied() {
   ShowToolBar(m_nToolBar);

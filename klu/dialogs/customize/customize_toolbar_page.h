@@ -37,7 +37,7 @@ class CCustomizeToolbarPg : public CExtPropertyPage {
   void OnOK() override;
   void OnCancel() override;
   void LoadSettings(CString key, BOOL reset, BOOL restore) override;
-  void SaveSettings(CString key) override;
+  void SaveSettings(CString key, BOOL isLastUsed) override;
   void OnPresetApplied() override;
 
   CToolBarIconListCtrl& AvailableList() { return m_availableList; }

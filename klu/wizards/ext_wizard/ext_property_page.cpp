@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/wizards/ext_wizard/ext_property_page.h"
 
+#include "klu/shell/shell_helpers.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -10,6 +11,15 @@ BOOL CExtPropertyPage::OnInitDialog() {
   // The lists that pages place over their placeholders paint themselves whole.
   ModifyStyle(0, WS_CLIPCHILDREN);
   return result;
+}
+
+BOOL CExtPropertyPage::OnSetActive() {
+  if (m_nTitleId != 0 && m_nSubtitleId != 0) {
+    if (auto* sheet = dynamic_cast<CExtWizard*>(GetParent())) {
+      sheet->SetHeaderText(LoadText(m_nTitleId).c_str(), LoadText(m_nSubtitleId).c_str());
+    }
+  }
+  return CPropertyPage::OnSetActive();
 }
 
 BOOL CExtPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

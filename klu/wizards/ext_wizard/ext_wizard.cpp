@@ -2,6 +2,7 @@
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 
 #include <algorithm>
+#include <array>
 
 #include "kba/registry.h"
 #include "klu/controls/dialogs/ext_dialog.h"
@@ -10,15 +11,35 @@
 #include "klu/utils/window_placement.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dialog.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/afx/afxgdi.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/static_control.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
 namespace {
 
-constexpr UINT kPresetLabelText = 39400;
-constexpr UINT kPresetSaveText = 39401;
-constexpr UINT kPresetDeleteText = 39402;
+constexpr UINT kPresetLabelText = 31112;
+constexpr UINT kPresetSaveText = 31111;
+constexpr UINT kPresetDeleteText = 31110;
+constexpr UINT kPresetDefaultText = 31104;
+constexpr int kPresetSaveIcon = 17;
+constexpr int kPresetDeleteIcon = 36;
+constexpr int kPresetDefaultIcon = 34;
+
+// The captions of the sheet's own buttons.
+constexpr struct {
+  int id;
+  UINT text;
+} kButtonCaptions[] = {{IDOK, 31758},        {IDCANCEL, 31753},    {ID_APPLY_NOW, 31751}, {ID_WIZBACK, 31752},
+                       {ID_WIZNEXT, 31757}, {ID_WIZFINISH, 31755}, {IDHELP, 31756}};
+
+constexpr struct {
+  DWORD bit;
+  int id;
+} kWizardButtons[] = {{PSWIZB_BACK, ID_WIZBACK}, {PSWIZB_NEXT, ID_WIZNEXT}, {PSWIZB_FINISH, ID_WIZFINISH}};
 
 SIZE SizeOf(const RECT& r) { return SIZE{r.right - r.left, r.bottom - r.top}; }
 
@@ -29,17 +50,101 @@ RECT ChildRect(HWND parent, HWND child) {
   return r;
 }
 
+SIZE WindowSize(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return SizeOf(r);
+}
+
+void MoveItemBy(HWND sheet, int id, int dx, int dy) {
+  if (HWND item = ::GetDlgItem(sheet, id)) MoveChildBy(sheet, item, dx, dy);
+}
+
+// Dialog units of the sheet in pixels.
+SIZE Units(HWND sheet, int x, int y) {
+  RECT r{0, 0, x, y};
+  ::MapDialogRect(sheet, &r);
+  return SIZE{r.right, r.bottom};
+}
+
+SIZE TextSize(const std::wstring& text, HFONT font) {
+  SIZE size{};
+  const HDC dc = ::GetDC(nullptr);
+  if (dc == nullptr) return size;
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return size;
+}
+
 }  // namespace
 
-CExtWizard::CExtWizard(UINT caption, CWnd* parent, UINT firstPage, const wchar_t* key, UINT options)
-    : CPropertySheet(LoadText(caption).c_str(), parent, firstPage), m_strKey(key), m_nOptions(options) {}
+void SetDlgItemTextFromResource(CWnd* window, UINT controlId, UINT textId) {
+  if (window == nullptr || window->GetSafeHwnd() == nullptr) return;
+  if (HWND item = ::GetDlgItem(window->m_hWnd, static_cast<int>(controlId))) {
+    ::SetWindowTextW(item, LoadText(textId).c_str());
+  }
+}
+
+void WizardProgressCallback(void* page, int value) {
+  auto* sheet = page != nullptr ? dynamic_cast<CExtWizard*>(static_cast<CPropertyPage*>(page)->GetParent()) : nullptr;
+  if (sheet == nullptr) return;
+  if (value == -1) {
+    sheet->StepProgress();
+  } else {
+    sheet->SetProgressPos(value);
+  }
+}
+
+CExtWizard::CExtWizard(UINT caption, CWnd* parent, UINT startPage, const wchar_t* key, UINT options)
+    : CPropertySheet(LoadText(caption).c_str(), parent, startPage), m_strKey(key), m_nOptions(options) {
+  if (!Has(kExtWizardTabbed)) SetWizardMode();
+  if (Has(kExtWizardPresets)) {
+    m_pPresetLabel = std::make_unique<CStatic>();
+    m_pPresetCombo = std::make_unique<CComboBox>();
+    m_pPresetSave = std::make_unique<CKBitmapButton>();
+    m_pPresetDelete = std::make_unique<CKBitmapButton>();
+    m_pPresetDefault = std::make_unique<CKBitmapButton>();
+  }
+}
+
+CExtWizard::~CExtWizard() = default;
 
 BOOL CExtWizard::OnInitDialog() {
+  // The resizable frame's style is in place before the window layer sizes the sheet round
+  // its pages, so the client area keeps the size the pages need.
+  if (Has(kExtWizardResizable)) {
+    const DWORD minimize = Has(kExtWizardMinimizeBox) ? WS_MINIMIZEBOX : 0;
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX | minimize);
+  }
   const BOOL result = CPropertySheet::OnInitDialog();
-  if (m_nOptions & kExtWizardPresets) CreatePresetControls();
-  if (m_nOptions & kExtWizardResizable) SetUpResizing();
+  SetButtonCaptions();
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  const SIZE start = SizeOf(window);
+  SIZE size{start.cx, start.cy + HeaderHeight()};
+  if (Has(kExtWizardResizable)) {
+    m_rcMinimum = window;
+    m_rcMinimum.bottom += HeaderHeight();
+    size = RestoreSize(SizeOf(m_rcMinimum));
+  } else {
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOverOwner(m_hWnd);
+  }
+  CreateHeader();
+  PlaceFirstPage(start, size);
+  if (CExtPropertyPage* page = GetActiveExtPage()) page->OnSheetLayout();
+  PlaceTabAndButtons(start, size);
+  if (Has(kExtWizardPresets)) CreatePresetControls();
+  if (Has(kExtWizardProgress)) CreateProgressBar();
+  if (Has(kExtWizardResizable)) AnchorChildren();
   m_bLayoutReady = TRUE;
   return result;
+}
+
+void CExtWizard::SetButtonCaptions() {
+  for (const auto& button : kButtonCaptions) SetDlgItemTextFromResource(this, button.id, button.text);
 }
 
 // The frame that the current style adds around an empty client area.
@@ -50,43 +155,9 @@ SIZE CExtWizard::FrameSize() const {
   return SizeOf(frame);
 }
 
-void CExtWizard::SetUpResizing() {
-  // The thicker frame goes round the client area the sheet laid out, which keeps its size.
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  ModifyStyle(0, WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX);
-  const SIZE frame = FrameSize();
-  ::SetWindowPos(m_hWnd, nullptr, 0, 0, client.right + frame.cx, client.bottom + frame.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  RECT window{};
-  ::GetWindowRect(m_hWnd, &window);
-  m_rcMinimum = window;
-  const SIZE start = SizeOf(window);
-  if (CPropertyPage* page = GetActivePage()) {
-    const RECT r = ChildRect(m_hWnd, page->m_hWnd);
-    m_pageMargin = SIZE{start.cx - (r.right - r.left), start.cy - (r.bottom - r.top)};
-    m_pageOrigin = POINT{r.left, r.top};
-  }
-  if (CTabCtrl* tab = GetTabControl()) {
-    const RECT r = ChildRect(m_hWnd, tab->m_hWnd);
-    m_tabMargin = SIZE{start.cx - (r.right - r.left), start.cy - (r.bottom - r.top)};
-  }
-  // The button row keeps to the bottom right, the preset row to the bottom left.
-  for (const int id : {IDOK, IDCANCEL, IDHELP, ID_APPLY_NOW}) {
-    m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
-  }
-  if (m_presetCombo.GetSafeHwnd() != nullptr) {
-    for (CWnd* control : {static_cast<CWnd*>(&m_presetLabel), static_cast<CWnd*>(&m_presetCombo),
-                          static_cast<CWnd*>(&m_presetSave), static_cast<CWnd*>(&m_presetDelete)}) {
-      m_resizeStack.AddWindow(control, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
-    }
-  }
-  RestoreSize(start);
-}
-
-// The stored client size (never below the size the sheet was made with), or maximised with a
-// restore rectangle of that size centred in the work area.
-void CExtWizard::RestoreSize(SIZE minimum) {
+// The stored client size (never below the minimum), or maximised with a restore rectangle of
+// that size centred in the work area. Missing values give the minimum, centred.
+SIZE CExtWizard::RestoreSize(SIZE minimum) {
   const SIZE frame = FrameSize();
   const wchar_t* key = m_strKey.GetString();
   const BOOL zoomed = KbaLoadRegBOOLW(key, L"bZoomed", FALSE, 0);
@@ -96,20 +167,206 @@ void CExtWizard::RestoreSize(SIZE minimum) {
   const int height = std::max(cy + frame.cy, static_cast<int>(minimum.cy));
   if (zoomed) {
     MaximiseWithRestoreSize(m_hWnd, width, height);
-    return;
+    return WindowSize(m_hWnd);
   }
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CentreOverOwner(m_hWnd);
+  return SIZE{width, height};
 }
 
-void CExtWizard::PlacePage(CPropertyPage* page) {
-  if (!m_bLayoutReady || page == nullptr || page->GetSafeHwnd() == nullptr || !(m_nOptions & kExtWizardResizable)) return;
-  RECT window{};
-  ::GetWindowRect(m_hWnd, &window);
-  const SIZE size = SizeOf(window);
+void CExtWizard::CreateHeader() {
+  if (!Has(kExtWizardHeader)) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  m_header.Create(this, RECT{0, 0, client.right, kHeaderHeight});
+  const DWORD style = WS_CHILD | SS_NOTIFY;
+  m_rightBanner.Create(L"", style, RECT{client.right - kRightBannerWidth, 0, client.right, kHeaderHeight - 2}, this);
+  m_leftBanner.Create(L"", style, RECT{0, 0, kLeftBannerWidth, kHeaderHeight - 2}, this);
+}
+
+// The start page below the header, filling the sheet less the margins it had in the layout.
+void CExtWizard::PlaceFirstPage(SIZE start, SIZE size) {
+  CPropertyPage* page = GetActivePage();
+  if (page == nullptr || page->GetSafeHwnd() == nullptr) return;
+  const RECT r = ChildRect(m_hWnd, page->m_hWnd);
+  const SIZE pageSize = SizeOf(r);
+  m_pageMargin = SIZE{start.cx - pageSize.cx, start.cy - pageSize.cy + HeaderHeight()};
+  m_pageOrigin = POINT{r.left, r.top + HeaderHeight()};
   ::SetWindowPos(page->m_hWnd, nullptr, m_pageOrigin.x, m_pageOrigin.y, size.cx - m_pageMargin.cx,
                  size.cy - m_pageMargin.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+// The tabs (tabbed sheet) below the header, and the button row and divider moved by what the
+// sheet grew.
+void CExtWizard::PlaceTabAndButtons(SIZE start, SIZE size) {
+  const int dx = size.cx - start.cx;
+  const int dy = size.cy - start.cy;
+  CTabCtrl* tab = GetTabControl();
+  if (Has(kExtWizardTabbed)) {
+    if (tab != nullptr) {
+      const RECT r = ChildRect(m_hWnd, tab->m_hWnd);
+      m_tabMargin = SIZE{start.cx - (r.right - r.left), start.cy - (r.bottom - r.top) + HeaderHeight()};
+      ::SetWindowPos(tab->m_hWnd, nullptr, r.left, r.top + HeaderHeight(), size.cx - m_tabMargin.cx,
+                     size.cy - m_tabMargin.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    int applyWidth = 0;
+    if (HWND apply = ::GetDlgItem(m_hWnd, ID_APPLY_NOW)) {
+      RECT r{};
+      ::GetClientRect(apply, &r);
+      applyWidth = r.right;
+      ::ShowWindow(apply, SW_HIDE);
+    }
+    for (const int id : {IDOK, IDCANCEL}) MoveItemBy(m_hWnd, id, dx + applyWidth, dy);
+    MoveItemBy(m_hWnd, IDHELP, dx, dy);
+  } else {
+    if (tab != nullptr) tab->ShowWindow(SW_HIDE);
+    for (const int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL, IDHELP}) MoveItemBy(m_hWnd, id, dx, dy);
+  }
+  // The divider spans the client area: a line as wide as the window would reach into the frame.
+  if (HWND divider = ::GetDlgItem(m_hWnd, ID_PSSEPARATOR)) {
+    const RECT r = ChildRect(m_hWnd, divider);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ::SetWindowPos(divider, nullptr, 0, r.top + dy, client.right, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The label, combo and three icon buttons along the top of Cancel, from the left edge.
+void CExtWizard::CreatePresetControls() {
+  HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+  if (cancel == nullptr) return;
+  const int top = ChildRect(m_hWnd, cancel).top;
+  HFONT font = theThemeManager.GetDialogFont();
+  CFont* dialogFont = CFont::FromHandle(font);
+  const int x0 = Units(m_hWnd, 7, 0).cx;
+  const std::wstring label = LoadText(kPresetLabelText);
+  const SIZE labelSize = TextSize(label, font);
+  m_pPresetLabel->Create(label.c_str(), WS_CHILD | WS_VISIBLE,
+                         RECT{x0, top + Units(m_hWnd, 0, 2).cy, x0 + labelSize.cx, top + Units(m_hWnd, 0, 2).cy + labelSize.cy},
+                         this);
+  const int comboLeft = x0 + labelSize.cx + 5;
+  const SIZE combo = Units(m_hWnd, 85, 120);
+  m_pPresetCombo->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                         RECT{comboLeft, top, comboLeft + combo.cx, top + combo.cy}, this, kPresetComboId);
+  const SIZE button = Units(m_hWnd, 16, 14);
+  int x = comboLeft + combo.cx + 5;
+  const struct {
+    CKBitmapButton* button;
+    UINT id;
+    UINT text;
+    int icon;
+  } buttons[] = {{m_pPresetSave.get(), kPresetSaveId, kPresetSaveText, kPresetSaveIcon},
+                 {m_pPresetDelete.get(), kPresetDeleteId, kPresetDeleteText, kPresetDeleteIcon},
+                 {m_pPresetDefault.get(), kPresetDefaultId, kPresetDefaultText, kPresetDefaultIcon}};
+  for (const auto& b : buttons) {
+    b.button->SetStockIcon(b.icon, TRUE);
+    b.button->Create(LoadText(b.text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                     RECT{x, top - 1, x + button.cx, top - 1 + button.cy}, this, b.id);
+    x += button.cx + 4;
+  }
+  for (CWnd* control : PresetControls()) {
+    control->SetFont(dialogFont, FALSE);
+  }
+  m_bPresetBarCreated = TRUE;
+}
+
+// From the preset buttons (or the pages' left edge) to the Back button.
+void CExtWizard::CreateProgressBar() {
+  HWND back = ::GetDlgItem(m_hWnd, ID_WIZBACK);
+  if (back == nullptr) return;
+  const RECT b = ChildRect(m_hWnd, back);
+  const int after = m_bPresetBarCreated ? ChildRect(m_hWnd, m_pPresetDefault->m_hWnd).right : 0;
+  m_progress.Create(WS_CHILD | WS_VISIBLE, RECT{m_pageOrigin.x + after, b.top + 3, b.left - m_pageOrigin.x, b.bottom - 3},
+                    this, 0);
+}
+
+void CExtWizard::AnchorChildren() {
+  if (m_header.GetSafeHwnd() != nullptr) m_resizeStack.AddWindow(&m_header, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  if (m_rightBanner.GetSafeHwnd() != nullptr) {
+    m_resizeStack.AddWindow(&m_rightBanner, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+  }
+  if (m_progress.GetSafeHwnd() != nullptr) m_resizeStack.AddWindow(&m_progress, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  for (const int id : {IDCANCEL, IDHELP, ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH}) {
+    m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  }
+  if (Has(kExtWizardTabbed)) m_resizeStack.AddDlgItem(m_hWnd, IDOK, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  m_resizeStack.AddDlgItem(m_hWnd, ID_PSSEPARATOR, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  if (!m_bPresetBarCreated) return;
+  for (CWnd* control : PresetControls()) {
+    m_resizeStack.AddWindow(control, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
+  }
+}
+
+std::array<CWnd*, 5> CExtWizard::PresetControls() const {
+  return {m_pPresetLabel.get(), m_pPresetCombo.get(), m_pPresetSave.get(), m_pPresetDelete.get(), m_pPresetDefault.get()};
+}
+
+// ---- Header, progress and buttons ----
+
+void CExtWizard::SetHeaderTextIds(UINT titleId, UINT subtitleId) {
+  if (Has(kExtWizardHeader) && m_header.GetSafeHwnd() != nullptr) m_header.SetTextIds(titleId, subtitleId);
+}
+
+void CExtWizard::SetHeaderText(const wchar_t* title, const wchar_t* subtitle) {
+  if (Has(kExtWizardHeader) && m_header.GetSafeHwnd() != nullptr) m_header.SetTexts(title, subtitle);
+}
+
+void CExtWizard::SetHeaderState(int icon) {
+  if (Has(kExtWizardHeader) && m_header.GetSafeHwnd() != nullptr) m_header.SetIcon(icon);
+}
+
+void CExtWizard::ShowHeader(BOOL banner) {
+  if (!Has(kExtWizardHeader)) return;
+  if (m_leftBanner.GetSafeHwnd() != nullptr && m_rightBanner.GetSafeHwnd() != nullptr) {
+    m_leftBanner.ShowWindow(banner ? SW_SHOW : SW_HIDE);
+    m_rightBanner.ShowWindow(banner ? SW_SHOW : SW_HIDE);
+  }
+  if (m_header.GetSafeHwnd() != nullptr) m_header.SetPlain(banner);
+}
+
+void CExtWizard::SetProgressRange(int lower, int upper, int step) {
+  if (!Has(kExtWizardProgress) || m_progress.GetSafeHwnd() == nullptr) return;
+  m_progress.SetRange32(lower, upper);
+  m_progress.SetStep(step);
+}
+
+void CExtWizard::SetProgressPos(int position) {
+  if (Has(kExtWizardProgress) && m_progress.GetSafeHwnd() != nullptr) m_progress.SetPos(position);
+}
+
+void CExtWizard::StepProgress() {
+  if (Has(kExtWizardProgress) && m_progress.GetSafeHwnd() != nullptr) m_progress.StepIt();
+}
+
+void CExtWizard::ShowProgress(BOOL show) {
+  if (Has(kExtWizardProgress) && m_progress.GetSafeHwnd() != nullptr) m_progress.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CExtWizard::SetWizardButtonsEx(DWORD enabled, DWORD shown) {
+  SendMessage(PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(enabled | shown));
+  for (const auto& button : kWizardButtons) {
+    HWND item = ::GetDlgItem(m_hWnd, button.id);
+    if (item == nullptr) continue;
+    ::ShowWindow(item, ((enabled | shown) & button.bit) != 0 ? SW_SHOWNA : SW_HIDE);
+    ::EnableWindow(item, (enabled & button.bit) != 0 ? TRUE : FALSE);
+  }
+}
+
+void CExtWizard::ShowPresetBar(BOOL show) {
+  if (!Has(kExtWizardPresets) || !m_bPresetBarCreated) return;
+  for (CWnd* control : PresetControls()) {
+    control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CExtWizard::PlacePage(CPropertyPage* page) {
+  if (!m_bLayoutReady || page == nullptr || page->GetSafeHwnd() == nullptr) return;
+  const SIZE size = WindowSize(m_hWnd);
+  ::SetWindowPos(page->m_hWnd, nullptr, m_pageOrigin.x, m_pageOrigin.y, size.cx - m_pageMargin.cx,
+                 size.cy - m_pageMargin.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Resizing ----
 
 // The grip at the client area's bottom right corner, while the sheet is not maximised.
 void CExtWizard::DrawSizeGrip() {
@@ -136,10 +393,9 @@ void CExtWizard::OnSize(int cx, int cy) {
   m_resizeStack.Resize(this);
   if (!m_bLayoutReady) return;
   PlacePage(GetActivePage());
-  if (CTabCtrl* tab = GetTabControl()) {
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    const SIZE size = SizeOf(window);
+  CTabCtrl* tab = GetTabControl();
+  if (Has(kExtWizardTabbed) && tab != nullptr) {
+    const SIZE size = WindowSize(m_hWnd);
     ::SetWindowPos(tab->m_hWnd, nullptr, 0, 0, size.cx - m_tabMargin.cx, size.cy - m_tabMargin.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -162,49 +418,23 @@ void CExtWizard::SaveSize() {
   KbaSaveRegIntW(key, L"cy", size.cy, 0);
 }
 
-// The label, combo and two buttons go from the sheet's left edge along the row of OK.
-void CExtWizard::CreatePresetControls() {
-  CWnd* ok = GetDlgItem(IDOK);
-  if (ok == nullptr) return;
-  RECT row{};
-  ok->GetWindowRect(&row);
-  ScreenToClient(&row);
-  const int height = row.bottom - row.top;
-  CFont* font = ok->GetFont();
-  int x = 7;
-  auto place = [&](CWnd& control, int width) {
-    if (font != nullptr) control.SetFont(font, FALSE);
-    x += width + 4;
-  };
-  m_presetLabel.Create(LoadText(kPresetLabelText).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE,
-                       RECT{x, row.top, x + 36, row.bottom}, this, kPresetLabelId);
-  place(m_presetLabel, 36);
-  m_presetCombo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                       RECT{x, row.top, x + 110, row.top + 200}, this, kPresetComboId);
-  place(m_presetCombo, 110);
-  m_presetSave.Create(LoadText(kPresetSaveText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                      RECT{x, row.top, x + 52, row.top + height}, this, kPresetSaveId);
-  place(m_presetSave, 52);
-  m_presetDelete.Create(LoadText(kPresetDeleteText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                        RECT{x, row.top, x + 52, row.top + height}, this, kPresetDeleteId);
-  place(m_presetDelete, 52);
-}
+// ---- Presets ----
 
 CExtPropertyPage* CExtWizard::GetActiveExtPage() const { return dynamic_cast<CExtPropertyPage*>(GetActivePage()); }
 
 void CExtWizard::AttachPresets() {
   const CExtPropertyPage* page = GetActiveExtPage();
-  if (page == nullptr || m_presetCombo.GetSafeHwnd() == nullptr) return;
+  if (page == nullptr || !m_bPresetBarCreated) return;
   FreeItemData();
-  CPresetManager::Attach(this, &m_presetCombo, &m_presetDelete, page->GetRegistryKey().GetString(), FALSE);
+  CPresetManager::Attach(this, m_pPresetCombo.get(), m_pPresetDelete.get(), page->GetPresetKey().GetString(), FALSE);
 }
 
 void CExtWizard::LoadSettings(CString key, BOOL useDefaults, BOOL isLastUsed) {
   if (CExtPropertyPage* page = GetActiveExtPage()) page->LoadSettings(key, useDefaults, isLastUsed);
 }
 
-void CExtWizard::SaveSettings(CString key, BOOL /*isLastUsed*/) {
-  if (CExtPropertyPage* page = GetActiveExtPage()) page->SaveSettings(key);
+void CExtWizard::SaveSettings(CString key, BOOL isLastUsed) {
+  if (CExtPropertyPage* page = GetActiveExtPage()) page->SaveSettings(key, isLastUsed);
 }
 
 void CExtWizard::OnPresetApplied() {
@@ -214,23 +444,23 @@ void CExtWizard::OnPresetApplied() {
 BOOL CExtWizard::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
-  if (id == kPresetComboId && code == CBN_SELCHANGE) {
+  if (m_bPresetBarCreated && id == kPresetComboId && code == CBN_SELCHANGE) {
     ApplySelected();
     return TRUE;
   }
-  if (id == kPresetSaveId && code == BN_CLICKED) {
-    SaveAs();
-    return TRUE;
-  }
-  if (id == kPresetDeleteId && code == BN_CLICKED) {
-    DeleteSelected();
-    return TRUE;
+  if (m_bPresetBarCreated && code == BN_CLICKED) {
+    switch (id) {
+      case kPresetSaveId: SaveAs(); return TRUE;
+      case kPresetDeleteId: DeleteSelected(); return TRUE;
+      case kPresetDefaultId: SelectDefault(); return TRUE;
+      default: break;
+    }
   }
   return CPropertySheet::OnCommand(wParam, lParam);
 }
 
 LRESULT CExtWizard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool resizable = (m_nOptions & kExtWizardResizable) != 0;
+  const bool resizable = Has(kExtWizardResizable);
   if (resizable && message == WM_DESTROY) SaveSize();
   if (resizable && message == WM_NCHITTEST) {
     POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -240,8 +470,8 @@ LRESULT CExtWizard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
   // The combo's entries carry key names of their own, freed as the sheet ends: once its
   // window is being destroyed the combo no longer answers.
-  const bool ending = message == WM_CLOSE || (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL));
-  if (ending) FreeItemData();
+  const bool ending = message == WM_CLOSE || (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == ID_WIZFINISH));
+  if (ending && m_bPresetBarCreated) FreeItemData();
   if (resizable && message == WM_SIZE) OnSize(LOWORD(lParam), HIWORD(lParam));
   if (resizable && message == WM_PAINT) DrawSizeGrip();
   if (resizable && message == WM_GETMINMAXINFO && !IsRectEmpty(&m_rcMinimum)) {
