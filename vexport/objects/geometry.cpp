@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,6 +20,32 @@ void Rotate(POINT centre, float s, float k, POINT* p) {
 }
 
 constexpr float kDegreeFloat = 0.017453292f;
+
+// The side of the line a-b that p lies on: 1, -1, or 0 on the line.
+int Side(WidePoint a, WidePoint b, WidePoint p) {
+  const __int128 cross = static_cast<__int128>(b.x - a.x) * (p.y - a.y) - static_cast<__int128>(b.y - a.y) * (p.x - a.x);
+  return (cross > 0) - (cross < 0);
+}
+
+bool WithinEdgeBox(WidePoint p, WidePoint e1, WidePoint e2) {
+  return p.x >= std::min(e1.x, e2.x) - 2 && p.x <= std::max(e1.x, e2.x) + 2 && p.y >= std::min(e1.y, e2.y) - 2 &&
+         p.y <= std::max(e1.y, e2.y) + 2;
+}
+
+template <typename Point>
+void DropRepeats(std::vector<Point>* points) {
+  points->erase(std::unique(points->begin(), points->end(), [](Point p, Point q) { return Same(p, q); }),
+                points->end());
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// One point of the cut ring: a vertex (crossing 0) or the crossing of that 1-based place among
+// the line's sorted crossings.
+struct RingPoint {
+  WidePoint p;
+  size_t crossing;
+};
 
 }  // namespace
 
@@ -88,6 +115,94 @@ void geoIntersectLines(POINT p1, POINT p2, POINT p3, POINT p4, POINT* out) {
   WidePoint crossing;
   geoIntersectLines64(wide(p1), wide(p2), wide(p3), wide(p4), &crossing);
   *out = {static_cast<LONG>(crossing.x), static_cast<LONG>(crossing.y)};
+}
+
+POINT geoCentroid(const POINT* points, int32_t count) {
+  if (count > 1 && Same(points[0], points[count - 1])) --count;
+  if (count <= 0) return {0, 0};
+  int64_t x = 0, y = 0;
+  for (int32_t i = 0; i < count; ++i) x += points[i].x, y += points[i].y;
+  return {static_cast<LONG>(x / count), static_cast<LONG>(y / count)};
+}
+
+void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count) {
+  *min = *max = points[0];
+  for (int32_t i = 1; i < count; ++i) {
+    min->x = std::min(min->x, points[i].x), min->y = std::min(min->y, points[i].y);
+    max->x = std::max(max->x, points[i].x), max->y = std::max(max->y, points[i].y);
+  }
+}
+
+std::vector<WidePoint> geoClipHalfPlane(const WidePoint* points, int32_t count, WidePoint a, WidePoint b,
+                                        WidePoint reference) {
+  const int inside = Side(a, b, reference);
+  std::vector<RingPoint> ring;
+  std::vector<WidePoint> crossings;
+  for (int32_t i = 0; i < count; ++i) {
+    const WidePoint p = points[i], q = points[(i + 1) % count];
+    const int side = Side(a, b, p);
+    if (side == inside || side == 0) ring.push_back({p, 0});
+    if (side * Side(a, b, q) >= 0) continue;
+    WidePoint crossing;
+    geoIntersectLines64(a, b, p, q, &crossing);
+    if (crossing.x == kNoPoint || !WithinEdgeBox(crossing, p, q)) continue;
+    ring.push_back({crossing, 1});
+    crossings.push_back(crossing);
+  }
+  if (crossings.size() > 2) {
+    const bool by_y = crossings[0].x == crossings[1].x;
+    std::sort(crossings.begin(), crossings.end(),
+              [by_y](WidePoint p, WidePoint q) { return by_y ? p.y < q.y : p.x < q.x; });
+    DropRepeats(&crossings);
+  }
+  for (RingPoint& r : ring) {
+    if (r.crossing == 0) continue;
+    const auto at = std::find_if(crossings.begin(), crossings.end(), [&](WidePoint x) { return Same(x, r.p); });
+    r.crossing = static_cast<size_t>(at - crossings.begin()) + 1;
+  }
+
+  std::vector<WidePoint> out;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const RingPoint& from = ring[i];
+    const RingPoint& to = ring[(i + 1) % ring.size()];
+    out.push_back(from.p);
+    if (from.crossing == 0 || to.crossing == 0) continue;
+    // The stretch of the cut line between two crossings passes the crossings between them.
+    for (size_t k = from.crossing; k + 1 < to.crossing; ++k) out.push_back(crossings[k]);
+    for (size_t k = from.crossing - 1; k > to.crossing; --k) out.push_back(crossings[k - 1]);
+  }
+  DropRepeats(&out);
+  if (!out.empty() && !Same(out.front(), out.back())) out.push_back(out.front());
+  return out;
+}
+
+std::vector<POINT> geoClipConvex(const POINT* clip, int32_t clip_count, const POINT* subject, int32_t subject_count) {
+  auto scaled = [](const POINT* points, int32_t count) {
+    std::vector<WidePoint> out;
+    for (int32_t i = 0; i < count; ++i) out.push_back({points[i].x * int64_t{100}, points[i].y * int64_t{100}});
+    DropRepeats(&out);
+    return out;
+  };
+  std::vector<WidePoint> c = scaled(clip, clip_count);
+  if (c.size() > 1 && Same(c.front(), c.back())) c.pop_back();  // the edges wrap round already
+  std::vector<WidePoint> s = scaled(subject, subject_count);
+  const size_t nc = c.size();
+  if (nc < 3 || s.size() < 3) return {};
+  for (size_t k = 1; k <= nc && !s.empty(); ++k) {
+    const WidePoint a = c[k - 1], b = c[k % nc];
+    WidePoint reference = c[nc < 6 ? (k + 1) % nc : (k + nc / 2 - 1) % nc];
+    // A reference on the edge's own line says no side: any vertex off it does.
+    for (size_t j = 0; j < nc && Side(a, b, reference) == 0; ++j) reference = c[j];
+    s = geoClipHalfPlane(s.data(), static_cast<int32_t>(s.size()), a, b, reference);
+  }
+  // Back to whole units, halves up on both sides of zero (a plain division would move negative
+  // coordinates by up to one and a half units).
+  auto whole = [](int64_t v) { return static_cast<LONG>(FloorDiv(v + 50, 100)); };
+  std::vector<POINT> out;
+  for (const WidePoint& p : s) out.push_back({whole(p.x), whole(p.y)});
+  DropRepeats(&out);
+  if (out.size() < 4) return {};  // fewer than three corners enclose nothing
+  return out;
 }
 
 }  // namespace vexport::objects

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Plain geometry on integer document points shared by the pack's drawing objects: midpoints,
-// rotation and line intersections. Angles are degrees; an angle a points along (cos a, -sin a).
+// rotation, line intersections, the centre and box of a point list, and the clipping of a
+// polygon to a convex one. Angles are degrees; an angle a points along (cos a, -sin a).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -30,5 +32,21 @@ int32_t geoIntersectSegments(POINT a1, POINT a2, POINT b1, POINT b2, POINT* out)
 // parallel or one is a single point.
 void geoIntersectLines64(WidePoint p1, WidePoint p2, WidePoint p3, WidePoint p4, WidePoint* out);
 void geoIntersectLines(POINT p1, POINT p2, POINT p3, POINT p4, POINT* out);
+
+// The average of the points (64-bit sums, integer division), a last point equal to the first
+// left out of the count.
+POINT geoCentroid(const POINT* points, int32_t count);
+// The per-axis least and greatest coordinates; one point gives itself twice.
+void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count);
+
+// The part of the ring `points` on the side of the line a-b where `reference` lies (points on
+// the line count as inside): the ring's vertices on that side and its crossings with the line,
+// in order, the stretch of the line between two crossings walked through the crossings that lie
+// between them. Closed, without consecutive repeats; empty when nothing is left.
+std::vector<WidePoint> geoClipHalfPlane(const WidePoint* points, int32_t count, WidePoint a, WidePoint b,
+                                        WidePoint reference);
+// The part of the polygon `subject` inside the convex polygon `clip`, computed at a hundred times
+// the scale and rounded back; empty when nothing is left.
+std::vector<POINT> geoClipConvex(const POINT* clip, int32_t clip_count, const POINT* subject, int32_t subject_count);
 
 }  // namespace vexport::objects

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry helpers as properties over generated cases: a rotation undone by the opposite one,
-// crossings that lie on both lines, and the answers for shared ends, parallels and points.
+// crossings that lie on both lines, polygons clipped to convex ones against shapely, and the
+// answers for shared ends, parallels and points.
 #include "vexport/objects/geometry.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -118,6 +124,125 @@ TEST(Geometry, SharedEndsParallelsAndPointsHaveFixedAnswers) {
   EXPECT_EQ(out.x, 2000000000);
   EXPECT_EQ(out.y, 2000000000);
   EXPECT_EQ(geoMidPoint(POINT{-3, 4}, POINT{0, 7}).x, -1);
+}
+
+TEST(Geometry, CentroidsLeaveOutAClosingPoint) {
+  struct Case {
+    std::vector<POINT> points;
+    POINT centroid;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {5, 5}},
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {5, 5}},  // closed: the repeat is not counted
+      {{{0, 0}, {10, 0}, {11, 0}}, {7, 0}},                    // integer division
+      {{{-7, 3}}, {-7, 3}},
+  };
+  for (const Case& c : cases) {
+    const POINT centroid = geoCentroid(c.points.data(), static_cast<int32_t>(c.points.size()));
+    EXPECT_EQ(centroid.x, c.centroid.x) << c.points.size();
+    EXPECT_EQ(centroid.y, c.centroid.y) << c.points.size();
+  }
+}
+
+struct ClipCase {
+  std::vector<POINT> subject, clip, result;
+};
+
+void Write(std::ostream& out, const std::vector<POINT>& points) {
+  out << points.size();
+  for (const POINT& p : points) out << " " << p.x << " " << p.y;
+  out << "\n";
+}
+
+// For each case, shapely's area of subject and clip in common, the area our result encloses,
+// and the farthest any of our points lies outside the clip.
+std::vector<std::vector<double>> ShapelyVerdicts(const std::vector<ClipCase>& cases) {
+  std::ostringstream input;
+  for (const ClipCase& c : cases) Write(input, c.subject), Write(input, c.clip), Write(input, c.result);
+  const auto cases_file = kelvo::test::MakeTempDir("clip") / "cases.txt";
+  kelvo::test::WriteFileBytes(cases_file, input.str());
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys\n"
+       "from shapely.geometry import Polygon, Point\n"
+       "lines=open(sys.argv[1]).read().strip().split('\\n')\n"
+       "def pts(l):\n"
+       "  v=list(map(int,l.split()))[1:]\n"
+       "  return list(zip(v[0::2],v[1::2]))\n"
+       "def shoelace(p):\n"
+       "  return abs(sum(p[i][0]*p[(i+1)%len(p)][1]-p[(i+1)%len(p)][0]*p[i][1] for i in range(len(p))))/2\n"
+       "for i in range(0,len(lines),3):\n"
+       "  s,c,r=(pts(l) for l in lines[i:i+3])\n"
+       "  clip=Polygon(c)\n"
+       "  common=Polygon(s).intersection(clip).area\n"
+       "  outside=max([clip.distance(Point(p)) for p in r]+[0])\n"
+       "  print(common, shoelace(r) if r else 0, outside)\n",
+       cases_file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream out(run.out);
+  std::vector<std::vector<double>> verdicts;
+  double common, ours, outside;
+  while (out >> common >> ours >> outside) verdicts.push_back({common, ours, outside});
+  return verdicts;
+}
+
+double Perimeter(const std::vector<POINT>& points) {
+  double length = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const POINT a = points[i], b = points[(i + 1) % points.size()];
+    length += std::hypot(b.x - a.x, b.y - a.y);
+  }
+  return length;
+}
+
+// Points round a centre at random radii and increasing angles: a simple polygon, often concave.
+std::vector<POINT> StarShaped(std::mt19937& random, POINT centre, int count, double radius) {
+  std::uniform_real_distribution<double> r(0.2 * radius, radius);
+  std::vector<POINT> points;
+  for (int i = 0; i < count; ++i) {
+    const double a = 2 * M_PI * i / count;
+    const double d = r(random);
+    points.push_back({centre.x + static_cast<LONG>(d * std::cos(a)), centre.y + static_cast<LONG>(d * std::sin(a))});
+  }
+  return points;
+}
+
+// A regular polygon, turned at random: quadrilaterals like a gradient's bands up to 121-point discs.
+std::vector<POINT> Convex(std::mt19937& random, POINT centre, int count, double radius) {
+  const double turn = std::uniform_real_distribution<double>(0, M_PI)(random);
+  std::vector<POINT> points;
+  for (int i = 0; i < count; ++i) {
+    const double a = turn + 2 * M_PI * i / count;
+    points.push_back({centre.x + static_cast<LONG>(radius * std::cos(a)), centre.y + static_cast<LONG>(radius * std::sin(a))});
+  }
+  return points;
+}
+
+TEST(Geometry, ClippedPolygonsLieInsideTheClipAndCoverWhatBothShare) {
+  std::mt19937 random(71);
+  std::uniform_int_distribution<LONG> offset(-3000, 3000);
+  const int clip_corners[] = {3, 4, 5, 8, 121};
+  std::vector<ClipCase> cases;
+  for (int i = 0; i < 300; ++i) {
+    ClipCase c;
+    c.subject = StarShaped(random, {offset(random), offset(random)}, 3 + i % 17, 6000);
+    if (i % 4 == 0) c.subject.push_back(c.subject.front());  // closed rings too
+    c.clip = Convex(random, {offset(random), offset(random)}, clip_corners[i % 5], 1000 + 40 * (i % 100));
+    c.result = geoClipConvex(c.clip.data(), static_cast<int32_t>(c.clip.size()), c.subject.data(),
+                             static_cast<int32_t>(c.subject.size()));
+    cases.push_back(c);
+  }
+  const auto verdicts = ShapelyVerdicts(cases);
+  ASSERT_EQ(verdicts.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const double common = verdicts[i][0], ours = verdicts[i][1], outside = verdicts[i][2];
+    // Rounding back to whole units moves each point by up to half a unit on each axis.
+    EXPECT_LE(outside, 0.75) << "case " << i;
+    // The area moves by at most that much along every edge of either polygon.
+    const double slack = 0.75 * (Perimeter(cases[i].subject) + Perimeter(cases[i].clip));
+    EXPECT_NEAR(ours, common, slack) << "case " << i;
+  }
 }
 
 }  // namespace
