@@ -59,11 +59,28 @@ class BandPainter {
         objects::geoClipConvex(band.data(), static_cast<int32_t>(band.size()), outline_, count_);
     if (!inside.empty()) Paint(inside.data(), static_cast<int32_t>(inside.size()), colour);
   }
-  // A polygon that is never clipped here (the rings, and the outline itself).
+  // A polygon that is never clipped here (the outline itself, the innermost disc).
   void Paint(const POINT* points, int32_t count, COLORREF colour) const {
     const HBRUSH brush = CreateSolidBrush(colour);
     const HGDIOBJ previous = SelectObject(dc_, brush);
     Polygon(dc_, points, count);
+    SelectObject(dc_, previous);
+    DeleteObject(brush);
+  }
+  // The ring between two closed lines of `count` points each whose points pair up (the same
+  // angles round the same centre), painted in pieces of a few segments: what filling both lines
+  // as one polygon with the even-odd rule paints, but a piece spans only its own rows, where the
+  // whole ring's polygon would test every one of its edges on every row of the outer line.
+  void PaintRing(const POINT* outer, const POINT* inner, int32_t count, COLORREF colour) const {
+    constexpr int32_t kSegments = 4;
+    const HBRUSH brush = CreateSolidBrush(colour);
+    const HGDIOBJ previous = SelectObject(dc_, brush);
+    POINT piece[2 * kSegments + 2];
+    for (int32_t k = 0; k + 1 < count; k += kSegments) {
+      const int32_t m = std::min(kSegments, count - 1 - k);
+      for (int32_t j = 0; j <= m; ++j) piece[j] = outer[k + j], piece[2 * m + 1 - j] = inner[k + j];
+      Polygon(dc_, piece, 2 * m + 2);
+    }
     SelectObject(dc_, previous);
     DeleteObject(brush);
   }
@@ -246,13 +263,15 @@ void RadialFill(HDC dc, const POINT* points, int32_t count, RECT box, const Grad
   const BandPainter painter(dc, points, count, self_clip);
 
   if (!self_clip) {
-    // Two circles in one polygon: the even-odd rule paints the ring between them.
+    // The rings between each circle and the next one in, from the outside in.
     std::array<POINT, 242> rings;
     Circle(c, radius, rings.data());
     float r = radius;
     for (int32_t i = 0; r > 0; ++i, r -= dr) {
-      Circle(c, r - dr, rings.data() + (i % 2 == 0 ? 121 : 0));
-      painter.Paint(rings.data(), 242, GetGradientColor(fill.stops, i * 100.0f / n, false));
+      POINT* outer = rings.data() + (i % 2 == 0 ? 0 : 121);
+      POINT* inner = rings.data() + (i % 2 == 0 ? 121 : 0);
+      Circle(c, r - dr, inner);
+      painter.PaintRing(outer, inner, 121, GetGradientColor(fill.stops, i * 100.0f / n, false));
     }
     Circle(c, r, rings.data());
     painter.Paint(rings.data(), 121, LastColour(fill.stops));
