@@ -133,6 +133,107 @@ void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count) 
   }
 }
 
+namespace {
+
+// The count without a closing repeat of the first point.
+int32_t Open(const POINT* points, int32_t count) {
+  return count > 1 && Same(points[0], points[count - 1]) ? count - 1 : count;
+}
+
+int32_t Lowest(const POINT* points, int32_t count) {
+  int32_t lowest = 0;
+  for (int32_t i = 1; i < count; ++i) {
+    const POINT p = points[i], l = points[lowest];
+    if (p.y < l.y || (p.y == l.y && p.x > l.x)) lowest = i;
+  }
+  return lowest;
+}
+
+double Length(POINT a, POINT b) { return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)); }
+
+}  // namespace
+
+int32_t geoPtInPolygon(const POINT* points, int32_t count, POINT p) {
+  const int32_t n = Open(points, count);
+  int32_t crossings = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const POINT a = points[k], b = points[(k + 1) % n];
+    if (a.y == b.y || p.y < std::min(a.y, b.y) || p.y > std::max(a.y, b.y)) continue;
+    const int64_t c = int64_t{b.x - a.x} * (p.y - a.y) + int64_t{a.x - p.x} * (b.y - a.y);
+    if (b.y > a.y ? c >= 0 : c <= 0) ++crossings;
+  }
+  // A vertex at p's height right of p was counted by both its edges: once more when the ring
+  // passes through the height there rather than turning back.
+  for (int32_t k = 0; k < n; ++k) {
+    const POINT v = points[k], before = points[(k + n - 1) % n], after = points[(k + 1) % n];
+    if (v.y != p.y || v.x < p.x) continue;
+    if ((before.y < p.y && after.y > p.y) || (before.y > p.y && after.y < p.y)) ++crossings;
+  }
+  return crossings % 2;
+}
+
+int32_t geoPtInQuad(POINT a, POINT b, POINT c, POINT d, POINT p) {
+  const POINT corners[4] = {a, b, c, d};
+  return geoPtInPolygon(corners, 4, p);
+}
+
+int32_t geoPolygonOrientation(const POINT* points, int32_t count) {
+  const int32_t n = Open(points, count);
+  if (n < 3) return 0;
+  const int32_t k = Lowest(points, n);
+  const POINT v = points[k], before = points[(k + n - 1) % n], after = points[(k + 1) % n];
+  const int64_t turn = int64_t{v.x - before.x} * (after.y - v.y) - int64_t{v.y - before.y} * (after.x - v.x);
+  return (turn > 0) - (turn < 0);
+}
+
+void geoSetOrientation(POINT* points, int32_t count, int32_t want) {
+  if (geoPolygonOrientation(points, count) != want) std::reverse(points, points + count);
+}
+
+void geoStartAtLowest(POINT* points, int32_t count) {
+  if (count < 3) return;
+  const int32_t n = count - 1;  // the last point repeats the first
+  std::rotate(points, points + Lowest(points, n), points + n);
+  points[n] = points[0];
+}
+
+double geoPolylineLength(const POINT* points, int32_t count) {
+  double length = 0;
+  for (int32_t i = 0; i + 1 < count; ++i) length += Length(points[i], points[i + 1]);
+  return length;
+}
+
+float geoGetAngle(POINT a, POINT b) {
+  if (Same(a, b)) return 0;
+  double degrees = std::atan2(static_cast<double>(a.y) - b.y, static_cast<double>(b.x) - a.x) * 180 / M_PI;
+  if (degrees < 0) degrees += 360;
+  return static_cast<float>(degrees);
+}
+
+float geoPointAtLength(const POINT* points, int32_t count, double total, double position, POINT* out) {
+  if (count < 2) {
+    if (count == 1) *out = points[0];
+    return 0;
+  }
+  auto place = [&](int32_t i, double t) {
+    const POINT a = points[i], b = points[i + 1];
+    *out = {a.x + static_cast<LONG>((b.x - a.x) * t), a.y + static_cast<LONG>((b.y - a.y) * t)};
+    return geoGetAngle(a, b);
+  };
+  const int32_t last = count - 2;
+  if (position >= total) {
+    const double l = Length(points[last], points[last + 1]);
+    return place(last, l > 0 ? (position - total) / l + 1 : 1);
+  }
+  double before = 0;
+  for (int32_t i = 0; i <= last; ++i) {
+    const double l = Length(points[i], points[i + 1]);
+    if (before + l > position) return place(i, (position - before) / l);
+    before += l;
+  }
+  return place(last, 1);
+}
+
 std::vector<WidePoint> geoClipHalfPlane(const WidePoint* points, int32_t count, WidePoint a, WidePoint b,
                                         WidePoint reference) {
   const int inside = Side(a, b, reference);

@@ -39,6 +39,25 @@ POINT geoCentroid(const POINT* points, int32_t count);
 // The per-axis least and greatest coordinates; one point gives itself twice.
 void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count);
 
+// Whether p lies inside the polygon (crossing parity; a point on a slanted or upright edge counts
+// as inside). A last point equal to the first closes the ring and is not a vertex of its own.
+int32_t geoPtInPolygon(const POINT* points, int32_t count, POINT p);
+inline int32_t geoPtInPolygon2(const POINT* points, int32_t count, POINT p) { return geoPtInPolygon(points, count, p); }
+int32_t geoPtInQuad(POINT a, POINT b, POINT c, POINT d, POINT p);
+// The turn at the lowest vertex (least y, then the first of greatest x): 1 when the ring turns
+// from +x towards +y there (clockwise on the page, whose y runs down), -1 the other way, 0 none.
+int32_t geoPolygonOrientation(const POINT* points, int32_t count);
+// Reverses the list when its orientation is not `want`.
+void geoSetOrientation(POINT* points, int32_t count, int32_t want);
+// Turns a closed ring (last point equal to the first) to begin and end at its lowest vertex.
+void geoStartAtLowest(POINT* points, int32_t count);
+double geoPolylineLength(const POINT* points, int32_t count);
+// The point at `position` along the polyline whose length is `total` (past the end: on the last
+// segment's line beyond it); answers the direction there in degrees.
+float geoPointAtLength(const POINT* points, int32_t count, double total, double position, POINT* out);
+// The direction from a to b in degrees, [0, 360), anticlockwise on the page; 0 when a is b.
+float geoGetAngle(POINT a, POINT b);
+
 // The part of the ring `points` on the side of the line a-b where `reference` lies (points on
 // the line count as inside): the ring's vertices on that side and its crossings with the line,
 // in order, the stretch of the line between two crossings walked through the crossings that lie

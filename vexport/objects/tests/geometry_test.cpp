@@ -245,4 +245,93 @@ TEST(Geometry, ClippedPolygonsLieInsideTheClipAndCoverWhatBothShare) {
   }
 }
 
+// shapely's answers for each case: whether the point lies inside the polygon, how far it lies
+// from the outline, and whether the ring runs anticlockwise with y up.
+std::vector<std::vector<double>> ShapelyContains(const std::vector<std::vector<POINT>>& polygons,
+                                                 const std::vector<POINT>& points) {
+  std::ostringstream input;
+  for (size_t i = 0; i < polygons.size(); ++i) Write(input, polygons[i]), Write(input, {points[i]});
+  const auto cases_file = kelvo::test::MakeTempDir("inside") / "cases.txt";
+  kelvo::test::WriteFileBytes(cases_file, input.str());
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys\n"
+       "from shapely.geometry import Polygon, Point\n"
+       "lines=open(sys.argv[1]).read().strip().split('\\n')\n"
+       "def pts(l):\n"
+       "  v=list(map(int,l.split()))[1:]\n"
+       "  return list(zip(v[0::2],v[1::2]))\n"
+       "for i in range(0,len(lines),2):\n"
+       "  poly=Polygon(pts(lines[i])); p=Point(pts(lines[i+1])[0])\n"
+       "  print(int(poly.contains(p)), poly.exterior.distance(p), int(poly.exterior.is_ccw))\n",
+       cases_file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream out(run.out);
+  std::vector<std::vector<double>> verdicts;
+  double inside, distance, ccw;
+  while (out >> inside >> distance >> ccw) verdicts.push_back({inside, distance, ccw});
+  return verdicts;
+}
+
+TEST(Geometry, PointsInPolygonsAndOrientationsAgreeWithShapely) {
+  std::mt19937 random(29);
+  std::uniform_int_distribution<LONG> coordinate(-7000, 7000);
+  std::vector<std::vector<POINT>> polygons;
+  std::vector<POINT> points;
+  for (int i = 0; i < 400; ++i) {
+    std::vector<POINT> polygon = StarShaped(random, {0, 0}, 3 + i % 13, 6000);
+    if (i % 2) std::reverse(polygon.begin(), polygon.end());
+    if (i % 3 == 0) polygon.push_back(polygon.front());
+    polygons.push_back(polygon);
+    // Every fourth point at the height of the first or second vertex, where the crossing count
+    // needs its vertex rule (and, for the first of a closed ring, to see one vertex there).
+    const POINT at_vertex{coordinate(random), polygon[(i / 4) % 2].y};
+    points.push_back(i % 4 == 0 ? at_vertex : POINT{coordinate(random), coordinate(random)});
+  }
+  const auto verdicts = ShapelyContains(polygons, points);
+  ASSERT_EQ(verdicts.size(), polygons.size());
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    const auto n = static_cast<int32_t>(polygons[i].size());
+    if (verdicts[i][1] >= 0.5) {  // off the outline, where the rule for points on edges does not apply
+      EXPECT_EQ(geoPtInPolygon(polygons[i].data(), n, points[i]), verdicts[i][0]) << "case " << i;
+    }
+    EXPECT_EQ(geoPolygonOrientation(polygons[i].data(), n), verdicts[i][2] ? 1 : -1) << "case " << i;
+  }
+}
+
+TEST(Geometry, RingsTurnAndStartAtTheirLowestVertex) {
+  std::vector<POINT> ring{{0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 10}};  // anticlockwise on the page
+  EXPECT_EQ(geoPolygonOrientation(ring.data(), 5), -1);
+  EXPECT_EQ(geoPtInQuad(ring[0], ring[1], ring[2], ring[3], {10, 5}), 1);  // on an upright edge
+  EXPECT_EQ(geoPtInQuad(ring[0], ring[1], ring[2], ring[3], {11, 5}), 0);
+  geoStartAtLowest(ring.data(), 5);
+  const std::vector<POINT> started{{10, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  for (size_t i = 0; i < ring.size(); ++i) EXPECT_TRUE(ring[i].x == started[i].x && ring[i].y == started[i].y) << i;
+  geoSetOrientation(ring.data(), 5, 1);
+  EXPECT_EQ(geoPolygonOrientation(ring.data(), 5), 1);
+  geoSetOrientation(ring.data(), 5, 1);
+  EXPECT_EQ(ring[1].x, 10);  // already turning that way: unchanged
+  EXPECT_EQ(ring[1].y, 10);
+}
+
+TEST(Geometry, PointsAlongPolylinesAndTheirDirections) {
+  const POINT path[3] = {{0, 0}, {100, 0}, {100, -50}};
+  const double total = geoPolylineLength(path, 3);
+  EXPECT_DOUBLE_EQ(total, 150);
+  struct Case {
+    double position;
+    POINT at;
+    float direction;
+  } const cases[] = {{0, {0, 0}, 0}, {40, {40, 0}, 0}, {125, {100, -25}, 90}, {150, {100, -50}, 90}, {170, {100, -70}, 90}};
+  for (const Case& c : cases) {
+    POINT at;
+    EXPECT_FLOAT_EQ(geoPointAtLength(path, 3, total, c.position, &at), c.direction) << c.position;
+    EXPECT_EQ(at.x, c.at.x) << c.position;
+    EXPECT_EQ(at.y, c.at.y) << c.position;
+  }
+  EXPECT_FLOAT_EQ(geoGetAngle({0, 0}, {-10, 10}), 225);
+  EXPECT_FLOAT_EQ(geoGetAngle({3, 3}, {3, 3}), 0);
+}
+
 }  // namespace
