@@ -2,7 +2,9 @@
 #include "vexport/objects/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace vexport::objects {
@@ -50,6 +52,137 @@ struct RingPoint {
 }  // namespace
 
 POINT geoMidPoint(POINT a, POINT b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+void geoReflectPoint(POINT p, POINT centre, POINT* out) { *out = geoReflectPointValue(p, centre); }
+POINT geoReflectPointValue(POINT p, POINT centre) { return {2 * centre.x - p.x, 2 * centre.y - p.y}; }
+
+int32_t geoIsNear(POINT a, POINT b, int32_t tolerance) {
+  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+int32_t geoIsSamePoint(POINT p, POINT q, POINT r) {
+  if (Same(q, r) || Same(q, p)) return 1;
+  auto close = [q](POINT o) { return std::abs(q.x - o.x) < 2 && std::abs(q.y - o.y) < 2; };
+  return close(r) && close(p);
+}
+
+void geoFitSize(int32_t w, int32_t h, int32_t* width, int32_t* height) {
+  const float s = std::max(static_cast<float>(w) / *width, static_cast<float>(h) / *height);
+  *width = static_cast<int32_t>(w / s + 0.5f);
+  *height = static_cast<int32_t>(h / s + 0.5f);
+}
+
+int32_t geoHasArea(const POINT* points, int32_t count) {
+  if (count <= 2) return 0;
+  bool one_x = true, one_y = true;
+  for (int32_t i = 1; i < count; ++i) one_x &= points[i].x == points[0].x, one_y &= points[i].y == points[0].y;
+  return !one_x && !one_y;
+}
+
+void geoMapPointRect(const RECT& from, const RECT& to, POINT* p) {
+  if (from.right != from.left)
+    p->x = to.left + static_cast<LONG>(static_cast<float>(to.right - to.left) * static_cast<float>(p->x - from.left) /
+                                       static_cast<float>(from.right - from.left));
+  if (from.bottom != from.top)
+    p->y = to.top + static_cast<LONG>(static_cast<float>(to.bottom - to.top) * static_cast<float>(p->y - from.top) /
+                                      static_cast<float>(from.bottom - from.top));
+}
+
+void geoMirrorPoint(POINT a, POINT b, POINT* p) {
+  if (Same(a, b)) return;
+  if (a.x == b.x) {
+    p->x = 2 * a.x - p->x;
+    return;
+  }
+  if (a.y == b.y) {
+    p->y = 2 * a.y - p->y;
+    return;
+  }
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double m = dy / dx;
+  const double h = 2 * (m * (p->x - a.x) - p->y + a.y) / (dx - dy * dy / -dx);
+  *p = {static_cast<LONG>(-dy * h + p->x), static_cast<LONG>(h * dx + p->y)};
+}
+
+void geoSkewPoint(int32_t handle, const RECT& r, POINT c0, POINT c1, POINT c2, POINT c3, POINT* p) {
+  auto share = [](double a, double b) { return a / b; };
+  switch (handle) {
+    case 2:
+      if (r.top != r.bottom) p->x += static_cast<LONG>(share(r.bottom - p->y, r.bottom - r.top) * (c1.x - r.right));
+      return;
+    case 4:
+      if (r.left != r.right) p->y += static_cast<LONG>(share(r.left - p->x, r.left - r.right) * (c2.y - r.bottom));
+      return;
+    case 6:
+      if (r.top != r.bottom) p->x += static_cast<LONG>(share(r.top - p->y, r.top - r.bottom) * (c2.x - r.right));
+      return;
+    case 8:
+      if (r.left != r.right) p->y += static_cast<LONG>(share(r.right - p->x, r.right - r.left) * (c3.y - r.bottom));
+      return;
+    default: (void)c0; return;
+  }
+}
+
+void geoHandlePoint(POINT* out, POINT c0, POINT c1, POINT c2, POINT c3, int32_t handle) {
+  auto half_sum = [](POINT a, POINT b) { return POINT{a.x / 2 + b.x / 2, a.y / 2 + b.y / 2}; };
+  switch (handle) {
+    case 1: *out = c0; return;
+    case 2: *out = geoMidPoint(c0, c1); return;
+    case 3: *out = c1; return;
+    case 4: *out = geoMidPoint(c1, c2); return;
+    case 5: *out = c2; return;
+    case 6: *out = geoMidPoint(c2, c3); return;
+    case 7: *out = c3; return;
+    case 8: *out = geoMidPoint(c3, c0); return;
+    case 9: geoIntersectSegments(half_sum(c0, c1), half_sum(c2, c3), half_sum(c1, c2), half_sum(c3, c0), out); return;
+    default: *out = {0, 0}; return;
+  }
+}
+
+void geoProjectPointOnLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, POINT p, LONG* x, LONG* y) {
+  if (x1 == x2) {
+    *x = x2;
+    return;
+  }
+  if (y1 == y2) {
+    *y = y2;
+    return;
+  }
+  const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
+  const double foot_y =
+      ((p.x - x1) * static_cast<double>(x2 - x1) * (y2 - y1) + y1 * dx * dx + p.y * dy * dy) / (dx * dx + dy * dy);
+  *y = static_cast<LONG>(foot_y);
+  *x = static_cast<LONG>((*y - y1) * static_cast<double>(x2 - x1) / (y2 - y1) + x1);
+}
+
+namespace {
+
+template <typename Point>
+std::array<__int128, 4> Turns(Point p0, Point p1, Point p2, Point p3) {
+  const Point p[4] = {p0, p1, p2, p3};
+  std::array<__int128, 4> turns;
+  for (int i = 0; i < 4; ++i) {
+    const Point a = p[i], b = p[(i + 1) % 4], c = p[(i + 2) % 4];
+    turns[i] = static_cast<__int128>(b.x - a.x) * (c.y - b.y) - static_cast<__int128>(b.y - a.y) * (c.x - b.x);
+  }
+  return turns;
+}
+
+}  // namespace
+
+int32_t geoIsConvexQuad(POINT p0, POINT p1, POINT p2, POINT p3) {
+  const auto t = Turns(p0, p1, p2, p3);
+  return std::all_of(t.begin(), t.end(), [](__int128 v) { return v >= 0; }) ||
+         std::all_of(t.begin(), t.end(), [](__int128 v) { return v <= 0; });
+}
+
+int32_t geoIsConvexQuad64(WidePoint p0, WidePoint p1, WidePoint p2, WidePoint p3) {
+  const auto t = Turns(p0, p1, p2, p3);
+  const bool rest_at_least_0 = t[1] >= 0 && t[2] >= 0 && t[3] >= 0;
+  if (t[0] >= 0 && rest_at_least_0) return 1;
+  if (t[0] > 0) return 0;
+  return t[1] <= 0 && t[2] <= 0 && t[3] <= 0;
+}
 
 void geoRotatePoint(POINT centre, float angle, POINT* p) {
   const float radians = static_cast<float>(angle * 0.017453292519943295);
@@ -201,6 +334,60 @@ double geoPolylineLength(const POINT* points, int32_t count) {
   double length = 0;
   for (int32_t i = 0; i + 1 < count; ++i) length += Length(points[i], points[i + 1]);
   return length;
+}
+
+std::vector<POINT> geoResample(int32_t count, const POINT* points, int32_t given) {
+  if (given < 1) return {};
+  if (given == 1 || count <= given) return std::vector<POINT>(points, points + given);
+  const int32_t gaps = given - 1, extra = count - given;
+  std::vector<POINT> out;
+  for (int32_t i = 0; i < gaps; ++i) {
+    const POINT a = points[i], b = points[i + 1];
+    const int32_t e = extra / gaps + (i < extra % gaps ? 1 : 0);
+    out.push_back(a);
+    for (int32_t k = 1; k <= e; ++k) {
+      const double f = static_cast<double>(k) / (e + 1);
+      out.push_back({a.x + static_cast<LONG>(std::lround((b.x - a.x) * f)), a.y + static_cast<LONG>(std::lround((b.y - a.y) * f))});
+    }
+  }
+  out.push_back(points[given - 1]);
+  return out;
+}
+
+int32_t geoShortenPolyline(const POINT* points, int32_t count, POINT v, bool at_start, POINT* out) {
+  if (count <= 0) return 0;
+  std::copy(points, points + count, out);
+  POINT& moved = at_start ? out[0] : out[count - 1];
+  moved = {moved.x - v.x, moved.y - v.y};
+  if (count <= 2) return count;
+  const POINT end = moved;
+  const auto reach = static_cast<int64_t>(std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)));
+  auto beyond = [&](POINT p) { return static_cast<int64_t>(Length(p, end)) > reach; };
+  if (at_start) {
+    int32_t first = 1;
+    while (first < count && !beyond(points[first])) ++first;
+    std::copy(points + first, points + count, out + 1);
+    return 1 + (count - first);
+  }
+  int32_t i = count - 2;
+  while (i >= 1 && !beyond(out[i])) --i;
+  i = std::max(i, 0);  // every point passed: the line keeps its start
+  out[i + 1] = end;
+  return i + 2;
+}
+
+std::vector<POINT> geoJoinSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths) {
+  std::vector<POINT> out;
+  const POINT* start = points;
+  for (int32_t s = 0; s < subpaths; ++s) {
+    const int32_t n = counts[s];
+    if (n <= 0) continue;
+    out.insert(out.end(), start, start + n);
+    if (!Same(start[0], start[n - 1])) out.push_back(start[0]);
+    if (s > 0) out.push_back(points[0]);
+    start += n;
+  }
+  return out;
 }
 
 float geoGetAngle(POINT a, POINT b) {

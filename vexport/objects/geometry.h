@@ -21,6 +21,33 @@ struct WidePoint {
 constexpr LONG kNoPoint = 0x7FFFFFFF;
 
 POINT geoMidPoint(POINT a, POINT b);
+// p mirrored through the centre.
+void geoReflectPoint(POINT p, POINT centre, POINT* out);
+POINT geoReflectPointValue(POINT p, POINT centre);
+// 1 when a and b differ by at most `tolerance` on each axis.
+int32_t geoIsNear(POINT a, POINT b, int32_t tolerance);
+// 1 when q is r or p, or within one unit of both.
+int32_t geoIsSamePoint(POINT p, POINT q, POINT r);
+// The box w by h scaled to touch the limit *width by *height, its aspect kept.
+void geoFitSize(int32_t w, int32_t h, int32_t* width, int32_t* height);
+// 0 for two points or fewer, or points all on one upright or level line.
+int32_t geoHasArea(const POINT* points, int32_t count);
+
+// p mapped from one rectangle onto the other, axis by axis; an axis of no extent is kept.
+void geoMapPointRect(const RECT& from, const RECT& to, POINT* p);
+// p mirrored about the line through a and b (unchanged when a is b).
+void geoMirrorPoint(POINT a, POINT b, POINT* p);
+// p sheared with the side of `handle` (2 top, 4 right, 6 bottom, 8 left) of the rectangle
+// `before`, whose corners are now c0 (top left) to c3 (bottom left).
+void geoSkewPoint(int32_t handle, const RECT& before, POINT c0, POINT c1, POINT c2, POINT c3, POINT* p);
+// The point of handle 1 to 9: corners (odd) and side midpoints (even) from c0 round, 9 the centre.
+void geoHandlePoint(POINT* out, POINT c0, POINT c1, POINT c2, POINT c3, int32_t handle);
+// The foot of the perpendicular from p on the line (x1, y1)-(x2, y2); for an upright or level
+// line only the coordinate across it is written.
+void geoProjectPointOnLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, POINT p, LONG* x, LONG* y);
+// 1 when the four turns round the quadrilateral all have one sign or none.
+int32_t geoIsConvexQuad(POINT p0, POINT p1, POINT p2, POINT p3);
+int32_t geoIsConvexQuad64(WidePoint p0, WidePoint p1, WidePoint p2, WidePoint p3);
 // Rotation about the centre; each product is truncated on its own.
 void geoRotatePoint(POINT centre, float angle, POINT* p);
 void geoRotatePoints2(POINT centre, float angle, POINT* p1, POINT* p2);
@@ -55,6 +82,15 @@ double geoPolylineLength(const POINT* points, int32_t count);
 // The point at `position` along the polyline whose length is `total` (past the end: on the last
 // segment's line beyond it); answers the direction there in degrees.
 float geoPointAtLength(const POINT* points, int32_t count, double total, double position, POINT* out);
+// `count` points: the given ones with points spread evenly over the gaps between them (the first
+// gaps taking one more when the extra points do not share out evenly).
+std::vector<POINT> geoResample(int32_t count, const POINT* points, int32_t given);
+// The polyline shortened by the vector v at its start or its end, dropping the points that the
+// new end passes: written to out (room for count points), answering the new count.
+int32_t geoShortenPolyline(const POINT* points, int32_t count, POINT v, bool at_start, POINT* out);
+// All sub-paths as one ring: each closed, every one after the first followed by the first
+// point of the first, through which each is entered and left.
+std::vector<POINT> geoJoinSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths);
 // The direction from a to b in degrees, [0, 360), anticlockwise on the page; 0 when a is b.
 float geoGetAngle(POINT a, POINT b);
 

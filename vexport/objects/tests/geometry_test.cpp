@@ -334,4 +334,157 @@ TEST(Geometry, PointsAlongPolylinesAndTheirDirections) {
   EXPECT_FLOAT_EQ(geoGetAngle({3, 3}, {3, 3}), 0);
 }
 
+bool Equal(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+TEST(Geometry, PointArithmeticTable) {
+  EXPECT_TRUE(Equal(geoReflectPointValue({3, 4}, {10, 10}), {17, 16}));
+  struct Near {
+    POINT a, b;
+    int32_t tolerance, near;
+  } const nears[] = {{{0, 0}, {2, -2}, 2, 1}, {{0, 0}, {3, 0}, 2, 0}, {{5, 5}, {5, 5}, 0, 1}};
+  for (const Near& c : nears) EXPECT_EQ(geoIsNear(c.a, c.b, c.tolerance), c.near) << c.b.x;
+  struct Same {
+    POINT p, q, r;
+    int32_t same;
+  } const sames[] = {{{0, 0}, {5, 5}, {5, 5}, 1},   // q is r
+                     {{5, 5}, {5, 5}, {9, 9}, 1},   // q is p
+                     {{0, 0}, {1, 1}, {2, 0}, 1},   // within a unit of both
+                     {{0, 0}, {1, 1}, {3, 0}, 0}};  // two units from r
+  for (const Same& c : sames) EXPECT_EQ(geoIsSamePoint(c.p, c.q, c.r), c.same) << c.r.x;
+  int32_t w = 100, h = 100;
+  geoFitSize(400, 200, &w, &h);
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 50);
+  const POINT line[3] = {{0, 0}, {0, 5}, {0, 9}}, triangle[3] = {{0, 0}, {0, 5}, {3, 9}};
+  EXPECT_EQ(geoHasArea(line, 3), 0);
+  EXPECT_EQ(geoHasArea(triangle, 3), 1);
+  EXPECT_EQ(geoHasArea(triangle, 2), 0);
+}
+
+TEST(Geometry, TransformationsTable) {
+  POINT p{150, 75};
+  geoMapPointRect({100, 50, 200, 100}, {0, 0, 1000, 2000}, &p);
+  EXPECT_TRUE(Equal(p, {500, 1000}));
+  p = {7, 9};
+  geoMapPointRect({100, 50, 100, 50}, {0, 0, 10, 10}, &p);  // no extent: kept
+  EXPECT_TRUE(Equal(p, {7, 9}));
+
+  struct Skew {
+    int32_t handle;
+    POINT corner, p, skewed;
+  } const skews[] = {
+      {2, {110, 0}, {50, 50}, {55, 50}},    // the top moved 10 right: half way down, 5
+      {4, {100, 120}, {50, 50}, {50, 60}},  // the bottom right moved 20 down at the right: half way, 10
+      {6, {110, 100}, {50, 50}, {55, 50}},
+      {8, {0, 120}, {50, 50}, {50, 60}},
+      {5, {0, 0}, {50, 50}, {50, 50}},      // not a side handle
+  };
+  const RECT before{0, 0, 100, 100};
+  for (const Skew& c : skews) {
+    POINT corners[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    corners[c.handle == 2 ? 1 : c.handle == 4 ? 2 : c.handle == 6 ? 2 : 3] = c.corner;
+    POINT q = c.p;
+    geoSkewPoint(c.handle, before, corners[0], corners[1], corners[2], corners[3], &q);
+    EXPECT_TRUE(Equal(q, c.skewed)) << c.handle << ": " << q.x << "," << q.y;
+  }
+
+  const POINT c0{0, 0}, c1{100, 0}, c2{100, 60}, c3{0, 60};
+  const POINT handles[10] = {{0, 0}, c0, {50, 0}, c1, {100, 30}, c2, {50, 60}, c3, {0, 30}, {50, 30}};
+  for (int32_t h = 0; h <= 9; ++h) {
+    POINT out{-1, -1};
+    geoHandlePoint(&out, c0, c1, c2, c3, h);
+    EXPECT_TRUE(Equal(out, handles[h])) << h;
+  }
+}
+
+TEST(Geometry, MirrorsAndFeetOfPerpendicularsAsProperties) {
+  std::mt19937 random(53);
+  std::uniform_int_distribution<LONG> coordinate(-100000, 100000);
+  for (int i = 0; i < 2000; ++i) {
+    const POINT a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
+    const POINT p{coordinate(random), coordinate(random)};
+    POINT m = p;
+    geoMirrorPoint(a, b, &m);
+    // The mirror image is as far from the line, on the other side, and p to it is across the line.
+    const double side_p = (b.x - a.x) * double(p.y - a.y) - (b.y - a.y) * double(p.x - a.x);
+    const double side_m = (b.x - a.x) * double(m.y - a.y) - (b.y - a.y) * double(m.x - a.x);
+    EXPECT_NEAR(DistanceFromLine(a, b, p), DistanceFromLine(a, b, m), 2) << i;
+    if (DistanceFromLine(a, b, p) > 2) {
+      EXPECT_LT(side_p * side_m, 0) << i;
+    }
+    const double along = (b.x - a.x) * double(m.x - p.x) + (b.y - a.y) * double(m.y - p.y);
+    EXPECT_NEAR(along / std::hypot(b.x - a.x, b.y - a.y), 0, 2) << i;
+
+    LONG x = 0, y = 0;
+    geoProjectPointOnLine(a.x, a.y, b.x, b.y, p, &x, &y);
+    EXPECT_LE(DistanceFromLine(a, b, {x, y}), 2) << i;
+    // The foot's y is truncated first and its x follows from the line: a near-level line moves
+    // it along itself by up to its run per unit of rise.
+    const double foot = (b.x - a.x) * double(p.x - x) + (b.y - a.y) * double(p.y - y);
+    const double slack = 2 + std::abs(double(b.x - a.x) / (b.y - a.y));
+    EXPECT_NEAR(foot / std::hypot(b.x - a.x, b.y - a.y), 0, slack) << i;
+  }
+  POINT p{3, 8};
+  geoMirrorPoint({10, 0}, {10, 50}, &p);  // upright line
+  EXPECT_TRUE(Equal(p, {17, 8}));
+  LONG x = -1, y = -1;
+  geoProjectPointOnLine(0, 5, 40, 5, {12, 30}, &x, &y);  // level line: only y
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, 5);
+}
+
+TEST(Geometry, ConvexQuadrilateralsTable) {
+  struct Case {
+    POINT p[4];
+    int32_t convex;
+  } const cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1},
+      {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 1},  // the other way round
+      {{{0, 0}, {10, 0}, {2, 2}, {0, 10}}, 0},    // a dent
+      {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0},  // crossed
+      {{{0, 0}, {5, 0}, {10, 0}, {0, 10}}, 1},    // three in a line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(geoIsConvexQuad(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex) << c.p[2].x;
+    auto wide = [](POINT p) { return WidePoint{p.x, p.y}; };
+    EXPECT_EQ(geoIsConvexQuad64(wide(c.p[0]), wide(c.p[1]), wide(c.p[2]), wide(c.p[3])), c.convex) << c.p[2].x;
+  }
+}
+
+TEST(Geometry, ResamplingShorteningAndJoiningPointLists) {
+  const POINT path[3] = {{0, 0}, {90, 0}, {90, 30}};
+  const std::vector<POINT> seven = geoResample(7, path, 3);  // four extra: two in each gap
+  const std::vector<POINT> expected{{0, 0}, {30, 0}, {60, 0}, {90, 0}, {90, 10}, {90, 20}, {90, 30}};
+  ASSERT_EQ(seven.size(), expected.size());
+  for (size_t i = 0; i < seven.size(); ++i) EXPECT_TRUE(Equal(seven[i], expected[i])) << i;
+  const std::vector<POINT> six = geoResample(6, path, 3);  // three extra: the first gap takes two
+  EXPECT_TRUE(Equal(six[2], {60, 0}));
+  EXPECT_TRUE(Equal(six[4], {90, 15}));
+
+  struct Shorten {
+    std::vector<POINT> points;
+    POINT v;
+    bool at_start;
+    std::vector<POINT> shortened;
+  } const cases[] = {
+      {{{0, 0}, {100, 0}}, {-10, 0}, true, {{10, 0}, {100, 0}}},
+      {{{0, 0}, {100, 0}}, {10, 0}, false, {{0, 0}, {90, 0}}},
+      {{{0, 0}, {5, 0}, {100, 0}}, {-20, 0}, true, {{20, 0}, {100, 0}}},            // passes (5, 0)
+      {{{0, 0}, {50, 0}, {95, 0}, {100, 0}}, {20, 0}, false, {{0, 0}, {50, 0}, {80, 0}}},
+  };
+  for (const Shorten& c : cases) {
+    std::vector<POINT> out(c.points.size());
+    const int32_t n = geoShortenPolyline(c.points.data(), static_cast<int32_t>(c.points.size()), c.v, c.at_start, out.data());
+    ASSERT_EQ(n, static_cast<int32_t>(c.shortened.size())) << c.points.size() << c.at_start;
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(Equal(out[i], c.shortened[i])) << i;
+  }
+
+  const POINT flat[7] = {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {3, 3}, {6, 3}, {6, 6}};
+  const int32_t counts[2] = {4, 3};
+  const std::vector<POINT> joined = geoJoinSubpaths(flat, counts, 2);
+  const std::vector<POINT> ring{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {3, 3}, {6, 3}, {6, 6}, {3, 3}, {0, 0}};
+  ASSERT_EQ(joined.size(), ring.size());
+  for (size_t i = 0; i < ring.size(); ++i) EXPECT_TRUE(Equal(joined[i], ring[i])) << i;
+}
+
 }  // namespace
