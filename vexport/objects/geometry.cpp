@@ -390,11 +390,91 @@ std::vector<POINT> geoJoinSubpaths(const POINT* points, const int32_t* counts, i
   return out;
 }
 
-float geoGetAngle(POINT a, POINT b) {
-  if (Same(a, b)) return 0;
-  double degrees = std::atan2(static_cast<double>(a.y) - b.y, static_cast<double>(b.x) - a.x) * 180 / M_PI;
-  if (degrees < 0) degrees += 360;
-  return static_cast<float>(degrees);
+std::vector<Subpath> geoSplitSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths) {
+  std::vector<Subpath> out;
+  for (int32_t s = 0; s < subpaths; ++s) {
+    out.push_back({points, counts[s]});
+    points += counts[s];
+  }
+  return out;
+}
+
+void geoLayoutAlongPath(const POINT* path, int32_t count, const int32_t* widths, int32_t items, int32_t mode,
+                        POINT* points, float* angles) {
+  const double length = geoPolylineLength(path, count);
+  double sum = 0;
+  for (int32_t j = 0; j < items; ++j) sum += widths[j];
+  double before = 0;  // the widths of the items before this one
+  for (int32_t j = 0; j < items; ++j) {
+    double centre;
+    switch (mode & 0xF000) {
+      case 0x1000: centre = widths[j] / 2 + before; break;
+      case 0x2000: centre = length - sum + widths[j] / 2 + before; break;
+      case 0x4000: {
+        const double stretch = length / sum;
+        centre = static_cast<int64_t>(stretch * widths[j] * 0.5) + stretch * before;
+        break;
+      }
+      case 0x8000: centre = length * 0.5 - sum * 0.5 + widths[j] / 2 + before; break;
+      default: return;
+    }
+    angles[j] = geoPointAtLength(path, count, length, centre, &points[j]);
+    before += widths[j];
+  }
+}
+
+namespace {
+
+// The direction from a to b in radians, [0, 2 pi).
+double Direction(POINT a, POINT b) {
+  const double theta = std::atan2(static_cast<double>(a.y) - b.y, static_cast<double>(b.x) - a.x);
+  return theta < 0 ? theta + 2 * M_PI : theta;
+}
+
+}  // namespace
+
+float geoGetAngle(POINT a, POINT b) { return Same(a, b) ? 0 : static_cast<float>(Direction(a, b) * 180 / M_PI); }
+
+int32_t geoGetAngleInt(POINT a, POINT b) {
+  return Same(a, b) ? 0 : static_cast<int32_t>(Direction(a, b) * 180 / M_PI + 0.5);
+}
+
+int32_t geoSnapAngle15(POINT centre, POINT* p) {
+  const double dx = static_cast<double>(centre.x) - p->x, dy = static_cast<double>(centre.y) - p->y;
+  const double r = std::sqrt(dx * dx + dy * dy);
+  auto d = static_cast<int32_t>((-std::atan2(dx, dy) - M_PI / 2 + 2 * M_PI) * 180 / M_PI);
+  d += d % 15 >= 8 ? 15 - d % 15 : -(d % 15);
+  d = (360 - d % 360) % 360;
+  const double beta = static_cast<float>(d / 180.0f) * M_PI;
+  *p = {centre.x + static_cast<LONG>(std::cos(beta) * r), centre.y - static_cast<LONG>(std::sin(beta) * r)};
+  return d;
+}
+
+void geoPerspectivePoint(POINT* out, POINT a, POINT b, POINT c, POINT d, POINT e, POINT f, POINT g, POINT h, POINT p) {
+  auto plus = [](POINT x, POINT y) { return POINT{x.x + y.x, x.y + y.y}; };
+  auto minus = [](POINT x, POINT y) { return POINT{x.x - y.x, x.y - y.y}; };
+  auto meet = [](POINT p1, POINT p2, POINT p3, POINT p4) {
+    POINT x;
+    geoIntersectLines(p1, p2, p3, p4, &x);
+    return x;
+  };
+  // The vanishing points of the source's two pairs of sides (or directions, for parallel sides).
+  POINT v1 = meet(a, d, c, b);
+  if (v1.x == kNoPoint) v1 = plus(p, minus(d, a));
+  POINT v2 = meet(a, b, c, d);
+  if (v2.x == kNoPoint) v2 = plus(p, minus(b, a));
+  auto share = [](POINT from, POINT x, POINT to_a, POINT to_b) {
+    const double l = Length(to_a, to_b);
+    return l > 0 ? Length(from, x) / l : 0.0;
+  };
+  const double u = share(a, meet(a, b, p, v1), a, b);
+  const double w = share(d, meet(c, d, p, v1), c, d);
+  const double t = share(a, meet(a, d, p, v2), a, d);
+  const double v = share(b, meet(b, c, p, v2), b, c);
+  auto along = [](POINT from, POINT to, double k) {
+    return POINT{from.x + static_cast<LONG>((to.x - from.x) * k), from.y + static_cast<LONG>((to.y - from.y) * k)};
+  };
+  *out = meet(along(e, h, t), along(f, g, v), along(e, f, u), along(h, g, w));
 }
 
 float geoPointAtLength(const POINT* points, int32_t count, double total, double position, POINT* out) {

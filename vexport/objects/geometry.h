@@ -91,8 +91,26 @@ int32_t geoShortenPolyline(const POINT* points, int32_t count, POINT v, bool at_
 // All sub-paths as one ring: each closed, every one after the first followed by the first
 // point of the first, through which each is entered and left.
 std::vector<POINT> geoJoinSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths);
+// Each sub-path of a flat list: where it starts and its count.
+struct Subpath {
+  const POINT* points;
+  int32_t count;
+};
+std::vector<Subpath> geoSplitSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths);
+// Items of the given widths laid along the path: each item's centre point and the path's
+// direction there. Modes: 0x1000 from the start, 0x2000 flush with the end, 0x4000 stretched
+// over the path, 0x8000 centred; any other mode lays out nothing.
+void geoLayoutAlongPath(const POINT* path, int32_t count, const int32_t* widths, int32_t items, int32_t mode,
+                        POINT* points, float* angles);
+
 // The direction from a to b in degrees, [0, 360), anticlockwise on the page; 0 when a is b.
 float geoGetAngle(POINT a, POINT b);
+// The same rounded to whole degrees (which may give 360).
+int32_t geoGetAngleInt(POINT a, POINT b);
+// p moved round the centre, at its distance, to the nearest multiple of 15 degrees; answers it.
+int32_t geoSnapAngle15(POINT centre, POINT* p);
+// p mapped from the quadrilateral a, b, c, d onto e, f, g, h (corners in the same order).
+void geoPerspectivePoint(POINT* out, POINT a, POINT b, POINT c, POINT d, POINT e, POINT f, POINT g, POINT h, POINT p);
 
 // The part of the ring `points` on the side of the line a-b where `reference` lies (points on
 // the line count as inside): the ring's vertices on that side and its crossings with the line,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
@@ -485,6 +486,76 @@ TEST(Geometry, ResamplingShorteningAndJoiningPointLists) {
   const std::vector<POINT> ring{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {3, 3}, {6, 3}, {6, 6}, {3, 3}, {0, 0}};
   ASSERT_EQ(joined.size(), ring.size());
   for (size_t i = 0; i < ring.size(); ++i) EXPECT_TRUE(Equal(joined[i], ring[i])) << i;
+}
+
+TEST(Geometry, AnglesAndTheirFifteenDegreeSnaps) {
+  EXPECT_EQ(geoGetAngleInt({0, 0}, {10, -10}), 45);
+  EXPECT_EQ(geoGetAngleInt({0, 0}, {1000, 1}), 360);  // just below a whole turn rounds up to it
+  struct Case {
+    double degrees;
+    int32_t snapped;
+  } const cases[] = {{50, 45}, {53, 60}, {7, 0}, {356, 0}, {180, 180}, {263, 270}};
+  for (const Case& c : cases) {
+    const double a = c.degrees * M_PI / 180;
+    POINT p{1000 + static_cast<LONG>(std::cos(a) * 500), 1000 - static_cast<LONG>(std::sin(a) * 500)};
+    EXPECT_EQ(geoSnapAngle15({1000, 1000}, &p), c.snapped) << c.degrees;
+    const double b = c.snapped * M_PI / 180;
+    EXPECT_NEAR(p.x, 1000 + std::cos(b) * 500, 1.5) << c.degrees;
+    EXPECT_NEAR(p.y, 1000 - std::sin(b) * 500, 1.5) << c.degrees;
+  }
+}
+
+TEST(Geometry, PerspectiveMapsKeepCornersAndSideMidpointLines) {
+  std::mt19937 random(61);
+  std::uniform_int_distribution<LONG> jitter(-300, 300);
+  auto quad = [&](LONG size, bool jittered) {
+    auto j = [&] { return jittered ? jitter(random) : 0; };
+    return std::array<POINT, 4>{POINT{j(), j()}, POINT{size + j(), j()}, POINT{size + j(), size + j()},
+                                POINT{j(), size + j()}};
+  };
+  for (int i = 0; i < 300; ++i) {
+    const bool rectangle = i % 2 == 0;
+    const auto s = quad(4000, !rectangle), t = quad(6000, true);
+    auto map = [&](POINT p) {
+      POINT out;
+      geoPerspectivePoint(&out, s[0], s[1], s[2], s[3], t[0], t[1], t[2], t[3], p);
+      return out;
+    };
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(map(s[k]).x, t[k].x, 2) << i << " corner " << k;
+      EXPECT_NEAR(map(s[k]).y, t[k].y, 2) << i << " corner " << k;
+    }
+    if (!rectangle) continue;
+    // A rectangle's centre goes where the lines joining the target's opposite side midpoints meet.
+    POINT centre;
+    geoIntersectLines(geoMidPoint(t[0], t[1]), geoMidPoint(t[3], t[2]), geoMidPoint(t[0], t[3]),
+                      geoMidPoint(t[1], t[2]), &centre);
+    EXPECT_NEAR(map({2000, 2000}).x, centre.x, 3) << i;
+    EXPECT_NEAR(map({2000, 2000}).y, centre.y, 3) << i;
+  }
+}
+
+TEST(Geometry, ItemsLaidAlongAPathByMode) {
+  const POINT path[2] = {{0, 0}, {100, 0}};
+  const int32_t widths[2] = {10, 20};
+  struct Case {
+    int32_t mode;
+    LONG first, second;
+  } const cases[] = {{0x1000, 5, 20}, {0x2000, 75, 90}, {0x8000, 40, 55}, {0x4000, 16, 66}, {0x0100, -1, -1}};
+  for (const Case& c : cases) {
+    POINT points[2] = {{-1, -1}, {-1, -1}};
+    float angles[2] = {-1, -1};
+    geoLayoutAlongPath(path, 2, widths, 2, c.mode, points, angles);
+    EXPECT_EQ(points[0].x, c.first) << c.mode;
+    EXPECT_EQ(points[1].x, c.second) << c.mode;
+    EXPECT_EQ(angles[0], c.first < 0 ? -1.0f : 0.0f) << c.mode;
+  }
+  const POINT flat[5] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {6, 6}};
+  const int32_t counts[2] = {3, 2};
+  const std::vector<Subpath> parts = geoSplitSubpaths(flat, counts, 2);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1].points, flat + 3);
+  EXPECT_EQ(parts[1].count, 2);
 }
 
 }  // namespace
