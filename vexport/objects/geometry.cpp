@@ -336,6 +336,79 @@ double geoPolylineLength(const POINT* points, int32_t count) {
   return length;
 }
 
+namespace {
+
+POINT HalfSum(POINT a, POINT b) { return {a.x / 2 + b.x / 2, a.y / 2 + b.y / 2}; }
+POINT Shifted(POINT p, POINT by) { return {p.x + by.x, p.y + by.y}; }
+POINT Difference(POINT a, POINT b) { return {a.x - b.x, a.y - b.y}; }
+WidePoint Wide(POINT p) { return {p.x, p.y}; }
+
+bool Convex(const POINT c[4]) { return geoIsConvexQuad(c[0], c[1], c[2], c[3]); }
+
+void DragCorner(POINT c[4], int i, POINT q, bool free) {
+  POINT& k = c[i];
+  POINT& l = c[(i + 1) % 4];
+  POINT& n = c[(i + 3) % 4];
+  const POINT o = c[(i + 2) % 4];
+  if (free) {
+    k = q;
+    if (Convex(c)) return;
+    // Not convex there: the foot of q on the line through the neighbours, or the nearer of them.
+    POINT f = q;
+    geoProjectPointOnLine(l.x, l.y, n.x, n.y, q, &f.x, &f.y);
+    POINT lo, hi;
+    const POINT ends[2] = {l, n};
+    geoBoundingBox(&lo, &hi, ends, 2);
+    if (f.x >= lo.x && f.x <= hi.x && f.y >= lo.y && f.y <= hi.y) {
+      k = f;
+    } else {
+      auto d2 = [f](POINT p) { return std::hypot(double(p.x) - f.x, double(p.y) - f.y); };
+      k = d2(l) <= d2(n) ? l : n;
+    }
+    return;
+  }
+  // The edges at the corner keep their directions.
+  WidePoint l2, n2;
+  geoIntersectLines64(Wide(q), Wide(Shifted(q, Difference(l, k))), Wide(o), Wide(l), &l2);
+  geoIntersectLines64(Wide(q), Wide(Shifted(q, Difference(n, k))), Wide(o), Wide(n), &n2);
+  if (l2.x == kNoPoint || n2.x == kNoPoint) return;
+  WidePoint wide[4] = {Wide(c[0]), Wide(c[1]), Wide(c[2]), Wide(c[3])};
+  wide[i] = Wide(q), wide[(i + 1) % 4] = l2, wide[(i + 3) % 4] = n2;
+  if (!geoIsConvexQuad64(wide[0], wide[1], wide[2], wide[3])) return;
+  k = q;
+  l = {static_cast<LONG>(l2.x), static_cast<LONG>(l2.y)};
+  n = {static_cast<LONG>(n2.x), static_cast<LONG>(n2.y)};
+}
+
+void DragSide(POINT c[4], int i, POINT q, bool free) {
+  const int j = (i + 1) % 4;
+  const POINT by = Difference(q, HalfSum(c[i], c[j]));
+  POINT moved[4] = {c[0], c[1], c[2], c[3]};
+  const POINT a = Shifted(c[i], by), b = Shifted(c[j], by);
+  if (free) {
+    moved[i] = a, moved[j] = b;
+  } else {
+    geoIntersectLines(a, b, c[(i + 3) % 4], c[i], &moved[i]);
+    geoIntersectLines(a, b, c[j], c[(j + 1) % 4], &moved[j]);
+    if (moved[i].x == kNoPoint || moved[j].x == kNoPoint) return;
+  }
+  if (Convex(moved)) std::copy(moved, moved + 4, c);
+}
+
+}  // namespace
+
+void geoDistortCorners(POINT c[4], int32_t handle, POINT q, bool free) {
+  if (handle == 9) {
+    POINT z;
+    geoIntersectLines(HalfSum(c[0], c[1]), HalfSum(c[2], c[3]), HalfSum(c[1], c[2]), HalfSum(c[3], c[0]), &z);
+    if (z.x == kNoPoint) return;
+    for (int k = 0; k < 4; ++k) c[k] = Shifted(c[k], Difference(q, z));
+  } else if (handle >= 1 && handle <= 8) {
+    if (handle % 2 == 1) DragCorner(c, (handle - 1) / 2, q, free);
+    else DragSide(c, handle / 2 - 1, q, free);
+  }
+}
+
 std::vector<POINT> geoResample(int32_t count, const POINT* points, int32_t given) {
   if (given < 1) return {};
   if (given == 1 || count <= given) return std::vector<POINT>(points, points + given);

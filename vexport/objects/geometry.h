@@ -42,6 +42,11 @@ void geoMirrorPoint(POINT a, POINT b, POINT* p);
 void geoSkewPoint(int32_t handle, const RECT& before, POINT c0, POINT c1, POINT c2, POINT c3, POINT* p);
 // The point of handle 1 to 9: corners (odd) and side midpoints (even) from c0 round, 9 the centre.
 void geoHandlePoint(POINT* out, POINT c0, POINT c1, POINT c2, POINT c3, int32_t handle);
+// The corners c[0..3] (in order round the shape) changed for handle 1 to 9 dragged to q: the
+// centre moves the whole shape, a corner moves with its edges keeping their directions (or,
+// `free`, alone), a side moves with its neighbours' lines (or, `free`, with both its ends). A
+// change that would leave the shape not convex is not made.
+void geoDistortCorners(POINT c[4], int32_t handle, POINT q, bool free);
 // The foot of the perpendicular from p on the line (x1, y1)-(x2, y2); for an upright or level
 // line only the coordinate across it is written.
 void geoProjectPointOnLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, POINT p, LONG* x, LONG* y);

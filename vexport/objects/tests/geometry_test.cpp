@@ -558,4 +558,35 @@ TEST(Geometry, ItemsLaidAlongAPathByMode) {
   EXPECT_EQ(parts[1].count, 2);
 }
 
+TEST(Geometry, DistortedCornersByHandle) {
+  struct Case {
+    int32_t handle;
+    POINT q;
+    bool free;
+    std::array<POINT, 4> corners;
+  } const cases[] = {
+      {9, {60, 35}, false, {{{10, 10}, {110, 10}, {110, 60}, {10, 60}}}},      // the centre (50, 25) moves all
+      {5, {150, 80}, false, {{{0, 0}, {150, 0}, {150, 80}, {0, 80}}}},         // edges keep their directions
+      {8, {-20, 25}, false, {{{-20, 0}, {100, 0}, {100, 50}, {-20, 50}}}},     // the left side out
+      {5, {120, 70}, true, {{{0, 0}, {100, 0}, {120, 70}, {0, 50}}}},          // alone
+      {5, {30, 20}, true, {{{0, 0}, {100, 0}, {36, 32}, {0, 50}}}},            // a dent: onto the neighbours' line
+      {5, {300, 20}, true, {{{0, 0}, {100, 0}, {300, 20}, {0, 50}}}},          // still convex
+      {5, {-40, 120}, true, {{{0, 0}, {100, 0}, {0, 50}, {0, 50}}}},           // the foot beyond: the nearer neighbour
+      {6, {50, 70}, false, {{{0, 0}, {100, 0}, {100, 70}, {0, 70}}}},          // the bottom side down
+      {4, {130, 35}, true, {{{0, 0}, {130, 10}, {130, 60}, {0, 50}}}},         // the right side with both ends
+      {0, {5, 5}, false, {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}}},            // no such handle
+  };
+  for (const Case& c : cases) {
+    POINT corners[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    geoDistortCorners(corners, c.handle, c.q, c.free);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(Equal(corners[k], c.corners[k]))
+          << "handle " << c.handle << " corner " << k << ": " << corners[k].x << "," << corners[k].y;
+  }
+  // The top of a trapezoid pulled below its bottom along its sides' lines would cross itself.
+  POINT trapezoid[4] = {{0, 0}, {100, 0}, {60, 50}, {40, 50}};
+  geoDistortCorners(trapezoid, 2, {50, 100}, false);
+  EXPECT_TRUE(Equal(trapezoid[0], {0, 0}) && Equal(trapezoid[1], {100, 0}));
+}
+
 }  // namespace
