@@ -463,6 +463,18 @@ std::vector<POINT> geoJoinSubpaths(const POINT* points, const int32_t* counts, i
   return out;
 }
 
+int32_t geoHitPolyline(const POINT* points, int32_t count, POINT p, int32_t pen_width, int32_t three_pixels) {
+  const double t = three_pixels + pen_width / 2.0;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const POINT a = points[i], b = points[i + 1];
+    if (p.x <= std::min(a.x, b.x) - t || p.x >= std::max(a.x, b.x) + t) continue;
+    if (p.y <= std::min(a.y, b.y) - t || p.y >= std::max(a.y, b.y) + t) continue;
+    const double across = std::abs(double(a.x - b.x) * (p.y - a.y) + double(b.y - a.y) * (p.x - a.x));
+    if (across < t * Length(a, b)) return 1;
+  }
+  return 0;
+}
+
 std::vector<Subpath> geoSplitSubpaths(const POINT* points, const int32_t* counts, int32_t subpaths) {
   std::vector<Subpath> out;
   for (int32_t s = 0; s < subpaths; ++s) {

@@ -108,6 +108,10 @@ std::vector<Subpath> geoSplitSubpaths(const POINT* points, const int32_t* counts
 void geoLayoutAlongPath(const POINT* path, int32_t count, const int32_t* widths, int32_t items, int32_t mode,
                         POINT* points, float* angles);
 
+// 1 when p lies on the polyline: inside a segment's box widened by the tolerance T and nearer
+// than T to its line, T being `three_pixels` (3 screen pixels in document units, 0 without a
+// view) plus half the pen width.
+int32_t geoHitPolyline(const POINT* points, int32_t count, POINT p, int32_t pen_width, int32_t three_pixels);
 // The direction from a to b in degrees, [0, 360), anticlockwise on the page; 0 when a is b.
 float geoGetAngle(POINT a, POINT b);
 // The same rounded to whole degrees (which may give 360).

@@ -589,4 +589,20 @@ TEST(Geometry, DistortedCornersByHandle) {
   EXPECT_TRUE(Equal(trapezoid[0], {0, 0}) && Equal(trapezoid[1], {100, 0}));
 }
 
+TEST(Geometry, PolylineHitsWithinThePensReach) {
+  const POINT path[3] = {{0, 0}, {100, 0}, {100, 100}};
+  struct Case {
+    POINT p;
+    int32_t pen, three_pixels, hit;
+  } const cases[] = {
+      {{50, 2}, 0, 3, 1},   // within 3 pixels
+      {{50, 4}, 0, 3, 0},
+      {{50, 4}, 4, 3, 1},   // half the pen's width more
+      {{50, 1}, 0, 0, 0},   // no view: nothing but the pen counts
+      {{103, 60}, 0, 4, 1}, // the second segment
+      {{-5, 0}, 0, 3, 0},   // beyond the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(geoHitPolyline(path, 3, c.p, c.pen, c.three_pixels), c.hit) << c.p.x << "," << c.p.y;
+}
+
 }  // namespace
