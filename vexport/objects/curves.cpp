@@ -120,6 +120,95 @@ void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out) {
   QuarterArc(out + 90, m30, c0, m01);
 }
 
+void geoQuadToCubic(POINT p0, POINT* q, POINT* c2, POINT p3) {
+  const POINT control = *q;
+  *q = {(2 * control.x + p0.x) / 3, (2 * control.y + p0.y) / 3};
+  *c2 = {(2 * control.x + p3.x) / 3, (2 * control.y + p3.y) / 3};
+}
+
+int32_t geoIntersectRayBezier(POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1, POINT* q2, POINT* r1, POINT* r2,
+                              POINT* hit, float angle, POINT origin) {
+  // Four times the closed control polygon reaches past every point of the curve.
+  const double reach = 4 * (Length(p0, p1) + Length(p1, p2) + Length(p2, p3) + Length(p3, p0));
+  const double theta = angle * 0.017453292519943295;
+  const POINT far{origin.x + static_cast<LONG>(std::cos(theta) * reach),
+                  origin.y - static_cast<LONG>(std::sin(theta) * reach)};
+  POINT points[31];
+  Flatten(points, p0, p1, p2, p3);
+  for (int k = 0; k <= 28; ++k) {
+    POINT crossing;
+    if (!geoIntersectSegments(origin, far, points[k], points[k + 1], &crossing)) continue;
+    POINT b;
+    geoSplitBezier(&b, p0, p1, p2, p3, q1, q2, r1, r2, k / 30.0f);
+    *hit = crossing;
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+// The centre of the quadrilateral: where the lines joining the midpoints of opposite sides meet.
+POINT QuadCentre(POINT c0, POINT c1, POINT c2, POINT c3) {
+  auto half_sum = [](POINT a, POINT b) { return POINT{a.x / 2 + b.x / 2, a.y / 2 + b.y / 2}; };
+  const POINT m01 = half_sum(c0, c1), m12 = half_sum(c1, c2), m23 = half_sum(c2, c3), m30 = half_sum(c3, c0);
+  POINT z;
+  if (geoIntersectSegments(m01, m23, m12, m30, &z)) return z;
+  return {m12.x / 2 + m01.x / 2, m12.y / 2 + m01.y / 2};
+}
+
+// The first chord of the closed list that the ray from z to `to` meets: its index
+// and the crossing, or -1.
+int FirstChordMet(const std::vector<POINT>& ring, POINT z, POINT to, POINT* crossing) {
+  for (size_t i = 0; i + 1 < ring.size(); ++i)
+    if (geoIntersectSegments(z, to, ring[i], ring[i + 1], crossing)) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t start, uint32_t end, bool pie) {
+  std::vector<POINT> ellipse(121);
+  geoEllipsePoints(c0, c1, c2, c3, ellipse.data());
+  DropRepeats(&ellipse);
+  const int n = static_cast<int>(ellipse.size());
+  if (n < 2 || start % 360 == end % 360) return ellipse;
+
+  const POINT z = QuadCentre(c0, c1, c2, c3);
+  const double reach = static_cast<LONG>(Length(c0, c1) + Length(c1, c2) + Length(c2, c3) + Length(c3, c0));
+  auto ray_end = [&](uint32_t degrees) {
+    const double sigma = ((360 - degrees % 360) % 360) * M_PI / 180;
+    return POINT{z.x + static_cast<LONG>(std::cos(sigma) * reach), z.y + static_cast<LONG>(std::sin(sigma) * reach)};
+  };
+  POINT first;
+  const int i = FirstChordMet(ellipse, z, ray_end(start), &first);
+  if (i < 0) return ellipse;
+  const POINT end_ray = ray_end(end);
+
+  // The last point repeats the first: the walk wraps round the n - 1 distinct ones.
+  auto next = [n](int j) { return (j + 1) % (n - 1); };
+  int j = (i + 1) % (n - 1);
+  if (Same(ellipse[j], first)) j = next(j);
+  std::vector<POINT> arc{first, ellipse[j]};
+  constexpr size_t kMost = 120;
+  for (int chord = 0; chord < 119; ++chord) {
+    POINT crossing;
+    if (geoIntersectSegments(z, end_ray, ellipse[j], ellipse[j + 1], &crossing)) {
+      arc.push_back(crossing);
+      if (pie) arc.push_back(z), arc.push_back(first);
+      if (arc.size() > kMost) return ellipse;
+      DropRepeats(&arc);
+      return arc;
+    }
+    j = next(j);
+    arc.push_back(ellipse[j]);
+    if (arc.size() >= kMost) break;
+  }
+  return ellipse;  // the arc did not close within the points an arc may hold
+}
+
 std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r) {
   const POINT c[4] = {c0, c1, c2, c3};
   if (r == 0) kind = 1;

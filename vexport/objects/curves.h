@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/types.h"
+#include "vexport/objects/geometry.h"
 
 namespace vexport::objects {
 
@@ -23,8 +24,21 @@ void geoFlattenBezier(POINT out[31], int32_t x0, int32_t y0, int32_t x1, int32_t
                       int32_t x3, int32_t y3);
 // Replaces corner and end by the two controls of the quarter arc from start to end about corner.
 void geoCornerToBezier(POINT start, POINT* corner, POINT* end);
+// The cubic controls of the quadratic segment p0, q, p3: q becomes the first, c2 the second.
+void geoQuadToCubic(POINT p0, POINT* q, POINT* c2, POINT p3);
+// Whether the ray from `origin` at `angle` degrees meets the curve's flattened chords (all but the
+// last one); on a hit, the crossing and the controls of the curve split at the start of the chord
+// met (Q1, Q2 before it, R1, R2 after it). 0 otherwise.
+int32_t geoIntersectRayBezier(POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1, POINT* q2, POINT* r1, POINT* r2,
+                              POINT* hit, float angle, POINT origin);
 // The 121 outline points of the ellipse in the quadrilateral c0..c3, the last equal to the first.
 void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out);
+// The outline of the part of the ellipse from where the start ray leaves its centre to where the
+// end ray does (angles in degrees, anticlockwise on the page), in the order of the outline's
+// points (clockwise on the page for corners in clockwise order), closed through the centre when
+// `pie` is set: at most 120 points.
+// Equal angles (modulo 360), or an arc that does not close within 120 points, give the ellipse.
+std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t start, uint32_t end, bool pie);
 // Corner kinds: 1 plain, 2 round, 3 cove, 4 chamfer; r in document units.
 std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r);
 // Closed lists: 2n + 1 points for a star, n + 1 for a polygon; empty when the centre is the tip.

@@ -192,6 +192,46 @@ void DrawCornerRectFromPoints(HDC dc, POINT p, POINT q, int32_t kind, int32_t si
   DrawCornerRect(dc, p, POINT{q.x, p.y}, q, POINT{p.x, q.y}, kind, size);
 }
 
+void DrawBezierHandles(HDC dc, POINT node, POINT control, HPEN pen, bool show_node, bool node_selected) {
+  SelectObject(dc, pen);
+  MoveToEx(dc, node.x, node.y, nullptr);
+  LineTo(dc, control.x, control.y);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  if (node_selected) {
+    Selected null_pen(dc, GetStockObject(NULL_PEN));
+    Selected black(dc, GetStockObject(BLACK_BRUSH));
+    Square(dc, node.x, node.y, 3, 5);
+  } else if (show_node) {
+    Square(dc, node.x, node.y, 3, 4);
+  }
+  Square(dc, control.x, control.y, 2, 3);
+}
+
+void DrawBezierHandles2(HDC dc, POINT control1, POINT node, POINT control2, HPEN pen) {
+  SelectObject(dc, pen);
+  const POINT line[3] = {control1, node, control2};
+  Polyline(dc, line, 3);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  Square(dc, node.x, node.y, 3, 4);
+  for (const POINT& c : {control1, control2}) Square(dc, c.x, c.y, 2, 3);
+}
+
+void FillTriangle(HDC dc, const POINT points[3]) { Polygon(dc, points, 3); }
+void FillQuad(HDC dc, const POINT points[4]) { Polygon(dc, points, 4); }
+void FillHexagon(HDC dc, const POINT points[6]) { Polygon(dc, points, 6); }
+
+void FillTriangle(HDC dc, const POINT points[3], COLORREF colour) {
+  Owned<HBRUSH> brush(CreateSolidBrush(colour));
+  Selected selected(dc, brush.get());
+  FillTriangle(dc, points);
+}
+
+void FillQuad(HDC dc, const POINT points[4], COLORREF colour) {
+  Owned<HBRUSH> brush(CreateSolidBrush(colour));
+  Selected selected(dc, brush.get());
+  FillQuad(dc, points);
+}
+
 int32_t RemoveDuplicatePoints(POINT* points, int32_t count) {
   if (count <= 1) return std::max(count, 1);
   int32_t kept = 1;

@@ -35,6 +35,21 @@ void DrawBezierPreview(HDC dc, POINT p0, POINT p1, POINT p2, POINT p3);
 void DrawCornerRect(HDC dc, POINT a, POINT b, POINT c, POINT d, int32_t kind, int32_t size);
 void DrawCornerRectFromPoints(HDC dc, POINT p, POINT q, int32_t kind, int32_t size);
 
+// Bezier node handles. The line from the node to its control point with `pen`, then with the
+// black pen (which stays selected afterwards): a selected node as a filled 8-pixel square, else a
+// shown node as a 7-pixel square; the control point as a 5-pixel square.
+void DrawBezierHandles(HDC dc, POINT node, POINT control, HPEN pen, bool show_node, bool node_selected);
+// The lines from the first control point to the node and on to the second with `pen`, then with
+// the black pen (which stays selected) the node's 7-pixel square and the control points' 5-pixel ones.
+void DrawBezierHandles2(HDC dc, POINT control1, POINT node, POINT control2, HPEN pen);
+
+// Filled polygons with the selected pen and brush, or with a solid brush of the colour.
+void FillTriangle(HDC dc, const POINT points[3]);
+void FillQuad(HDC dc, const POINT points[4]);
+void FillHexagon(HDC dc, const POINT points[6]);
+void FillTriangle(HDC dc, const POINT points[3], COLORREF colour);
+void FillQuad(HDC dc, const POINT points[4], COLORREF colour);
+
 // Removes runs of equal consecutive points in place; answers the new count (at least 1).
 int32_t RemoveDuplicatePoints(POINT* points, int32_t count);
 

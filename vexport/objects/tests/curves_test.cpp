@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -135,6 +136,93 @@ TEST(Curves, StarsAndPolygonsCloseOnTheirFirstTip) {
   EXPECT_EQ(square[1].y, 900);
   EXPECT_TRUE(geoStarPoints(centre, centre, 5, 50).empty());
   EXPECT_TRUE(geoPolygonPoints(centre, centre, 6).empty());
+}
+
+TEST(Curves, QuadraticSegmentsBecomeCubicOnes) {
+  POINT q{30, 90}, c2;
+  geoQuadToCubic({0, 0}, &q, &c2, {90, 0});
+  EXPECT_EQ(q.x, 20);
+  EXPECT_EQ(q.y, 60);
+  EXPECT_EQ(c2.x, 50);
+  EXPECT_EQ(c2.y, 60);
+}
+
+TEST(Curves, RaysMeetBezierChordsButTheLast) {
+  // A straight curve along y = 0 from x = 0 to 300: chord k spans x = 10k .. 10k + 10.
+  const POINT p0{0, 0}, p1{100, 0}, p2{200, 0}, p3{300, 0};
+  struct Case {
+    POINT origin;
+    float angle;
+    int32_t met;
+    LONG x;
+  } const cases[] = {
+      {{155, 100}, 90, 1, 155},  // straight up the page onto chord 15
+      {{155, 100}, 270, 0, 0},   // away from the curve
+      {{295, 100}, 90, 0, 0},    // onto the last chord, which is not tested
+      {{-50, 50}, 45, 1, 0},     // up and right, meeting the curve at its start
+  };
+  for (const Case& c : cases) {
+    POINT q1, q2, r1, r2, hit{-1, -1};
+    EXPECT_EQ(geoIntersectRayBezier(p0, p1, p2, p3, &q1, &q2, &r1, &r2, &hit, c.angle, c.origin), c.met)
+        << c.origin.x << " " << c.angle;
+    if (!c.met) continue;
+    EXPECT_NEAR(hit.x, c.x, 1) << c.origin.x;
+    EXPECT_EQ(hit.y, 0);
+    // The split at the start of the chord met.
+    POINT b, e1, e2, f1, f2;
+    geoSplitBezier(&b, p0, p1, p2, p3, &e1, &e2, &f1, &f2, (c.x / 10) / 30.0f);
+    EXPECT_EQ(q1.x, e1.x);
+    EXPECT_EQ(q2.x, e2.x);
+    EXPECT_EQ(r1.x, f1.x);
+    EXPECT_EQ(r2.x, f2.x);
+  }
+}
+
+TEST(Curves, ArcsFollowTheOutlineFromTheStartRayToTheEndRay) {
+  // An ellipse 2000 by 1000 round (1000, 500), its outline running clockwise on the page from
+  // the top; the angles run anticlockwise from the right.
+  const POINT c0{0, 0}, c1{2000, 0}, c2{2000, 1000}, c3{0, 1000}, z{1000, 500};
+  std::vector<POINT> ellipse(121);
+  geoEllipsePoints(c0, c1, c2, c3, ellipse.data());
+  struct Case {
+    uint32_t start, end;
+    bool pie;
+    POINT first, last;  // the crossings of the rays with the outline, within a unit
+    RECT within;        // the box every point lies in
+  } const cases[] = {
+      {90, 0, false, {1000, 0}, {2000, 500}, {1000, 0, 2000, 500}},
+      {180, 90, true, {0, 500}, {1000, 0}, {0, 0, 1000, 500}},
+      {90, 270, false, {1000, 0}, {1000, 1000}, {1000, 0, 2000, 1000}},  // through 0 degrees
+      {270, 360 + 180, false, {1000, 1000}, {0, 500}, {0, 500, 1000, 1000}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<POINT> arc = geoArcPoints(c0, c1, c2, c3, c.start, c.end, c.pie);
+    const std::string what = std::to_string(c.start) + "-" + std::to_string(c.end);
+    ASSERT_GE(arc.size(), 3u) << what;
+    EXPECT_LE(arc.size(), 120u) << what;
+    EXPECT_NEAR(arc.front().x, c.first.x, 1) << what;
+    EXPECT_NEAR(arc.front().y, c.first.y, 1) << what;
+    const size_t end = c.pie ? arc.size() - 3 : arc.size() - 1;
+    EXPECT_NEAR(arc[end].x, c.last.x, 1) << what;
+    EXPECT_NEAR(arc[end].y, c.last.y, 1) << what;
+    if (c.pie) {
+      EXPECT_EQ(arc[end + 1].x, z.x) << what;
+      EXPECT_EQ(arc[end + 1].y, z.y) << what;
+      EXPECT_EQ(arc.back().x, arc.front().x) << what;
+      EXPECT_EQ(arc.back().y, arc.front().y) << what;
+    }
+    for (size_t k = 1; k < end; ++k) {
+      EXPECT_TRUE(std::find_if(ellipse.begin(), ellipse.end(), [&](POINT p) {
+                    return p.x == arc[k].x && p.y == arc[k].y;
+                  }) != ellipse.end())
+          << what << " point " << k << " is not on the outline";
+      EXPECT_TRUE(arc[k].x >= c.within.left - 1 && arc[k].x <= c.within.right + 1 && arc[k].y >= c.within.top - 1 &&
+                  arc[k].y <= c.within.bottom + 1)
+          << what << " point " << k;
+    }
+  }
+  // Equal angles modulo 360: the whole ellipse.
+  EXPECT_EQ(geoArcPoints(c0, c1, c2, c3, 90, 450, false).size(), 121u);
 }
 
 }  // namespace

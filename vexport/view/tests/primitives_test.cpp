@@ -122,6 +122,39 @@ TEST(Primitives, MarksHaveTheirSizes) {
   EXPECT_EQ(GetPixel(canvas.dc(), 25, 5), RGB(90, 90, 90));
 }
 
+TEST(Primitives, BezierHandlesMarkNodesAndControlPoints) {
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  const HPEN pen = CreatePen(PS_SOLID, 0, red);
+  struct Case {
+    bool show, selected;
+    bool node;  // whether the node has black pixels
+  } const cases[] = {{false, false, false}, {true, false, true}, {true, true, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    Canvas canvas;
+    SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+    DrawBezierHandles(canvas.dc(), POINT{60, 40}, POINT{140, 40}, pen, c.show, c.selected);
+    const std::string what = std::to_string(c.show) + std::to_string(c.selected);
+    EXPECT_EQ(GetPixel(canvas.dc(), 100, 40), red) << what;  // the line in the given pen
+    // The node's 7-pixel square, outlined or (selected) filled black without a pen: the same box.
+    ExpectBox(canvas.BoxOf(RGB(0, 0, 0)), c.node ? RECT{57, 37, 142, 43} : RECT{138, 38, 142, 42}, what);
+    EXPECT_EQ(GetPixel(canvas.dc(), 60, 40), c.selected ? RGB(0, 0, 0) : c.show ? white : red) << what;
+    EXPECT_EQ(GetPixel(canvas.dc(), 140, 40), white) << what;  // the control point's square, brush inside
+  }
+  Canvas canvas;
+  SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+  DrawBezierHandles2(canvas.dc(), POINT{20, 80}, POINT{60, 40}, POINT{100, 80}, pen);
+  ExpectBox(canvas.BoxOf(RGB(0, 0, 0)), {18, 37, 102, 82}, "both handles");
+  EXPECT_EQ(GetPixel(canvas.dc(), 80, 60), red);
+  DeleteObject(pen);
+
+  const POINT triangle[3] = {{10, 10}, {30, 10}, {10, 30}}, quad[4] = {{50, 10}, {70, 10}, {70, 30}, {50, 30}};
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  FillTriangle(canvas.dc(), triangle, RGB(0, 255, 0));
+  FillQuad(canvas.dc(), quad, RGB(0, 0, 255));
+  ExpectBox(canvas.BoxOf(RGB(0, 255, 0)), {10, 10, 29, 29}, "triangle");
+  ExpectBox(canvas.BoxOf(RGB(0, 0, 255)), {50, 10, 69, 29}, "quadrilateral");
+}
+
 TEST(Primitives, OutlinesStayInTheirShapes) {
   struct Case {
     std::string name;
