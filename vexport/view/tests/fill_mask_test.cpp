@@ -10,6 +10,7 @@
 namespace {
 
 using namespace vexport::view;
+using vexport::CColor;
 
 // The palette index of the image's pixel (x, y), rows from the top.
 int IndexAt(HIMAGE image, int x, int y) {

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace vexport::view;
+using vexport::CColor;
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kMain = RGB(10, 200, 30);
 

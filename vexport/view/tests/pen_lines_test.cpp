@@ -13,6 +13,7 @@
 namespace {
 
 using namespace vexport::view;
+using vexport::CColor;
 
 constexpr COLORREF kInk = RGB(0, 0, 255);
 
