@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/tests/bitmap_store_fixture.h"
 
 namespace {
@@ -59,6 +61,26 @@ TEST(FillBitmapTest, UsesFollowBindingTypeChangesCopiesAndDestruction) {
   }
   EXPECT_EQ(document.store.manager->GetCount(), 0u);
   EXPECT_TRUE(document.Streams().empty());
+}
+
+// A loaded number's use is counted by the loaded store; the use held before is given back.
+TEST(FillBitmapTest, LoadingOverABoundFillGivesItsUseBack) {
+  StoredDocument document(TempFile("load.kvd"));
+  CFillStyle bound;
+  document.Bind(bound, 8);
+  MemStream memory;
+  SaveContext save{0};
+  CFillStyle stored;
+  stored.SetType(CFillStyle::kBitmap);
+  stored.SetBitmapNumber(3);
+  ASSERT_EQ(stored.Save(memory.stream, &save), 0);
+  stored.SetBitmapNumber(0);
+  memory.stream->Rewind();
+  LoadContext load{0};
+  ASSERT_EQ(bound.Load(memory.stream, &load), 0);
+  EXPECT_EQ(bound.GetBitmapNumber(), 3);
+  EXPECT_EQ(document.store.manager->GetCount(), 0u);
+  bound.SetBitmapNumber(0);
 }
 
 TEST(FillBitmapTest, NumbersWithoutAnEntryInUseGiveNoBitmap) {
