@@ -58,3 +58,30 @@ class CLinkBmp : public CLinkObj {
 };
 
 }  // namespace vexport
+
+namespace vexport {
+
+class CTextStyle;
+
+// A link whose payload is a text style, compared by text-style equality; in use, the style is
+// stored with the link. Destroying the link deletes its style.
+class CTextStyleLink : public CLinkObj {
+ public:
+  ~CTextStyleLink() override;
+  uint32_t GetType() override { return kTypeTextStyleLink; }
+  // The use count; when it is not 0, the style as an object block (its parent the link's).
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
+  // Keeps a non-null style; a different style held before is deleted.
+  int32_t SetPayload(void* payload) override;
+  void* TakePayload() override;
+  int32_t FreePayload() override;
+  int32_t ComparePayload(void* payload) override;
+  // In use without a style, a default style is made and kept.
+  void* GetPayload() override;
+
+ private:
+  CTextStyle* style_ = nullptr;
+};
+
+}  // namespace vexport

@@ -5,6 +5,10 @@ namespace vexport {
 
 CNotify* NotifyChainAdd(CNotify* head, CNotify* notify) {
   if (notify == nullptr) return head;
+  // Put in front a second time, a member would close the chain into a loop.
+  for (CNotify* member = head; member != nullptr; member = member->next_) {
+    if (member == notify) return head;
+  }
   notify->AddRef();
   notify->next_ = head;
   return notify;

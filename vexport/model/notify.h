@@ -17,7 +17,8 @@ class CNotify : public CObjBase {
   CNotify* next_ = nullptr;
 };
 
-// Puts `notify` in front (adding a reference) and answers the new head.
+// Puts `notify` in front (adding a reference) and answers the new head; a member already in the
+// chain stays where it is, and the chain unchanged.
 CNotify* NotifyChainAdd(CNotify* head, CNotify* notify);
 // Unlinks and releases `notify`; the head is unchanged when it is not in the chain.
 CNotify* NotifyChainRemove(CNotify* head, CNotify* notify);

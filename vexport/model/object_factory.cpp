@@ -12,6 +12,7 @@
 #include "vexport/model/palette.h"
 #include "vexport/model/server.h"
 #include "vexport/model/styles.h"
+#include "vexport/model/text_style.h"
 
 namespace vexport {
 namespace {
@@ -27,6 +28,8 @@ CObjBase* NewObjectOfType(uint32_t type) {
     case kTypePalette: return new (std::nothrow) CKWPalette();
     case kTypeLinkObj: return new (std::nothrow) CLinkObj();
     case kTypeLinkBmp: return new (std::nothrow) CLinkBmp();
+    case kTypeTextStyleLink: return new (std::nothrow) CTextStyleLink();
+    case kTypeTextStyle: return new (std::nothrow) CTextStyle();
     case kTypeStdNode: return new (std::nothrow) CStdNode();
     case kTypeLinkNode: return new (std::nothrow) CLinkNode();
     case kTypeObjBaseNode: return new (std::nothrow) CObjBaseNode();

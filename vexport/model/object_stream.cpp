@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kba/kim_drawing.h"
+#include "platform/com/hresult.h"
 #include "vexport/model/medium.h"
 #include "vexport/model/node_helpers.h"
 
@@ -49,6 +50,14 @@ void WriteHeader(CStream* stream, uint32_t flags, uint32_t kind) {
 
 bool Stops(int32_t result) {
   return (static_cast<uint32_t>(result) & 0x40000000u) != 0 || result == kCancelled;
+}
+
+// A block that the target (or the memory body behind a compressed one) did not take whole is
+// a failed save, whatever the objects answered.
+int32_t WrittenResult(CStream* stream, CStream* memory, int32_t result) {
+  if (result < 0 || Stops(result)) return result;
+  const bool failed = stream->WriteFailed() || (memory != nullptr && memory->WriteFailed());
+  return failed ? STG_E_WRITEFAULT : result;
 }
 
 // A block being read: its start, its header (checked against the kind and the bytes left) and
@@ -199,7 +208,7 @@ int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32
   const int32_t result = object->Save(body, &save);
   if (memory != nullptr) StreamCopyCompressed(memory.get(), stream);
   StreamPatchSize(stream, start);
-  return result;
+  return WrittenResult(stream, memory.get(), result);
 }
 
 int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent) {
@@ -299,7 +308,7 @@ int32_t StreamSaveObjectList(CStream* stream, CServer* server, uint32_t mask, in
   if (Stops(result)) return result;
   if (memory != nullptr) StreamCopyCompressed(memory.get(), stream);
   StreamPatchSize(stream, start);
-  return result;
+  return WrittenResult(stream, memory.get(), result);
 }
 
 int32_t StreamLoadObjectList(CStream* stream, CServer* server, CObjBase* parent) {

@@ -40,7 +40,8 @@ constexpr int32_t kErrReserved = static_cast<int32_t>(0xC0010006);
 constexpr int32_t kErrLoadFailed = static_cast<int32_t>(0xC0010007);
 constexpr int32_t kErrNoMemory = static_cast<int32_t>(0xC000FFFF);
 
-// The object's Save result; kErrNullObject for a null object.
+// The object's Save result; kErrNullObject for a null object; STG_E_WRITEFAULT when the
+// stream did not take every byte.
 int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32_t context);
 // The object's Load result, or an error with the stream back at the block start and a null
 // object. Without an out pointer the block is skipped. A block that reaches past the stream or
@@ -48,7 +49,7 @@ int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32
 int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent);
 // The nodes of a list whose user flags share a bit with the mask (0: every node) as entry blocks
 // of their label and object; the last entry's result, kErrNullObject for a null list. Stops at
-// an error or a cancel.
+// an error or a cancel. STG_E_WRITEFAULT when the stream did not take every byte.
 int32_t StreamSaveObjectList(CStream* stream, CServer* server, uint32_t mask, int compress, uint32_t context);
 // Loads the entries into new object nodes at the front of the list, in their stored order.
 int32_t StreamLoadObjectList(CStream* stream, CServer* server, CObjBase* parent);

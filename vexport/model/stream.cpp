@@ -17,7 +17,9 @@ void CStream::SetMedium(CMedium* medium) {
 }
 
 int32_t CStream::Write(const void* source, uint32_t count) {
-  return medium_ != nullptr ? medium_->Write(source, count) : 0;
+  const int32_t written = medium_ != nullptr ? medium_->Write(source, count) : 0;
+  if (written == 0) write_failed_ = true;
+  return written;
 }
 
 int32_t CStream::Read(void* destination, uint32_t count) {

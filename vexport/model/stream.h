@@ -21,8 +21,11 @@ class CStream : public CObjBase {
   // A plain stream keeps its medium.
   virtual void Close() {}
 
+  // 0 when the medium did not take the bytes; the stream then remembers the failure.
   int32_t Write(const void* source, uint32_t count);
   int32_t Read(void* destination, uint32_t count);
+  // True once a write failed: what was written since is incomplete.
+  bool WriteFailed() const { return write_failed_; }
   CStream& WriteInt(int32_t value);
   CStream& WriteFloat(float value);
   CStream& WriteByte(uint8_t value);
@@ -59,6 +62,7 @@ class CStream : public CObjBase {
  private:
   std::vector<int32_t> positions_;
   CMedium* medium_ = nullptr;
+  bool write_failed_ = false;
 };
 
 }  // namespace vexport

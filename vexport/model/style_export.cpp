@@ -46,11 +46,11 @@ int32_t GradientToTransport(IUnknown* side, void* style_map, const CFillStyle* f
   return id;
 }
 
-// The bitmap goes first; the fill refers to the id it was given. The fill's image comes from
-// the document's bitmap store; without one the bitmap record carries none.
+// The bitmap goes first; the fill refers to the id it was given. The record carries the
+// store's image of the fill (the receiver reads it, the store keeps it); without one, none.
 int32_t BitmapFillToTransport(IUnknown* side, void* style_map, const CFillStyle* fill, uint32_t role) {
   int32_t bitmap_id = -1;
-  styleTransportBitmap(&bitmap_id, side, style_map, 0, nullptr);
+  styleTransportBitmap(&bitmap_id, side, style_map, 0, reinterpret_cast<void*>(fill->GetBitmap()));
   int32_t id = -1;
   styleTransportBitmapFill(&id, side, style_map, 0, fill->GetTiling() != 0 ? 1 : 0,
                            static_cast<uint32_t>(fill->GetTileWidth()), static_cast<uint32_t>(fill->GetTileHeight()),

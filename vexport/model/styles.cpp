@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "vexport/model/bitmap_manager.h"
+#include "vexport/model/document.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/stream.h"
 
@@ -24,6 +26,126 @@ void CStyleWords::SaveWords(CStream* stream) const {
 
 void CStyleWords::LoadWords(CStream* stream) {
   for (int32_t& word : words_) stream->ReadInt(word);
+}
+
+namespace {
+
+// A store reference taken for one operation.
+class StoreUse {
+ public:
+  explicit StoreUse(CBitmapManager* store) : store_(store) {}
+  StoreUse(const StoreUse&) = delete;
+  StoreUse& operator=(const StoreUse&) = delete;
+  ~StoreUse() {
+    if (store_ != nullptr) store_->Release();
+  }
+  CBitmapManager* get() const { return store_; }
+  CBitmapManager* operator->() const { return store_; }
+  explicit operator bool() const { return store_ != nullptr; }
+
+ private:
+  CBitmapManager* store_;
+};
+
+CBitmapManager* StoreOf(CObjBase* document) {
+  auto* doc = dynamic_cast<CKWDoc*>(document);
+  return doc != nullptr ? doc->GetBitmapManager() : nullptr;
+}
+
+// The image of an entry in use; GetItem alone answers the last item for a number past the end.
+HIMAGE ImageAt(CBitmapManager* store, int32_t number) {
+  if (number <= 0 || static_cast<uint32_t>(number) > store->GetCount()) return 0;
+  return reinterpret_cast<HIMAGE>(store->GetItem(static_cast<uint32_t>(number)));
+}
+
+}  // namespace
+
+CFillStyle::CFillStyle(const CFillStyle& source) : CStyleWords(source) {
+  *this = source;
+}
+
+CFillStyle& CFillStyle::operator=(const CFillStyle& source) {
+  if (this == &source) return *this;
+  ReleaseBitmap();
+  CStyleWords::operator=(source);
+  step_count_ = source.step_count_;
+  bitmap_number_ = source.bitmap_number_;
+  std::copy(std::begin(source.extras_), std::end(source.extras_), std::begin(extras_));
+  color_ = source.color_;
+  stops_ = source.stops_;
+  SetParent(source.Parent());
+  AddBitmapUse();
+  return *this;
+}
+
+CFillStyle::~CFillStyle() { ReleaseBitmap(); }
+
+CBitmapManager* CFillStyle::Store() const { return StoreOf(Parent()); }
+
+void CFillStyle::ReleaseBitmap() {
+  if (bitmap_number_ == 0) return;
+  if (StoreUse store(Store()); store) store->ReleaseItem(static_cast<uint32_t>(bitmap_number_));
+  bitmap_number_ = 0;
+}
+
+void CFillStyle::AddBitmapUse() {
+  if (bitmap_number_ == 0) return;
+  StoreUse store(Store());
+  if (!store || ImageAt(store.get(), bitmap_number_) == 0 ||
+      store->AddRefItem(static_cast<uint32_t>(bitmap_number_)) == nullptr) {
+    bitmap_number_ = 0;
+  }
+}
+
+void CFillStyle::SetType(int32_t type) {
+  if (GetType() == kBitmap && type != kBitmap) ReleaseBitmap();
+  SetKind(type);
+}
+
+bool CFillStyle::SetBitmap(HIMAGE image) {
+  ReleaseBitmap();
+  if (image == 0) return true;
+  StoreUse store(Store());
+  uint32_t number = 0;
+  if (!store || store->AddBitmap(image, &number) == 0) return false;
+  bitmap_number_ = static_cast<int32_t>(number);
+  return true;
+}
+
+HIMAGE CFillStyle::GetBitmap() const {
+  if (bitmap_number_ == 0) return 0;
+  StoreUse store(Store());
+  return store ? ImageAt(store.get(), bitmap_number_) : 0;
+}
+
+void CFillStyle::GetBitmapSize(int32_t* width, int32_t* height) const {
+  const HIMAGE image = GetBitmap();
+  *width = image != 0 ? KIMWidth(image) : 0;
+  *height = image != 0 ? KIMHeight(image) : 0;
+}
+
+void CFillStyle::TransferBitmap(int32_t mode, CKWDoc* from, CKWDoc* to) {
+  if (mode == 0) {
+    AddBitmapUse();
+    return;
+  }
+  if (mode != 1) return;
+  SetParent(to);
+  if (bitmap_number_ == 0) return;
+  const int32_t held = bitmap_number_;
+  bitmap_number_ = 0;
+  StoreUse old_store(StoreOf(from));
+  const HIMAGE image = old_store ? ImageAt(old_store.get(), held) : 0;
+  if (image == 0) return;
+  HIMAGE copy = KIMCreateImageFrom(image, 0);
+  StoreUse new_store(StoreOf(to));
+  uint32_t number = 0;
+  if (copy != 0 && new_store && new_store->AddBitmap(copy, &number) != 0) {
+    bitmap_number_ = static_cast<int32_t>(number);
+  } else if (copy != 0) {
+    KIMDeleteImage(copy);
+  }
+  old_store->ReleaseItem(static_cast<uint32_t>(held));
 }
 
 void CFillStyle::GetParams(int32_t* type, int32_t* centre_x, int32_t* centre_y, int32_t* angle,
@@ -100,6 +222,8 @@ int32_t CFillStyle::Save(CStream* stream, SaveContext* context) {
 
 int32_t CFillStyle::Load(CStream* stream, LoadContext* context) {
   CObjBase::Load(stream, context);
+  // The loaded number's use is counted in the loaded bitmap store.
+  ReleaseBitmap();
   LoadWords(stream);
   stream->ReadInt(step_count_);
   stops_.clear();

@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "kba/kim.h"
 #include "vexport/model/multi_color.h"
 
 namespace vexport {
+
+class CBitmapManager;
+class CKWDoc;
 
 constexpr uint32_t kTypeFillStyle = 12;
 constexpr uint32_t kTypePenStyle = 22;
@@ -72,13 +76,20 @@ class CFillStyle : public CStyleWords {
               kContour = 7, kBitmap = 8, kNoFill = 99 };
 
   CFillStyle() : CStyleWords(kTypeFillStyle, kNone) {}
+  // A copy belongs to the same document and takes a use of its own of the bitmap entry (none
+  // when that entry is gone); assigning gives back the use held before.
+  CFillStyle(const CFillStyle& source);
+  CFillStyle& operator=(const CFillStyle& source);
+  // Gives back the bitmap use.
+  ~CFillStyle() override;
 
   // Type, centre, angle, steps, the main colour; for a gradient its stops; then the bitmap
   // number and the nine parameters after it.
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
 
-  void SetType(int32_t type) { SetKind(type); }
+  // Leaving the bitmap type gives the bitmap use back.
+  void SetType(int32_t type);
   // The angle of a gradient, the fourth leading word.
   void SetParamA(int32_t angle) { SetWord(3, angle); }
   // The number of colour bands of a gradient.
@@ -89,9 +100,22 @@ class CFillStyle : public CStyleWords {
   void SetColor(const CColor* color) { color_ = *color; }
   CColor GetColor() const { return color_; }
 
-  // The 1-based entry of the fill's image in the document's bitmap store, 0 for none.
+  // The 1-based entry of the fill's image in the document's bitmap store, 0 for none. The
+  // fill holds one use of it; the document is the fill's parent.
   int32_t GetBitmapNumber() const { return bitmap_number_; }
   void SetBitmapNumber(int32_t number) { bitmap_number_ = number; }
+  // Gives back the use held, then enters `image` into the document's store (an equal stored
+  // image takes its place and `image` is deleted). No image leaves the fill without one. False when the store does not take it: the
+  // fill is left without a bitmap and the image stays the caller's.
+  bool SetBitmap(HIMAGE image);
+  // The store's image of the held entry (still the store's); 0 without one.
+  HIMAGE GetBitmap() const;
+  // The size of that image; 0 and 0 without one.
+  void GetBitmapSize(int32_t* width, int32_t* height) const;
+  // Mode 0: a copy of the fill's object stays in its document and takes a further use (the
+  // number becomes 0 when that fails). Mode 1: the fill moves from `from` to `to`, and a copy
+  // of its image into `to`'s store; without an image in `from`'s store it keeps no bitmap.
+  void TransferBitmap(int32_t mode, CKWDoc* from, CKWDoc* to);
   // Extras 1 to 9: reserved, tiled, two scales, two limits, tile width and height, keep aspect.
   void SetExtra(int index, int32_t value) { extras_[index - 1] = value; }
   int32_t GetExtra(int index) const { return extras_[index - 1]; }
@@ -113,6 +137,11 @@ class CFillStyle : public CStyleWords {
 
  private:
   bool IsGradient() const { return GetType() >= kLinear && GetType() <= kContour; }
+  // The parent's store with a reference added, or null.
+  CBitmapManager* Store() const;
+  void ReleaseBitmap();
+  // Takes a further use of the held entry; the number becomes 0 when that fails.
+  void AddBitmapUse();
 
   int32_t step_count_ = 0;
   int32_t bitmap_number_ = 0;

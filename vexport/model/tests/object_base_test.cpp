@@ -59,6 +59,9 @@ TEST(NotifyChainTest, AddsInFrontRemovesAndFrees) {
   EXPECT_EQ(head, c);
   EXPECT_EQ(c->Next(), b);
   EXPECT_EQ(b->References(), 2u);
+  EXPECT_EQ(NotifyChainAdd(head, b), c);  // a member again: no loop, no second reference
+  EXPECT_EQ(b->Next(), a);
+  EXPECT_EQ(b->References(), 2u);
 
   auto* stranger = new CNotify;
   EXPECT_EQ(NotifyChainRemove(head, stranger), c);

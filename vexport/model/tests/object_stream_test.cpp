@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,48 @@ TEST(ObjectListStreamTest, EntriesWithoutAnObjectStopTheList) {
   EXPECT_EQ(StreamSaveListEntry(stream, nullptr, 0), kErrNullObject);
   server->Release();
   stream->Release();
+}
+
+// A target that stops taking bytes (a full disk) fails the save, plain and compressed, for
+// objects and lists alike.
+TEST(ObjectStreamTest, SavesIntoAFullTargetFail) {
+  struct Case {
+    const char* name;
+    uint32_t filler;
+    std::function<int32_t(CStream*)> save;
+  };
+  auto long_link = [](int compress) {
+    return [compress](CStream* stream) {
+      auto* link = new LongLink;
+      link->AddUse();
+      link->extra = 300000;
+      const int32_t result = StreamSaveObject(stream, link, compress, 0);
+      link->Release();
+      return result;
+    };
+  };
+  const Case cases[] = {
+      {"plain object", 0, long_link(0)},
+      {"compressed object", 262000, long_link(1)},
+      {"compressed list", 262130, [](CStream* stream) {
+         CStdServer* server = Links(4);
+         const int32_t result = StreamSaveObjectList(stream, server, 0, 1, 0);
+         server->Release();
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* medium = new CMemMedium(1, 2u << 18);  // takes 256 KB
+    auto* stream = new CStream(medium);
+    medium->Release();
+    std::vector<uint8_t> filler(c.filler + 1);
+    EXPECT_NE(stream->Write(filler.data(), c.filler), 0);
+    EXPECT_FALSE(stream->WriteFailed());
+    EXPECT_EQ(c.save(stream), STG_E_WRITEFAULT);
+    EXPECT_TRUE(stream->WriteFailed());
+    stream->Release();
+  }
 }
 
 }  // namespace

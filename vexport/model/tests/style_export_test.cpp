@@ -13,6 +13,8 @@
 #include "kba/orv_unknown.h"
 #include "kba/style_records.h"
 #include "kba/styles.h"
+#include "tests/support/test_support.h"
+#include "vexport/model/tests/bitmap_store_fixture.h"
 
 namespace {
 
@@ -153,6 +155,29 @@ TEST_F(StyleExport, FillsSendTheirRecordByType) {
   EXPECT_EQ(side->records.back(), Packed([&](void* b, uint32_t n) {
     return stylePackBitmapFill(b, n, 1, 300, 200, static_cast<uint32_t>(id - 1), 10, 1);
   }));
+}
+
+// The bitmap record carries the image the fill's entry holds in its document's store; a number
+// without an entry carries none.
+TEST_F(StyleExport, BitmapFillsCarryTheImageOfTheirStoreEntry) {
+  test::StoredDocument document((kelvo::test::MakeTempDir("style_export") / "bitmaps.kvd").string());
+  CFillStyle bound;
+  document.Bind(bound, 6);
+  CFillStyle stale;
+  stale.SetParent(&document.doc);
+  stale.SetType(CFillStyle::kBitmap);
+  stale.SetBitmapNumber(3);
+  const std::pair<CFillStyle*, HIMAGE> cases[] = {{&bound, bound.GetBitmap()}, {&stale, 0}};
+  for (const auto& [fill, image] : cases) {
+    const size_t before = side->records.size();
+    FillToTransport(side, &style_map, fill, kFillRoleObject);
+    ASSERT_EQ(side->records.size(), before + 2);
+    EXPECT_EQ(side->records[before], Packed([&](void* b, uint32_t n) {
+      return stylePackBitmap(b, n, reinterpret_cast<void*>(image));
+    }));
+  }
+  EXPECT_NE(bound.GetBitmap(), 0u);
+  stale.SetBitmapNumber(0);
 }
 
 TEST_F(StyleExport, ShadowsSendTheirFortyByteRecord) {
