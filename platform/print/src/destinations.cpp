@@ -3,7 +3,6 @@
 // databases, margins, resolution and colour.
 #include "platform/print/src/destinations.h"
 
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/print/src/cups_functions.h"
 #include "platform/win/text.h"
 
 namespace kp::print {
@@ -30,7 +30,7 @@ FakeState& Fake() {
 }
 
 std::string Option(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+  const char* value = Cups()->cupsGetOption(name, dest.num_options, dest.options);
   return value ? value : "";
 }
 
@@ -40,31 +40,31 @@ Media FromCupsSize(const cups_size_t& size) {
 
 // The media database of a destination, its default paper, resolution and colour.
 void ReadDestinationInfo(cups_dest_t* dest, Destination* out) {
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  cups_dinfo_t* info = Cups()->cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
   if (info == nullptr) return;
-  const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  const int count = Cups()->cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {
     cups_size_t size{};
-    if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    if (Cups()->cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
       out->media.push_back(FromCupsSize(size));
     }
   }
   cups_size_t size{};
-  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+  if (Cups()->cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     out->default_media = size.media;
   }
-  if (ipp_attribute_t* resolution = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+  if (ipp_attribute_t* resolution = Cups()->cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
     int y = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
-    const int x = ippGetResolution(resolution, 0, &y, &units);
+    const int x = Cups()->ippGetResolution(resolution, 0, &y, &units);
     if (x > 0 && y > 0) {
       out->x_dpi = units == IPP_RES_PER_CM ? (x * 254 + 50) / 100 : x;
       out->y_dpi = units == IPP_RES_PER_CM ? (y * 254 + 50) / 100 : y;
     }
   }
   out->color =
-      cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR) != 0;
-  cupsFreeDestInfo(info);
+      Cups()->cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR) != 0;
+  Cups()->cupsFreeDestInfo(info);
 }
 
 Destination FromCupsDest(cups_dest_t* dest) {
@@ -81,14 +81,15 @@ Destination FromCupsDest(cups_dest_t* dest) {
 
 // Instances (name/instance) are not offered: the suite names printers by queue.
 std::vector<Destination> CupsDestinations() {
-  cupsSetServer(nullptr);  // the server named now (CUPS_SERVER), not the one a thread saw first
+  if (!Cups()) return {};
+  Cups()->cupsSetServer(nullptr);  // the server named now (CUPS_SERVER), not the one a thread saw first
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int count = Cups()->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   std::vector<Destination> list;
   for (int i = 0; i < count; ++i) {
     if (dests[i].instance == nullptr) list.push_back(FromCupsDest(&dests[i]));
   }
-  cupsFreeDests(count, dests);
+  Cups()->cupsFreeDests(count, dests);
   return list;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/gdi_object.h"
+#include "platform/print/src/cups_functions.h"
 #include "platform/print/src/destinations.h"
 #include "platform/win/errors.h"
 #include "platform/win/file_replace.h"
@@ -29,6 +29,7 @@
 #include "platform/win/text.h"
 
 using kp::kernel::Guarded;
+using kp::print::Cups;
 using kp::print::Destination;
 using kp::print::PageGeometry;
 
@@ -107,16 +108,16 @@ class FileSink final : public DocumentSink {
 // The IPP attributes of a job: copies, collation, the paper's turn and the paper.
 cups_option_t* JobOptions(const DEVMODEW& devmode, const PageGeometry& page, int* count) {
   cups_option_t* options = nullptr;
-  *count = cupsAddOption(CUPS_COPIES, std::to_string(std::max<int>(1, devmode.dmCopies)).c_str(), 0, &options);
-  *count = cupsAddOption("multiple-document-handling",
+  *count = Cups()->cupsAddOption(CUPS_COPIES, std::to_string(std::max<int>(1, devmode.dmCopies)).c_str(), 0, &options);
+  *count = Cups()->cupsAddOption("multiple-document-handling",
                          devmode.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
                                                              : "separate-documents-uncollated-copies",
                          *count, &options);
-  *count = cupsAddOption(CUPS_ORIENTATION, page.landscape ? CUPS_ORIENTATION_LANDSCAPE : CUPS_ORIENTATION_PORTRAIT,
+  *count = Cups()->cupsAddOption(CUPS_ORIENTATION, page.landscape ? CUPS_ORIENTATION_LANDSCAPE : CUPS_ORIENTATION_PORTRAIT,
                          *count, &options);
-  *count = cupsAddOption(CUPS_MEDIA, page.media.c_str(), *count, &options);
+  *count = Cups()->cupsAddOption(CUPS_MEDIA, page.media.c_str(), *count, &options);
   if (devmode.dmColor == DMCOLOR_MONOCHROME) {
-    *count = cupsAddOption(CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_MONOCHROME, *count, &options);
+    *count = Cups()->cupsAddOption(CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_MONOCHROME, *count, &options);
   }
   return options;
 }
@@ -124,7 +125,7 @@ cups_option_t* JobOptions(const DEVMODEW& devmode, const PageGeometry& page, int
 // A connection of its own to the print server the destinations came from (a job's document
 // holds its connection until it ends).
 http_t* ConnectServer() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+  return Cups()->httpConnect2(Cups()->cupsServer(), Cups()->ippPort(), nullptr, AF_UNSPEC, Cups()->cupsEncryption(), 1, 30000, nullptr);
 }
 
 // A job of the print server: made at the start with its attributes, its one document streamed
@@ -133,8 +134,12 @@ class CupsSink final : public DocumentSink {
  public:
   static std::unique_ptr<CupsSink> Open(const std::string& printer, const std::string& title, const DEVMODEW& devmode,
                                         const PageGeometry& page) {
-    cupsSetServer(nullptr);  // the server named now (CUPS_SERVER), not the one a thread saw first
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!Cups()) {
+      SetLastError(ERROR_INVALID_PRINTER_NAME);
+      return nullptr;
+    }
+    Cups()->cupsSetServer(nullptr);  // the server named now (CUPS_SERVER), not the one a thread saw first
+    cups_dest_t* dest = Cups()->cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
     if (dest == nullptr) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);
       return nullptr;
@@ -145,19 +150,19 @@ class CupsSink final : public DocumentSink {
   }
   ~CupsSink() override {
     Cancel();
-    if (info_ != nullptr) cupsFreeDestInfo(info_);
-    cupsFreeDests(1, dest_);
+    if (info_ != nullptr) Cups()->cupsFreeDestInfo(info_);
+    Cups()->cupsFreeDests(1, dest_);
   }
 
   bool Write(const unsigned char* data, unsigned int length) override {
     return http_ != nullptr &&
-           cupsWriteRequestData(http_, reinterpret_cast<const char*>(data), length) == HTTP_STATUS_CONTINUE;
+           Cups()->cupsWriteRequestData(http_, reinterpret_cast<const char*>(data), length) == HTTP_STATUS_CONTINUE;
   }
   bool Close() override {
     const bool done =
-        http_ != nullptr && cupsFinishDestDocument(http_, dest_, info_) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+        http_ != nullptr && Cups()->cupsFinishDestDocument(http_, dest_, info_) < IPP_STATUS_REDIRECTION_OTHER_SITE;
     if (done) {
-      httpClose(http_);
+      Cups()->httpClose(http_);
       http_ = nullptr;
       job_ = 0;
       return true;
@@ -169,13 +174,13 @@ class CupsSink final : public DocumentSink {
   // The document's request is dropped with its connection; the job is then cancelled on a
   // fresh one, so the server prints nothing of it.
   void Cancel() override {
-    if (http_ != nullptr) httpClose(http_);
+    if (http_ != nullptr) Cups()->httpClose(http_);
     http_ = nullptr;
     if (job_ > 0) {
       http_t* again = ConnectServer();
       if (again != nullptr) {
-        cupsCancelDestJob(again, dest_, job_);
-        httpClose(again);
+        Cups()->cupsCancelDestJob(again, dest_, job_);
+        Cups()->httpClose(again);
       }
     }
     job_ = 0;
@@ -187,15 +192,15 @@ class CupsSink final : public DocumentSink {
 
   bool Start(const std::string& title, const DEVMODEW& devmode, const PageGeometry& page) {
     http_ = ConnectServer();
-    if (http_ != nullptr) info_ = cupsCopyDestInfo(http_, dest_);
+    if (http_ != nullptr) info_ = Cups()->cupsCopyDestInfo(http_, dest_);
     if (info_ == nullptr) return Refused();
     int count = 0;
     cups_option_t* options = JobOptions(devmode, page, &count);
-    const ipp_status_t created = cupsCreateDestJob(http_, dest_, info_, &job_, title.c_str(), count, options);
-    cupsFreeOptions(count, options);
+    const ipp_status_t created = Cups()->cupsCreateDestJob(http_, dest_, info_, &job_, title.c_str(), count, options);
+    Cups()->cupsFreeOptions(count, options);
     if (created > IPP_STATUS_OK_CONFLICTING || job_ <= 0) return Refused();
     const http_status_t started =
-        cupsStartDestDocument(http_, dest_, info_, job_, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
+        Cups()->cupsStartDestDocument(http_, dest_, info_, job_, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
     return started == HTTP_STATUS_CONTINUE ? true : Refused();
   }
   bool Refused() {
