@@ -22,6 +22,7 @@
 #include "kba/orv_tool_host.h"
 #include "kba/orv_undo.h"
 #include "kba/runtime/components/component_engine.h"
+#include "kba/style_transport.h"
 #include "kba/tool_events.h"
 #include "kba/vector/document/document_objects.h"
 #include "kba/vector/document/undo_manager.h"
@@ -391,6 +392,16 @@ class ControlToolGestures : public ViewTest {
     return out;
   }
   size_t Steps() { return static_cast<CUndoManager*>(undo_)->StepCount(); }
+  // The fill style of the box FreshBox made.
+  uint32_t BoxFill() {
+    void* found = nullptr;
+    uint32_t id = 0;
+    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
+      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
+      static_cast<IOrvObject*>(found)->Release();
+    }
+    return id;
+  }
   static std::string Points(const std::vector<POINT>& points) {
     std::string text;
     for (const POINT& p : points) text += std::to_string(p.x) + " " + std::to_string(p.y) + " ";
@@ -1333,15 +1344,6 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   palette->AddRef();
   palette->styles[10] = fills_[1];
   ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
-  const auto fill = [this] {
-    void* found = nullptr;
-    uint32_t id = 0;
-    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
-      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
-      static_cast<IOrvObject*>(found)->Release();
-    }
-    return id;
-  };
   const auto colour_at_middle = [this] {
     Settle();
     const std::string png = Photograph(view_, "filled");
@@ -1350,7 +1352,7 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   const std::string before = colour_at_middle();
   size_t steps = Steps();
   EXPECT_EQ(DocumentCommand(114), S_OK);
-  EXPECT_EQ(fill(), fills_[1]);
+  EXPECT_EQ(BoxFill(), fills_[1]);
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(UndoName(), "Apply Fill");
   EXPECT_EQ(colour_at_middle(), "srgb(20,140,60)") << "was " << before;
@@ -1358,6 +1360,44 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   steps = Steps();
   EXPECT_EQ(DocumentCommand(114), S_FALSE);
   EXPECT_EQ(Steps(), steps);
+  tools_->RemoveTool(palette);
+  palette->Release();
+}
+
+// Undoing an applied fill gives the box its earlier fill back and redoing applies it again,
+// whether the fill command applied it or a palette dropped it on the selection.
+TEST_F(ControlToolGestures, AnAppliedFillIsUndoneAndRedone) {
+  auto* palette = new CurrentStyles;
+  palette->AddRef();
+  palette->styles[10] = fills_[1];
+  ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto drop = [this] {
+    void* found = nullptr;
+    ASSERT_EQ(document_->QueryInterface(IID_IOrvTransportCore, &found), S_OK);
+    auto* core = static_cast<IOrvTransportCore*>(found);
+    void* channel = nullptr;
+    ASSERT_EQ(core->OpenDocumentChannel(&channel), S_OK);
+    const uint32_t style = fills_[1], slot = 1;
+    int32_t id = -1;
+    KvdUndoStartTracking(document_, nullptr, nullptr);
+    EXPECT_EQ(styleTransportApplyStyles(&id, document_, channel, kReceiveApplyToSelection, &style, &slot, 1), S_OK);
+    KvdUndoStopTracking(document_);
+    core->CloseChannel(channel, 0);
+    core->Release();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> apply;
+  } rows[] = {{"fill command", [this] { EXPECT_EQ(DocumentCommand(114), S_OK); }}, {"palette drop", drop}};
+  for (const auto& row : rows) {
+    FreshBox();
+    row.apply();
+    ASSERT_EQ(BoxFill(), fills_[1]) << row.name;
+    ASSERT_EQ(undo_->Undo(), S_OK) << row.name;
+    EXPECT_EQ(BoxFill(), fills_[0]) << row.name << ": undone";
+    ASSERT_EQ(undo_->Redo(), S_OK) << row.name;
+    EXPECT_EQ(BoxFill(), fills_[1]) << row.name << ": redone";
+  }
   tools_->RemoveTool(palette);
   palette->Release();
 }
