@@ -28,6 +28,7 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/tests/view_fixture.h"
+#include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tools/control_tool.h"
 #include "platform/ui/host_null.h"
@@ -802,6 +803,46 @@ TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) 
   const std::string other = Photograph(view_, "other page");
   ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
   EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
+}
+
+// The tool paints its handles and picked outlines only into a view that shows their page: the
+// same view, switched to another page, is left untouched.
+TEST_F(ControlToolGestures, MarksArePaintedOnlyIntoAViewOfTheirPage) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK) << "a second page";
+  // The pixels one paint of the tool's marks lights on a blank canvas.
+  const auto lit_on_page = [this](uint32_t page) {
+    EXPECT_EQ(view_->SetCurrentPage(page), S_OK);
+    DibCanvas canvas(400, 300);
+    SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+    tagORVTOOLFEEDBACK paint{uint64_t{40} | (uint64_t{2} << 32), view_, mapper_, canvas.dc(), nullptr};
+    tool_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+    size_t lit = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) lit += canvas.At(x, y) != 0;
+    EXPECT_EQ(view_->SetCurrentPage(1), S_OK);
+    return lit;
+  };
+  const auto pick_box = [&] {
+    options->SetState(static_cast<uint32_t>(option_group), 50, 1, 0);  // keep the original
+    ASSERT_EQ(DocumentCommand(126), S_FALSE);
+    selection_->DeselectAll();
+  };
+  const struct {
+    const char* marks;
+    std::function<void()> make;
+  } rows[] = {{"handles", [] {}}, {"picked outline", pick_box}};
+  for (const auto& row : rows) {
+    FreshBox();
+    row.make();
+    EXPECT_GT(lit_on_page(1), 0u) << row.marks;
+    EXPECT_EQ(lit_on_page(2), 0u) << row.marks << " on a view of another page";
+  }
+  options->SetState(static_cast<uint32_t>(option_group), 50, 0, 0);
+  options->Release();
 }
 
 // A change of mode or of the selection takes the old handles away before the new ones come.
