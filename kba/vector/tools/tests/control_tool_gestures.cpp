@@ -393,6 +393,21 @@ class ControlToolGestures : public ViewTest {
     return out;
   }
   size_t Steps() { return static_cast<CUndoManager*>(undo_)->StepCount(); }
+  // The box's whole record with its style references.
+  std::vector<uint8_t> BoxRecord() {
+    void* found = nullptr;
+    std::vector<uint8_t> record;
+    if (document_->GetObjectInterface(&box_, &found) != S_OK || !found) return record;
+    auto* box = static_cast<IOrvObject*>(found);
+    uint32_t size = 0;
+    if (box->GetRecordSize(0, &size, 0) == S_OK) {
+      record.resize(size);
+      auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
+      if (box->PackRecord(0, size, header, 0) != S_OK) record.clear();
+    }
+    box->Release();
+    return record;
+  }
   // The fill style of the box FreshBox made.
   uint32_t BoxFill() {
     void* found = nullptr;
@@ -1405,8 +1420,8 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   palette->Release();
 }
 
-// Undoing an applied fill gives the box its earlier fill back and redoing applies it again,
-// whether the fill command applied it or a palette dropped it on the selection.
+// Undoing an applied fill gives back exactly the earlier box, its fill included, and redoing
+// applies it again, whether the fill command applied it or a palette dropped it on the selection.
 TEST_F(ControlToolGestures, AnAppliedFillIsUndoneAndRedone) {
   auto* palette = new CurrentStyles;
   palette->AddRef();
@@ -1432,12 +1447,16 @@ TEST_F(ControlToolGestures, AnAppliedFillIsUndoneAndRedone) {
   } rows[] = {{"fill command", [this] { EXPECT_EQ(DocumentCommand(114), S_OK); }}, {"palette drop", drop}};
   for (const auto& row : rows) {
     FreshBox();
+    const std::vector<uint8_t> before = BoxRecord();
+    ASSERT_FALSE(before.empty());
     row.apply();
     ASSERT_EQ(BoxFill(), fills_[1]) << row.name;
+    const std::vector<uint8_t> applied = BoxRecord();
     ASSERT_EQ(undo_->Undo(), S_OK) << row.name;
     EXPECT_EQ(BoxFill(), fills_[0]) << row.name << ": undone";
+    EXPECT_EQ(BoxRecord(), before) << row.name << ": undone";
     ASSERT_EQ(undo_->Redo(), S_OK) << row.name;
-    EXPECT_EQ(BoxFill(), fills_[1]) << row.name << ": redone";
+    EXPECT_EQ(BoxRecord(), applied) << row.name << ": redone";
   }
   tools_->RemoveTool(palette);
   palette->Release();
