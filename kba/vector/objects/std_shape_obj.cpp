@@ -92,7 +92,8 @@ HRESULT CStdShapeObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
   if (!RecordSound(record)) return E_INVALIDARG;
   switch (RecordType(record->type)) {
     case kRecordApplyStyles:
-      RecordDataUndo(1);
+      // The undo record keeps the style references: undoing gives the earlier styles back.
+      RecordDataUndo(0);
       ApplyStyleRefs(record);
       NotifyChanged();
       return S_OK;

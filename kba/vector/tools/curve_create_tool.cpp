@@ -405,9 +405,14 @@ HRESULT CCurveCreateTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, 
       ShowCurveMarks();
       return S_OK;
     case kCommandFinish: {
-      if (editor_.GetSegmentCount() < 1) return S_OK;
+      if (editor_.PathCount() == 0) return S_OK;
       HideCurveMarks();
-      const HRESULT committed = editor_.GetSegmentCount() > 1 ? Commit() : S_OK;
+      // A curve of one segment is not finished yet: it stays in progress.
+      if (editor_.GetSegmentCount() < 2) {
+        ShowCurveMarks();
+        return S_OK;
+      }
+      const HRESULT committed = Commit();
       if (SUCCEEDED(committed)) RedrawNewObject();
       Reset();
       return committed;

@@ -22,11 +22,13 @@
 #include "kba/orv_tool_host.h"
 #include "kba/orv_undo.h"
 #include "kba/runtime/components/component_engine.h"
+#include "kba/style_transport.h"
 #include "kba/tool_events.h"
 #include "kba/vector/document/document_objects.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/tests/view_fixture.h"
+#include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tools/control_tool.h"
 #include "platform/ui/host_null.h"
@@ -391,6 +393,31 @@ class ControlToolGestures : public ViewTest {
     return out;
   }
   size_t Steps() { return static_cast<CUndoManager*>(undo_)->StepCount(); }
+  // The box's whole record with its style references.
+  std::vector<uint8_t> BoxRecord() {
+    void* found = nullptr;
+    std::vector<uint8_t> record;
+    if (document_->GetObjectInterface(&box_, &found) != S_OK || !found) return record;
+    auto* box = static_cast<IOrvObject*>(found);
+    uint32_t size = 0;
+    if (box->GetRecordSize(0, &size, 0) == S_OK) {
+      record.resize(size);
+      auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
+      if (box->PackRecord(0, size, header, 0) != S_OK) record.clear();
+    }
+    box->Release();
+    return record;
+  }
+  // The fill style of the box FreshBox made.
+  uint32_t BoxFill() {
+    void* found = nullptr;
+    uint32_t id = 0;
+    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
+      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
+      static_cast<IOrvObject*>(found)->Release();
+    }
+    return id;
+  }
   static std::string Points(const std::vector<POINT>& points) {
     std::string text;
     for (const POINT& p : points) text += std::to_string(p.x) + " " + std::to_string(p.y) + " ";
@@ -791,6 +818,46 @@ TEST_F(ControlToolGestures, HandlesArePaintedOnceForTheSelectionOnTheShownPage) 
   const std::string other = Photograph(view_, "other page");
   ASSERT_EQ(tools_->DrawFeedback(nullptr, tool_), S_OK);
   EXPECT_EQ(Difference(other, Photograph(view_, "other page painted")), 0);
+}
+
+// The tool paints its handles and picked outlines only into a view that shows their page: the
+// same view, switched to another page, is left untouched.
+TEST_F(ControlToolGestures, MarksArePaintedOnlyIntoAViewOfTheirPage) {
+  IOrvUIManager* options = KvdGetGlobalUIManager(1);
+  ASSERT_NE(options, nullptr);
+  const int32_t option_group = OptionGroup(options);
+  ASSERT_GE(option_group, 0);
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK) << "a second page";
+  // The pixels one paint of the tool's marks lights on a blank canvas.
+  const auto lit_on_page = [this](uint32_t page) {
+    EXPECT_EQ(view_->SetCurrentPage(page), S_OK);
+    DibCanvas canvas(400, 300);
+    SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+    tagORVTOOLFEEDBACK paint{uint64_t{40} | (uint64_t{2} << 32), view_, mapper_, canvas.dc(), nullptr};
+    tool_->OnEvent(nullptr, kToolDrawFeedback, &paint);
+    size_t lit = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) lit += canvas.At(x, y) != 0;
+    EXPECT_EQ(view_->SetCurrentPage(1), S_OK);
+    return lit;
+  };
+  const auto pick_box = [&] {
+    options->SetState(static_cast<uint32_t>(option_group), 50, 1, 0);  // keep the original
+    ASSERT_EQ(DocumentCommand(126), S_FALSE);
+    selection_->DeselectAll();
+  };
+  const struct {
+    const char* marks;
+    std::function<void()> make;
+  } rows[] = {{"handles", [] {}}, {"picked outline", pick_box}};
+  for (const auto& row : rows) {
+    FreshBox();
+    row.make();
+    EXPECT_GT(lit_on_page(1), 0u) << row.marks;
+    EXPECT_EQ(lit_on_page(2), 0u) << row.marks << " on a view of another page";
+  }
+  options->SetState(static_cast<uint32_t>(option_group), 50, 0, 0);
+  options->Release();
 }
 
 // A change of mode or of the selection takes the old handles away before the new ones come.
@@ -1333,15 +1400,6 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   palette->AddRef();
   palette->styles[10] = fills_[1];
   ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
-  const auto fill = [this] {
-    void* found = nullptr;
-    uint32_t id = 0;
-    if (document_->GetObjectInterface(&box_, &found) == S_OK && found) {
-      static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &id);
-      static_cast<IOrvObject*>(found)->Release();
-    }
-    return id;
-  };
   const auto colour_at_middle = [this] {
     Settle();
     const std::string png = Photograph(view_, "filled");
@@ -1350,7 +1408,7 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   const std::string before = colour_at_middle();
   size_t steps = Steps();
   EXPECT_EQ(DocumentCommand(114), S_OK);
-  EXPECT_EQ(fill(), fills_[1]);
+  EXPECT_EQ(BoxFill(), fills_[1]);
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(UndoName(), "Apply Fill");
   EXPECT_EQ(colour_at_middle(), "srgb(20,140,60)") << "was " << before;
@@ -1358,6 +1416,48 @@ TEST_F(ControlToolGestures, TheCurrentFillGoesToTheSelectedObjects) {
   steps = Steps();
   EXPECT_EQ(DocumentCommand(114), S_FALSE);
   EXPECT_EQ(Steps(), steps);
+  tools_->RemoveTool(palette);
+  palette->Release();
+}
+
+// Undoing an applied fill gives back exactly the earlier box, its fill included, and redoing
+// applies it again, whether the fill command applied it or a palette dropped it on the selection.
+TEST_F(ControlToolGestures, AnAppliedFillIsUndoneAndRedone) {
+  auto* palette = new CurrentStyles;
+  palette->AddRef();
+  palette->styles[10] = fills_[1];
+  ASSERT_EQ(tools_->AddTool(palette, nullptr, nullptr, nullptr, 0, nullptr), S_OK);
+  const auto drop = [this] {
+    void* found = nullptr;
+    ASSERT_EQ(document_->QueryInterface(IID_IOrvTransportCore, &found), S_OK);
+    auto* core = static_cast<IOrvTransportCore*>(found);
+    void* channel = nullptr;
+    ASSERT_EQ(core->OpenDocumentChannel(&channel), S_OK);
+    const uint32_t style = fills_[1], slot = 1;
+    int32_t id = -1;
+    KvdUndoStartTracking(document_, nullptr, nullptr);
+    EXPECT_EQ(styleTransportApplyStyles(&id, document_, channel, kReceiveApplyToSelection, &style, &slot, 1), S_OK);
+    KvdUndoStopTracking(document_);
+    core->CloseChannel(channel, 0);
+    core->Release();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> apply;
+  } rows[] = {{"fill command", [this] { EXPECT_EQ(DocumentCommand(114), S_OK); }}, {"palette drop", drop}};
+  for (const auto& row : rows) {
+    FreshBox();
+    const std::vector<uint8_t> before = BoxRecord();
+    ASSERT_FALSE(before.empty());
+    row.apply();
+    ASSERT_EQ(BoxFill(), fills_[1]) << row.name;
+    const std::vector<uint8_t> applied = BoxRecord();
+    ASSERT_EQ(undo_->Undo(), S_OK) << row.name;
+    EXPECT_EQ(BoxFill(), fills_[0]) << row.name << ": undone";
+    EXPECT_EQ(BoxRecord(), before) << row.name << ": undone";
+    ASSERT_EQ(undo_->Redo(), S_OK) << row.name;
+    EXPECT_EQ(BoxRecord(), applied) << row.name << ": redone";
+  }
   tools_->RemoveTool(palette);
   palette->Release();
 }

@@ -357,6 +357,24 @@ TEST_F(CurveCreateTest, OneSegmentEndsTheSingleSegmentVariant) {
   EXPECT_FALSE(tool_->InProgress()) << "one segment ends it";
 }
 
+// The finish command ends a curve of two or more segments; one of a single segment goes on,
+// its marks still on the view.
+TEST_F(CurveCreateTest, FinishingEndsACurveOfMoreThanOneSegment) {
+  Start(1);
+  const POINT a = Snapped({100, 100}), b = Snapped({200, 100}), c = Snapped({200, 180});
+  Click({100, 100});
+  Click({200, 100});
+  const std::string one = Photograph("one segment");
+  EXPECT_EQ(manager_->FireCommand(group_, 38), S_OK);
+  EXPECT_TRUE(tool_->InProgress()) << "one segment does not end the curve";
+  EXPECT_EQ(Difference(one, Photograph("one segment finished", false)), 0) << "the marks are shown again";
+  Click({200, 180});
+  EXPECT_EQ(manager_->FireCommand(group_, 38), S_OK);
+  EXPECT_FALSE(tool_->InProgress());
+  EXPECT_EQ(ObjectCount(), 1);
+  EXPECT_EQ(Outline(), "open" + Node(1, a) + Node(1, b) + Node(100, c));
+}
+
 TEST_F(CurveCreateTest, TinySegmentsAreIgnoredAndEscapeKeepsWhatWasMade) {
   Start(1);
   Click({50, 200});

@@ -2,7 +2,8 @@
 // The import placement tool on a real page document and view: the stand-in open dialog hands it
 // a real file of the tests' rectangle format, which waits far off the page, selected, as one
 // "Import" step; a drag places it in the dragged rectangle with its proportions, a click puts its
-// corner at the click, Escape and an undo take it back, and a cancelled dialog makes no tool.
+// corner at the click, Escape and an undo take it back, and a cancelled dialog makes no tool;
+// a refused file and an engine without import filters are reported.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,10 +26,37 @@ class TestImportTool final : public CImportCreateTool {};
 
 using AnswerFunction = void (*)(const wchar_t*);
 
-class ImportCreateToolTest : public CreationTest {
+// A view of a document whose host takes the import tool; the engine starts without filters.
+class ImportToolHost : public CreationTest {
+ protected:
+  // The tool added to the host, which imported the file as it joined; null when it declined.
+  TestImportTool* AddImport() {
+    auto* tool = new TestImportTool;
+    tool->AddRef();
+    host_->AddTool(tool, nullptr, nullptr, nullptr, 0, nullptr);
+    const bool joined = InHost(tool);
+    tool->Release();
+    return joined ? tool : nullptr;
+  }
+  // The message a declined import shows: its stderr line. Once the message box shows, its own
+  // loop reads the key that closes it.
+  std::string ReportedByDeclinedImport() {
+    static UINT_PTR timer = 0;
+    timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      KillTimer(nullptr, timer);
+      kp::ui::InjectKey(VK_RETURN, true);
+      kp::ui::InjectKey(VK_RETURN, false);
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AddImport(), nullptr);
+    return testing::internal::GetCapturedStderr();
+  }
+};
+
+class ImportCreateToolTest : public ImportToolHost {
  protected:
   void SetUp() override {
-    CreationTest::SetUp();
+    ImportToolHost::SetUp();
     g_text_import = {};
     ASSERT_EQ(RegisterTextImportPlugin(), S_OK);
     // The stand-in dialogs library, loaded by its path, is what the open dialog's load by name finds.
@@ -44,16 +72,7 @@ class ImportCreateToolTest : public CreationTest {
     if (answer_) answer_(nullptr);
     if (dialogs_) FreeLibrary(dialogs_);
     UnregisterTextImportPlugin();
-    CreationTest::TearDown();
-  }
-  // The tool added to the host, which imported the file as it joined; null when it declined.
-  TestImportTool* AddImport() {
-    auto* tool = new TestImportTool;
-    tool->AddRef();
-    host_->AddTool(tool, nullptr, nullptr, nullptr, 0, nullptr);
-    const bool joined = InHost(tool);
-    tool->Release();
-    return joined ? tool : nullptr;
+    ImportToolHost::TearDown();
   }
   // The left-top and right-bottom corners of the page's one object (locked ones included).
   std::pair<POINT, POINT> Frame() {
@@ -135,16 +154,7 @@ TEST_F(ImportCreateToolTest, AnUndoWhileWaitingGivesTheObjectsBackAndEndsTheTool
 // A file the import filter refuses makes no tool and says so.
 TEST_F(ImportCreateToolTest, AFileThatCannotBeImportedIsReported) {
   std::ofstream(file_) << "not a rectangle file\n";
-  // Once the message shows, its own loop reads the key that closes it.
-  static UINT_PTR timer = 0;
-  timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
-    KillTimer(nullptr, timer);
-    kp::ui::InjectKey(VK_RETURN, true);
-    kp::ui::InjectKey(VK_RETURN, false);
-  });
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(AddImport(), nullptr);
-  const std::string message = testing::internal::GetCapturedStderr();
+  const std::string message = ReportedByDeclinedImport();
   EXPECT_NE(message.find("The file could not be imported."), std::string::npos) << message;
   EXPECT_EQ(ObjectCount(), 0);
 }
@@ -152,6 +162,16 @@ TEST_F(ImportCreateToolTest, AFileThatCannotBeImportedIsReported) {
 TEST_F(ImportCreateToolTest, ACancelledDialogMakesNoToolAndNoStep) {
   answer_(nullptr);
   EXPECT_EQ(AddImport(), nullptr);
+  EXPECT_EQ(ObjectCount(), 0);
+  EXPECT_EQ(UndoName(), "none");
+}
+
+// With no import filter installed nothing can be chosen: the tool says so and declines,
+// before any dialog.
+TEST_F(ImportToolHost, WithoutAnImportFilterTheToolSaysSoAndDeclines) {
+  const std::string message = ReportedByDeclinedImport();
+  EXPECT_NE(message.find("No import filter is installed, so no file can be imported."), std::string::npos)
+      << message;
   EXPECT_EQ(ObjectCount(), 0);
   EXPECT_EQ(UndoName(), "none");
 }
