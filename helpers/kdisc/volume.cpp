@@ -29,6 +29,13 @@ kre::SdkErrorFields CKREVolume::ErrorFields(SKREError& error) const {
   return kre::SdkErrorFields{error.sdkErrorText, sizeof error.sdkErrorText, &error.systemError};
 }
 
+bool CKREVolume::SourceExists(SKREError& error, const std::wstring& sourcePath) {
+  struct stat status {};
+  if (stat(kp::WideToUtf8(sourcePath).c_str(), &status) == 0) return true;
+  error.result = LastSystemResult();
+  return false;
+}
+
 void CKREVolume::WriteImage(SKREError& error, const std::wstring& path) {
   if (!tree_) return;
   const int file = open(kp::WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -63,13 +70,7 @@ CKREVolume_DataJoliet::CKREVolume_DataJoliet(CKRE* engine, std::wstring label, S
 }
 
 void CKREVolume_DataJoliet::Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath) {
-  if (!tree_) return;
-  struct stat status {};
-  errno = 0;
-  if (stat(kp::WideToUtf8(sourcePath).c_str(), &status) != 0) {
-    error.result = LastSystemResult();
-    return;
-  }
+  if (!tree_ || !SourceExists(error, sourcePath)) return;
   const size_t split = discPath.rfind(L'\\');
   if (split == std::wstring::npos) return;  // no place on the disc: nothing to add
   const kre::FolderNode folder = FolderFor(error, discPath.substr(0, split + 1));

@@ -20,9 +20,9 @@ class CKREVolume : public CKREReferenceable {
 
   // Finishes the file tree; the outcome is left in the record.
   virtual void Build(SKREError& error) = 0;
-  // Writes the finished tree into the file (replaced when it exists), telling the progress. A
+  // Writes the finished volume into the file (replaced when it exists), telling the progress. A
   // file left incomplete by a failure or a cancel stays.
-  void WriteImage(SKREError& error, const std::wstring& path);
+  virtual void WriteImage(SKREError& error, const std::wstring& path);
 
   // The time the volume and its files are recorded with (now unless set).
   void SetRecordingTime(time_t when) { recordingTime_ = when; }
@@ -31,6 +31,8 @@ class CKREVolume : public CKREReferenceable {
   ~CKREVolume() override;
 
   kre::SdkErrorFields ErrorFields(SKREError& error) const;
+  // A source file still there; the system error in the record otherwise.
+  static bool SourceExists(SKREError& error, const std::wstring& sourcePath);
 
   std::wstring label_;
   std::unique_ptr<kre::FileTree> tree_;
