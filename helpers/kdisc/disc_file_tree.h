@@ -57,6 +57,9 @@ class FileTree {
   uint64_t SizeInBytes() const { return size_; }
   // The next bytes of the image.
   uint32_t Read(unsigned char* buffer, size_t size, SdkErrorFields error);
+  // The finished image as a stream for a drive (none before BuildImage); read it once, by a
+  // drive or by Read.
+  burn_source* Source() const { return source_; }
 
  private:
   explicit FileTree(void* image) : image_(image) {}

@@ -25,7 +25,7 @@ CKREVolume::CKREVolume(CKRE* engine, std::wstring label)
 
 CKREVolume::~CKREVolume() = default;
 
-kre::SdkErrorFields CKREVolume::ErrorFields(SKREError& error) const {
+kre::SdkErrorFields ErrorFieldsOf(SKREError& error) {
   return kre::SdkErrorFields{error.sdkErrorText, sizeof error.sdkErrorText, &error.systemError};
 }
 
@@ -48,7 +48,7 @@ void CKREVolume::WriteImage(SKREError& error, const std::wstring& path) {
   uint64_t done = 0;
   while (!error.Report(engine_) && done < size) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, kImageBlock));
-    error.sdkError = tree_->Read(block.data(), count, ErrorFields(error));
+    error.sdkError = tree_->Read(block.data(), count, ErrorFieldsOf(error));
     if (error.sdkError == 0 && write(file, block.data(), count) != static_cast<ssize_t>(count)) {
       if (errno == 0) errno = ENOSPC;  // a short write without an error: the disc is full
       error.result = LastSystemResult();
@@ -61,7 +61,7 @@ void CKREVolume::WriteImage(SKREError& error, const std::wstring& path) {
 
 CKREVolume_DataJoliet::CKREVolume_DataJoliet(CKRE* engine, std::wstring label, SKREError& error)
     : CKREVolume(engine, std::move(label)) {
-  tree_ = kre::FileTree::Create(ErrorFields(error));
+  tree_ = kre::FileTree::Create(ErrorFieldsOf(error));
   if (!tree_) {
     error.sdkError = kre::kSdkFailure;
     return;
@@ -76,7 +76,7 @@ void CKREVolume_DataJoliet::Add(SKREError& error, const std::wstring& sourcePath
   const kre::FolderNode folder = FolderFor(error, discPath.substr(0, split + 1));
   if (!folder) return;
   error.sdkError = tree_->AddFile(folder, kp::WideToUtf8(discPath.substr(split + 1)), kp::WideToUtf8(sourcePath),
-                                  ErrorFields(error));
+                                  ErrorFieldsOf(error));
 }
 
 // The folder's node, made one level at a time from the deepest folder already made.
@@ -92,7 +92,7 @@ kre::FolderNode CKREVolume_DataJoliet::FolderFor(SKREError& error, const std::ws
     } else {
       kre::FolderNode made = nullptr;
       error.sdkError = tree_->AddFolder(node, kp::WideToUtf8(folderPath.substr(level, end - level)), &made,
-                                        ErrorFields(error));
+                                        ErrorFieldsOf(error));
       if (error.sdkError != 0) return nullptr;
       folders_[path] = node = made;
     }
@@ -103,5 +103,5 @@ kre::FolderNode CKREVolume_DataJoliet::FolderFor(SKREError& error, const std::ws
 
 void CKREVolume_DataJoliet::Build(SKREError& error) {
   if (!tree_) return;
-  error.sdkError = tree_->BuildImage(kp::WideToUtf8(label_), recordingTime_, ErrorFields(error));
+  error.sdkError = tree_->BuildImage(kp::WideToUtf8(label_), recordingTime_, ErrorFieldsOf(error));
 }

@@ -14,6 +14,9 @@
 
 class CKRE;
 
+// The parts of the record a disc-writing call fills.
+kre::SdkErrorFields ErrorFieldsOf(SKREError& error);
+
 class CKREVolume : public CKREReferenceable {
  public:
   CKREVolume(CKRE* engine, std::wstring label);
@@ -24,13 +27,14 @@ class CKREVolume : public CKREReferenceable {
   // file left incomplete by a failure or a cancel stays.
   virtual void WriteImage(SKREError& error, const std::wstring& path);
 
+  // The finished file tree a drive writes; none for volumes written by the image writer program.
+  kre::FileTree* Tree() const { return tree_.get(); }
   // The time the volume and its files are recorded with (now unless set).
   void SetRecordingTime(time_t when) { recordingTime_ = when; }
 
  protected:
   ~CKREVolume() override;
 
-  kre::SdkErrorFields ErrorFields(SKREError& error) const;
   // A source file still there; the system error in the record otherwise.
   static bool SourceExists(SKREError& error, const std::wstring& sourcePath);
 
