@@ -56,6 +56,11 @@ bool FollowMessages(int messages, CKRE* engine, std::string& last) {
 
 }  // namespace
 
+std::vector<std::string> ImageToolArguments(const std::string& label) {
+  return {kImageToolProgram, "-input-charset", "utf-8", "-V", label, "-A", kre::kApplicationId,
+          "-publisher", kre::kPublisherId};
+}
+
 void RunImageTool(const std::vector<std::string>& arguments, CKRE* engine, SKREError& error) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {

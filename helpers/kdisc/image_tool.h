@@ -14,6 +14,9 @@ class CKRE;
 // The program the volumes are written with.
 constexpr char kImageToolProgram[] = "genisoimage";
 
+// The program and the arguments every volume passes: names read as UTF-8, the label and the
+// identification beside it.
+std::vector<std::string> ImageToolArguments(const std::string& label);
 // Runs the program with the arguments (the first is the program, found on the search path) and
 // waits for it. A start failure, an exit other than 0 or a cancel is left in the record.
 void RunImageTool(const std::vector<std::string>& arguments, CKRE* engine, SKREError& error);

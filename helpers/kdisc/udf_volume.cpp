@@ -10,7 +10,6 @@
 
 #include "helpers/kdisc/burn_engine.h"
 #include "helpers/kdisc/burn_texts.h"
-#include "helpers/kdisc/disc_file_tree.h"
 #include "helpers/kdisc/image_tool.h"
 #include "helpers/kdisc/udf_names.h"
 #include "platform/win/errors.h"
@@ -80,9 +79,10 @@ void CKREVolume_DataUDF::Build(SKREError&) { built_ = true; }
 
 std::vector<std::string> CKREVolume_DataUDF::ToolArguments(const std::string& listPath,
                                                            const std::string& imagePath) const {
-  return {kImageToolProgram, "-udf", "-J", "-joliet-long", "-R", "-input-charset", "utf-8",
-          "-V", kp::WideToUtf8(label_), "-A", kre::kApplicationId, "-publisher", kre::kPublisherId,
-          "-graft-points", "-path-list", listPath, "-o", imagePath};
+  std::vector<std::string> arguments = ImageToolArguments(kp::WideToUtf8(label_));
+  arguments.insert(arguments.end(),
+                   {"-udf", "-J", "-joliet-long", "-R", "-graft-points", "-path-list", listPath, "-o", imagePath});
+  return arguments;
 }
 
 void CKREVolume_DataUDF::WriteImage(SKREError& error, const std::wstring& path) {

@@ -19,10 +19,8 @@ class CKREVolume_DataUDF : public CKREVolume {
   void Build(SKREError& error) override;
   void WriteImage(SKREError& error, const std::wstring& path) override;
 
-  // The arguments of the image writer for the list file and the image file.
-  std::vector<std::string> ToolArguments(const std::string& listPath, const std::string& imagePath) const;
-
  private:
+  std::vector<std::string> ToolArguments(const std::string& listPath, const std::string& imagePath) const;
   std::wstring DiscFolder(const std::wstring& folderPath);
   std::wstring DiscName(const std::wstring& name);
 
