@@ -39,7 +39,8 @@ bool WriteAll(int file, const std::string& text) {
 
 }  // namespace
 
-CKREVolume_DataUDF::CKREVolume_DataUDF(CKRE* engine, std::wstring label) : CKREVolume(engine, std::move(label)) {
+CKREVolume_DataUDF::CKREVolume_DataUDF(CKRE* engine, std::wstring label)
+    : CKREVolume_Data(engine, std::move(label)) {
   folders_[L"\\"] = L"/";
 }
 

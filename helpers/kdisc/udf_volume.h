@@ -10,12 +10,12 @@
 
 #include "helpers/kdisc/volume.h"
 
-class CKREVolume_DataUDF : public CKREVolume {
+class CKREVolume_DataUDF : public CKREVolume_Data {
  public:
   CKREVolume_DataUDF(CKRE* engine, std::wstring label);
 
-  // One file at its disc path; a name the volume cannot hold is shortened and logged.
-  void Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath);
+  // A name the volume cannot hold is shortened and logged.
+  void Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath) override;
   void Build(SKREError& error) override;
   void WriteImage(SKREError& error, const std::wstring& path) override;
 

@@ -60,7 +60,7 @@ void CKREVolume::WriteImage(SKREError& error, const std::wstring& path) {
 }
 
 CKREVolume_DataJoliet::CKREVolume_DataJoliet(CKRE* engine, std::wstring label, SKREError& error)
-    : CKREVolume(engine, std::move(label)) {
+    : CKREVolume_Data(engine, std::move(label)) {
   tree_ = kre::FileTree::Create(ErrorFieldsOf(error));
   if (!tree_) {
     error.sdkError = kre::kSdkFailure;

@@ -44,13 +44,21 @@ class CKREVolume : public CKREReferenceable {
   time_t recordingTime_;
 };
 
+// The volumes of data projects: files added one at a time at their disc paths.
+class CKREVolume_Data : public CKREVolume {
+ public:
+  using CKREVolume::CKREVolume;
+  // One file at its disc path ("\folder\...\name"); a path without a folder adds nothing.
+  virtual void Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath) = 0;
+};
+
 // An ISO 9660 tree with Joliet names, for data projects whose names it can hold.
-class CKREVolume_DataJoliet : public CKREVolume {
+class CKREVolume_DataJoliet : public CKREVolume_Data {
  public:
   CKREVolume_DataJoliet(CKRE* engine, std::wstring label, SKREError& error);
 
-  // One file at its disc path ("\folder\...\name"); the folders on the way are made once.
-  void Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath);
+  // The folders on the way are made once.
+  void Add(SKREError& error, const std::wstring& sourcePath, const std::wstring& discPath) override;
   void Build(SKREError& error) override;
 
  private:

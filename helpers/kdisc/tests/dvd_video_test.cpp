@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,15 @@
 #include "helpers/kdisc/dvd_video_volume.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
+#include "helpers/kdisc/tests/kdisc_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kelvo::test::RunProgram;
+using kdisc_test::RunTool;
 
-std::string RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-  const auto result = RunProgram(fs::path("/usr/bin") / program, arguments, {{"VIDEO_FORMAT", "PAL"}});
-  EXPECT_EQ(0, result.exit_code) << program << ": " << result.err;
-  return result.out;
-}
+const std::map<std::string, std::string> kPal = {{"VIDEO_FORMAT", "PAL"}};
 
 class DvdVideoTest : public ::testing::Test {
  protected:
@@ -31,8 +29,8 @@ class DvdVideoTest : public ::testing::Test {
     const std::string movie = (folder_ / "movie.mpg").string(), disc = (folder_ / "disc").string();
     RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f", "lavfi",
                        "-i", "anullsrc=r=48000", "-t", "1", "-target", "pal-dvd", movie});
-    RunTool("dvdauthor", {"-o", disc, "-t", movie});
-    RunTool("dvdauthor", {"-o", disc, "-T"});
+    RunTool("dvdauthor", {"-o", disc, "-t", movie}, kPal);
+    RunTool("dvdauthor", {"-o", disc, "-T"}, kPal);
     engine_ = new CKRE(nullptr, nullptr);
   }
   void TearDown() override {

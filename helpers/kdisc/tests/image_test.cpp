@@ -13,12 +13,13 @@
 #include "helpers/kdisc/volume.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
+#include "helpers/kdisc/tests/kdisc_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kelvo::test::RunProgram;
+using kdisc_test::RunTool;
 
 // What the engine told: its log lines and the last progress.
 struct Told {
@@ -31,12 +32,6 @@ int Record(int code, const void* data, void* user) {
   if (code == kNotifyLogLine) told->lines.push_back(static_cast<const SKRELogLine*>(data)->text);
   if (code == kNotifyProgress) told->progress = *static_cast<const SKREProgress*>(data);
   return 0;
-}
-
-std::string RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-  const auto result = RunProgram(fs::path("/usr/bin") / program, arguments);
-  EXPECT_EQ(0, result.exit_code) << program << ": " << result.err;
-  return result.out;
 }
 
 class ImageTest : public ::testing::Test {

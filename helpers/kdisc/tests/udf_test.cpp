@@ -11,24 +11,13 @@
 #include "helpers/kdisc/udf_names.h"
 #include "helpers/kdisc/udf_volume.h"
 #include "platform/win/text.h"
+#include "helpers/kdisc/tests/kdisc_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kelvo::test::RunProgram;
-
-int RecordLines(int code, const void* data, void* user) {
-  if (code == kNotifyLogLine) static_cast<std::vector<std::string>*>(user)->push_back(
-      static_cast<const SKRELogLine*>(data)->text);
-  return 0;
-}
-
-std::string RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-  const auto result = RunProgram(fs::path("/usr/bin") / program, arguments);
-  EXPECT_EQ(0, result.exit_code) << program << ": " << result.err;
-  return result.out;
-}
+using kdisc_test::RunTool;
 
 TEST(UdfNames, NamesTheVolumeCannotHold) {
   const std::wstring long104 = std::wstring(100, L'n') + L".jpg";
@@ -66,7 +55,7 @@ class UdfTest : public ::testing::Test {
 
 TEST_F(UdfTest, ImageHoldsTheProjectsNames) {
   std::vector<std::string> lines;
-  CKRE* engine = new CKRE(RecordLines, &lines);
+  CKRE* engine = new CKRE(kdisc_test::RecordLogLines, &lines);
   auto* volume = new CKREVolume_DataUDF(engine, L"WIDE NAMES");
   // Over what the volume holds: shortened once, the same for every file in it.
   const std::wstring longFolder = std::wstring(110, L'\x65E5');
