@@ -141,7 +141,9 @@ TEST_F(ProjectTest, HandWrittenProjects) {
     bool valid = true;
     CKREVolumeConfig* settings = Load(c.xml, &valid);
     EXPECT_EQ(c.valid, valid) << kp::WideToUtf8(c.xml);
-    if (valid) EXPECT_EQ(c.saveAsImage, settings->saveAsImage) << kp::WideToUtf8(c.xml);
+    if (valid) {
+      EXPECT_EQ(c.saveAsImage, settings->saveAsImage) << kp::WideToUtf8(c.xml);
+    }
     settings->Release();
   }
 }
