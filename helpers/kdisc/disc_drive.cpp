@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "helpers/kdisc/disc_drive.h"
+
+#include <fcntl.h>
+#include <libburn/libburn.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kre {
+
+namespace {
+
+constexpr int kStatusPollUs = 100000;
+constexpr uint64_t kSectorBytes = 2048;
+constexpr uint32_t kSdkDeviceBusy = 7;
+
+bool StartLayer() {
+  static const bool started = [] {
+    if (!burn::burn_initialize()) return false;
+    // The library's messages are collected for the record, none printed.
+    char queue[] = "ALL", print[] = "NEVER", prefix[] = "kdisc: ";
+    burn::burn_msgs_set_severities(queue, print, prefix);
+    return true;
+  }();
+  return started;
+}
+
+// The library's last message of some weight into the error text.
+uint32_t Fail(SdkErrorFields error, uint32_t number, const char* what) {
+  char severity[80] = {}, message[BURN_MSGS_MESSAGE_LEN] = {}, minimum[] = "SORRY";
+  int code = 0, systemError = 0;
+  std::string last;
+  while (burn::burn_msgs_obtain(minimum, &code, message, &systemError, severity) > 0) last = message;
+  std::snprintf(error.text, error.textSize, "%s%s%s", what, last.empty() ? "" : ": ", last.c_str());
+  if (systemError != 0) *error.systemError = static_cast<uint32_t>(systemError);
+  return number;
+}
+
+constexpr char kFileDrivePrefix[] = "stdio:";
+
+// The layer shares a "stdio:" drive's file with anyone who asks: an exclusive lock on the
+// file, which every process of this program takes, keeps a second writer off it. -1 with
+// errno when the file is held; -2 for an address that is not such a drive.
+int LockFileDrive(const std::string& address) {
+  if (address.rfind(kFileDrivePrefix, 0) != 0) return -2;
+  const std::string path = address.substr(sizeof kFileDrivePrefix - 1);
+  const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (file < 0) return -1;
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    close(file);
+    return -1;
+  }
+  return file;
+}
+
+burn::burn_drive* DriveOf(void* info) { return static_cast<burn::burn_drive_info*>(info)->drive; }
+
+// The session of one data track read from the tree's stream; freed with the disc.
+burn::burn_disc* OneTrackDisc(FileTree& tree) {
+  burn::burn_disc* disc = burn::burn_disc_create();
+  burn::burn_session* session = burn::burn_session_create();
+  burn::burn_track* track = burn::burn_track_create();
+  burn::burn_track_define_data(track, 0, 0, 1, BURN_MODE1);
+  burn::burn_track_set_source(track, reinterpret_cast<burn::burn_source*>(tree.Source()));
+  burn::burn_session_add_track(session, track, BURN_POS_END);
+  burn::burn_disc_add_session(disc, session, BURN_POS_END);
+  burn::burn_track_free(track);
+  burn::burn_session_free(session);
+  return disc;
+}
+
+}  // namespace
+
+std::unique_ptr<Drive> Drive::Grab(const std::string& address, SdkErrorFields error, uint32_t* result) {
+  if (!StartLayer()) {
+    *result = Fail(error, kSdkFailure, "start");
+    return nullptr;
+  }
+  const int lock = LockFileDrive(address);
+  burn::burn_drive_info* info = nullptr;
+  std::string name = address;
+  if (lock == -1 || burn::burn_drive_scan_and_grab(&info, name.data(), 1) != 1) {
+    if (lock >= 0) close(lock);
+    *result = Fail(error, kSdkDeviceBusy, address.c_str());
+    return nullptr;
+  }
+  *result = kSdkSuccess;
+  return std::unique_ptr<Drive>(new Drive(info, lock));
+}
+
+Drive::~Drive() {
+  burn::burn_drive_release(DriveOf(info_), 0);
+  burn::burn_drive_info_free(static_cast<burn::burn_drive_info*>(info_));
+  if (lock_ >= 0) close(lock_);
+}
+
+uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
+                          const std::function<bool()>& cancelled, SdkErrorFields error) {
+  if (!tree.Source()) return Fail(error, kSdkInvalidState, "write");
+  burn::burn_drive* drive = DriveOf(info_);
+  const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
+  if (status != burn::BURN_DISC_BLANK && status != burn::BURN_DISC_APPENDABLE) {
+    return Fail(error, kSdkInvalidState, "the medium cannot be written");
+  }
+  burn::burn_disc* disc = OneTrackDisc(tree);
+  burn::burn_write_opts* options = burn::burn_write_opts_new(drive);
+  burn::burn_write_opts_set_perform_opc(options, 0);
+  char reasons[BURN_REASONS_LEN] = {};
+  uint32_t result = kSdkSuccess;
+  if (burn::burn_write_opts_auto_write_type(options, disc, reasons, 0) == burn::BURN_WRITE_NONE ||
+      burn::burn_precheck_write(options, disc, reasons, 0) != 1) {
+    result = Fail(error, kSdkInvalidState, reasons);
+  } else {
+    burn::burn_disc_write(options, disc);
+    burn::burn_progress state{};
+    while (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_SPAWNING) usleep(kStatusPollUs);
+    while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
+      if (cancelled()) burn::burn_drive_cancel(drive);
+      progress(tree.SizeInBytes(), std::min<uint64_t>(tree.SizeInBytes(), uint64_t(state.sector) * kSectorBytes));
+      usleep(kStatusPollUs);
+    }
+    if (!burn::burn_drive_wrote_well(drive)) result = Fail(error, kSdkFailure, "write");
+    else progress(tree.SizeInBytes(), tree.SizeInBytes());
+  }
+  burn::burn_write_opts_free(options);
+  burn::burn_disc_free(disc);
+  return result;
+}
+
+}  // namespace kre

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Burns onto the disc-writing layer's "stdio:" drive on a file: the written file equals the
+// image file of the same volume byte for byte; a drive held by this program is not shared.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "helpers/kdisc/burn_engine.h"
+#include "helpers/kdisc/burner.h"
+#include "helpers/kdisc/udf_volume.h"
+#include "helpers/kdisc/volume.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RecordProgress(int code, const void* data, void* user) {
+  if (code == kNotifyProgress) *static_cast<SKREProgress*>(user) = *static_cast<const SKREProgress*>(data);
+  return 0;
+}
+
+class DriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = kelvo::test::MakeTempDir("kdisc_drive");
+    engine_ = new CKRE(RecordProgress, &progress_);
+    kelvo::test::WriteFileBytes(folder_ / "photo.jpg", std::string(300000, 'p'));
+  }
+  void TearDown() override {
+    engine_->Release();
+    fs::remove_all(folder_);
+  }
+  // A finished data volume of the test's files at a fixed recording time.
+  CKREVolume_DataJoliet* Volume(SKREError& error) {
+    auto* volume = new CKREVolume_DataJoliet(engine_, L"PSEUDO", error);
+    volume->SetRecordingTime(1767225600);
+    volume->Add(error, kp::Utf8ToWide((folder_ / "photo.jpg").string()), L"\\Photos\\photo.jpg");
+    volume->Build(error);
+    return volume;
+  }
+  std::string Address(const char* name) const { return "stdio:" + (folder_ / name).string(); }
+
+  fs::path folder_;
+  SKREProgress progress_{};
+  CKRE* engine_ = nullptr;
+};
+
+TEST_F(DriveTest, BurnEqualsTheImageFile) {
+  SKREError imageError;
+  CKREVolume* forImage = Volume(imageError);
+  forImage->WriteImage(imageError, kp::Utf8ToWide((folder_ / "image.iso").string()));
+  ASSERT_FALSE(imageError.Report(engine_)) << imageError.sdkErrorText;
+  forImage->Release();
+
+  SKREError error;
+  CKREBurner* burner = CKREBurner::Open(error, engine_, Address("disc.iso"));
+  ASSERT_NE(nullptr, burner) << error.sdkErrorText;
+  CKREVolume* forDisc = Volume(error);
+  EXPECT_TRUE(burner->Write(error, *forDisc)) << error.sdkErrorText;
+  forDisc->Release();
+  burner->Release();
+
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "image.iso"), kelvo::test::ReadFileBytes(folder_ / "disc.iso"));
+  EXPECT_EQ(fs::file_size(folder_ / "image.iso"), progress_.total);
+  EXPECT_EQ(progress_.total, progress_.done);
+}
+
+TEST_F(DriveTest, AnOpenDriveIsNotShared) {
+  SKREError first, second;
+  CKREBurner* holder = CKREBurner::Open(first, engine_, Address("busy.iso"));
+  ASSERT_NE(nullptr, holder) << first.sdkErrorText;
+  EXPECT_EQ(nullptr, CKREBurner::Open(second, engine_, Address("busy.iso")));
+  EXPECT_EQ(7u, second.sdkError);
+  holder->Release();
+}
+
+TEST_F(DriveTest, VolumeWithoutTreeIsUnexpected) {
+  SKREError error;
+  CKREBurner* burner = CKREBurner::Open(error, engine_, Address("udf.iso"));
+  ASSERT_NE(nullptr, burner);
+  auto* volume = new CKREVolume_DataUDF(engine_, L"X");
+  EXPECT_FALSE(burner->Write(error, *volume));
+  EXPECT_EQ(E_UNEXPECTED, error.result);
+  volume->Release();
+  burner->Release();
+}
+
+}  // namespace
