@@ -120,6 +120,12 @@ void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out) {
   QuarterArc(out + 90, m30, c0, m01);
 }
 
+std::vector<POINT> geoEllipsePointsNew(POINT c0, POINT c1, POINT c2, POINT c3) {
+  std::vector<POINT> out(121);
+  geoEllipsePoints(c0, c1, c2, c3, out.data());
+  return out;
+}
+
 void geoQuadToCubic(POINT p0, POINT* q, POINT* c2, POINT p3) {
   const POINT control = *q;
   *q = {(2 * control.x + p0.x) / 3, (2 * control.y + p0.y) / 3};
@@ -170,8 +176,7 @@ int FirstChordMet(const std::vector<POINT>& ring, POINT z, POINT to, POINT* cros
 }  // namespace
 
 std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t start, uint32_t end, bool pie) {
-  std::vector<POINT> ellipse(121);
-  geoEllipsePoints(c0, c1, c2, c3, ellipse.data());
+  std::vector<POINT> ellipse = geoEllipsePointsNew(c0, c1, c2, c3);
   DropRepeats(&ellipse);
   const int n = static_cast<int>(ellipse.size());
   if (n < 2 || start % 360 == end % 360) return ellipse;

@@ -33,6 +33,8 @@ int32_t geoIntersectRayBezier(POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1,
                               POINT* hit, float angle, POINT origin);
 // The 121 outline points of the ellipse in the quadrilateral c0..c3, the last equal to the first.
 void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out);
+// The same 121 points in a new array.
+std::vector<POINT> geoEllipsePointsNew(POINT c0, POINT c1, POINT c2, POINT c3);
 // The outline of the part of the ellipse from where the start ray leaves its centre to where the
 // end ray does (angles in degrees, anticlockwise on the page), in the order of the outline's
 // points (clockwise on the page for corners in clockwise order), closed through the centre when

@@ -258,6 +258,8 @@ POINT geoCentroid(const POINT* points, int32_t count) {
   return {static_cast<LONG>(x / count), static_cast<LONG>(y / count)};
 }
 
+void geoCentroidTo(POINT* out, const POINT* points, int32_t count) { *out = geoCentroid(points, count); }
+
 void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count) {
   *min = *max = points[0];
   for (int32_t i = 1; i < count; ++i) {

@@ -68,6 +68,8 @@ void geoIntersectLines(POINT p1, POINT p2, POINT p3, POINT p4, POINT* out);
 // The average of the points (64-bit sums, integer division), a last point equal to the first
 // left out of the count.
 POINT geoCentroid(const POINT* points, int32_t count);
+// The same average, written to `out`.
+void geoCentroidTo(POINT* out, const POINT* points, int32_t count);
 // The per-axis least and greatest coordinates; one point gives itself twice.
 void geoBoundingBox(POINT* min, POINT* max, const POINT* points, int32_t count);
 

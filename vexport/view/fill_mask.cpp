@@ -10,6 +10,7 @@
 #include "platform/gdi/objects.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/view/gradient_fill.h"
+#include "vexport/view/primitives.h"
 
 namespace vexport::view {
 
@@ -41,7 +42,8 @@ void PaintFill(HDC dc, const RECT& object, const CFillStyle& style) {
       objects::geoBoundingBox(&min, &max, p, 5);
       return ContourFill(dc, p, 5, RECT{min.x, min.y, max.x, max.y}, &fill, false, true);
     }
-    default: return;  // a bitmap fill needs the document's bitmap store
+    case CFillStyle::kBitmap: return BmpFill(dc, nullptr, p, 5, style, nullptr, false);
+    default: return;
   }
 }
 

@@ -8,9 +8,9 @@
 namespace vexport::view {
 
 // The fill of `object` painted into an image the size of `image_rect`, whose top-left corner
-// is the image's (0, 0); each pixel's palette index is its grey level. Solid fills and the six
-// gradient kinds are painted; bitmap fills and the other kinds leave the image black. Null when
-// the image cannot be made in a DIB section.
+// is the image's (0, 0); each pixel's palette index is its grey level. Solid fills, the six
+// gradient kinds and bitmap fills (the image stretched over the rectangle) are painted; the other
+// kinds leave the image black. Null when the image cannot be made in a DIB section.
 HIMAGE RenderFillMask(const RECT& object, const RECT& image_rect, const CFillStyle& fill);
 
 }  // namespace vexport::view

@@ -11,6 +11,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/escape.h"
 #include "platform/gdi/objects.h"
+#include "kba/kim_drawing.h"
 #include "vexport/objects/curves.h"
 
 namespace vexport::view {
@@ -318,6 +319,37 @@ void DrawLineEnd(HDC dc, POINT end, POINT inner, int32_t kind, int32_t d, COLORR
     default: return;
   }
   Polygon(dc, shape.data(), static_cast<int>(shape.size()));
+}
+
+void BmpFill(HDC dc, const CScrMapper* mapper, const POINT* points, int32_t count, const CFillStyle& fill,
+             const RECT* source, bool invert) {
+  const HIMAGE image = fill.GetBitmap();
+  if (!image || count < 1) return;
+  POINT min, max;
+  objects::geoBoundingBox(&min, &max, points, count);
+  const DWORD rop = invert ? SRCINVERT : SRCCOPY;
+  auto stretch = [&](RECT tile) {
+    RECT visible = source ? *source : tile;
+    KIMStretchBlt(dc, &tile, image, &visible, KIM_DRAW_VISIBLE_BANDS, rop, 0);
+  };
+  if (!mapper || !fill.GetTiling()) return stretch(RECT{min.x, min.y, max.x, max.y});
+
+  int32_t width = fill.GetTileWidth(), height = fill.GetTileHeight();
+  if (fill.GetKeepProportions() && width > 0 && height > 0) {
+    int32_t image_width = 0, image_height = 0;
+    fill.GetBitmapSize(&image_width, &image_height);
+    objects::geoFitSize(image_width, image_height, &width, &height);
+  }
+  const int32_t tile_width = std::max(1, mapper->absDBtoVWx(width));
+  const int32_t tile_height = std::max(1, mapper->absDBtoVWy(height));
+  const int32_t columns = (max.x - min.x + tile_width - 1) / tile_width;
+  const int32_t rows = (max.y - min.y + tile_height - 1) / tile_height;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t column = 0; column < columns; ++column) {
+      const LONG left = min.x + column * tile_width, top = min.y + row * tile_height;
+      stretch(RECT{left, top, left + tile_width, top + tile_height});
+    }
+  }
 }
 
 void PSPassThrough(HDC dc, const char* text) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing primitives on a device context, in device pixels: edit marks and handles, dotted
-// lines, line ends, and PostScript passed straight to a printer. Each one restores the pen,
+// lines, line ends, bitmap fills, and PostScript passed straight to a printer. Each one restores the pen,
 // brush and mode that the device context came in with and deletes what it made.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "platform/gdi/dc.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/styles.h"
 
 namespace vexport::view {
 
@@ -60,6 +61,15 @@ POINT GetLineEndInset(POINT end, POINT inner, int32_t kind, int32_t d, const CSc
 // `inset` when one is given.
 void DrawLineEnd(HDC dc, POINT end, POINT inner, int32_t kind, int32_t d, COLORREF colour,
                  const CScrMapper* mapper, const POINT* inset);
+
+// The fill's image from the document's bitmap store over the bounding box of the points: stretched
+// over the whole box without a mapper or when the fill is not tiled, else in tiles of the fill's
+// tile size (fitted to the image's proportions when the fill asks for it) laid row by row from
+// the box's top-left corner, the last ones whole. Only the image's bands that meet `source` are
+// drawn (null: all); SRCINVERT with `invert`, else SRCCOPY. Drawing with `invert`, filling a
+// polygon black and drawing with `invert` again confines the image to the polygon.
+void BmpFill(HDC dc, const CScrMapper* mapper, const POINT* points, int32_t count, const CFillStyle& fill,
+             const RECT* source, bool invert);
 
 // Sends text to a PostScript printer as one pass-through escape.
 void PSPassThrough(HDC dc, const char* text);

@@ -88,6 +88,69 @@ TEST(Curves, EllipseHasOneHundredTwentyOnePointsThroughTheSideMidpoints) {
   }
 }
 
+// numpy's 121 outline points of the ellipse in each quadrilateral: four quarter arcs between
+// the side midpoints (integer halves), controls 0.5547219 of the way towards the shared corner,
+// each arc evaluated at t = k/30; every rounding adds 0.5 and truncates.
+std::vector<POINT> NumpyEllipses(const std::vector<Curve>& quads) {
+  std::ostringstream corners;
+  for (const Curve& q : quads)
+    for (const POINT& p : q.p) corners << p.x << " " << p.y << " ";
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/python3",
+      {"-c",
+       "import numpy as np,sys\n"
+       "c=np.array(sys.argv[1].split(),dtype=np.float64).reshape(-1,4,2)\n"
+       "r=lambda v: np.trunc(v+0.5)\n"
+       "m=np.trunc((c+np.roll(c,-1,axis=1))/2)\n"
+       "t=np.arange(31)/30.0; u=1-t\n"
+       "w=np.stack([u**3,3*t*u**2,3*t**2*u,t**3],axis=1)\n"
+       "k=0.5547219; out=[]\n"
+       "for j in range(4):\n"
+       "  s=m[:,j]; e=m[:,(j+1)%4]; K=c[:,(j+1)%4]\n"
+       "  b=np.stack([s,r(s+k*(K-s)),r(e+k*(K-e)),e],axis=1)\n"
+       "  a=r(np.einsum('tj,qjd->qtd',w,b))\n"
+       "  out.append(a if j==3 else a[:,:30])\n"
+       "p=np.concatenate(out,axis=1).astype(np.int64)\n"
+       "print(' '.join(str(v) for v in p.ravel()))\n",
+       corners.str()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream in(run.out);
+  std::vector<POINT> points;
+  LONG x, y;
+  while (in >> x >> y) points.push_back({x, y});
+  return points;
+}
+
+TEST(Curves, EllipseArraysMatchNumpy) {
+  // Rotated rectangles about both signs of the origin, and skewed quadrilaterals.
+  std::mt19937 random(53);
+  std::uniform_int_distribution<int32_t> coordinate(-300000, 300000), size(1, 150000);
+  std::uniform_real_distribution<double> turn(0, 2 * M_PI);
+  std::vector<Curve> quads(30);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const POINT c{coordinate(random), coordinate(random)};
+    const double a = turn(random), w = size(random), h = size(random);
+    const double ux = std::cos(a), uy = std::sin(a);
+    const double corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+    for (int j = 0; j < 4; ++j) {
+      const double x = corners[j][0], y = corners[j][1];
+      quads[i].p[j] = {c.x + static_cast<LONG>(x * ux - y * uy), c.y + static_cast<LONG>(x * uy + y * ux)};
+      if (i % 3 == 2) quads[i].p[j].x += coordinate(random) / 4;
+    }
+  }
+  const std::vector<POINT> expected = NumpyEllipses(quads);
+  ASSERT_EQ(expected.size(), quads.size() * 121);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const POINT* q = quads[i].p;
+    const std::vector<POINT> out = geoEllipsePointsNew(q[0], q[1], q[2], q[3]);
+    ASSERT_EQ(out.size(), 121u);
+    for (size_t k = 0; k < out.size(); ++k) {
+      EXPECT_EQ(out[k].x, expected[i * 121 + k].x) << i << " " << k;
+      EXPECT_EQ(out[k].y, expected[i * 121 + k].y) << i << " " << k;
+    }
+  }
+}
+
 TEST(Curves, RectangleOutlinesByCornerKind) {
   const POINT c0{0, 0}, c1{1000, 0}, c2{1000, 600}, c3{0, 600};
   struct Case {

@@ -137,11 +137,16 @@ TEST(Geometry, CentroidsLeaveOutAClosingPoint) {
       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {5, 5}},  // closed: the repeat is not counted
       {{{0, 0}, {10, 0}, {11, 0}}, {7, 0}},                    // integer division
       {{{-7, 3}}, {-7, 3}},
+      {{{-1, 0}, {-2, 0}}, {-1, 0}},  // the division truncates toward zero
   };
   for (const Case& c : cases) {
-    const POINT centroid = geoCentroid(c.points.data(), static_cast<int32_t>(c.points.size()));
-    EXPECT_EQ(centroid.x, c.centroid.x) << c.points.size();
-    EXPECT_EQ(centroid.y, c.centroid.y) << c.points.size();
+    const int32_t count = static_cast<int32_t>(c.points.size());
+    POINT written{-1, -1};
+    geoCentroidTo(&written, c.points.data(), count);
+    for (const POINT& centroid : {geoCentroid(c.points.data(), count), written}) {
+      EXPECT_EQ(centroid.x, c.centroid.x) << c.points.size();
+      EXPECT_EQ(centroid.y, c.centroid.y) << c.points.size();
+    }
   }
 }
 

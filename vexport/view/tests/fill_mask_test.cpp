@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "vexport/view/gradient_fill.h"
+#include "vexport/view/tests/fill_image_fixture.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(FillMask, GreyLevelsFollowTheFillInsideTheObject) {
       {CFillStyle::kSquare, 60, 35, 250},
       {CFillStyle::kContour, 60, 35, 250},
       {CFillStyle::kSolid, 7, 30, 0},       // outside the object
-      {CFillStyle::kBitmap, 30, 30, 0},     // no bitmap store here: nothing painted
+      {CFillStyle::kBitmap, 30, 30, 0},     // no image bound: nothing painted
   };
   for (const Case& c : cases) {
     const HIMAGE image = RenderFillMask(object, image_rect, Style(c.type));
@@ -62,6 +63,20 @@ TEST(FillMask, GreyLevelsFollowTheFillInsideTheObject) {
     EXPECT_EQ(palette[c.grey].rgbRed, c.grey);
     KIMDeleteImage(image);
   }
+}
+
+TEST(FillMask, BitmapFillsStretchTheStoredImageOverTheObject) {
+  vexport::view::test::StoredFill stored("mask.kvd", RGB(40, 40, 40), RGB(200, 200, 200));
+  const RECT object{10, 10, 110, 60}, image_rect{5, 5, 125, 75};
+  const HIMAGE image = RenderFillMask(object, image_rect, stored.fill);
+  ASSERT_NE(image, 0u);
+  struct Case {
+    int x, y;  // in the object's coordinates
+    int grey;
+  } const cases[] = {{10, 10, 40}, {59, 59, 40}, {60, 10, 200}, {109, 59, 200}, {110, 30, 0}, {30, 60, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IndexAt(image, c.x - image_rect.left, c.y - image_rect.top), c.grey) << c.x << "," << c.y;
+  KIMDeleteImage(image);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing primitives on a real memory device context: marks that undo themselves when drawn
-// twice, line ends at their places, and PostScript sent through a capturing device context.
+// twice, line ends at their places, bitmap fills from a document's bitmap store laid as tiles,
+// and PostScript sent through a capturing device context.
 #include "vexport/view/primitives.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/escape.h"
 #include "platform/gdi/objects.h"
+#include "vexport/view/tests/fill_image_fixture.h"
 
 namespace {
 
@@ -228,6 +230,71 @@ TEST(Primitives, LineEndsByKind) {
   EXPECT_EQ(GetLineEndInset(POINT{100, 60}, POINT{0, 60}, 104, 5, nullptr).x, 0);  // no mapper
   EXPECT_EQ(GetLineEndInset(POINT{100, 60}, POINT{0, 60}, 103, 1, &mapper).x, 0);
   EXPECT_EQ(GetLineEndInset(POINT{0, 0}, POINT{0, 40}, 101, 5, &mapper).y, -5);
+}
+
+constexpr COLORREF kLeftInk = RGB(220, 30, 30), kRightInk = RGB(30, 30, 220), kGrey = RGB(90, 90, 90);
+
+RECT Union(const RECT& a, const RECT& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+TEST(Primitives, BitmapFillsStretchOrTileTheStoredImageOverTheShapesBox) {
+  vexport::view::test::StoredFill stored("tiles.kvd", kLeftInk, kRightInk);
+  CScrMapper mapper;  // one pixel per document unit
+  const RECT nothing{Canvas::kWidth, Canvas::kHeight, -1, -1};
+  struct Case {
+    const char* what;
+    bool mapper;
+    int32_t tiled, tile_width, tile_height, keep;
+    POINT far;          // the shape's corner opposite (20, 30)
+    const RECT* source;
+    RECT painted;       // right and bottom included
+    int tile_pixels;    // the width over which the image is stretched
+  };
+  const RECT first_column{20, 0, 28, 120};
+  const Case cases[] = {
+      {"not tiled", true, 0, 10, 6, 0, {45, 40}, nullptr, {20, 30, 44, 39}, 25},
+      {"no mapper", false, 1, 10, 6, 0, {45, 40}, nullptr, {20, 30, 44, 39}, 25},
+      {"tiles, the last ones whole", true, 1, 10, 6, 0, {45, 40}, nullptr, {20, 30, 49, 41}, 10},
+      {"tile fitted to the image", true, 1, 10, 12, 1, {45, 40}, nullptr, {20, 30, 49, 39}, 10},
+      {"shape smaller than a tile", true, 1, 10, 6, 0, {25, 33}, nullptr, {20, 30, 29, 35}, 10},
+      {"only what meets the source", true, 1, 10, 6, 0, {45, 40}, &first_column, {20, 30, 29, 41}, 10},
+      {"no rows", true, 1, 10, 6, 0, {45, 30}, nullptr, nothing, 10},
+  };
+  for (const Case& c : cases) {
+    stored.fill.SetExtra(2, c.tiled);
+    stored.fill.SetExtra(7, c.tile_width);
+    stored.fill.SetExtra(8, c.tile_height);
+    stored.fill.SetExtra(9, c.keep);
+    Canvas canvas;
+    const POINT shape[4] = {{20, 30}, {c.far.x, 30}, c.far, {20, c.far.y}};
+    BmpFill(canvas.dc(), c.mapper ? &mapper : nullptr, shape, 4, stored.fill, c.source, false);
+    const RECT painted = Union(canvas.BoxOf(kLeftInk), canvas.BoxOf(kRightInk));
+    ExpectBox(painted, c.painted, c.what);
+    // Each tile starts with the image's left pixel and ends with its right one.
+    for (LONG x = c.painted.left; x < c.painted.right; x += c.tile_pixels) {
+      EXPECT_EQ(GetPixel(canvas.dc(), x, c.painted.bottom), kLeftInk) << c.what << " " << x;
+      EXPECT_EQ(GetPixel(canvas.dc(), x + c.tile_pixels - 1, c.painted.top), kRightInk) << c.what << " " << x;
+    }
+  }
+}
+
+TEST(Primitives, InvertedBitmapFillsAroundABlackPolygonConfineTheImageToIt) {
+  vexport::view::test::StoredFill stored("confined.kvd", kLeftInk, kRightInk);
+  Canvas canvas;
+  const POINT box[4] = {{20, 20}, {120, 20}, {120, 100}, {20, 100}};
+  const POINT diamond[4] = {{70, 30}, {110, 60}, {70, 90}, {30, 60}};
+  BmpFill(canvas.dc(), nullptr, box, 4, stored.fill, nullptr, true);
+  {
+    const HGDIOBJ previous = SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+    FillQuad(canvas.dc(), diamond, RGB(0, 0, 0));
+    SelectObject(canvas.dc(), previous);
+  }
+  BmpFill(canvas.dc(), nullptr, box, 4, stored.fill, nullptr, true);
+  EXPECT_EQ(GetPixel(canvas.dc(), 50, 60), kLeftInk);
+  EXPECT_EQ(GetPixel(canvas.dc(), 90, 60), kRightInk);
+  for (const POINT& p : {POINT{25, 25}, POINT{115, 95}, POINT{30, 35}, POINT{150, 60}})
+    EXPECT_EQ(GetPixel(canvas.dc(), p.x, p.y), kGrey) << p.x << "," << p.y;
 }
 
 TEST(Primitives, PostScriptGoesThroughAsOneEscapeEach) {
