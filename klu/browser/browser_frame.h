@@ -360,6 +360,7 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnMetadataCommand(UINT id);
   void OnFindAndReplace();
   void OnStatistics();
+  void OnSignatureCheck();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.
