@@ -384,7 +384,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnAssignCommand(id) || OnSelectionCommand(id) ||
              OnLayoutCommand(id) || OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
-             OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id);
+             OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
+             OnExifBackupCommand(id);
   }
 }
 

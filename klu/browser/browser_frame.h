@@ -358,6 +358,7 @@ class CKluBrowser : public CFrameWnd,
   void OnAssignText();
   // Find and replace (10047) and the statistics (10106) of the photos concerned.
   BOOL OnMetadataCommand(UINT id);
+  BOOL OnExifBackupCommand(UINT id);
   void OnFindAndReplace();
   void OnStatistics();
   void OnSignatureCheck();
