@@ -359,6 +359,12 @@ class CKluBrowser : public CFrameWnd,
   // Find and replace (10047) and the statistics (10106) of the photos concerned.
   BOOL OnMetadataCommand(UINT id);
   BOOL OnExifBackupCommand(UINT id);
+  BOOL OnProfileSignatureCommand(UINT id);
+  // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
+  uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);
+  void OnProfileCommand(bool assign);
+  void OnSignPhotos();
+  void OnRemoveSignatures();
   void OnFindAndReplace();
   void OnStatistics();
   void OnSignatureCheck();

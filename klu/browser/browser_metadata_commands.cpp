@@ -4,7 +4,6 @@
 // and the signature check of the selected files.
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
-#include "klu/browser/frame/item_file_path.h"
 #include "klu/browser/item_collection.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/dialogs/find_replace/find_replace_dialog.h"
@@ -51,14 +50,10 @@ BOOL CKluBrowser::OnMetadataCommand(UINT id) {
   return TRUE;
 }
 
-// The files of the selection, checked with the signature preferences.
+// The selected photos, checked with the signature preferences.
 void CKluBrowser::OnSignatureCheck() {
   std::vector<std::wstring> files;
-  for (const auto& item : KluItemsOfList(m_folder.GetFolder(), KDA_LIST_SELECTION)) {
-    std::wstring path = FilePathOf(item.Get());
-    if (!path.empty()) files.push_back(std::move(path));
-  }
-  if (files.empty()) return;
+  CollectSelectedPhotos(files);
   const CKluCoordinator* options = GetCoordinator();
   CSignatureCheckDlg dialog(this);
   dialog.SetFiles(&files);
