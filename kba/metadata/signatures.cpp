@@ -113,8 +113,10 @@ uint32_t CheckChain(X509* signer, STACK_OF(X509) * certificates, uint32_t flags)
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   // Certificates signed with SHA-1 stay acceptable, as the signatures themselves use it.
   X509_VERIFY_PARAM_set_auth_level(parameters, 0);
-  X509_VERIFY_PARAM_set_flags(parameters, check.signer_only ? X509_V_FLAG_CRL_CHECK
-                                                            : X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+  if ((flags & kKimVerifyNoRevocation) == 0) {
+    X509_VERIFY_PARAM_set_flags(parameters, check.signer_only ? X509_V_FLAG_CRL_CHECK
+                                                              : X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+  }
   X509_STORE_CTX_set_app_data(context.get(), &check);
   X509_STORE_CTX_set_verify_cb(context.get(), CollectChainError);
   if (X509_verify_cert(context.get()) <= 0 && check.bits == 0) check.bits = kKimSignatureChainError;

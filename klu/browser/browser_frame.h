@@ -364,8 +364,16 @@ class CKluBrowser : public CFrameWnd,
   // The desktop wallpaper commands: the focused photo in a placement, and the wallpaper removed
   // after a question; a failure is told.
   BOOL OnWallpaperCommand(UINT id);
+  BOOL OnExifBackupCommand(UINT id);
+  BOOL OnProfileSignatureCommand(UINT id);
+  // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
+  uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);
+  void OnProfileCommand(bool assign);
+  void OnSignPhotos();
+  void OnRemoveSignatures();
   void OnFindAndReplace();
   void OnStatistics();
+  void OnSignatureCheck();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.

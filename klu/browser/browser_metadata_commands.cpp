@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's find-and-replace and statistics commands: each opens its dialog on the photos
-// concerned, the selected items or, without a selection, all items of the open folder.
+// The browser's find-and-replace and statistics commands, which open their dialogs on the
+// photos concerned (the selected items or, without a selection, all items of the open folder),
+// and the signature check of the selected files.
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/item_collection.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/dialogs/find_replace/find_replace_dialog.h"
+#include "klu/dialogs/signature_check/signature_check_dialog.h"
 #include "klu/dialogs/statistics/statistics_dialog.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr UINT kFindAndReplaceCommand = 10047;
 constexpr UINT kStatisticsCommand = 10106;
+constexpr UINT kSignatureCheckCommand = 10098;
 constexpr UINT kCaptionText = 31707, kSubfolderQuestion = 31708;
 // Find and replace works on files of the file system whose metadata can be read.
 constexpr uint32_t kFindReplaceFlags = KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_METADATA_READABLE;
@@ -34,14 +38,27 @@ std::vector<IKdaItem*> Pointers(const std::vector<kp::ComPtr<IKdaItem>>& items) 
 }  // namespace
 
 BOOL CKluBrowser::OnMetadataCommand(UINT id) {
-  if (id != kFindAndReplaceCommand && id != kStatisticsCommand) return FALSE;
+  if (id != kFindAndReplaceCommand && id != kStatisticsCommand && id != kSignatureCheckCommand) return FALSE;
   if (!m_folder.HasFolder()) return TRUE;
   if (id == kFindAndReplaceCommand) {
     OnFindAndReplace();
-  } else {
+  } else if (id == kStatisticsCommand) {
     OnStatistics();
+  } else {
+    OnSignatureCheck();
   }
   return TRUE;
+}
+
+// The selected photos, checked with the signature preferences.
+void CKluBrowser::OnSignatureCheck() {
+  std::vector<std::wstring> files;
+  CollectSelectedPhotos(files);
+  const CKluCoordinator* options = GetCoordinator();
+  CSignatureCheckDlg dialog(this);
+  dialog.SetFiles(&files);
+  dialog.SetOptions(options == nullptr || options->GetCheckRevoked(), options == nullptr || options->GetCheckSignerOnly());
+  dialog.DoModal();
 }
 
 void CKluBrowser::OnFindAndReplace() {

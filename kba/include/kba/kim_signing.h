@@ -43,8 +43,10 @@ inline constexpr uint32_t kKimSignatureRevocationFailed = 0x10;  // no list, or 
 inline constexpr uint32_t kKimSignatureChainError = 0x20;        // any other error, also revoked
 inline constexpr uint32_t kKimSignatureRevocationUnknown = 0x40;
 
-// Flag of VerifySignature: check the revocation of the signer's certificate only.
+// Flags of VerifySignature: check the revocation of the signer's certificate only; check no
+// revocation at all (no revocation bit is then set, and any other chain error keeps its bits).
 inline constexpr uint32_t kKimVerifySignerOnly = 0x1;
+inline constexpr uint32_t kKimVerifyNoRevocation = 0x2;
 
 // Signs `length` bytes with the certificate's key. `reserved` is 0. `*signature_length` is the
 // capacity of `signature` on the way in and the signature's length on the way out.
@@ -54,12 +56,13 @@ extern "C" KBA_API int SignData(const BYTE* data, uint32_t length, const KimCert
                                 BYTE* signature, uint32_t* signature_length);
 
 // Verifies a signature made by SignData over `length` bytes and writes the status bits; the
-// chain's revocation is checked for the signer only (kKimVerifySignerOnly) or for the whole
-// chain. A missing revocation list sets kKimSignatureRevocationFailed when the whole chain is
-// checked and kKimSignatureRevocationUnknown for the signer only; a revoked certificate sets
-// kKimSignatureRevocationFailed and kKimSignatureChainError. With `signer` not null it
-// receives the signer's certificate (freed by FreeCertificate) or null. Always 0; a null
-// status leaves everything undone.
+// chain's revocation is checked for the signer only (kKimVerifySignerOnly), for the whole chain,
+// or not at all (kKimVerifyNoRevocation). A missing revocation list sets
+// kKimSignatureRevocationFailed when the whole chain is checked and
+// kKimSignatureRevocationUnknown for the signer only; a revoked certificate sets
+// kKimSignatureRevocationFailed and kKimSignatureChainError. With `signer` not null it receives
+// the signer's certificate (freed by FreeCertificate) or null. Always 0; a null status leaves
+// everything undone.
 extern "C" KBA_API int VerifySignature(const BYTE* data, uint32_t length, const BYTE* signature,
                                        uint32_t signature_length, uint32_t flags, uint32_t* status,
                                        KimCertificate** signer);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the certificates of the signing tests in the folder given: a root authority, end
-# certificates (valid, expired, revoked) with PKCS #12 files of them, one locked by a password,
-# and the authority's revocation list naming the revoked one.
+# certificates (valid, expired, revoked, one whose issuer signature fails) with PKCS #12 files
+# of them, one locked by a password, and the authority's revocation list naming the revoked one.
 set -eu
 cd "$1"
 mkdir -p issued
@@ -43,9 +43,14 @@ issue() {  # name, common name, extra options of openssl ca
 issue signer "Valid Signer"
 issue expired "Expired Signer" -startdate 200101000000Z -enddate 210101000000Z
 issue revoked "Revoked Signer"
+# A certificate that names the root as its issuer but was signed by another key of that name.
+openssl genrsa -out forger.key 2048 2>/dev/null
+openssl req -x509 -new -key forger.key -subj "/O=Kelvo Tests/CN=Test Root" -days 3650 -out forger.pem
+openssl req -new -key signer.key -subj "/O=Kelvo Tests/CN=Forged Signer" -out forged.csr
+openssl x509 -req -in forged.csr -CA forger.pem -CAkey forger.key -set_serial 4242 -days 3650 -out forged.pem 2>/dev/null
 openssl ca -batch -config ca.cnf -revoke revoked.pem 2>/dev/null
 openssl ca -batch -config ca.cnf -gencrl -out ca.crl 2>/dev/null
-for name in signer expired revoked; do
+for name in signer expired revoked forged; do
   openssl pkcs12 -export -inkey signer.key -in "$name.pem" -certfile ca.pem -passout pass: -out "$name.p12"
 done
 openssl pkcs12 -export -inkey signer.key -in signer.pem -passout pass:s3cret -out locked.p12

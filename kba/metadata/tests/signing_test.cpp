@@ -162,6 +162,10 @@ TEST_F(Signing, StatusBitsOfTheChain) {
       {"no list, whole chain", "signer.pem", true, false, 0, false, kKimSignatureRevocationFailed},
       {"no list, signer only", "signer.pem", true, false, kKimVerifySignerOnly, false,
        kKimSignatureRevocationUnknown},
+      {"revoked, no revocation check", "revoked.pem", true, true, kKimVerifyNoRevocation, false, 0},
+      {"no list, no revocation check", "signer.pem", true, false, kKimVerifyNoRevocation, false, 0},
+      {"forged issuer signature, no revocation check", "forged.pem", true, true, kKimVerifyNoRevocation, false,
+       kKimSignatureChainError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,7 +49,9 @@ uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, c
   ForEachItemOf(shown.folder, selected, [&](IKdaItem* item) {
     uint32_t flags = 0;
     int32_t kind = 0;
-    if (!ItemQualifies(item, criteria, selected, KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK, &flags, &kind)) return;
+    const uint32_t mask = KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK | criteria.anyOfFlags;
+    if (!ItemQualifies(item, criteria, selected, mask, &flags, &kind)) return;
+    if (criteria.anyOfFlags != 0 && (flags & criteria.anyOfFlags) == 0) return;
     if (flags & KDA_ITEM_LINK) result |= kCollectedShortcuts;
     wchar_t path[kMaxPath] = {};
     BOOL isFile = FALSE;

@@ -32,6 +32,7 @@ struct ItemPathCriteria {
   bool anyFile = false;          // every file qualifies; folders too with selectedFolders and a selection
   bool selectedFolders = false;
   bool targetPaths = false;      // a shortcut's target path rather than its own
+  uint32_t anyOfFlags = 0;       // when set, only items with at least one of these item flags qualify
   uint64_t* totalSize = nullptr;  // when given, the sizes of the collected files are added
 };
 

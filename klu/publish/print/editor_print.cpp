@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/print/editor_print.h"
 
-#include "klu/publish/print/print_window_size.h"
+#include "klu/utils/stored_window_size.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/print/print_window_size.h"
+#include "klu/utils/stored_window_size.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The photo print dialog's stored size ("cx" and "cy" under its key).
+// A dialog's stored size ("cx" and "cy" under its key).
 #pragma once
 
 #include "platform/win/types.h"
