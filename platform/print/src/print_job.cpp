@@ -4,8 +4,6 @@
 // to the output file through a temporary file beside it.
 #include "platform/print/print_job.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/gdi_object.h"
+#include "platform/print/src/cairo_functions.h"
 #include "platform/print/src/cups_functions.h"
 #include "platform/print/src/destinations.h"
 #include "platform/win/errors.h"
@@ -29,6 +28,7 @@
 #include "platform/win/text.h"
 
 using kp::kernel::Guarded;
+using kp::print::Cairo;
 using kp::print::Cups;
 using kp::print::Destination;
 using kp::print::PageGeometry;
@@ -236,6 +236,10 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
   bool Printing() const { return sink_ != nullptr; }
 
   int Start(const DOCINFOW& info) {
+    if (!Cairo()) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return SP_ERROR;
+    }
     const std::string title = info.lpszDocName ? kp::WideToUtf8(info.lpszDocName) : std::string();
     const std::string output = info.lpszOutput ? kp::WideToUtf8(info.lpszOutput) : std::string();
     if (!output.empty()) {
@@ -248,10 +252,10 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
     if (!sink_) return SP_ERROR;
     const double width = Points(page_.landscape ? page_.media_length : page_.media_width);
     const double height = Points(page_.landscape ? page_.media_width : page_.media_length);
-    pdf_ = cairo_pdf_surface_create_for_stream(&WriteToSink, sink_.get(), width, height);
-    cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_ = cairo_create(pdf_);
-    if (cairo_status(cairo_) != CAIRO_STATUS_SUCCESS) {
+    pdf_ = Cairo()->cairo_pdf_surface_create_for_stream(&WriteToSink, sink_.get(), width, height);
+    Cairo()->cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_ = Cairo()->cairo_create(pdf_);
+    if (Cairo()->cairo_status(cairo_) != CAIRO_STATUS_SUCCESS) {
       Abort();
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return SP_ERROR;
@@ -286,27 +290,27 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
     const int width = std::max(1, page_.printable_width);
     const int height = std::max(1, page_.printable_height);
     cairo_surface_t* image =
-        cairo_image_surface_create_for_data(page_bits_, CAIRO_FORMAT_RGB24, width, height, width * 4);
-    cairo_save(cairo_);
-    cairo_scale(cairo_, 72.0 / page_.x_dpi, 72.0 / page_.y_dpi);
-    cairo_set_source_surface(cairo_, image, page_.offset_x, page_.offset_y);
-    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
-    cairo_paint(cairo_);
-    cairo_restore(cairo_);
-    cairo_show_page(cairo_);
-    cairo_surface_destroy(image);
+        Cairo()->cairo_image_surface_create_for_data(page_bits_, CAIRO_FORMAT_RGB24, width, height, width * 4);
+    Cairo()->cairo_save(cairo_);
+    Cairo()->cairo_scale(cairo_, 72.0 / page_.x_dpi, 72.0 / page_.y_dpi);
+    Cairo()->cairo_set_source_surface(cairo_, image, page_.offset_x, page_.offset_y);
+    Cairo()->cairo_pattern_set_filter(Cairo()->cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
+    Cairo()->cairo_paint(cairo_);
+    Cairo()->cairo_restore(cairo_);
+    Cairo()->cairo_show_page(cairo_);
+    Cairo()->cairo_surface_destroy(image);
     DropPage(dc);
-    return cairo_status(cairo_) == CAIRO_STATUS_SUCCESS;
+    return Cairo()->cairo_status(cairo_) == CAIRO_STATUS_SUCCESS;
   }
 
   bool Finish(kp::gdi::DeviceContext& dc) {
     DropPage(dc);
     if (!Printing()) return false;
-    cairo_destroy(cairo_);
+    Cairo()->cairo_destroy(cairo_);
     cairo_ = nullptr;
-    cairo_surface_finish(pdf_);
-    const bool made = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(pdf_);
+    Cairo()->cairo_surface_finish(pdf_);
+    const bool made = Cairo()->cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
+    Cairo()->cairo_surface_destroy(pdf_);
     pdf_ = nullptr;
     const bool closed = made && sink_->Close();
     if (!made) sink_->Cancel();
@@ -319,8 +323,8 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
   void Abort(kp::gdi::DeviceContext* dc = nullptr) {
     if (dc) DropPage(*dc);
     if (sink_) sink_->Cancel();
-    if (cairo_) cairo_destroy(cairo_);
-    if (pdf_) cairo_surface_destroy(pdf_);  // the stream's last bytes go to a cancelled sink
+    if (cairo_) Cairo()->cairo_destroy(cairo_);
+    if (pdf_) Cairo()->cairo_surface_destroy(pdf_);  // the stream's last bytes go to a cancelled sink
     cairo_ = nullptr;
     pdf_ = nullptr;
     sink_.reset();
