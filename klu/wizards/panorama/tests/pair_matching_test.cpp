@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,65 @@ TEST_F(PairMatching, PreviewAndThirdsMatchingKeepOnlyTheTrueOffset) {
       EXPECT_NEAR(matcher.pairs[i].xA - matcher.pairs[i].xB, c.dx, 0.5) << i;
       EXPECT_NEAR(matcher.pairs[i].yA - matcher.pairs[i].yB, c.dy, 0.5) << i;
     }
+  }
+}
+
+// One point's partner, found by each single-point search: B shows A moved by (-6, 4) for the
+// pure shifts, and turned by 1.5 degrees for the rotated estimate; the panorama pair has B's
+// pixel (x, y) at A's (x + 240, y + 14).
+TEST_F(PairMatching, SinglePointsFindTheirPartners) {
+  KimImageRef a(Cut(300, 100, 0, 0, 0)), shifted(Cut(300, 100, 0, 6, -4)), turned(Cut(300, 100, 1.5, -9, 7));
+  KimImageRef left(Cut(300, 200, 0, 0, 0)), right(Cut(540, 214, 0, 0, 0));
+  using Search = std::function<int(CPointMatcher&, const float*, float*)>;
+  struct Case {
+    const char* name;
+    HIMAGE b;
+    float source[2], start[2], expected[2];
+    bool exact;  // else within a pixel, or (for the misled window) anywhere but there
+    Search search;
+  };
+  double tx = 150, ty = 120;
+  RotateIntoA(&tx, &ty, 200, 150, -9, 7, -1.5);
+  const float turnedX = static_cast<float>(tx), turnedY = static_cast<float>(ty);
+  const Case cases[] = {
+      {"n x n, B to A", shifted.Get(), {150, 120}, {157, 115}, {156, 116}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointN(3, 20, 1, s, t); }},
+      {"n x n, A to B", shifted.Get(), {156, 116}, {151, 119}, {150, 120}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointN(3, 20, 2, s, t); }},
+      {"snap onto itself", shifted.Get(), {150, 120}, {156, 116}, {156, 116}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.SnapPoint(s, t, 1, 5); }},
+      {"snap a dropped point", shifted.Get(), {150, 120}, {159, 112}, {156, 116}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.SnapPoint(s, t, 1, 5); }},
+      {"around the source", shifted.Get(), {150, 120}, {0, 0}, {156, 116}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPoint(s, t, 1, 9); }},
+      {"no estimate", shifted.Get(), {150, 120}, {0, 0}, {156, 116}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchRotatedPoint(s, t, 1, 9, 0, 0, 0); }},
+      {"estimate, B to A", turned.Get(), {150, 120}, {0, 0}, {turnedX, turnedY}, false,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchRotatedPoint(s, t, 1, 40, -1.5, -9, 7); }},
+      {"estimate, A to B", turned.Get(), {turnedX, turnedY}, {0, 0}, {150, 120}, false,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchRotatedPoint(s, t, 2, 40, -1.5, -9, 7); }},
+      {"overlap strip, B to A", right.Get(), {60, 150}, {0, 0}, {300, 164}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointInOverlap(s, t, 1, 0, 0); }},
+      {"overlap strip, A to B", right.Get(), {300, 164}, {0, 0}, {60, 150}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointInOverlap(s, t, 2, 0, 0); }},
+      {"offset window", right.Get(), {60, 150}, {0, 0}, {300, 164}, true,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointInOverlap(s, t, 1, 235, 14); }},
+      {"misled offset window", right.Get(), {60, 150}, {0, 0}, {300, 164}, false,
+       [](CPointMatcher& m, const float* s, float* t) { return m.MatchPointInOverlap(s, t, 1, 270, 14); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPointMatcher matcher;
+    matcher.SetImages(c.b == right.Get() ? left.Get() : a.Get(), c.b, 1);
+    float target[2] = {c.start[0], c.start[1]};
+    const int found = c.search(matcher, c.source, target);
+    const double off = std::hypot(target[0] - c.expected[0], target[1] - c.expected[1]);
+    if (std::string(c.name) == "misled offset window") {
+      EXPECT_GT(off, 10);
+      continue;
+    }
+    ASSERT_EQ(found, 1);
+    EXPECT_LE(off, c.exact ? 0 : 1) << target[0] << "," << target[1];
   }
 }
 
