@@ -127,6 +127,16 @@ class CPointMatcher {
   int MatchRotatedPoint(const float source[2], float target[2], int direction, int radius, double degrees,
                         double shiftX, double shiftY);
 
+  // Pairs of two projected and placed neighbours, refined: corners in the middle of B's part of
+  // the overlap are searched in A a few pixels around where the projections and the placement
+  // put them, skipping corners on uncovered or disagreeing parts of the difference image (in
+  // B's projected grid) and matches whose displacement or brightness stands out; up to 12
+  // pairs spread evenly along the overlap are stored and counted. offsetX/Y: B's projected
+  // photo relative to A's; placementX/Y: added to B's projected grid to reach A's; the shifts
+  // and angles (degrees) are each photo's projection parameters; stacked: B below A.
+  int MatchProjectedOverlap(double offsetX, double offsetY, int placementX, int placementY, double shiftA,
+                            double angleB, double angleA, double shiftB, HIMAGE diff, int stacked);
+
  private:
   int MatchOverlap(bool vertical, int overlap, int tolerance, int votesNeeded);
   int AppendAgreeing(const sOffsetVotes& votes, int cluster, const MatchedPair* matches, int count, float toleranceX,

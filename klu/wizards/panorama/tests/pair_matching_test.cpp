@@ -13,6 +13,8 @@
 
 #include "kba/kim_image_ref.h"
 #include "klu/wizards/panorama/alignment_names.h"
+#include "klu/wizards/panorama/cylindrical_projection.h"
+#include "klu/wizards/panorama/overlap_analysis.h"
 #include "klu/wizards/panorama/plane_geometry.h"
 #include "klu/wizards/panorama/point_matcher.h"
 #include "tests/support/picture_files.h"
@@ -215,6 +217,61 @@ TEST_F(PairMatching, SinglePointsFindTheirPartners) {
     }
     ASSERT_EQ(found, 1);
     EXPECT_LE(off, c.exact ? 0 : 1) << target[0] << "," << target[1];
+  }
+}
+
+// Neighbours projected at a long focal length (nearly flat) and placed at their true offset: the
+// refined pairs carry that offset and spread over the four bands along the overlap; uncovered
+// parts of the difference image give no pairs.
+TEST_F(PairMatching, ProjectedOverlapPairsSpreadAlongTheSeam) {
+  struct Case {
+    const char* name;
+    bool stacked;
+    int dx, dy;
+    int blankRows;     // rows of the difference image marked uncovered from the top
+    double offsetX;    // B's projected photo relative to A's, as the caller gives it
+    int fewestPairs;
+  };
+  const Case cases[] = {
+      {"side by side", false, 240, 14, 0, 240, 12},
+      {"stacked", true, 9, 170, 0, 9, 12},
+      {"first band uncovered", false, 240, 14, 80, 240, 4},
+      {"all uncovered", false, 240, 14, 1000, 240, 0},
+      {"no overlap", false, 240, 14, 0, 400, 0},
+  };
+  constexpr int kFocal = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KimImageRef a(Cut(300, 100, 0, 0, 0)), b(Cut(300 + c.dx, 100 + c.dy, 0, 0, 0));
+    KimImageRef projectedA(ProjectImage(a.Get(), kFocal, 0, 0)), projectedB(ProjectImage(b.Get(), kFocal, 0, 0));
+    KimImageRef diff(c.stacked ? MakeDiffImageV(projectedA.Get(), projectedB.Get(), c.dx, c.dy, 0, 0)
+                               : MakeDiffImageH(projectedA.Get(), projectedB.Get(), c.dx, c.dy, 0, 0));
+    ASSERT_TRUE(diff.Get());
+    for (int y = 0; y < std::min(c.blankRows, KIMHeight(diff.Get())); ++y)
+      std::fill_n(imageops_test::Row(diff.Get(), y), 3 * KIMWidth(diff.Get()), BYTE{254});
+    CPointMatcher matcher;
+    matcher.SetImages(a.Get(), b.Get(), 1);
+    matcher.SetParameters(50, 20, kFocal, 90.0);
+    const int stored = matcher.MatchProjectedOverlap(c.offsetX, c.dy, c.dx, c.dy, 0, 0, 0, 0, diff.Get(), c.stacked);
+    EXPECT_EQ(stored, matcher.pairCount);
+    if (c.fewestPairs == 0) {
+      EXPECT_EQ(stored, 0);
+      continue;
+    }
+    EXPECT_GE(stored, c.fewestPairs);
+    EXPECT_LE(stored, 12);
+    int bands[4] = {};
+    for (int i = 0; i < matcher.pairCount; ++i) {
+      const MatchedPair& p = matcher.pairs[i];
+      EXPECT_NEAR(p.xA - p.xB, c.dx, 0.5) << i;
+      EXPECT_NEAR(p.yA - p.yB, c.dy, 0.5) << i;
+      EXPECT_GE(p.yB, c.blankRows) << i;
+      // Bands of 66 (side by side) or 93 (stacked) pixels along the seam, from 10.
+      const float along = c.stacked ? p.xB : p.yB;
+      ++bands[std::clamp(static_cast<int>((along - 10) / (c.stacked ? 93 : 66)), 0, 3)];
+    }
+    if (c.blankRows == 0)
+      EXPECT_EQ(*std::max_element(bands, bands + 4) - *std::min_element(bands, bands + 4), 0);
   }
 }
 
