@@ -68,7 +68,8 @@ int CPointMatcher::AppendAgreeing(const sOffsetVotes& votes, int cluster, const 
   int appended = 0;
   for (int i = 0; i < count && pairCount < 100; ++i) {
     const MatchedPair& m = matches[i];
-    if (std::fabs(m.xA - m.xB - votes.x[cluster]) > toleranceX || std::fabs(m.yA - m.yB - votes.y[cluster]) > toleranceY)
+    if (std::fabs(m.xA - m.xB - votes.x[cluster]) > toleranceX ||
+        std::fabs(m.yA - m.yB - votes.y[cluster]) > toleranceY)
       continue;
     pairs[pairCount++] = m;
     ++appended;
@@ -195,7 +196,8 @@ int CPointMatcher::MatchQuadrants(int radius) {
   CornerPoint corners[4][10];
   int found[4] = {};
   for (int k = 0; k < 4; ++k)
-    if (w > 0 && h > 0) found[k] = DetectSpreadCorners(imageB, 20 + (k % 2) * w, 20 + (k / 2) * h, w, h, corners[k], 10);
+    if (w > 0 && h > 0)
+      found[k] = DetectSpreadCorners(imageB, 20 + (k % 2) * w, 20 + (k / 2) * h, w, h, corners[k], 10);
   std::vector<MatchedPair> matches;
   for (int rank = 0; rank < 10; ++rank) {
     for (int k = 0; k < 4; ++k) {

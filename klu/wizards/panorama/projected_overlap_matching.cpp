@@ -130,7 +130,8 @@ int CPointMatcher::MatchProjectedOverlap(double offsetX, double offsetY, int pla
     matches.push_back({{r.x, r.y, c.x, c.y}, dx, dy, r.offset, false, false});
   }
   if (matches.empty()) return 0;
-  const int sx = horizontal.FullestWindow(2, 5), sy = vertical.FullestWindow(1, 3), so = brightness.FullestWindow(5, 10);
+  const int sx = horizontal.FullestWindow(2, 5), sy = vertical.FullestWindow(1, 3);
+  const int so = brightness.FullestWindow(5, 10);
   for (ProjectedMatch& m : matches)
     m.removed = m.dx < sx - 1 || m.dx > sx + 6 || m.dy < sy - 1 || m.dy > sy + 4 || m.offset < so - 5 ||
                 m.offset > so + 15;

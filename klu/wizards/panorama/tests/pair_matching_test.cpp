@@ -40,12 +40,14 @@ class PairMatching : public testing::Test {
   // The w x h cut at (left, top) of the picture turned by `roll` degrees (clockwise on the
   // screen) about the cut's centre, then shifted by (dx, dy): pixel u of the cut shows what the
   // plain cut at (left, top) shows at R(-roll)(u - c) + c + (dx, dy), c = (w / 2, h / 2).
+  // Sampled bilinearly with no further filter, so a pure whole-pixel shift copies pixels exactly.
   static HIMAGE Cut(int left, int top, double roll, double dx, double dy, int w = kWidth, int h = kHeight) {
     const fs::path out = *dir_ / ("cut" + std::to_string(serial_++) + ".ppm");
     const double nx = left + w / 2 + 0.5, ny = top + h / 2 + 0.5;
     const std::string srt = std::to_string(nx + dx) + "," + std::to_string(ny + dy) + " 1 " + std::to_string(roll) +
                             " " + std::to_string(nx) + "," + std::to_string(ny);
-    RunTool({"convert", (*dir_ / "scene.ppm").string(), "-virtual-pixel", "edge", "-filter", "point", "-interpolate", "bilinear", "-distort", "SRT", srt, "-crop",
+    RunTool({"convert", (*dir_ / "scene.ppm").string(), "-virtual-pixel", "edge", "-filter", "point", "-interpolate",
+             "bilinear", "-distort", "SRT", srt, "-crop",
              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(left) + "+" + std::to_string(top),
              "+repage", "-depth", "8", out.string()});
     return ReadPicture(out);
@@ -152,7 +154,8 @@ TEST_F(PairMatching, PreviewAndThirdsMatchingKeepOnlyTheTrueOffset) {
     CPointMatcher matcher;
     matcher.SetImages(a.Get(), b.Get(), 1);
     const std::string name = c.name;
-    const int stored = name == "thirds" ? matcher.MatchThirds(50, 30) : matcher.MatchOverlapFast(name == "fast stacked");
+    const int stored =
+        name == "thirds" ? matcher.MatchThirds(50, 30) : matcher.MatchOverlapFast(name == "fast stacked");
     ASSERT_GE(stored, 2);
     for (int i = 0; i < matcher.pairCount; ++i) {
       EXPECT_NEAR(matcher.pairs[i].xA - matcher.pairs[i].xB, c.dx, 0.5) << i;

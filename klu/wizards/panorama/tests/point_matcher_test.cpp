@@ -30,7 +30,6 @@ HIMAGE GreyPhoto(int w, int h, const std::function<int(int, int)>& value) {
   return image;
 }
 
-
 TEST(PointMatcher, SetUpAndPairList) {
   CPointMatcher matcher;
   matcher.overlapPercent = 3, matcher.angleLimit = 1;
