@@ -225,22 +225,24 @@ TEST_F(PairMatching, SinglePointsFindTheirPartners) {
 
 // Neighbours projected at a long focal length (nearly flat) and placed at their true offset: the
 // refined pairs carry that offset and spread over the four bands along the overlap; uncovered
-// parts of the difference image give no pairs.
+// parts of the difference image give no pairs, nor does a band whose matches stand out.
 TEST_F(PairMatching, ProjectedOverlapPairsSpreadAlongTheSeam) {
   struct Case {
     const char* name;
     bool stacked;
     int dx, dy;
     int blankRows;     // rows of the difference image marked uncovered from the top
+    bool slidLastBand; // B's last band shows the picture 3 rows higher than the rest of B
     double offsetX;    // B's projected photo relative to A's, as the caller gives it
     int fewestPairs;
   };
   const Case cases[] = {
-      {"side by side", false, 240, 14, 0, 240, 12},
-      {"stacked", true, 9, 170, 0, 9, 12},
-      {"first band uncovered", false, 240, 14, 80, 240, 4},
-      {"all uncovered", false, 240, 14, 1000, 240, 0},
-      {"no overlap", false, 240, 14, 0, 400, 0},
+      {"side by side", false, 240, 14, 0, false, 240, 12},
+      {"stacked", true, 9, 170, 0, false, 9, 12},
+      {"first band uncovered", false, 240, 14, 80, false, 240, 4},
+      {"last band slid", false, 240, 14, 0, true, 240, 4},
+      {"all uncovered", false, 240, 14, 1000, false, 240, 0},
+      {"no overlap", false, 240, 14, 0, false, 400, 0},
   };
   constexpr int kFocal = 600;
   for (const Case& c : cases) {
@@ -250,6 +252,13 @@ TEST_F(PairMatching, ProjectedOverlapPairsSpreadAlongTheSeam) {
     KimImageRef diff(c.stacked ? MakeDiffImageV(projectedA.Get(), projectedB.Get(), c.dx, c.dy, 0, 0)
                                : MakeDiffImageH(projectedA.Get(), projectedB.Get(), c.dx, c.dy, 0, 0));
     ASSERT_TRUE(diff.Get());
+    // After the difference image is made, so that only the displacements tell the band apart.
+    // Bands of 66 rows from row 10: the last starts at 208.
+    if (c.slidLastBand) {
+      KimImageRef higher(Cut(300 + c.dx, 100 + c.dy - 3, 0, 0, 0));
+      for (int y = 208; y < kHeight; ++y)
+        std::copy_n(imageops_test::Row(higher.Get(), y), 3 * kWidth, imageops_test::Row(b.Get(), y));
+    }
     for (int y = 0; y < std::min(c.blankRows, KIMHeight(diff.Get())); ++y)
       std::fill_n(imageops_test::Row(diff.Get(), y), 3 * KIMWidth(diff.Get()), BYTE{254});
     CPointMatcher matcher;
@@ -269,11 +278,12 @@ TEST_F(PairMatching, ProjectedOverlapPairsSpreadAlongTheSeam) {
       EXPECT_NEAR(p.xA - p.xB, c.dx, 0.5) << i;
       EXPECT_NEAR(p.yA - p.yB, c.dy, 0.5) << i;
       EXPECT_GE(p.yB, c.blankRows) << i;
+      if (c.slidLastBand) EXPECT_LT(p.yB, 208) << i;
       // Bands of 66 (side by side) or 93 (stacked) pixels along the seam, from 10.
       const float along = c.stacked ? p.xB : p.yB;
       ++bands[std::clamp(static_cast<int>((along - 10) / (c.stacked ? 93 : 66)), 0, 3)];
     }
-    if (c.blankRows == 0)
+    if (c.blankRows == 0 && !c.slidLastBand)
       EXPECT_EQ(*std::max_element(bands, bands + 4) - *std::min_element(bands, bands + 4), 0);
   }
 }
