@@ -163,6 +163,13 @@ ProjectedPoint ProjectPoint(int w, int h, float x, float y, int focal35, double 
   return {p.x - minX, maxY - p.y};
 }
 
+ProjectedPoint UnprojectGridPoint(int w, int h, ProjectedPoint grid, int focal35, double shift, double rollDegrees) {
+  const double roll = rollDegrees * kRadiansPerDegree;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0, width = 0, height = 0;
+  GetProjectedBounds(w, h, focal35, shift, roll, &minX, &minY, &maxX, &maxY, &width, &height);
+  return UnprojectPoint(w, h, grid.x + minX, maxY - grid.y, FocalLengthInPixels(w, h, focal35), shift, roll);
+}
+
 HIMAGE ProjectImage(HIMAGE source, int focal35, double shift, double rollDegrees) {
   const int depth = source ? KIMbpp(source) : 0;
   if (depth != 24 && depth != 48) return 0;

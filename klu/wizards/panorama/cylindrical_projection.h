@@ -32,6 +32,8 @@ void GetProjectedBounds(int w, int h, int focal35, double shift, double rollRadi
 
 // Where a source point lands in the pixel grid of ProjectImage's result for the same parameters.
 ProjectedPoint ProjectPoint(int w, int h, float x, float y, int focal35, double shift, double rollDegrees);
+// The source point of a point of that pixel grid: ProjectPoint undone.
+ProjectedPoint UnprojectGridPoint(int w, int h, ProjectedPoint grid, int focal35, double shift, double rollDegrees);
 
 // A new image of the source's depth (24 or 48 bits) holding the projected photo, sampled
 // bilinearly; 0 for another depth or when the image cannot be created. The caller frees it with

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "klu/wizards/panorama/offset_votes.h"
 
 // The best position of a patch search: the centre of the position in the searched photo, its
 // score (lower is better) and the brightness offset (reference grey minus candidate grey).
@@ -34,6 +35,7 @@ class CPointMatcher {
   // 10 pixels left of it, above it, right of it and below it; and one 8 x 8 patch.
   BYTE patches[5][100] = {};
   BYTE patch8[64] = {};
+  BYTE patchN[50 * 50] = {};  // the n x n patch of the given-point and single-point searches
   MatchedPair pairs[100] = {};
   int pairCount = 0;
   HIMAGE imageA = 0, imageB = 0;
@@ -81,4 +83,68 @@ class CPointMatcher {
   // distance of 10 (answers how many were written).
   int DetectCorners(HIMAGE image, int x0, int y0, int w, int h, float threshold, CornerPoint* corners, int n) const;
   int DetectSpreadCorners(HIMAGE image, int x0, int y0, int w, int h, CornerPoint* corners, int n) const;
+  // The reference patch at the point and its four neighbours 10 pixels left, above, right and below.
+  void GrabPatchAndNeighbours(HIMAGE image, float x, float y);
+
+  // Automatic matching of B's corners in A: each fills the pair list with the matches that agree
+  // with the offset most of them vote for and answers how many it stored (0: none agreed).
+  // Side by side (B right of A) or stacked (B below A), with the overlap and the vertical (or
+  // horizontal) tolerance in percent of B (-1: the matcher's tolerance) and the votes needed
+  // (-1: 3).
+  int MatchHorizontalOverlap(int overlap, int tolerance, int votesNeeded);
+  int MatchVerticalOverlap(int overlap, int tolerance, int votesNeeded);
+  // Small previews, 8 x 8 patches from three strips along B's left (vertical: top) edge.
+  int MatchOverlapFast(int vertical);
+  // Photos that overlap almost entirely, each third of B agreeing on its own; answers the pair count.
+  int MatchThirds(int radiusX, int radiusY);
+  // Exposures of one scene: corners spread over B's four quadrants, each searched +-radius around itself.
+  int MatchQuadrants(int radius);
+  // Given points of B, each searched with an n x n patch +-radius around its position predicted
+  // by the rotation (degrees) and shift; every match is kept when four agree.
+  int MatchGivenPoints(int radius, double shiftX, double shiftY, double degrees, int n, const POINT* points,
+                       int count);
+
+  // The shift and rotation (degrees) from B to A of the pair list, stored in the matcher and
+  // handed out; 0 (estimate unchanged) with too few pairs. The first clamps the rotation to
+  // +-largest and, when it exceeds the limit, moves every pair's B point onto the canvas of B
+  // rotated by it and takes the shift from there (else the rotation is 0); the second takes the
+  // shift after rotating B's points about B's centre, and accepts one pair when singlePair.
+  int EstimateShiftAndRotation(double* shiftOutX, double* shiftOutY, double* degrees, double limit, double largest);
+  int EstimateAlignment(double* shiftOutX, double* shiftOutY, double* degrees, int singlePair);
+
+  // One point's partner: direction 1 takes the point in B and searches A, any other value the
+  // reverse. Each answers 1 with the target written, 0 leaving it to the caller.
+  // An n x n patch searched +-radius around the target's own position.
+  int MatchPointN(int radius, int n, int direction, const float source[2], float target[2]);
+  // In the expected overlap strip, or +-20 around the point moved by the given offset.
+  int MatchPointInOverlap(const float source[2], float target[2], int direction, int offsetX, int offsetY);
+  // Pulls a dropped point onto the best position of the source's patch within +-radius.
+  int SnapPoint(const float source[2], float point[2], int direction, int radius);
+  // +-radius (top-left positions) around the source point.
+  int MatchPoint(const float source[2], float target[2], int direction, int radius);
+  // Around the source point mapped by a known rotation (degrees) and shift, +-3 (+-6 with a pure
+  // shift); with neither, +-radius around the source point itself.
+  int MatchRotatedPoint(const float source[2], float target[2], int direction, int radius, double degrees,
+                        double shiftX, double shiftY);
+
+  // Pairs of two projected and placed neighbours, refined: corners in the middle of B's part of
+  // the overlap are searched in A a few pixels around where the projections and the placement
+  // put them, skipping corners on uncovered or disagreeing parts of the difference image (in
+  // B's projected grid) and matches whose displacement or brightness stands out; up to 12
+  // pairs spread evenly along the overlap are stored and counted. offsetX/Y: B's projected
+  // photo relative to A's; placementX/Y: added to B's projected grid to reach A's; the shifts
+  // and angles (degrees) are each photo's projection parameters; stacked: B below A.
+  int MatchProjectedOverlap(double offsetX, double offsetY, int placementX, int placementY, double shiftA,
+                            double angleB, double angleA, double shiftB, HIMAGE diff, int stacked);
+
+ private:
+  int MatchOverlap(bool vertical, int overlap, int tolerance, int votesNeeded);
+  int AppendAgreeing(const sOffsetVotes& votes, int cluster, const MatchedPair* matches, int count, float toleranceX,
+                     float toleranceY);
+  double PairRotation() const;
 };
+
+// Where a point of B lies in A when B is rotated about (cx, cy) by the angle (degrees, clockwise
+// on the screen) and then shifted; and back.
+void RotateIntoA(double* x, double* y, double cx, double cy, double shiftX, double shiftY, double degrees);
+void RotateBackFromA(double* x, double* y, double cx, double cy, double shiftX, double shiftY, double degrees);

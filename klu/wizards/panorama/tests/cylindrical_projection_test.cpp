@@ -49,6 +49,9 @@ TEST(CylindricalProjection, ProjectPointIsUndoneByUnprojectPoint) {
         const ProjectedPoint back = UnprojectPoint(s.w, s.h, grid.x + minX, maxY - grid.y, F, s.shift, roll);
         EXPECT_NEAR(back.x, x, 2e-3) << s.focal35 << " " << s.shift << " " << s.rollDegrees;
         EXPECT_NEAR(back.y, y, 2e-3) << s.focal35 << " " << s.shift << " " << s.rollDegrees;
+        const ProjectedPoint fromGrid = UnprojectGridPoint(s.w, s.h, grid, s.focal35, s.shift, s.rollDegrees);
+        EXPECT_EQ(fromGrid.x, back.x);
+        EXPECT_EQ(fromGrid.y, back.y);
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/kim_image_ref.h"
+#include "klu/wizards/panorama/tests/fine_detail.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ HIMAGE GreyPhoto(int w, int h, const std::function<int(int, int)>& value) {
   return image;
 }
 
-// Fine detail: every pixel its own value in 40..215, so no two positions look alike.
-int Texture(int x, int y) {
-  uint32_t v = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
-  v ^= v >> 16, v *= 0x7FEB352Du, v ^= v >> 15, v *= 0x846CA68Bu, v ^= v >> 16;
-  return 40 + static_cast<int>(v % 176);
-}
-
 TEST(PointMatcher, SetUpAndPairList) {
   CPointMatcher matcher;
   matcher.overlapPercent = 3, matcher.angleLimit = 1;
@@ -45,7 +39,7 @@ TEST(PointMatcher, SetUpAndPairList) {
   EXPECT_EQ(matcher.angleLimit, 90.0);
   const float a[6] = {1, 2, 3, 4, 5, 6}, b[6] = {7, 8, 9, 10, 11, 12};
   matcher.SetPointPairs(a, b, 3);
-  KimImageRef photo(GreyPhoto(30, 20, Texture));
+  KimImageRef photo(GreyPhoto(30, 20, FineDetail));
   matcher.SetImages(photo.Get(), photo.Get(), 0);
   EXPECT_EQ(matcher.widthB, 30);
   EXPECT_EQ(matcher.heightA, 20);
@@ -88,11 +82,11 @@ TEST(PointMatcher, PatchesNearTheEdgeAreBlank) {
 // patches (differences all 0) take the lowest run holding 0, s = -24, so the offset is -11 and
 // the score 100 x 11; a photo 20 darker gives s = -4, offset 9, and again 1100.
 TEST(PointMatcher, BrightnessOffsetOfTheBestPosition) {
-  KimImageRef photo(GreyPhoto(80, 60, Texture));
+  KimImageRef photo(GreyPhoto(80, 60, FineDetail));
   CPointMatcher matcher;
   matcher.GrabPatch10(photo.Get(), 40, 30, matcher.patches[0]);
   for (const int darker : {0, 20}) {
-    KimImageRef searched(GreyPhoto(80, 60, [&](int x, int y) { return Texture(x, y) - darker; }));
+    KimImageRef searched(GreyPhoto(80, 60, [&](int x, int y) { return FineDetail(x, y) - darker; }));
     MatchResult result{};
     ASSERT_EQ(matcher.FindPatch10(searched.Get(), 0, 79, 0, 59, &result, 0), 1);
     EXPECT_EQ(result.x, 40);
@@ -103,7 +97,7 @@ TEST(PointMatcher, BrightnessOffsetOfTheBestPosition) {
 }
 
 TEST(PointMatcher, TheSearchRectangleIsClampedToThePatchMargins) {
-  KimImageRef photo(GreyPhoto(80, 60, Texture));
+  KimImageRef photo(GreyPhoto(80, 60, FineDetail));
   CPointMatcher matcher;
   matcher.GrabPatch10(photo.Get(), 16, 30, matcher.patches[0]);
   const float neighbours[4][2] = {{-10, 0}, {0, -10}, {10, 0}, {0, 10}};
@@ -124,10 +118,10 @@ TEST(PointMatcher, TheSearchRectangleIsClampedToThePatchMargins) {
 // of the same grey photo and the patch with the brightness difference removed.
 TEST(PointMatcher, PatchSearchFindsOpenCvsBestPosition) {
   const int w = 120, h = 90;
-  KimImageRef photo(GreyPhoto(w, h, Texture));
+  KimImageRef photo(GreyPhoto(w, h, FineDetail));
   cv::Mat grey(h, w, CV_8U);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) grey.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(Texture(x, y), 0, 255));
+    for (int x = 0; x < w; ++x) grey.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(FineDetail(x, y), 0, 255));
   CPointMatcher matcher;
   struct Case {
     int n;
@@ -137,7 +131,7 @@ TEST(PointMatcher, PatchSearchFindsOpenCvsBestPosition) {
   const Case cases[] = {{10, 70, 40, 7}, {10, 93, 22, -15}, {8, 75, 61, 12}, {16, 80, 50, 9}, {24, 66, 31, -4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " at " << c.x << "," << c.y << " brighter " << c.brighter);
-    KimImageRef brighter(GreyPhoto(w, h, [&](int x, int y) { return Texture(x, y) + c.brighter; }));
+    KimImageRef brighter(GreyPhoto(w, h, [&](int x, int y) { return FineDetail(x, y) + c.brighter; }));
     BYTE buffer[50 * 50];
     MatchResult result{};
     if (c.n == 10) {
@@ -181,7 +175,7 @@ TEST(PointMatcher, CornersAreSeparatedAndAbsentOnAnEvenPhoto) {
     EXPECT_LE(std::abs(static_cast<int>(corners[i].y + 6) % 12 - 6), 2) << corners[i].y;
   }
   // Fine detail gives a candidate in nearly every 8 x 8 cell; the chosen ones keep apart.
-  KimImageRef detail(GreyPhoto(100, 80, Texture));
+  KimImageRef detail(GreyPhoto(100, 80, FineDetail));
   const int spread = matcher.DetectSpreadCorners(detail.Get(), 0, 0, -1, -1, corners, 200);
   ASSERT_GT(spread, kept);
   for (int i = 0; i < spread; ++i)
