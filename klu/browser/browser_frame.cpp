@@ -385,7 +385,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnAssignCommand(id) || OnSelectionCommand(id) ||
              OnLayoutCommand(id) || OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
              OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
-             OnWallpaperCommand(id);
+             OnWallpaperCommand(id) || OnListCommand(id);
   }
 }
 

@@ -363,6 +363,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnWallpaperCommand(UINT id);
   void OnFindAndReplace();
   void OnStatistics();
+  // The file list generator (10044) over the open folder; FALSE for other commands.
+  BOOL OnListCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.
