@@ -363,7 +363,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnWallpaperCommand(UINT id);
   void OnFindAndReplace();
   void OnStatistics();
-  // The file list generator (10044) over the open folder; FALSE for other commands.
+  // The file list generator (10044) and the export (10042) and import (10054) of description
+  // files over the open folder; FALSE for other commands.
   BOOL OnListCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);

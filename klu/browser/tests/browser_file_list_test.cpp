@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's file list command on the headless host over a folder of real photos: the
-// generator opens on the open folder, its preview showing the first template's lines of the
-// first nine photos only.
+// The browser's file list and description commands on the headless host over a folder of real
+// photos: each opens its dialog, the generator's preview showing the first template's lines of
+// the first nine photos only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
+#include "klu/dialogs/descriptions/description_dialogs.h"
 #include "klu/dialogs/file_list/file_list_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
@@ -59,4 +60,23 @@ TEST_F(BrowserFileListTest, TheGeneratorPreviewsTheFirstNinePhotosOfTheOpenFolde
   EXPECT_EQ(lines, (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg",
                                              "p7.jpg", "p8.jpg"}));
   EXPECT_EQ(::GetActiveWindow(), active) << "nothing left open";
+}
+
+TEST_F(BrowserFileListTest, TheDescriptionCommandsOpenTheirDialogs) {
+  const struct Case {
+    UINT command;
+    std::function<bool(CWnd*)> isTheDialog;
+  } cases[] = {
+      {10042, [](CWnd* window) { return dynamic_cast<CExportDescriptionsDlg*>(window) != nullptr; }},
+      {10054, [](CWnd* window) { return dynamic_cast<CImportDescriptionsDlg*>(window) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    bool opened = false;
+    Steps({[&] {
+      opened = c.isTheDialog(CWnd::FromHandlePermanent(::GetActiveWindow()));
+      ClickInActive(IDCANCEL);
+    }});
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, c.command, 0);
+    EXPECT_TRUE(opened) << c.command;
+  }
 }
