@@ -15,6 +15,12 @@ namespace {
 // A line of this many bytes or fewer, its line end counted as one, holds no entry.
 constexpr size_t kShortestLine = 4;
 
+// The largest cut at or before `at` that does not split a UTF-8 sequence (`at` below the size).
+size_t CharacterStart(std::string_view text, size_t at) {
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 }  // namespace
@@ -26,13 +32,14 @@ bool DescriptionList::Load(const std::string& path) {
   return true;
 }
 
-// A line is read in pieces of at most the longest line; only a piece ended by its line end is
+// A line is read in pieces of at most the longest line, each cut where a character begins; only a piece ended by its line end is
 // counted with that end, so a last line without one may be too short to hold an entry.
 void DescriptionList::Parse(std::string_view text) {
   while (!text.empty()) {
     size_t end = text.find('\n');
     const bool ended = end != std::string_view::npos && end < kMaxText;
-    const size_t length = ended ? end + 1 : std::min(text.size(), kMaxText);
+    size_t length = ended ? end + 1 : text.size() <= kMaxText ? text.size() : CharacterStart(text, kMaxText);
+    if (length == 0) length = kMaxText;  // no character starts in the piece: not text, cut anyway
     std::string_view line = text.substr(0, length);
     text.remove_prefix(length);
     // CR LF counts as one character, as text-mode reading gives it.
@@ -72,10 +79,7 @@ void DescriptionList::Set(const std::string& name, std::string_view description)
   }
   if (!normal.empty() && normal.back() == ' ') normal.pop_back();
   if (normal.size() > kMaxText) {
-    // Cut at a character's start, so no UTF-8 sequence is split.
-    size_t cut = kMaxText;
-    while (cut > 0 && (static_cast<unsigned char>(normal[cut]) & 0xC0) == 0x80) --cut;
-    normal.resize(cut);
+    normal.resize(CharacterStart(normal, kMaxText));
   }
   for (Entry& entry : entries_) {
     if (entry.first == name) {
