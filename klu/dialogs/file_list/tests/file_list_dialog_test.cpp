@@ -2,8 +2,8 @@
 // The file list generator on the headless host over a real folder of real photos: the lines
 // of each scope and folder setting against find, the encoding read back by iconv, the XHTML
 // table validated by xmllint against the XHTML DTD and loaded by headless Chromium, names
-// holding markup characters kept as text, a cancelled run, and the output path following the
-// form.
+// holding markup characters kept as text, a cancelled run, an output that cannot be used or
+// is taken, and the output path following the form.
 #include "klu/dialogs/file_list/file_list_dialog.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/registry.h"
+#include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
@@ -202,6 +203,43 @@ TEST_F(FileListDialog, CancelDuringTheRunLeavesNoPartialList) {
   const fs::path list = dir_ / "list.txt";
   EXPECT_EQ(Generate(L"{NAME}", list, true), IDOK);
   EXPECT_FALSE(fs::exists(list));
+}
+
+TEST_F(FileListDialog, AnOutputThatCannotBeUsedKeepsTheDialogOpenUntilCancel) {
+  KbaSaveRegIntW(kKey, L"From", 1, 0);
+  KbaSaveRegIntW(kKey, L"UseFile", 1, 0);
+  const fs::path existing = dir_ / "taken.txt";
+  kelvo::test::WriteFileBytes(existing, "keep");
+  const struct Case {
+    const char* what;
+    std::string path;
+    std::vector<int> answers;  // to the boxes that come, in order
+    const wchar_t* told;       // a part of the first box's text
+    INT_PTR result;
+  } cases[] = {
+      {"a path that cannot be resolved", "badname.txt", {IDOK}, L"cannot be written", IDCANCEL},
+      {"an existing file kept", existing.string(), {IDNO}, L"exists already", IDCANCEL},
+      {"an existing file replaced", existing.string(), {IDYES}, L"exists already", IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KbaSaveRegStringW(kKey, L"LastFilePath", kp::Utf8ToWide(c.path).c_str(), 0);
+    CGenFileListDlg dialog(folder_, context_, nullptr);
+    std::wstring told;
+    std::vector<std::function<void()>> steps{[] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); }};
+    for (const int answer : c.answers) {
+      steps.push_back([&told, answer] {
+        if (told.empty()) told = ActiveMessage();
+        ClickInActive(answer);
+      });
+    }
+    // The dialog still open: Cancel closes it (a replaced file ended it already).
+    if (c.result == IDCANCEL) steps.push_back([] { ClickInActive(IDCANCEL); });
+    Steps(steps);
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_NE(told.find(c.told), std::wstring::npos) << kp::WideToUtf8(told);
+  }
+  EXPECT_NE(kelvo::test::ReadFileBytes(existing), "keep") << "replaced by the list";
 }
 
 TEST_F(FileListDialog, TheOutputPathFollowsTheForm) {
