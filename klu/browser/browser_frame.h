@@ -374,6 +374,9 @@ class CKluBrowser : public CFrameWnd,
   void OnFindAndReplace();
   void OnStatistics();
   void OnSignatureCheck();
+  // The file list generator (10044) and the export (10042) and import (10054) of description
+  // files over the open folder; FALSE for other commands.
+  BOOL OnListCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.

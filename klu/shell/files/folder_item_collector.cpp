@@ -90,7 +90,7 @@ void Collect(Collection& collection, IUnknown* folder, int levels, int* limit, B
       if (!sub) continue;
       KdaFolderForceRescan(sub);
       if (const kp::ComPtr<IKdaFolder> subObject = FolderObject(sub)) subObject->CheckForEvents();
-      Collect(collection, sub, levels - 1, limit, FALSE, list);
+      Collect(collection, sub, levels - 1, limit, includeFolder, list);
       KdaFolderClose(sub);
     }
   }

@@ -27,9 +27,10 @@ constexpr int kCollectWithSubfolders = 2;
 using CollectCancelCallback = int (*)(void* data);
 
 // A new list of the folder's file items in the folder's order (with the folder's own item
-// first when asked), then those of its subfolders down `levels` levels (-1: all; folder links
-// are not entered), at most `limit` items (-1: all; 1 tells whether there is anything). Null
-// for nothing collected, a null folder, a limit of 0 or a cancel.
+// first when asked, and each subfolder's before its items), then those of its subfolders down
+// `levels` levels (-1: all; folder links are not entered), at most `limit` items (-1: all; 1
+// tells whether there is anything). Null for nothing collected, a null folder, a limit of 0 or
+// a cancel.
 CCollectedItems* CollectFolderItems(int scope, IUnknown* folder, int reserved, int levels, int limit,
                                     BOOL includeFiles, BOOL includeFolder, CollectCancelCallback cancel,
                                     void* callbackData);
