@@ -8,7 +8,7 @@
 
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/render/draw_context.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 
 template <typename Draw>
 void DrawThroughContexts(benchmark::State& state, IUnknown* document, int width, int height, int units_per_pixel,

@@ -15,7 +15,7 @@
 #include "kba/fill_renderers.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/style_packs.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/fill_record.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "bench/bench_main.h"
 #include "kba/vector/engine/matrices.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/control_tool_support.h"
 #include "platform/gdi/dc.h"

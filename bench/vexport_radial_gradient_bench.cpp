@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "vexport/view/gradient_fill.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kba/vector/geometry/arrow_shapes.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/pen/para_line.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/stroke_outline.h"
 
 namespace {

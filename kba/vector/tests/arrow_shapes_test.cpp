@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kba/vector/objects/style_packs.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/recording_renderer.h"
 
 namespace {

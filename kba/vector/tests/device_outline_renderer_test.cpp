@@ -18,7 +18,7 @@
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/objects/style_packs.h"
 #include "kba/vector/pen/para_line.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/fill_record.h"
 #include "kba/vector/tests/stroke_outline.h"
 #include "platform/gdi/blit.h"

@@ -21,7 +21,7 @@
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/render/path_bounds.h"
 #include "kba/vector/render/style_lookup.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/image_target.h"
 #include "kba/vector/tests/quiet_export_sink.h"
 #include "kba/vector/tests/style_document.h"

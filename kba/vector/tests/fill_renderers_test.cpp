@@ -25,7 +25,7 @@
 #include "kba/vector/objects/style_packs.h"
 #include "kba/vector/pdf/export_pdf.h"
 #include "kba/vector/styles/style_records_layout.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/fill_record.h"
 #include "platform/gdi/blit.h"
 #include "platform/win/text.h"

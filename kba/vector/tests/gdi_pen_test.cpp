@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "platform/gdi/escape.h"
 

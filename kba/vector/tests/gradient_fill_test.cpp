@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/fill_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "platform/gdi/escape.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
 #include "kba/vector/tests/shape_records.h"
-#include "kba/vector/tests/transport_core_double.h"
+#include "tests/support/transport_core_double.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 

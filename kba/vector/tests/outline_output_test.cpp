@@ -14,7 +14,7 @@
 #include "kba/vector/geometry/outline_edits.h"
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/objects/style_packs.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/recording_renderer.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"

@@ -16,7 +16,7 @@
 #include "kba/vector/geometry/arrow_shapes.h"
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/pen/arrow_heads.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tests/recording_export_sink.h"
 #include "kba/vector/tests/stroke_outline.h"

@@ -16,7 +16,7 @@
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/tests/cairo_outline.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
 #include "kba/vector/tests/shape_records.h"

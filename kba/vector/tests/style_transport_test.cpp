@@ -31,7 +31,7 @@
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/styles/style_kinds.h"
-#include "kba/vector/tests/transport_core_double.h"
+#include "tests/support/transport_core_double.h"
 #include "kba/vector/tests/ui_document.h"
 #include "platform/com/hresult.h"
 

@@ -17,7 +17,7 @@
 #include "kba/table_geometry.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/model/mapper.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/recording_draw_context.h"
 #include "kba/vector/tests/table_records.h"
 

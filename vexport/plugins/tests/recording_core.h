@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/vector/tests/transport_core_double.h"
+#include "tests/support/transport_core_double.h"
 #include "vexport/plugins/package_stream.h"
 
 namespace vexport::test {

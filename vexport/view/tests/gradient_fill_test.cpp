@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
 

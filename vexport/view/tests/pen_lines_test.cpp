@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kba/orv_unknown.h"
 #include "kba/vector/document/guide_line.h"
 #include "kba/vector/document/tests/document_fixture.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 
 namespace kelvo::test {

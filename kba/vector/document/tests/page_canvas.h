@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "platform/gdi/blit.h"
 
 namespace kelvo::test {

@@ -25,7 +25,7 @@
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/rect_union.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/group_marker.h"
 #include "kba/vector/tests/shape_records.h"
 #include "platform/ui/host_null.h"

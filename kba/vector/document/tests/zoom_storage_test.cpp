@@ -10,7 +10,7 @@
 #include "kba/orv_view.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/tests/recording_view.h"
-#include "kba/vector/tests/transport_core_double.h"
+#include "tests/support/transport_core_double.h"
 #include "kba/vector/transport/record_check.h"
 #include "kba/vector/transport/transport_records.h"
 

@@ -16,7 +16,7 @@
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
 #include "kba/vector/pen/device_outline_renderer.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/fill_record.h"
 #include "kba/vector/tests/stroke_outline.h"
 #include "platform/gdi/blit.h"

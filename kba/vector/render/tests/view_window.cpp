@@ -24,7 +24,7 @@
 #include "kba/vector/render/page_background.h"
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/tests/view_scene.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll.h"

@@ -18,7 +18,7 @@
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/render/glyph_output.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/tests/text_sink.h"
 #include "kba/vector/text/text_fonts.h"

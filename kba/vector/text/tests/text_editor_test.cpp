@@ -10,7 +10,7 @@
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/styles/truetype_font_description.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/text_editor.h"

@@ -22,7 +22,7 @@
 #include "kba/vector/objects/rect_union.h"
 #include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/objects/text_object.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"

@@ -28,7 +28,7 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/tests/view_fixture.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tools/control_tool.h"
 #include "platform/ui/host_null.h"

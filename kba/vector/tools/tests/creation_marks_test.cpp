@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kba/vector/render/paint_server.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
 #include "kba/vector/tools/table_create_tool.h"
 #include "kba/vector/tools/tests/creation_fixture.h"

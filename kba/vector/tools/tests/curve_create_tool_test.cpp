@@ -17,7 +17,7 @@
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tools/curve_create_tool.h"
 #include "kba/vector/tools/curve_record.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tools/tests/curve_pack.h"
 #include "kba/vector/tools/tests/creation_fixture.h"
 

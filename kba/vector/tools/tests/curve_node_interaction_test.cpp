@@ -13,7 +13,7 @@
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/view_server.h"
 #include "kba/vector/geometry/point_geometry.h"
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tools/curve_node_editor.h"
 #include "kba/vector/tools/tests/creation_fixture.h"

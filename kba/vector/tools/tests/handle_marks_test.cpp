@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tools/base_tool.h"
 #include "kba/vector/tools/handle_marks.h"
 #include "platform/gdi/objects.h"

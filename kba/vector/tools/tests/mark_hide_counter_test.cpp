@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 #include "kba/vector/tools/base_tool.h"
 #include "kba/vector/tools/handle_marks.h"
 #include "kba/vector/tools/mark_hide_counter.h"
