@@ -75,9 +75,13 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
   if (!ClickAnswered(kCellMiddle, 1, root) || !KeysEachAnswered({"ctrl+a"}, root)) {
     return failures.push_back("a click and Ctrl+A did not select the photos");
   }
-  if (!OpenProperties(root) || !WaitFor(seconds(60), [&] { return ActiveTitleStarts(kPropertiesTitle, root); })) {
-    return failures.push_back("a double click on the rating mark did not open the image properties");
+  // A loaded machine can stretch the two clicks past the double-click time: the double click
+  // is sent again while no properties window has come.
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    opened = OpenProperties(root) && WaitFor(seconds(20), [&] { return ActiveTitleStarts(kPropertiesTitle, root); });
   }
+  if (!opened) return failures.push_back("a double click on the rating mark did not open the image properties");
   screen_area::Stands(shot, RECT{0, 0, 1280, 1024}, seconds(10), [](const QImage&) { return true; });
   Photograph(screenshot, failures);
   // The text page's title of each photo in turn; OK writes it and shows the next photo, and

@@ -192,6 +192,16 @@ class Drive {
   // Runs one tick of the script; false once it has ended.
   bool Tick() {
     if (++ticks_ < kShownTicks) return true;
+    // A loaded machine may take longer to map the window: input waits until the X server shows it.
+    if (!shown_) {
+      std::string found;
+      shown_ = OutputOf({"xdotool", "search", "--onlyvisible", "--name", "^Tool drive$"}, found) && !found.empty();
+      if (!shown_ && ticks_ < kShownTicks + kTicksPerStep) return true;
+      if (!shown_) {
+        failures_.push_back("the window was not shown");
+        return false;
+      }
+    }
     if (step_ >= steps_.size()) return false;
     const Step& step = steps_[step_];
     if (!sent_) {
@@ -330,6 +340,7 @@ class Drive {
   size_t step_ = 0;
   bool sent_ = false;
   int ticks_ = 0;
+  bool shown_ = false;
   int waited_ = 0;
   std::vector<std::string> failures_;
 };
