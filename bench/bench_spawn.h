@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,9 @@ inline pid_t SpawnProgram(std::vector<std::string> args) {
 }
 
 // Runs a program with its arguments and waits for it, with its output thrown away when
-// `quiet`; its wait status, or -1 when it did not start or could not be waited for.
-inline int SpawnAndWait(std::vector<std::string> args, bool quiet) {
+// `quiet`; its wait status, or -1 when it did not start or could not be waited for. `usage`,
+// when given, receives the child's resource use (its peak resident size among it).
+inline int SpawnAndWait(std::vector<std::string> args, bool quiet, rusage* usage = nullptr) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -38,7 +40,7 @@ inline int SpawnAndWait(std::vector<std::string> args, bool quiet) {
   pid_t child = 0;
   int status = 0;
   const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   waitpid(child, &status, 0) == child;
+                   wait4(child, &status, 0, usage) == child;
   posix_spawn_file_actions_destroy(&actions);
   return ran ? status : -1;
 }
