@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "kba/kim_depth.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_prepare.h"
+#include "kba/kim_resample.h"
 #include "klu/wizards/panorama/cylindrical_projection.h"
 #include "klu/wizards/panorama/empty_pixel_marker.h"
 #include "klu/wizards/panorama/seam_building.h"
@@ -13,6 +17,8 @@
 #include "klu/wizards/panorama/stitch_steps.h"
 
 namespace {
+
+constexpr uint32_t kSourceLoadFlags = 0x02300193;
 
 int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -46,8 +52,47 @@ HIMAGE CreateEmptyPanorama(int width, int height, int bpp) {
 }
 
 double QualityScale(const CPanoramaData& project, int quality, int percent) {
-  const double base = quality == kRenderWork && project.previewScale > 0 ? project.workScale / project.previewScale : 1.0;
+  double base = 1.0;
+  if (project.previewScale > 0 && quality == kRenderWork) base = project.workScale / project.previewScale;
+  if (project.previewScale > 0 && quality == kRenderSource) base = 1.0 / project.previewScale;
   return base * std::clamp(percent, 10, 100) / 100.0;
+}
+
+// The loaded photo at the depth, or 0; the loaded image is freed.
+HIMAGE ToDepth(HIMAGE loaded, int bpp) {
+  if (KIMbpp(loaded) < 24) {
+    const HIMAGE colour = KIMColorConvert(loaded, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);
+    KIMDeleteImage(loaded);
+    loaded = colour;
+  }
+  if (!loaded || KIMbpp(loaded) == bpp) return loaded;
+  HIMAGE converted = KIMCreateImage(KIMWidth(loaded), KIMHeight(loaded), bpp);
+  if (converted && !KimConvertColors(loaded, converted, 0, bpp, 0, nullptr, nullptr, 0)) KIMDeleteImageSafe(&converted);
+  KIMDeleteImage(loaded);
+  return converted;
+}
+
+// The source file of photo i loaded, brought to the depth and the percent and projected; the
+// first photo's format settings, metadata and colour profile go into the panorama. 0 on failure.
+HIMAGE ProjectSource(const CPanoramaData& project, int i, HIMAGE panorama, int percent, int bpp, double scale,
+                     const RenderProgress& progress) {
+  Step(progress);
+  HIMAGE loaded = KIMLoadImageW(nullptr, project.images[i].path, nullptr, 0, static_cast<int>(kSourceLoadFlags));
+  if (!loaded) return 0;
+  Step(progress);
+  if (i == 0) KimTransferExtendedData(loaded, panorama, 0, 0, 0, 0, 0);
+  loaded = ToDepth(loaded, bpp);
+  if (loaded && percent < 100) {
+    const HIMAGE resized = J58ResizeImage(loaded, RoundHalfAway(KIMWidth(loaded) * percent / 100.0),
+                                          RoundHalfAway(KIMHeight(loaded) * percent / 100.0), 3, nullptr, nullptr);
+    KIMDeleteImage(loaded);
+    loaded = resized;
+  }
+  if (!loaded) return 0;
+  const sPanoramaImage& image = project.images[i];
+  const HIMAGE projected = ProjectImage(loaded, project.focal35, image.shift * scale, image.roll);
+  KIMDeleteImage(loaded);
+  return projected;
 }
 
 int FeatherWidth(const CPanoramaData& project, double scale) {
@@ -72,11 +117,12 @@ std::vector<SeamPoint> CutLine(const CPanoramaData& project, int count, int i, i
 
 // Pastes photo i's projection (of a frameW x frameH photo) between its cut lines.
 void PasteImage(const CPanoramaData& project, HIMAGE panorama, HIMAGE projected, int i, int count, int frameW,
-                int frameH, int start, double scale, int feather) {
+                int frameH, int start, double scale, int feather, POINT cropOffset) {
   const sPanoramaImage& image = project.images[i];
   const ProjectedPoint centre =
       ProjectPoint(frameW, frameH, frameW * 0.5f, frameH * 0.5f, project.focal35, image.shift * scale, image.roll);
-  const int x = RoundHalfAway(image.centerX * scale - centre.x), y = RoundHalfAway(image.centerY * scale - centre.y);
+  const int x = RoundHalfAway(image.centerX * scale - centre.x) + cropOffset.x;
+  const int y = RoundHalfAway(image.centerY * scale - centre.y) + cropOffset.y;
   const std::vector<SeamPoint> before = i > 0 ? CutLine(project, count, i, 0, scale) : std::vector<SeamPoint>{};
   const std::vector<SeamPoint> after = i < count - 1 ? CutLine(project, count, i, 1, scale) : std::vector<SeamPoint>{};
   const auto paste = project.layout == 2 ? PasteAlongSeamV : PasteAlongSeamH;
@@ -86,16 +132,24 @@ void PasteImage(const CPanoramaData& project, HIMAGE panorama, HIMAGE projected,
 
 }  // namespace
 
-HIMAGE Render(CPanoramaData* project, int width, int height, int quality, int percent, int bpp,
+HIMAGE Render(CPanoramaData* project, int width, int height, int quality, const RECT* crop, int percent, int bpp,
               const RenderProgress& progress) {
   const int count = StitchedImageCount(*project);
-  if ((quality != kRenderPreview && quality != kRenderWork) || (bpp != 24 && bpp != 48) || count == 0) return 0;
-  if (quality == kRenderWork) width = project->resultWidth, height = project->resultHeight;
+  if (quality < kRenderPreview || quality > kRenderSource || (bpp != 24 && bpp != 48) || count == 0) return 0;
+  if (quality != kRenderPreview) width = project->resultWidth, height = project->resultHeight;
+  percent = std::clamp(percent, 10, 100);
   const double scale = QualityScale(*project, quality, percent);
   const int feather = FeatherWidth(*project, scale);
-  const HIMAGE panorama = CreateEmptyPanorama(RoundHalfAway(width * scale), RoundHalfAway(height * scale), bpp);
+  POINT cropOffset{0, 0};
+  int outWidth = RoundHalfAway(width * scale), outHeight = RoundHalfAway(height * scale);
+  if (quality == kRenderSource && crop) {
+    outWidth = RoundHalfAway(crop->right * scale) - RoundHalfAway(crop->left * scale);
+    outHeight = RoundHalfAway(crop->bottom * scale) - RoundHalfAway(crop->top * scale);
+    cropOffset = POINT{-RoundHalfAway(crop->left * scale), -RoundHalfAway(crop->top * scale)};
+  }
+  HIMAGE panorama = CreateEmptyPanorama(outWidth, outHeight, bpp);
   if (!panorama) return 0;
-  SetRange(progress, count * 2);
+  SetRange(progress, count * (quality == kRenderSource ? 3 : 2));
   if (quality == kRenderPreview) {
     for (int i = 0; i < count; ++i) {
       Step(progress);
@@ -108,16 +162,24 @@ HIMAGE Render(CPanoramaData* project, int width, int height, int quality, int pe
   for (int i = 0; i < count; ++i) {
     const sPanoramaImage& image = project->images[i];
     HIMAGE projected = image.hProjected;
-    HIMAGE frame = image.hPreview;
+    int frameW = KIMWidth(image.hPreview), frameH = KIMHeight(image.hPreview);
     if (quality == kRenderWork) {
       Step(progress);
-      frame = image.hWork;
+      frameW = KIMWidth(image.hWork), frameH = KIMHeight(image.hWork);
       projected = ProjectImage(image.hWork, project->focal35, image.shift * scale, image.roll);
+    } else if (quality == kRenderSource) {
+      projected = ProjectSource(*project, i, panorama, percent, bpp, scale, progress);
+      if (!projected) {
+        KIMDeleteImage(panorama);
+        Step(progress, 0);
+        return 0;
+      }
+      frameW = RoundHalfAway(frameW * scale), frameH = RoundHalfAway(frameH * scale);
     }
     const int start = OverlapMiddle(*project, i, previousExtent, scale);
     Step(progress);
     if (projected) {
-      PasteImage(*project, panorama, projected, i, count, KIMWidth(frame), KIMHeight(frame), start, scale, feather);
+      PasteImage(*project, panorama, projected, i, count, frameW, frameH, start, scale, feather, cropOffset);
       previousExtent = project->layout == 2 ? KIMHeight(projected) : KIMWidth(projected);
     }
     if (projected != image.hProjected) KIMDeleteImage(projected);
@@ -126,6 +188,10 @@ HIMAGE Render(CPanoramaData* project, int width, int height, int quality, int pe
     KIMDeleteImageSafe(&project->hResultWork);
     project->hResultWork = panorama;
     project->resultDirty = 0;
+  } else if (quality == kRenderSource) {
+    KIMDeleteImageSafe(&project->hResultView);
+    project->hResultView = panorama;
+    project->viewDirty = 0;
   }
   Step(progress, 0);
   return panorama;

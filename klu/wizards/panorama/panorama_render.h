@@ -6,9 +6,11 @@
 
 #include "klu/wizards/panorama/panorama_data.h"
 
-// Qualities: from the preview copies at their own scale, or from the working copies.
+// Qualities: from the preview copies at their own scale, from the working copies, or from the
+// source files at their full size.
 constexpr int kRenderPreview = 0;
 constexpr int kRenderWork = 1;
+constexpr int kRenderSource = 2;
 
 // The progress bar the rendering drives: setRange(data, upper) sets the range 0..upper with step
 // 1; step(data, value) advances by one step for -1 and sets the position otherwise (the wizard
@@ -19,10 +21,13 @@ struct RenderProgress {
   void (*step)(void* data, int value) = nullptr;
 };
 
-// The panorama (width x height being the preview-scale size) at quality kRenderPreview, which
-// refreshes every photo's projected copy and belongs to the caller, or kRenderWork, which is
-// stored as the project's hResultWork (clearing resultDirty) at the size of resultWidth x
-// resultHeight scaled. percent (held to 10..100) scales the output; bpp is 24 or 48. 0 when the
-// panorama image cannot be created or another quality or depth is asked for.
-HIMAGE Render(CPanoramaData* project, int width, int height, int quality, int percent, int bpp,
+// The panorama (width x height being the preview-scale size; the later qualities take the
+// project's resultWidth x resultHeight instead), scaled by percent (held to 10..100), at 24 or
+// 48 bits. kRenderPreview refreshes every photo's projected copy and hands the panorama to the
+// caller; kRenderWork keeps it as the project's hResultWork (clearing resultDirty);
+// kRenderSource loads the source files one at a time, renders only the crop rectangle
+// (preview pixels) when one is given, and keeps it as hResultView (clearing viewDirty). 0 when
+// the panorama cannot be created, a source file cannot be loaded, converted, resized or
+// projected, or another quality or depth is asked for.
+HIMAGE Render(CPanoramaData* project, int width, int height, int quality, const RECT* crop, int percent, int bpp,
               const RenderProgress& progress);

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "kba/kim_image_ref.h"
 #include "klu/wizards/panorama/cylindrical_projection.h"
+#include "klu/wizards/panorama/stitch_steps.h"
 #include "klu/wizards/panorama/tests/fine_detail.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -74,7 +79,7 @@ TEST(PanoramaRender, OnePhotoIsPastedWholeAsItsProjection) {
     KimImageRef expected(ProjectImage(project.images[0].hPreview, 35, 0, 3.0));
     PlaceAt(&project, 0, 0, 0);
     KimImageRef panorama(
-        Render(&project, KIMWidth(expected.Get()), KIMHeight(expected.Get()), kRenderPreview, 100, bpp, {}));
+        Render(&project, KIMWidth(expected.Get()), KIMHeight(expected.Get()), kRenderPreview, nullptr, 100, bpp, {}));
     ASSERT_TRUE(panorama.Get()) << bpp;
     EXPECT_TRUE(SameBytes(panorama.Get(), expected.Get())) << bpp;  // the uncovered corners too
     EXPECT_TRUE(SameBytes(project.images[0].hProjected, expected.Get())) << bpp;
@@ -96,7 +101,7 @@ TEST(PanoramaRender, TheWorkQualityIsKeptByTheProject) {
   project.images[0].centerX = work.x / 2, project.images[0].centerY = work.y / 2;
   project.resultWidth = KIMWidth(expected.Get()) / 2, project.resultHeight = KIMHeight(expected.Get()) / 2;
   project.resultDirty = 1;
-  const HIMAGE panorama = Render(&project, 1, 1, kRenderWork, 100, 24, {});
+  const HIMAGE panorama = Render(&project, 1, 1, kRenderWork, nullptr, 100, 24, {});
   ASSERT_TRUE(panorama);
   EXPECT_EQ(project.hResultWork, panorama);
   EXPECT_EQ(project.resultDirty, 0);
@@ -107,6 +112,54 @@ TEST(PanoramaRender, TheWorkQualityIsKeptByTheProject) {
     for (int x = 0; x < KIMWidth(panorama); ++x) differing += std::memcmp(Pixel(panorama, x, y), Pixel(expected.Get(), x, y), 3) != 0;
   }
   EXPECT_EQ(differing, 0);
+}
+
+// A 600 x 400 photo written by ImageMagick is rendered from its file at half size, whole and
+// cropped: the crop is the same pixels, moved to the cropped origin; a missing file fails and
+// keeps nothing.
+TEST(PanoramaRender, TheSourceQualityRendersTheFilesAndTheirCrop) {
+  const std::filesystem::path dir = kelvo::test::MakeTempDir("panorama-render");
+  const std::filesystem::path file = dir / "source.png";
+  const auto made = kelvo::test::RunProgram(
+      "/usr/local/bin/convert", {"-seed", "7", "-size", "600x400", "plasma:", "-blur", "0x1", file.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  CPanoramaData project;
+  project.focal35 = 35;
+  project.AddImage(kp::Utf8ToWide(file.string()).c_str());
+  ASSERT_EQ(project.LoadImageAt(0, &project.camera), 1);
+  project.UpdateImagesPerRow();
+  project.images[0].hProjected = ProjectImage(project.images[0].hPreview, 35, 0, 0);
+  PlaceAt(&project, 0, 0, 0);
+  project.resultWidth = KIMWidth(project.images[0].hProjected);
+  project.resultHeight = KIMHeight(project.images[0].hProjected);
+
+  ASSERT_TRUE(Render(&project, 0, 0, kRenderSource, nullptr, 50, 24, {}));
+  KimImageRef whole(project.hResultView);
+  project.hResultView = 0;
+  const SIZE wholeSize = GetOutputSize(project, nullptr, 50);
+  EXPECT_EQ(KIMWidth(whole.Get()), wholeSize.cx);
+  EXPECT_EQ(KIMHeight(whole.Get()), wholeSize.cy);
+  const BYTE* middle = Pixel(whole.Get(), wholeSize.cx / 2, wholeSize.cy / 2);
+  EXPECT_FALSE(middle[0] == 254 && middle[1] == 254 && middle[2] == 254);  // the photo was pasted
+  const RECT crop{40, 30, 300, 200};
+  project.viewDirty = 1;
+  ASSERT_TRUE(Render(&project, 0, 0, kRenderSource, &crop, 50, 24, {}));
+  EXPECT_EQ(project.viewDirty, 0);
+  const HIMAGE cropped = project.hResultView;
+  const SIZE croppedSize = GetOutputSize(project, &crop, 50);
+  ASSERT_EQ(KIMWidth(cropped), croppedSize.cx);
+  ASSERT_EQ(KIMHeight(cropped), croppedSize.cy);
+  const double scale = 0.5 / project.previewScale;
+  const int dx = static_cast<int>(std::lround(40 * scale)), dy = static_cast<int>(std::lround(30 * scale));
+  int differing = 0;
+  for (int y = 0; y < croppedSize.cy; ++y) {
+    for (int x = 0; x < croppedSize.cx; ++x) differing += std::memcmp(Pixel(cropped, x, y), Pixel(whole.Get(), x + dx, y + dy), 3) != 0;
+  }
+  EXPECT_EQ(differing, 0);
+
+  std::filesystem::remove(file);
+  EXPECT_EQ(Render(&project, 0, 0, kRenderSource, nullptr, 50, 24, {}), 0u);
+  EXPECT_EQ(project.hResultView, cropped);  // the earlier view stays with the project
 }
 
 struct ProgressLog {
@@ -127,7 +180,7 @@ TEST(PanoramaRender, NeighboursCoverTheirUnionAndStepTheProgressTwiceAPhoto) {
   ProgressLog log;
   RenderProgress progress{&log, [](void* d, int upper) { static_cast<ProgressLog*>(d)->calls.push_back(1000 + upper); },
                           [](void* d, int value) { static_cast<ProgressLog*>(d)->calls.push_back(value); }};
-  KimImageRef panorama(Render(&project, width, height, kRenderPreview, 100, 24, progress));
+  KimImageRef panorama(Render(&project, width, height, kRenderPreview, nullptr, 100, 24, progress));
   ASSERT_TRUE(panorama.Get());
   EXPECT_EQ(log.calls, (std::vector<int>{1004, -1, -1, -1, -1, 0}));
   // The union is covered everywhere but its outermost rows and columns, and away from the
@@ -151,8 +204,8 @@ TEST(PanoramaRender, APanoramaTooLargeToCreateFails) {
   CPanoramaData project;
   project.focal35 = 35;
   AddPreview(&project, Detail(40, 30, 24));
-  EXPECT_EQ(Render(&project, 200000, 200000, kRenderPreview, 100, 24, {}), 0u);
-  EXPECT_EQ(Render(&project, 40, 30, kRenderPreview, 100, 32, {}), 0u);  // only 24 or 48 bits
+  EXPECT_EQ(Render(&project, 200000, 200000, kRenderPreview, nullptr, 100, 24, {}), 0u);
+  EXPECT_EQ(Render(&project, 40, 30, kRenderPreview, nullptr, 100, 32, {}), 0u);  // only 24 or 48 bits
 }
 
 }  // namespace
