@@ -12,15 +12,16 @@
 #include "kba/kim_resample.h"
 #include "klu/wizards/panorama/cylindrical_projection.h"
 #include "klu/wizards/panorama/empty_pixel_marker.h"
+#include "klu/wizards/panorama/rounding.h"
 #include "klu/wizards/panorama/seam_building.h"
 #include "klu/wizards/panorama/seam_paste.h"
 #include "klu/wizards/panorama/stitch_steps.h"
 
 namespace {
 
-constexpr uint32_t kSourceLoadFlags = 0x02300193;
+using panorama_rounding::RoundHalfAway;
 
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+constexpr uint32_t kSourceLoadFlags = 0x02300193;
 
 void SetRange(const RenderProgress& progress, int upper) {
   if (progress.setRange) progress.setRange(progress.data, upper);

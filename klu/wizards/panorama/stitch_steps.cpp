@@ -7,10 +7,11 @@
 
 #include "klu/wizards/panorama/cylindrical_projection.h"
 #include "klu/wizards/panorama/overlap_analysis.h"
+#include "klu/wizards/panorama/rounding.h"
 
 namespace {
 
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+using panorama_rounding::RoundHalfAway;
 
 // Mean luma of photo i minus that of photo i - 1 over their overlap, at photo i's offset.
 int LumaDifference(const CPanoramaData& project, int i) {
