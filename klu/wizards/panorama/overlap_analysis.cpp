@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "klu/wizards/panorama/pair_overlap.h"
+#include "klu/wizards/panorama/rounding.h"
 
 namespace {
 
+using panorama_rounding::RoundHalfAway;
+
 int Clamp255(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 
 HIMAGE MakeDiffImage(HIMAGE a, HIMAGE b, int ox, int oy, HIMAGE target, int lumaShift, bool stacked) {
   const PairOverlap o = OverlapOf(a, b, ox, oy, stacked);

@@ -12,9 +12,12 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_info.h"
 #include "kba/kim_loading.h"
+#include "klu/wizards/panorama/rounding.h"
 #include "platform/win/mul_div.h"
 
 namespace {
+
+using panorama_rounding::RoundHalfAway;
 
 // Metadata items read from the photos.
 constexpr uint32_t kItemFocalLength = 19;
@@ -85,8 +88,6 @@ HIMAGE To24Bits(HIMAGE loaded) {
   KIMDeleteImage(loaded);
   return converted;
 }
-
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 

@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "klu/wizards/panorama/empty_pixel_marker.h"
+#include "klu/wizards/panorama/rounding.h"
 #include "platform/win/mul_div.h"
 
 namespace {
 
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+using panorama_rounding::RoundHalfAway;
 
 // Corrections in pixel order: blue, green, red.
 struct SeamAt {
