@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "helpers/autoupdate/update_request.h"
+#include "helpers/autoupdate/write_all.h"
 
 namespace {
 
@@ -33,16 +34,9 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
     sink->text->append(data, bytes);
     return bytes;
   }
-  for (size_t done = 0; done < bytes;) {
-    const ssize_t n = write(sink->fd, data + done, bytes - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink->failed = true;
-      return 0;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return bytes;
+  if (WriteAll(sink->fd, data, bytes)) return bytes;
+  sink->failed = true;
+  return 0;
 }
 
 int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

@@ -9,11 +9,12 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include "helpers/autoupdate/write_all.h"
 
 extern char** environ;
 
@@ -42,23 +43,13 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
   return !in.bad();
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes the content as <new private folder>/installer; empty on failure (nothing left behind).
 std::string WritePrivateProgram(const std::string& root, const std::string& content) {
   std::string folder = root + "/install.XXXXXX";
   if (!mkdtemp(folder.data())) return {};  // mkdtemp makes it 0700
   const std::string program = folder + "/installer";
   const int fd = open(program.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-  const bool written = fd >= 0 && WriteAll(fd, content);
+  const bool written = fd >= 0 && WriteAll(fd, content.data(), content.size());
   const bool closed = fd >= 0 && close(fd) == 0;
   if (written && closed) return program;
   unlink(program.c_str());

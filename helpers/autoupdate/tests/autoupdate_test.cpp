@@ -105,6 +105,7 @@ class UpdateServerTest : public ::testing::Test {
     fs::create_directories(dir_ / "www");
     WriteFileBytes(dir_ / "www" / "reply.xml", "<autoupdate><patch build=\"6\"/></autoupdate>");
     WriteFileBytes(dir_ / "www" / "body", std::string(5000, 'k'));
+    WriteFileBytes(dir_ / "www" / "trickle", std::string(300, 't'));
     const std::string portFile = d + "port";
     server_ = kelvo::test::StartTiedProcess({"/usr/bin/python3", (fs::path(__FILE__).parent_path() / "https_server.py").string(),
                                              d + "www", d + "server.pem", d + "server.key", portFile}, {}, true);
@@ -181,8 +182,11 @@ TEST_F(UpdateServerTest, AStoppedDownloadLeavesNoFile) {
     cancel = true;
   });
   uint64_t length = 0;
-  EXPECT_EQ(HttpGetToFile(base_ + "/slow/body", {(dir_ / "ca.pem").string(), &cancel}, target.string(), &length), E_ABORT);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpGetToFile(base_ + "/slow/trickle", {(dir_ / "ca.pem").string(), &cancel}, target.string(), &length), E_ABORT);
   stopper.join();
+  // The whole body takes a minute: the transfer ends at the stop, not with the body.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_FALSE(fs::exists(target));
 }
 
