@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "helpers/autoupdate/https_transfer.h"
+#include "helpers/autoupdate/installer_download.h"
 #include "helpers/autoupdate/signed_installer.h"
 #include "helpers/autoupdate/update_reply.h"
 #include "helpers/autoupdate/update_request.h"
@@ -172,6 +173,22 @@ TEST_F(UpdateServerTest, DownloadsKeepOnlyWhatArrivedAndTellTheAnnouncedLength) 
     EXPECT_EQ(fs::exists(target), c.fileStays) << c.route;
     if (c.fileStays) EXPECT_EQ(ReadFileBytes(target), std::string(5000, 'k')) << c.route;
   }
+}
+
+TEST_F(UpdateServerTest, OnlyACompleteInstallerIsKeptWithItsSizeRecord) {
+  EXPECT_EQ(InstallerPath("/d", 6), "/d/KLU13_Update_Build06.exe");
+  EXPECT_EQ(InstallerPath("/d", 123), "/d/KLU13_Update_Build123.exe");
+  const std::string target = InstallerPath(dir_.string(), 7);
+  for (const char* route : {"/nolength/body", "/short/body"}) {
+    EXPECT_EQ(DownloadInstaller(base_ + route, Trusting(), target), E_FAIL) << route;
+    EXPECT_FALSE(fs::exists(target)) << route;
+  }
+  ASSERT_EQ(DownloadInstaller(base_ + "/file/body", Trusting(), target), S_OK);
+  EXPECT_EQ(ReadFileBytes(target + ".size"), std::string("\x88\x13\0\0", 4));
+  EXPECT_TRUE(KeepCompleteDownload(target));
+  WriteFileBytes(target + ".size", std::string("\x87\x13\0\0", 4));
+  EXPECT_FALSE(KeepCompleteDownload(target));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(UpdateServerTest, AStoppedDownloadLeavesNoFile) {
