@@ -108,7 +108,8 @@ class UpdateServerTest : public ::testing::Test {
     WriteFileBytes(dir_ / "www" / "body", std::string(5000, 'k'));
     WriteFileBytes(dir_ / "www" / "trickle", std::string(300, 't'));
     const std::string portFile = d + "port";
-    server_ = kelvo::test::StartTiedProcess({"/usr/bin/python3", (fs::path(__FILE__).parent_path() / "https_server.py").string(),
+    const fs::path script = kelvo::test::SourceDir() / "helpers/autoupdate/tests/https_server.py";
+    server_ = kelvo::test::StartTiedProcess({"/usr/bin/python3", script.string(),
                                              d + "www", d + "server.pem", d + "server.key", portFile}, {}, true);
     for (int i = 0; i < 200 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     base_ = "https://127.0.0.1:" + ReadFileBytes(portFile);
