@@ -4,11 +4,9 @@
 // or daylight saving rule of the machine can shift them.
 #include "platform/win/locale.h"
 
-#include <unicode/coll.h>
-#include <unicode/datefmt.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
+#include <unicode/ucol.h>
+#include <unicode/udat.h>
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
 
@@ -24,6 +22,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -32,10 +31,20 @@ constexpr int64_t kTicksPerMillisecond = 10'000;               // FILETIME ticks
 constexpr int64_t kUnixEpochMilliseconds = 11'644'473'600'000;  // 1970-01-01 counted from 1601-01-01
 constexpr wchar_t kNarrowNoBreakSpace = L'\u202F';
 
+// ICU's date formats and collators: the library loads with the first date, time or comparison
+// of texts, not with every program.
+#define ICU_I18N_FUNCTIONS(X) \
+  X(udat_open) X(udat_close) X(udat_format) X(udat_toPattern) X(udat_applyPattern) \
+  X(ucol_open) X(ucol_close) X(ucol_setStrength) X(ucol_strcoll)
+struct IcuI18nFunctions {
+  ICU_I18N_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(IcuI18nFunctions, IcuI18n, ICU_I18N_FUNCTIONS, L"" KP_LIBICUI18N_FILE)
+
 // What to format: a date or a time, in one of ICU's styles.
 struct Request {
   bool date;
-  icu::DateFormat::EStyle style;
+  UDateFormatStyle style;
   std::optional<std::wstring_view> picture;  // a Windows picture instead of the style
 };
 
@@ -216,23 +225,44 @@ icu::UnicodeString PatternOfPicture(std::wstring_view picture, bool date) {
   return pattern;
 }
 
-std::unique_ptr<icu::DateFormat> FormatterFor(const Request& request, const icu::Locale& locale) {
+struct DateFormatCloser {
+  void operator()(UDateFormat* format) const { IcuI18n()->udat_close(format); }
+};
+using DateFormatter = std::unique_ptr<UDateFormat, DateFormatCloser>;
+
+constexpr UChar kGmt[] = u"GMT";
+
+// The pattern a format follows, as ICU writes it.
+icu::UnicodeString PatternOf(const UDateFormat* format) {
+  const IcuI18nFunctions& icu = *IcuI18n();
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = icu.udat_toPattern(format, false, nullptr, 0, &status);
+  icu::UnicodeString pattern;
+  status = U_ZERO_ERROR;
+  icu.udat_toPattern(format, false, pattern.getBuffer(length + 1), length + 1, &status);
+  pattern.releaseBuffer(U_SUCCESS(status) ? length : 0);
+  return pattern;
+}
+
+// The format of the request in the locale, in GMT (the moments are local times already); null
+// when ICU's formats cannot be had.
+DateFormatter FormatterFor(const Request& request, const icu::Locale& locale) {
+  const IcuI18nFunctions* icu = IcuI18n();
+  if (!icu) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
   if (request.picture) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto formatter =
-        std::make_unique<icu::SimpleDateFormat>(PatternOfPicture(*request.picture, request.date), locale, status);
-    if (U_FAILURE(status)) return nullptr;
-    formatter->setTimeZone(*icu::TimeZone::getGMT());
-    return formatter;
+    const icu::UnicodeString pattern = PatternOfPicture(*request.picture, request.date);
+    DateFormatter formatter(icu->udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.getName(), kGmt, -1,
+                                           pattern.getBuffer(), pattern.length(), &status));
+    return U_SUCCESS(status) ? std::move(formatter) : nullptr;
   }
-  std::unique_ptr<icu::DateFormat> formatter(request.date ? icu::DateFormat::createDateInstance(request.style, locale)
-                                                          : icu::DateFormat::createTimeInstance(request.style, locale));
-  if (!formatter) return nullptr;
-  formatter->setTimeZone(*icu::TimeZone::getGMT());
-  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(formatter.get());
-  if (request.date && request.style == icu::DateFormat::kShort && simple) {
-    icu::UnicodeString pattern;
-    simple->applyPattern(WidenTwoDigitYears(simple->toPattern(pattern)));
+  const UDateFormatStyle time_style = request.date ? UDAT_NONE : request.style;
+  const UDateFormatStyle date_style = request.date ? request.style : UDAT_NONE;
+  DateFormatter formatter(icu->udat_open(time_style, date_style, locale.getName(), kGmt, -1, nullptr, 0, &status));
+  if (U_FAILURE(status)) return nullptr;
+  if (request.date && request.style == UDAT_SHORT) {
+    const icu::UnicodeString widened = WidenTwoDigitYears(PatternOf(formatter.get()));
+    icu->udat_applyPattern(formatter.get(), false, widened.getBuffer(), widened.length());
   }
   return formatter;
 }
@@ -290,19 +320,21 @@ std::wstring PictureOfPattern(const icu::UnicodeString& pattern) {
 }
 
 std::optional<std::wstring> DefaultPicture(const Request& request, const icu::Locale& locale) {
-  const std::unique_ptr<icu::DateFormat> formatter = FormatterFor(request, locale);
-  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(formatter.get());
-  if (!simple) return std::nullopt;
-  icu::UnicodeString pattern;
-  return PictureOfPattern(simple->toPattern(pattern));
+  const DateFormatter formatter = FormatterFor(request, locale);
+  if (!formatter) return std::nullopt;
+  return PictureOfPattern(PatternOf(formatter.get()));
 }
 
 std::optional<std::wstring> Text(const Request& request, const icu::Locale& locale, UDate moment) {
-  const std::unique_ptr<icu::DateFormat> formatter = FormatterFor(request, locale);
+  const DateFormatter formatter = FormatterFor(request, locale);
   if (!formatter) return std::nullopt;
-  icu::UnicodeString formatted;
-  formatter->format(moment, formatted);
-  std::wstring text = kp::Utf16ToWide(std::u16string_view(formatted.getBuffer(), formatted.length()));
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = IcuI18n()->udat_format(formatter.get(), moment, nullptr, 0, nullptr, &status);
+  std::u16string formatted(static_cast<size_t>(std::max(length, 0)), u'\0');
+  status = U_ZERO_ERROR;
+  IcuI18n()->udat_format(formatter.get(), moment, formatted.data(), length, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::wstring text = kp::Utf16ToWide(formatted);
   std::replace(text.begin(), text.end(), kNarrowNoBreakSpace, L' ');
   return text;
 }
@@ -341,14 +373,14 @@ int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR for
   const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
   if (form != 0 && form != DATE_SHORTDATE && form != DATE_LONGDATE) return Fail(ERROR_INVALID_FLAGS);
   if (format && form != 0) return Fail(ERROR_INVALID_FLAGS);
-  const Request request{true, form == DATE_LONGDATE ? icu::DateFormat::kFull : icu::DateFormat::kShort, {}};
+  const Request request{true, form == DATE_LONGDATE ? UDAT_FULL : UDAT_SHORT, {}};
   return FormatMoment(locale, request, date, format, buffer, size);
 }
 
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size) {
   const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
   if (form != 0 && form != TIME_NOSECONDS) return Fail(ERROR_INVALID_FLAGS);
-  const Request request{false, form == TIME_NOSECONDS ? icu::DateFormat::kShort : icu::DateFormat::kMedium, {}};
+  const Request request{false, form == TIME_NOSECONDS ? UDAT_SHORT : UDAT_MEDIUM, {}};
   return FormatMoment(locale, request, time, format, buffer, size);
 }
 
@@ -361,9 +393,9 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
     return CopyOut(std::to_wstring(AnsiCodePageOf(*locale)), lpLCData, cchData);
   }
   std::optional<Request> request;
-  if (type == LOCALE_SSHORTDATE) request = Request{true, icu::DateFormat::kShort, {}};
-  if (type == LOCALE_SLONGDATE) request = Request{true, icu::DateFormat::kFull, {}};
-  if (type == LOCALE_STIMEFORMAT) request = Request{false, icu::DateFormat::kMedium, {}};
+  if (type == LOCALE_SSHORTDATE) request = Request{true, UDAT_SHORT, {}};
+  if (type == LOCALE_SLONGDATE) request = Request{true, UDAT_FULL, {}};
+  if (type == LOCALE_STIMEFORMAT) request = Request{false, UDAT_MEDIUM, {}};
   if (!request) return Fail(ERROR_INVALID_FLAGS);
   const std::optional<icu::Locale> locale = LocaleOf(Locale);
   if (!locale) return Fail(ERROR_INVALID_PARAMETER);
@@ -397,12 +429,18 @@ namespace {
 // The collator of a locale at the strength the flags ask for, kept for the thread's next
 // comparison in the same locale: sorting compares many pairs, so the locale is only built when
 // the environment's name or the LCID changed.
-const icu::Collator* CollatorFor(LCID lcid, bool ignore_case) {
+struct CollatorCloser {
+  void operator()(UCollator* collator) const { IcuI18n()->ucol_close(collator); }
+};
+
+const UCollator* CollatorFor(LCID lcid, bool ignore_case) {
   struct Kept {
     std::string name;
     bool ignore_case = false;
-    std::unique_ptr<icu::Collator> collator;
+    std::unique_ptr<UCollator, CollatorCloser> collator;
   };
+  const IcuI18nFunctions* icu = IcuI18n();
+  if (!icu) return nullptr;
   thread_local Kept kept;
   const bool user = lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT;
   const std::string name =
@@ -411,10 +449,10 @@ const icu::Collator* CollatorFor(LCID lcid, bool ignore_case) {
   const std::optional<icu::Locale> locale = LocaleOf(lcid, "LC_COLLATE");
   if (!locale) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(*locale, status));
+  std::unique_ptr<UCollator, CollatorCloser> collator(icu->ucol_open(locale->getName(), &status));
   if (U_FAILURE(status) || !collator) return nullptr;
   // The secondary strength tells letters and accents apart but not case.
-  collator->setStrength(ignore_case ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+  icu->ucol_setStrength(collator.get(), ignore_case ? UCOL_SECONDARY : UCOL_TERTIARY);
   kept = Kept{name, ignore_case, std::move(collator)};
   return kept.collator.get();
 }
@@ -443,15 +481,13 @@ int CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCoun
   if (!lpString1 || !lpString2) return Fail(ERROR_INVALID_PARAMETER);
   if (dwCmpFlags & ~NORM_IGNORECASE) return Fail(ERROR_INVALID_FLAGS);
   try {
-    const icu::Collator* collator = CollatorFor(Locale, (dwCmpFlags & NORM_IGNORECASE) != 0);
+    const UCollator* collator = CollatorFor(Locale, (dwCmpFlags & NORM_IGNORECASE) != 0);
     if (!collator) return Fail(ERROR_INVALID_PARAMETER);
     thread_local std::u16string first, second;
     const std::u16string_view a = Utf16Of(lpString1, cchCount1, first);
     const std::u16string_view b = Utf16Of(lpString2, cchCount2, second);
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult order = collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                                     static_cast<int32_t>(b.size()), status);
-    if (U_FAILURE(status)) return Fail(ERROR_INVALID_PARAMETER);
+    const UCollationResult order = IcuI18n()->ucol_strcoll(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                           static_cast<int32_t>(b.size()));
     return order == UCOL_LESS ? CSTR_LESS_THAN : order == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN;
   } catch (...) {
     return Fail(ERROR_OUTOFMEMORY);

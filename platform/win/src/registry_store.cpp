@@ -174,6 +174,16 @@ int SchemaVersion(sqlite3* db) {
   return version.Step() ? static_cast<int>(version.Integer(0)) : 0;
 }
 
+// True when the database already holds this layout's tables and root key. It only reads, so a
+// program starting while another one writes need not wait for the writer to finish.
+bool SchemaCurrent(sqlite3* db) {
+  if (SchemaVersion(db) != kSchemaVersion) return false;
+  Statement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'key_values')");
+  if (!tables.Step() || tables.Integer(0) != 2) return false;
+  Statement root(db, "SELECT 1 FROM keys WHERE id = 1");
+  return root.Step();
+}
+
 // Creates the tables when they are missing; refuses a database of a newer layout.
 void PrepareSchema(sqlite3* db) {
   Execute(db, "BEGIN IMMEDIATE");
@@ -194,7 +204,7 @@ SqliteConnection OpenReadWrite(const std::filesystem::path& file) {
   // WAL lets the suite's programs read while one of them writes, and survives a crash of any.
   Execute(db.get(), "PRAGMA journal_mode = WAL");
   Execute(db.get(), "PRAGMA synchronous = NORMAL");
-  PrepareSchema(db.get());
+  if (!SchemaCurrent(db.get())) PrepareSchema(db.get());
   return db;
 }
 

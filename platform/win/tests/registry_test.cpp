@@ -563,6 +563,21 @@ TEST_F(RegistryTest, ValueWrittenJustBeforeACrashIsKept) {
   EXPECT_EQ(Query(key_, L"BeforeCrash").data, BytesOf(DWORD{77}));
 }
 
+// A program that starts while another one holds a write transaction reads its settings at once:
+// opening the hive takes no write lock when its tables are already there.
+TEST_F(RegistryTest, AProgramStartingWhileAnotherWritesReadsWithoutWaiting) {
+  ASSERT_EQ(SetDword(key_, L"Answer", 42), ERROR_SUCCESS);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(UserHiveFile().c_str(), &writer), SQLITE_OK);
+  sqlite3_busy_timeout(writer, 10000);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto run = RunProgram(Writer(), {"get-dword", "HKCU", NarrowPath(), "Answer"});
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "get-dword 0 42\n");
+}
+
 TEST(RegistryHives, UnreadableDatabaseFailsWithAnError) {
   const auto config = kelvo::test::MakeTempDir("config");
   std::filesystem::create_directories(config / "kelvo");

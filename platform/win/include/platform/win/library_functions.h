@@ -21,7 +21,10 @@
 #include "platform/win/types.h"
 
 #define KP_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
-#define KP_FIND_FUNCTION(name) files.Find(#name, t.name) &&
+// The name is expanded before it is quoted: a library that renames its functions by macro (ICU
+// adds its version to each) is searched for under the name it exports.
+#define KP_FIND_FUNCTION(name) KP_FIND_EXPORT(name)
+#define KP_FIND_EXPORT(name) files.Find(#name, t.name) &&
 #define KP_FUNCTION_TABLE(Table, accessor, list, ...)                                                   \
   const Table* accessor() {                                                                             \
     static const auto table = kp::LoadFunctionTable<Table>(                                             \
