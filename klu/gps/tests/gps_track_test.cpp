@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -240,6 +241,104 @@ TEST(GpsTrackFile, FilesReadOneAfterAnotherSortIntoOneTrack) {
   EXPECT_EQ(order, (std::vector<uint32_t>{2, 3, 1, 4}));
   list.RemoveAll();
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+// The points of a file as the second reader gives them: signed degrees and local time.
+struct ReferencePoint {
+  double latitude, longitude;
+  std::string time;  // "YYYY-MM-DD HH:MM:SS.mmm"
+};
+
+std::vector<ReferencePoint> ReadWithSecondReader(const fs::path& file, const char* format, const char* zone) {
+  const kelvo::test::RunResult run = kelvo::test::RunProgram(
+      "/usr/bin/gpsbabel", {"-t", "-i", format, "-f", file.string(), "-o", "unicsv", "-F", "-"}, {{"TZ", zone}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream lines(run.out);
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f;
+    std::istringstream text(line.substr(0, line.find('\r')));
+    for (std::string field; std::getline(text, field, ',');) f.push_back(field);
+    return f;
+  };
+  std::string line;
+  std::getline(lines, line);
+  const std::vector<std::string> header = fields(line);
+  const auto column = [&](const char* name) {
+    return size_t(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const size_t latitude = column("Latitude"), longitude = column("Longitude"), date = column("Date"),
+               time = column("Time");
+  if (std::max({latitude, longitude, date, time}) >= header.size()) {
+    ADD_FAILURE() << "columns of the second reader: " << line;
+    return {};
+  }
+  std::vector<ReferencePoint> points;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = fields(line);
+    if (f.size() != header.size()) continue;
+    std::string stamp = f[date] + " " + f[time] + (f[time].size() == 8 ? ".000" : "");
+    for (char& c : stamp) c = c == '/' ? '-' : c;
+    points.push_back({std::stod(f[latitude]), std::stod(f[longitude]), stamp});
+  }
+  return points;
+}
+
+// Milliseconds of "YYYY-MM-DD HH:MM:SS.mmm".
+int64_t TimeMilliseconds(const std::string& text) {
+  std::tm parts{};
+  int milliseconds = 0;
+  std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
+              &parts.tm_min, &parts.tm_sec, &milliseconds);
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  return int64_t{timegm(&parts)} * 1000 + milliseconds;
+}
+
+TEST(GpsTrackFile, ReadsAsTheSecondReaderDoes) {
+  // Points across the end of daylight saving in Adelaide (2009-04-04 16:30 UTC), spread over
+  // both hemispheres of each axis.
+  std::string gpx, nmea, ozi = kOziHeader;
+  for (int i = 0; i < 12; ++i) {
+    const double latitude = -84.123456 + i * 15.3170123, longitude = -179.54321 + i * 31.0719751;
+    const std::time_t utc = 1238857200 + i * 4217;  // 2009-04-04 15:00:00 UTC on
+    std::tm t{};
+    gmtime_r(&utc, &t);
+    char text[160];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    gpx += Trkpt(std::to_string(latitude).c_str(), std::to_string(longitude).c_str(), std::string("<time>") + text + "</time>");
+    const double lat = std::fabs(latitude), lon = std::fabs(longitude);
+    std::snprintf(text, sizeof text, "GPRMC,%02d%02d%02d.%d,A,%02d%07.4f,%c,%03d%07.4f,%c,1.5,90.0,%02d%02d%02d,,",
+                  t.tm_hour, t.tm_min, t.tm_sec, i % 10, int(lat), (lat - int(lat)) * 60, latitude < 0 ? 'S' : 'N',
+                  int(lon), (lon - int(lon)) * 60, longitude < 0 ? 'W' : 'E', t.tm_mday, t.tm_mon + 1, t.tm_year % 100);
+    nmea += Nmea(text);
+    std::snprintf(text, sizeof text, "%11.6f,%11.6f,0,%d,%.7f,x,y\r\n", latitude, longitude, i * 100,
+                  utc / 86400.0 + 25569);
+    ozi += text;
+  }
+  const fs::path folder = kelvo::test::MakeTempDir("second_reader");
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"gpx", Gpx("<trk><trkseg>" + gpx + "</trkseg></trk>")}, {"nmea", nmea}, {"ozi", ozi}};
+  for (const char* zone : {"UTC", "Australia/Adelaide"}) {
+    for (const auto& [format, bytes] : files) {
+      const fs::path file = folder / (std::string("track.") + format);
+      kelvo::test::WriteFileBytes(file, bytes);
+      const std::vector<ReferencePoint> expected = ReadWithSecondReader(file, format, zone);
+      const CGPSTrackList ours = ReadText(bytes, zone);
+      ASSERT_EQ(ours.Points().size(), expected.size()) << format << " " << zone;
+      ASSERT_FALSE(expected.empty());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const GPSTrackPoint& point = ours.Points()[i];
+        // Half a thousandth of a second of arc, and the reference's six decimals.
+        EXPECT_NEAR(TrackCoordinateToDegrees(&point.latitude), expected[i].latitude, 6.5e-7) << format << i;
+        EXPECT_NEAR(TrackCoordinateToDegrees(&point.longitude), expected[i].longitude, 6.5e-7) << format << i;
+        // Day fractions of the logger format stand for whole seconds only within a second.
+        const int64_t tolerance = std::string(format) == "ozi" ? 1000 : 0;
+        EXPECT_LE(std::llabs(TimeMilliseconds(TimeText(point.time)) - TimeMilliseconds(expected[i].time)), tolerance)
+            << format << " " << zone << " " << TimeText(point.time) << " against " << expected[i].time;
+      }
+    }
+  }
 }
 
 TEST(GpsTrackFile, DegreesAndTrackCoordinates) {
