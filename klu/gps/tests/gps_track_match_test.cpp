@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +166,68 @@ for x in np.loadtxt(sys.argv[2]):
     EXPECT_NEAR(TrackCoordinateToDegrees(&lat), latitude, 1e-5) << seconds;
     EXPECT_NEAR(TrackCoordinateToDegrees(&lon), longitude, 1e-5) << seconds;
   }
+}
+
+// Photos taken along a track, geotagged by a second tagger from their shooting times and by
+// the match from the same track file, under two time zones (photo times are local).
+TEST(GpsTrackMatch, PhotosPlacedAsASecondTaggerPlacesThem) {
+  const auto folder = kelvo::test::MakeTempDir("geotag");
+  std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+  for (int i = 0; i < 6; ++i) {
+    char point[200];
+    std::snprintf(point, sizeof point, "<trkpt lat=\"%.6f\" lon=\"%.6f\"><time>2009-04-04T15:%02d:%02dZ</time></trkpt>\n",
+                  -34.9 + i * 0.0123, 138.6 - i * 0.0171, 20 + i * 3, i * 7);
+    gpx += point;
+  }
+  kelvo::test::WriteFileBytes(folder / "track.gpx", gpx + "</trkseg></trk></gpx>\n");
+  const std::vector<std::string> shots = {"15:21:10", "15:25:01", "15:33:30", "15:34:59"};
+  for (const char* zone : {"UTC", "Australia/Adelaide"}) {
+    // The shooting times are the same moments written as local times of the zone.
+    const std::map<std::string, std::string> env = {{"TZ", zone}};
+    setenv("TZ", zone, 1);
+    tzset();
+    CGPSTrackList track;
+    ReadGPSTrackFile((folder / "track.gpx").wstring().c_str(), &track, 1, nullptr);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      std::tm utc{};
+      strptime(("2009-04-04 " + shots[i]).c_str(), "%Y-%m-%d %H:%M:%S", &utc);
+      const std::time_t moment = timegm(&utc);
+      std::tm local{};
+      localtime_r(&moment, &local);
+      char taken[32];
+      std::strftime(taken, sizeof taken, "%Y:%m:%d %H:%M:%S", &local);
+      const auto photo = folder / ("photo" + std::to_string(i) + ".jpg");
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x8", "xc:gray", photo.string()}).exit_code, 0);
+      // The tagger reads the shooting time from the file as it was: written first, then tagged.
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original",
+                                                              std::string("-DateTimeOriginal=") + taken, photo.string()})
+                    .exit_code,
+                0);
+      const kelvo::test::RunResult tag = kelvo::test::RunProgram(
+          "/usr/bin/exiftool", {"-q", "-overwrite_original", "-geotag", (folder / "track.gpx").string(),
+                                "-geotime<DateTimeOriginal", photo.string()},
+          env);
+      ASSERT_EQ(tag.exit_code, 0) << tag.err;
+      const kelvo::test::RunResult read =
+          kelvo::test::RunProgram("/usr/bin/exiftool", {"-n", "-s3", "-GPSLatitude", "-GPSLongitude", photo.string()});
+      std::istringstream values(read.out);
+      double latitude = 0, longitude = 0;
+      ASSERT_TRUE(values >> latitude >> longitude) << zone << " " << taken << tag.err;
+      const uint64_t target = (static_cast<uint64_t>(moment + local.tm_gmtoff) + 11'644'473'600ull) * kSecond;
+      TrackMatch match{};
+      ASSERT_TRUE(MatchTrackPosition(track, target, true, 0, match));
+      const TrackPosition& p = match.position;
+      EXPECT_NEAR(Signed(p.latitude_degrees, p.latitude_minutes, p.latitude_seconds, p.latitude_hemisphere), latitude, 1e-5)
+          << zone << " " << taken;
+      EXPECT_NEAR(Signed(p.longitude_degrees, p.longitude_minutes, p.longitude_seconds, p.longitude_hemisphere),
+                  longitude, 1e-5)
+          << zone << " " << taken;
+      EXPECT_FALSE(match.outside);
+    }
+  }
+  unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
