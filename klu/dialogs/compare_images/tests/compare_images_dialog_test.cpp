@@ -3,9 +3,9 @@
 // ImageMagick writes at test time and the filters' image panes: the thumbnails fill the list's
 // width in 4:3 and the photos the panes; a chosen thumbnail shows in the active pane; removing
 // thumbnails one by one takes each out of the panes and closes the dialog with the last; a
-// burst of size changes draws fast until a second after its first change; the options hand
-// the information template and wheel option to the preview, and their default button gives
-// back the exact default.
+// burst of size changes draws fast until a second after its first change, and the size is
+// kept for the next opening; the options hand the information template and wheel option to
+// the preview, and their default button gives back the exact default.
 #include "klu/dialogs/compare_images/compare_images_dialog.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +175,8 @@ TEST_F(CompareImagesDialog, RemovingThumbnailsOneByOneClosesTheDialogWithTheLast
   EXPECT_EQ(shownAfter, (std::vector<std::vector<int>>{{}, {}})) << "a removed photo leaves every pane";
 }
 
-TEST_F(CompareImagesDialog, ASizeBurstDrawsFastUntilASecondAfterItsFirstChange) {
+TEST_F(CompareImagesDialog, ASizeBurstDrawsFastUntilASecondAfterItsFirstChangeAndTheSizeIsKept) {
+  RECT closedAt{}, openedAt{};
   Run({[&] {
     EXPECT_FALSE(PanesDrawFast());
     Resize(900, 600);
@@ -195,7 +196,12 @@ TEST_F(CompareImagesDialog, ASizeBurstDrawsFastUntilASecondAfterItsFirstChange) 
     null_host::AdvanceClock(1000);
     null_host::PumpMessages();
     EXPECT_FALSE(PanesDrawFast());
+    ::GetClientRect(dialog_->m_hWnd, &closedAt);
   }});
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"cx", 0, 0, 100000, 0), closedAt.right) << "under the dialog's own key";
+  Run({[&] { ::GetClientRect(dialog_->m_hWnd, &openedAt); }});
+  EXPECT_EQ(openedAt.right, closedAt.right);
+  EXPECT_EQ(openedAt.bottom, closedAt.bottom);
 }
 
 TEST_F(CompareImagesDialog, TheOptionsHandTheirValuesToThePreviewAndTheirDefaultIsExact) {
