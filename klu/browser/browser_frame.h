@@ -386,6 +386,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnTaskWizardCommand(UINT id);
   // The data disc of the chosen items (or of the whole disc album); FALSE for other commands.
   BOOL OnDiscCommand(UINT id);
+  // The comparison of the chosen photos (two or more); FALSE for other commands.
+  BOOL OnCompareCommand(UINT id);
   void OnBurnDataDisc();
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();

@@ -39,10 +39,6 @@ constexpr COLORREF kLayoutMask = RGB(0xC0, 0xC0, 0xC0);
 constexpr UINT kLayoutBitmapFirst = 4020;
 constexpr UINT kFolderNotMade = 30229, kFolderNotWritable = 30230;
 
-// The default information line: size, bit depth and the exposure values of the file.
-constexpr wchar_t kDefaultTemplate[] =
-    L"{W#S:\" x \"}{H#S:\" x \"}{BPP#S}{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{FL#P:\"f=\"#S}";
-
 // A command's caption: a command-table name (positive) or a text of the language module
 // (negative); and its stock icon, -1 for the layouts' bitmaps.
 struct CommandLook {
@@ -108,7 +104,7 @@ RECT ComparePaneRect(int layout, int pane, const RECT& client) {
 
 // ---- Construction, settings, creation ----
 
-CComparePreview::CComparePreview(const PaneFactory& makePane) : infoTemplate(kDefaultTemplate) {
+CComparePreview::CComparePreview(const PaneFactory& makePane) : infoTemplate(kCompareDefaultInfoTemplate) {
   for (std::unique_ptr<CPreviewPane>& pane : panes) pane = makePane();
 }
 
@@ -134,7 +130,7 @@ BOOL CComparePreview::Create(CWnd* parent, const RECT& rect) {
   blowout = KbaLoadRegBOOLW(key, L"blowout", FALSE, 0);
   infoBar = KbaLoadRegBOOLW(key, L"infoBar", TRUE, 0);
   wheelMode = KbaLoadRegIntW(key, L"wheel", 0, 0, 0, 0);
-  infoTemplate = LoadRegString(key, L"infoFS", kDefaultTemplate).c_str();
+  infoTemplate = LoadRegString(key, L"infoFS", kCompareDefaultInfoTemplate).c_str();
   if (!RegisterControlClass(kCompareClass, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
   if (!CreateEx(0, kCompareClass, L"ComparePreview", WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top,
                 rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr)) {

@@ -31,6 +31,10 @@ class CompareFileCommands {
   virtual BOOL RunFileOperation(HWND owner, const wchar_t* folder, const wchar_t* source, int operation) = 0;
 };
 
+// The default information line: size, bit depth and the exposure values of the file.
+constexpr wchar_t kCompareDefaultInfoTemplate[] =
+    L"{W#S:\" x \"}{H#S:\" x \"}{BPP#S}{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{FL#P:\"f=\"#S}";
+
 constexpr int kCompareLayouts = 6;
 constexpr int kComparePanes = 4;
 constexpr int kCompareCommands = 18;
