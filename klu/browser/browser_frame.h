@@ -374,8 +374,8 @@ class CKluBrowser : public CFrameWnd,
   void OnFindAndReplace();
   void OnStatistics();
   void OnSignatureCheck();
-  // The file list generator (10044) and the export (10042) and import (10054) of description
-  // files over the open folder; FALSE for other commands.
+  // The file list generator (10044), the export (10042) and import (10054) of description
+  // files and the import of a catalogue (10053) over the open folder; FALSE for other commands.
   BOOL OnListCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
