@@ -374,9 +374,12 @@ class CKluBrowser : public CFrameWnd,
   void OnFindAndReplace();
   void OnStatistics();
   void OnSignatureCheck();
-  // The file list generator (10044) and the export (10042) and import (10054) of description
-  // files over the open folder; FALSE for other commands.
+  // The file list generator (10044), the export (10042) and import (10054) of description
+  // files and the import of a catalogue (10053) over the open folder; FALSE for other commands.
   BOOL OnListCommand(UINT id);
+  // Fills the keyword panel with the keywords of photos or of the archive (10081); FALSE for
+  // other commands.
+  BOOL OnImportKeywordsCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.

@@ -8,6 +8,7 @@
 #include "kba/kim_icm.h"
 #include "kba/registry.h"
 #include "kba/resource_language.h"
+#include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
@@ -158,6 +159,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
       state.wallpaperSet = nID == kRemoveWallpaperCommand && !CurrentWallpaperPath().empty();
     }
     state.keywordPanel = m_bKeywordPanel != FALSE;
+    state.keywordPanelReadOnly = KeywordPanel() && KeywordPanel()->IsReadOnly();
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
     BrowserProbe probe(*this);
     if (ApplyBrowserCommandUpdate(static_cast<CCmdUI*>(pExtra), state, probe)) return TRUE;

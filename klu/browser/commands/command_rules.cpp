@@ -93,12 +93,14 @@ const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 101
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
 // grey until their operation lands; each leaves this list with its handler.
 constexpr UINT kStatisticsCommand = 10106;
+// Filling the keyword panel from photos, while the panel stands and may be changed.
+constexpr UINT kImportKeywordsCommand = 10081;
 
 const Ids kNotBuiltYet = {
     10006, 10007, 10008, 10009, 10010, 10011, 10012, 10015, 10021,
     10028, 10034, 10036, 10037, 10043, 10048,
     10050, 10051, 10052, 10053, 10056, 10057, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
-    10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10103, 10107,
+    10073, 10074, 10075, 10076, 10077, 10094, 10095, 10103, 10107,
     10108, 10109, 10357, 10365, 10369, 10390, 10433,
     10436, 10437, 10439, 10440, 10738};
 
@@ -177,6 +179,8 @@ bool OperationRule(UINT command, const BrowserCommandState& state, IBrowserComma
     *update = Enabled(false);
   } else if (In(command, {10042, 10053, 10054})) {
     *update = Enabled(!state.folderItemWithoutFile);
+  } else if (command == kImportKeywordsCommand) {
+    *update = Enabled(state.keywordPanel && !state.keywordPanelReadOnly);
   } else if (In(command, kWallpaperCommands)) {
     *update = Enabled(state.focusedImageType == 1 || state.focusedImageType == 3);
   } else if (command == kRemoveWallpaperCommand) {

@@ -52,6 +52,7 @@ struct BrowserCommandState {
   int workspaceCount = 0;
   // Panels and the Manager tab bar.
   bool keywordPanel = false;
+  bool keywordPanelReadOnly = false;
   bool infoInputPanel = false;
   int splitMode = 0;
   uint32_t panelTypesShown = 0;    // bit n: a panel of type n is shown

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's file list and description commands on the headless host over a folder of real
-// photos: each opens its dialog, the generator's preview showing the first template's lines of
-// the first nine photos only.
+// The browser's file list, description and catalogue import commands on the headless host over
+// a folder of real photos: each opens its dialog, the generator's preview showing the first
+// template's lines of the first nine photos only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
+#include "klu/dialogs/catalog_import/catalog_import_dialogs.h"
 #include "klu/dialogs/descriptions/description_dialogs.h"
 #include "klu/dialogs/file_list/file_list_dialog.h"
 #include "platform/ui/host_null.h"
@@ -62,13 +63,14 @@ TEST_F(BrowserFileListTest, TheGeneratorPreviewsTheFirstNinePhotosOfTheOpenFolde
   EXPECT_EQ(::GetActiveWindow(), active) << "nothing left open";
 }
 
-TEST_F(BrowserFileListTest, TheDescriptionCommandsOpenTheirDialogs) {
+TEST_F(BrowserFileListTest, TheDescriptionAndCatalogueCommandsOpenTheirDialogs) {
   const struct Case {
     UINT command;
     std::function<bool(CWnd*)> isTheDialog;
   } cases[] = {
       {10042, [](CWnd* window) { return dynamic_cast<CExportDescriptionsDlg*>(window) != nullptr; }},
       {10054, [](CWnd* window) { return dynamic_cast<CImportDescriptionsDlg*>(window) != nullptr; }},
+      {10053, [](CWnd* window) { return dynamic_cast<CImportACDSeeXMLDlg*>(window) != nullptr; }},
   };
   for (const Case& c : cases) {
     bool opened = false;

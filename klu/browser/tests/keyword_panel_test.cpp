@@ -8,12 +8,17 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kba/keywords_file.h"
+#include "kba/kim_info_files.h"
 #include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "klu/dialogs/assign/tests/dialog_steps.h"
+#include "klu/dialogs/catalog_import/catalog_import_dialogs.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -199,4 +204,27 @@ TEST_F(KeywordPanel, TheKeywordStorageFollowsANewDataFolder) {
   coordinator_.ClearChanges();
   EXPECT_NE(panel_->FindKeyword(L"Lagoon"), nullptr);
   EXPECT_EQ(panel_->FindKeyword(L"Sunset"), nullptr);
+}
+
+TEST_F(KeywordPanel, ImportingKeywordsAddsThoseOfThePhotosThatThePanelLacks) {
+  for (const auto& [name, keywords] : {std::pair{"a.jpg", L"Sunset\0Harbour\0"}, std::pair{"b.jpg", L"harbour\0Boats\0"}}) {
+    ASSERT_NE(KimSetImageTextDataW(kp::Utf8ToWide((root_ / "photos" / name).string()).c_str(), nullptr, nullptr, nullptr,
+                                   nullptr, keywords, nullptr, 0, kKimTextKeywords),
+              0);
+  }
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos" / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  bool asked = false;
+  Steps({[&] {
+    asked = dynamic_cast<CImportKeywordsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())) != nullptr;
+    ClickInActive(IDOK);
+  }});
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10081, 0);
+  EXPECT_TRUE(asked);
+  std::vector<std::wstring> top;
+  for (KwgKeywordHandle node = panel_->GetFirstChildKeyword(nullptr); node; node = panel_->GetNextKeyword(node)) {
+    top.push_back(panel_->GetKeywordName(node));
+  }
+  EXPECT_EQ(top, (std::vector<std::wstring>{L"Places", L"Boats", L"Harbour", L"Sunset"}))
+      << "each keyword once, in the panel's order of names";
 }

@@ -186,6 +186,12 @@ TEST(CommandRules, MarksFollowTheSortViewHistoryAndPanels) {
       {"back", With(Nothing(), [](auto& s) { s.backCount = 3; }), 10364, true},
       {"forward with an empty list", With(Nothing(), [](auto& s) { s.backCount = 3; }), 10366, false},
       {"the keyword panel", With(Nothing(), [](auto& s) { s.keywordPanel = true; }), 10055, true, M::kChecked},
+      {"keyword import without the panel", Nothing(), 10081, false},
+      {"keyword import", With(Nothing(), [](auto& s) { s.keywordPanel = true; }), 10081, true},
+      {"keyword import into a read-only panel", With(Nothing(), [](auto& s) {
+         s.keywordPanel = true;
+         s.keywordPanelReadOnly = true;
+       }), 10081, false},
       {"side by side", With(Nothing(), [](auto& s) { s.splitMode = 1; }), 10505, true, M::kRadioOn},
       {"the preview panel", With(Nothing(), [](auto& s) { s.panelTypesShown = 1u << 3; }), 10537, true, M::kChecked},
       {"the navigator panel hidden", With(Nothing(), [](auto& s) { s.panelTypesShown = 1u << 3; }), 10529, true,
