@@ -386,7 +386,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnLayoutCommand(id) || OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
              OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
-             OnProfileSignatureCommand(id) || OnListCommand(id);
+             OnProfileSignatureCommand(id) || OnListCommand(id) || OnDngCommand(id);
   }
 }
 
