@@ -365,6 +365,8 @@ class CKluBrowser : public CFrameWnd,
   // after a question; a failure is told.
   BOOL OnWallpaperCommand(UINT id);
   BOOL OnExifBackupCommand(UINT id);
+  // The conversion of the RAW files concerned to DNG; FALSE for other commands.
+  BOOL OnDngCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);

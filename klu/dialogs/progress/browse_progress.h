@@ -33,6 +33,8 @@ class CBrowseProgress : public CDialog {
   void StepWithTextA(const char* text);
   // The status becomes the text as it stands.
   void StepWithStatus(const wchar_t* text);
+  // Lets the window answer while a step waits on other work.
+  void Answer() { DispatchMessages(); }
   bool IsCancelled() const { return cancelled_; }
   int Position() const { return position_; }
 
