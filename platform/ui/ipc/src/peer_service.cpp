@@ -91,6 +91,14 @@ DWORD Refusal(const SendRequest& request, HWND hwnd, bool post) {
   return 0;
 }
 
+// Held from a post's answer until its message is queued. A sender posts its next message only
+// after the answer, on a new connection served by another thread: without the lock that thread
+// could queue its message first, and one thread's posts would arrive out of order.
+std::mutex& PostOrder() {
+  static std::mutex order;
+  return order;
+}
+
 // Answers the request on the connection. A posted message is answered before it is queued: once
 // queued, its handler may end this process before an answer made afterwards could leave.
 void Deliver(int connection, SendRequest request, bool post) {
@@ -102,6 +110,7 @@ void Deliver(int connection, SendRequest request, bool post) {
   const auto wParam = static_cast<WPARAM>(request.wparam);
   const auto lParam = static_cast<LPARAM>(request.lparam);
   if (post) {
+    const std::lock_guard<std::mutex> queued(PostOrder());
     SendPacket(connection, EncodeSendAnswer({0, 0}));
     PostMessageW(hwnd, request.message, wParam, lParam);
     return;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ constexpr UINT kSender = 0x80B1;
 constexpr UINT kCallBack = 0x80B2;
 constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
+constexpr UINT kPostRun = 0x80B3;
+constexpr UINT kPosted = 0x80B4;
 
 fs::path RuntimeFolder() { return fs::path(std::getenv("XDG_RUNTIME_DIR")) / "kelvo"; }
 
@@ -93,6 +97,8 @@ class IpcTest : public testing::Test {
     kp::ui::ipc::DeclareMessage(kHang, 0);
     kp::ui::ipc::DeclareMessage(kSender, 0);
     kp::ui::ipc::DeclareMessage(kCallBack, 0);
+    kp::ui::ipc::DeclareMessage(kPostRun, 0);
+    kp::ui::ipc::DeclareMessage(kPosted, 0);
   }
 };
 
@@ -211,6 +217,59 @@ TEST_F(IpcTest, APostReturnsOnceThePeerHasQueuedTheMessage) {
   SetLastError(0);
   EXPECT_FALSE(PostMessageW(FindWindowW(kClass, L"hanging"), 0x8078, 0, 0));
   EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+}
+
+// Keeps this process, and the processes it starts meanwhile, on the processor it runs on.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    sched_getaffinity(0, sizeof(all_), &all_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof(all_), &all_); }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  cpu_set_t all_{};
+};
+
+// Messages one thread of another process posts arrive in the order it posted them, as they do
+// within one process: a progress that counts up must not be seen going back. Both processes
+// share one processor, so a service thread that has answered a post can lose the processor
+// before it queues the message, as it does on a loaded machine.
+TEST_F(IpcTest, PostsOfOneThreadArriveInTheirOrder) {
+  const OneProcessor pinned;
+  static std::vector<WPARAM> arrived;
+  arrived.clear();
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != kPosted) return DefWindowProcW(hwnd, message, wParam, lParam);
+    arrived.push_back(wParam);
+    return 0;
+  };
+  window_class.lpszClassName = L"KelvoIpcOrder";
+  RegisterClassW(&window_class);
+  const HWND target = CreateWindowExW(0, L"KelvoIpcOrder", L"target", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(kp::ui::ipc::PublishWindowClass(L"KelvoIpcOrder"));
+  Peer peer("poster");
+  ASSERT_EQ("ready", peer.line);
+  constexpr WPARAM kCount = 400;
+  ASSERT_EQ(static_cast<LRESULT>(kCount), kp::ui::ipc::SendToPeer(FindWindowW(kClass, nullptr), kPostRun, kCount, 0, {}, 20000));
+  MSG msg;
+  for (int waited = 0; arrived.size() < kCount && waited < 10000; ++waited) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) usleep(1000);
+    else DispatchMessageW(&msg);
+  }
+  std::vector<WPARAM> expected(kCount);
+  std::iota(expected.begin(), expected.end(), WPARAM{0});
+  EXPECT_EQ(expected, arrived);
+  DestroyWindow(target);
 }
 
 // A listener of a live process that only waits (so a search never finds it ended): a socket in

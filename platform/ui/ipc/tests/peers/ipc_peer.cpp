@@ -8,7 +8,9 @@
 //   0x80B0: never answered (the handler waits until the process is ended);
 //   0x80B1: the id of the process that sent it, as the message service reports it;
 //   0x80B2: sends 0x807B with its wParam and lParam to the first window of the class
-//          "KelvoIpcAsker" and answers that window's answer plus one.
+//          "KelvoIpcAsker" and answers that window's answer plus one;
+//   0x80B3: posts 0x80B4 to the first window of the class "KelvoIpcOrder" wParam times, with
+//          wParam 0, 1, 2 and so on, and answers the number of posts that succeeded.
 // When the class cannot be published it prints "refused <error>" and exits with 2.
 #include <unistd.h>
 
@@ -27,6 +29,15 @@ constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
 constexpr UINT kSender = 0x80B1;
 constexpr UINT kCallBack = 0x80B2;
+constexpr UINT kPostRun = 0x80B3;
+constexpr UINT kPosted = 0x80B4;
+
+LRESULT PostRun(WPARAM count) {
+  const HWND target = FindWindowW(L"KelvoIpcOrder", nullptr);
+  LRESULT posted = 0;
+  for (WPARAM i = 0; i < count; ++i) posted += PostMessageW(target, kPosted, i, 0) ? 1 : 0;
+  return posted;
+}
 
 LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSum) {
@@ -37,6 +48,7 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kDie) _exit(3);
   if (message == kSender) return static_cast<LRESULT>(kp::ui::ipc::ReceivedSenderProcess());
   if (message == kCallBack) return SendMessageW(FindWindowW(L"KelvoIpcAsker", nullptr), kSum, wParam, lParam) + 1;
+  if (message == kPostRun) return PostRun(wParam);
   if (message == kHang) {
     for (;;) pause();
   }
@@ -58,6 +70,8 @@ int main(int argc, char** argv) {
   kp::ui::ipc::DeclareMessage(kHang, 0);
   kp::ui::ipc::DeclareMessage(kSender, 0);
   kp::ui::ipc::DeclareMessage(kCallBack, 0);
+  kp::ui::ipc::DeclareMessage(kPostRun, 0);
+  kp::ui::ipc::DeclareMessage(kPosted, 0);
   if (!kp::ui::ipc::PublishWindowClass(L"KelvoIpcPeer")) {
     std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
     return 2;
