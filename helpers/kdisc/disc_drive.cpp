@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kre {
@@ -75,6 +76,24 @@ burn::burn_disc* OneTrackDisc(FileTree& tree) {
 
 }  // namespace
 
+std::vector<DriveAddress> FindDrives() {
+  if (const char* file = std::getenv(kTestDriveSetting); file && *file) {
+    return {{kFileDrivePrefix + std::string(file), std::string("File ") + file}};
+  }
+  std::vector<DriveAddress> drives;
+  burn::burn_drive_info* infos = nullptr;
+  unsigned int count = 0;
+  if (!StartLayer() || burn::burn_drive_scan(&infos, &count) != 1) return drives;
+  for (unsigned int i = 0; i < count; ++i) {
+    char address[BURN_DRIVE_ADR_LEN] = {};
+    if (burn::burn_drive_d_get_adr(infos[i].drive, address) != 1) continue;
+    if (!infos[i].write_dvdr && !infos[i].write_cdr && !infos[i].write_cdrw && !infos[i].write_dvdram) continue;
+    drives.push_back({address, std::string(infos[i].vendor) + " " + infos[i].product + " (" + address + ")"});
+  }
+  burn::burn_drive_info_free(infos);
+  return drives;
+}
+
 std::unique_ptr<Drive> Drive::Grab(const std::string& address, SdkErrorFields error, uint32_t* result) {
   if (!StartLayer()) {
     *result = Fail(error, kSdkFailure, "start");
@@ -93,9 +112,70 @@ std::unique_ptr<Drive> Drive::Grab(const std::string& address, SdkErrorFields er
 }
 
 Drive::~Drive() {
-  burn::burn_drive_release(DriveOf(info_), 0);
+  burn::burn_drive_release(DriveOf(info_), eject_ ? 1 : 0);
   burn::burn_drive_info_free(static_cast<burn::burn_drive_info*>(info_));
   if (lock_ >= 0) close(lock_);
+}
+
+MediumState Drive::Medium() const {
+  burn::burn_drive* drive = DriveOf(info_);
+  MediumState medium;
+  const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
+  medium.present = status != burn::BURN_DISC_EMPTY && status != burn::BURN_DISC_UNREADY;
+  if (!medium.present) return medium;
+  char name[80] = {};
+  if (burn::burn_disc_get_profile(drive, &medium.profile, name) != 1) medium.profile = 0;
+  medium.blank = status == burn::BURN_DISC_BLANK;
+  burn::burn_speed_descriptor* speeds = nullptr;
+  if (burn::burn_drive_get_speedlist(drive, &speeds) == 1) {
+    for (const burn::burn_speed_descriptor* s = speeds; s; s = s->next) {
+      if (s->write_speed > 0) medium.writeSpeeds.push_back(static_cast<uint32_t>(s->write_speed));
+    }
+    burn::burn_drive_free_speedlist(&speeds);
+  }
+  std::sort(medium.writeSpeeds.rbegin(), medium.writeSpeeds.rend());
+  medium.writeSpeeds.erase(std::unique(medium.writeSpeeds.begin(), medium.writeSpeeds.end()),
+                           medium.writeSpeeds.end());
+  return medium;
+}
+
+uint32_t Drive::SetWriteSpeed(uint32_t speed) {
+  burn::burn_drive_set_speed(DriveOf(info_), 0, speed == kFastest ? 0 : static_cast<int>(speed));
+  return WriteSpeed();
+}
+
+uint32_t Drive::WriteSpeed() const {
+  const int speed = burn::burn_drive_get_write_speed(DriveOf(info_));
+  return speed > 0 ? static_cast<uint32_t>(speed) : 0;
+}
+
+bool Drive::Blank(const std::function<bool()>& cancelled) {
+  burn::burn_drive* drive = DriveOf(info_);
+  burn::burn_disc_erase(drive, 1);
+  burn::burn_progress state{};
+  while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
+    if (cancelled()) burn::burn_drive_cancel(drive);
+    usleep(kStatusPollUs);
+  }
+  return burn::burn_drive_wrote_well(drive) && !cancelled();
+}
+
+std::string Drive::Formats(bool write) const {
+  const auto* info = static_cast<const burn::burn_drive_info*>(info_);
+  std::string cd, dvd = write ? "" : (info->read_dvdrom ? "-ROM," : "");
+  if (write ? info->write_cdr : info->read_cdr) cd += "-R,";
+  if (write ? info->write_cdrw : info->read_cdrw) cd += "-RW,";
+  if (write ? info->write_dvdr : info->read_dvdr) dvd += "-R,";
+  if (write ? info->write_dvdram : info->read_dvdram) dvd += "-RAM,";
+  std::string text;
+  if (!cd.empty()) text += "CD" + cd + " ";
+  if (!dvd.empty()) text += "DVD" + dvd + " ";
+  return text;
+}
+
+bool Drive::Eject() {
+  eject_ = true;  // the layer ejects when it gives the drive back
+  return true;
 }
 
 uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
