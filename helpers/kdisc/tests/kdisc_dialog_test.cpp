@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,9 +62,12 @@ class KdiscDialogTest : public testing::Test {
   }
 
   // Opens the dialog on a data project of one file, burnt onto the stdio drive or into an
-  // image, and waits until the engine is ready.
-  void Open(bool image) {
+  // image, and waits until the engine is in the state.
+  void Open(bool image, int state = kStateReady, bool video = false) {
     if (!image) setenv(kre::kTestDriveSetting, (folder_ / "disc.iso").c_str(), 1);
+    BurnVideoJob videoJob;
+    videoJob.bSaveImage = image;
+    videoJob.strSourcePath = kp::Utf8ToWide(folder_.string());
     BurnDataJob job;
     job.strVolumeLabel = L"TRIP";
     job.bSaveImage = image;
@@ -72,14 +76,14 @@ class KdiscDialogTest : public testing::Test {
     std::wstring(L"\\Trip\\a.jpg").copy(entry.szName, MAX_PATH - 1);
     job.entries.push_back(entry);
     const fs::path project = folder_ / "project.xml";
-    ASSERT_TRUE(WriteBurnProjectFile(kp::Utf8ToWide(project.string()), BuildBurnProjectXml(&job, BurnVideoJob{})));
+    ASSERT_TRUE(WriteBurnProjectFile(kp::Utf8ToWide(project.string()), BuildBurnProjectXml(video ? nullptr : &job, videoJob)));
     project_ = open(project.c_str(), O_RDONLY | O_CLOEXEC);
     dialog_ = std::make_unique<CKdiscDlg>(project_);
     ASSERT_FALSE(dialog_->StartFailed());
     ASSERT_TRUE(dialog_->Create(D::kTemplate));
     hwnd_ = dialog_->m_hWnd;
     ShowWindow(hwnd_, SW_SHOW);
-    ASSERT_TRUE(WaitFor([&] { return dialog_->State() == kStateReady; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog_->State() == state; }));
   }
 
   // Pumps the messages the engine's thread sends until the condition holds (at most 20 s).
@@ -169,6 +173,22 @@ TEST_F(KdiscDialogTest, EachStateEnablesItsControls) {
   }
 }
 
+TEST_F(KdiscDialogTest, TheStatusTextNamesTheJob) {
+  const struct {
+    bool image, video;
+    int text;
+  } table[] = {{false, false, kTextDataDisc}, {false, true, kTextVideoDisc}, {true, false, kTextDataImage},
+               {true, true, kTextVideoImage}};
+  for (const auto& row : table) {
+    Open(row.image, kStateReady, row.video);
+    EXPECT_EQ(0u, ItemText(hwnd_, D::kInfoText).find(Text(row.text))) << row.image << row.video;
+    EXPECT_EQ(Text(row.image ? kTextSaveImageButton : kTextBurnButton), ItemText(hwnd_, D::kBurnButton));
+    Close();
+    close(project_);
+    project_ = -1;
+  }
+}
+
 TEST_F(KdiscDialogTest, TheEnginesReportsFillTheWindow) {
   Open(false);
   EXPECT_EQ(Text(kTextEngineStarts), LogLine(0).substr(11));
@@ -184,6 +204,19 @@ TEST_F(KdiscDialogTest, TheEnginesReportsFillTheWindow) {
   const std::wstring line = LogLine(1);
   EXPECT_TRUE(line.size() > 11 && line[2] == L':' && line[5] == L':' && line.substr(8, 3) == L"   ") << line;
   EXPECT_EQ(Item(D::kLog, LB_GETCOUNT) - 1, Item(D::kLog, LB_GETCURSEL));
+  Close();
+}
+
+TEST_F(KdiscDialogTest, ADriveAnotherBurnerHoldsIsNotOpened) {
+  const fs::path disc = folder_ / "disc.iso";
+  const int held = open(disc.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(0, flock(held, LOCK_EX | LOCK_NB));
+  Open(false, kStateOpeningDrive);
+  ASSERT_TRUE(WaitFor([&] { return ItemText(hwnd_, D::kInfoText).find(Text(kTextDriveNotOpened)) != std::wstring::npos; }));
+  EXPECT_EQ(kStateOpeningDrive, dialog_->State());
+  EXPECT_EQ((std::set<int>{D::kDriveList, D::kCloseButton}), Enabled());  // another drive can be chosen
+  close(held);
+  State(kStateReady);
   Close();
 }
 

@@ -2,7 +2,8 @@
 // The burner on a real desktop: kdisc starts on a data project written by the main
 // application's writer, finds the stdio drive of the test setting, is told to burn with its
 // mnemonic through the X server, is photographed into <build>/screenshots/kdisc_window.png
-// after the burn and closed with Escape. The disc file is read back by xorriso and isoinfo.
+// after the burn and closed with Escape. The disc file is read back by xorriso and isoinfo. A
+// project with nothing to burn gives the start-up error box instead, answered with Return.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,22 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// The first X window whose name matches the expression, waited for up to 30 s; empty when none maps.
+std::string WaitForWindow(const std::string& name) {
+  for (int i = 0; i < 600; ++i) {
+    const std::string found = RunProgram("/usr/bin/xdotool", {"search", "--name", name}).out;
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+fs::path Screenshots() {
+  const fs::path shots = kelvo::test::BinDir().parent_path() / "screenshots";
+  fs::create_directories(shots);
+  return shots;
 }
 
 // Waits until the file holds the text `times` times; false when it does not in time.
@@ -70,13 +87,8 @@ TEST(KdiscWindow, ADataProjectIsBurntOntoTheStdioDriveAndTheWindowCloses) {
   const fs::path log = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "kelvo" / ("kdisc_" + std::to_string(child) + ".log");
   ASSERT_TRUE(WaitForText(log, "Usable for this project: yes", std::chrono::seconds(60)))
       << "the drive's medium was not reported";
-  std::string window;
-  for (int i = 0; i < 600 && window.empty(); ++i) {
-    window = RunProgram("/usr/bin/xdotool", {"search", "--name", "^Burn a disc$"}).out;
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::string window = WaitForWindow("^Burn a disc$");
   ASSERT_FALSE(window.empty()) << "the burn dialog did not map";
-  window = window.substr(0, window.find('\n'));
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window}).exit_code, 0);
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "alt+b"}).exit_code, 0);
   ASSERT_TRUE(WaitForText(log, "The burn is complete.", std::chrono::seconds(60))) << kelvo::test::ReadFileBytes(log);
@@ -84,9 +96,8 @@ TEST(KdiscWindow, ADataProjectIsBurntOntoTheStdioDriveAndTheWindowCloses) {
   ASSERT_TRUE(WaitForText(log, "Usable for this project: yes", std::chrono::seconds(10), 2));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
 
-  const fs::path shots = kelvo::test::BinDir().parent_path() / "screenshots";
-  fs::create_directories(shots);
-  EXPECT_EQ(RunProgram("/usr/bin/import", {"-window", "root", (shots / "kdisc_window.png").string()}).exit_code, 0);
+  EXPECT_EQ(RunProgram("/usr/bin/import", {"-window", "root", (Screenshots() / "kdisc_window.png").string()}).exit_code,
+            0);
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "Escape"}).exit_code, 0);
   EXPECT_EQ(kelvo::test::WaitForProcessExit(child, std::chrono::seconds(30)), 0);
 
@@ -101,6 +112,29 @@ TEST(KdiscWindow, ADataProjectIsBurntOntoTheStdioDriveAndTheWindowCloses) {
   Tool("xorriso", {"-osirrox", "on", "-indev", disc.string(), "-extract", "/Trip/Notes/ \u00E9t\u00E9.txt",
                    extracted.string()});
   EXPECT_EQ("Sea, sand.\n", kelvo::test::ReadFileBytes(extracted));
+  fs::remove_all(folder);
+}
+
+TEST(KdiscWindow, AProjectWithNothingToBurnGivesTheStartErrorAndNoDialog) {
+  const fs::path folder = kelvo::test::MakeTempDir("kdisc-start-error");
+  BurnDataJob job;
+  job.entries = {Entry("*", L"\\placeholder.jpg")};
+  const fs::path project = folder / "project.xml";
+  ASSERT_TRUE(WriteBurnProjectFile(kp::Utf8ToWide(project.string()), BuildBurnProjectXml(&job, BurnVideoJob{})));
+  const pid_t child = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "kdisc").string(),
+                                                     "FILELIST:" + project.string()},
+                                                    {{"QT_QPA_PLATFORM", "xcb"}});
+  ASSERT_GT(child, 0);
+  const std::string box = WaitForWindow("^Vypalov.*CD/DVD$");
+  ASSERT_FALSE(box.empty()) << "the error box did not map";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
+  EXPECT_EQ(RunProgram("/usr/bin/import", {"-window", "root", (Screenshots() / "kdisc_start_error.png").string()})
+                .exit_code,
+            0);
+  EXPECT_EQ("", RunProgram("/usr/bin/xdotool", {"search", "--name", "^Burn a disc$"}).out);
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", box}).exit_code, 0);
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "Return"}).exit_code, 0);
+  EXPECT_EQ(kelvo::test::WaitForProcessExit(child, std::chrono::seconds(30)), 0);
   fs::remove_all(folder);
 }
 
