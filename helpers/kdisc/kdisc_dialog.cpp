@@ -60,7 +60,18 @@ CKdiscDlg::CKdiscDlg(int projectFile) : CDialog(kTemplate) {
   }
 }
 
-CKdiscDlg::~CKdiscDlg() { ReleaseEngine(); }
+CKdiscDlg::~CKdiscDlg() {
+  // The worker calls back into this object: it must have ended before the object goes. A
+  // cancelled burn ends at its next check; reports it sends meanwhile are answered here.
+  if (m_pEngine) {
+    m_pEngine->Cancel();
+    while (!m_pEngine->Stop()) {
+      MSG message{};
+      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+  }
+  ReleaseEngine();
+}
 
 void CKdiscDlg::ReleaseEngine() {
   if (m_pEngine) m_pEngine->Release();

@@ -220,6 +220,16 @@ TEST_F(KdiscDialogTest, ADriveAnotherBurnerHoldsIsNotOpened) {
   Close();
 }
 
+TEST_F(KdiscDialogTest, ADialogDestroyedWhileTheEngineRunsEndsItFirst) {
+  Open(false);
+  dialog_.reset();
+  // The worker has given the drive back: another burner can take it at once.
+  const int drive = open((folder_ / "disc.iso").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(0, flock(drive, LOCK_EX | LOCK_NB));
+  close(drive);
+}
+
 TEST_F(KdiscDialogTest, TheChosenSpeedStaysWhileTheMediumOffersIt) {
   Open(false);
   auto medium = [&](std::vector<uint32_t> speeds) {
