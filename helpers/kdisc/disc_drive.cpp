@@ -77,7 +77,8 @@ burn::burn_disc* OneTrackDisc(FileTree& tree) {
 }  // namespace
 
 std::vector<DriveAddress> FindDrives() {
-  if (const char* file = std::getenv(kTestDriveSetting); file && *file) {
+  if (const char* file = std::getenv(kTestDriveSetting)) {
+    if (!*file) return {};
     return {{kFileDrivePrefix + std::string(file), std::string("File ") + file}};
   }
   std::vector<DriveAddress> drives;

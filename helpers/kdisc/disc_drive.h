@@ -31,7 +31,7 @@ struct MediumState {
 constexpr uint32_t kFastest = 0xFFFF;
 
 // The environment setting that makes the drive search answer one "stdio:" drive on that file
-// and nothing else, so that tests never reach a real drive.
+// and nothing else (set but empty: no drive at all), so that tests never reach a real drive.
 constexpr char kTestDriveSetting[] = "KDISC_TEST_DRIVE";
 
 // The drives that can write: under the test setting its one file drive, else every drive the

@@ -64,7 +64,7 @@ class KdiscDialogTest : public testing::Test {
   // Opens the dialog on a data project of one file, burnt onto the stdio drive or into an
   // image, and waits until the engine is in the state.
   void Open(bool image, int state = kStateReady, bool video = false) {
-    if (!image) setenv(kre::kTestDriveSetting, (folder_ / "disc.iso").c_str(), 1);
+    if (!image && !getenv(kre::kTestDriveSetting)) setenv(kre::kTestDriveSetting, (folder_ / "disc.iso").c_str(), 1);
     BurnVideoJob videoJob;
     videoJob.bSaveImage = image;
     videoJob.strSourcePath = kp::Utf8ToWide(folder_.string());
@@ -204,6 +204,16 @@ TEST_F(KdiscDialogTest, TheEnginesReportsFillTheWindow) {
   const std::wstring line = LogLine(1);
   EXPECT_TRUE(line.size() > 11 && line[2] == L':' && line[5] == L':' && line.substr(8, 3) == L"   ") << line;
   EXPECT_EQ(Item(D::kLog, LB_GETCOUNT) - 1, Item(D::kLog, LB_GETCURSEL));
+  Close();
+}
+
+TEST_F(KdiscDialogTest, WithoutADriveOnlyClosingIsLeft) {
+  setenv(kre::kTestDriveSetting, "", 1);
+  Open(false, kStateNoDrive);
+  EXPECT_EQ(1, Item(D::kDriveList, CB_GETCOUNT));
+  EXPECT_EQ(Text(kTextNoDrive), ItemText(hwnd_, D::kDriveList));
+  EXPECT_EQ(Text(kTextDataDisc) + L"\r\n\r\n" + Text(kTextNoDrive), ItemText(hwnd_, D::kInfoText));
+  EXPECT_EQ(std::set<int>{D::kCloseButton}, Enabled());
   Close();
 }
 
