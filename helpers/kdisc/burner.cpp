@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "helpers/kdisc/burner.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "helpers/kdisc/burn_engine.h"
 #include "helpers/kdisc/burn_texts.h"
+#include "helpers/kdisc/image_tool.h"
 #include "helpers/kdisc/medium_types.h"
 #include "helpers/kdisc/volume.h"
+#include "platform/win/text.h"
 
 CKREBurner::CKREBurner(std::unique_ptr<kre::Drive> drive, CKRE* engine, std::string name)
     : drive_(std::move(drive)), engine_(engine), name_(std::move(name)) {
@@ -25,14 +30,28 @@ CKREBurner* CKREBurner::Open(SKREError& error, CKRE* engine, const std::string& 
 }
 
 bool CKREBurner::Write(SKREError& error, CKREVolume& volume) {
-  kre::FileTree* tree = volume.Tree();
-  if (!tree) {
-    error.result = E_UNEXPECTED;
+  const auto progress = [this](uint64_t total, uint64_t done) { if (engine_) engine_->Progress(total, done); };
+  const auto cancelled = [this] { return engine_ && engine_->IsCancelled(); };
+  if (kre::FileTree* tree = volume.Tree()) {
+    error.sdkError = drive_->WriteTree(*tree, progress, cancelled, ErrorFieldsOf(error));
     return !error.Report(engine_);
   }
-  error.sdkError = drive_->WriteTree(
-      *tree, [this](uint64_t total, uint64_t done) { if (engine_) engine_->Progress(total, done); },
-      [this] { return engine_ && engine_->IsCancelled(); }, ErrorFieldsOf(error));
+  // Volumes the image writer program makes reach the drive through a private image file.
+  std::string pattern;
+  const int file = MakeTemporaryFile("kdisc_volume", pattern);
+  if (file < 0) {
+    error.result = LastSystemResult();
+    return !error.Report(engine_);
+  }
+  volume.WriteImage(error, kp::Utf8ToWide(pattern));
+  struct stat written {};
+  if (!error.Failed() && (fstat(file, &written) != 0 || written.st_size == 0)) error.result = E_UNEXPECTED;
+  if (!error.Report(engine_)) {
+    error.sdkError = drive_->WriteImageFile(file, static_cast<uint64_t>(written.st_size), progress, cancelled,
+                                            ErrorFieldsOf(error));
+  }
+  close(file);
+  unlink(pattern.c_str());
   return !error.Report(engine_);
 }
 

@@ -60,13 +60,13 @@ int LockFileDrive(const std::string& address) {
 
 burn::burn_drive* DriveOf(void* info) { return static_cast<burn::burn_drive_info*>(info)->drive; }
 
-// The session of one data track read from the tree's stream; freed with the disc.
-burn::burn_disc* OneTrackDisc(FileTree& tree) {
+// The session of one data track read from the stream; freed with the disc.
+burn::burn_disc* OneTrackDisc(burn::burn_source* source) {
   burn::burn_disc* disc = burn::burn_disc_create();
   burn::burn_session* session = burn::burn_session_create();
   burn::burn_track* track = burn::burn_track_create();
   burn::burn_track_define_data(track, 0, 0, 1, BURN_MODE1);
-  burn::burn_track_set_source(track, reinterpret_cast<burn::burn_source*>(tree.Source()));
+  burn::burn_track_set_source(track, source);
   burn::burn_session_add_track(session, track, BURN_POS_END);
   burn::burn_disc_add_session(disc, session, BURN_POS_END);
   burn::burn_track_free(track);
@@ -182,12 +182,28 @@ bool Drive::Eject() {
 uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
                           const std::function<bool()>& cancelled, SdkErrorFields error) {
   if (!tree.Source()) return Fail(error, kSdkInvalidState, "write");
+  return WriteSource(tree.Source(), tree.SizeInBytes(), progress, cancelled, error);
+}
+
+uint32_t Drive::WriteImageFile(int file, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
+                               const std::function<bool()>& cancelled, SdkErrorFields error) {
+  burn::burn_source* source = burn::burn_fd_source_new(file, -1, static_cast<off_t>(size));
+  if (!source) return Fail(error, kSdkNoMemory, "write");
+  const uint32_t result = WriteSource(reinterpret_cast<::burn_source*>(source), size, progress, cancelled, error);
+  burn::burn_source_free(source);
+  return result;
+}
+
+uint32_t Drive::WriteSource(::burn_source* stream, uint64_t size,
+                            const std::function<void(uint64_t, uint64_t)>& progress,
+                            const std::function<bool()>& cancelled, SdkErrorFields error) {
+  auto* source = reinterpret_cast<burn::burn_source*>(stream);
   burn::burn_drive* drive = DriveOf(info_);
   const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
   if (status != burn::BURN_DISC_BLANK && status != burn::BURN_DISC_APPENDABLE) {
     return Fail(error, kSdkInvalidState, "the medium cannot be written");
   }
-  burn::burn_disc* disc = OneTrackDisc(tree);
+  burn::burn_disc* disc = OneTrackDisc(source);
   burn::burn_write_opts* options = burn::burn_write_opts_new(drive);
   burn::burn_write_opts_set_perform_opc(options, 0);
   char reasons[BURN_REASONS_LEN] = {};
@@ -201,11 +217,11 @@ uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uin
     while (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_SPAWNING) usleep(kStatusPollUs);
     while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
       if (cancelled()) burn::burn_drive_cancel(drive);
-      progress(tree.SizeInBytes(), std::min<uint64_t>(tree.SizeInBytes(), uint64_t(state.sector) * kSectorBytes));
+      progress(size, std::min<uint64_t>(size, uint64_t(state.sector) * kSectorBytes));
       usleep(kStatusPollUs);
     }
     if (!burn::burn_drive_wrote_well(drive)) result = Fail(error, kSdkFailure, "write");
-    else progress(tree.SizeInBytes(), tree.SizeInBytes());
+    else progress(size, size);
   }
   burn::burn_write_opts_free(options);
   burn::burn_disc_free(disc);

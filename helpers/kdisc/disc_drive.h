@@ -63,8 +63,14 @@ class Drive {
 
   uint32_t WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
                      const std::function<bool()>& cancelled, SdkErrorFields error);
+  // The same for a finished image file of `size` bytes open for reading.
+  uint32_t WriteImageFile(int file, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
+                          const std::function<bool()>& cancelled, SdkErrorFields error);
 
  private:
+  uint32_t WriteSource(::burn_source* source, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
+                       const std::function<bool()>& cancelled, SdkErrorFields error);
+
   Drive(void* info, int lock) : info_(info), lock_(lock) {}
 
   void* info_;  // the layer's drive record
