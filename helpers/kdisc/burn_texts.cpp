@@ -36,6 +36,8 @@ const char* BurnText(int id) {
     case kTextDrive: return "Drive: %s";
     case kTextWriteSpeed: return "Write speed: %s";
     case kTextOpenFailed: return "The drive could not be opened.";
+    case kTextNoSptd: return "No pass-through driver layer: drives are reached through the system alone.";
+    case kTextLayerVersion: return "Disc-writing library version %u";
     case kTextStopBurn: return "A disc is being burnt. Stop the burn?";
     case kTextStopErase: return "The medium is being erased. Stop erasing?";
     case kTextEraseFirst: return "The disc in the drive is not blank. Erase it and burn the project?";

@@ -42,6 +42,8 @@ enum BurnTextId {
   kTextDrive = 31807,           // its name
   kTextWriteSpeed = 31808,      // the long speed text
   kTextOpenFailed = 31809,
+  kTextNoSptd = 31810,
+  kTextLayerVersion = 31812,    // one number
   kTextBurnDone = 31813,
   kTextWriting = 31815,
   kTextStopBurn = 31816,

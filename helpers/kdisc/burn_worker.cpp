@@ -43,6 +43,8 @@ void CKRE::Start(SKREError& error, int dvdVideoProject, int saveAsImage) {
   logFile_.Open();
   Log("%s", BurnText(kTextEngineStarts));
   Indent(+1);
+  Log(BurnText(kTextLayerVersion), kre::LayerVersion());
+  Log("%s", BurnText(kTextNoSptd));  // there is no such layer here: the query always fails
   dvdVideoProject_ = dvdVideoProject;
   saveAsImage_ = saveAsImage;
   AddRef();  // the worker's reference

@@ -76,6 +76,12 @@ burn::burn_disc* OneTrackDisc(burn::burn_source* source) {
 
 }  // namespace
 
+uint32_t LayerVersion() {
+  int major = 0, minor = 0, micro = 0;
+  burn::burn_version(&major, &minor, &micro);
+  return static_cast<uint32_t>(major * 10000 + minor * 100 + micro);
+}
+
 std::vector<DriveAddress> FindDrives() {
   if (const char* file = std::getenv(kTestDriveSetting)) {
     if (!*file) return {};

@@ -34,6 +34,9 @@ constexpr uint32_t kFastest = 0xFFFF;
 // and nothing else (set but empty: no drive at all), so that tests never reach a real drive.
 constexpr char kTestDriveSetting[] = "KDISC_TEST_DRIVE";
 
+// The disc-writing layer's version: major * 10000 + minor * 100 + micro.
+uint32_t LayerVersion();
+
 // The drives that can write: under the test setting its one file drive, else every drive the
 // layer finds.
 std::vector<DriveAddress> FindDrives();

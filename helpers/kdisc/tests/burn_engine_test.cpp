@@ -96,7 +96,8 @@ TEST_F(BurnEngineTest, ImageModeIsReadyAtOnceAndLooksForNoDrive) {
   EXPECT_EQ("Starting the burner", told_.lines.front());
   // The run's lines are in its private log file as well.
   const fs::path log = fs::path(getenv("XDG_RUNTIME_DIR")) / "kelvo" / ("kdisc_" + std::to_string(getpid()) + ".log");
-  EXPECT_EQ("Starting the burner\n", kelvo::test::ReadFileBytes(log));
+  const std::string lines = kelvo::test::ReadFileBytes(log);
+  EXPECT_EQ(0u, lines.find("Starting the burner\n  Disc-writing library version 1")) << lines;
   fs::remove(log);
 }
 
