@@ -18,6 +18,7 @@ void CKRE::Log(const char* format, ...) {
     line.append(text.data(), static_cast<size_t>(length));
   }
   va_end(arguments);
+  logFile_.Write(line);
   const SKRELogLine record{line.c_str()};
   Notify(kNotifyLogLine, &record);
 }

@@ -5,9 +5,11 @@
 #include "helpers/kdisc/burn_texts.h"
 #include "helpers/kdisc/burner.h"
 #include "helpers/kdisc/dvd_video_volume.h"
+#include "helpers/kdisc/medium_types.h"
 #include "helpers/kdisc/udf_volume.h"
 #include "helpers/kdisc/volume.h"
 #include "helpers/kdisc/volume_config.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -39,6 +41,24 @@ void LoggedStep(CKRE* engine, SKREError& error, int text, Step step) {
   error.Report(engine);
 }
 
+// A medium with something on it is erased first when the user agrees; any other answer ends
+// the burn with E_ABORT, the disc untouched.
+void EraseIfWritten(CKRE* engine, CKREBurner& burner, SKREError& error) {
+  if (burner.IsBlank()) return;
+  const SKREQuestion question{BurnText(kTextEraseFirst), MB_YESNO | MB_ICONQUESTION};
+  if (engine->Notify(kNotifyQuestion, &question) != IDYES) {
+    error.result = E_ABORT;
+    return;
+  }
+  const int erasing = kStateErasing, burning = kStateBurning;
+  LoggedStep(engine, error, kTextErasing, [&] {
+    engine->Notify(kNotifyState, &erasing);
+    burner.Blank(error);
+    error.Report(engine);
+    engine->Notify(kNotifyState, &burning);
+  });
+}
+
 }  // namespace
 
 void RunBurn(CKRE* engine, const CKREVolumeConfig& settings, CKREBurner* burner, time_t recordingTime,
@@ -48,12 +68,23 @@ void RunBurn(CKRE* engine, const CKREVolumeConfig& settings, CKREBurner* burner,
   CKREVolume* volume = nullptr;
   LoggedStep(engine, error, kTextMakingVolume, [&] { volume = MakeVolume(engine, settings, error); });
   volume->SetRecordingTime(recordingTime);
-  if (!burner) engine->Log(BurnText(kTextImageFile), kp::WideToUtf8(settings.imagePath).c_str());
+  if (burner) {
+    engine->Log(BurnText(kTextDrive), burner->Name().c_str());
+    engine->Log(BurnText(kTextWriteSpeed),
+                kp::WideToUtf8(FormatSpeed(burner->GetMediaClass(), burner->GetWriteSpeed(), false)).c_str());
+  } else {
+    engine->Log(BurnText(kTextImageFile), kp::WideToUtf8(settings.imagePath).c_str());
+  }
   if (!error.Report(engine)) volume->Build(error);
+  if (burner && !error.Report(engine)) EraseIfWritten(engine, *burner, error);
   if (!error.Report(engine)) {
     LoggedStep(engine, error, kTextWriting, [&] {
       if (burner) {
-        burner->Write(error, *volume);
+        const bool written = burner->Write(error, *volume) && error.sdkError == 0 && error.systemError == 0;
+        if (written && settings.optionCheckBox) {
+          engine->Log("%s", BurnText(kTextEjecting));
+          burner->Eject();
+        }
       } else {
         volume->WriteImage(error, settings.imagePath);
       }

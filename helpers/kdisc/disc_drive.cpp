@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kre {
@@ -59,13 +60,13 @@ int LockFileDrive(const std::string& address) {
 
 burn::burn_drive* DriveOf(void* info) { return static_cast<burn::burn_drive_info*>(info)->drive; }
 
-// The session of one data track read from the tree's stream; freed with the disc.
-burn::burn_disc* OneTrackDisc(FileTree& tree) {
+// The session of one data track read from the stream; freed with the disc.
+burn::burn_disc* OneTrackDisc(burn::burn_source* source) {
   burn::burn_disc* disc = burn::burn_disc_create();
   burn::burn_session* session = burn::burn_session_create();
   burn::burn_track* track = burn::burn_track_create();
   burn::burn_track_define_data(track, 0, 0, 1, BURN_MODE1);
-  burn::burn_track_set_source(track, reinterpret_cast<burn::burn_source*>(tree.Source()));
+  burn::burn_track_set_source(track, source);
   burn::burn_session_add_track(session, track, BURN_POS_END);
   burn::burn_disc_add_session(disc, session, BURN_POS_END);
   burn::burn_track_free(track);
@@ -74,6 +75,31 @@ burn::burn_disc* OneTrackDisc(FileTree& tree) {
 }
 
 }  // namespace
+
+uint32_t LayerVersion() {
+  int major = 0, minor = 0, micro = 0;
+  burn::burn_version(&major, &minor, &micro);
+  return static_cast<uint32_t>(major * 10000 + minor * 100 + micro);
+}
+
+std::vector<DriveAddress> FindDrives() {
+  if (const char* file = std::getenv(kTestDriveSetting)) {
+    if (!*file) return {};
+    return {{kFileDrivePrefix + std::string(file), std::string("File ") + file}};
+  }
+  std::vector<DriveAddress> drives;
+  burn::burn_drive_info* infos = nullptr;
+  unsigned int count = 0;
+  if (!StartLayer() || burn::burn_drive_scan(&infos, &count) != 1) return drives;
+  for (unsigned int i = 0; i < count; ++i) {
+    char address[BURN_DRIVE_ADR_LEN] = {};
+    if (burn::burn_drive_d_get_adr(infos[i].drive, address) != 1) continue;
+    if (!infos[i].write_dvdr && !infos[i].write_cdr && !infos[i].write_cdrw && !infos[i].write_dvdram) continue;
+    drives.push_back({address, std::string(infos[i].vendor) + " " + infos[i].product + " (" + address + ")"});
+  }
+  burn::burn_drive_info_free(infos);
+  return drives;
+}
 
 std::unique_ptr<Drive> Drive::Grab(const std::string& address, SdkErrorFields error, uint32_t* result) {
   if (!StartLayer()) {
@@ -93,20 +119,97 @@ std::unique_ptr<Drive> Drive::Grab(const std::string& address, SdkErrorFields er
 }
 
 Drive::~Drive() {
-  burn::burn_drive_release(DriveOf(info_), 0);
+  burn::burn_drive_release(DriveOf(info_), eject_ ? 1 : 0);
   burn::burn_drive_info_free(static_cast<burn::burn_drive_info*>(info_));
   if (lock_ >= 0) close(lock_);
+}
+
+MediumState Drive::Medium() const {
+  burn::burn_drive* drive = DriveOf(info_);
+  MediumState medium;
+  const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
+  medium.present = status != burn::BURN_DISC_EMPTY && status != burn::BURN_DISC_UNREADY;
+  if (!medium.present) return medium;
+  char name[80] = {};
+  if (burn::burn_disc_get_profile(drive, &medium.profile, name) != 1) medium.profile = 0;
+  medium.blank = status == burn::BURN_DISC_BLANK;
+  burn::burn_speed_descriptor* speeds = nullptr;
+  if (burn::burn_drive_get_speedlist(drive, &speeds) == 1) {
+    for (const burn::burn_speed_descriptor* s = speeds; s; s = s->next) {
+      if (s->write_speed > 0) medium.writeSpeeds.push_back(static_cast<uint32_t>(s->write_speed));
+    }
+    burn::burn_drive_free_speedlist(&speeds);
+  }
+  std::sort(medium.writeSpeeds.rbegin(), medium.writeSpeeds.rend());
+  medium.writeSpeeds.erase(std::unique(medium.writeSpeeds.begin(), medium.writeSpeeds.end()),
+                           medium.writeSpeeds.end());
+  return medium;
+}
+
+uint32_t Drive::SetWriteSpeed(uint32_t speed) {
+  burn::burn_drive_set_speed(DriveOf(info_), 0, speed == kFastest ? 0 : static_cast<int>(speed));
+  return WriteSpeed();
+}
+
+uint32_t Drive::WriteSpeed() const {
+  const int speed = burn::burn_drive_get_write_speed(DriveOf(info_));
+  return speed > 0 ? static_cast<uint32_t>(speed) : 0;
+}
+
+bool Drive::Blank(const std::function<bool()>& cancelled) {
+  burn::burn_drive* drive = DriveOf(info_);
+  burn::burn_disc_erase(drive, 1);
+  burn::burn_progress state{};
+  while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
+    if (cancelled()) burn::burn_drive_cancel(drive);
+    usleep(kStatusPollUs);
+  }
+  return burn::burn_drive_wrote_well(drive) && !cancelled();
+}
+
+std::string Drive::Formats(bool write) const {
+  const auto* info = static_cast<const burn::burn_drive_info*>(info_);
+  std::string cd, dvd = write ? "" : (info->read_dvdrom ? "-ROM," : "");
+  if (write ? info->write_cdr : info->read_cdr) cd += "-R,";
+  if (write ? info->write_cdrw : info->read_cdrw) cd += "-RW,";
+  if (write ? info->write_dvdr : info->read_dvdr) dvd += "-R,";
+  if (write ? info->write_dvdram : info->read_dvdram) dvd += "-RAM,";
+  std::string text;
+  if (!cd.empty()) text += "CD" + cd + " ";
+  if (!dvd.empty()) text += "DVD" + dvd + " ";
+  return text;
+}
+
+bool Drive::Eject() {
+  eject_ = true;  // the layer ejects when it gives the drive back
+  return true;
 }
 
 uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
                           const std::function<bool()>& cancelled, SdkErrorFields error) {
   if (!tree.Source()) return Fail(error, kSdkInvalidState, "write");
+  return WriteSource(tree.Source(), tree.SizeInBytes(), progress, cancelled, error);
+}
+
+uint32_t Drive::WriteImageFile(int file, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
+                               const std::function<bool()>& cancelled, SdkErrorFields error) {
+  burn::burn_source* source = burn::burn_fd_source_new(file, -1, static_cast<off_t>(size));
+  if (!source) return Fail(error, kSdkNoMemory, "write");
+  const uint32_t result = WriteSource(reinterpret_cast<::burn_source*>(source), size, progress, cancelled, error);
+  burn::burn_source_free(source);
+  return result;
+}
+
+uint32_t Drive::WriteSource(::burn_source* stream, uint64_t size,
+                            const std::function<void(uint64_t, uint64_t)>& progress,
+                            const std::function<bool()>& cancelled, SdkErrorFields error) {
+  auto* source = reinterpret_cast<burn::burn_source*>(stream);
   burn::burn_drive* drive = DriveOf(info_);
   const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
   if (status != burn::BURN_DISC_BLANK && status != burn::BURN_DISC_APPENDABLE) {
     return Fail(error, kSdkInvalidState, "the medium cannot be written");
   }
-  burn::burn_disc* disc = OneTrackDisc(tree);
+  burn::burn_disc* disc = OneTrackDisc(source);
   burn::burn_write_opts* options = burn::burn_write_opts_new(drive);
   burn::burn_write_opts_set_perform_opc(options, 0);
   char reasons[BURN_REASONS_LEN] = {};
@@ -120,11 +223,11 @@ uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uin
     while (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_SPAWNING) usleep(kStatusPollUs);
     while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
       if (cancelled()) burn::burn_drive_cancel(drive);
-      progress(tree.SizeInBytes(), std::min<uint64_t>(tree.SizeInBytes(), uint64_t(state.sector) * kSectorBytes));
+      progress(size, std::min<uint64_t>(size, uint64_t(state.sector) * kSectorBytes));
       usleep(kStatusPollUs);
     }
     if (!burn::burn_drive_wrote_well(drive)) result = Fail(error, kSdkFailure, "write");
-    else progress(tree.SizeInBytes(), tree.SizeInBytes());
+    else progress(size, size);
   }
   burn::burn_write_opts_free(options);
   burn::burn_disc_free(disc);

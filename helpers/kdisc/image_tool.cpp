@@ -56,6 +56,14 @@ bool FollowMessages(int messages, CKRE* engine, std::string& last) {
 
 }  // namespace
 
+HRESULT LastSystemResult() { return HRESULT_FROM_WIN32(kp::Win32ErrorFromErrno(errno)); }
+
+int MakeTemporaryFile(const std::string& stem, std::string& path) {
+  const char* folder = std::getenv("TMPDIR");
+  path = std::string(folder && folder[0] == '/' ? folder : "/tmp") + "/" + stem + "_XXXXXX";
+  return mkostemp(path.data(), O_CLOEXEC);
+}
+
 std::vector<std::string> ImageToolArguments(const std::string& label) {
   return {kImageToolProgram, "-input-charset", "utf-8", "-V", label, "-A", kre::kApplicationId,
           "-publisher", kre::kPublisherId};

@@ -11,6 +11,11 @@
 
 class CKRE;
 
+// The system error of errno as a result.
+HRESULT LastSystemResult();
+// A new private file "<stem>_XXXXXX" in the temporary folder; -1 with errno when none can be made.
+int MakeTemporaryFile(const std::string& stem, std::string& path);
+
 // The program the volumes are written with.
 constexpr char kImageToolProgram[] = "genisoimage";
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-HRESULT LastSystemResult() { return HRESULT_FROM_WIN32(kp::Win32ErrorFromErrno(errno)); }
-
-// A new private file for the list in the temporary folder; -1 with errno when none can be made.
-int MakeListFile(std::string& path) {
-  const char* folder = std::getenv("TMPDIR");
-  path = std::string(folder && folder[0] == '/' ? folder : "/tmp") + "/kdisc_list_XXXXXX";
-  return mkostemp(path.data(), O_CLOEXEC);
-}
-
 bool WriteAll(int file, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -89,7 +80,7 @@ std::vector<std::string> CKREVolume_DataUDF::ToolArguments(const std::string& li
 void CKREVolume_DataUDF::WriteImage(SKREError& error, const std::wstring& path) {
   if (!built_) return;
   std::string listPath;
-  const int list = MakeListFile(listPath);
+  const int list = MakeTemporaryFile("kdisc_list", listPath);
   if (list < 0) {
     error.result = LastSystemResult();
     return;

@@ -30,7 +30,7 @@ class CKREVolumeConfig : public CKREReferenceable {
   int saveAsImage = 0;
   int wideNames = 0;  // a disc name the Joliet tree cannot hold: the UDF volume is written
   std::wstring volumeLabel;
-  int optionCheckBox = 0;
+  int optionCheckBox = 0;  // the dialog's check box: eject the disc after a burn that went well
   std::wstring imagePath;
   std::wstring sourceFolder;
   std::vector<SKREFile> files;

@@ -91,7 +91,7 @@ BOOL WriteBurnProjectFile(const std::wstring& path, const std::wstring& text) {
 
 void SetUpBurnProcess(CProcess& process, const std::wstring& projectFile) {
   process.strProgram = kBurnProgram;
-  process.dwFlags = CProcess::kProgramInFolder | CProcess::kHelperFolder;
+  process.dwFlags = CProcess::kProgramInFolder;
   process.strArguments = L"filelist:\"" + projectFile + L"\"";
 }
 

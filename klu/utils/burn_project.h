@@ -40,7 +40,7 @@ std::wstring BuildBurnProjectXml(const BurnDataJob* data, const BurnVideoJob& vi
 // Writes the text as UTF-16 little endian without a byte-order mark, in one write. FALSE with
 // the last error when the file cannot be opened or written whole.
 BOOL WriteBurnProjectFile(const std::wstring& path, const std::wstring& text);
-// The burning program from the helper programs' folder with "filelist:" and the quoted file.
+// The burning program from the program's own folder with "filelist:" and the quoted file.
 void SetUpBurnProcess(CProcess& process, const std::wstring& projectFile);
 // Writes the project into a new temporary file and starts the burning program with it, not
 // waiting for it. FALSE with the last error when the file cannot be made or written, or the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +67,9 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
 int StartTiedProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra_env = {},
                      bool quiet = false);
 void StopProcess(int pid, int signal = SIGTERM);
+// Waits for a child of this process to end: its exit status (128 when a signal ended it), or -1
+// when it has not ended within the patience.
+int WaitForProcessExit(int pid, std::chrono::milliseconds patience);
 
 // Compiles a resource script with the build's resource compiler: writes <dir>/<stem>.rc and,
 // when the script is sound, the resource module <dir>/<stem>.res.

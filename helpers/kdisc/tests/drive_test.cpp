@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Burns onto the disc-writing layer's "stdio:" drive on a file: the written file equals the
-// image file of the same volume byte for byte; a drive held by this program is not shared.
+// image file of the same volume byte for byte; a volume of the image writer program is burnt
+// from a private image file (udfinfo and 7z read the disc); a drive held by this program is not
+// shared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,6 +78,28 @@ TEST_F(DriveTest, AnOpenDriveIsNotShared) {
   EXPECT_EQ(nullptr, CKREBurner::Open(second, engine_, Address("busy.iso")));
   EXPECT_EQ(7u, second.sdkError);
   holder->Release();
+}
+
+TEST_F(DriveTest, AVolumeOfTheImageWriterIsBurntThroughAPrivateImage) {
+  SKREError error;
+  CKREBurner* burner = CKREBurner::Open(error, engine_, Address("udf.iso"));
+  ASSERT_NE(nullptr, burner);
+  auto* volume = new CKREVolume_DataUDF(engine_, L"WIDE");
+  const std::wstring name = std::wstring(70, L'w') + L".jpg";
+  volume->Add(error, kp::Utf8ToWide((folder_ / "photo.jpg").string()), L"\\Photos\\" + name);
+  volume->Build(error);
+  EXPECT_TRUE(burner->Write(error, *volume)) << error.sdkErrorText;
+  volume->Release();
+  burner->Release();
+  const std::string disc = (folder_ / "udf.iso").string();
+  const auto udf = kelvo::test::RunProgram("/usr/bin/udfinfo", {disc});
+  EXPECT_NE(std::string::npos, udf.out.find("label=WIDE")) << udf.out << udf.err;
+  const auto listing = kelvo::test::RunProgram("/usr/bin/7z", {"l", "-tudf", disc});
+  EXPECT_NE(std::string::npos, listing.out.find("Photos/" + kp::WideToUtf8(name))) << listing.out;
+  EXPECT_EQ(progress_.total, progress_.done);
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    EXPECT_NE(0u, entry.path().filename().string().rfind("kdisc_volume_", 0)) << "left behind: " << entry.path();
+  }
 }
 
 TEST_F(DriveTest, VolumeWithoutTreeIsUnexpected) {

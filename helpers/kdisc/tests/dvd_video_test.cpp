@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // DVD-Video volumes from a tiny VIDEO_TS folder made by ffmpeg and dvdauthor, written into
-// image files and read back by lsdvd and isoinfo.
+// image files and onto the stdio drive, read back by lsdvd and isoinfo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "helpers/kdisc/burn_engine.h"
+#include "helpers/kdisc/burner.h"
 #include "helpers/kdisc/dvd_video_volume.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -61,6 +62,21 @@ TEST_F(DvdVideoTest, ImageIsAVideoDisc) {
     EXPECT_NE(std::string::npos, descriptor.find("Application id: KLU13")) << descriptor;
     fs::remove(image);
   }
+}
+
+TEST_F(DvdVideoTest, BurntOntoTheStdioDriveItIsAVideoDisc) {
+  SKREError error;
+  CKREBurner* burner = CKREBurner::Open(error, engine_, "stdio:" + (folder_ / "burnt.iso").string());
+  ASSERT_NE(nullptr, burner) << error.sdkErrorText;
+  auto* volume = new CKREVolume_DVDVideo(engine_, L"FILM");
+  volume->Add(error, kp::Utf8ToWide((folder_ / "disc").string()));
+  volume->Build(error);
+  EXPECT_TRUE(burner->Write(error, *volume)) << error.sdkErrorText;
+  volume->Release();
+  burner->Release();
+  const std::string listing = RunTool("lsdvd", {"-Ox", (folder_ / "burnt.iso").string()});
+  EXPECT_NE(std::string::npos, listing.find("<title>FILM</title>")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("<length>1.000</length>")) << listing;
 }
 
 TEST_F(DvdVideoTest, FolderWithoutVideoFilesFails) {

@@ -34,15 +34,6 @@ std::string DialogWindow() {
   return found.substr(0, found.find('\n'));
 }
 
-int WaitForExit(pid_t child) {
-  for (int i = 0; i < 600; ++i) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
 // Runs the host on the files, answers its colour dialog with `key` (photographing it first when
 // `screenshot` is given) and answers the host's exit code.
 int RunAnswering(const std::vector<std::string>& args, const char* key, const fs::path& screenshot) {
@@ -60,7 +51,7 @@ int RunAnswering(const std::vector<std::string>& args, const char* key, const fs
   }
   RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});
   RunProgram("/usr/bin/xdotool", {"key", key});
-  return WaitForExit(child);
+  return kelvo::test::WaitForProcessExit(child, std::chrono::seconds(30));
 }
 
 TEST(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNone) {

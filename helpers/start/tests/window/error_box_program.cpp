@@ -22,17 +22,6 @@ using kelvo::test::RunProgram;
 // The X windows captioned exactly "KCDViewer.exe", one id a line.
 std::string BoxWindows() { return RunProgram("/usr/bin/xdotool", {"search", "--name", "^KCDViewer\\.exe$"}).out; }
 
-// Waits for the child to end; its exit status, or -1 when it has not ended in time.
-int WaitForExit(pid_t child, std::chrono::seconds patience) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
 TEST(StartWindow, TheNotFoundBoxShowsOnceAndTheLauncherEndsWithOne) {
   const fs::path disc = kelvo::test::MakeTempDir("start-window");
   const fs::path launcher = disc / "start";
@@ -55,7 +44,7 @@ TEST(StartWindow, TheNotFoundBoxShowsOnceAndTheLauncherEndsWithOne) {
 
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window}).exit_code, 0);
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "Return"}).exit_code, 0);
-  EXPECT_EQ(WaitForExit(child, std::chrono::seconds(30)), 1);
+  EXPECT_EQ(kelvo::test::WaitForProcessExit(child, std::chrono::seconds(30)), 1);
   EXPECT_EQ(BoxWindows(), "");
 }
 

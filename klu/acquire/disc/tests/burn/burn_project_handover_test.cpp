@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The wizard with stand-ins of the helper programs in the helper programs' folder beside this
-// test program (a folder of its own, so that no other test finds them): the disc burning
+// The wizard with stand-ins of the helper programs: the disc burning program in this test
+// program's own folder (a folder of its own, so that no other test finds it), the disc viewer in
+// the helper programs' folder beside it: the disc burning
 // program keeps the project it is given, which xmllint reads back after iconv; the disc viewer
 // leaves its cache in the staging folder, which is staged once however often Next is pressed.
 #include <gtest/gtest.h>
@@ -30,8 +31,9 @@ class BurnProjectHandover : public OwnedDialogTest {
 
   void SetUp() override {
     OwnedDialogTest::SetUp();
-    programs_ = kp::WideToUtf8(ProgramFolderPath(TRUE));
-    fs::create_directories(programs_);
+    programs_ = kp::WideToUtf8(ProgramFolderPath(FALSE));
+    helpers_ = kp::WideToUtf8(ProgramFolderPath(TRUE));
+    fs::create_directories(helpers_);
     std::ofstream(programs_ / "kdisc") << "#!/bin/sh\ncp \"${1#filelist:}\" \"$KELVO_KDISC_RECORD\"\n";
     chmod((programs_ / "kdisc").c_str(), 0755);
   }
@@ -49,7 +51,7 @@ class BurnProjectHandover : public OwnedDialogTest {
     return text;
   }
 
-  fs::path programs_;
+  fs::path programs_, helpers_;
   const fs::path folder_ = kelvo::test::MakeTempDir("disc-burn");
   const fs::path record_ = folder_ / "project.xml", utf8_ = folder_ / "project-utf8.xml";
 };
@@ -88,10 +90,10 @@ TEST_F(BurnProjectHandover, TheBurnHandsTheDiscListToTheBurningProgram) {
 }
 
 TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
-  std::ofstream(programs_ / "KCDViewer.exe")
+  std::ofstream(helpers_ / "KCDViewer.exe")
       << "#!/bin/sh\n[ \"$1\" = /cache ] && mkdir -p \"$2CDKLUCache.dat\" && printf cache > \"$2CDKLUCache.dat/"
       << kp::WideToUtf8(kViewerCacheFile) << "\"\n";
-  chmod((programs_ / "KCDViewer.exe").c_str(), 0755);
+  chmod((helpers_ / "KCDViewer.exe").c_str(), 0755);
   kelvo::test::WriteFileBytes(folder_ / "a.jpg", "photo");
   CDataDiscList list;
   AddDataDiscEntry(nullptr, list, kp::Utf8ToWide((folder_ / "a.jpg").string()).c_str(), kp::Utf8ToWide(folder_.string()).c_str());
@@ -117,7 +119,7 @@ TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
   null_host::PumpMessages();
   EXPECT_EQ(staging, wizard.StagingFolder()) << "staged once";
   wizard.DestroyWindow();
-  fs::remove(programs_ / "KCDViewer.exe");
+  fs::remove(helpers_ / "KCDViewer.exe");
 }
 
 }  // namespace
