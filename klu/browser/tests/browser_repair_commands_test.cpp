@@ -270,6 +270,25 @@ TEST_F(BrowserRepairCommandsTest, ExifRemovalLeavesEveryOtherBlockAndThePixels) 
   EXPECT_EQ(Blocks(photos_ / "c.jpg"), before) << "the later read-only photo is left too";
 }
 
+TEST_F(BrowserRepairCommandsTest, AFileThatCannotBeRewrittenIsNamedAndLeftAsItWas) {
+  MakeTagged({"a.jpg", "c.jpg"});
+  // Segments that run past the file's end: the file cannot be read as a JPEG.
+  WriteBytes(photos_ / "b.jpg", Bytes(photos_ / "a.jpg").substr(0, 40));
+  const std::string damaged = Bytes(photos_ / "b.jpg");
+  Show(3);
+  Select({"a.jpg", "b.jpg", "c.jpg"});
+  std::wstring failure;
+  Run(kRemoveExif, {Answer(IDYES), [&] {
+                      failure = ActiveMessage();
+                      ClickInActive(IDIGNORE);
+                    }});
+  EXPECT_NE(failure.find(kp::Utf8ToWide((photos_ / "b.jpg").string())), std::wstring::npos) << failure;
+  EXPECT_EQ(Bytes(photos_ / "b.jpg"), damaged);
+  for (const char* name : {"a.jpg", "c.jpg"}) {
+    EXPECT_FALSE(GroupsOf(Blocks(photos_ / name)).contains("IFD0")) << name << ": the others are done";
+  }
+}
+
 TEST_F(BrowserRepairCommandsTest, ExifBlockMovesToItsPlaceAndTiffFilesStay) {
   MakeTagged({"a.jpg"});
   browser_test::MakePhoto(photos_ / "b.tif", "64x48");
