@@ -255,7 +255,8 @@ std::vector<std::wstring> SplitPaths(const wchar_t* paths, int count) {
   return list;
 }
 
-bool Remove(const wchar_t* paths, int count, KimProgressCallback progress, void* data) {
+// `failed`, when given, holds one entry per listed file: 1 for a file that could not be rewritten.
+bool Remove(const wchar_t* paths, int count, KimProgressCallback progress, void* data, int* failed) {
   const std::vector<std::wstring> files = SplitPaths(paths, count);
   JpegFile first;
   if (files.empty() || !ReadJpegFile(files.front().c_str(), first)) return false;
@@ -269,7 +270,9 @@ bool Remove(const wchar_t* paths, int count, KimProgressCallback progress, void*
   std::erase_if(entries, [](const tagJpegMarkerEntry& entry) { return !entry.checked; });
   bool all_done = true;
   for (size_t i = 0; i < files.size(); ++i) {
-    all_done = RemoveChosen(files[i].c_str(), entries) && all_done;
+    const bool done = RemoveChosen(files[i].c_str(), entries);
+    if (failed) failed[i] = done ? 0 : 1;
+    all_done = done && all_done;
     if (progress && progress(static_cast<int>(i + 1), static_cast<int>(files.size()), data) < 0) break;
   }
   return all_done;
@@ -410,7 +413,13 @@ int KbaJPGMarkerRestoreW(const wchar_t* photo, const wchar_t* backup, int all) {
 }
 
 int KbaJPGMarkerRemoveW(const wchar_t* paths, int count, KimProgressCallback progress, void* data) {
-  return GuardedCall([&] { return paths && count > 0 && Remove(paths, count, progress, data); });
+  return KbaJPGMarkerRemoveCheckedW(paths, count, progress, data, nullptr);
+}
+
+int KbaJPGMarkerRemoveCheckedW(const wchar_t* paths, int count, KimProgressCallback progress, void* data,
+                               int* failed) {
+  if (failed && count > 0) std::fill_n(failed, count, 0);
+  return GuardedCall([&] { return paths && count > 0 && Remove(paths, count, progress, data, failed); });
 }
 
 int KbaExifJPGMarkerPositionFixW(const wchar_t* path) {

@@ -27,15 +27,6 @@ constexpr uint32_t kMetadataFlags = 0x3C00;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The loop's windows without a progress window.
-class QuietLoopPrompts : public CBrowserFileLoopPrompts {
- public:
-  using CBrowserFileLoopPrompts::CBrowserFileLoopPrompts;
-  void BeginProgress(size_t) override {}
-  bool StepProgress() override { return true; }
-  void EndProgress() override {}
-};
-
 std::vector<std::wstring> WithBackup(const std::vector<std::wstring>& photos) {
   std::vector<std::wstring> kept;
   for (const std::wstring& photo : photos) {
@@ -63,7 +54,7 @@ BOOL CKluBrowser::OnExifBackupCommand(UINT id) {
       if (!selected || !ask(kBackUpQuestion, kBackUpCaption)) return TRUE;
       criteria.anyOfFlags = kMetadataFlags;
       const uint32_t collected = CollectItemPaths(photos, false, criteria);
-      QuietLoopPrompts prompts(this, 0, kBackUpCaption);
+      CQuietFileLoopPrompts prompts(this, 0, kBackUpCaption);
       RunPerFileLoop(photos, {.shortcuts = (collected & kCollectedShortcuts) != 0, .askOnFailure = true}, prompts,
                      [](const std::wstring& photo) { return !Exists(photo) || BackUpExif(photo); });
       return TRUE;
@@ -83,7 +74,7 @@ BOOL CKluBrowser::OnExifBackupCommand(UINT id) {
       if (!selected) return TRUE;
       const WaitCursor wait;
       const uint32_t collected = CollectItemPaths(photos, false, criteria);
-      QuietLoopPrompts prompts(this, 0, kRestoreChoiceHeading);
+      CQuietFileLoopPrompts prompts(this, 0, kRestoreChoiceHeading);
       IKdaFolder* const folder = m_folder.GetFolder();
       RunPerFileLoop(WithBackup(photos), {.shortcuts = (collected & kCollectedShortcuts) != 0, .askOnFailure = true},
                      prompts, [folder](const std::wstring& photo) {
@@ -99,7 +90,7 @@ BOOL CKluBrowser::OnExifBackupCommand(UINT id) {
       if (!ask(kDeleteQuestion, kDeleteCaption)) return TRUE;
       const WaitCursor wait;
       const uint32_t collected = CollectItemPaths(photos, false, criteria);
-      QuietLoopPrompts prompts(this, 0, kDeleteCaption);
+      CQuietFileLoopPrompts prompts(this, 0, kDeleteCaption);
       // The question after a failure names the backup file.
       std::vector<std::wstring> backups;
       for (const std::wstring& photo : WithBackup(photos)) {

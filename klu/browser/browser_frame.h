@@ -7,6 +7,7 @@
 // location unbound.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -368,6 +369,12 @@ class CKluBrowser : public CFrameWnd,
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
+  // The metadata repairs of the selected photos; FALSE for other commands.
+  BOOL OnRepairCommand(UINT id);
+  void RepairEachPhoto(UINT questionId, UINT captionId, bool withProgress, bool (*takesPart)(const std::wstring&),
+                       const std::function<bool(const std::wstring&)>& repair);
+  void RemoveChosenBlocks();
+  void SetFileTimesFromExif();
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);
   void OnProfileCommand(bool assign);

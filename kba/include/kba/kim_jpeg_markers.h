@@ -48,6 +48,12 @@ extern "C" KBA_API int KbaJPGMarkerRestoreW(const wchar_t* photo, const wchar_t*
 // negative answer stops. Nonzero when the files were handled; 0 without the dialogs library,
 // when the user cancelled or a file could not be rewritten.
 extern "C" KBA_API int KbaJPGMarkerRemoveW(const wchar_t* paths, int count, KimProgressCallback progress, void* data);
+// The same, telling which files could not be rewritten: `failed` (when given) holds `count`
+// entries, each set to 1 for a listed file left unchanged because it could not be read or
+// rewritten and 0 for the others (all 0 when the dialog was cancelled or a negative answer
+// stopped before the file).
+extern "C" KBA_API int KbaJPGMarkerRemoveCheckedW(const wchar_t* paths, int count, KimProgressCallback progress,
+                                                  void* data, int* failed);
 
 // Moves the EXIF segment to its expected place: first after SOI, or after a leading JFIF
 // segment. A file that needs no change counts as success. Nonzero on success.

@@ -30,3 +30,12 @@ class CBrowserFileLoopPrompts : public IPerFileLoopPrompts {
   UINT captionId_, shortcutHeadingId_;
   CBrowseProgress progress_;
 };
+
+// The same windows without a progress window.
+class CQuietFileLoopPrompts : public CBrowserFileLoopPrompts {
+ public:
+  using CBrowserFileLoopPrompts::CBrowserFileLoopPrompts;
+  void BeginProgress(size_t) override {}
+  bool StepProgress() override { return true; }
+  void EndProgress() override {}
+};

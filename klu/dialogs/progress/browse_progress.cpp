@@ -158,3 +158,10 @@ void CMultiProgress::Step() {
 void ShowWindowNormal(CWnd* window) {
   if (window && window->m_hWnd) ::ShowWindow(window->m_hWnd, SW_SHOW);
 }
+
+int OnCopyProgress(int, int, void* progressWindow) {
+  auto* const progress = static_cast<CBrowseProgress*>(progressWindow);
+  if (progress == nullptr) return 0;
+  progress->Step();
+  return progress->IsCancelled() ? -1 : 0;
+}

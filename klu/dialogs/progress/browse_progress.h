@@ -82,3 +82,8 @@ class CMultiProgress : public CBrowseProgress {
 
 // Shows a window made hidden (the progress once its caption and range are set).
 void ShowWindowNormal(CWnd* window);
+
+// The progress callback of support-library work over a list of files, handed the progress
+// window (or null): each call advances the window one step; -1 (stop) once the user cancelled,
+// else 0.
+int OnCopyProgress(int done, int total, void* progressWindow);

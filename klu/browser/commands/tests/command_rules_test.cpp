@@ -243,7 +243,8 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
     bool shownEnabled;
   };
   const Shown cases[] = {
-      {"metadata of a selected JPEG", OnePhoto(), 10037, true, false},
+      {"a postcard of a selected photo", OnePhoto(), 10072, true, false},
+      {"EXIF removal from a selected JPEG, answered now", OnePhoto(), 10037, true, true},
       {"an always-enabled command", NoFolder(), 10012, true, false},
       {"a filter preset", Nothing(), 3230, true, true},
       {"the multi-filter of the navigation bar", Nothing(), 10413, true, true},

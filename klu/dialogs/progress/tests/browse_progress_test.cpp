@@ -178,3 +178,20 @@ TEST_F(BrowseProgress, SeveralPhasesShareTheBarAndTheTextChangesOnlyWithTheRound
 }
 
 }  // namespace
+
+// The callback of support-library work over files: each call is one step; once Cancel was
+// clicked it answers -1 so the work stops; without a window it answers 0.
+TEST_F(BrowseProgress, FileCallbackStepsTheWindowAndAnswersStopOnceCancelled) {
+  EXPECT_EQ(OnCopyProgress(1, 3, nullptr), 0);
+  CBrowseProgress progress;
+  ASSERT_TRUE(progress.CreateWithTitle(Owner(), kCounterTemplate));
+  progress.SetRange(3);
+  ShowWindowNormal(&progress);
+  EXPECT_EQ(OnCopyProgress(1, 3, &progress), 0);
+  EXPECT_EQ(Status(progress), L"File 1/3");
+  ::PostMessageW(progress.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(progress.m_hWnd, IDCANCEL)));
+  EXPECT_EQ(OnCopyProgress(2, 3, &progress), -1);
+  EXPECT_EQ(Status(progress), L"File 2/3");
+  progress.DestroyWindow();
+}
