@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klu/acquire/pdf/jpeg_stream_extraction.h"
+#include "klu/acquire/pdf/tests/acquire_folder_test.h"
 #include "klu/acquire/pdf/tests/pdf_test_files.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kelvo::test::MakeTempDir;
 using kelvo::test::ReadFileBytes;
 using kelvo::test::RunProgram;
 using kelvo::test::WriteFileBytes;
@@ -29,14 +29,8 @@ std::string TinyJpeg(size_t data) {
   return jpeg + "\xFF\xD9";
 }
 
-class JpegStreamExtraction : public ::testing::Test {
+class JpegStreamExtraction : public AcquireFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = MakeTempDir();
-    out_ = dir_ / "out";
-    fs::create_directories(out_);
-    progress_.cancelled = &cancelled_;
-  }
   int Extract(const fs::path& source, bool keepWholeCopies = false, const fs::path& target = {}) {
     const fs::path folder = target.empty() ? out_ : target;
     return ExtractJPEGStreams(kp::Utf8ToWide(source.string()), kp::Utf8ToWide(folder.string() + "/"), keepWholeCopies,
@@ -54,9 +48,6 @@ class JpegStreamExtraction : public ::testing::Test {
     return ReadFileBytes(dir_ / name);
   }
 
-  fs::path dir_, out_;
-  bool cancelled_ = false;
-  AcquireProgress progress_;
 };
 
 TEST_F(JpegStreamExtraction, FindsTheStreamsThatForemostCarves) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klu/acquire/pdf/pdf_image_extraction.h"
+#include "klu/acquire/pdf/tests/acquire_folder_test.h"
 #include "klu/acquire/pdf/tests/pdf_test_files.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -15,21 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kelvo::test::MakeTempDir;
 using kelvo::test::ReadFileBytes;
 using kelvo::test::RunProgram;
 using kelvo::test::WriteFileBytes;
 
 constexpr const char* kGrey = "/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray";
 
-class PdfImageExtraction : public ::testing::Test {
+class PdfImageExtraction : public AcquireFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = MakeTempDir();
-    out_ = dir_ / "out";
-    fs::create_directories(out_);
-    progress_.cancelled = &cancelled_;
-  }
   int Extract(const fs::path& pdf, int pixelLimit = 0, bool convert = false) {
     return AcquireImagesFromPDF(kp::Utf8ToWide(pdf.string()), kp::Utf8ToWide(out_.string() + "/"), convert,
                                 pixelLimit, progress_);
@@ -37,12 +31,6 @@ class PdfImageExtraction : public ::testing::Test {
   fs::path Write(const std::string& name, const std::string& bytes) {
     WriteFileBytes(dir_ / name, bytes);
     return dir_ / name;
-  }
-  std::vector<fs::path> Files(const fs::path& folder) const {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
   }
   // What pdfimages writes with the options, in its own folder.
   std::vector<fs::path> Pdfimages(const fs::path& pdf, std::vector<std::string> options) {
@@ -70,9 +58,6 @@ class PdfImageExtraction : public ::testing::Test {
     return ReadFileBytes(path);
   }
 
-  fs::path dir_, out_;
-  bool cancelled_ = false;
-  AcquireProgress progress_;
   int runs_ = 0;
 };
 
