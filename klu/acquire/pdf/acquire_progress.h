@@ -12,10 +12,10 @@ constexpr unsigned kAcquireExtractingText = 30008;
 constexpr unsigned kAcquireWrittenText = 30010;
 
 struct AcquireProgress {
-  HWND dialog = nullptr;             // whose waiting messages are handled during the run
+  HWND dialog = nullptr;                     // whose waiting messages are handled during the run
   const volatile bool* cancelled = nullptr;  // the dialog's cancel flag; null without a dialog
-  HWND progress = nullptr;           // a progress bar
-  HWND status = nullptr;             // a static text
+  HWND progress = nullptr;                   // a progress bar
+  HWND status = nullptr;                     // a static text
 };
 
 // Keeps the progress bar at a percentage, sending a change as the value plus one and then the

@@ -94,8 +94,8 @@ int CAlignedBlockFile::ReadByte() {
 int64_t CAlignedBlockFile::Read(void* buffer, int64_t count) {
   if (fd_ < 0 || count <= 0 || position_ < 0 || position_ >= size_) return 0;
   count = std::min(count, size_ - position_);
-  const bool aligned = position_ % kAlignment == 0 && count % kAlignment == 0 &&
-                       reinterpret_cast<uintptr_t>(buffer) % kAlignment == 0;
+  const bool aligned =
+      position_ % kAlignment == 0 && count % kAlignment == 0 && reinterpret_cast<uintptr_t>(buffer) % kAlignment == 0;
   int64_t delivered = 0;
   if (aligned) {
     delivered = ReadAligned(static_cast<uint8_t*>(buffer), position_, count);

@@ -39,8 +39,11 @@ class CJpegCarver {
  public:
   CJpegCarver(const std::wstring& source, const std::wstring& targetFolder, bool keepWholeCopies,
               const AcquireProgress& progress)
-      : source_(kp::WideToUtf8(source)), targetFolder_(targetFolder), wholeTest_(!keepWholeCopies),
-        progress_(progress), bar_(progress) {}
+      : source_(kp::WideToUtf8(source)),
+        targetFolder_(targetFolder),
+        wholeTest_(!keepWholeCopies),
+        progress_(progress),
+        bar_(progress) {}
   int Run();
 
  private:
@@ -158,7 +161,8 @@ int CJpegCarver::Run() {
   size_ = static_cast<int64_t>(std::filesystem::file_size(source_, failed));
   bar_.Reset();
   line_ = kp::FormatW(LoadText(kAcquireExtractingText).c_str(),
-                      kp::Utf8ToWide(std::filesystem::path(source_).filename().string()).c_str()) + L"\n";
+                      kp::Utf8ToWide(std::filesystem::path(source_).filename().string()).c_str()) +
+          L"\n";
   SetAcquireStatus(progress_, line_);
   for (int byte = Next(); byte != EOF && Tick(); byte = Next()) {
     if (byte != 0xFF) continue;

@@ -13,9 +13,9 @@ struct FilterName {
 };
 // In the order of comparison; the abbreviations are the names of inline images.
 constexpr FilterName kFilterNames[] = {
-    {"ASCII85Decode", PDFFilterKind::A85}, {"A85", PDFFilterKind::A85},         {"LZWDecode", PDFFilterKind::LZW},
+    {"ASCII85Decode", PDFFilterKind::A85}, {"A85", PDFFilterKind::A85},           {"LZWDecode", PDFFilterKind::LZW},
     {"LZW", PDFFilterKind::LZW},           {"FlateDecode", PDFFilterKind::Flate}, {"Fl", PDFFilterKind::Flate},
-    {"DCTDecode", PDFFilterKind::DCT},     {"DCT", PDFFilterKind::DCT},         {"JPXDecode", PDFFilterKind::JPX},
+    {"DCTDecode", PDFFilterKind::DCT},     {"DCT", PDFFilterKind::DCT},           {"JPXDecode", PDFFilterKind::JPX},
 };
 
 bool IsWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
@@ -65,7 +65,7 @@ PDFDecodeParams ReadPDFDecodeParams(const std::string& paramsText) {
 }
 
 std::vector<std::unique_ptr<CPDFFilterDecoder>> MakePDFDecoders(const std::vector<PDFFilterKind>& kinds,
-                                                               const PDFDecodeParams& params) {
+                                                                const PDFDecodeParams& params) {
   std::vector<std::unique_ptr<CPDFFilterDecoder>> stages;
   for (const PDFFilterKind kind : kinds) {
     if (kind == PDFFilterKind::A85) stages.push_back(std::make_unique<CPDFFilterDecoder_A85>());

@@ -29,7 +29,7 @@ PDFDecodeParams ReadPDFDecodeParams(const std::string& paramsText);
 
 // The decoders of the list (DCT and JPX excluded), and a predictor stage when one is asked for.
 std::vector<std::unique_ptr<CPDFFilterDecoder>> MakePDFDecoders(const std::vector<PDFFilterKind>& kinds,
-                                                               const PDFDecodeParams& params);
+                                                                const PDFDecodeParams& params);
 
 struct PDFStreamingChain {
   // The encoded bytes: reads up to `count` bytes, answers how many arrived (0: none left).

@@ -178,8 +178,7 @@ int CPDFFilterDecoder_ZIP::Decode(PDFFilterWindow& input, PDFFilterWindow& outpu
 // ---- Predictors ----
 
 CPDFFilterDecoder_Predictor::CPDFFilterDecoder_Predictor(int predictor, int columns, int colors, int bitsPerComponent)
-    : png_(predictor >= 10 && predictor <= 15), tiff_(predictor == 2), colors_(std::max(colors, 1)),
-      expectType_(png_) {
+    : png_(predictor >= 10 && predictor <= 15), tiff_(predictor == 2), colors_(std::max(colors, 1)), expectType_(png_) {
   const int64_t bits = int64_t{columns} * colors * bitsPerComponent;
   if (columns <= 0 || colors <= 0 || bitsPerComponent <= 0 || bits / 8 >= kMaxRowLength) {
     png_ = tiff_ = expectType_ = false;

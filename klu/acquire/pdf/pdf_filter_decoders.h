@@ -49,8 +49,8 @@ class CPDFFilterDecoder_LZW : public CPDFFilterDecoder {
  private:
   struct Entry {
     uint8_t last;
-    uint8_t length;    // 255: 255 or more
-    uint16_t prefix;   // 257: none
+    uint8_t length;   // 255: 255 or more
+    uint16_t prefix;  // 257: none
   };
   void Reset();
   bool WritePending(PDFFilterWindow& output);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/change_journal.h"
+#include "kba/image_crop.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_formats.h"
@@ -18,7 +19,6 @@
 #include "kba/kim_jpeg_rewrite.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
-#include "kba/image_crop.h"
 #include "klu/acquire/pdf/pdf_filter_chain.h"
 #include "klu/acquire/pdf/pdf_image_sink.h"
 #include "klu/acquire/pdf/pdf_object_reader.h"
@@ -70,7 +70,10 @@ class CPDFImageExtraction {
  public:
   CPDFImageExtraction(const std::wstring& path, const std::wstring& targetFolder, bool convertCmykJpeg, int pixelLimit,
                       const AcquireProgress& progress)
-      : targetFolder_(targetFolder), convertCmykJpeg_(convertCmykJpeg), pixelLimit_(pixelLimit), progress_(progress),
+      : targetFolder_(targetFolder),
+        convertCmykJpeg_(convertCmykJpeg),
+        pixelLimit_(pixelLimit),
+        progress_(progress),
         bar_(progress) {
     const std::filesystem::path file(kp::WideToUtf8(path));
     utf8Path_ = file.string();
@@ -171,7 +174,8 @@ std::vector<uint8_t> CPDFImageExtraction::ReadLookupTable(const ImageInfo& info,
     const int64_t length = std::min<int64_t>(DecimalValue(reader_.ResolvePDFValue(row.dictionary->Get("/Length"))),
                                              reader_.FileSize() - row.streamOffset);
     const std::string& filter = row.dictionary->Get("/Filter");
-    std::vector<uint8_t> data(static_cast<size_t>(std::max<int64_t>(filter.empty() || filter == "/None" ? bytes : length, 0)));
+    std::vector<uint8_t> data(
+        static_cast<size_t>(std::max<int64_t>(filter.empty() || filter == "/None" ? bytes : length, 0)));
     reader_.SetPosition(row.streamOffset);
     data.resize(static_cast<size_t>(reader_.Read(data.data(), static_cast<int64_t>(data.size()))));
     if (!filter.empty() && filter != "/None") data = RunPDFOneShotChain(std::move(data), filter);
@@ -183,8 +187,10 @@ std::vector<uint8_t> CPDFImageExtraction::ReadLookupTable(const ImageInfo& info,
     int high = -1;
     for (size_t i = lt + 1; i < gt && table.size() < bytes; ++i) {
       const char c = text[i];
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
       if (digit < 0) continue;
       if (high < 0) {
         high = digit;

@@ -11,7 +11,6 @@ constexpr int kAcquireBadArguments = -998;
 constexpr int kAcquireEncrypted = -999;
 constexpr int kAcquireNoObjects = -996;
 
-
 // Images of this many pixels or more are refused before any memory is taken.
 constexpr long long kPDFImageMaxPixels = 50'000'000;
 

@@ -11,8 +11,12 @@ uint8_t Subtractive(int ink, int black) { return static_cast<uint8_t>(std::max(0
 
 CPDFImageSink::CPDFImageSink(int depth, int bitsPerComponent, int sampleSize, int width, int height, bool cmyk,
                              uint8_t* bits)
-    : bitsPerComponent_(bitsPerComponent), sampleSize_(sampleSize), height_(height),
-      samplesPerSourceRow_(static_cast<size_t>(width) * (cmyk ? 4 : 3)), cmyk_(cmyk), bits_(bits),
+    : bitsPerComponent_(bitsPerComponent),
+      sampleSize_(sampleSize),
+      height_(height),
+      samplesPerSourceRow_(static_cast<size_t>(width) * (cmyk ? 4 : 3)),
+      cmyk_(cmyk),
+      bits_(bits),
       stride_((static_cast<size_t>(depth) * width + 31) / 32 * 4),
       rowBytes_((static_cast<size_t>(depth) * width + 7) / 8) {}
 

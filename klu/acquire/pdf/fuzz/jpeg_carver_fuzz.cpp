@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::filesystem::temp_directory_path() / ("jpeg-carver-fuzz-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const FuzzFile file(data, size);
-  const int kept = ExtractJPEGStreams(kp::Utf8ToWide(file.Path()), kp::Utf8ToWide(folder.string() + "/"), false,
-                                      AcquireProgress{});
+  const int kept =
+      ExtractJPEGStreams(kp::Utf8ToWide(file.Path()), kp::Utf8ToWide(folder.string() + "/"), false, AcquireProgress{});
   int found = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);

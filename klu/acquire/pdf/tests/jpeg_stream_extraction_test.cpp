@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/acquire/pdf/jpeg_stream_extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "klu/acquire/pdf/jpeg_stream_extraction.h"
 #include "klu/acquire/pdf/tests/acquire_folder_test.h"
 #include "klu/acquire/pdf/tests/pdf_test_files.h"
 #include "platform/win/text.h"
@@ -47,7 +48,6 @@ class JpegStreamExtraction : public AcquireFolderTest {
     EXPECT_EQ(RunProgram("/usr/bin/convert", options).exit_code, 0);
     return ReadFileBytes(dir_ / name);
   }
-
 };
 
 TEST_F(JpegStreamExtraction, FindsTheStreamsThatForemostCarves) {
@@ -62,8 +62,8 @@ TEST_F(JpegStreamExtraction, FindsTheStreamsThatForemostCarves) {
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "dump.0001.jpg"), a));
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "dump.0002.jpg"), b));
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "dump.0003.jpg"), c));
-  const auto run = RunProgram("/usr/bin/foremost", {"-t", "jpg", "-i", source.string(), "-o",
-                                                    (dir_ / "foremost").string()});
+  const auto run =
+      RunProgram("/usr/bin/foremost", {"-t", "jpg", "-i", source.string(), "-o", (dir_ / "foremost").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(Contents(dir_ / "foremost" / "jpg") == Contents(out_));
 }
@@ -79,8 +79,9 @@ TEST_F(JpegStreamExtraction, APlainJpegIsKeptOnlyWhenWholeCopiesAreWanted) {
 TEST_F(JpegStreamExtraction, AThumbnailInsideTheExifSegmentStaysInside) {
   Photo("thumb.jpg", {"-size", "16x12", "gradient:blue-white"});
   Photo("big.jpg", {"-size", "120x90", "gradient:orange-purple"});
-  const auto tag = RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" +
-                                                    (dir_ / "thumb.jpg").string(), (dir_ / "big.jpg").string()});
+  const auto tag = RunProgram(
+      "/usr/bin/exiftool",
+      {"-q", "-overwrite_original", "-ThumbnailImage<=" + (dir_ / "thumb.jpg").string(), (dir_ / "big.jpg").string()});
   ASSERT_EQ(tag.exit_code, 0) << tag.err;
   const std::string big = ReadFileBytes(dir_ / "big.jpg");
   ASSERT_NE(big.find(ReadFileBytes(dir_ / "thumb.jpg").substr(0, 20)), std::string::npos);

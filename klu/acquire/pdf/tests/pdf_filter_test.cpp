@@ -65,8 +65,8 @@ TEST(PdfFilterSelection, NamesAndAbbreviationsChooseTheFilters) {
       {"/None", {}, false},
       {"", {}, false},
       {"[/ASCII85Decode /RunLengthDecode /FlateDecode]", {K::A85}, true},
-      {"[/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl]", {K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate,
-                                             K::Flate, K::Flate},
+      {"[/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl/Fl]",
+       {K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate, K::Flate},
        true},
   };
   for (const auto& c : cases) {
@@ -101,12 +101,12 @@ TEST(PdfAscii85, DecodesAsPythonDoesInEveryBufferSize) {
   const auto dir = MakeTempDir();
   const std::string data = pdf_test::Pattern(5000) + std::string(12, '\0') + "tail";
   WriteFileBytes(dir / "data.bin", data);
-  const auto run = RunProgram("/usr/bin/python3",
-                              {"-c",
-                               "import base64,sys; d=open(sys.argv[1],'rb').read(); "
-                               "e=base64.a85encode(d,adobe=True,wrapcol=70)[2:]; "
-                               "assert base64.a85decode(b'<~'+e,adobe=True)==d; sys.stdout.buffer.write(e)",
-                               (dir / "data.bin").string()});
+  const auto run =
+      RunProgram("/usr/bin/python3", {"-c",
+                                      "import base64,sys; d=open(sys.argv[1],'rb').read(); "
+                                      "e=base64.a85encode(d,adobe=True,wrapcol=70)[2:]; "
+                                      "assert base64.a85decode(b'<~'+e,adobe=True)==d; sys.stdout.buffer.write(e)",
+                                      (dir / "data.bin").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   ASSERT_NE(run.out.find('z'), std::string::npos);
   for (const size_t buffer : {size_t{1} << 20, size_t{64}, size_t{9}}) {
@@ -121,13 +121,13 @@ TEST(PdfAscii85, EndMarkerGroupsAndErrors) {
     std::string output;
   } cases[] = {
       {"z~>", kPDFFilterEndOfData, std::string(4, '\0')},
-      {"87~>", kPDFFilterEndOfData, "H"},                 // a final group of two digits: one byte
+      {"87~>", kPDFFilterEndOfData, "H"},  // a final group of two digits: one byte
       {"BOu!rD]j7BEbo7~\r\n>", kPDFFilterEndOfData, "hello world"},
       {"87cURD]i,\"Ebo8~>", kPDFFilterEndOfData, "Hello World"},
-      {"8~>", kPDFFilterMalformed, ""},                   // one digit before the end marker
-      {"8z~>", kPDFFilterMalformed, ""},                  // z inside a group
+      {"8~>", kPDFFilterMalformed, ""},   // one digit before the end marker
+      {"8z~>", kPDFFilterMalformed, ""},  // z inside a group
       {"87{~>", kPDFFilterMalformed, ""},
-      {"s8W-\"s8W-!~>", kPDFFilterMalformed, ""},         // a group above 2^32 - 1
+      {"s8W-\"s8W-!~>", kPDFFilterMalformed, ""},  // a group above 2^32 - 1
   };
   for (const auto& c : cases) {
     CPDFFilterDecoder_A85 decoder;
@@ -157,8 +157,8 @@ class PdfFiltersAgainstQpdf : public ::testing::Test {
       const std::string expected = pdf_test::QpdfFilteredStream(dir / "streams.pdf", static_cast<int>(5 + i));
       ASSERT_FALSE(expected.empty()) << d;
       for (const size_t buffer : {size_t{1} << 20, size_t{7}}) {
-        EXPECT_TRUE(pdf_test::SameBytes(Stream(images[i].data, value("/Filter"), value("/DecodeParms"), buffer),
-                                        expected))
+        EXPECT_TRUE(
+            pdf_test::SameBytes(Stream(images[i].data, value("/Filter"), value("/DecodeParms"), buffer), expected))
             << d << " buffer " << buffer;
       }
     }

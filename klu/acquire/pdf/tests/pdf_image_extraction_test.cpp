@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/acquire/pdf/pdf_image_extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "klu/acquire/pdf/pdf_image_extraction.h"
 #include "klu/acquire/pdf/tests/acquire_folder_test.h"
 #include "klu/acquire/pdf/tests/pdf_test_files.h"
 #include "platform/win/text.h"
@@ -25,8 +26,8 @@ constexpr const char* kGrey = "/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpa
 class PdfImageExtraction : public AcquireFolderTest {
  protected:
   int Extract(const fs::path& pdf, int pixelLimit = 0, bool convert = false) {
-    return AcquireImagesFromPDF(kp::Utf8ToWide(pdf.string()), kp::Utf8ToWide(out_.string() + "/"), convert,
-                                pixelLimit, progress_);
+    return AcquireImagesFromPDF(kp::Utf8ToWide(pdf.string()), kp::Utf8ToWide(out_.string() + "/"), convert, pixelLimit,
+                                progress_);
   }
   fs::path Write(const std::string& name, const std::string& bytes) {
     WriteFileBytes(dir_ / name, bytes);
@@ -100,25 +101,33 @@ TEST_F(PdfImageExtraction, BitmapsArePixelEqualToPdfimages) {
     lut += entry;
   }
   const std::string dims = "/Width " + std::to_string(w) + " /Height " + std::to_string(h);
-  const fs::path pdf = Write(
-      "bitmaps.pdf",
-      pdf_test::MakePdf({
-          {dims + " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /FlateDecode /DecodeParms << /Predictor 15 "
-                  "/Columns " + std::to_string(w) + " /Colors 3 >>",
-           pdf_test::Deflate(pdf_test::PngPredict(rgb, w * 3, 3))},
-          {dims + " /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /LZWDecode", pdf_test::LzwEncode(grey)},
-          {dims + " /BitsPerComponent 4 /ColorSpace /DeviceGray", grey4},
-          {dims + " /BitsPerComponent 4 /ColorSpace /DeviceRGB /Filter /ASCII85Decode",
-           [&] {
-             WriteFileBytes(dir_ / "rgb4.bin", rgb4);
-             return RunProgram("/usr/bin/python3", {"-c",
-                                                    "import base64,sys;sys.stdout.buffer.write(base64.a85encode("
-                                                    "open(sys.argv[1],'rb').read(),adobe=True)[2:])",
-                                                    (dir_ / "rgb4.bin").string()})
-                 .out;
-           }()},
-          {dims + " /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 <" + lut + ">]", grey},
-      }));
+  const fs::path
+      pdf = Write("bitmaps.pdf", pdf_test::MakePdf(
+                                     {
+                                         {dims +
+                                              " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /FlateDecode "
+                                              "/DecodeParms << /Predictor 15 "
+                                              "/Columns " +
+                                              std::to_string(w) + " /Colors 3 >>",
+                                          pdf_test::Deflate(pdf_test::PngPredict(rgb, w * 3, 3))},
+                                         {dims + " /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /LZWDecode",
+                                          pdf_test::LzwEncode(grey)},
+                                         {dims + " /BitsPerComponent 4 /ColorSpace /DeviceGray", grey4},
+                                         {dims + " /BitsPerComponent 4 /ColorSpace /DeviceRGB /Filter /ASCII85Decode",
+                                          [&] {
+                                            WriteFileBytes(dir_ / "rgb4.bin", rgb4);
+                                            return RunProgram(
+                                                       "/usr/bin/python3",
+                                                       {"-c",
+                                                        "import base64,sys;sys.stdout.buffer.write(base64.a85encode("
+                                                        "open(sys.argv[1],'rb').read(),adobe=True)[2:])",
+                                                        (dir_ / "rgb4.bin").string()})
+                                                .out;
+                                          }()},
+                                         {dims + " /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 <" + lut +
+                                              ">]",
+                                          grey},
+                                     }));
   ASSERT_EQ(Extract(pdf), 5);
   const std::vector<fs::path> ours = Files(out_);
   const std::vector<fs::path> theirs = Pdfimages(pdf, {"-png"});
@@ -140,15 +149,17 @@ TEST_F(PdfImageExtraction, CmykAndIndexedCmykBecomeSubtractedColours) {
   std::string cmyk;
   for (int i = 0; i < 4 * 3; ++i) cmyk += std::string("\x0A\x14\x1E\x28", 4);
   const std::string table = pdf_test::Deflate(std::string("\xFF\x00\x00\x00\x00\x00\x00\xFF", 8));
-  const fs::path pdf = Write(
-      "cmyk.pdf", pdf_test::MakePdf({{"/Width 4 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceCMYK", cmyk},
-                                     {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 5 0 R]",
-                                      std::string("\x00\x01", 2)}},
-                                    {"<< /Length " + std::to_string(table.size()) + " /Filter /FlateDecode >>\nstream\n" +
-                                     table + "\nendstream"}));
+  const fs::path pdf =
+      Write("cmyk.pdf",
+            pdf_test::MakePdf({{"/Width 4 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceCMYK", cmyk},
+                               {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 5 0 R]",
+                                std::string("\x00\x01", 2)}},
+                              {"<< /Length " + std::to_string(table.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                               table + "\nendstream"}));
   ASSERT_EQ(Extract(pdf), 2);
   const auto pixel = [](const fs::path& file, const char* at) {
-    return RunProgram("/usr/bin/convert", {file.string(), "-format", std::string("%[pixel:p{") + at + "}]", "info:"}).out;
+    return RunProgram("/usr/bin/convert", {file.string(), "-format", std::string("%[pixel:p{") + at + "}]", "info:"})
+        .out;
   };
   EXPECT_EQ(pixel(out_ / "cmyk.0001.png", "3,2"), "srgb(205,195,185)");
   EXPECT_EQ(pixel(out_ / "cmyk.0002.png", "0,0"), "srgb(0,255,255)");
@@ -162,13 +173,14 @@ TEST_F(PdfImageExtraction, Ascii85AroundJpegGivesTheJpegItself) {
                                                    "open(sys.argv[1],'rb').read(),adobe=True,wrapcol=64)[2:])",
                                                    (dir_ / "a.jpg").string()});
   const std::string flate = pdf_test::Deflate(jpeg);
-  const fs::path pdf = Write(
-      "wrapped.pdf",
-      pdf_test::MakePdf({{"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
-                          "/Filter [/ASCII85Decode /DCTDecode]",
-                          a85.out},
-                         {"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/Fl /DCT]", flate},
-                         {"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/DCT /Fl]", flate}}));
+  const fs::path pdf =
+      Write("wrapped.pdf",
+            pdf_test::MakePdf(
+                {{"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                  "/Filter [/ASCII85Decode /DCTDecode]",
+                  a85.out},
+                 {"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/Fl /DCT]", flate},
+                 {"/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/DCT /Fl]", flate}}));
   EXPECT_EQ(Extract(pdf), 2);
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "wrapped.0001.jpg"), jpeg));
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "wrapped.0002.jpg"), jpeg));
@@ -178,27 +190,27 @@ TEST_F(PdfImageExtraction, Ascii85AroundJpegGivesTheJpegItself) {
 TEST_F(PdfImageExtraction, ImagesThatCannotBeTakenProduceNothing) {
   const std::string grey = std::string(16 * 8, 'g');
   const fs::path pdf = Write(
-      "none.pdf",
-      pdf_test::MakePdf({
-          {"/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1", std::string(16, '\x55')},
-          {"/Width 16 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray", std::string(16, '\x55')},
-          {"/Width 16 /Height 8 /BitsPerComponent 16 /ColorSpace /DeviceGray", grey + grey},
-          {std::string(kGrey) + " /Filter /RunLengthDecode", grey},
-          {"/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /Pattern", grey},
-          {"/Width 8000 /Height 7000 /BitsPerComponent 8 /ColorSpace /DeviceGray", grey},
-          {std::string(kGrey) + " /ColorSpace 5 0 R", grey},
-      },
-               {"[/Indexed 5 0 R 1 <00FF>]"}));
+      "none.pdf", pdf_test::MakePdf(
+                      {
+                          {"/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1", std::string(16, '\x55')},
+                          {"/Width 16 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray", std::string(16, '\x55')},
+                          {"/Width 16 /Height 8 /BitsPerComponent 16 /ColorSpace /DeviceGray", grey + grey},
+                          {std::string(kGrey) + " /Filter /RunLengthDecode", grey},
+                          {"/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /Pattern", grey},
+                          {"/Width 8000 /Height 7000 /BitsPerComponent 8 /ColorSpace /DeviceGray", grey},
+                          {std::string(kGrey) + " /ColorSpace 5 0 R", grey},
+                      },
+                      {"[/Indexed 5 0 R 1 <00FF>]"}));
   EXPECT_EQ(Extract(pdf), 0);
   EXPECT_TRUE(Files(out_).empty());
 }
 
 TEST_F(PdfImageExtraction, ThePixelLimitIsTheShortestSide) {
-  const fs::path pdf = Write(
-      "sizes.pdf", pdf_test::MakePdf({{"/Width 100 /Height 99 /BitsPerComponent 8 /ColorSpace /DeviceGray",
-                                       std::string(9900, 'a')},
-                                      {"/Width 100 /Height 100 /BitsPerComponent 8 /ColorSpace /DeviceGray",
-                                       std::string(10000, 'b')}}));
+  const fs::path pdf =
+      Write("sizes.pdf",
+            pdf_test::MakePdf(
+                {{"/Width 100 /Height 99 /BitsPerComponent 8 /ColorSpace /DeviceGray", std::string(9900, 'a')},
+                 {"/Width 100 /Height 100 /BitsPerComponent 8 /ColorSpace /DeviceGray", std::string(10000, 'b')}}));
   EXPECT_EQ(Extract(pdf, 100), 1);
   const auto size = RunProgram("/usr/bin/identify", {"-format", "%wx%h", (out_ / "sizes.0001.png").string()});
   EXPECT_EQ(size.out, "100x100");
@@ -207,10 +219,10 @@ TEST_F(PdfImageExtraction, ThePixelLimitIsTheShortestSide) {
 TEST_F(PdfImageExtraction, ErrorsForBadArgumentsEncryptionAndEmptyFiles) {
   const std::string plain = pdf_test::MakePdf({{kGrey, std::string(128, 'a')}});
   const fs::path pdf = Write("plain.pdf", plain);
-  ASSERT_EQ(RunProgram("/usr/bin/qpdf", {"--encrypt", "", "owner", "256", "--", pdf.string(),
-                                         (dir_ / "locked.pdf").string()})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      RunProgram("/usr/bin/qpdf", {"--encrypt", "", "owner", "256", "--", pdf.string(), (dir_ / "locked.pdf").string()})
+          .exit_code,
+      0);
   EXPECT_EQ(Extract(dir_ / "locked.pdf"), kAcquireEncrypted);
   EXPECT_EQ(Extract(dir_ / "missing.pdf"), kAcquireBadArguments);
   EXPECT_EQ(AcquireImagesFromPDF(kp::Utf8ToWide(pdf.string()), L"", false, 0, progress_), kAcquireBadArguments);
@@ -226,10 +238,11 @@ TEST_F(PdfImageExtraction, ErrorsForBadArgumentsEncryptionAndEmptyFiles) {
 }
 
 TEST_F(PdfImageExtraction, CmykJpegsAreMarkedUnlessTheirDecodeArrayInverts) {
-  const std::string jpeg = MakePicture(dir_ / "cmyk.jpg", {"-size", "40x30", "gradient:cyan-magenta", "-colorspace",
-                                                           "CMYK"});
+  const std::string jpeg =
+      MakePicture(dir_ / "cmyk.jpg", {"-size", "40x30", "gradient:cyan-magenta", "-colorspace", "CMYK"});
   const std::string dict = "/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode";
-  const fs::path pdf = Write("cmyk.pdf", pdf_test::MakePdf({{dict, jpeg}, {dict + " /Decode [1 0 1 0 1 0 1 0]", jpeg}}));
+  const fs::path pdf =
+      Write("cmyk.pdf", pdf_test::MakePdf({{dict, jpeg}, {dict + " /Decode [1 0 1 0 1 0 1 0]", jpeg}}));
   EXPECT_EQ(Extract(pdf), 2);
   EXPECT_FALSE(pdf_test::SameBytes(ReadFileBytes(out_ / "cmyk.0001.jpg"), jpeg));
   EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "cmyk.0002.jpg"), jpeg));

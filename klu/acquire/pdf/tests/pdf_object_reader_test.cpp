@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/acquire/pdf/pdf_object_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -6,7 +8,6 @@
 #include <string>
 #include <tuple>
 
-#include "klu/acquire/pdf/pdf_object_reader.h"
 #include "klu/acquire/pdf/tests/pdf_test_files.h"
 #include "tests/support/test_support.h"
 
@@ -44,12 +45,15 @@ std::set<std::tuple<uint64_t, uint64_t, int64_t>> QpdfObjectTable(const std::fil
 
 TEST(PdfObjectReader, FindsTheObjectsThatQpdfListsInItsCrossReferenceTable) {
   const auto dir = MakeTempDir();
-  ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "64x48", "gradient:red-blue", (dir / "a.jpg").string()}).exit_code, 0);
+  ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "64x48", "gradient:red-blue", (dir / "a.jpg").string()}).exit_code,
+            0);
   ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "30x20", "plasma:", (dir / "b.png").string()}).exit_code, 0);
-  ASSERT_EQ(RunProgram("/usr/bin/img2pdf", {(dir / "a.jpg").string(), (dir / "b.png").string(), "-o",
-                                            (dir / "made.pdf").string()}).exit_code, 0);
-  WriteFileBytes(dir / "hand.pdf", pdf_test::MakePdf({{"/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray",
-                                                       "abcd"}}));
+  ASSERT_EQ(RunProgram("/usr/bin/img2pdf",
+                       {(dir / "a.jpg").string(), (dir / "b.png").string(), "-o", (dir / "made.pdf").string()})
+                .exit_code,
+            0);
+  WriteFileBytes(dir / "hand.pdf",
+                 pdf_test::MakePdf({{"/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd"}}));
   for (const char* name : {"made.pdf", "hand.pdf"}) {
     CPDFObjectReader reader;
     ASSERT_TRUE(reader.OpenPDFObjectReader((dir / name).string(), nullptr));
@@ -65,9 +69,10 @@ TEST(PdfObjectReader, FindsTheObjectsThatQpdfListsInItsCrossReferenceTable) {
 }
 
 TEST(PdfObjectReader, ReadsHeadersDictionariesAndStreamsWithoutWhiteSpace) {
-  const std::string file = "%PDF-1.4\n7 0 obj<</Length 3/Filter/FlateDecode/W[1 2[3]]/N (a\\)b)>>stream\nabc\nendstream "
-                           "endobj 8 0 obj<</A 1>>stream\r\nxyz\nendstream\nendobj\n9 0 obj <</B/C>> stream\rqq endstream"
-                           " endobj";
+  const std::string file =
+      "%PDF-1.4\n7 0 obj<</Length 3/Filter/FlateDecode/W[1 2[3]]/N (a\\)b)>>stream\nabc\nendstream "
+      "endobj 8 0 obj<</A 1>>stream\r\nxyz\nendstream\nendobj\n9 0 obj <</B/C>> stream\rqq endstream"
+      " endobj";
   ScannedBytes scanned(file);
   ASSERT_EQ(scanned.reader.RowCount(), 3u);
   const PDFObjectEntry& first = scanned.reader.Row(0);
@@ -85,10 +90,10 @@ TEST(PdfObjectReader, ReadsHeadersDictionariesAndStreamsWithoutWhiteSpace) {
 
 TEST(PdfObjectReader, OddHeadersAndValues) {
   ScannedBytes scanned(
-      "12345678901 0 obj <</X 1>> endobj\n"          // eleven digits: no header
-      "3 0 obj <</ID <0A0B> /Y 2>> endobj\n"         // a hexadecimal string: no dictionary
+      "12345678901 0 obj <</X 1>> endobj\n"   // eleven digits: no header
+      "3 0 obj <</ID <0A0B> /Y 2>> endobj\n"  // a hexadecimal string: no dictionary
       "4 0 obj % comment\n<</Z 3>> endobj\n"
-      "5 0 obj <</Z 4>> stream\nnever ended\n");     // no endstream: the scan ends without a row
+      "5 0 obj <</Z 4>> stream\nnever ended\n");  // no endstream: the scan ends without a row
   ASSERT_EQ(scanned.reader.RowCount(), 2u);
   EXPECT_EQ(scanned.reader.Row(0).number, 3u);
   EXPECT_EQ(scanned.reader.Row(0).dictionary, nullptr);
@@ -121,8 +126,10 @@ TEST(PdfObjectReader, ExpansionOfCyclesAndFanOutsIsBounded) {
   fanOut += "] endobj\n4 0 obj [";
   for (int i = 0; i < 40; ++i) fanOut += "5 0 R ";
   fanOut += "] endobj\n5 0 obj (" + std::string(2000, 'x') + ") endobj\n";
-  ScannedBytes scanned("1 0 obj [/Indexed 1 0 R 255 <00>] endobj\n"
-                       "2 0 obj [/Indexed 6 0 R] endobj\n6 0 obj [2 0 R] endobj\n" + fanOut);
+  ScannedBytes scanned(
+      "1 0 obj [/Indexed 1 0 R 255 <00>] endobj\n"
+      "2 0 obj [/Indexed 6 0 R] endobj\n6 0 obj [2 0 R] endobj\n" +
+      fanOut);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("1 0 R"), std::nullopt);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("2 0 R"), std::nullopt);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("3 0 R"), std::nullopt);
@@ -148,10 +155,13 @@ TEST(PdfObjectReader, ReferenceTextHelpers) {
 
 TEST(PdfObjectReader, EncryptionIsSeenInTheTrailerOfEitherWindow) {
   const auto dir = MakeTempDir();
-  const std::string plain = pdf_test::MakePdf({{"/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "a"}});
+  const std::string plain =
+      pdf_test::MakePdf({{"/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "a"}});
   WriteFileBytes(dir / "plain.pdf", plain);
   ASSERT_EQ(RunProgram("/usr/bin/qpdf", {"--encrypt", "user", "owner", "256", "--", (dir / "plain.pdf").string(),
-                                         (dir / "locked.pdf").string()}).exit_code, 0);
+                                         (dir / "locked.pdf").string()})
+                .exit_code,
+            0);
   // More than two windows: the trailer stands only in the last megabyte.
   std::string large = plain;
   large.insert(large.find("4 0 obj"), "% " + std::string(3 << 20, 'p') + "\n");
