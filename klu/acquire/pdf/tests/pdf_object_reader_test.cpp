@@ -120,23 +120,31 @@ TEST(PdfObjectReader, ResolvesReferencesToTheFirstDefinition) {
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("[/Indexed 9 0 R 1 <00>]"), std::nullopt);
 }
 
+// A cycle, and a text of more small references than the bound of replacements, end the
+// expansion; so does a fan-out of 420 replacements that would grow to 2 MB.
+// A cycle, and a text of more small references than the bound of replacements, end the
+// expansion; so does a fan-out of 420 replacements that would grow to 2 MB.
 TEST(PdfObjectReader, ExpansionOfCyclesAndFanOutsIsBounded) {
   std::string fanOut = "3 0 obj [";
-  for (int i = 0; i < 40; ++i) fanOut += "4 0 R ";
+  for (int i = 0; i < 20; ++i) fanOut += "4 0 R ";
   fanOut += "] endobj\n4 0 obj [";
-  for (int i = 0; i < 40; ++i) fanOut += "5 0 R ";
-  fanOut += "] endobj\n5 0 obj (" + std::string(2000, 'x') + ") endobj\n";
+  for (int i = 0; i < 20; ++i) fanOut += "5 0 R ";
+  fanOut += "] endobj\n5 0 obj (" + std::string(5000, 'x') + ") endobj\n";
   ScannedBytes scanned(
       "1 0 obj [/Indexed 1 0 R 255 <00>] endobj\n"
-      "2 0 obj [/Indexed 6 0 R] endobj\n6 0 obj [2 0 R] endobj\n" +
+      "2 0 obj [/Indexed 6 0 R] endobj\n6 0 obj [2 0 R] endobj\n9 0 obj (a) endobj\n" +
       fanOut);
+  std::string many;
+  for (int i = 0; i < CPDFObjectReader::kMaxExpansionReplacements; ++i) many += "9 0 R ";
+  EXPECT_TRUE(scanned.reader.ExpandPDFReferences(many));
+  EXPECT_EQ(scanned.reader.ExpandPDFReferences(many + "9 0 R"), std::nullopt);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("1 0 R"), std::nullopt);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("2 0 R"), std::nullopt);
   EXPECT_EQ(scanned.reader.ExpandPDFReferences("3 0 R"), std::nullopt);
   const auto one = scanned.reader.ExpandPDFReferences("[4 0 R]");
   ASSERT_TRUE(one);
   EXPECT_LE(one->size(), CPDFObjectReader::kMaxExpandedSize);
-  EXPECT_GT(one->size(), 40u * 2000u);
+  EXPECT_GT(one->size(), 20u * 5000u);
 }
 
 TEST(PdfObjectReader, ReferenceTextHelpers) {
