@@ -37,7 +37,8 @@ struct ImageInfo {
   PDFFilterList filters;
   PDFDecodeParams params;
   bool jpeg = false, jpx = false, markCmyk = false;
-  int64_t length = 0;
+  int64_t length = 0;      // "/Length", but no further than the end of the file
+  bool truncated = false;  // the file ends before "/Length" bytes
   std::string colorSpace;  // resolved once: the palette is read from it
 };
 
@@ -158,7 +159,9 @@ bool CPDFImageExtraction::SelectImage(const PDFObjectEntry& row, ImageInfo& info
   const std::optional<std::string> length = reader_.ResolvePDFValue(dictionary.Get("/Length"));
   if (!length) return false;
   // The data cannot reach past the end of the file.
-  info.length = std::min<int64_t>(DecimalValue(length), reader_.FileSize() - row.streamOffset);
+  const int64_t available = reader_.FileSize() - row.streamOffset;
+  info.length = std::min<int64_t>(DecimalValue(length), available);
+  info.truncated = DecimalValue(length) > available;
   info.markCmyk = info.jpeg && info.cmyk && !IsInvertedCmykDecode(dictionary.Get("/Decode"));
   info.params = ReadPDFDecodeParams(dictionary.Get("/DecodeParms"));
   return true;
@@ -240,8 +243,9 @@ bool CPDFImageExtraction::ReadPalette(const ImageInfo& info, HIMAGE image) {
   return true;
 }
 
-// Runs the stream's data through its stages into the consumer; true when the whole length was
-// read (and, without stages, delivered).
+// Runs the stream's data through its stages into the consumer. Without stages the data is used
+// as it stands, so a file that ends before "/Length" bytes fails (unless the consumer was full
+// before); what stages make of a short stream is what the consumer gets.
 bool CPDFImageExtraction::Decode(const PDFObjectEntry& row, ImageInfo& info,
                                  const std::function<bool(const uint8_t*, size_t)>& consume) {
   std::vector<PDFFilterKind> kinds = info.filters.kinds;
@@ -258,7 +262,7 @@ bool CPDFImageExtraction::Decode(const PDFObjectEntry& row, ImageInfo& info,
   };
   chain.consume = [&](const uint8_t* bytes, size_t count) { return wanted = consume(bytes, count); };
   RunPDFStreamingChain(stages, info.length, chain);
-  return !stages.empty() || delivered == info.length || !wanted;
+  return !stages.empty() || (!info.truncated && delivered == info.length) || !wanted;
 }
 
 bool CPDFImageExtraction::ExtractEncoded(const PDFObjectEntry& row, ImageInfo& info) {
@@ -289,8 +293,10 @@ bool CPDFImageExtraction::ExtractEncoded(const PDFObjectEntry& row, ImageInfo& i
 }
 
 bool CPDFImageExtraction::ExtractBitmap(const PDFObjectEntry& row, ImageInfo& info) {
+  // A depth that the bitmap core rounds up (2, 3, 5, 6, 7 bits) would take rows of another
+  // layout than the samples have: such images are skipped like those it cannot create.
   const KimImageRef image{KimCreateImageEx(info.width, info.height, info.depth, 0, 0)};
-  if (!image) return false;
+  if (!image || KIMbpp(image.Get()) != info.depth) return false;
   std::memset(KIMGetBits(image.Get()), 0, static_cast<size_t>(KIMGetScanBytes(image.Get())) * info.height);
   if (info.grey && !info.indexed) {
     const int levels = 1 << info.depth;

@@ -199,10 +199,22 @@ TEST_F(PdfImageExtraction, ImagesThatCannotBeTakenProduceNothing) {
                           {"/Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /Pattern", grey},
                           {"/Width 8000 /Height 7000 /BitsPerComponent 8 /ColorSpace /DeviceGray", grey},
                           {std::string(kGrey) + " /ColorSpace 5 0 R", grey},
+                          {"/Width 16 /Height 8 /BitsPerComponent 2 /ColorSpace /DeviceGray", std::string(32, '\x1B')},
                       },
                       {"[/Indexed 5 0 R 1 <00FF>]"}));
   EXPECT_EQ(Extract(pdf), 0);
   EXPECT_TRUE(Files(out_).empty());
+}
+
+TEST_F(PdfImageExtraction, UnfilteredDataLongerThanTheFileIsSkipped) {
+  const std::string jpeg = MakePicture(dir_ / "a.jpg", {"-size", "40x30", "gradient:red-white"});
+  const std::string dict = "/Width 40 /Height 30 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+  std::string file = pdf_test::MakePdf({{dict, jpeg}, {dict, jpeg}});
+  const std::string length = "/Length " + std::to_string(jpeg.size()) + " >>";
+  file.replace(file.rfind(length), length.size(), "/Length 99999999 >>");
+  EXPECT_EQ(Extract(Write("short.pdf", file)), 1);
+  EXPECT_EQ(Files(out_), std::vector<fs::path>{out_ / "short.0001.jpg"});
+  EXPECT_TRUE(pdf_test::SameBytes(ReadFileBytes(out_ / "short.0001.jpg"), jpeg));
 }
 
 TEST_F(PdfImageExtraction, ThePixelLimitIsTheShortestSide) {
