@@ -367,6 +367,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnExifBackupCommand(UINT id);
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
+  // The GPS commands (browser_gps_commands.cpp); FALSE for other commands.
+  BOOL OnGpsCommand(UINT id);
+  void OnRemoveGps();
   BOOL OnProfileSignatureCommand(UINT id);
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);

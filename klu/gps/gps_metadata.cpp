@@ -98,10 +98,11 @@ int WritePositionToImage(HIMAGE image, const TrackPosition& position, bool altit
   return coordinates && altitude ? 1 : 0;
 }
 
+bool CanRemoveGpsFromFile(const wchar_t* path) { return path != nullptr && IsGpsFormat(KIMGetFormatFileNDAW(path)); }
+
 BOOL RemoveGpsFromFile(const wchar_t* path) {
-  if (path == nullptr) return FALSE;
+  if (!CanRemoveGpsFromFile(path)) return FALSE;
   const UINT format = KIMGetFormatFileNDAW(path);
-  if (!IsGpsFormat(format)) return FALSE;
   const bool metadataOnly = TakesMetadataOnly(format);
   const UINT flags = KIMLOAD_METADATA | (metadataOnly ? 0 : KIMLOAD_PIXELS);
   const KimImageRef image(KimLoadImageFromFileW(path, 0, 0, flags, nullptr, nullptr, nullptr));

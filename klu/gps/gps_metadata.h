@@ -23,3 +23,5 @@ int WriteCoordinatesToImage(HIMAGE image, const TrackPosition& position);
 // untouched. FALSE for a null path, another format, a file that does not load and a failed
 // save; the read-only question is the caller's.
 BOOL RemoveGpsFromFile(const wchar_t* path);
+// Whether the format of the path's extension is one RemoveGpsFromFile handles.
+bool CanRemoveGpsFromFile(const wchar_t* path);
