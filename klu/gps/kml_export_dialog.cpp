@@ -153,13 +153,7 @@ void CGPSExportToKMLDlg::OnBrowse() {
   UpdateData(FALSE);
 }
 
-std::wstring CGPSExportToKMLDlg::FolderPath() const {
-  wchar_t path[MAX_PATH] = {};
-  kp::ComPtr<IKdaItem> own;
-  const kp::ComPtr<IKdaFolder> object = FolderObject(m_folder);
-  if (object && SUCCEEDED(object->GetItem(nullptr, own.Put(), 5)) && own) own->GetFilePath(path, MAX_PATH);
-  return path;
-}
+std::wstring CGPSExportToKMLDlg::FolderPath() const { return FolderFilePath(m_folder); }
 
 void CGPSExportToKMLDlg::OnOK() {
   UpdateData(TRUE);
