@@ -370,6 +370,8 @@ class CKluBrowser : public CFrameWnd,
   // The GPS commands (browser_gps_commands.cpp); FALSE for other commands.
   BOOL OnGpsCommand(UINT id);
   void OnRemoveGps();
+  // The positions of the items concerned whose metadata can be read, to a KML or KMZ file.
+  void ExportGpsList(BOOL withDialog);
   BOOL OnProfileSignatureCommand(UINT id);
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's GPS commands on the headless host over real photos: the removal of positions
-// after its two questions, read back by exiftool, with a file that fails named in a question.
+// after its two questions, read back by exiftool, with a file that fails named in a question;
+// the export into the temporary KMZ file handed to the desktop's opener as its one argument,
+// and the export through the dialog into a file of the user's choosing, read by gpsbabel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,9 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/gps/kml_export.h"
+#include "klu/gps/kml_export_dialog.h"
+#include "klu/utils/tests/recording_opener.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
@@ -21,7 +26,7 @@ using kelvo::test::RunProgram;
 
 namespace {
 
-constexpr UINT kRemoveGps = 10433;
+constexpr UINT kRemoveGps = 10433, kExportWithDialog = 10043, kExportTemporary = 10440;
 
 std::string Latitude(const fs::path& photo) {
   return RunProgram("/usr/bin/exiftool", {"-n", "-s3", "-GPSLatitude", photo.string()}).out;
@@ -50,7 +55,7 @@ class BrowserGpsCommandsTest : public BrowserWindowTest {
     Select({"placed.jpg", "plain.png", "broken.jpg"});
   }
   // Runs the command, answering each window it opens in turn; what each window said.
-  std::vector<std::wstring> Run(const std::vector<int>& answers) {
+  std::vector<std::wstring> Run(const std::vector<int>& answers, UINT command = kRemoveGps) {
     std::vector<std::wstring> said;
     std::vector<std::function<void()>> steps;
     for (int answer : answers) {
@@ -60,7 +65,7 @@ class BrowserGpsCommandsTest : public BrowserWindowTest {
       });
     }
     Steps(steps);
-    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kRemoveGps, 0);
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, command, 0);
     kp::ui::null_host::PumpMessages();
     return said;
   }
@@ -89,4 +94,46 @@ TEST_F(BrowserGpsCommandsTest, PositionsGoAfterBothQuestionsAndAFailingFileIsNam
       << "the file that failed is named: " << kp::WideToUtf8(yes[1]);
   EXPECT_EQ(Latitude(placed_), "") << "the position is gone";
   EXPECT_EQ(RunProgram("/usr/bin/exiftool", {"-s3", "-Artist", placed_.string()}).out, "Kim\n");
+}
+
+namespace {
+
+// Name and position of every waypoint gpsbabel reads from the KML file.
+std::string Placemarks(const fs::path& kml) {
+  return RunProgram("/usr/bin/gpsbabel", {"-i", "kml", "-f", kml.string(), "-o", "unicsv", "-F", "-"}).out;
+}
+
+}  // namespace
+
+TEST_F(BrowserGpsCommandsTest, TheQuickExportOpensTheTemporaryArchive) {
+  kelvo::test::RecordingOpener opener;
+  EXPECT_TRUE(Run({}, kExportTemporary).empty()) << "nothing is asked";
+  const fs::path kmz = kp::WideToUtf8(GpsListTemporaryPath(true));
+  EXPECT_EQ(opener.Opened(), "1|" + kmz.string()) << "the archive is the opener's one argument";
+  const std::string listing = RunProgram("/usr/bin/unzip", {"-Z1", kmz.string()}).out;
+  EXPECT_NE(listing.find("doc.kml"), std::string::npos) << listing;
+  const fs::path doc = root_ / "doc.kml";
+  kelvo::test::WriteFileBytes(doc, RunProgram("/usr/bin/unzip", {"-p", kmz.string(), "doc.kml"}).out);
+  // The photos in the folder's order: broken.jpg, placed.jpg, plain.png; the picture keeps index 1.
+  EXPECT_EQ(Placemarks(doc), "No,Latitude,Longitude,Name,Description\r\n"
+                             "1,50.500000,14.250000,\"placed.jpg\",\"<table><tr><td>,<img src=\"\"1.jpg\"\"></td>"
+                             "<td></td></tr></table>\"\r\n");
+}
+
+TEST_F(BrowserGpsCommandsTest, TheExportDialogWritesTheChosenFileWithoutOpeningIt) {
+  kelvo::test::RecordingOpener opener;
+  Steps({[] {
+    const HWND dialog = ::GetActiveWindow();
+    ::SendDlgItemMessageW(dialog, CGPSExportToKMLDlg::kFileId, BM_CLICK, 0, 0);
+    ::SetDlgItemTextW(dialog, CGPSExportToKMLDlg::kFileNameId, L"positions.kml");
+    ::SetDlgItemTextW(dialog, CGPSExportToKMLDlg::kNameId, L"{NAME}");
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }});
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kExportWithDialog, 0);
+  kp::ui::null_host::PumpMessages();
+  const fs::path kml = root_ / "photos" / "positions.kml";
+  ASSERT_TRUE(fs::exists(kml));
+  EXPECT_EQ(RunProgram("/usr/bin/xmllint", {"--noout", kml.string()}).exit_code, 0);
+  EXPECT_EQ(Placemarks(kml), "No,Latitude,Longitude,Name\r\n1,50.500000,14.250000,\"placed\"\r\n");
+  EXPECT_FALSE(opener.AnythingOpened()) << "a chosen file is not opened";
 }
