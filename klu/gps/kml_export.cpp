@@ -60,6 +60,20 @@ bool CopyIntoEntry(zipFile zip, FILE* file) {
   }
 }
 
+// The text with every character that XML cannot hold (control characters but tab and line
+// ends, lone surrogates, U+FFFE and U+FFFF) replaced by U+FFFD, so that a photo's name or
+// metadata can never make the document ill-formed.
+std::wstring XmlCharacters(std::wstring text) {
+  for (wchar_t& c : text) {
+    const auto code = static_cast<uint32_t>(c);
+    const bool control = code < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
+    if (control || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF) {
+      c = L'\uFFFD';
+    }
+  }
+  return text;
+}
+
 // The texts of one photo's placemark.
 struct Placemark {
   std::wstring name, description, coordinates;
@@ -68,12 +82,12 @@ struct Placemark {
 Placemark PlacemarkOf(IKdaItem* photo, const wchar_t* nameTemplate, const wchar_t* descriptionTemplate) {
   Placemark mark;
   mark.coordinates = FormatItemTokens(photo, kCoordinateTemplate);
-  mark.name = FormatItemTokens(photo, nameTemplate != nullptr ? nameTemplate : L"{T}");
-  if (mark.name.empty()) mark.name = FormatItemTokens(photo, L"{NAMEEXT}");
+  mark.name = XmlCharacters(FormatItemTokens(photo, nameTemplate != nullptr ? nameTemplate : L"{T}"));
+  if (mark.name.empty()) mark.name = XmlCharacters(FormatItemTokens(photo, L"{NAMEEXT}"));
   // The photo's values are written as HTML text (the template's own markup stays), since
   // viewers show the description as HTML.
   const std::wstring description = descriptionTemplate != nullptr ? descriptionTemplate : L"{D}";
-  mark.description = FormatItemTokens(photo, (L"{_FORMAT_SAFE_HTML}" + description).c_str());
+  mark.description = XmlCharacters(FormatItemTokens(photo, (L"{_FORMAT_SAFE_HTML}" + description).c_str()));
   return mark;
 }
 

@@ -121,6 +121,16 @@ TEST_F(KmlExport, KmzHoldsIconsPicturesAndTheDocument) {
   EXPECT_EQ(XPath(doc, "string((//*[local-name()='styleUrl'])[1])"), "#id0\n");
 }
 
+TEST_F(KmlExport, CharactersThatXmlCannotHoldAreReplaced) {
+  Photo("bell\x07.jpg", "16x16", {"-GPSLatitude=1.5", "-GPSLatitudeRef=N", "-GPSLongitude=2.5", "-GPSLongitudeRef=E"});
+  const fs::path kml = dir_ / "bell.kml";
+  IKdaItem* const bell[] = {photos_.back()};
+  ASSERT_NE(ExportPositionsToKml(context_, bell, 1, kp::Utf8ToWide(kml.string()).c_str(), nullptr, kDescription), 0);
+  const auto lint = kelvo::test::RunProgram("/usr/bin/xmllint", {"--noout", kml.string()});
+  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_EQ(XPath(kml, "string(//*[local-name()='name'])"), "bell\xEF\xBF\xBD.jpg\n");
+}
+
 TEST_F(KmlExport, AnArchiveThatCannotBeWrittenLeavesNothingBehind) {
   const fs::path kmz = dir_ / "missing" / "out.kmz";
   EXPECT_EQ(ExportPositionsToKmz(context_, photos_.data(), 3, kp::Utf8ToWide(kmz.string()).c_str(), nullptr, nullptr),
