@@ -17,6 +17,7 @@
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
+#include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -136,4 +137,16 @@ TEST_F(BrowserGpsCommandsTest, TheExportDialogWritesTheChosenFileWithoutOpeningI
   EXPECT_EQ(RunProgram("/usr/bin/xmllint", {"--noout", kml.string()}).exit_code, 0);
   EXPECT_EQ(Placemarks(kml), "No,Latitude,Longitude,Name\r\n1,50.500000,14.250000,\"placed\"\r\n");
   EXPECT_FALSE(opener.AnythingOpened()) << "a chosen file is not opened";
+}
+
+TEST_F(BrowserGpsCommandsTest, AReadOnlyPhotoIsChangedOnlyWhenAllowed) {
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+  fs::permissions(placed_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::vector<std::wstring> kept = Run({IDYES, IDIGNORE, COverwriteReadonlyFileDlg::kNoId});
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_NE(kept[2].find(L"placed.jpg"), std::wstring::npos) << "the read-only question: " << kp::WideToUtf8(kept[2]);
+  EXPECT_EQ(Latitude(placed_), "50.5\n") << "the read-only photo is kept";
+  const std::vector<std::wstring> allowed = Run({IDYES, IDIGNORE, COverwriteReadonlyFileDlg::kYesId});
+  ASSERT_EQ(allowed.size(), 3u);
+  EXPECT_EQ(Latitude(placed_), "") << "allowed, the read-only photo loses its position";
 }
