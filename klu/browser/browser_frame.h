@@ -368,6 +368,11 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnExifBackupCommand(UINT id);
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
+  // The GPS commands (browser_gps_commands.cpp); FALSE for other commands.
+  BOOL OnGpsCommand(UINT id);
+  void OnRemoveGps();
+  // The positions of the items concerned whose metadata can be read, to a KML or KMZ file.
+  void ExportGpsList(BOOL withDialog);
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);

@@ -98,11 +98,11 @@ constexpr UINT kImportKeywordsCommand = 10081;
 
 const Ids kNotBuiltYet = {
     10006, 10007, 10008, 10009, 10010, 10011, 10012, 10015,
-    10028, 10043,
+    10028,
     10050, 10051, 10052, 10056, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10103, 10107,
-    10108, 10109, 10357, 10365, 10369, 10390, 10433,
-    10436, 10437, 10439, 10440, 10738};
+    10108, 10109, 10357, 10365, 10369, 10390,
+    10436, 10437, 10439, 10738};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {

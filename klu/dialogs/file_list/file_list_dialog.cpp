@@ -153,13 +153,7 @@ BOOL CGenFileListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-std::wstring CGenFileListDlg::FolderPath() const {
-  wchar_t path[MAX_PATH] = {};
-  kp::ComPtr<IKdaItem> own;
-  const kp::ComPtr<IKdaFolder> object = FolderObject(folder);
-  if (object && SUCCEEDED(object->GetItem(nullptr, own.Put(), 5)) && own) own->GetFilePath(path, MAX_PATH);
-  return path;
-}
+std::wstring CGenFileListDlg::FolderPath() const { return FolderFilePath(folder); }
 
 BOOL CGenFileListDlg::GenerateList(FILE* file, wchar_t* preview, int previewSize, int maxEntries) {
   if (cancelRequested) return FALSE;
