@@ -387,7 +387,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
-             OnImportKeywordsCommand(id) || OnDngCommand(id);
+             OnImportKeywordsCommand(id) || OnDngCommand(id) ||
+             OnTiffCommand(id);
   }
 }
 

@@ -367,6 +367,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnExifBackupCommand(UINT id);
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
+  // The joining of the selected photos into a multipage TIFF file and the split of the focused
+  // one; FALSE for other commands.
+  BOOL OnTiffCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);

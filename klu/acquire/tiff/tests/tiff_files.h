@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/tests/dialog_items.h"
 
