@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klu/acquire/tiff/tiff_assembly_dialog.h"
+#include "kba/registry.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/combobox.h"
@@ -62,6 +63,8 @@ class AssemblyWindow : public ScriptedModal<Dialog> {
 int Run(const std::string& screenshot) {
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoTiffAssemblyWindow", .media = false, .scheme = 0, .language = true});
+  // The dialog starts from its defaults, not from what an earlier run left.
+  KbaDeleteRegKeyW(nullptr, nullptr);
   const window_program::ScratchFolder folder("klu_tiff_assembly_window");
   std::vector<std::string> failures;
   const std::vector<std::wstring> files = {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/acquire/tiff/tiff_assembly_dialog.h"
 
-#include <climits>
-
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "klu/acquire/tiff/tiff_dialog_steps.h"
@@ -16,9 +14,7 @@ namespace {
 
 constexpr size_t kNameLimit = 260;
 
-int LoadSetting(const wchar_t* name, int def) {
-  return KbaLoadRegIntW(CDlgTiffAssembly::kSettingsKey, name, def, INT_MIN, INT_MAX, 0);
-}
+int LoadSetting(const wchar_t* name, int def) { return LoadSettingInt(CDlgTiffAssembly::kSettingsKey, name, def); }
 
 }  // namespace
 

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/acquire/tiff/tiff_dialog_steps.h"
 
+#include <climits>
+#include <cmath>
+
+#include "kba/registry.h"
+#include "klu/controls/float_spin.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/cursor.h"
@@ -32,6 +37,18 @@ void ReportNotRead(HWND owner, const std::vector<std::wstring>& files) {
   }
   AppMessageBox(owner, LoadTextFilled(kFileNotReadText, {named}).c_str(), MB_OK | MB_ICONWARNING, nullptr);
 }
+
+int LoadSettingInt(const wchar_t* key, const wchar_t* name, int def) {
+  return KbaLoadRegIntW(key, name, def, INT_MIN, INT_MAX, 0);
+}
+
+void SetupSpinEdit(CSpinEdit& spin, CWnd* dialog, int id, float minimum, float maximum, const wchar_t* format) {
+  spin.SubclassDlgItem(id, dialog);
+  spin.Setup(minimum, maximum, 1, 0, FALSE, FALSE, FALSE);
+  spin.SetFormat(format);
+}
+
+int SpinInteger(CSpinEdit& spin) { return static_cast<int>(std::lround(spin.GetValue())); }
 
 WaitCursorScope::WaitCursorScope() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
 

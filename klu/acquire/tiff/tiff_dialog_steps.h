@@ -8,6 +8,9 @@
 
 #include "platform/win/types.h"
 
+class CSpinEdit;
+class CWnd;
+
 inline constexpr UINT kOverwriteQuestionText = 31373;  // %s: the file
 inline constexpr UINT kFileNotWrittenText = 30506;     // %1: the file
 inline constexpr UINT kFileNotReadText = 30505;        // %s: the file
@@ -22,6 +25,14 @@ int AskOverwrite(HWND owner, const std::wstring& path);
 void ReportNotWritten(HWND owner, const std::wstring& path);
 // Says that the files could not be read, one a line; nothing without files.
 void ReportNotRead(HWND owner, const std::vector<std::wstring>& files);
+
+// An integer setting of the key as stored, not clamped.
+int LoadSettingInt(const wchar_t* key, const wchar_t* name, int def);
+
+// The dialog's edit control of the id made a spin edit with the range, step 1 and the format.
+void SetupSpinEdit(CSpinEdit& spin, CWnd* dialog, int id, float minimum, float maximum, const wchar_t* format);
+// The spin edit's value rounded to an integer.
+int SpinInteger(CSpinEdit& spin);
 
 // The wait cursor while the scope lasts.
 class WaitCursorScope {

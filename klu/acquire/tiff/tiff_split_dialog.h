@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim_formats.h"
 #include "kba/kim_image_ref.h"
+#include "klu/acquire/tiff/page_output_format.h"
 #include "klu/controls/float_spin.h"
 #include "klu/controls/values/history_combo_box.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -33,7 +33,7 @@ class CDlgTiffSplit : public CDialog {
   void OnOK() override;
 
   int GetPageCount() const;
-  const tagKbaFormatInfo& GetSaveSettings() const { return settings_; }
+  const tagKbaFormatInfo& GetSaveSettings() const { return output_.info; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -55,6 +55,5 @@ class CDlgTiffSplit : public CDialog {
   CHistoryComboBox prefix_;
   CSpinEdit start_, step_, digits_;
   int startValue_ = 0, stepValue_ = 1, digitsValue_ = 3;
-  int bitDepth_ = 24, dithering_ = 0, palette_ = 0;
-  tagKbaFormatInfo settings_{};
+  PageOutputFormat output_;
 };
