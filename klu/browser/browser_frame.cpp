@@ -388,7 +388,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
              OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRepairCommand(id) ||
-             OnGpsCommand(id);
+             OnGpsCommand(id) || OnTiffCommand(id);
   }
 }
 

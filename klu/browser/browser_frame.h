@@ -373,6 +373,9 @@ class CKluBrowser : public CFrameWnd,
   void OnRemoveGps();
   // The positions of the items concerned whose metadata can be read, to a KML or KMZ file.
   void ExportGpsList(BOOL withDialog);
+  // The joining of the selected photos into a multipage TIFF file and the split of the focused
+  // one; FALSE for other commands.
+  BOOL OnTiffCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);

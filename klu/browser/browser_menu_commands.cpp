@@ -5,6 +5,8 @@
 #include <string>
 
 #include "kba/folder_api.h"
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
 #include "kba/kim_icm.h"
 #include "kba/registry.h"
 #include "kba/resource_language.h"
@@ -27,6 +29,7 @@ constexpr UINT kNextViewModeCommand = 10502;
 constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 constexpr UINT kDeleteWorkspaceCommand = 10543;
+constexpr UINT kSplitTiffCommand = 10109;
 constexpr UINT kFirstWallpaperCommand = 10116, kLastWallpaperCommand = 10121, kRemoveWallpaperCommand = 10117;
 
 // The operations the rules ask in their test mode.
@@ -154,6 +157,8 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     const IManagerLayoutState* layout = GetManagerLayoutState();
     if (layout != nullptr && SplitModeOfCommand(nID) >= 0) state.splitMode = layout->GetActiveSplitMode();
     if (layout != nullptr && PanelTypeOfCommand(nID) >= 0) state.panelTypesShown = layout->GetActivePanelTypesShown();
+    // The split of a TIFF file asks for the focused file's format by its extension alone.
+    if (nID == kSplitTiffCommand) state.focusedTiff = KIMGetFormatFileExtW(GetFocusedFilePath().c_str()) == kKimFormatTIFF;
     if (nID >= kFirstWallpaperCommand && nID <= kLastWallpaperCommand) {
       state.focusedImageType = m_folder.GetFocusedImageType();
       state.wallpaperSet = nID == kRemoveWallpaperCommand && !CurrentWallpaperPath().empty();

@@ -262,6 +262,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"find and replace in the photos' texts", OnePhoto(), 10047, true, true},
       {"the statistics of the photos", OnePhoto(), 10106, true, true},
       {"the signature check of a photo", OnePhoto(), 10098, true, true},
+      {"the multipage TIFF file of two photos", TwoPhotos(), 10108, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;
