@@ -202,15 +202,6 @@ class ArchiveCommandsTest : public BrowserWindowTest {
     }
     return archive;
   }
-  // Whether the browser's update request enables the command.
-  bool Enabled(UINT command) {
-    struct Request : CCmdUI {
-      void Enable(BOOL on) override { enabled = on; }
-      BOOL enabled = -1;
-    } request;
-    request.m_nID = command;
-    return browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr) && request.enabled == TRUE;
-  }
   int32_t MediumCount(IKdaArchive* archive) {
     int32_t count = -1;
     archive->GetMediumCount(&count);
