@@ -88,7 +88,7 @@ constexpr UINT kAddFavoriteCommand = 10355;
 // The rule of the commands that are always enabled. Most of them are still on the list below, which
 // shows them grey until their operation lands; the rule is theirs from then on. The close command of
 // the Manager's File menu (10509) goes to the main frame.
-const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
+const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10066, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
 
 // Commands whose rules stand but whose operations nothing here answers yet: a button, key, menu
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
@@ -100,7 +100,7 @@ constexpr UINT kImportKeywordsCommand = 10081;
 const Ids kNotBuiltYet = {
     10006, 10007, 10008, 10009, 10010, 10011, 10012, 10015,
     10028, 10034, 10036, 10037, 10043, 10048,
-    10050, 10051, 10052, 10056, 10057, 10060, 10061, 10062, 10066, 10068, 10070, 10072,
+    10050, 10051, 10052, 10056, 10057, 10060, 10061, 10062, 10068, 10070, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10095, 10103,
     10108, 10109, 10357, 10365, 10369, 10390, 10433,
     10436, 10437, 10439, 10440, 10738};
