@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/browser/archive/add_medium_progress.h"
 #include "klu/browser/archive/add_medium_sheet.h"
 #include "klu/browser/archive/tests/archive_browser_test.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/user.h"
 #include "tests/support/sqlite_cli.h"
@@ -349,6 +351,40 @@ TEST_F(AddMediumWizardTest, AnotherMediumInTheDriveAtFinishIsAskedAboutAndMayBeG
   EXPECT_EQ(added, LoadText(30021));
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_EQ(MediumCount(archive.Get()), 1);
+}
+
+TEST_F(AddMediumWizardTest, TheReadingsProgressShowsCountAndTimesAndStopsTheReadingOnCancelOrEscape) {
+  if (RanInTheCopy()) return;
+  struct Case {
+    const char* how;
+    std::function<void(CAddMediumProgressDialog&)> stop;
+  };
+  const Case cases[] = {
+      {"Cancel", [](CAddMediumProgressDialog& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); }},
+      {"Escape", [](CAddMediumProgressDialog& dialog) { dialog.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0); }},
+  };
+  for (const Case& step : cases) {
+    CAddMediumProgressDialog dialog(&browser_);
+    tagKdaArchiveProgress progress{};
+    progress.user = reinterpret_cast<uint64_t>(&dialog);
+    progress.fileTotal = 3;
+    progress.filesDone = 1;
+    progress.fileName = L"a.jpg";
+    progress.elapsedSeconds = 3661.4f;
+    progress.secondsRemaining = 59.6f;
+    // The first call makes the window; the reading goes on.
+    EXPECT_FALSE(CAddMediumProgressDialog::Callback(&progress)) << step.how;
+    ASSERT_NE(dialog.GetSafeHwnd(), nullptr) << step.how;
+    EXPECT_EQ(Text(dialog, CAddMediumProgressDialog::kCountId), L"1 / 3");
+    EXPECT_EQ(Text(dialog, CAddMediumProgressDialog::kFileNameId), L"a.jpg");
+    EXPECT_EQ(Text(dialog, CAddMediumProgressDialog::kElapsedId), L"01:01:01");
+    EXPECT_EQ(Text(dialog, CAddMediumProgressDialog::kRemainingId), L"00:01:00");
+    step.stop(dialog);
+    progress.filesDone = 2;
+    EXPECT_TRUE(CAddMediumProgressDialog::Callback(&progress)) << step.how;
+    EXPECT_EQ(dialog.GetSafeHwnd(), nullptr) << step.how;
+    EXPECT_TRUE(CAddMediumProgressDialog::Callback(&progress)) << step.how << ": every later call stops too";
+  }
 }
 
 }  // namespace
