@@ -7,6 +7,7 @@
 #include "kba/archive.h"
 #include "kba/folder_filter.h"
 #include "kba/registry.h"
+#include "klu/browser/archive/add_medium_sheet.h"
 #include "klu/browser/archive/browser_materialize.h"
 #include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/catalogue/index_folders_dialog.h"
@@ -29,7 +30,9 @@ constexpr UINT kRemovePreviewsCommand = 10557;
 constexpr UINT kCompactArchiveCommand = 10556;
 constexpr UINT kRemoveMediumCommand = 10078;
 constexpr UINT kCatalogueFoldersCommand = 10371;
+constexpr UINT kAddMediumCommand = 10066;
 
+constexpr UINT kAddMediumCaption = 30013;
 constexpr UINT kCompactQuestion = 30930;
 constexpr UINT kArchiveSearchCaption = 30270;
 constexpr UINT kRemoveMediumQuestion = 30087;
@@ -198,6 +201,14 @@ BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   }
   if (id == kCatalogueFoldersCommand) {
     ShowCatalogueFolders();
+    return TRUE;
+  }
+  if (id == kAddMediumCommand) {
+    kp::ComPtr<IKdaArchive> archive;
+    if (GetArchiveObject(archive.Put())) {
+      CAddMediumSheet sheet(kAddMediumCaption, archive.Get(), this, 0);
+      sheet.DoModal();
+    }
     return TRUE;
   }
   if (id == kRemovePreviewsCommand) {

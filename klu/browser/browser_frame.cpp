@@ -9,6 +9,7 @@
 #include "kba/folder_api.h"
 #include "kba/strings.h"
 #include "klu/browser/commands/view_commands.h"
+#include "klu/controls/sound_player/sound_player.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
@@ -350,6 +351,7 @@ void CKluBrowser::OnDestroy() {
   KillTimer(kPendingFocusTimer);
   KillTimer(kPrefetchTimer);
   StopSearch();
+  ReleaseMediaPlayer(&m_pMediaPlayer);
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
@@ -388,7 +390,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
              OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRepairCommand(id) ||
-             OnGpsCommand(id) || OnTiffCommand(id);
+             OnGpsCommand(id) || OnTiffCommand(id) ||
+             OnVoiceCommand(id);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "platform/ui/afx/afxframe.h"
 
 class CBrowseProgress;
+class CDlgPlayer;
 class CKwgKeywords;
 struct IKdaArchive;
 struct ItemPathCriteria;
@@ -743,4 +744,18 @@ class CKluBrowser : public CFrameWnd,
   KeywordPanelPtr m_pKeywords{MakeKeywordPanel(m_bUseTheme)};
   CKluBrowserKeywordSplitter m_wndKeywordSplitter;
   // ---- End of the keyword panel.
+
+ public:
+  // ---- The sound commands (browser_voice_commands.cpp) ----
+  // With exactly one item selected, the first selected raster photo of the file system that has
+  // a voice note; its path goes to `path` (may be null).
+  bool FindVoiceNotePhoto(std::wstring* path);
+  // Stops the browser's sound, then plays the voice note of that photo.
+  void PlaySelectedVoiceNote();
+  // The player of the sound played from the browser, or null.
+  CDlgPlayer* MediaPlayer() const { return m_pMediaPlayer; }
+
+ private:
+  BOOL OnVoiceCommand(UINT id);
+  CDlgPlayer* m_pMediaPlayer = nullptr;
 };

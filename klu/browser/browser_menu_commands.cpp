@@ -64,6 +64,8 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10029: return browser_.OpenFocusedInModule(1, TRUE);
       case 10030: return browser_.OpenFocusedInModule(0, TRUE);
       case 10078: return browser_.FindShownMedium(nullptr) != -1;
+      case 10071: return browser_.FindVoiceNotePhoto(nullptr);
+      case 10107: return browser_.MediaPlayer() != nullptr;
       default: break;
     }
     // The keyword panel's commands with the keywords selected in it.

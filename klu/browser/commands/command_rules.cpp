@@ -73,7 +73,8 @@ const MaskRule kSelectionRules[] = {
 
 // Commands whose own operation answers in its test mode, alone or with the conditions below.
 const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10367, 10416, 10063, 10415, 10064,
-                             10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049};
+                             10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049,
+                             10071, 10107};
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
 // The focused photo as the wallpaper in its five placements, and the wallpaper's removal.
@@ -87,7 +88,7 @@ constexpr UINT kAddFavoriteCommand = 10355;
 // The rule of the commands that are always enabled. Most of them are still on the list below, which
 // shows them grey until their operation lands; the rule is theirs from then on. The close command of
 // the Manager's File menu (10509) goes to the main frame.
-const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
+const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10066, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
 
 // Commands whose rules stand but whose operations nothing here answers yet: a button, key, menu
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
@@ -99,8 +100,8 @@ constexpr UINT kImportKeywordsCommand = 10081;
 const Ids kNotBuiltYet = {
     10006, 10007, 10008, 10009, 10010, 10011, 10012, 10015,
     10028,
-    10050, 10051, 10052, 10056, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
-    10073, 10074, 10075, 10076, 10077, 10094, 10103, 10107,
+    10050, 10051, 10052, 10056, 10060, 10061, 10062, 10068, 10070, 10072,
+    10073, 10074, 10075, 10076, 10077, 10094, 10103,
     10357, 10365, 10369, 10390,
     10436, 10437, 10439, 10738};
 

@@ -74,6 +74,16 @@ class BrowserWindowTest : public StartedMediaTest {
     }
   }
 
+  // Whether the browser's update request enables the command.
+  bool Enabled(UINT command) {
+    struct Request : CCmdUI {
+      void Enable(BOOL on) override { enabled = on; }
+      BOOL enabled = -1;
+    } request;
+    request.m_nID = command;
+    return browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr) && request.enabled == TRUE;
+  }
+
   const char* registryRoot_;
   const char* folderStem_;
   const bool themed_;

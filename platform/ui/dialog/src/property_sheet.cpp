@@ -339,6 +339,22 @@ void PlaceButtons(HWND sheet, const std::vector<int>& ids, int right, int top) {
   }
 }
 
+// A wizard's Next and Finish take turns at one place: the one hidden at the layout takes the
+// place of the one shown, so that it has a size when it shows.
+void ShareNextAndFinishPlace(HWND sheet) {
+  const HWND next = Item(sheet, ID_WIZNEXT);
+  const HWND finish = Item(sheet, ID_WIZFINISH);
+  if (next == nullptr || finish == nullptr) return;
+  const bool nextShown = (GetWindowLongW(next, GWL_STYLE) & WS_VISIBLE) != 0;
+  const bool finishShown = (GetWindowLongW(finish, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (nextShown == finishShown) return;
+  RECT place{};
+  GetWindowRect(nextShown ? next : finish, &place);
+  MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&place), 2);
+  SetWindowPos(nextShown ? finish : next, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CentreOnOwner(HWND sheet, HWND owner) {
   RECT window{};
   GetWindowRect(sheet, &window);
@@ -383,6 +399,7 @@ void LayOut(HWND sheet, SheetState& state) {
     height += margin.cy;
     PlaceButtons(sheet, {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP},
                  width - margin.cx, height);
+    if (state.Wizard()) ShareNextAndFinishPlace(sheet);
     height += button.cy + margin.cy;
   }
   RECT outer{0, 0, width, height};

@@ -306,9 +306,14 @@ TEST_F(PropertySheets, WizardTravelsRefusesAndSkipsPages) {
   EXPECT_EQ(CurrentNumber(), 0) << "when every page after it passes, the page stays";
   EXPECT_TRUE(IsWindowVisible(Current()));
 
+  RECT nextPlace{};
+  GetWindowRect(GetDlgItem(sheet_, ID_WIZNEXT), &nextPlace);
   SendMessageW(sheet_, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet_, ID_WIZNEXT))) << "Finish takes the place of Next";
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet_, ID_WIZFINISH)));
+  RECT finishPlace{};
+  GetWindowRect(GetDlgItem(sheet_, ID_WIZFINISH), &finishPlace);
+  EXPECT_TRUE(EqualRect(&finishPlace, &nextPlace)) << "Finish, hidden at the layout, stands where Next stood";
   EXPECT_FALSE(SendMessageW(sheet_, PSM_PRESSBUTTON, PSBTN_FINISH, 0));
 
   SendMessageW(sheet_, PSM_SETFINISHTEXTW, 0, reinterpret_cast<LPARAM>(L"Save"));
