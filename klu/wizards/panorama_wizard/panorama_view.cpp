@@ -9,6 +9,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/gdi_drawing.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "klu/wizards/panorama_wizard/info_box.h"
 #include "klu/wizards/panorama/panorama_render.h"
@@ -351,14 +352,8 @@ void CPanoramaDlgObject::Paint(HDC dc, const RECT* clip, int flags, BOOL direct)
     DrawContent(dc, area, shown);
     return;
   }
-  const HDC memory = CreateCompatibleDC(dc);
-  const HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(pageWidth, 1), std::max(pageHeight, 1));
-  const HGDIOBJ old = SelectObject(memory, bitmap);
-  DrawContent(memory, area, shown);
-  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  ScopedMemDCBuffer buffer(dc, area);
+  DrawContent(buffer.dc(), area, shown);
 }
 
 void CPanoramaDlgObject::DrawContent(HDC dc, const RECT& area, int flags) {
