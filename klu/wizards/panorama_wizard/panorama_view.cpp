@@ -30,8 +30,17 @@ namespace {
 constexpr wchar_t kClassName[] = L"KLU_PANORAMA_VIEW";
 constexpr COLORREF kFrameColour = RGB(128, 128, 128);
 
-// The wizard's progress bar as the rendering drives it.
-RenderProgress SheetProgress(CExtWizard* sheet) {
+std::wstring FileNameOf(const wchar_t* path) {
+  const std::wstring text(path);
+  const size_t slash = text.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+CPanoramaDlgObject::~CPanoramaDlgObject() = default;
+
+RenderProgress WizardRenderProgress(CExtWizard* sheet) {
   RenderProgress progress;
   if (sheet == nullptr) return progress;
   progress.data = sheet;
@@ -47,15 +56,6 @@ RenderProgress SheetProgress(CExtWizard* sheet) {
   return progress;
 }
 
-std::wstring FileNameOf(const wchar_t* path) {
-  const std::wstring text(path);
-  const size_t slash = text.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? text : text.substr(slash + 1);
-}
-
-}  // namespace
-
-CPanoramaDlgObject::~CPanoramaDlgObject() = default;
 
 BOOL CPanoramaDlgObject::Create(CWnd* parentWindow, HWND placeholder, CExtWizard* wizard) {
   if (parentWindow == nullptr || placeholder == nullptr || !RegisterControlClass(kClassName, 0)) return FALSE;
@@ -316,7 +316,7 @@ void CPanoramaDlgObject::RefreshResultPreview() {
   SetStatusTextId(kRenderingPreviewText);
   displayFlags = kPanoramaShowStatus;
   RepaintNow();
-  Render(project, 0, 0, kRenderWork, nullptr, 100, 24, SheetProgress(sheet));
+  Render(project, 0, 0, kRenderWork, nullptr, 100, 24, WizardRenderProgress(sheet));
   displayFlags = flags;
   UpdateScrollBars();
   RepaintNow();

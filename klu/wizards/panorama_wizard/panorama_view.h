@@ -7,9 +7,13 @@
 #pragma once
 
 #include "klu/wizards/panorama/panorama_data.h"
+#include "klu/wizards/panorama/panorama_render.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CExtWizard;
+
+// The wizard's progress bar as the engine drives it (none for a null wizard).
+RenderProgress WizardRenderProgress(CExtWizard* sheet);
 
 // Display flags of the view.
 constexpr int kPanoramaShowCells = 0x01;

@@ -18,6 +18,7 @@
 
 #include "klu/wizards/panorama/cylindrical_projection.h"
 #include "klu/wizards/panorama/panorama_layout.h"
+#include "klu/wizards/panorama/tests/nona_frames.h"
 #include "platform/win/text.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
@@ -27,38 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using imageops_test::RunTool;
 
-const fs::path kNona = "/usr/bin/nona";
-constexpr double kFrameFov = 50;
-constexpr int kFrameWidth = 400, kFrameHeight = 300;
-constexpr double kYawStep = 25;
+using namespace nona_frames;
 constexpr int kFrames = 6;
-constexpr double kPi = 3.14159265358979323846;
-
-// The true 35-mm focal length of the frames: their pixel focal length over the diagonal's share.
-double TrueFocal35() {
-  const double pixels = kFrameWidth / 2.0 / std::tan(kFrameFov / 2 * kPi / 180);
-  return pixels * std::sqrt(1872.0) / std::hypot(kFrameWidth, kFrameHeight);
-}
 
 class StitchPipeline : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(kelvo::test::MakeTempDir("stitch_pipeline"));
-    if (!fs::exists(kNona)) return;
-    // One thread, so the noise does not repeat down the rows.
-    RunTool({"MAGICK_THREAD_LIMIT=1", "convert", "-seed", "11", "-size", "2800x700", "plasma:fractal", "-seed", "5",
-             "-attenuate", "3", "+noise", "Gaussian", "-depth", "8", (*dir_ / "scene.tif").string()});
-    for (int k = 0; k < kFrames; ++k) {
-      const double yaw = (k - (kFrames - 1) / 2.0) * kYawStep;
-      const fs::path pto = *dir_ / ("frame" + std::to_string(k) + ".pto");
-      std::ofstream(pto) << "p f0 w" << kFrameWidth << " h" << kFrameHeight << " v" << kFrameFov
-                         << " n\"TIFF c:NONE\"\nm g1 i0\ni w2800 h700 f1 v210 r0 p0 y" << -yaw << " n\"scene.tif\"\n";
-      const auto run = kelvo::test::RunProgram(kNona, {"-o", (*dir_ / ("nona" + std::to_string(k))).string(),
-                                                        pto.string()}, {}, *dir_);
-      ASSERT_EQ(run.exit_code, 0) << run.err;
-      RunTool({"convert", (*dir_ / ("nona" + std::to_string(k) + ".tif")).string(), "-background", "gray50",
-               "-flatten", "-alpha", "off", "-depth", "8", (*dir_ / ("frame" + std::to_string(k) + ".tif")).string()});
-    }
+    if (fs::exists(kNona)) MakeFrames(*dir_, kFrames);
   }
   static void TearDownTestSuite() { delete dir_; }
   void SetUp() override {
@@ -66,7 +43,7 @@ class StitchPipeline : public testing::Test {
   }
   void AddFrames(CPanoramaData* project, int count) {
     for (int k = 0; k < count; ++k) {
-      project->AddImage(kp::Utf8ToWide((*dir_ / ("frame" + std::to_string(k) + ".tif")).string()).c_str());
+      project->AddImage(kp::Utf8ToWide(FramePath(*dir_, k).string()).c_str());
       ASSERT_EQ(1, project->LoadImageAt(k, nullptr));
     }
     project->UpdateImagesPerRow();
@@ -83,7 +60,7 @@ TEST_F(StitchPipeline, FindsTheFocalLengthAndLaysTheFramesOutAlongTheCylinder) {
   matcher.Init();
   ASSERT_EQ(1, StitchPanorama(&project, &matcher, 0, {}));
   EXPECT_NEAR(TrueFocal35(), project.focal35, 0.03 * TrueFocal35());
-  const double F = kFrameWidth / 2.0 / std::tan(kFrameFov / 2 * kPi / 180);
+  const double F = FocalPixels();
   for (int i = 1; i < kFrames; ++i) {
     SCOPED_TRACE(i);
     EXPECT_GT(project.images[i - 1].nextPointCount, 2);
