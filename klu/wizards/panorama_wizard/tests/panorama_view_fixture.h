@@ -18,6 +18,17 @@ namespace panorama_view_test {
 namespace null_host = kp::ui::null_host;
 constexpr UINT kPlaceholderId = 21570;
 
+// Answers the next message box with OK, keeping its text.
+inline void AnswerNextBox(std::wstring* text) {
+  null_host::WhenIdle([text] {
+    const HWND box = ::GetActiveWindow();
+    wchar_t line[512] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, line, 512);
+    *text = line;
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+}
+
 inline HIMAGE Filled(int w, int h, BYTE b, BYTE g, BYTE r) {
   const HIMAGE image = KIMCreateImage(w, h, 24);
   for (int y = 0; y < h; ++y) {

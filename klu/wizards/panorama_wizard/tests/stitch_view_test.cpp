@@ -54,15 +54,6 @@ class StitchViewTest : public PanoramaViewFixture<RecordingStitch> {
     project_.UpdateImagesPerRow();
     ASSERT_TRUE(view_.Create(&parent_, placeholder_, nullptr));
   }
-  static void AnswerNextBox(std::wstring* text) {
-    null_host::WhenIdle([text] {
-      const HWND box = ::GetActiveWindow();
-      wchar_t line[512] = {};
-      ::GetDlgItemTextW(box, 0xFFFF, line, 512);
-      *text = line;
-      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-  }
   static fs::path* dir_;
 };
 
