@@ -256,8 +256,8 @@ BOOL CPanoramaMerge::OnSetActive() {
   }
   view->displayFlags = kPanoramaShowCells | kPanoramaShowResult;
   view->UpdateScrollBars();
-  // The crop-factor dialog is not offered: the focal length comes from the photos or "Auto".
-  EnableItem(m_hWnd, kCropFactorButton, false);
+  const uint32_t needed = kCameraFocalRead | kCameraModelRead;
+  EnableItem(m_hWnd, kCropFactorButton, (project->camera.flags & needed) == needed);
   EnableItem(m_hWnd, kOptionsButton, false);
   ShowItem(m_hWnd, kOptionsButton, false);
   return CExtPropertyPage::OnSetActive();
@@ -283,6 +283,15 @@ void CPanoramaMerge::Merge() {
   view->RefreshResultPreview();
 }
 
+void CPanoramaMerge::ChooseCropFactor() {
+  CCropFactor dialog(this);
+  if (!RunCropFactorDialog(&dialog, project)) return;
+  CalcFocal35(project);
+  focalCombo.SetWindowText(std::to_wstring(project->focal35).c_str());
+  SaveRecentCamera(project);
+  EnableItem(m_hWnd, kMergeButton, true);
+}
+
 LRESULT CPanoramaMerge::OnWizardNext() {
   if (project->hResult == 0) Merge();
   return project->hResult != 0 ? CExtPropertyPage::OnWizardNext() : -1;
@@ -292,6 +301,8 @@ BOOL CPanoramaMerge::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == kMergeButton && code == BN_CLICKED) {
     Merge();
+  } else if (id == kCropFactorButton && code == BN_CLICKED) {
+    ChooseCropFactor();
   } else if (id == kFocalCombo && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) {
     EnableItem(m_hWnd, kMergeButton, true);
   } else {

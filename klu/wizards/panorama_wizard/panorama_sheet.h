@@ -8,6 +8,7 @@
 #include "klu/wizards/image_selection/image_select_page.h"
 #include "klu/wizards/panorama/panorama_data.h"
 #include "klu/wizards/panorama_wizard/arrange_view.h"
+#include "klu/wizards/panorama_wizard/crop_factor_dialog.h"
 #include "klu/wizards/panorama_wizard/crop_view.h"
 #include "klu/wizards/panorama_wizard/info_box.h"
 #include "klu/wizards/panorama_wizard/panorama_finish.h"
@@ -71,6 +72,8 @@ class CPanoramaMerge : public CPanoramaViewPage {
   LRESULT OnWizardNext() override;
   // The merge button: stitches with the focal length in the combo ("Auto" searches it).
   void Merge();
+  // The crop-factor button: the camera's crop factor chosen, the focal length shown from it.
+  void ChooseCropFactor();
   CPanorama* stitcher = nullptr;
   int overlapPercent = 50;
   CComboBox focalCombo;

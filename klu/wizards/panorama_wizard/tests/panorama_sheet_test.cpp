@@ -147,6 +147,31 @@ TEST_F(PanoramaSheetTest, ChoosesArrangesMergesCropsAndSaves) {
   EXPECT_EQ("Testmaker\nFrame One\n", make);
 }
 
+// A typed focal length is the one stitched with; "Auto" lets the run search it.
+TEST_F(PanoramaSheetTest, ATypedFocalLengthIsStitchedWithAndAutoSearchesIt) {
+  CPanoramaSheet sheet(nullptr, 0, kKey, 7, context_, folder_.Get());
+  int typed = 0, searched = 0;
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        ASSERT_EQ(&sheet.mergePage, sheet.GetActivePage());
+        ::SetDlgItemTextW(sheet.mergePage.m_hWnd, 21622, L"35");
+        sheet.mergePage.Merge();
+        typed = sheet.project.focal35;
+        ::SetDlgItemTextW(sheet.mergePage.m_hWnd, 21622, L"Auto");
+        sheet.mergePage.Merge();
+        searched = sheet.project.focal35;
+        sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(35, typed);
+  EXPECT_NEAR(nona_frames::TrueFocal35(), searched, 0.03 * nona_frames::TrueFocal35());
+}
+
 TEST(PanoramaFinish, SuggestedNamesFollowDepthAndSource) {
   struct Case {
     const wchar_t* first;
