@@ -147,6 +147,47 @@ TEST_F(PanoramaSheetTest, ChoosesArrangesMergesCropsAndSaves) {
   EXPECT_EQ("Testmaker\nFrame One\n", make);
 }
 
+// Next again on an unchanged list reloads nothing; unticking the last photo removes it and
+// frees the results.
+TEST_F(PanoramaSheetTest, TheImagePageReloadsOnlyAChangedList) {
+  CPanoramaSheet sheet(nullptr, 0, kKey, 7, context_, folder_.Get());
+  HIMAGE firstPreview = 0;
+  int listChanged = -1, countAfterUntick = 0, outputBpp = 0;
+  bool resultFreed = false, samePreview = false;
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      firstPreview = sheet.project.images[0].hPreview;
+      sheet.PressButton(PSBTN_BACK);
+      host::WhenIdle([&] {
+        sheet.PressButton(PSBTN_NEXT);
+        host::WhenIdle([&] {
+          listChanged = sheet.project.listChanged;
+          samePreview = sheet.project.images[0].hPreview == firstPreview;
+          sheet.project.SetResult(KIMCreateImage(10, 10, 24));
+          sheet.PressButton(PSBTN_BACK);
+          host::WhenIdle([&] {
+            sheet.imagePage.List().SetItemCheck(2, 0);
+            sheet.PressButton(PSBTN_NEXT);
+            host::WhenIdle([&] {
+              countAfterUntick = sheet.project.imageCount;
+              outputBpp = sheet.project.outputBpp;
+              resultFreed = sheet.project.hResult == 0;
+              sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+          });
+        });
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(0, listChanged);
+  EXPECT_TRUE(samePreview);
+  EXPECT_EQ(2, countAfterUntick);
+  EXPECT_EQ(24, outputBpp);
+  EXPECT_TRUE(resultFreed);
+}
+
 // A typed focal length is the one stitched with; "Auto" lets the run search it.
 TEST_F(PanoramaSheetTest, ATypedFocalLengthIsStitchedWithAndAutoSearchesIt) {
   CPanoramaSheet sheet(nullptr, 0, kKey, 7, context_, folder_.Get());
