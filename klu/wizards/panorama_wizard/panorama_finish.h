@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panorama wizard's last page: the full-size panorama is saved to a file in a format the
+// user chooses, or handed to the editor; either ends the wizard.
+#pragma once
+
+#include <string>
+
+#include "kba/kim_formats.h"
+#include "klu/wizards/ext_wizard/ext_property_page.h"
+#include "klu/wizards/panorama/panorama_data.h"
+
+class CExtWizard;
+
+// "The photo could not be written:" and the path.
+constexpr UINT kPanoramaSaveFailedText = 30564;
+
+// The first photo's drive, folder and name with "_panorama" and ".tif" (deeper than 24 bits,
+// or a TIFF source) or ".jpg"; empty without photos.
+std::wstring SuggestedPanoramaName(const CPanoramaData& project);
+
+// The saved output settings under the wizard's key.
+struct PanoramaSaveSettings {
+  int format = 0, compressionType = 0, compressionQuality = 0, colorConfig = 0, flags = 0, specFlags = 0;
+  int bitDepth = 24, palette = 0, dithering = 0;
+};
+PanoramaSaveSettings LoadPanoramaSaveSettings(const wchar_t* key, int bitDepth);
+void StorePanoramaSaveSettings(const wchar_t* key, const PanoramaSaveSettings& settings);
+
+// Writes a copy of the panorama at the settings' depth to the path, the extension made the
+// format's own, with the first photo's metadata; the path written into written. 1 on success.
+int SavePanoramaAs(HIMAGE panorama, const wchar_t* path, const PanoramaSaveSettings& settings, std::wstring* written);
+
+class CPanoramaFinish : public CExtPropertyPage {
+ public:
+  static constexpr UINT kTemplate = 3242;
+  CPanoramaFinish();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  // The save command: the save dialog, the output-format dialog, the file; ends the wizard.
+  void Save();
+  // Hands the panorama to the editor; ends the wizard when the editor takes it.
+  void OpenInEditor();
+
+  CExtWizard* sheet = nullptr;
+  CPanoramaData* project = nullptr;
+  CString registryKey;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
