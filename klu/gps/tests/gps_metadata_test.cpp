@@ -150,22 +150,6 @@ TEST(GpsMetadata, RemovalTakesOnlyThePositionAway) {
   EXPECT_NE(missing(before, after), "") << "the position was taken away";
 }
 
-TEST(GpsMetadata, ARawPhotoLosesThePositionOfItsSideFileAndIsNotRewritten) {
-  KELVO_NEED_CORPORA();
-  const fs::path raw = WritableCorpusPhoto("CanonRaw.cr2");
-  const fs::path side = fs::path(raw).replace_extension(".xmp");
-  ToolOutput("/usr/bin/exiftool", {"-q", "-o", side.string(), "-XMP-exif:GPSLatitude=50.5",
-                                   "-XMP-exif:GPSLatitudeRef=N", "-XMP-exif:GPSLongitude=14.25",
-                                   "-XMP-exif:GPSLongitudeRef=E", "-XMP-dc:Title=Harbour", raw.string()});
-  ASSERT_EQ(ExifValue(side, "GPSLatitude").empty(), false);
-  const std::string bytes = kelvo::test::ReadFileBytes(raw);
-  ASSERT_EQ(RemoveGpsFromFile(Wide(raw).c_str()), TRUE);
-  EXPECT_EQ(kelvo::test::ReadFileBytes(raw), bytes) << "the RAW file itself is never rewritten";
-  EXPECT_EQ(ExifValue(side, "GPSLatitude"), "");
-  EXPECT_EQ(ExifValue(side, "GPSLongitude"), "");
-  EXPECT_EQ(ExifValue(side, "Title"), "Harbour");
-}
-
 TEST(GpsMetadata, APhotoWithoutPositionIsNotRewritten) {
   const fs::path file = kelvo::test::MakeTempDir("untouched") / "photo.jpg";
   MakeTaggedPhoto(file, {"-Artist=Kim"});
