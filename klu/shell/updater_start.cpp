@@ -18,8 +18,8 @@ namespace {
 
 constexpr wchar_t kUpdaterProgram[] = L"autoupdate";
 constexpr int kCurrentBuild = 5;
-// This installation's product record.
-constexpr InstalledProduct kProduct{1, 0};
+// This installation's product record; the updater runs only for numbers above 0.
+constexpr InstalledProduct kProduct{1, 1};
 
 bool SameNoCase(const wchar_t* a, const wchar_t* b) {
   for (; *a && *b; ++a, ++b) {

@@ -60,11 +60,11 @@ TEST_F(UpdaterStartTest, TheCommandLineNamesReasonProductBuildAndLanguage) {
   GetProgramFolder(helpers, FALSE);
   EXPECT_EQ(L"\"" + std::wstring(helpers) +
                 L"/autoupdate\" /reason showmessage /kluplatform x64 /currentbuild 5 /productid 1 "
-                L"/customizationid 0 /language RES /messageid n-2031",
+                L"/customizationid 1 /language RES /messageid n-2031",
             process_->CommandLine());
   EXPECT_EQ(CProcess::kProgramInFolder | CProcess::kWorkInFolder, process_->dwFlags);
   ASSERT_EQ(0, Prepare(L"checknewmessages"));
-  EXPECT_EQ(L"/reason checknewmessages /kluplatform x64 /currentbuild 5 /productid 1 /customizationid 0 /language RES",
+  EXPECT_EQ(L"/reason checknewmessages /kluplatform x64 /currentbuild 5 /productid 1 /customizationid 1 /language RES",
             process_->strArguments);
 }
 
