@@ -4,7 +4,10 @@
 // Return starts the download, and the installer the publisher signed runs. A second offer whose
 // installer another key signed is downloaded and refused with its page (photographed into
 // updater_refused.png), nothing runs; meanwhile further starts find the running updater and
-// end at once. Escape then closes it.
+// end at once. Escape then closes it. The main program (under a window manager) starts the
+// updater at its start; after the download the updater asks it to close through its communication window, the program's question is
+// answered Yes through the X server (photographed into updater_closing.png), and the installer
+// runs once the program has gone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -65,7 +68,7 @@ void Photograph(const std::string& name) {
 
 void Key(const std::string& window, const char* key) {
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window}).exit_code, 0);
-  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "--window", window, key}).exit_code, 0);
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", key}).exit_code, 0);
 }
 
 std::vector<std::string> Updater(const char* reason) {
@@ -134,6 +137,46 @@ TEST_F(UpdateWindow, TheSignedInstallerRunsAndAnotherSignersIsRefused) {
   Key(window, "Escape");
   EXPECT_EQ(WaitForExit(second, std::chrono::seconds(30)), 0);
   EXPECT_EQ(UpdaterWindow(), "");
+}
+
+// The main program's window, or empty.
+std::string MainWindow() {
+  std::string out = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo Lumiva"}).out;
+  std::string first;
+  for (size_t start = 0; start < out.size();) {
+    const size_t end = out.find('\n', start);
+    const std::string id = out.substr(start, end - start);
+    if (id != UpdaterWindow()) return id;
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return first;
+}
+
+TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
+  const fs::path mark = dir_ / "installed-after-close";
+  WriteFileBytes(dir_ / "setup2", "#!/bin/sh\necho installed > '" + mark.string() + "'\n");
+  Sign(dir_ / "setup2", "publisher", dir_ / "www" / "after.p7");
+  Offer(8, "after.p7");
+  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  // The program starts the updater itself at its start: an automatic run, which finds the offer.
+  const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
+  ASSERT_TRUE(WaitFor([] { return !MainWindow().empty(); }, std::chrono::seconds(180))) << "klu did not show";
+  ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(120))) << "no updater window";
+  EXPECT_NE(ReadFileBytes(dir_ / "www" / "last_query").find("productid=1&customizationid=1"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Key(UpdaterWindow(), "Return");
+  // The program puts its question in front; Return answers Yes.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  Photograph("updater_closing.png");
+  EXPECT_FALSE(fs::exists(mark)) << "the installer ran while the program was open";
+  std::string box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
+  box = box.substr(0, box.find('\n'));
+  ASSERT_FALSE(box.empty()) << "the program did not ask";
+  Key(box, "Return");
+  EXPECT_EQ(WaitForExit(klu, std::chrono::seconds(60)), 0) << "klu did not close";
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, std::chrono::seconds(30))) << "the installer did not run";
+  EXPECT_TRUE(WaitFor([] { return UpdaterWindow().empty(); }, std::chrono::seconds(30)));
+  kelvo::test::StopProcess(manager);
 }
 
 }  // namespace
