@@ -9,6 +9,7 @@
 #include "helpers/autoupdate/installer_download.h"
 #include "helpers/autoupdate/signed_installer.h"
 #include "helpers/autoupdate/update_check.h"
+#include "helpers/autoupdate/update_request.h"
 #include "klu/utils/message_centre.h"
 #include "platform/ui/button.h"
 #include "platform/ui/progress.h"
@@ -252,7 +253,8 @@ UINT CKluAutoupdateDlg::StepStart() {
       if (entry.id != params.messageId) continue;
       m_context.messagePending = true;
       m_context.messageId = entry.id;
-      m_context.messageUrl = entry.url;
+      // Like the check, a stored page address is followed only over https.
+      m_context.messageUrl = IsHttpsAddress(kp::WideToUtf8(entry.url)) ? entry.url : std::wstring();
       m_context.state = StateShowMessage;
     }
     if (m_context.state != StateShowMessage) {

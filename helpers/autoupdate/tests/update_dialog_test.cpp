@@ -240,6 +240,13 @@ TEST_F(UpdateDialogTest, ANewPopupMessageIsShownInsteadOfTheOfferAndMarkedSeen) 
                    Press(d.GetSafeHwnd(), IDCANCEL);
                  })}),
             IDCANCEL);
+  // A stored page address that is not https is not followed.
+  ASSERT_EQ(StoreMessagesDocument(kProduct, L"<messages><item id=\"p\" url=\"http://e.org/p\"/></messages>"), 0);
+  CKluAutoupdateDlg plain(Params(L"showmessage", L"p"));
+  Run(plain, {AtState(StateDone, [](CKluAutoupdateDlg& d) {
+        EXPECT_EQ(d.ShownPage(), L"");
+        Press(d.GetSafeHwnd(), kClose);
+      })});
   CKluAutoupdateDlg missing(Params(L"showmessage", L"m9"));
   EXPECT_EQ(Run(missing, {}), IDCANCEL);
 }
