@@ -39,9 +39,11 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
   return 0;
 }
 
-int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-  return cancel && cancel->load() ? 1 : 0;
+// Between blocks: tells the progress and stops the transfer when it is cancelled.
+int BetweenBlocks(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto* options = static_cast<const STransferOptions*>(user);
+  if (options->progress && total > 0) options->progress(static_cast<uint64_t>(received), static_cast<uint64_t>(total));
+  return options->cancel && options->cancel->load() ? 1 : 0;
 }
 
 HRESULT FromInternetError(DWORD code) { return static_cast<HRESULT>(0x80070000u | code); }
@@ -93,8 +95,8 @@ HRESULT Get(const std::string& url, const STransferOptions& options, Sink* sink,
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBlock);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, sink);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancel);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.cancel);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, BetweenBlocks);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &options);
   const CURLcode code = curl_easy_perform(c);
   if (options.cancel && options.cancel->load()) return E_ABORT;
   if (sink->failed) return HRESULT_FROM_WIN32(static_cast<DWORD>(errno));

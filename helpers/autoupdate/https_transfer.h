@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/com/hresult.h"
@@ -21,6 +22,8 @@ constexpr DWORD kErrorInternetUnrecognizedScheme = 12006;
 struct STransferOptions {
   std::string extraCaFile;                    // empty: the system's authorities only
   const std::atomic<bool>* cancel = nullptr;  // tested after every block
+  // Told the bytes received so far and the announced length, while a length is announced.
+  std::function<void(uint64_t received, uint64_t total)> progress;
 };
 
 // S_OK when the server answered 200 and the body was read (a body that ends early still counts:

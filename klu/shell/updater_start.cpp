@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "klu/utils/message_centre.h"
 #include "platform/com/hresult.h"
-#include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/clock.h"
 #include "platform/win/format.h"
@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr wchar_t kUpdaterProgram[] = L"KluAutoupdate.exe";
+constexpr wchar_t kUpdaterProgram[] = L"autoupdate";
 constexpr int kCurrentBuild = 5;
-// This installation's product record.
-constexpr InstalledProduct kProduct{1, 0};
+// This installation's product record; the updater runs only for numbers above 0.
+constexpr InstalledProduct kProduct{1, 1};
 
 bool SameNoCase(const wchar_t* a, const wchar_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -58,15 +58,10 @@ std::wstring LanguageCode() {
 
 InstalledProduct GetInstalledProduct() { return kProduct; }
 
-std::wstring StoredMessagesPath() {
-  return kp::shell::DataHomeFolder() +
-         kp::FormatW(L"/Kelvo/Autoupdater/product.%04d/messages.xml", GetInstalledProduct().product);
-}
-
 HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wchar_t* messageId) {
   if (!process || !reason) return E_INVALIDARG;
   const InstalledProduct product = GetInstalledProduct();
-  const std::wstring key = kp::FormatW(L"Software\\KELVO\\Autoupdater\\product.%04d", product.product);
+  const std::wstring key = UpdaterProductKey(product.product);
   if (SameNoCase(reason, L"forced") && UpdaterValue(key, L"Disable", 0)) return E_ABORT;
   if (SameNoCase(reason, L"auto") && !UpdaterValue(key, L"CheckAlways", 0) &&
       !UpdaterValue(key, L"RemindOnStartup", 0)) {
@@ -89,7 +84,7 @@ HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wc
                               reason, kCurrentBuild, product.product, product.customization, LanguageCode().c_str()) +
                           extra;
   process->strProgram = kUpdaterProgram;
-  process->dwFlags = CProcess::kProgramInFolder | CProcess::kWorkInFolder | CProcess::kHelperFolder;
+  process->dwFlags = CProcess::kProgramInFolder | CProcess::kWorkInFolder;
   return 0;
 }
 

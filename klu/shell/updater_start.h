@@ -15,11 +15,8 @@ struct InstalledProduct {
   int customization;
 };
 InstalledProduct GetInstalledProduct();
-// The news document the updater stores for the installed product, replaced by each check that
-// brings one: "$XDG_DATA_HOME/Kelvo/Autoupdater/product.<nnnn>/messages.xml".
-std::wstring StoredMessagesPath();
 
-// Fills the process description: 0 when the updater is to be started, E_ABORT when the
+// Fills the process description of the updater program "autoupdate" beside this program: 0 when the updater is to be started, E_ABORT when the
 // reason's condition says no, E_INVALIDARG for no reason or "showmessage" without a message.
 HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wchar_t* messageId);
 // Starts the updater for the reason and lets it go.

@@ -47,6 +47,9 @@ class MarkupBuilder {
         element.attributes.emplace_back(kp::Utf8ToWide(attribute[0]), kp::Utf8ToWide(attribute[1]));
       }
       element.parent = open_;
+      element.begin = static_cast<size_t>(XML_GetCurrentByteIndex(parser_));
+      // An empty-element tag ends where this event ends.
+      element.end = element.begin + static_cast<size_t>(XML_GetCurrentByteCount(parser_));
       const size_t index = elements_->size();
       elements_->push_back(std::move(element));
       if (open_ != CMarkup::kNone) {
@@ -76,6 +79,9 @@ class MarkupBuilder {
     MarkupBuilder& builder = Of(data);
     if (builder.failed_) return;
     CMarkup::Element& element = (*builder.elements_)[builder.open_];
+    const size_t end = static_cast<size_t>(XML_GetCurrentByteIndex(builder.parser_) +
+                                           XML_GetCurrentByteCount(builder.parser_));
+    element.end = std::max(element.end, end);
     try {
       element.data = kp::Utf8ToWide(builder.open_stack_.back().data);
     } catch (const std::bad_alloc&) {
@@ -116,13 +122,18 @@ class MarkupBuilder {
 
 bool CMarkup::SetDoc(std::wstring_view text) {
   elements_.clear();
+  source_.clear();
   ResetPos();
   bool parsed = false;
   try {
-    parsed = MarkupBuilder(&elements_).Parse(kp::WideToUtf8(text));
+    source_ = kp::WideToUtf8(text);
+    parsed = MarkupBuilder(&elements_).Parse(source_);
   } catch (const std::bad_alloc&) {
   }
-  if (!parsed) elements_.clear();
+  if (!parsed) {
+    elements_.clear();
+    source_.clear();
+  }
   return parsed;
 }
 
@@ -181,3 +192,9 @@ std::wstring CMarkup::Attrib(size_t element, const wchar_t* name) const {
 }
 
 std::wstring CMarkup::Data(size_t element) const { return element == kNone ? std::wstring() : elements_[element].data; }
+
+std::wstring CMarkup::GetChildSubDoc() const {
+  if (child_ == kNone) return {};
+  const Element& element = elements_[child_];
+  return kp::Utf8ToWide(std::string_view(source_).substr(element.begin, element.end - element.begin));
+}

@@ -46,6 +46,9 @@ class CMarkup {
   std::wstring GetChildTagName() const { return TagName(child_); }
   std::wstring GetChildAttrib(const wchar_t* name) const { return Attrib(child_, name); }
   std::wstring GetChildData() const { return Data(child_); }
+  // The current child's complete markup as the document held it, from the start of its start
+  // tag to the end of its end tag (empty without a current child).
+  std::wstring GetChildSubDoc() const;
 
  private:
   static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -57,6 +60,7 @@ class CMarkup {
     size_t parent = kNone;
     size_t first_child = kNone;
     size_t next_sibling = kNone;
+    size_t begin = 0, end = 0;  // the element's bytes in source_
   };
   friend class MarkupBuilder;
 
@@ -69,6 +73,7 @@ class CMarkup {
 
   // Elements in document order; the top-level element is the first.
   std::vector<Element> elements_;
+  std::string source_;  // the document as parsed (UTF-8)
   size_t parent_ = kNone;  // kNone: the top level
   size_t current_ = kNone;
   size_t child_ = kNone;

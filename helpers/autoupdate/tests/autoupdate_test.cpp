@@ -19,6 +19,7 @@
 #include "helpers/autoupdate/signed_installer.h"
 #include "helpers/autoupdate/update_reply.h"
 #include "helpers/autoupdate/update_request.h"
+#include "helpers/autoupdate/tests/update_server.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -27,11 +28,6 @@ namespace fs = std::filesystem;
 using kelvo::test::ReadFileBytes;
 using kelvo::test::RunProgram;
 using kelvo::test::WriteFileBytes;
-
-void RunTool(const std::vector<std::string>& args) {
-  const auto result = RunProgram(args[0], {args.begin() + 1, args.end()});
-  ASSERT_EQ(result.exit_code, 0) << args[0] << ": " << result.err;
-}
 
 TEST(UpdateRequestTest, TheCheckAddressEncodesEveryValue) {
   SUpdateQuery query;
@@ -86,44 +82,12 @@ TEST(UpdateReplyTest, TheOfferFollowsTheBuildsAndOnlyHttpsAddresses) {
   EXPECT_EQ(page.uninstallUrl, L"");
 }
 
-// The test's authority, the server's certificate for 127.0.0.1, two signers and the server.
-class UpdateServerTest : public ::testing::Test {
+class UpdateTransferTest : public UpdateServerTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = kelvo::test::MakeTempDir("autoupdate");
-    const std::string d = dir_.string() + "/";
-    RunTool({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test authority",
-         "-keyout", d + "ca.key", "-out", d + "ca.pem"});
-    RunTool({"/usr/bin/openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-         d + "server.key", "-out", d + "server.csr"});
-    WriteFileBytes(dir_ / "san.ext", "subjectAltName=IP:127.0.0.1\n");
-    RunTool({"/usr/bin/openssl", "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
-         "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", d + "server.pem"});
-    for (const char* signer : {"publisher", "other"}) {
-      RunTool({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-           std::string("/CN=") + signer, "-keyout", d + signer + ".key", "-out", d + signer + ".pem"});
-    }
-    fs::create_directories(dir_ / "www");
-    WriteFileBytes(dir_ / "www" / "reply.xml", "<autoupdate><patch build=\"6\"/></autoupdate>");
-    WriteFileBytes(dir_ / "www" / "body", std::string(5000, 'k'));
-    WriteFileBytes(dir_ / "www" / "trickle", std::string(300, 't'));
-    const std::string portFile = d + "port";
-    const fs::path script = kelvo::test::SourceDir() / "helpers/autoupdate/tests/https_server.py";
-    server_ = kelvo::test::StartTiedProcess({"/usr/bin/python3", script.string(),
-                                             d + "www", d + "server.pem", d + "server.key", portFile}, {}, true);
-    for (int i = 0; i < 200 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    base_ = "https://127.0.0.1:" + ReadFileBytes(portFile);
-  }
-  static void TearDownTestSuite() { kelvo::test::StopProcess(server_); }
-
   static STransferOptions Trusting() { return {(dir_ / "ca.pem").string(), nullptr}; }
-
-  static inline fs::path dir_;
-  static inline std::string base_;
-  static inline int server_ = -1;
 };
 
-TEST_F(UpdateServerTest, TheCheckGetsWhatCurlGets) {
+TEST_F(UpdateTransferTest, TheCheckGetsWhatCurlGets) {
   SUpdateQuery query;
   query.language = "en us";
   std::string body;
@@ -134,7 +98,7 @@ TEST_F(UpdateServerTest, TheCheckGetsWhatCurlGets) {
   EXPECT_TRUE(ParseUpdateReply(body, L"", 5, 0).updateAvailable);
 }
 
-TEST_F(UpdateServerTest, TransfersFailWithoutTrustOrAnswer) {
+TEST_F(UpdateTransferTest, TransfersFailWithoutTrustOrAnswer) {
   struct Case {
     std::string url;
     STransferOptions options;
@@ -152,7 +116,7 @@ TEST_F(UpdateServerTest, TransfersFailWithoutTrustOrAnswer) {
   }
 }
 
-TEST_F(UpdateServerTest, DownloadsKeepOnlyWhatArrivedAndTellTheAnnouncedLength) {
+TEST_F(UpdateTransferTest, DownloadsKeepOnlyWhatArrivedAndTellTheAnnouncedLength) {
   struct Case {
     const char* route;
     HRESULT expected;
@@ -176,7 +140,7 @@ TEST_F(UpdateServerTest, DownloadsKeepOnlyWhatArrivedAndTellTheAnnouncedLength) 
   }
 }
 
-TEST_F(UpdateServerTest, OnlyACompleteInstallerIsKeptWithItsSizeRecord) {
+TEST_F(UpdateTransferTest, OnlyACompleteInstallerIsKeptWithItsSizeRecord) {
   EXPECT_EQ(InstallerPath("/d", 6), "/d/KLU13_Update_Build06.exe");
   EXPECT_EQ(InstallerPath("/d", 123), "/d/KLU13_Update_Build123.exe");
   const std::string target = InstallerPath(dir_.string(), 7);
@@ -192,7 +156,7 @@ TEST_F(UpdateServerTest, OnlyACompleteInstallerIsKeptWithItsSizeRecord) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(UpdateServerTest, AStoppedDownloadLeavesNoFile) {
+TEST_F(UpdateTransferTest, AStoppedDownloadLeavesNoFile) {
   const fs::path target = dir_ / "stopped";
   std::atomic<bool> cancel = false;
   std::thread stopper([&] {
@@ -208,14 +172,11 @@ TEST_F(UpdateServerTest, AStoppedDownloadLeavesNoFile) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(UpdateServerTest, OnlyTheIntactInstallerOfThePublisherStarts) {
+TEST_F(UpdateTransferTest, OnlyTheIntactInstallerOfThePublisherStarts) {
   const std::string d = dir_.string() + "/";
   const fs::path mark = dir_ / "started";
   WriteFileBytes(dir_ / "installer", "#!/bin/sh\necho started > '" + mark.string() + "'\n");
-  for (const char* signer : {"publisher", "other"}) {
-    RunTool({"/usr/bin/openssl", "cms", "-sign", "-nodetach", "-binary", "-in", d + "installer", "-signer", d + signer + ".pem",
-         "-inkey", d + signer + ".key", "-outform", "DER", "-out", d + signer + ".p7"});
-  }
+  for (const char* signer : {"publisher", "other"}) Sign(dir_ / "installer", signer, d + signer + ".p7");
   const std::string good = ReadFileBytes(dir_ / "publisher.p7");
   std::string changed = good;
   changed[changed.find("started")] ^= 1;

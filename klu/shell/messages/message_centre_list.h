@@ -4,30 +4,7 @@
 // messages the user has opened kept in the updater's settings ("SkipMessages" as ";id;id;").
 #pragma once
 
-#include <string>
-#include <vector>
-
-// Bits of SMsgCenterMessage::flags; the low byte is the nesting depth.
-constexpr int kMsgDepthMask = 0xFF;
-constexpr int kMsgMessage = 0x100;
-constexpr int kMsgGroup = 0x200;
-constexpr int kMsgPopup = 0x1000;  // the updater shows it instead of a web browser
-constexpr int kMsgNew = 0x2000;
-
-struct SMsgCenterMessage {
-  std::wstring id, title, url;
-  int flags = 0;
-};
-
-class CMsgCenterMessages {
- public:
-  const std::vector<SMsgCenterMessage>& Messages() const { return m_messages; }
-  int GetCount() const { return static_cast<int>(m_messages.size()); }
-  void RemoveAll() { m_messages.clear(); }
-
- protected:
-  std::vector<SMsgCenterMessage> m_messages;
-};
+#include "klu/utils/message_centre.h"
 
 class CMsgCenterMessagesInKLU : public CMsgCenterMessages {
  public:
@@ -39,16 +16,10 @@ class CMsgCenterMessagesInKLU : public CMsgCenterMessages {
   // Records the message at the index as opened (an index outside the list does nothing).
   void MarkRead(int index);
   void MarkAllRead();
-  int GetNewCount() const { return m_newCount; }
-  // The updater's settings key of the product the list was loaded for (below the current user).
-  const std::wstring& UpdaterKey() const { return m_updaterKey; }
 
  private:
   // Adds the message's id to the opened ones unless it stands there; true when it was added.
   bool RecordOpened(SMsgCenterMessage& message, std::wstring& skip);
-
-  std::wstring m_updaterKey;
-  int m_newCount = 0;
 };
 
 // Opens the message at the index (nothing for an index outside the list): marks it read, then

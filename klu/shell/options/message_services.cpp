@@ -3,4 +3,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/updater_start.h"
 
-void CKluCoordinator::ReloadMessages() { messages.Load(StoredMessagesPath().c_str(), GetInstalledProduct().product); }
+void CKluCoordinator::ReloadMessages() {
+  const int product = GetInstalledProduct().product;
+  messages.Load(StoredMessagesPath(product).c_str(), product);
+}

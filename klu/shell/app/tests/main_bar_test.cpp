@@ -369,7 +369,7 @@ TEST_F(MainBar, TheNewsMenuListsTheMessagesAboveItsOwnItems) {
 TEST_F(MainBar, NewsAnnouncedByAnotherProcessAreReloadedAndTheNewOnesShowInBold) {
   CMsgCenterMessagesInKLU& messages = GetCoordinator()->GetMessages();
   ASSERT_EQ(messages.GetCount(), 0);
-  const std::filesystem::path stored = kp::WideToUtf8(StoredMessagesPath());
+  const std::filesystem::path stored = kp::WideToUtf8(StoredMessagesPath(GetInstalledProduct().product));
   std::filesystem::create_directories(stored.parent_path());
   std::ofstream(stored) << "<messages>"
                            "<item id=\"21\" title=\"Autumn update\" url=\"https://example.org/21\"/>"

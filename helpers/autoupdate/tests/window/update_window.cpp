@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The updater on a real desktop against the loopback HTTPS server: a forced run shows the
+// offer's page in its browser (photographed into <build>/screenshots/updater_offer.png);
+// Return starts the download, and the installer the publisher signed runs. A second offer whose
+// installer another key signed is downloaded and refused with its page (photographed into
+// updater_refused.png), nothing runs; meanwhile further starts find the running updater and
+// end at once. Escape then closes it. The main program (under a window manager) starts the
+// updater at its start; after the download the updater asks it to close through its communication window, the program's question is
+// answered Yes through the X server (photographed into updater_closing.png), and the installer
+// runs once the program has gone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "helpers/autoupdate/tests/update_server.h"
+#include "klu/utils/reg_values.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::RunProgram;
+using kelvo::test::WriteFileBytes;
+
+constexpr wchar_t kMachine[] = L"Software\\KELVO\\Autoupdater";
+const std::map<std::string, std::string> kDesktop = {{"QT_QPA_PLATFORM", "xcb"}, {"QTWEBENGINE_DISABLE_SANDBOX", "1"}};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+int WaitForExit(pid_t child, std::chrono::seconds patience) {
+  int code = -1;
+  WaitFor(
+      [&] {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) != child) return false;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return true;
+      },
+      patience);
+  return code;
+}
+
+// The updater's mapped window, or empty.
+std::string UpdaterWindow() {
+  std::string out = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo Lumiva - Updates$"}).out;
+  return out.substr(0, out.find('\n'));
+}
+
+void Photograph(const std::string& name) {
+  const fs::path shots = kelvo::test::BinDir().parent_path() / "screenshots";
+  fs::create_directories(shots);
+  EXPECT_EQ(RunProgram("/usr/bin/import", {"-window", "root", (shots / name).string()}).exit_code, 0);
+}
+
+void Key(const std::string& window, const char* key) {
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window}).exit_code, 0);
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", key}).exit_code, 0);
+}
+
+std::vector<std::string> Updater(const char* reason) {
+  return {(kelvo::test::BinDir() / "autoupdate").string(), "/reason", reason, "/kluplatform", "x64", "/currentbuild",
+          "5", "/productid", "31", "/customizationid", "1", "/language", "ENU"};
+}
+
+class UpdateWindow : public UpdateServerTest {
+ protected:
+  void SetUp() override {
+    WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"Server", kp::Utf8ToWide(base_).c_str());
+    WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"CAFile", kp::Utf8ToWide((dir_ / "ca.pem").string()).c_str());
+    WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"PublisherCertificate",
+                   kp::Utf8ToWide((dir_ / "publisher.pem").string()).c_str());
+  }
+  void Offer(int build, const char* file) {
+    fs::remove(dir_ / "www" / "last_query");
+    WriteFileBytes(dir_ / "www" / "reply.xml",
+                   "<autoupdate><patch build=\"" + std::to_string(build) + "\" url=\"" + base_ + "/file/" + file +
+                       "\"><![CDATA[<h3>Build " + std::to_string(build) +
+                       " is ready</h3><p style='color:#1060c0'>Sharper previews and a faster catalogue.</p>]]>"
+                       "</patch></autoupdate>");
+  }
+};
+
+TEST_F(UpdateWindow, TheSignedInstallerRunsAndAnotherSignersIsRefused) {
+  const fs::path mark = dir_ / "installed";
+  WriteFileBytes(dir_ / "setup", "#!/bin/sh\necho installed > '" + mark.string() + "'\n");
+  Sign(dir_ / "setup", "publisher", dir_ / "www" / "good.p7");
+  Sign(dir_ / "setup", "other", dir_ / "www" / "other.p7");
+
+  Offer(6, "good.p7");
+  const pid_t first = kelvo::test::StartTiedProcess(Updater("forced"), kDesktop);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(120))) << "no window";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // the page loads and paints
+  Photograph("updater_offer.png");
+  Key(UpdaterWindow(), "Return");
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, std::chrono::seconds(60))) << "the installer did not run";
+  EXPECT_EQ(WaitForExit(first, std::chrono::seconds(60)), 0);
+  EXPECT_EQ(ReadFileBytes(mark), "installed\n");
+
+  fs::remove(mark);
+  Offer(7, "other.p7");
+  const pid_t second = kelvo::test::StartTiedProcess(Updater("forced"), kDesktop);
+  ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(120))) << "no window";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const std::string window = UpdaterWindow();
+  Key(window, "Return");
+  const fs::path downloaded = fs::path(std::getenv("XDG_DATA_HOME")) / "kelvo/product.0031/autoupdate.enu" /
+                              "KLU13_Update_Build07.exe";
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(downloaded.string() + ".size"); }, std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Photograph("updater_refused.png");
+  EXPECT_FALSE(fs::exists(mark)) << "another signer's installer ran";
+
+  // The running updater is the only one: later starts end at once, a forced one asks it to show.
+  for (const char* reason : {"auto", "forced", "showmessage"}) {
+    const std::vector<std::string> command = Updater(reason);
+    const auto start = RunProgram(command[0], {command.begin() + 1, command.end()}, kDesktop);
+    EXPECT_EQ(start.exit_code, 0) << reason;
+  }
+  EXPECT_EQ(UpdaterWindow(), window);
+  Key(window, "Escape");
+  EXPECT_EQ(WaitForExit(second, std::chrono::seconds(30)), 0);
+  EXPECT_EQ(UpdaterWindow(), "");
+}
+
+// The main program's window, or empty.
+std::string MainWindow() {
+  std::string out = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo Lumiva"}).out;
+  std::string first;
+  for (size_t start = 0; start < out.size();) {
+    const size_t end = out.find('\n', start);
+    const std::string id = out.substr(start, end - start);
+    if (id != UpdaterWindow()) return id;
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return first;
+}
+
+TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
+  const fs::path mark = dir_ / "installed-after-close";
+  WriteFileBytes(dir_ / "setup2", "#!/bin/sh\necho installed > '" + mark.string() + "'\n");
+  Sign(dir_ / "setup2", "publisher", dir_ / "www" / "after.p7");
+  Offer(8, "after.p7");
+  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  // The program starts the updater itself at its start: an automatic run, which finds the offer.
+  const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
+  ASSERT_TRUE(WaitFor([] { return !MainWindow().empty(); }, std::chrono::seconds(180))) << "klu did not show";
+  ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(120))) << "no updater window";
+  EXPECT_NE(ReadFileBytes(dir_ / "www" / "last_query").find("productid=1&customizationid=1"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Key(UpdaterWindow(), "Return");
+  // The program puts its question in front; Return answers Yes.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  Photograph("updater_closing.png");
+  EXPECT_FALSE(fs::exists(mark)) << "the installer ran while the program was open";
+  std::string box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
+  box = box.substr(0, box.find('\n'));
+  ASSERT_FALSE(box.empty()) << "the program did not ask";
+  Key(box, "Return");
+  EXPECT_EQ(WaitForExit(klu, std::chrono::seconds(60)), 0) << "klu did not close";
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, std::chrono::seconds(30))) << "the installer did not run";
+  EXPECT_TRUE(WaitFor([] { return UpdaterWindow().empty(); }, std::chrono::seconds(30)));
+  kelvo::test::StopProcess(manager);
+}
+
+}  // namespace
