@@ -89,7 +89,7 @@ HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wc
                               reason, kCurrentBuild, product.product, product.customization, LanguageCode().c_str()) +
                           extra;
   process->strProgram = kUpdaterProgram;
-  process->dwFlags = CProcess::kProgramInFolder | CProcess::kWorkInFolder | CProcess::kHelperFolder;
+  process->dwFlags = CProcess::kProgramInFolder | CProcess::kWorkInFolder;
   return 0;
 }
 

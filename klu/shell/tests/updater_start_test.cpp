@@ -57,12 +57,12 @@ class UpdaterStartTest : public testing::Test {
 TEST_F(UpdaterStartTest, TheCommandLineNamesReasonProductBuildAndLanguage) {
   ASSERT_EQ(0, Prepare(L"showmessage", L"n-2031"));
   wchar_t helpers[MAX_PATH] = {};
-  GetProgramFolder(helpers, TRUE);
+  GetProgramFolder(helpers);
   EXPECT_EQ(L"\"" + std::wstring(helpers) +
                 L"/KluAutoupdate.exe\" /reason showmessage /kluplatform x64 /currentbuild 5 /productid 1 "
                 L"/customizationid 0 /language RES /messageid n-2031",
             process_->CommandLine());
-  EXPECT_EQ(CProcess::kProgramInFolder | CProcess::kWorkInFolder | CProcess::kHelperFolder, process_->dwFlags);
+  EXPECT_EQ(CProcess::kProgramInFolder | CProcess::kWorkInFolder, process_->dwFlags);
   ASSERT_EQ(0, Prepare(L"checknewmessages"));
   EXPECT_EQ(L"/reason checknewmessages /kluplatform x64 /currentbuild 5 /productid 1 /customizationid 0 /language RES",
             process_->strArguments);
