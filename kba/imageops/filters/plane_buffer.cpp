@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "kba/imageops/filters/plane_swap_rows.h"
+
 namespace {
 
 // The columns of the rectangle's row that lie inside an image `width` wide, as offsets from
@@ -29,17 +31,17 @@ void MovePixels(uint8_t* image, uint8_t* buffer, int count, int lo, int hi) {
   constexpr int kPixel = 3 * kValueBytes;
   if (hi - lo == 2) {
     // Whole pixels: blue, green, red in the image, red, green, blue in the buffer.
-    for (int i = 0; i < count; ++i, image += kPixel, buffer += kPixel) {
-      for (int p = 0; p < 3; ++p) {
-        uint8_t* stored = image + (2 - p) * kValueBytes;
-        uint8_t* handed = buffer + p * kValueBytes;
-        if constexpr (kToImage) {
-          std::memcpy(stored, handed, kValueBytes);
-        } else {
-          std::memcpy(handed, stored, kValueBytes);
-        }
-      }
+    const uint8_t* from = kToImage ? buffer : image;
+    uint8_t* to = kToImage ? image : buffer;
+    if constexpr (kValueBytes == 2) {
+      SwapOuterSamples16(from, to, static_cast<size_t>(count));
+    } else {
+      SwapOuterSamples8(from, to, static_cast<size_t>(count));
     }
+    return;
+  }
+  if (!kToImage && kValueBytes == 1 && lo == hi) {
+    TakeSample8(image, buffer, static_cast<size_t>(count), 2 - lo);
     return;
   }
   for (int i = 0; i < count; ++i, image += kPixel) {
