@@ -21,11 +21,17 @@ void SwapOuter(const uint8_t* from, uint8_t* to, size_t pixels) {
   size_t i = 0;
   for (; i + lanes <= pixels; i += lanes) {
     hn::Vec<decltype(d)> first, second, third;
-    T in[3 * hn::MaxLanes(d)];
-    std::memcpy(in, from + i * 3 * sizeof(T), lanes * 3 * sizeof(T));
-    hn::LoadInterleaved3(d, in, first, second, third);
-    hn::StoreInterleaved3(third, second, first, d, in);
-    std::memcpy(to + i * 3 * sizeof(T), in, lanes * 3 * sizeof(T));
+    if constexpr (sizeof(T) == 1) {
+      hn::LoadInterleaved3(d, from + i * 3, first, second, third);
+      hn::StoreInterleaved3(third, second, first, d, to + i * 3);
+    } else {
+      // 16-bit samples go through a copy: the byte rows need not hold them aligned.
+      T in[3 * hn::MaxLanes(d)];
+      std::memcpy(in, from + i * 3 * sizeof(T), lanes * 3 * sizeof(T));
+      hn::LoadInterleaved3(d, in, first, second, third);
+      hn::StoreInterleaved3(third, second, first, d, in);
+      std::memcpy(to + i * 3 * sizeof(T), in, lanes * 3 * sizeof(T));
+    }
   }
   for (; i < pixels; ++i) {
     T pixel[3];
