@@ -33,7 +33,7 @@ int CentredStart(int start, int length, int size) {
 
 std::wstring ProgramFolderFile(const wchar_t* name) {
   wchar_t folder[MAX_PATH]{};
-  GetProgramFolder(folder, FALSE);
+  GetProgramFolder(folder);
   return std::wstring(folder) + L"/" + name;
 }
 

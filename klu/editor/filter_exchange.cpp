@@ -71,7 +71,7 @@ HIMAGE ReadImage(int file) {
   if (fstat(file, &facts) != 0 || !S_ISREG(facts.st_mode) || !ReadAll(file, header, kHeaderBytes, 0)) return 0;
   const uint64_t width = GetWord(header + 4), height = GetWord(header + 8), bits = GetWord(header + 12);
   const uint64_t stride = GetWord(header + 16);
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !IsExchangeDepth(bits) ||
+  if (GetWord(header) != kVersion || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !IsExchangeDepth(bits) ||
       stride != Stride(width, bits) || static_cast<uint64_t>(facts.st_size) != kHeaderBytes + stride * height) {
     return 0;
   }

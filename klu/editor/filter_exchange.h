@@ -22,7 +22,7 @@ uint64_t Stride(uint64_t width, uint64_t bitsPerPixel);
 // image has another depth or a write fails.
 bool WriteImage(int file, HIMAGE image);
 
-// The image of an open file that holds exactly one sound exchange file: depth 8, 24 or 48, sides
+// The image of an open file that holds exactly one sound exchange file: version 1, depth 8, 24 or 48, sides
 // from 1 to kMaxSide, the stride of the formula and a length of exactly 20 + stride × height.
 // 0 for anything else, or when the image cannot be made or a row cannot be read.
 HIMAGE ReadImage(int file);

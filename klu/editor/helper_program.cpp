@@ -12,8 +12,6 @@ std::filesystem::path HelperProgram(const char* name) {
   // The folder's text ends in '/': its parent path is the folder itself.
   const std::filesystem::path folder = std::filesystem::path(kp::WideToUtf8(program)).parent_path();
   std::error_code error;
-  for (const std::filesystem::path& candidate : {folder / name, folder.parent_path() / "Program32" / name}) {
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
+  const std::filesystem::path candidate = folder / name;
+  return std::filesystem::is_regular_file(candidate, error) ? candidate : std::filesystem::path();
 }

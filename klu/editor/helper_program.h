@@ -4,6 +4,6 @@
 
 #include <filesystem>
 
-// The program of that name in the program's folder, else in "Program32" beside that folder;
-// empty when neither exists.
+// The program of that name in the program's folder, where the suite's helper programs lie;
+// empty when it is not there.
 std::filesystem::path HelperProgram(const char* name);

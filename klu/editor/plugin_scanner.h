@@ -13,9 +13,8 @@ enum PlugInScanState : int {
 // With plug-in folders configured (a list of paths, each ended by a zero, the list by a second
 // one; null or empty: none), records the scan's start time as the two halves of a file time and
 // ScanState 0 under "PlugIns", then starts the scanner program "Addonscout" from the program's
-// folder or, when it is not there, from "Program32" beside that folder, and remembers that a scan
-// was started. A scanner that cannot be started leaves only those values. Without folders the
-// plug-in list is emptied and nothing is started.
+// folder, and remembers that a scan was started. A scanner that cannot be started leaves only
+// those values. Without folders the plug-in list is emptied and nothing is started.
 void StartPlugInScan(const wchar_t* pluginFolders);
 
 // The state of the scan as the settings tell it now.

@@ -63,7 +63,7 @@ void Pump(HWND window, UINT first, UINT last, bool preTranslate) {
 // The folder above the program's folder, or "..".
 std::wstring InstallationFolder(BOOL relative) {
   wchar_t program[MAX_PATH];
-  GetProgramFolder(program, FALSE);
+  GetProgramFolder(program);
   const wchar_t* slash = relative ? nullptr : FindLastSlash(program);
   return slash && slash != program ? std::wstring(program, static_cast<size_t>(slash - program)) : L"..";
 }

@@ -309,18 +309,13 @@ UINT WinExecW(const wchar_t* commandLine, UINT show) {
   return 33;
 }
 
-std::wstring ProgramFolderPath(BOOL program32) {
+std::wstring ProgramFolderPath() {
   std::wstring folder = kp::ProgramDirectory();
   if (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
-  if (program32) {
-    const size_t slash = folder.find_last_of(L"/\\");
-    folder.resize(slash == std::wstring::npos ? 0 : slash);
-    folder += L"/Program32";
-  }
   return folder;
 }
 
-void GetProgramFolder(wchar_t* out, BOOL program32) { SafeWcsNCpy(out, ProgramFolderPath(program32).c_str(), MAX_PATH); }
+void GetProgramFolder(wchar_t* out) { SafeWcsNCpy(out, ProgramFolderPath().c_str(), MAX_PATH); }
 
 void GetCurrentFolder(wchar_t* out) {
   out[0] = L'\0';

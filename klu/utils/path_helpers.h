@@ -101,11 +101,10 @@ void FileTimeToLocalByZone(FILETIME* ft);
 // handed to a shell, with the show state. Above 31 on success, else 0, ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND or ERROR_BAD_FORMAT.
 UINT WinExecW(const wchar_t* commandLine, UINT show);
-// The program's folder without a trailing separator; with program32, its parent's
-// "Program32" folder (where the suite's helper programs of the other build lie).
-std::wstring ProgramFolderPath(BOOL program32);
+// The program's folder without a trailing separator: the suite's helper programs lie there too.
+std::wstring ProgramFolderPath();
 // The same, cut to MAX_PATH characters.
-void GetProgramFolder(wchar_t* out, BOOL program32);
+void GetProgramFolder(wchar_t* out);
 // The process's current folder (MAX_PATH characters).
 void GetCurrentFolder(wchar_t* out);
 // The suite's resources folder, "/<language>" below it unless noLanguage; see

@@ -14,7 +14,7 @@ CProcess::~CProcess() { Detach(); }
 
 std::wstring CProcess::ProgramFolder() const {
   wchar_t folder[MAX_PATH] = {};
-  GetProgramFolder(folder, (dwFlags & kHelperFolder) != 0);
+  GetProgramFolder(folder);
   return folder;
 }
 

@@ -24,8 +24,6 @@ class CProcess {
   static constexpr DWORD kProgramInFolder = 0x100;
   // The working folder is the program folder.
   static constexpr DWORD kWorkInFolder = 0x200;
-  // That folder is the one of the helper programs of the other build.
-  static constexpr DWORD kHelperFolder = 0x400;
   // Created suspended; the platform cannot stop a new process before it runs, so Start fails.
   static constexpr DWORD kSuspended = 0x8000;
   // The size of each pipe's buffer.

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "kba/imageops/filters/plane_buffer.h"
 #include "kba/imageops/filters/plugin_module.h"
 #include "kba/imageops/geometric_transforms.h"
 #include "kba/imageops/ipl/resize.h"
@@ -33,16 +34,6 @@ constexpr int32_t kSpace = 1000000;
 constexpr int32_t kScratchSize = 64000;
 constexpr int16_t kNoMemory = -108;
 
-// One buffer the filter asked for, with the request it was filled for.
-struct Buffer {
-  KPIRect rect{};
-  int16_t lo = 0, hi = 0;
-  int32_t rate = 0;
-  bool filled = false;
-  std::vector<uint8_t> bytes;
-  int32_t rowBytes = 0;
-};
-
 struct Run {
   KPIFilterRecord record{};
   KPIPlatformData platform{};
@@ -57,7 +48,7 @@ struct Run {
   HIMAGE mask = 0;      // 8 bits, 0 unselected
   KimImageRef convertedMask;
   KimImageRef scaledMask;
-  Buffer in, out;
+  PlaneBuffer in, out;
   KPIHandle scratch = nullptr;
   int valueBytes = 1;
 };
@@ -72,62 +63,9 @@ bool Same(const KPIRect& a, const KPIRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-// Sample of plane p (0 red, 1 green, 2 blue) of picture pixel (x, y), y from the top.
-uint8_t* PlaneAt(HIMAGE image, int x, int y, int plane, int valueBytes) {
-  BYTE* row = KIMGetBits(image) + static_cast<size_t>(KIMHeight(image) - 1 - y) * KIMGetScanBytes(image);
-  return row + (static_cast<size_t>(x) * 3 + 2 - plane) * valueBytes;
-}
-
-bool MaskSelects(HIMAGE mask, int x, int y) {
-  return KIMGetBits(mask)[static_cast<size_t>(KIMHeight(mask) - 1 - y) * KIMGetScanBytes(mask) + x] != 0;
-}
-
-// The bytes of one row of a buffer for the request, or -1 when the request is not one a buffer
-// can hold (planes outside 0 to 2, a rectangle turned over or too large).
-int64_t RowBytes(const KPIRect& r, int lo, int hi, int valueBytes) {
-  if (lo < 0 || hi > 2 || lo > hi || r.right < r.left || r.bottom < r.top) return -1;
-  const int64_t bytes = (int64_t{r.right} - r.left) * (hi - lo + 1) * valueBytes;
-  if (bytes > INT32_MAX || bytes * (int64_t{r.bottom} - r.top) > INT32_MAX) return -1;
-  return bytes;
-}
-
-// Copies the planes of the rectangle out of the image, from `origin` on; pixels outside give 0.
-bool FillBuffer(Buffer& buffer, HIMAGE image, const KPIRect& r, int lo, int hi, int valueBytes, int originX,
-                int originY) {
-  const int64_t rowBytes = RowBytes(r, lo, hi, valueBytes);
-  if (rowBytes < 0) return false;
-  buffer.bytes.assign(static_cast<size_t>(rowBytes * (r.bottom - r.top)), 0);
-  buffer.rowBytes = static_cast<int32_t>(rowBytes);
-  uint8_t* to = buffer.bytes.data();
-  for (int y = 0; y < r.bottom - r.top; ++y) {
-    for (int x = 0; x < r.right - r.left; ++x) {
-      const int px = originX + x, py = originY + y;
-      const bool inside = px >= 0 && px < KIMWidth(image) && py >= 0 && py < KIMHeight(image);
-      for (int plane = lo; plane <= hi; ++plane, to += valueBytes) {
-        if (inside) std::memcpy(to, PlaneAt(image, px, py, plane, valueBytes), valueBytes);
-      }
-    }
-  }
-  buffer.filled = true;
-  return true;
-}
-
-// Stores the buffer's planes into the working image where the pixel lies inside it and, under
-// the automatic mask, is selected.
-void WriteBack(Run& run, const Buffer& buffer) {
-  const KPIRect& r = buffer.rect;
-  const HIMAGE image = run.working.Get();
-  const uint8_t* from = buffer.bytes.data();
-  const bool masked = run.record.autoMask && run.mask;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) {
-      const bool store = x >= 0 && x < KIMWidth(image) && y >= 0 && y < KIMHeight(image) &&
-                         (!masked || MaskSelects(run.mask, x, y));
-      for (int plane = buffer.lo; plane <= buffer.hi; ++plane, from += run.valueBytes) {
-        if (store) std::memcpy(PlaneAt(image, x, y, plane, run.valueBytes), from, run.valueBytes);
-      }
-    }
-  }
+// Stores the buffer's planes into the working image, under the automatic mask when it is on.
+void WriteBack(Run& run, const PlaneBuffer& buffer) {
+  WritePlaneBuffer(buffer, run.working.Get(), run.record.autoMask ? run.mask : 0, run.valueBytes);
 }
 
 // The whole-rate part of a 16.16 rate.
@@ -147,14 +85,14 @@ RECT ScaledRegion(const KPIRect& r, int rate, HIMAGE image) {
 bool FillInput(Run& run) {
   const KPIFilterRecord& f = run.record;
   const int n = WholeRate(f.inputRate);
-  if (n < 2) return FillBuffer(run.in, run.input, f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes, f.inRect.left,
+  if (n < 2) return FillPlaneBuffer(run.in, run.input, f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes, f.inRect.left,
                                f.inRect.top);
   const RECT region = ScaledRegion(f.inRect, n, run.input);
-  if (RowBytes(f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes) < 0) return false;
+  if (PlaneRowBytes(f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes) < 0) return false;
   const KimImageRef sampled(KIMCreateImage(f.inRect.right - f.inRect.left + 1, f.inRect.bottom - f.inRect.top + 1,
                                            KIMbpp(run.input)));
   if (!sampled || !IPLResizeROI(run.input, sampled.Get(), region, 0, 0, 0)) return false;
-  return FillBuffer(run.in, sampled.Get(), f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes, 0, 0);
+  return FillPlaneBuffer(run.in, sampled.Get(), f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes, 0, 0);
 }
 
 // The mask for the request, its first memory row its top row: the whole mask below a rate of 2,
@@ -167,7 +105,7 @@ bool FillMask(Run& run) {
     run.scaledMask.Reset(KimCreateImageFromEx(run.mask, 1));
   } else {
     const RECT region = ScaledRegion(f.maskRect, t, run.mask);
-    if (RowBytes(f.maskRect, 0, 0, 1) < 0) return false;
+    if (PlaneRowBytes(f.maskRect, 0, 0, 1) < 0) return false;
     run.scaledMask.Reset(KIMCreateImage(f.maskRect.right - f.maskRect.left + 1, f.maskRect.bottom - f.maskRect.top + 1, 8));
     if (run.scaledMask && !IPLResizeROI(run.mask, run.scaledMask.Get(), region, 0, 0, 0)) run.scaledMask.Reset();
   }
@@ -182,11 +120,11 @@ bool Advance(Run& run) {
   KPIFilterRecord& f = run.record;
   if (run.in.filled && !(Same(run.in.rect, f.inRect) && run.in.lo == f.inLoPlane && run.in.hi == f.inHiPlane &&
                          run.in.rate == f.inputRate)) {
-    run.in = {};
+    run.in.filled = false;
   }
   if (run.out.filled) {
     WriteBack(run, run.out);
-    run.out = {};
+    run.out.filled = false;
   }
   f.inData = nullptr;
   if (!Empty(f.inRect)) {
@@ -194,17 +132,17 @@ bool Advance(Run& run) {
       if (!FillInput(run)) return false;
       run.in.rect = f.inRect, run.in.lo = f.inLoPlane, run.in.hi = f.inHiPlane, run.in.rate = f.inputRate;
     }
-    f.inData = run.in.bytes.data();
+    f.inData = run.in.bytes.get();
     f.inRowBytes = run.in.rowBytes;
   }
   f.outData = nullptr;
   if (!Empty(f.outRect)) {
-    if (!FillBuffer(run.out, run.working.Get(), f.outRect, f.outLoPlane, f.outHiPlane, run.valueBytes, f.outRect.left,
+    if (!FillPlaneBuffer(run.out, run.working.Get(), f.outRect, f.outLoPlane, f.outHiPlane, run.valueBytes, f.outRect.left,
                     f.outRect.top)) {
       return false;
     }
     run.out.rect = f.outRect, run.out.lo = f.outLoPlane, run.out.hi = f.outHiPlane;
-    f.outData = run.out.bytes.data();
+    f.outData = run.out.bytes.get();
     f.outRowBytes = run.out.rowBytes;
   }
   f.maskData = nullptr;

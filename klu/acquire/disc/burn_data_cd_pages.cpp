@@ -39,7 +39,7 @@ int LoadSetting(const wchar_t* name, int def) {
   return KbaLoadRegIntW(CBurnDataCDCDViewer::kSettingsKey, name, def, INT_MIN, INT_MAX, 0);
 }
 
-bool ViewerProgramPresent() { return FileExists((ProgramFolderPath(TRUE) + L"/" + kViewerProgram).c_str()) != FALSE; }
+bool ViewerProgramPresent() { return FileExists((ProgramFolderPath() + L"/" + kViewerProgram).c_str()) != FALSE; }
 
 }  // namespace
 

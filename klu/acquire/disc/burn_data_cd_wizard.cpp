@@ -73,11 +73,11 @@ BOOL CBurnDataCDWizard::StageDiscViewer(const DiscViewerOptions& options) {
   WriteAutorun(folder);
   WriteViewerAlbumAttributes(folder);
   WriteDiscFileList(folder, m_discFiles);
-  const std::wstring programs = ProgramFolderPath(TRUE) + L"/";
+  const std::wstring programs = ProgramFolderPath() + L"/";
   // Without the viewer program the cache entry names a file that does not exist.
   RunViewerCache(programs, folder);
   AddViewerFile(folder + L"autorun.inf", L"/autorun.inf");
-  AddViewerFile(programs + L"start.exe", L"/start.exe");
+  AddViewerFile(programs + kDiscLauncherProgram, L"/start.exe");
   AddViewerFile(kFolderEntrySource, L"/KCDViewer");
   AddViewerFile(folder + L"_@KdaAlbumData.kda", L"/KCDViewer/_@KdaAlbumData.kda");
   AddViewerFile(kFolderEntrySource, L"/KCDViewer/Program");

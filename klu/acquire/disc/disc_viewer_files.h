@@ -35,5 +35,7 @@ std::vector<std::wstring> ViewerProgramFiles(const std::wstring& programFolder);
 BOOL RunViewerCache(const std::wstring& programFolder, const std::wstring& stagingFolder);
 
 constexpr wchar_t kViewerProgram[] = L"KCDViewer.exe";
+// The disc's launcher, which starts the viewer from the disc (the program of helpers/start).
+constexpr wchar_t kDiscLauncherProgram[] = L"start";
 constexpr wchar_t kViewerCacheFolder[] = L"CDKLUCache.dat";
 constexpr wchar_t kViewerCacheFile[] = L"data.kelvo-rawdata-cache";

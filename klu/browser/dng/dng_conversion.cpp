@@ -64,7 +64,7 @@ DngConversion RunDngConverter(const wchar_t* converterPath, const wchar_t* sourc
   if (run.demosaic) arguments.push_back("-l");
   arguments.push_back(kp::WideToUtf8(sourcePath));
   PROCESS_INFORMATION process{};
-  if (!kp::CreateDetachedProcess(arguments, kp::WideToUtf8(ProgramFolderPath(FALSE)), &process)) {
+  if (!kp::CreateDetachedProcess(arguments, kp::WideToUtf8(ProgramFolderPath()), &process)) {
     return DngConversion::kFailed;
   }
   CloseHandle(process.hThread);

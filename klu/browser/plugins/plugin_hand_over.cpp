@@ -150,7 +150,7 @@ BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position,
   const std::wstring xmlFile = WritePluginHandOverFile(PluginHandOverDocument(plugin, folderPath, shown.folder));
   if (xmlFile.empty()) return FALSE;
   const std::vector<std::string> arguments =
-      PluginArguments(plugin, {plugin.pluginFolder, ProgramFolderPath(FALSE), folderPath, xmlFile});
+      PluginArguments(plugin, {plugin.pluginFolder, ProgramFolderPath(), folderPath, xmlFile});
   std::error_code error;
   const std::string directory = std::filesystem::current_path(error).string();
   PROCESS_INFORMATION started{};

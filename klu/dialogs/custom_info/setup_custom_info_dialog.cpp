@@ -331,7 +331,7 @@ void CSetupCustomInfoDlg::Tell(UINT textId, const std::wstring& value, UINT icon
 }
 
 bool CSetupCustomInfoDlg::ChooseSavePath() {
-  const std::wstring program = ProgramFolderPath(FALSE) + L"/";
+  const std::wstring program = ProgramFolderPath() + L"/";
   if (!IsInFolder(Trimmed(m_strPath), program)) return true;
   const std::wstring userPath = UserDataCustomInfoPath(kp::shell::DataHomeFolder());
   if (userPath.empty()) return true;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Without the filter host program, neither beside this program nor in "Program32" beside its
-// folder, a filter run gives no image and leaves no exchange folder behind, and the plug-in
-// command says the filter could not be run.
+// Without the filter host program beside this program, a filter run gives no image and leaves
+// no exchange folder behind, and the plug-in command says the filter could not be run.
 #include <gtest/gtest.h>
 
 #include <filesystem>

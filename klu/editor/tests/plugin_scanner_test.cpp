@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in scan's start: nothing without plug-in folders; with them the start time and the
-// scan state in the settings, and the scanner found in "Program32" beside the program's folder
-// started. The wait for it: the cache loaded once the scan finished, the list kept when the scan
-// was given up.
+// scan state in the settings, and the scanner found in the program's own folder started. The
+// wait for it: the cache loaded once the scan finished, the list kept when the scan was given up.
 #include "klu/editor/plugin_scanner.h"
 
 #include <gtest/gtest.h>
@@ -91,14 +90,13 @@ TEST_F(PluginScanner, TheStateFollowsTheEndMarkAndTheAgeOfTheStartTime) {
   }
 }
 
-TEST_F(PluginScanner, TheStartIsRecordedAndTheScannerBesideTheProgramFolderStarted) {
+TEST_F(PluginScanner, TheStartIsRecordedAndTheScannerInTheProgramFolderStarted) {
   wchar_t module[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
-  const fs::path program32 = fs::path(kp::WideToUtf8(module)).parent_path().parent_path() / "Program32";
+  const fs::path scanner = fs::path(kp::WideToUtf8(module)).parent_path() / "Addonscout";
   const fs::path mark = kelvo::test::MakeTempDir("scanner") / "started";
-  fs::create_directories(program32);
-  std::ofstream(program32 / "Addonscout") << "#!/bin/sh\n: > '" << mark.string() << "'\n";
-  chmod((program32 / "Addonscout").c_str(), 0755);
+  std::ofstream(scanner) << "#!/bin/sh\n: > '" << mark.string() << "'\n";
+  chmod(scanner.c_str(), 0755);
 
   const uint64_t before = Now();
   StartPlugInScan(L"/plug-ins/one\0/plug-ins/two\0");
@@ -133,7 +131,7 @@ TEST_F(PluginScanner, TheStartIsRecordedAndTheScannerBesideTheProgramFolderStart
   EXPECT_EQ(WaitForPlugInScan(), 0);
   ASSERT_EQ(PlugInFiles().size(), 1u);
   EXPECT_EQ(PlugInFiles()[0].path, L"/plug-ins/one/new.8bf");
-  fs::remove(program32 / "Addonscout");
+  fs::remove(scanner);
 }
 
 }  // namespace

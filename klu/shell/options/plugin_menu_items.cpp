@@ -178,7 +178,7 @@ void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray
 
 void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list) {
   wchar_t parent[kMaxPluginPath] = {};
-  SafeWcsNCpy(parent, ProgramFolderPath(FALSE).c_str(), kMaxPluginPath);
+  SafeWcsNCpy(parent, ProgramFolderPath().c_str(), kMaxPluginPath);
   if (RemoveLastPathComponent(parent, FALSE)) LoadPluginMenuItemsFrom(std::wstring(parent) + L"Plugins", list);
 }
 

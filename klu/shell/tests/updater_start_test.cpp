@@ -57,7 +57,7 @@ class UpdaterStartTest : public testing::Test {
 TEST_F(UpdaterStartTest, TheCommandLineNamesReasonProductBuildAndLanguage) {
   ASSERT_EQ(0, Prepare(L"showmessage", L"n-2031"));
   wchar_t helpers[MAX_PATH] = {};
-  GetProgramFolder(helpers, FALSE);
+  GetProgramFolder(helpers);
   EXPECT_EQ(L"\"" + std::wstring(helpers) +
                 L"/autoupdate\" /reason showmessage /kluplatform x64 /currentbuild 5 /productid 1 "
                 L"/customizationid 1 /language RES /messageid n-2031",

@@ -103,7 +103,7 @@ TEST(BurnProject, TheBurningProgramGetsTheQuotedProjectFile) {
   CProcess process;
   SetUpBurnProcess(process, L"/tmp/KRE1A2B.tmp");
   wchar_t helpers[MAX_PATH] = {};
-  GetProgramFolder(helpers, FALSE);
+  GetProgramFolder(helpers);
   EXPECT_EQ(L"\"" + std::wstring(helpers) + L"/kdisc\" filelist:\"/tmp/KRE1A2B.tmp\"", process.CommandLine());
 }
 

@@ -254,12 +254,10 @@ TEST_F(PathHelpers, ProgramsStartWithoutAShellAndFoldersAreFound) {
   EXPECT_EQ(WinExecW(nullptr, SW_HIDE), 0u);
 
   wchar_t folder[MAX_PATH];
-  GetProgramFolder(folder, FALSE);
+  GetProgramFolder(folder);
   std::wstring program = kp::ProgramDirectory();
   program.pop_back();
   EXPECT_EQ(std::wstring(folder), program);
-  GetProgramFolder(folder, TRUE);
-  EXPECT_EQ(fs::path(folder), fs::path(program).parent_path() / "Program32");
   GetCurrentFolder(folder);
   EXPECT_EQ(fs::path(folder), fs::current_path());
 }

@@ -22,13 +22,10 @@ TEST(Process, AProgramOfTheProgramFolderGetsItsQuotedPathAndOneBlank) {
   CProcess process;
   process.strProgram = L"tool.exe";
   process.dwFlags = CProcess::kProgramInFolder;
-  wchar_t folder[MAX_PATH] = {}, helpers[MAX_PATH] = {};
-  GetProgramFolder(folder, FALSE);
-  GetProgramFolder(helpers, TRUE);
+  wchar_t folder[MAX_PATH] = {};
+  GetProgramFolder(folder);
   EXPECT_EQ(std::wstring(folder) + L"/tool.exe", process.ProgramPath());
   EXPECT_EQ(L"\"" + std::wstring(folder) + L"/tool.exe\" ", process.CommandLine());
-  process.dwFlags |= CProcess::kHelperFolder;
-  EXPECT_EQ(std::wstring(helpers) + L"/tool.exe", process.ProgramPath());
   EXPECT_EQ(E_FAIL, process.Start()) << "no such program";
   EXPECT_EQ(nullptr, process.processInfo.hProcess);
   EXPECT_EQ(0u, process.processInfo.dwProcessId);

@@ -49,6 +49,12 @@ std::vector<uint8_t> ExchangeBytes(uint32_t width, uint32_t height, uint32_t bit
   return bytes;
 }
 
+// The same bytes under another format version.
+std::vector<uint8_t> WithVersion(std::vector<uint8_t> bytes, uint32_t version) {
+  std::memcpy(bytes.data(), &version, 4);
+  return bytes;
+}
+
 HIMAGE ReadBack(const fs::path& path) {
   const int file = open(path.c_str(), O_RDONLY);
   const HIMAGE image = filter_exchange::ReadImage(file);
@@ -117,6 +123,8 @@ TEST_F(FilterHost, TheReaderRefusesFilesThatBreakTheFormat) {
       {"side past the limit", ExchangeBytes(65536, 1, 8, 65536, 65536)},
       // 4 × 0x40000001 overflows 32 bits to 4: the length must not be checked in 32 bits.
       {"stride times height past 32 bits", ExchangeBytes(4, 0x40000001u, 8, 4, 4)},
+      {"version 0", WithVersion(ExchangeBytes(3, 2, 24, 12, 24), 0)},
+      {"version 2", WithVersion(ExchangeBytes(3, 2, 24, 12, 24), 2)},
       {"header cut", std::vector<uint8_t>(19, 1)},
       {"empty", {}},
   };

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The wizard with stand-ins of the helper programs: the disc burning program in this test
-// program's own folder (a folder of its own, so that no other test finds it), the disc viewer in
-// the helper programs' folder beside it: the disc burning
-// program keeps the project it is given, which xmllint reads back after iconv; the disc viewer
-// leaves its cache in the staging folder, which is staged once however often Next is pressed.
+// The wizard with stand-ins of the helper programs, all in this test program's own folder (a
+// folder of its own, so that no other test finds them): the disc burning program keeps the
+// project it is given, which xmllint reads back after iconv; the disc viewer leaves its cache in
+// the staging folder, which is staged once however often Next is pressed; the disc's launcher
+// is taken from there too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,9 +32,7 @@ class BurnProjectHandover : public OwnedDialogTest {
 
   void SetUp() override {
     OwnedDialogTest::SetUp();
-    programs_ = kp::WideToUtf8(ProgramFolderPath(FALSE));
-    helpers_ = kp::WideToUtf8(ProgramFolderPath(TRUE));
-    fs::create_directories(helpers_);
+    programs_ = kp::WideToUtf8(ProgramFolderPath());
     std::ofstream(programs_ / "kdisc") << "#!/bin/sh\ncp \"${1#filelist:}\" \"$KELVO_KDISC_RECORD\"\n";
     chmod((programs_ / "kdisc").c_str(), 0755);
   }
@@ -51,7 +50,7 @@ class BurnProjectHandover : public OwnedDialogTest {
     return text;
   }
 
-  fs::path programs_, helpers_;
+  fs::path programs_;
   const fs::path folder_ = kelvo::test::MakeTempDir("disc-burn");
   const fs::path record_ = folder_ / "project.xml", utf8_ = folder_ / "project-utf8.xml";
 };
@@ -90,10 +89,11 @@ TEST_F(BurnProjectHandover, TheBurnHandsTheDiscListToTheBurningProgram) {
 }
 
 TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
-  std::ofstream(helpers_ / "KCDViewer.exe")
+  std::ofstream(programs_ / "KCDViewer.exe")
       << "#!/bin/sh\n[ \"$1\" = /cache ] && mkdir -p \"$2CDKLUCache.dat\" && printf cache > \"$2CDKLUCache.dat/"
       << kp::WideToUtf8(kViewerCacheFile) << "\"\n";
-  chmod((helpers_ / "KCDViewer.exe").c_str(), 0755);
+  chmod((programs_ / "KCDViewer.exe").c_str(), 0755);
+  kelvo::test::WriteFileBytes(programs_ / "start", "launcher");
   kelvo::test::WriteFileBytes(folder_ / "a.jpg", "photo");
   CDataDiscList list;
   AddDataDiscEntry(nullptr, list, kp::Utf8ToWide((folder_ / "a.jpg").string()).c_str(), kp::Utf8ToWide(folder_.string()).c_str());
@@ -111,6 +111,12 @@ TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
   EXPECT_EQ("cache", kelvo::test::ReadFileBytes(cache)) << "the viewer's cache run waited for";
   const std::deque<SCDFile>& files = wizard.ViewerFiles().Entries();
   ASSERT_GE(files.size(), 8u);
+  // The disc's launcher is the program's own "start".
+  const auto launcher = std::find_if(files.begin(), files.end(),
+                                     [](const SCDFile& file) { return std::wstring(file.name) == L"/start.exe"; });
+  ASSERT_NE(launcher, files.end());
+  EXPECT_EQ(kp::Utf8ToWide((programs_ / "start").string()), launcher->source);
+  EXPECT_EQ(8u, launcher->size);
   EXPECT_EQ(5u, files[7].size) << "the cache file's entry";
   EXPECT_EQ(list.Count() + files.size(), wizard.OutputList().size());
   ASSERT_TRUE(wizard.PressButton(PSBTN_BACK));
@@ -119,7 +125,8 @@ TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
   null_host::PumpMessages();
   EXPECT_EQ(staging, wizard.StagingFolder()) << "staged once";
   wizard.DestroyWindow();
-  fs::remove(helpers_ / "KCDViewer.exe");
+  fs::remove(programs_ / "KCDViewer.exe");
+  fs::remove(programs_ / "start");
 }
 
 }  // namespace
