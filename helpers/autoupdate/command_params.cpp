@@ -52,3 +52,7 @@ bool UpdatesDisabled(const CCmdParams& params) {
     return true;
   return !params.IsReason(L"forced") && ReadRegBool(HKEY_CURRENT_USER, UpdaterProductKey(params.productId), L"Disable", 0);
 }
+
+bool NothingToCheck(const CCmdParams& params) {
+  return !params.IsReason(L"forced") && ReadMachineSettings().server.empty();
+}

@@ -26,3 +26,7 @@ struct CCmdParams {
 // Whether the run ends at once: "Disable" set in the product's settings (not for a forced run),
 // a build, product or customization number not above 0, or no language.
 bool UpdatesDisabled(const CCmdParams& params);
+
+// Whether a run that is not forced has nothing to check: the machine names no update server.
+// Such a run (klu starts one at each start) ends before it opens any window.
+bool NothingToCheck(const CCmdParams& params);

@@ -62,7 +62,7 @@ int Run(const CCmdParams& params) {
   const HWND instance = CreateWindowExW(0, className.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
                                         windowClass.hInstance, nullptr);
   kp::ui::ipc::PublishWindowClass(className.c_str());
-  if (!UpdatesDisabled(params)) {
+  if (!UpdatesDisabled(params) && !NothingToCheck(params)) {
     CKluAutoupdateDlg dialog(params);
     dialog.DoModal();
   }

@@ -4,6 +4,7 @@
 // end at once: "Disable" read as a boolean except for forced runs, numbers not above 0, no
 // language or one that could name another folder.
 #include "helpers/autoupdate/command_params.h"
+#include "helpers/autoupdate/updater_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,19 @@ TEST(UpdaterCommandLine, SomeRunsEndAtOnce) {
   }
   WriteRegString(HKEY_CURRENT_USER, key, L"Disable", L"1");
   EXPECT_FALSE(UpdatesDisabled(params(L"auto", L"5", L"ENU"))) << "a value of another type";
+}
+
+// Without an update server named by the machine, only a forced run goes on (and shows that the
+// check fails); the automatic run at each start of the main application ends at once.
+TEST(UpdaterCommandLine, OnlyAForcedRunGoesOnWithoutAServer) {
+  auto params = [](const wchar_t* reason) { return Parsed({L"/reason", reason}); };
+  WriteRegString(HKEY_LOCAL_MACHINE, kMachineKey, L"Server", L"");
+  EXPECT_TRUE(NothingToCheck(params(L"auto")));
+  EXPECT_TRUE(NothingToCheck(params(L"showmessage")));
+  EXPECT_FALSE(NothingToCheck(params(L"forced")));
+  WriteRegString(HKEY_LOCAL_MACHINE, kMachineKey, L"Server", L"https://updates.invalid");
+  EXPECT_FALSE(NothingToCheck(params(L"auto")));
+  WriteRegString(HKEY_LOCAL_MACHINE, kMachineKey, L"Server", L"");
 }
 
 }  // namespace
