@@ -101,6 +101,34 @@ void AddFileItems(X509_STORE* store, const std::filesystem::path& file) {
   ERR_clear_error();
 }
 
+// The value of the environment variable OpenSSL names for a setting, else its built-in default.
+const char* SystemSetting(const char* variable, const char* fallback) {
+  const char* value = variable ? std::getenv(variable) : nullptr;
+  return value && *value ? value : fallback ? fallback : "";
+}
+
+// The system's trust bundle (OpenSSL's default certificate file), read on first use and kept
+// for the process: parsing its few hundred certificates costs far more than a verification,
+// which needs them every time. The anchors folder, the revocation lists and the system's
+// hashed certificate folder are still read by every verification. The certificates are never
+// freed, so that no exit order can free them after libcrypto.
+const std::vector<X509*>& SystemAnchors() {
+  static const std::vector<X509*>* anchors = [] {
+    auto* read = new std::vector<X509*>;
+    const std::string bytes =
+        ReadBytes(SystemSetting(X509_get_default_cert_file_env(), X509_get_default_cert_file()));
+    openssl::Bio bio = openssl::MemoryBio(bytes.data(), bytes.size());
+    while (bio) {
+      X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+      if (!certificate) break;
+      read->push_back(certificate);
+    }
+    ERR_clear_error();
+    return read;
+  }();
+  return *anchors;
+}
+
 }  // namespace
 
 CertificatePasswordPrompt SetCertificatePasswordPrompt(CertificatePasswordPrompt prompt) {
@@ -151,7 +179,8 @@ std::unique_ptr<KimCertificate> ReadPkcs12File(const std::filesystem::path& file
 openssl::Store MakeTrustStore() {
   openssl::Store store(X509_STORE_new());
   if (!store) return store;
-  X509_STORE_set_default_paths(store.get());
+  for (X509* anchor : SystemAnchors()) X509_STORE_add_cert(store.get(), anchor);
+  X509_STORE_load_path(store.get(), SystemSetting(X509_get_default_cert_dir_env(), X509_get_default_cert_dir()));
   for (const auto& file : FilesOf(TrustedAnchorsFolder(), {".pem", ".crt", ".cer"}))
     AddFileItems<X509, PEM_read_bio_X509, d2i_X509_bio, X509_STORE_add_cert, X509_free>(store.get(), file);
   for (const auto& file : FilesOf(CertificateStoreFolder(), {".crl"}))

@@ -83,8 +83,8 @@ namespace {
   X(X509_STORE_add_cert)              \
   X(X509_STORE_add_crl)               \
   X(X509_STORE_free)                  \
+  X(X509_STORE_load_path)             \
   X(X509_STORE_new)                   \
-  X(X509_STORE_set_default_paths)     \
   X(X509_VERIFY_PARAM_set_auth_level) \
   X(X509_VERIFY_PARAM_set_flags)      \
   X(X509_chain_up_ref)                \
@@ -94,6 +94,10 @@ namespace {
   X(X509_get0_notAfter)               \
   X(X509_get0_notBefore)              \
   X(X509_get0_serialNumber)           \
+  X(X509_get_default_cert_dir)        \
+  X(X509_get_default_cert_dir_env)    \
+  X(X509_get_default_cert_file)       \
+  X(X509_get_default_cert_file_env)   \
   X(X509_get_issuer_name)             \
   X(X509_get_subject_name)            \
   X(X509_up_ref)                      \
@@ -213,7 +217,7 @@ int X509_STORE_add_cert(X509_STORE* a, X509* b) { return KBA_CRYPTO_CALL(X509_ST
 int X509_STORE_add_crl(X509_STORE* a, X509_CRL* b) { return KBA_CRYPTO_CALL(X509_STORE_add_crl, a, b); }
 void X509_STORE_free(X509_STORE* a) { return KBA_CRYPTO_CALL(X509_STORE_free, a); }
 X509_STORE* X509_STORE_new() { return KBA_CRYPTO_CALL(X509_STORE_new); }
-int X509_STORE_set_default_paths(X509_STORE* a) { return KBA_CRYPTO_CALL(X509_STORE_set_default_paths, a); }
+int X509_STORE_load_path(X509_STORE* a, const char* b) { return KBA_CRYPTO_CALL(X509_STORE_load_path, a, b); }
 void X509_VERIFY_PARAM_set_auth_level(X509_VERIFY_PARAM* a, int b) {
   return KBA_CRYPTO_CALL(X509_VERIFY_PARAM_set_auth_level, a, b);
 }
@@ -229,6 +233,10 @@ void X509_free(X509* a) { return KBA_CRYPTO_CALL(X509_free, a); }
 const ASN1_TIME* X509_get0_notAfter(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_notAfter, a); }
 const ASN1_TIME* X509_get0_notBefore(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_notBefore, a); }
 const ASN1_INTEGER* X509_get0_serialNumber(const X509* a) { return KBA_CRYPTO_CALL(X509_get0_serialNumber, a); }
+const char* X509_get_default_cert_dir() { return KBA_CRYPTO_CALL(X509_get_default_cert_dir); }
+const char* X509_get_default_cert_dir_env() { return KBA_CRYPTO_CALL(X509_get_default_cert_dir_env); }
+const char* X509_get_default_cert_file() { return KBA_CRYPTO_CALL(X509_get_default_cert_file); }
+const char* X509_get_default_cert_file_env() { return KBA_CRYPTO_CALL(X509_get_default_cert_file_env); }
 X509_NAME* X509_get_issuer_name(const X509* a) { return KBA_CRYPTO_CALL(X509_get_issuer_name, a); }
 X509_NAME* X509_get_subject_name(const X509* a) { return KBA_CRYPTO_CALL(X509_get_subject_name, a); }
 int X509_up_ref(X509* a) { return KBA_CRYPTO_CALL(X509_up_ref, a); }

@@ -3,6 +3,7 @@
 // reference tool at test time and its own signing and verification as the other side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -182,6 +183,42 @@ TEST_F(Signing, UntrustedRootCarriedInTheSignature) {
   const Certificate certificate = FirstOfStore();
   ASSERT_TRUE(certificate);
   EXPECT_EQ(Status(kData, Sign(certificate.get(), kData)), kKimSignatureUntrustedRoot);
+}
+
+// The system's anchors as OpenSSL finds them: its bundle file (read once a process, so each case
+// runs in a fresh process of its own) and its folder of certificates named by subject hash.
+TEST_F(Signing, SystemBundleAndHashedFolderAnchorTheChain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  AddToStore("signer.p12");
+  AddRevocationList();
+  const fs::path folder = kelvo::test::MakeTempDir("system");
+  const RunResult hash = RunProgram(kOpenssl, {"x509", "-noout", "-subject_hash", "-in", Pki("ca.pem").string()});
+  ASSERT_EQ(hash.exit_code, 0) << hash.err;
+  fs::create_directories(folder / "hashed");
+  fs::copy_file(Pki("ca.pem"), folder / "hashed" / (hash.out.substr(0, hash.out.find('\n')) + ".0"));
+  fs::copy_file(Pki("ca.pem"), folder / "bundle.pem");
+  WriteFileBytes(folder / "empty.pem", "");
+  const struct Case {
+    const char* what;
+    std::string file, dir;
+    uint32_t status;
+  } cases[] = {
+      {"the bundle", (folder / "bundle.pem").string(), (folder / "none").string(), 0},
+      {"the hashed folder", (folder / "empty.pem").string(), (folder / "hashed").string(), 0},
+      {"neither", (folder / "empty.pem").string(), (folder / "none").string(), kKimSignatureUntrustedRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          ::setenv("SSL_CERT_FILE", c.file.c_str(), 1);
+          ::setenv("SSL_CERT_DIR", c.dir.c_str(), 1);
+          const Certificate certificate = FirstOfStore();
+          const uint32_t status = certificate ? Status(kData, Sign(certificate.get(), kData)) : 0xFFFFFFFF;
+          std::exit(status == c.status ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(Signing, SignatureWithoutItsSignerCertificate) {
