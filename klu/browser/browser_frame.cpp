@@ -387,7 +387,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
-             OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRepairCommand(id);
+             OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRepairCommand(id) || OnAcquireCommand(id);
   }
 }
 

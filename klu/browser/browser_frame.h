@@ -368,6 +368,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnExifBackupCommand(UINT id);
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
+  // Images out of PDF files and JPEG streams out of any file (browser_acquire_commands.cpp).
+  BOOL OnAcquireCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);
