@@ -377,6 +377,8 @@ class CKluBrowser : public CFrameWnd,
   // The joining of the selected photos into a multipage TIFF file and the split of the focused
   // one; FALSE for other commands.
   BOOL OnTiffCommand(UINT id);
+  // Images out of PDF files and JPEG streams out of any file (browser_acquire_commands.cpp).
+  BOOL OnAcquireCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's commands that take images out of files: the JPEG streams found in files of any
+// kind, and the images of PDF files. They work on the selected files or, with nothing selected,
+// on the files chosen in an open dialog, into the acquire-images dialog with the current folder.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "klu/acquire/acquire_from_pdf_dialog.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/plugins/item_paths.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/path_helpers.h"
+#include "platform/ui/afx/afxfiledlg.h"
+
+namespace {
+
+constexpr UINT kJPEGStreamsCommand = 10009, kPDFImagesCommand = 10010;
+constexpr UINT kFilesFilter = 30587, kPDFFilesFilter = 30593;
+constexpr DWORD kChosenPathsSize = 102400;
+
+// The filter text without the separators at its end.
+std::wstring FilterEntries(UINT id) {
+  std::wstring text = LoadText(id);
+  while (!text.empty() && text.back() == L'|') text.pop_back();
+  return text;
+}
+
+// The files chosen in a multiple-choice open dialog over the folder; empty when cancelled.
+std::vector<std::wstring> ChooseSources(CWnd* owner, UINT command, const wchar_t* folder) {
+  std::wstring filter = FilterEntries(kFilesFilter) + L"||";
+  if (command == kPDFImagesCommand) filter = FilterEntries(kPDFFilesFilter) + L"|" + filter;
+  CFileDialog dialog(TRUE, nullptr, nullptr,
+                     OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER |
+                         OFN_ENABLESIZING,
+                     filter.c_str(), owner);
+  auto chosen = std::make_unique<wchar_t[]>(kChosenPathsSize);
+  dialog.m_ofn.lpstrFile = chosen.get();
+  dialog.m_ofn.nMaxFile = kChosenPathsSize;
+  dialog.m_ofn.lpstrInitialDir = folder;
+  std::vector<std::wstring> paths;
+  if (dialog.DoModal() != IDOK) return paths;
+  for (POSITION at = dialog.GetStartPosition(); at != nullptr;) paths.emplace_back(dialog.GetNextPathName(at).GetString());
+  return paths;
+}
+
+}  // namespace
+
+BOOL CKluBrowser::OnAcquireCommand(UINT id) {
+  if (id != kJPEGStreamsCommand && id != kPDFImagesCommand) return FALSE;
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentFolderText(current, MAX_PATH);
+  std::wstring folder = current;
+  if (!folder.empty() && folder.back() != L'/') folder += L'/';
+  ItemPathCriteria criteria;
+  criteria.needSelection = true;
+  criteria.anyFile = true;
+  criteria.targetPaths = true;
+  std::vector<std::wstring> sources;
+  CollectItemPaths(sources, true, criteria);
+  if (sources.empty()) sources = ChooseSources(this, id, current);
+  if (sources.empty()) return TRUE;
+  CAcquireFromPDF dialog(this, folder.c_str(), sources,
+                         id == kJPEGStreamsCommand ? CAcquireFromPDF::kJPEGMode : CAcquireFromPDF::kPDFMode);
+  dialog.DoModal();
+  return TRUE;
+}
