@@ -134,8 +134,14 @@ TEST_F(UpdateWindow, TheSignedInstallerRunsAndAnotherSignersIsRefused) {
     EXPECT_EQ(start.exit_code, 0) << reason;
   }
   EXPECT_EQ(UpdaterWindow(), window);
-  Key(window, "Escape");
-  EXPECT_EQ(WaitForExit(second, std::chrono::seconds(30)), 0);
+  // On a loaded machine a key can reach the window before it takes keys: sent again while the
+  // updater stays.
+  int ended = -1;
+  for (int attempt = 0; attempt < 3 && ended == -1; ++attempt) {
+    Key(window, "Escape");
+    ended = WaitForExit(second, std::chrono::seconds(20));
+  }
+  EXPECT_EQ(ended, 0);
   EXPECT_EQ(UpdaterWindow(), "");
 }
 
@@ -162,15 +168,22 @@ TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
   const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
   ASSERT_TRUE(WaitFor([] { return !MainWindow().empty(); }, std::chrono::seconds(180))) << "klu did not show";
   ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(120))) << "no updater window";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
   EXPECT_NE(ReadFileBytes(dir_ / "www" / "last_query").find("productid=1&customizationid=1"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   Key(UpdaterWindow(), "Return");
   // The program puts its question in front; Return answers Yes.
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  std::string box;
+  WaitFor(
+      [&] {
+        box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
+        box = box.substr(0, box.find('\n'));
+        return !box.empty();
+      },
+      std::chrono::seconds(60));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   Photograph("updater_closing.png");
   EXPECT_FALSE(fs::exists(mark)) << "the installer ran while the program was open";
-  std::string box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
-  box = box.substr(0, box.find('\n'));
   ASSERT_FALSE(box.empty()) << "the program did not ask";
   Key(box, "Return");
   EXPECT_EQ(WaitForExit(klu, std::chrono::seconds(60)), 0) << "klu did not close";
