@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
+using window_program::ActiveCaption;
 
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{720, 480};
@@ -38,12 +39,6 @@ constexpr unsigned kKeyControl = 0xFFE3;
 constexpr unsigned kKeyF10 = 0xFFC7;
 constexpr int kPDFImagesCommand = 10010;
 constexpr wchar_t kDialogCaption[] = L"Import from PDF";
-
-std::wstring ActiveCaption() {
-  wchar_t caption[256] = {};
-  ::GetWindowTextW(::GetActiveWindow(), caption, 256);
-  return caption;
-}
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
+using window_program::ActiveCaption;
 
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{720, 480};
@@ -67,12 +68,6 @@ std::string Pixels(const fs::path& photo) {
   std::string out;
   OutputOf({"identify", "-format", "%#", photo.string()}, out);
   return out;
-}
-
-std::wstring ActiveCaption() {
-  wchar_t caption[256] = {};
-  ::GetWindowTextW(::GetActiveWindow(), caption, 256);
-  return caption;
 }
 
 int Run(const std::string& screenshot) {

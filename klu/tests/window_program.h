@@ -191,4 +191,11 @@ inline std::wstring OpenMessageBoxText(HWND frame) {
   return text;
 }
 
+// The caption of the thread's active window (empty when none is active).
+inline std::wstring ActiveCaption() {
+  wchar_t caption[256] = {};
+  ::GetWindowTextW(::GetActiveWindow(), caption, 256);
+  return caption;
+}
+
 }  // namespace window_program
