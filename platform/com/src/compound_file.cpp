@@ -59,11 +59,17 @@ class SectorOwners {
   std::vector<bool> taken_;
 };
 
+// Names are mostly ASCII: their upper case needs no trip through the case tables.
+UChar32 UpperCase(char16_t c) {
+  if (c >= 0x80) return u_toupper(c);
+  return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
+}
+
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
-    const UChar32 x = u_toupper(a[i]);
-    const UChar32 y = u_toupper(b[i]);
+    const UChar32 x = UpperCase(a[i]);
+    const UChar32 y = UpperCase(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -507,10 +513,14 @@ HRESULT CompoundFile::Resize(uint32_t id, uint64_t size) {
 // The directory --------------------------------------------------------------------------------
 
 uint32_t CompoundFile::Find(uint32_t storage, std::u16string_view name) const {
-  for (uint32_t child : entries_[storage].children) {
-    if (CompareNames(entries_[child].name, name) == 0) return child;
-  }
-  return kNoEntry;
+  // A storage's children stay in name order: the first one not before the name is the only
+  // one that can carry it.
+  const auto& children = entries_[storage].children;
+  const auto at = std::lower_bound(children.begin(), children.end(), name,
+                                   [&](uint32_t child, std::u16string_view key) {
+                                     return CompareNames(entries_[child].name, key) < 0;
+                                   });
+  return at != children.end() && CompareNames(entries_[*at].name, name) == 0 ? *at : kNoEntry;
 }
 
 HRESULT CompoundFile::Add(uint32_t storage, std::u16string name, EntryType type, uint32_t& id) {

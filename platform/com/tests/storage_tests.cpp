@@ -347,8 +347,15 @@ TEST_F(StorageTest, ElementsEnumerateShorterNamesFirstThenByUpperCase) {
     CoTaskMemFree(stat.pwcsName);
   }
   EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"b", L"C", L"\u00c9", L"aa", L"Zz", L"abc", L"\u00e9t\u00e9"}));
-  ComPtr<IStream> stream;
-  EXPECT_EQ(root->OpenStream(L"ZZ", nullptr, kOpenRead, 0, stream.Put()), S_OK);
+  // Every element is found under any case of its name, and a name of no element is not found.
+  for (const wchar_t* name : {L"ABC", L"B", L"zz", L"a", L"AA", L"c", L"\u00c9T\u00c9", L"\u00e9"}) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(root->OpenStream(name, nullptr, kOpenRead, 0, stream.Put()), S_OK) << name;
+  }
+  for (const wchar_t* name : {L"ab", L"Z", L"abd", L"\u00e8t\u00e9"}) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(root->OpenStream(name, nullptr, kOpenRead, 0, stream.Put()), STG_E_FILENOTFOUND) << name;
+  }
 }
 
 TEST_F(StorageTest, DestroyRenameAndBadNames) {
