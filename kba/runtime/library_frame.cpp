@@ -80,8 +80,6 @@ void KbaInit() {
   KIMInit();
   KVLInit();
   KNLInit();
-  // A library started again after a shutdown needs the engine's tables it freed.
-  if (!TIELookupTables.ByteToUnit && !STIELookupTables::Build()) std::abort();
 }
 
 void KbaDone() {

@@ -2,10 +2,8 @@
 #include "kba/tie/lookup_tables.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "kba/tie/aligned_memory.h"
@@ -16,7 +14,6 @@ STIELookupTables TIELookupTables{};
 namespace {
 
 constexpr int kOddSide = 1999;
-constexpr int kFirstBlendTable = 5;  // the byte table number of blend mode 1
 constexpr int kEvenSide = 2000;
 
 template <typename T>
@@ -28,19 +25,6 @@ template <typename T>
 void FreeArray(T*& block) {
   TIEAlignedFree(block);
   block = nullptr;
-}
-
-bool BuildFloatTables(STIELookupTables& tables) {
-  tables.ByteToUnit = AllocateArray<float>(256);
-  tables.ByteToFloat = AllocateArray<float>(256);
-  tables.WordToUnit = AllocateArray<float>(65536);
-  if (!tables.ByteToUnit || !tables.ByteToFloat || !tables.WordToUnit) return false;
-  for (int i = 0; i < 256; ++i) {
-    tables.ByteToUnit[i] = static_cast<float>(i) / 255.0f;
-    tables.ByteToFloat[i] = static_cast<float>(i);
-  }
-  for (int i = 0; i < 65536; ++i) tables.WordToUnit[i] = static_cast<float>(i) / 65535.0f;
-  return true;
 }
 
 // Fills the upper-left quadrant (rows and columns 0..999) and mirrors each value to the other
@@ -84,22 +68,40 @@ bool BuildMaps(STIELookupTables& tables) {
 // A table formula's value scaled to a byte: rounded to nearest with ties to even (as
 // std::nearbyint rounds in the default mode), anything outside 0..255 (infinity and NaN too)
 // stored as 255. The value rounds into 0..255 exactly when it lies in [-0.5, 255.5); there,
-// adding and taking away 1.5 * 2^23 leaves no fraction bits, which rounds it without the
-// library call that took most of the tables' building at every library start.
-uint8_t UnitToByte(float value) {
+// adding and taking away 1.5 * 2^23 leaves no fraction bits, which rounds it without a
+// library call, so that the compiler can work the fixed tables out.
+constexpr uint8_t UnitToByte(float value) {
   constexpr float kRoundingShift = 12582912.0f;
   const float scaled = value * 255.0f;
   if (!(scaled >= -0.5f && scaled < 255.5f)) return 255;
   return static_cast<uint8_t>((scaled + kRoundingShift) - kRoundingShift);
 }
 
-uint8_t UnionEntry(int a, int d) {
+constexpr uint8_t UnionEntry(int a, int d) {
   int u = d + a * (255 - d) / 255;
   if (u == a && u < 255 && d > 0) ++u;
   return static_cast<uint8_t>(u);
 }
 
-// Fills one table: `entry(a, d, b, e)` at row a, column d, where b and e are their unit values.
+template <size_t count>
+constexpr std::array<float, count> Units() {
+  std::array<float, count> units{};
+  for (size_t i = 0; i < count; ++i) units[i] = static_cast<float>(i) / static_cast<float>(count - 1);
+  return units;
+}
+
+// A table of `entry(a, d, b, e)` at row a, column d, where b and e are their unit values.
+template <typename Entry>
+constexpr STIEFixedTable FixedTable(Entry entry) {
+  constexpr std::array<float, 256> unit = Units<256>();
+  STIEFixedTable table{};
+  for (int a = 0; a < 256; ++a) {
+    for (int d = 0; d < 256; ++d) table[a][d] = entry(a, d, unit[a], unit[d]);
+  }
+  return table;
+}
+
+// Fills one table the same way, into the 64 KiB block of its first row pointer.
 template <typename Entry>
 void FillTable(STIEByteTable& table, const float* unit, Entry entry) {
   for (int a = 0; a < 256; ++a) {
@@ -108,86 +110,57 @@ void FillTable(STIEByteTable& table, const float* unit, Entry entry) {
   }
 }
 
-// Allocates and fills the byte tables numbered first to last - 1; false when memory for one
-// cannot be had.
-template <typename Fill>
-bool BuildByteTables(STIELookupTables& tables, int first, int last, Fill fill) {
-  for (int number = first; number < last; ++number) {
-    tables.ByteTable(number)[0] = AllocateArray<uint8_t>(256 * 256);
-    if (!tables.ByteTable(number)[0]) return false;
-  }
-  fill(tables.ByteToUnit);
-  return true;
+void FreeBlendTables(STIELookupTables& tables) {
+  for (STIEByteTable& table : tables.BlendTables) FreeArray(table[0]);
 }
 
-bool BuildArithmeticTables(STIELookupTables& tables) {
-  return BuildByteTables(tables, 0, kFirstBlendTable, [&tables](const float* unit) {
-    FillTable(tables.MulTable, unit, [](int, int, float b, float e) { return UnitToByte(e * b); });
-    FillTable(tables.MulComplementTable, unit, [](int, int, float b, float e) { return UnitToByte((1.0f - e) * b); });
-    FillTable(tables.RatioTable, unit, [](int, int d, float b, float e) { return d == 0 ? 0 : UnitToByte(b / e); });
-    FillTable(tables.QuotientTable, unit, [](int a, int, float b, float e) { return a == 0 ? 0 : UnitToByte(e / b); });
-    FillTable(tables.UnionTable, unit, [](int a, int d, float, float) { return UnionEntry(a, d); });
-  });
-}
-
+// Allocates and fills the blend mode tables; false when memory for one cannot be had.
 bool BuildModeTables(STIELookupTables& tables) {
-  return BuildByteTables(tables, kFirstBlendTable, STIELookupTables::kByteTableCount, [&tables](const float* unit) {
-    for (int mode = 1; mode <= STIELookupTables::kBlendTableCount; ++mode) {
-      FillTable(tables.BlendTables[mode - 1], unit, [mode](int, int, float b, float e) {
-        return UnitToByte(TIEBlendChannel(static_cast<ETIEImageBlendMode>(mode), b, e));
-      });
-    }
-  });
-}
-
-void FreeByteTables(STIELookupTables& tables, int first, int last) {
-  for (int number = first; number < last; ++number) FreeArray(tables.ByteTable(number)[0]);
+  for (STIEByteTable& table : tables.BlendTables) {
+    table[0] = AllocateArray<uint8_t>(256 * 256);
+    if (!table[0]) return false;
+  }
+  for (int mode = 1; mode <= STIELookupTables::kBlendTableCount; ++mode) {
+    FillTable(tables.BlendTables[mode - 1], tables.ByteToUnit.data(), [mode](int, int, float b, float e) {
+      return UnitToByte(TIEBlendChannel(static_cast<ETIEImageBlendMode>(mode), b, e));
+    });
+  }
+  return true;
 }
 
 std::mutex g_blend_tables_lock;
 std::atomic<bool> g_blend_tables_built{false};
 
-// The tables are a precondition of every blend, brush and conversion: a library that cannot
-// build them does not start.
-const bool g_tables_built = [] {
-  if (!STIELookupTables::Build()) {
-    std::fputs("kba: no memory for the image engine's lookup tables\n", stderr);
-    std::abort();
-  }
-  std::atexit(STIELookupTables::Free);
-  return true;
-}();
-
 }  // namespace
 
-STIEByteTable& STIELookupTables::ByteTable(int number) {
-  switch (number) {
-    case 0: return MulTable;
-    case 1: return MulComplementTable;
-    case 2: return RatioTable;
-    case 3: return QuotientTable;
-    case 4: return UnionTable;
-    default: return BlendTables[number - 5];
-  }
-}
-
-bool STIELookupTables::Build() {
-  STIELookupTables& tables = TIELookupTables;
-  if (BuildFloatTables(tables) && BuildArithmeticTables(tables)) return true;
-  Free();
-  return false;
-}
+constexpr std::array<float, 256> STIELookupTables::ByteToUnit = Units<256>();
+constexpr std::array<float, 256> STIELookupTables::ByteToFloat = [] {
+  std::array<float, 256> values{};
+  for (int i = 0; i < 256; ++i) values[i] = static_cast<float>(i);
+  return values;
+}();
+constexpr std::array<float, 65536> STIELookupTables::WordToUnit = Units<65536>();
+constexpr STIEFixedTable STIELookupTables::MulTable =
+    FixedTable([](int, int, float b, float e) { return UnitToByte(e * b); });
+constexpr STIEFixedTable STIELookupTables::MulComplementTable =
+    FixedTable([](int, int, float b, float e) { return UnitToByte((1.0f - e) * b); });
+constexpr STIEFixedTable STIELookupTables::RatioTable =
+    FixedTable([](int, int d, float b, float e) { return d == 0 ? uint8_t{0} : UnitToByte(b / e); });
+constexpr STIEFixedTable STIELookupTables::QuotientTable =
+    FixedTable([](int a, int, float b, float e) { return a == 0 ? uint8_t{0} : UnitToByte(e / b); });
+constexpr STIEFixedTable STIELookupTables::UnionTable =
+    FixedTable([](int a, int d, float, float) { return UnionEntry(a, d); });
 
 bool STIELookupTables::BuildBlendTables() {
   if (g_blend_tables_built.load(std::memory_order_acquire)) return true;
   std::lock_guard lock(g_blend_tables_lock);
   STIELookupTables& tables = TIELookupTables;
   if (g_blend_tables_built.load(std::memory_order_relaxed)) return true;
-  if (tables.ByteToUnit && BuildModeTables(tables)) {
+  if (BuildModeTables(tables)) {
     g_blend_tables_built.store(true, std::memory_order_release);
     return true;
   }
-  FreeByteTables(tables, kFirstBlendTable, kByteTableCount);
+  FreeBlendTables(tables);
   return false;
 }
 
@@ -203,13 +176,8 @@ bool STIELookupTables::BuildDistanceMaps() {
 
 void STIELookupTables::Free() {
   STIELookupTables& tables = TIELookupTables;
-  FreeArray(tables.ByteToUnit);
-  FreeArray(tables.ByteToFloat);
-  FreeArray(tables.WordToUnit);
   FreeMaps(tables);
-  {
-    std::lock_guard lock(g_blend_tables_lock);
-    g_blend_tables_built.store(false, std::memory_order_relaxed);
-  }
-  FreeByteTables(tables, 0, kByteTableCount);
+  std::lock_guard lock(g_blend_tables_lock);
+  g_blend_tables_built.store(false, std::memory_order_relaxed);
+  FreeBlendTables(tables);
 }

@@ -27,24 +27,26 @@ TEST(TIELookupTables, ExactTablesMatchIntegerFormulas) {
   ASSERT_TRUE(STIELookupTables::BuildBlendTables());
   struct Case {
     const char* name;
-    const STIEByteTable& table;
+    std::function<int(int, int)> entry;
     std::function<int(int, int)> model;
   };
+  const auto fixed = [](const STIEFixedTable& table) { return [&table](int a, int d) { return table[a][d]; }; };
+  const auto mode = [](int index) { return [index](int a, int d) { return T.BlendTables[index][a][d]; }; };
   const Case cases[] = {
-      {"mul", T.MulTable, [](int a, int d) { return Rounded(a * d / 255.0); }},
-      {"mul complement", T.MulComplementTable, [](int a, int d) { return Rounded(a * (255 - d) / 255.0); }},
-      {"darken", T.BlendTables[0], [](int a, int d) { return std::min(a, d); }},
-      {"multiply", T.BlendTables[1], [](int a, int d) { return Rounded(a * d / 255.0); }},
-      {"linear burn", T.BlendTables[3], [](int a, int d) { return std::max(0, a + d - 255); }},
-      {"lighten", T.BlendTables[4], [](int a, int d) { return std::max(a, d); }},
-      {"screen", T.BlendTables[5], [](int a, int d) { return Rounded(a + d - a * d / 255.0); }},
-      {"linear dodge", T.BlendTables[7], [](int a, int d) { return std::min(255, a + d); }},
-      {"difference", T.BlendTables[14], [](int a, int d) { return std::abs(a - d); }},
-      {"negation", T.BlendTables[16], [](int a, int d) { return 255 - std::abs(255 - a - d); }},
+      {"mul", fixed(T.MulTable), [](int a, int d) { return Rounded(a * d / 255.0); }},
+      {"mul complement", fixed(T.MulComplementTable), [](int a, int d) { return Rounded(a * (255 - d) / 255.0); }},
+      {"darken", mode(0), [](int a, int d) { return std::min(a, d); }},
+      {"multiply", mode(1), [](int a, int d) { return Rounded(a * d / 255.0); }},
+      {"linear burn", mode(3), [](int a, int d) { return std::max(0, a + d - 255); }},
+      {"lighten", mode(4), [](int a, int d) { return std::max(a, d); }},
+      {"screen", mode(5), [](int a, int d) { return Rounded(a + d - a * d / 255.0); }},
+      {"linear dodge", mode(7), [](int a, int d) { return std::min(255, a + d); }},
+      {"difference", mode(14), [](int a, int d) { return std::abs(a - d); }},
+      {"negation", mode(16), [](int a, int d) { return 255 - std::abs(255 - a - d); }},
   };
   for (const Case& c : cases) {
     for (int a = 0; a < 256; ++a) {
-      for (int d = 0; d < 256; ++d) ASSERT_EQ(c.table[a][d], c.model(a, d)) << c.name << " " << a << "," << d;
+      for (int d = 0; d < 256; ++d) ASSERT_EQ(c.entry(a, d), c.model(a, d)) << c.name << " " << a << "," << d;
     }
   }
 }
@@ -137,14 +139,12 @@ TEST(TIELookupTables, DistanceMaps) {
 
 TEST(TIELookupTables, FreeTwiceThenBuildAgain) {
   ASSERT_TRUE(STIELookupTables::BuildDistanceMaps());
+  ASSERT_TRUE(STIELookupTables::BuildBlendTables());
   STIELookupTables::Free();
-  EXPECT_EQ(T.ByteToUnit, nullptr);
-  EXPECT_EQ(T.MulTable[0], nullptr);
   EXPECT_EQ(T.BlendTables[16][0], nullptr);
   EXPECT_EQ(T.SquareEvenMap.entries, nullptr);
   STIELookupTables::Free();  // finds nothing to free
-  ASSERT_TRUE(STIELookupTables::Build());
-  EXPECT_EQ(T.MulTable[128][255], 128);
+  EXPECT_EQ(T.MulTable[128][255], 128);  // the fixed tables stay
   EXPECT_EQ(T.SquareEvenMap.entries, nullptr);  // until a caller asks for them
   EXPECT_EQ(T.BlendTables[4][0], nullptr);      // the same
   ASSERT_TRUE(STIELookupTables::BuildBlendTables());
