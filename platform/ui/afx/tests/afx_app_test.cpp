@@ -342,6 +342,10 @@ TEST_F(AfxAppTest, AMainFrameClosedDuringPreTranslationIsNotCalledAfterwards) {
   MSG msg{other.m_hWnd, kProbe, 0, 0, 0, {}};
   EXPECT_FALSE(app_.PreTranslateMessage(&msg));
   EXPECT_TRUE(frame_deleted_);
+  // The closed main frame has asked the thread's loop to end (the next test's loop must not
+  // find that request).
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   other.DestroyWindow();
 }
 
