@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's commands that take images out of files: the JPEG streams found in files of any
-// kind, and the images of PDF files. They work on the selected files or, with nothing selected,
-// on the files chosen in an open dialog, into the acquire-images dialog with the current folder.
+// The browser's commands that bring images in: the JPEG streams found in files of any kind and
+// the images of PDF files, taken from the selected files or, with nothing selected, from the
+// files chosen in an open dialog, into the acquire-images dialog with the current folder; and the
+// clipboard's picture as a new editor image.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "klu/acquire/acquire_from_pdf_dialog.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/browser_module_host.h"
+#include "klu/browser/operations/clipboard_operations.h"
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/afx/afxfiledlg.h"
+#include "platform/ui/ole.h"
 
 namespace {
 
@@ -44,9 +49,20 @@ std::vector<std::wstring> ChooseSources(CWnd* owner, UINT command, const wchar_t
   return paths;
 }
 
+// The clipboard as a data object goes to the main frame, which opens it in a new editor tab.
+void OpenClipboardInEditor() {
+  kp::ComPtr<IDataObject> data;
+  IBrowserModuleHost* host = GetBrowserModuleHost();
+  if (host != nullptr && SUCCEEDED(OleGetClipboard(data.Put())) && data) host->PasteAsNewEditorImage(data.Get());
+}
+
 }  // namespace
 
 BOOL CKluBrowser::OnAcquireCommand(UINT id) {
+  if (id == kNewImageFromClipboardCommand) {
+    OpenClipboardInEditor();
+    return TRUE;
+  }
   if (id != kJPEGStreamsCommand && id != kPDFImagesCommand) return FALSE;
   wchar_t current[MAX_PATH] = {};
   GetCurrentFolderText(current, MAX_PATH);

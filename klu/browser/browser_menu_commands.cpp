@@ -18,6 +18,7 @@
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
 #include "klu/browser/desktop_wallpaper.h"
+#include "klu/browser/operations/clipboard_operations.h"
 #include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -161,6 +162,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     if (layout != nullptr && PanelTypeOfCommand(nID) >= 0) state.panelTypesShown = layout->GetActivePanelTypesShown();
     // The split of a TIFF file asks for the focused file's format by its extension alone.
     if (nID == kSplitTiffCommand) state.focusedTiff = KIMGetFormatFileExtW(GetFocusedFilePath().c_str()) == kKimFormatTIFF;
+    if (nID == kNewImageFromClipboardCommand) state.clipboardPicture = ClipboardOffersPicture();
     if (nID >= kFirstWallpaperCommand && nID <= kLastWallpaperCommand) {
       state.focusedImageType = m_folder.GetFocusedImageType();
       state.wallpaperSet = nID == kRemoveWallpaperCommand && !CurrentWallpaperPath().empty();

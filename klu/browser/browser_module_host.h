@@ -8,6 +8,7 @@
 #include "platform/win/types.h"
 
 class CKluBrowser;
+struct IDataObject;
 
 class IBrowserModuleHost {
  public:
@@ -24,6 +25,9 @@ class IBrowserModuleHost {
   // `allKinds` every kind of file is shown, with `showSettings` the settings come first. FALSE
   // when the show did not start.
   virtual BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings) = 0;
+  // The data object's picture as the image of a new editor tab; FALSE (the user told why) when
+  // it holds no picture or no editor tab can open.
+  virtual BOOL PasteAsNewEditorImage(IDataObject* data) = 0;
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

@@ -4,9 +4,15 @@
 // click through the X server gives the thumbnails the keyboard; F3 starts the full-screen show
 // from the focused photo (photographed as browser_show_running.png) and Escape ends it. The
 // Manager's acquisition button shows greyed and a click on it opens nothing. A picture alone on
-// the desktop's clipboard (put there by xclip) leaves both paste commands greyed. Exits 0 only
-// when every check passes.
+// the desktop's clipboard (put there by xclip) enables both paste commands and the new-image
+// command, and Ctrl+V in the thumbnails opens it in a new editor tab, whose screen shows it
+// (photographed as browser_show_pasted.png); Ctrl+F4 closes the tab after asking whether to save
+// the new image, No answered. Exits 0 only when every check passes.
+#include <QColor>
+#include <QImage>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -39,10 +45,16 @@ namespace qt = kp::ui::qt_host;
 
 constexpr unsigned kKeyF3 = 0xFFC0;
 constexpr unsigned kKeyEscape = 0xFF1B;
-// The first acquisition command of the Manager's main bar, and the two paste commands.
+constexpr unsigned kKeyControl = 0xFFE3;
+constexpr unsigned kKeyF4 = 0xFFC1;
+// The first acquisition command of the Manager's main bar, the two paste commands and the
+// clipboard's picture as a new editor image.
 constexpr int kAcquireCommand = 10008;
 constexpr UINT kPasteCommand = 10420;
 constexpr UINT kPasteAsLinksCommand = 10069;
+constexpr UINT kNewImageCommand = 10007;
+// The picture put on the clipboard: a red field with a green square.
+constexpr QRgb kPictureRed = 0xFFE01010;
 
 // The acquisition button of the active Manager's main bar; null while it is not shown.
 CThemeToolBarButton* AcquireButton() {
@@ -55,6 +67,21 @@ CThemeToolBarButton* AcquireButton() {
 
 // Nothing modal in front of the main window: it is enabled and active.
 bool NothingOpened(HWND main) { return ::IsWindowEnabled(main) && ::GetActiveWindow() == main; }
+
+// The screen's pixels within a few levels of the picture's red, the screen photographed into `png`.
+int RedPixelsShown(const std::string& png) {
+  if (!qt::GrabScreenPng(png)) return 0;
+  const QImage screen(QString::fromStdString(png));
+  int count = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      const QRgb pixel = screen.pixel(x, y);
+      count += std::abs(qRed(pixel) - qRed(kPictureRed)) <= 6 && std::abs(qGreen(pixel) - qGreen(kPictureRed)) <= 6 &&
+               std::abs(qBlue(pixel) - qBlue(kPictureRed)) <= 6;
+    }
+  }
+  return count;
+}
 
 int Run(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("klu-browser-show-window");
@@ -73,6 +100,8 @@ int Run(const std::string& screenshot) {
     steps.Create(L"Browser show steps");
     CKluBrowser* browser = nullptr;
     const std::string running = fs::path(screenshot).replace_filename("browser_show_running.png").string();
+    const std::string pasted = fs::path(screenshot).replace_filename("browser_show_pasted.png").string();
+    const std::string grab = (root / "grab.png").string();
     window_program::Child* clipboard = nullptr;
     std::vector<ScriptStep> script{
         {"the browser opens the three photos", [&] { browser = OnlyBrowserOn(main, folder); },
@@ -106,14 +135,33 @@ int Run(const std::string& screenshot) {
                {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (root / "picture.png").string()});
          },
          [] { return ::IsClipboardFormatAvailable(CF_DIB) || ::IsClipboardFormatAvailable(CF_BITMAP); }},
-        {"leaves both paste commands greyed", [] {},
+        {"enables both paste commands and the new-image command", [] {},
          [&] {
-           return !IsCommandShownEnabled(browser->GetSafeHwnd(), kPasteCommand) &&
-                  !IsCommandShownEnabled(browser->GetSafeHwnd(), kPasteAsLinksCommand);
+           const HWND shown = browser->GetSafeHwnd();
+           return IsCommandShownEnabled(shown, kPasteCommand) && IsCommandShownEnabled(shown, kPasteAsLinksCommand) &&
+                  IsCommandShownEnabled(shown, kNewImageCommand);
          }},
+        {"a click on the thumbnails gives them the keyboard again",
+         [&] {
+           qt::FakeClick(CentreOf(browser->Thumbs().m_hWnd));
+           browser->Thumbs().SetFocus();
+         },
+         [&] { return ::GetFocus() == browser->Thumbs().m_hWnd && !::GetCapture(); }},
+        {"Ctrl+V opens the picture in a new editor tab", [] { qt::FakeKeyChord('v', {kKeyControl}); },
+         [] {
+           return theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) == 1 &&
+                  theModuleTabSet.GetActiveKind() == ModuleTab::kEditor;
+         }},
+        {"the editor shows the picture", [] {}, [&] { return RedPixelsShown(grab) > 20000; }},
+        {"the editor photographed", [&] { steps.Photograph(pasted); }, [] { return true; }},
+        {"Ctrl+F4 closes the editor tab, asking first whether to save the new image",
+         [] { qt::FakeKeyChord(kKeyF4, {kKeyControl}); }, [] { return window_program::ActiveCaption() == L"Kelvo"; }},
+        {"No closes the tab without saving", [] { qt::FakeKey('n'); },
+         [] { return theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) == 0; }},
     };
-    // The picture the clipboard offers, written as PNG by ImageMagick beside the photos.
-    if (window_program::Child({"convert", (photos / "photo1.jpg").string(), (root / "picture.png").string()})
+    // The picture the clipboard offers, 400 x 300, written as PNG by ImageMagick.
+    if (window_program::Child({"convert", "-size", "400x300", "xc:#e01010", "-fill", "#10e010", "-draw",
+                               "rectangle 150,100 250,200", (root / "picture.png").string()})
             .ExitCodeWithin(std::chrono::seconds(60)) != 0) {
       failures.push_back("ImageMagick's convert did not write the picture");
     }

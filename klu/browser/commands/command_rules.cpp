@@ -7,6 +7,7 @@
 #include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
+#include "klu/browser/operations/clipboard_operations.h"
 #include "klu/shell/options/plugin_menu_items.h"
 
 namespace {
@@ -98,7 +99,7 @@ constexpr UINT kStatisticsCommand = 10106;
 constexpr UINT kImportKeywordsCommand = 10081;
 
 const Ids kNotBuiltYet = {
-    10006, 10007, 10008, 10011, 10012, 10015,
+    10006, 10008, 10011, 10012, 10015,
     10028,
     10050, 10051, 10052, 10056, 10060, 10061, 10062, 10068, 10070, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10103,
@@ -186,6 +187,8 @@ bool OperationRule(UINT command, const BrowserCommandState& state, IBrowserComma
     *update = Enabled(state.focusedImageType == 1 || state.focusedImageType == 3);
   } else if (command == kRemoveWallpaperCommand) {
     *update = Enabled(state.wallpaperSet);
+  } else if (command == kNewImageFromClipboardCommand) {
+    *update = Enabled(state.clipboardPicture);
   } else if (command == 10371) {
     *update = Enabled(state.thumbnailCache && !state.markedItemWithoutFile);
   } else if (command == 10543) {

@@ -38,6 +38,8 @@ struct BrowserCommandState {
   // wallpaper commands only, and whether the desktop keeps a wallpaper, for its removal only.
   int focusedImageType = 0;
   bool wallpaperSet = false;
+  // The clipboard offers a picture an editor takes, gathered for the new-image command only.
+  bool clipboardPicture = false;
   int sortMode = 0;
   int viewMode = 0;
   bool columnHeader = false;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "kba/drag_drop.h"
-#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/operations/item_operations.h"
@@ -59,14 +58,11 @@ BOOL PutSelection(const CBrowserFolder& folder, BOOL test, DWORD effect) {
   return SUCCEEDED(OleSetClipboard(data.Get())) ? TRUE : FALSE;
 }
 
-// A picture counts only while its paste command has an operation: a paste that looks ready and
-// posts a command nothing answers would tell the user it worked.
-bool HoldsPastablePicture() {
-  if (IsBrowserCommandNotBuiltYet(kPasteImageAsFileCommand)) return false;
-  return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
-}
+bool HoldsBitmap() { return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP); }
 
 }  // namespace
+
+bool ClipboardOffersPicture() { return IsClipboardFormatAvailable(Kda::GetCF_KLU_EDITOR_HEADER()) || HoldsBitmap(); }
 
 BOOL CopySelection(HWND /*owner*/, const CBrowserFolder& folder, BOOL test) {
   return PutSelection(folder, test, DROPEFFECT_COPY);
@@ -86,8 +82,8 @@ void DeleteCutFiles(const wchar_t* files) {
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test) {
   const std::wstring target = folder.GetFolderText();
   if (target.empty()) return FALSE;
-  if (HoldsPastablePicture()) {
-    if (!test) ::PostMessageW(owner, WM_COMMAND, kPasteImageAsFileCommand, 0);
+  if (HoldsBitmap()) {
+    if (!test) ::PostMessageW(owner, WM_COMMAND, kNewImageFromClipboardCommand, 0);
     return TRUE;
   }
   return PasteFilesFromClipboard(owner, target.c_str(), asLinks, test);

@@ -7,8 +7,12 @@
 #include "klu/browser/frame/browser_folder.h"
 #include "platform/win/types.h"
 
-// The command that pastes a picture on the clipboard as a new file.
-constexpr UINT kPasteImageAsFileCommand = 10007;
+// The command that opens the clipboard's picture as the image of a new editor tab.
+constexpr UINT kNewImageFromClipboardCommand = 10007;
+
+// The clipboard offers a picture an editor takes: the editor's own image, a device-independent
+// bitmap or a bitmap.
+bool ClipboardOffersPicture();
 
 // Puts the selected files on the OLE clipboard to be copied, or moved by the paste (cut). A cut
 // that another program's paste reports as moved has its files put in the trash. In test mode 1
@@ -16,9 +20,8 @@ constexpr UINT kPasteImageAsFileCommand = 10007;
 BOOL CopySelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 
-// Pastes into the open folder. A picture on the clipboard (also beside files) is pasted as a new
-// file by the owner's command (posted; in test mode nothing runs) once that command has its
-// operation; until then a picture is not something to paste. Otherwise the clipboard's
+// Pastes into the open folder. A bitmap on the clipboard (also beside files) goes to a new editor
+// tab by the owner's command (posted; in test mode nothing runs). Otherwise the clipboard's
 // files are copied (into an album as its links), or moved after a cut, in the background; with
 // asLinks links to them are made. At the end the clipboard's data object hears what was done, and
 // after a move the clipboard is emptied. A taken name is never replaced. In test mode 1

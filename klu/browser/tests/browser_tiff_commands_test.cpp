@@ -22,14 +22,6 @@ namespace {
 
 constexpr UINT kTiffAssembly = 10108, kTiffSplit = 10109;
 
-// An update request that records whether the browser enabled the command.
-class EnableRequest : public CCmdUI {
- public:
-  explicit EnableRequest(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on; }
-  int enabled = -1;
-};
-
 class BrowserTiffTest : public BrowserWindowTest {
  protected:
   BrowserTiffTest() : BrowserWindowTest("Software\\KelvoBrowserTiffTest", L"BrowserTiffTestMain", "tiff") {}
@@ -42,20 +34,15 @@ class BrowserTiffTest : public BrowserWindowTest {
     browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
     ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
   }
-  int Enabled(UINT command) {
-    EnableRequest request(command);
-    EXPECT_TRUE(browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
-    return request.enabled;
-  }
 };
 
 }  // namespace
 
 TEST_F(BrowserTiffTest, TheSelectedPhotosJoinIntoAFileNamedAfterTheFocusedOne) {
   Select({"a.jpg"});
-  EXPECT_EQ(FALSE, Enabled(kTiffAssembly)) << "one photo is not joined";
+  EXPECT_FALSE(Enabled(kTiffAssembly)) << "one photo is not joined";
   Select({"scan.tif", "a.jpg"});
-  EXPECT_EQ(TRUE, Enabled(kTiffAssembly));
+  EXPECT_TRUE(Enabled(kTiffAssembly));
   Steps({[] { ClickInActive(IDOK); }});
   ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kTiffAssembly, 0);
   const fs::path joined = root_ / "photos" / "a_mp.tif";
@@ -69,9 +56,9 @@ TEST_F(BrowserTiffTest, TheFocusedTiffFileSplitsIntoItsPages) {
   ASSERT_EQ(0, kelvo::test::RunProgram("/usr/bin/tiffsplit", {(root_ / "photos" / "scan.tif").string(),
                                                                (reference / "page").string()}).exit_code);
   Select({"a.jpg"});
-  EXPECT_EQ(FALSE, Enabled(kTiffSplit)) << "a JPEG photo is not split";
+  EXPECT_FALSE(Enabled(kTiffSplit)) << "a JPEG photo is not split";
   Select({"scan.tif"});
-  EXPECT_EQ(TRUE, Enabled(kTiffSplit));
+  EXPECT_TRUE(Enabled(kTiffSplit));
   Steps({[] {
     ::SetDlgItemTextW(::GetActiveWindow(), CDlgTiffSplit::kPrefixId, L"s");
     ClickInActive(IDOK);

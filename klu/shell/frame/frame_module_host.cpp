@@ -2,8 +2,10 @@
 #include "klu/shell/frame/frame_module_host.h"
 
 #include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/coordinator_names.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/shell_helpers.h"
 
 namespace {
 
@@ -25,6 +27,11 @@ class CFrameModuleHost : public IBrowserModuleHost {
   BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings) override {
     CMainFrame* frame = theModuleTabSet.GetFrame();
     return frame != nullptr && frame->ShowFullScreenViewer(browser, allKinds, showSettings);
+  }
+
+  BOOL PasteAsNewEditorImage(IDataObject* data) override {
+    CKluCoordinator* coordinator = GetCoordinator();
+    return coordinator != nullptr && ::PasteAsNewEditorImage(*coordinator, data, FALSE);
   }
 };
 

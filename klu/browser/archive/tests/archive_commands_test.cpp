@@ -284,6 +284,7 @@ class OtherBrowserHost : public IBrowserModuleHost {
   void ShowActiveInViewer(BOOL) override {}
   BOOL OpenDocument(const wchar_t*, BOOL, CKluBrowser*) override { return FALSE; }
   BOOL ShowFullScreenViewer(CKluBrowser*, BOOL, BOOL) override { return FALSE; }
+  BOOL PasteAsNewEditorImage(IDataObject*) override { return FALSE; }
 
  private:
   CKluBrowser& other_;

@@ -149,6 +149,9 @@ TEST(CommandRules, OperationsInTestModeAndWhatItemsWithoutFilesRefuse) {
       {"no focused image, no wallpaper", Nothing(), 10121, false},
       {"no wallpaper to remove", OnePhoto(), 10117, false},
       {"a wallpaper to remove", With(Nothing(), [](auto& s) { s.wallpaperSet = true; }), 10117, true},
+      {"a picture on the clipboard, even without a folder", With(NoFolder(), [](auto& s) { s.clipboardPicture = true; }),
+       10007, true},
+      {"no picture on the clipboard", OnePhoto(), 10007, false},
   };
   for (const Case& c : cases) {
     const CommandUpdate update = EvaluateBrowserCommand(c.command, c.browser.state, probe);

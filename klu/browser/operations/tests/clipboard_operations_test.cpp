@@ -55,11 +55,11 @@ class ClipboardOperationsTest : public OperationsTest {
     CloseClipboard();
     return {files, effect};
   }
-  int PostedPasteImageCommands() {
+  int PostedNewImageCommands() {
     kp::ui::null_host::PumpMessages();
     int count = 0;
     for (const auto& entry : log_.Entries()) {
-      count += entry.message == WM_COMMAND && entry.wParam == kPasteImageAsFileCommand;
+      count += entry.message == WM_COMMAND && entry.wParam == kNewImageFromClipboardCommand;
     }
     return count;
   }
@@ -94,7 +94,7 @@ TEST_F(ClipboardOperationsTest, CopiedFilesArePastedWithoutReplacingAndCutFilesA
   EXPECT_EQ(kelvo::test::ReadFileBytes(out_ / "b.jpg"), "kept");
   EXPECT_EQ(kelvo::test::ReadFileBytes(out_ / "b (2).jpg"), kelvo::test::ReadFileBytes(root_ / "b.jpg"));
   EXPECT_EQ(Clipboard().first.size(), 2u) << "a copy stays on the clipboard";
-  EXPECT_EQ(PostedPasteImageCommands(), 0);
+  EXPECT_EQ(PostedNewImageCommands(), 0);
 
   ASSERT_TRUE(Open(root_, 4));
   Select({"c.png"});
@@ -138,11 +138,9 @@ TEST_F(ClipboardOperationsTest, ACutHearsWhoMovedItsFiles) {
   EXPECT_NE(listed.find(" " + (root_ / "b.jpg").string() + "\n"), std::string::npos) << listed;
 }
 
-// A picture is pasted by the image command, which has no operation yet: until it has, a picture
-// alone is nothing to paste and the files beside it paste as files.
-TEST_F(ClipboardOperationsTest, APictureWaitsForTheImageCommandAndTheFilesBesideItPaste) {
-  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(kPasteImageAsFileCommand))
-      << "the image command has its operation: a picture pastes by it again, even beside files";
+// A bitmap on the clipboard goes to the new-image command, also when files lie beside it; the
+// command's own test asks for the editor's image format as well.
+TEST_F(ClipboardOperationsTest, ABitmapIsPastedByTheNewImageCommandEvenBesideFiles) {
   const auto putPicture = [] {
     ASSERT_TRUE(OpenClipboard(nullptr));
     BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, 0, 16, 0, 0, 0, 0};
@@ -158,11 +156,14 @@ TEST_F(ClipboardOperationsTest, APictureWaitsForTheImageCommandAndTheFilesBeside
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
+  EXPECT_FALSE(ClipboardOffersPicture());
   putPicture();
-  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE)) << "a picture alone";
-  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, TRUE, TRUE)) << "a picture alone, as links";
-  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
-  EXPECT_EQ(PostedPasteImageCommands(), 0);
+  EXPECT_TRUE(ClipboardOffersPicture());
+  EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE)) << "a picture alone";
+  EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, TRUE, TRUE)) << "a picture alone, as links";
+  EXPECT_EQ(PostedNewImageCommands(), 0) << "the test mode runs nothing";
+  EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
+  EXPECT_EQ(PostedNewImageCommands(), 1);
 
   ASSERT_TRUE(Open(root_, 4));
   Select({"a.jpg"});
@@ -170,11 +171,19 @@ TEST_F(ClipboardOperationsTest, APictureWaitsForTheImageCommandAndTheFilesBeside
   putPicture();
   ASSERT_EQ(Clipboard().first.size(), 1u);
   ASSERT_TRUE(Open(out_, 0));
-  EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE));
   EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
   ASSERT_TRUE(FinishFileOperations());
-  EXPECT_EQ(PostedPasteImageCommands(), 0);
-  EXPECT_EQ(kelvo::test::ReadFileBytes(out_ / "a.jpg"), kelvo::test::ReadFileBytes(root_ / "a.jpg"));
+  EXPECT_EQ(PostedNewImageCommands(), 2);
+  EXPECT_FALSE(fs::exists(out_ / "a.jpg")) << "the files beside the picture are not pasted";
+
+  // The editor's own image alone is no bitmap for the folder, but a picture for the command.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const HGLOBAL header = GlobalAlloc(GHND, 16);
+  ASSERT_TRUE(SetClipboardData(Kda::GetCF_KLU_EDITOR_HEADER(), header));
+  CloseClipboard();
+  EXPECT_TRUE(ClipboardOffersPicture());
+  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE));
 }
 
 }  // namespace
