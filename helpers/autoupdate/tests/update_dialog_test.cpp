@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The update dialog's state machine on the headless host's virtual clock against the real
 // HTTPS server of the tests: automatic, forced and message runs, the offer and the question on
-// closing it, a failed check, a popup message that comes with an offer, the uninstall address
-// the check hands on, and the download that starts only the installer the publisher signed. Each run is a row of stages: when a stage's
+// closing it, a failed check, a check whose thread cannot start, a popup message that comes
+// with an offer, the uninstall address the check hands on, and the download that starts only
+// the installer the publisher signed. Each run is a row of stages: when a stage's
 // condition holds on an idle moment of the dialog, its action runs.
 #include "helpers/autoupdate/update_dialog.h"
 
@@ -28,6 +29,7 @@
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/thread_refusal.h"
 
 namespace {
 
@@ -212,6 +214,28 @@ TEST_F(UpdateDialogTest, AFailedCheckEndsAnAutomaticRunAndStaysInAForcedOne) {
                                       })});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(busy, "1010") << "the progress bar and Stop while checking";
+}
+
+// In a process of its own, where no thread can start: the check fails at once; a forced run
+// says so and waits for Close, an automatic one ends unseen.
+TEST_F(UpdateDialogTest, ACheckWhoseThreadCannotStartFailsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kelvo::test::RefuseNewThreads();
+        CKluAutoupdateDlg forced(Params(L"forced"));
+        bool failedPage = false;
+        const INT_PTR closed = Run(forced, {AtState(StateDone, [&](CKluAutoupdateDlg& d) {
+                                     failedPage = d.ShownPage() == Text(31835) && ShownControls(d.GetSafeHwnd()) == "0001";
+                                     Press(d.GetSafeHwnd(), kClose);
+                                   })});
+        CKluAutoupdateDlg automatic(Params(L"auto"));
+        const INT_PTR ended = Run(automatic, {});
+        std::fprintf(stderr, "page=%d forced=%d automatic=%d year=%d\n", failedPage, static_cast<int>(closed),
+                     static_cast<int>(ended), Dword(L"LastCheckYear"));
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "page=1 forced=2 automatic=2 year=-99");
 }
 
 TEST_F(UpdateDialogTest, ANewPopupMessageIsShownInsteadOfTheOfferAndMarkedSeen) {

@@ -9,17 +9,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -46,6 +40,7 @@
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_refusal.h"
 
 namespace {
 
@@ -54,24 +49,6 @@ namespace null_host = kp::ui::null_host;
 using D = CKdiscDlg;
 
 std::wstring Text(int id) { return kp::Utf8ToWide(BurnText(id)); }
-
-// From here on no thread of this process can start, as on a system that has no room for one:
-// the kernel refuses the calls that make one.
-void RefuseNewThreads() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),  // the C library then tries clone
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    std::perror("seccomp");
-    std::_Exit(2);
-  }
-}
 
 class KdiscDialogTest : public testing::Test {
  protected:
@@ -397,7 +374,7 @@ TEST_F(KdiscDialogTest, AnEngineWhoseWorkerCannotStartLeavesOnlyClosing) {
                                ".*HRESULT: .* closed=1";
   EXPECT_EXIT(
       {
-        RefuseNewThreads();
+        kelvo::test::RefuseNewThreads();
         Show(false);
         std::string log;
         for (int i = 0; i < Item(D::kLog, LB_GETCOUNT); ++i) log += kp::WideToUtf8(LogLine(i).substr(11)) + "|";
