@@ -251,8 +251,9 @@ TEST_F(UpdateWindow, NewsACheckBringsReachTheRunningMainProgram) {
   EXPECT_EQ(SkipMessages(kKluProduct), L";") << "the news are new";
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_EQ(UpdaterWindow(), "");
-  // The news button of the main bar, left of its Settings item, opens the news menu; its
-  // "Mark all as read" marks what the program has loaded.
+  // The news button of the main bar opens the news menu; its "Mark all as read" marks what the
+  // program has loaded. The button is no window of its own: it is clicked where the default
+  // layout puts it on the maximised window of the 1280 x 1024 screen, left of Settings.
   const std::string main = MainWindow();
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", main}).exit_code, 0);
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"mousemove", "1118", "72", "click", "1"}).exit_code, 0);
