@@ -23,7 +23,7 @@ void CKRE::Log(const char* format, ...) {
   Notify(kNotifyLogLine, &record);
 }
 
-void CKRE::Progress(uint64_t total, uint64_t done) const {
+void CKRE::NotifyCounts(int code, uint64_t total, uint64_t done) const {
   const SKREProgress record{total, done};
-  Notify(kNotifyProgress, &record);
+  Notify(code, &record);
 }

@@ -108,7 +108,9 @@ class CKRE : public CKREReferenceable {
   // once the engine has started, into the log file.
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Indent(int step) { indent_ += step; }
-  void Progress(uint64_t total, uint64_t done) const;
+  void Progress(uint64_t total, uint64_t done) const { NotifyCounts(kNotifyProgress, total, done); }
+  // The fill of the buffer in front of the drive while it writes.
+  void BufferFill(uint64_t size, uint64_t filled) const { NotifyCounts(kNotifyBuffer, size, filled); }
 
   // Drops the queued commands and asks the running operation to end at its next check.
   void Cancel();
@@ -127,6 +129,7 @@ class CKRE : public CKREReferenceable {
   void PollMedia();
   void LogMedium(const SKREMediaInfo& info);
   void NotifyState(int state) const { Notify(kNotifyState, &state); }
+  void NotifyCounts(int code, uint64_t total, uint64_t done) const;
   void ReleaseBurner();
 
 

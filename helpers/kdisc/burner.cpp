@@ -30,10 +30,12 @@ CKREBurner* CKREBurner::Open(SKREError& error, CKRE* engine, const std::string& 
 }
 
 bool CKREBurner::Write(SKREError& error, CKREVolume& volume) {
-  const auto progress = [this](uint64_t total, uint64_t done) { if (engine_) engine_->Progress(total, done); };
-  const auto cancelled = [this] { return engine_ && engine_->IsCancelled(); };
+  kre::WriteReports reports;
+  reports.progress = [this](uint64_t total, uint64_t done) { if (engine_) engine_->Progress(total, done); };
+  reports.buffer = [this](uint64_t size, uint64_t filled) { if (engine_) engine_->BufferFill(size, filled); };
+  reports.cancelled = [this] { return engine_ && engine_->IsCancelled(); };
   if (kre::FileTree* tree = volume.Tree()) {
-    error.sdkError = drive_->WriteTree(*tree, progress, cancelled, ErrorFieldsOf(error));
+    error.sdkError = drive_->WriteTree(*tree, reports, ErrorFieldsOf(error));
     return !error.Report(engine_);
   }
   // Volumes the image writer program makes reach the drive through a private image file.
@@ -47,8 +49,8 @@ bool CKREBurner::Write(SKREError& error, CKREVolume& volume) {
   struct stat written {};
   if (!error.Failed() && (fstat(file, &written) != 0 || written.st_size == 0)) error.result = E_UNEXPECTED;
   if (!error.Report(engine_)) {
-    error.sdkError = drive_->WriteImageFile(file, static_cast<uint64_t>(written.st_size), progress, cancelled,
-                                            ErrorFieldsOf(error));
+    error.sdkError =
+        drive_->WriteImageFile(file, static_cast<uint64_t>(written.st_size), reports, ErrorFieldsOf(error));
   }
   close(file);
   unlink(pattern.c_str());

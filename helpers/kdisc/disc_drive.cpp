@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kre {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kStatusPollUs = 100000;
 constexpr uint64_t kSectorBytes = 2048;
 constexpr uint32_t kSdkDeviceBusy = 7;
+// The buffer between the files and the drive: 4 MiB in sectors.
+constexpr int kBufferSectors = 2048;
 
 bool StartLayer() {
   static const bool started = [] {
@@ -72,6 +75,18 @@ burn::burn_disc* OneTrackDisc(burn::burn_source* source) {
   burn::burn_track_free(track);
   burn::burn_session_free(session);
   return disc;
+}
+
+// The size and fill of the buffer in front of the drive: the drive's own when it tells one,
+// else that of the write's own buffer (a "stdio:" drive has none).
+std::pair<uint64_t, uint64_t> BufferFill(const burn::burn_progress& state, burn::burn_source* fifo) {
+  if (state.buffer_capacity > 0) {
+    return {state.buffer_capacity, state.buffer_capacity - std::min(state.buffer_available, state.buffer_capacity)};
+  }
+  int size = 0, free = 0;
+  char* status = nullptr;
+  if (burn::burn_fifo_inquire_status(fifo, &size, &free, &status) < 0 || size <= 0) return {0, 0};
+  return {static_cast<uint64_t>(size), static_cast<uint64_t>(std::clamp(size - free, 0, size))};
 }
 
 }  // namespace
@@ -185,31 +200,29 @@ bool Drive::Eject() {
   return true;
 }
 
-uint32_t Drive::WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
-                          const std::function<bool()>& cancelled, SdkErrorFields error) {
+uint32_t Drive::WriteTree(FileTree& tree, const WriteReports& reports, SdkErrorFields error) {
   if (!tree.Source()) return Fail(error, kSdkInvalidState, "write");
-  return WriteSource(tree.Source(), tree.SizeInBytes(), progress, cancelled, error);
+  return WriteSource(tree.Source(), tree.SizeInBytes(), reports, error);
 }
 
-uint32_t Drive::WriteImageFile(int file, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
-                               const std::function<bool()>& cancelled, SdkErrorFields error) {
+uint32_t Drive::WriteImageFile(int file, uint64_t size, const WriteReports& reports, SdkErrorFields error) {
   burn::burn_source* source = burn::burn_fd_source_new(file, -1, static_cast<off_t>(size));
   if (!source) return Fail(error, kSdkNoMemory, "write");
-  const uint32_t result = WriteSource(reinterpret_cast<::burn_source*>(source), size, progress, cancelled, error);
+  const uint32_t result = WriteSource(reinterpret_cast<::burn_source*>(source), size, reports, error);
   burn::burn_source_free(source);
   return result;
 }
 
-uint32_t Drive::WriteSource(::burn_source* stream, uint64_t size,
-                            const std::function<void(uint64_t, uint64_t)>& progress,
-                            const std::function<bool()>& cancelled, SdkErrorFields error) {
-  auto* source = reinterpret_cast<burn::burn_source*>(stream);
+uint32_t Drive::WriteSource(::burn_source* stream, uint64_t size, const WriteReports& reports, SdkErrorFields error) {
   burn::burn_drive* drive = DriveOf(info_);
   const burn::burn_disc_status status = burn::burn_disc_get_status(drive);
   if (status != burn::BURN_DISC_BLANK && status != burn::BURN_DISC_APPENDABLE) {
     return Fail(error, kSdkInvalidState, "the medium cannot be written");
   }
-  burn::burn_disc* disc = OneTrackDisc(source);
+  burn::burn_source* fifo =
+      burn::burn_fifo_source_new(reinterpret_cast<burn::burn_source*>(stream), kSectorBytes, kBufferSectors, 0);
+  if (!fifo) return Fail(error, kSdkNoMemory, "write");
+  burn::burn_disc* disc = OneTrackDisc(fifo);
   burn::burn_write_opts* options = burn::burn_write_opts_new(drive);
   burn::burn_write_opts_set_perform_opc(options, 0);
   char reasons[BURN_REASONS_LEN] = {};
@@ -222,15 +235,18 @@ uint32_t Drive::WriteSource(::burn_source* stream, uint64_t size,
     burn::burn_progress state{};
     while (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_SPAWNING) usleep(kStatusPollUs);
     while (burn::burn_drive_get_status(drive, &state) != burn::BURN_DRIVE_IDLE) {
-      if (cancelled()) burn::burn_drive_cancel(drive);
-      progress(size, std::min<uint64_t>(size, uint64_t(state.sector) * kSectorBytes));
+      if (reports.cancelled()) burn::burn_drive_cancel(drive);
+      reports.progress(size, std::min<uint64_t>(size, uint64_t(state.sector) * kSectorBytes));
+      const auto [bufferSize, filled] = BufferFill(state, fifo);
+      reports.buffer(bufferSize, filled);
       usleep(kStatusPollUs);
     }
     if (!burn::burn_drive_wrote_well(drive)) result = Fail(error, kSdkFailure, "write");
-    else progress(size, size);
+    else reports.progress(size, size);
   }
   burn::burn_write_opts_free(options);
   burn::burn_disc_free(disc);
+  burn::burn_source_free(fifo);
   return result;
 }
 

@@ -30,6 +30,14 @@ struct MediumState {
 // The write speed that asks for the fastest the drive offers.
 constexpr uint32_t kFastest = 0xFFFF;
 
+// What a write tells while it runs (in bytes), and whether it is to end early.
+struct WriteReports {
+  std::function<void(uint64_t total, uint64_t done)> progress;
+  // The buffer in front of the drive: its size and how much of it is filled.
+  std::function<void(uint64_t size, uint64_t filled)> buffer;
+  std::function<bool()> cancelled;
+};
+
 // The environment setting that makes the drive search answer one "stdio:" drive on that file
 // and nothing else (set but empty: no drive at all), so that tests never reach a real drive.
 constexpr char kTestDriveSetting[] = "KDISC_TEST_DRIVE";
@@ -51,9 +59,6 @@ class Drive {
   // busy: error 7) when it cannot be had.
   static std::unique_ptr<Drive> Grab(const std::string& address, SdkErrorFields error, uint32_t* result);
 
-  // Writes the finished tree as one data track, telling the progress (total and done bytes)
-  // and asking `cancelled` while it runs. A volume the medium cannot take is refused before
-  // anything is written.
   MediumState Medium() const;
   // The write speed in kB/s (0xFFFF the fastest); the speed the drive now writes at.
   uint32_t SetWriteSpeed(uint32_t speed);
@@ -64,15 +69,15 @@ class Drive {
   // The kinds the drive reads or writes: "CD-R,-RW, DVD-R,-RAM, " (empty when none).
   std::string Formats(bool write) const;
 
-  uint32_t WriteTree(FileTree& tree, const std::function<void(uint64_t, uint64_t)>& progress,
-                     const std::function<bool()>& cancelled, SdkErrorFields error);
+  // Writes the finished tree as one data track through a buffer of its own, telling the
+  // progress and the buffer's fill while it runs. A volume the medium cannot take is refused
+  // before anything is written.
+  uint32_t WriteTree(FileTree& tree, const WriteReports& reports, SdkErrorFields error);
   // The same for a finished image file of `size` bytes open for reading.
-  uint32_t WriteImageFile(int file, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
-                          const std::function<bool()>& cancelled, SdkErrorFields error);
+  uint32_t WriteImageFile(int file, uint64_t size, const WriteReports& reports, SdkErrorFields error);
 
  private:
-  uint32_t WriteSource(::burn_source* source, uint64_t size, const std::function<void(uint64_t, uint64_t)>& progress,
-                       const std::function<bool()>& cancelled, SdkErrorFields error);
+  uint32_t WriteSource(::burn_source* source, uint64_t size, const WriteReports& reports, SdkErrorFields error);
 
   Drive(void* info, int lock) : info_(info), lock_(lock) {}
 

@@ -4,7 +4,8 @@
 # serving the files of a folder in the ways a server or a broken connection answers.
 #   /file/NAME      with its length          /nolength/NAME  without a length header
 #   /short/NAME     announces 100 bytes more than it sends, then closes
-#   /slow/NAME      one byte every 0.2 s     /Default.aspx   reply.xml, the query kept in last_query
+#   /slow/NAME      one byte every 0.2 s     /Default.aspx   reply.xml
+#   the query of every check (/Default.aspx, also below /slow/) is kept in last_query
 #   anything else   404
 import http.server, os, ssl, sys, time
 
@@ -26,9 +27,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path, _, query = self.path.partition("?")
         kind, _, name = path.lstrip("/").partition("/")
-        if kind == "Default.aspx":
+        if "Default.aspx" in (kind, name):
             with open(os.path.join(root, "last_query"), "w") as f:
                 f.write(query)
+        if kind == "Default.aspx":
             kind, name = "file", "reply.xml"
         body = self.body_of(name) if kind in ("file", "nolength", "short", "slow") else None
         if body is None:

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The update dialog's state machine on the headless host's virtual clock against the real
 // HTTPS server of the tests: automatic, forced and message runs, the offer and the question on
-// closing it, a failed check, a popup message that comes with an offer, and the download that
-// starts only the installer the publisher signed. Each run is a row of stages: when a stage's
+// closing it, a failed check, a check whose thread cannot start, a popup message that comes
+// with an offer, the uninstall address the check hands on, and the download that starts only
+// the installer the publisher signed. Each run is a row of stages: when a stage's
 // condition holds on an idle moment of the dialog, its action runs.
 #include "helpers/autoupdate/update_dialog.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "helpers/autoupdate/installer_download.h"
+#include "helpers/autoupdate/update_check.h"
 #include "helpers/autoupdate/tests/update_server.h"
 #include "klu/tests/language_module.h"
 #include "klu/utils/message_centre.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/thread_refusal.h"
 
 namespace {
 
@@ -213,6 +216,28 @@ TEST_F(UpdateDialogTest, AFailedCheckEndsAnAutomaticRunAndStaysInAForcedOne) {
   EXPECT_EQ(busy, "1010") << "the progress bar and Stop while checking";
 }
 
+// In a process of its own, where no thread can start: the check fails at once; a forced run
+// says so and waits for Close, an automatic one ends unseen.
+TEST_F(UpdateDialogTest, ACheckWhoseThreadCannotStartFailsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kelvo::test::RefuseNewThreads();
+        CKluAutoupdateDlg forced(Params(L"forced"));
+        bool failedPage = false;
+        const INT_PTR closed = Run(forced, {AtState(StateDone, [&](CKluAutoupdateDlg& d) {
+                                     failedPage = d.ShownPage() == Text(31835) && ShownControls(d.GetSafeHwnd()) == "0001";
+                                     Press(d.GetSafeHwnd(), kClose);
+                                   })});
+        CKluAutoupdateDlg automatic(Params(L"auto"));
+        const INT_PTR ended = Run(automatic, {});
+        std::fprintf(stderr, "page=%d forced=%d automatic=%d year=%d\n", failedPage, static_cast<int>(closed),
+                     static_cast<int>(ended), Dword(L"LastCheckYear"));
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "page=1 forced=2 automatic=2 year=-99");
+}
+
 TEST_F(UpdateDialogTest, ANewPopupMessageIsShownInsteadOfTheOfferAndMarkedSeen) {
   Reply("<autoupdate><messages><item id=\"m1\" title=\"Old\" url=\"https://e.org/1\" flags=\"popup\"/>"
         "<item id=\"m2\" title=\"New\" url=\"" + base_ + "/file/body\" flags=\"news,popup\"/></messages>"
@@ -249,6 +274,27 @@ TEST_F(UpdateDialogTest, ANewPopupMessageIsShownInsteadOfTheOfferAndMarkedSeen) 
       })});
   CKluAutoupdateDlg missing(Params(L"showmessage", L"m9"));
   EXPECT_EQ(Run(missing, {}), IDCANCEL);
+}
+
+// The reply's uninstall address goes to the uninstaller's key twice: under the installation
+// folder (the folder above this program's) and as the key's default value. An empty or plain
+// http address writes nothing.
+TEST_F(UpdateDialogTest, TheCheckHandsAnHttpsUninstallAddressToTheUninstaller) {
+  const std::wstring installation = kp::Utf8ToWide(kelvo::test::TestBinDir().parent_path().string());
+  const struct {
+    std::string address;
+    std::wstring stored;
+  } cases[] = {{"", L"-"}, {"http://e.org/remove", L"-"}, {"https://e.org/remove?id=7&amp;b=5", L"https://e.org/remove?id=7&b=5"}};
+  for (const auto& c : cases) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+    Reply("<autoupdate><patch build=\"5\"/><uninstall url=\"" + c.address + "\"/></autoupdate>");
+    SUpdateContext context(Params(L"auto"));
+    EXPECT_EQ(CheckThreadProc(&context), 0u);
+    EXPECT_EQ(context.checkResult, S_OK);
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, kUninstallKey, installation.c_str(), L"-"), c.stored) << c.address;
+    EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, kUninstallKey, L"", L"-"), c.stored) << c.address;
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
 }
 
 TEST_F(UpdateDialogTest, TheDownloadStartsOnlyTheInstallerThePublisherSigned) {

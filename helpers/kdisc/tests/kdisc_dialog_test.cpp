@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The burn dialog on the headless host over the real engine (image mode, or the stdio drive
 // under the test setting): the controls each state enables, what the engine's reports put into
-// the window, the speed kept across media, the per-mille bars, Enter and Escape, the save
-// dialog cancelled and accepted (the image read by isoinfo), the focus leaving a disabled
-// control, and closing on the virtual clock.
+// the window, the speed kept across media, the per-mille bars, Enter and Escape, the erase
+// question and stopping an erase, the save dialog cancelled and accepted (the image read by
+// isoinfo), the focus leaving a disabled control, an engine whose worker cannot start, and
+// closing on the virtual clock.
 #include "helpers/kdisc/kdisc_dialog.h"
 
 #include <fcntl.h>
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -37,6 +40,7 @@
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_refusal.h"
 
 namespace {
 
@@ -64,6 +68,10 @@ class KdiscDialogTest : public testing::Test {
   // Opens the dialog on a data project of one file, burnt onto the stdio drive or into an
   // image, and waits until the engine is in the state.
   void Open(bool image, int state = kStateReady, bool video = false) {
+    Show(image, video);
+    ASSERT_TRUE(WaitFor([&] { return dialog_->State() == state; }));
+  }
+  void Show(bool image, bool video = false) {
     if (!image && !getenv(kre::kTestDriveSetting)) setenv(kre::kTestDriveSetting, (folder_ / "disc.iso").c_str(), 1);
     BurnVideoJob videoJob;
     videoJob.bSaveImage = image;
@@ -83,7 +91,6 @@ class KdiscDialogTest : public testing::Test {
     ASSERT_TRUE(dialog_->Create(D::kTemplate));
     hwnd_ = dialog_->m_hWnd;
     ShowWindow(hwnd_, SW_SHOW);
-    ASSERT_TRUE(WaitFor([&] { return dialog_->State() == state; }));
   }
 
   // Pumps the messages the engine's thread sends until the condition holds (at most 20 s).
@@ -121,6 +128,20 @@ class KdiscDialogTest : public testing::Test {
       if (IsWindowEnabled(GetDlgItem(hwnd_, id))) enabled.insert(id);
     }
     return enabled;
+  }
+  // The text of the box the dialog shows while `action` runs, answered with `answer`.
+  std::wstring AnswerBox(int answer, const std::function<void()>& action, std::wstring* caption = nullptr) {
+    std::wstring text;
+    null_host::WhenIdle([&] {
+      const HWND box = ActiveMessageBox();
+      text = ItemText(box, 0xFFFF);
+      wchar_t title[256] = {};
+      GetWindowTextW(box, title, 256);
+      if (caption) *caption = title;
+      Press(box, answer);
+    });
+    action();
+    return text;
   }
   LRESULT Item(int id, UINT message, WPARAM wParam = 0) const {
     return SendMessageW(GetDlgItem(hwnd_, id), message, wParam, 0);
@@ -315,6 +336,55 @@ TEST_F(KdiscDialogTest, EnterNeverClosesAndEscapeDuringABurnAsksFirst) {
   EXPECT_EQ(Text(kTextCloseButton), ItemText(hwnd_, D::kCloseButton));
   State(kStateReady);
   Close();
+}
+
+TEST_F(KdiscDialogTest, TheEraseQuestionGetsItsAnswerAndEscapeWhileErasingAsksFirst) {
+  Open(false);
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd_, title, 256);
+  // Before a written medium is erased the engine asks; the box stands over the dialog under its
+  // caption, and the engine gets the user's answer.
+  const SKREQuestion erase{BurnText(kTextEraseFirst), MB_YESNO | MB_ICONQUESTION};
+  for (const int answer : {IDYES, IDNO}) {
+    LRESULT answered = 0;
+    std::wstring caption;
+    EXPECT_EQ(Text(kTextEraseFirst), AnswerBox(answer, [&] { answered = Notify(kNotifyQuestion, &erase); }, &caption));
+    EXPECT_EQ(answer, answered);
+    EXPECT_EQ(title, caption);
+  }
+  // While the medium is erased, Escape asks whether to stop the erasing: no lets it go on,
+  // yes cancels the engine's work and the dialog waits for the engine's end of the burn.
+  State(kStateErasing);
+  const auto escape = [&] { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); };
+  EXPECT_EQ(Text(kTextStopErase), AnswerBox(IDNO, escape));
+  EXPECT_EQ(kStateErasing, dialog_->State());
+  EXPECT_EQ(Text(kTextStopErase), AnswerBox(IDYES, escape));
+  EXPECT_EQ(D::kCancelling, dialog_->State());
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+  EXPECT_EQ(Text(kTextCloseButton), ItemText(hwnd_, D::kCloseButton));
+  State(kStateReady);
+  Close();
+}
+
+// In a process of its own, where no thread can start: the engine's failure is in the log, every
+// control is disabled and Escape still closes the dialog.
+TEST_F(KdiscDialogTest, AnEngineWhoseWorkerCannotStartLeavesOnlyClosing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string expected = "failed=1 state=0 enabled=0 log=.*" + std::string(BurnText(kTextOperationFailed)) +
+                               ".*HRESULT: .* closed=1";
+  EXPECT_EXIT(
+      {
+        kelvo::test::RefuseNewThreads();
+        Show(false);
+        std::string log;
+        for (int i = 0; i < Item(D::kLog, LB_GETCOUNT); ++i) log += kp::WideToUtf8(LogLine(i).substr(11)) + "|";
+        std::fprintf(stderr, "failed=%d state=%d enabled=%zu log=%s", dialog_->StartFailed(), dialog_->State(),
+                     Enabled().size(), log.c_str());
+        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        std::fprintf(stderr, " closed=%d\n", !IsWindowVisible(hwnd_));
+        std::_Exit(0);  // no leak check: it would need a thread
+      },
+      testing::ExitedWithCode(0), expected);
 }
 
 TEST_F(KdiscDialogTest, TheSaveDialogChoosesTheImageAndCancellingStartsNothing) {

@@ -123,6 +123,10 @@ void WritePlaneBuffer(const PlaneBuffer& buffer, HIMAGE image, HIMAGE mask, int 
       continue;
     }
     const uint8_t* selected = ImageRow(mask, y) + r.left;
+    if (valueBytes == 1 && buffer.hi - buffer.lo == 2) {
+      SwapOuterSamples8UnderMask(from, row, selected + inside.first, static_cast<size_t>(inside.last - inside.first));
+      continue;
+    }
     // Runs of selected pixels are stored together; unselected ones keep their value.
     for (int x = inside.first; x < inside.last;) {
       if (!selected[x]) {

@@ -41,6 +41,26 @@ void SwapOuter(const uint8_t* from, uint8_t* to, size_t pixels) {
   }
 }
 
+void SwapOuter8UnderMaskTarget(const uint8_t* from, uint8_t* to, const uint8_t* mask, size_t pixels) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t lanes = hn::Lanes(d);
+  size_t i = 0;
+  for (; i + lanes <= pixels; i += lanes) {
+    const auto selected = hn::Ne(hn::LoadU(d, mask + i), hn::Zero(d));
+    if (hn::AllFalse(d, selected)) continue;
+    hn::Vec<decltype(d)> first, second, third, kept0, kept1, kept2;
+    hn::LoadInterleaved3(d, from + i * 3, first, second, third);
+    hn::LoadInterleaved3(d, to + i * 3, kept0, kept1, kept2);
+    hn::StoreInterleaved3(hn::IfThenElse(selected, third, kept0), hn::IfThenElse(selected, second, kept1),
+                          hn::IfThenElse(selected, first, kept2), d, to + i * 3);
+  }
+  for (; i < pixels; ++i) {
+    if (!mask[i]) continue;
+    const uint8_t pixel[3] = {from[i * 3 + 2], from[i * 3 + 1], from[i * 3]};
+    std::memcpy(to + i * 3, pixel, sizeof pixel);
+  }
+}
+
 void TakeSample8Target(const uint8_t* from, uint8_t* to, size_t pixels, int sample) {
   const hn::ScalableTag<uint8_t> d;
   const size_t lanes = hn::Lanes(d);
@@ -63,12 +83,17 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace kba_plane_swap {
 HWY_EXPORT(SwapOuter8Target);
+HWY_EXPORT(SwapOuter8UnderMaskTarget);
 HWY_EXPORT(SwapOuter16Target);
 HWY_EXPORT(TakeSample8Target);
 }  // namespace kba_plane_swap
 
 void SwapOuterSamples8(const uint8_t* from, uint8_t* to, size_t pixels) {
   HWY_DYNAMIC_DISPATCH(kba_plane_swap::SwapOuter8Target)(from, to, pixels);
+}
+
+void SwapOuterSamples8UnderMask(const uint8_t* from, uint8_t* to, const uint8_t* mask, size_t pixels) {
+  HWY_DYNAMIC_DISPATCH(kba_plane_swap::SwapOuter8UnderMaskTarget)(from, to, mask, pixels);
 }
 
 void SwapOuterSamples16(const uint8_t* from, uint8_t* to, size_t pixels) {

@@ -103,11 +103,12 @@ uint16_t Written(size_t at, int valueBytes) {
 
 // A buffer of every pixel of the picture and one column left of it, its samples changed,
 // written back under a mask that leaves one pixel out: that pixel keeps its samples, its
-// neighbours take the buffer's. Two planes, and all three over rows longer than a vector.
+// neighbours take the buffer's. Two planes, and all three over rows longer than a vector of
+// the widest unit.
 TEST(PlaneBuffer, WritingBackSkipsUnselectedPixelsAtTheirBufferPlace) {
   const struct {
     int lo, width;
-  } cases[] = {{1, 5}, {0, 40}};
+  } cases[] = {{1, 5}, {0, 40}, {0, 150}};
   for (const auto& c : cases) {
     for (const int valueBytes : {1, 2}) {
       SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(valueBytes));

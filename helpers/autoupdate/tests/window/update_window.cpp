@@ -7,7 +7,9 @@
 // end at once. Escape then closes it. The main program (under a window manager) starts the
 // updater at its start; after the download the updater asks it to close through its communication window, the program's question is
 // answered Yes through the X server (photographed into updater_closing.png), and the installer
-// runs once the program has gone.
+// runs once the program has gone. An automatic run that checks hidden comes to the front when a
+// forced start asks it (updater_called.png). News a check brings reach the running main
+// program, whose news menu lists them (klu_news.png) and marks them read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,7 +20,10 @@
 #include <thread>
 
 #include "helpers/autoupdate/tests/update_server.h"
+#include "klu/utils/message_centre.h"
 #include "klu/utils/reg_values.h"
+#include "platform/win/format.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -39,6 +44,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds patience) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return done();
+}
+
+std::wstring SkipMessages(int product) {
+  return ReadRegString(HKEY_CURRENT_USER, kp::FormatW(L"Software\\KELVO\\Autoupdater\\product.%04d", product),
+                       L"SkipMessages", L"-");
 }
 
 int WaitForExit(pid_t child, std::chrono::seconds patience) {
@@ -189,6 +199,70 @@ TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
   EXPECT_EQ(WaitForExit(klu, std::chrono::seconds(60)), 0) << "klu did not close";
   EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, std::chrono::seconds(30))) << "the installer did not run";
   EXPECT_TRUE(WaitFor([] { return UpdaterWindow().empty(); }, std::chrono::seconds(30)));
+  kelvo::test::StopProcess(manager);
+}
+
+TEST_F(UpdateWindow, AForcedStartBringsTheHiddenAutomaticRunToTheFront) {
+  // The check's reply trickles in, one byte every 0.2 s: the automatic run stays in its check.
+  WriteFileBytes(dir_ / "www" / "Default.aspx", "<autoupdate><patch build=\"5\"/>" + std::string(300, ' ') + "</autoupdate>");
+  WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"Server", kp::Utf8ToWide(base_ + "/slow").c_str());
+  fs::remove(dir_ / "www" / "last_query");
+  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  const pid_t automatic = kelvo::test::StartTiedProcess(Updater("auto"), kDesktop);
+  ASSERT_GT(automatic, 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(120)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(UpdaterWindow(), "") << "an automatic run checks unseen";
+  const std::vector<std::string> forced = Updater("forced");
+  EXPECT_EQ(RunProgram(forced[0], {forced.begin() + 1, forced.end()}, kDesktop).exit_code, 0);
+  ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(30))) << "the running updater stayed hidden";
+  const std::string window = UpdaterWindow();
+  // The window shown is the automatic run's, now the active one.
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"getwindowpid", window}).out, std::to_string(automatic) + "\n");
+  EXPECT_TRUE(WaitFor([&] { return RunProgram("/usr/bin/xdotool", {"getactivewindow"}).out == window + "\n"; },
+                      std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Photograph("updater_called.png");
+  // Escape stops the check; the automatic run then ends.
+  int ended = -1;
+  for (int attempt = 0; attempt < 3 && ended == -1; ++attempt) {
+    Key(window, "Escape");
+    ended = WaitForExit(automatic, std::chrono::seconds(20));
+  }
+  EXPECT_EQ(ended, 0);
+  kelvo::test::StopProcess(manager);
+}
+
+TEST_F(UpdateWindow, NewsACheckBringsReachTheRunningMainProgram) {
+  constexpr int kKluProduct = 1;
+  RegDeleteTreeW(HKEY_CURRENT_USER, kp::FormatW(L"Software\\KELVO\\Autoupdater\\product.%04d", kKluProduct).c_str());
+  WriteFileBytes(dir_ / "www" / "reply.xml",
+                 "<autoupdate><patch build=\"5\"/><messages>"
+                 "<item id=\"n7\" title=\"Autumn news\" url=\"https://e.org/7\"/></messages></autoupdate>");
+  fs::remove(dir_ / "www" / "last_query");
+  const fs::path stored = kp::WideToUtf8(StoredMessagesPath(kKluProduct));
+  fs::remove(stored);
+  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  // The program starts the updater at its start; the automatic run finds nothing newer, stores
+  // the news and tells the program through its communication window, unseen.
+  const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
+  ASSERT_TRUE(WaitFor([] { return !MainWindow().empty(); }, std::chrono::seconds(180))) << "klu did not show";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(stored); }, std::chrono::seconds(120))) << "no news were stored";
+  EXPECT_EQ(SkipMessages(kKluProduct), L";") << "the news are new";
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(UpdaterWindow(), "");
+  // The news button of the main bar opens the news menu; its "Mark all as read" marks what the
+  // program has loaded. The button is no window of its own: it is clicked where the default
+  // layout puts it on the maximised window of the 1280 x 1024 screen, left of Settings.
+  const std::string main = MainWindow();
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", main}).exit_code, 0);
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"mousemove", "1118", "72", "click", "1"}).exit_code, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Photograph("klu_news.png");
+  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "r"}).exit_code, 0);
+  EXPECT_TRUE(WaitFor([&] { return SkipMessages(kKluProduct) == L";n7;"; }, std::chrono::seconds(20)))
+      << kp::WideToUtf8(SkipMessages(kKluProduct));
+  kelvo::test::StopProcess(klu);
   kelvo::test::StopProcess(manager);
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The burner on a real desktop: kdisc starts on a data project written by the main
 // application's writer, finds the stdio drive of the test setting, is told to burn with its
-// mnemonic through the X server, is photographed into <build>/screenshots/kdisc_window.png
-// after the burn and closed with Escape. The disc file is read back by xorriso and isoinfo. A
+// mnemonic through the X server, is photographed while it writes (kdisc_burning.png: the
+// progress and buffer bars) and into <build>/screenshots/kdisc_window.png after the burn, and
+// closed with Escape. The disc file is read back by xorriso and isoinfo. A
 // project with nothing to burn gives the start-up error box instead, answered with Return.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -73,9 +74,11 @@ TEST(KdiscWindow, ADataProjectIsBurntOntoTheStdioDriveAndTheWindowCloses) {
   const fs::path folder = kelvo::test::MakeTempDir("kdisc-window");
   kelvo::test::WriteFileBytes(folder / "a.jpg", std::string(5000, 'a'));
   kelvo::test::WriteFileBytes(folder / "notes.txt", "Sea, sand.\n");
+  kelvo::test::WriteFileBytes(folder / "film.mov", std::string(size_t{160} << 20, 'f'));  // a burn that lasts
   BurnDataJob job;
   job.strVolumeLabel = L"HOLIDAY";
-  job.entries = {Entry(folder / "a.jpg", L"\\Trip\\a.jpg"), Entry(folder / "notes.txt", L"\\Trip\\Notes\\ \u00E9t\u00E9.txt")};
+  job.entries = {Entry(folder / "a.jpg", L"\\Trip\\a.jpg"), Entry(folder / "notes.txt", L"\\Trip\\Notes\\ \u00E9t\u00E9.txt"),
+                 Entry(folder / "film.mov", L"\\Trip\\film.mov")};
   const fs::path project = folder / "project.xml";
   ASSERT_TRUE(WriteBurnProjectFile(kp::Utf8ToWide(project.string()), BuildBurnProjectXml(&job, BurnVideoJob{})));
   const fs::path disc = folder / "disc.iso";
@@ -91,6 +94,10 @@ TEST(KdiscWindow, ADataProjectIsBurntOntoTheStdioDriveAndTheWindowCloses) {
   ASSERT_FALSE(window.empty()) << "the burn dialog did not map";
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window}).exit_code, 0);
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", "alt+b"}).exit_code, 0);
+  EXPECT_TRUE(WaitForText(log, "  Writing", std::chrono::seconds(60))) << kelvo::test::ReadFileBytes(log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(RunProgram("/usr/bin/import", {"-window", "root", (Screenshots() / "kdisc_burning.png").string()}).exit_code,
+            0);
   ASSERT_TRUE(WaitForText(log, "The burn is complete.", std::chrono::seconds(60))) << kelvo::test::ReadFileBytes(log);
   // The medium watch reports the written disc after the burn, and the burn can start again.
   ASSERT_TRUE(WaitForText(log, "Usable for this project: yes", std::chrono::seconds(10), 2));
