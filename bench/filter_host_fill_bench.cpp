@@ -3,8 +3,10 @@
 // photo: its three planes and one plane filled from the image at 8 and 16 bits a sample, the
 // output written back under a mask that selects every other band of 16 pixels, and the input
 // sampled at a rate of 2 (resampled to half size, then filled). Each is timed against a memcpy
-// of the buffer's bytes in the same run. Best of five; prints milliseconds and ours/memcpy. The
-// goal is at most twice memcpy's time (half its speed). Run from the optimised build:
+// of the image bytes it must read, in the same run: a single plane's fill still reads every
+// interleaved pixel, and the sampled fill the whole photo it resamples. Best of five; prints
+// milliseconds and ours/memcpy. The goal is at most twice memcpy's time (half its speed). Run
+// from the optimised build:
 // build-rel/bench/filter_host_fill_bench.
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,8 @@ HIMAGE BandedMask() {
   return mask;
 }
 
+size_t ImageBytes(HIMAGE image) { return static_cast<size_t>(KIMGetScanBytes(image)) * kHeight; }
+
 // Prints one figure: ours against a memcpy of `bytes` bytes.
 void Report(const char* what, double ours, size_t bytes) {
   std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
@@ -54,7 +58,7 @@ void Fill(const char* what, HIMAGE image, int lo, int hi, int valueBytes) {
   const double ours = BestOfMs(kRounds, [&] {
     if (!FillPlaneBuffer(buffer, image, whole, lo, hi, valueBytes, 0, 0)) std::abort();
   });
-  Report(what, ours, static_cast<size_t>(buffer.rowBytes) * kHeight);
+  Report(what, ours, ImageBytes(image));
 }
 
 void WriteUnderMask(HIMAGE image, HIMAGE mask) {
@@ -63,7 +67,7 @@ void WriteUnderMask(HIMAGE image, HIMAGE mask) {
   buffer.lo = 0, buffer.hi = 2;
   if (!FillPlaneBuffer(buffer, image, buffer.rect, 0, 2, 1, 0, 0)) std::abort();
   const double ours = BestOfMs(kRounds, [&] { WritePlaneBuffer(buffer, image, mask, 1); });
-  Report("write back, 3 planes under a banded mask", ours, static_cast<size_t>(buffer.rowBytes) * kHeight);
+  Report("write back, 3 planes under a banded mask", ours, ImageBytes(image));
 }
 
 void SampledFill(HIMAGE image) {
@@ -77,7 +81,7 @@ void SampledFill(HIMAGE image) {
       std::abort();
     }
   });
-  Report("sampled input at rate 2, 3 planes", ours, static_cast<size_t>(buffer.rowBytes) * height);
+  Report("sampled input at rate 2, 3 planes", ours, ImageBytes(image));
 }
 
 }  // namespace
