@@ -10,6 +10,7 @@
 
 #include "klu/utils/benchmark.h"
 #include "kmo/engine/image_conversion.h"
+#include "kmo/engine/slideshow_buffer.h"
 
 namespace {
 
@@ -207,4 +208,20 @@ HRESULT CFastImageSizer::Resize(const CSlideshowRect<double>& source, const RECT
   if (horizontal != nullptr) horizontal(&p);
   if (vertical != nullptr) vertical(&p);
   return S_OK;
+}
+
+HRESULT CFastImageSizer::Resize(const CSlideshowRect<double>& source, const RECT& destination, CSlideshowBuffer* frame,
+                                float alpha, CSlideshowBuffer* alpha_buffer, int even_rows, int all_rows) {
+  if (frame == nullptr) return E_INVALIDARG;
+  float* pixels = frame->GetFloatForWrite();
+  const float* alpha_pixels = nullptr;
+  if (alpha_buffer != nullptr) {
+    if (alpha_buffer->GetWidth() != frame->GetWidth() || alpha_buffer->GetHeight() != frame->GetHeight()) {
+      return E_INVALIDARG;
+    }
+    alpha_pixels = alpha_buffer->GetFloatForWrite();
+    if (alpha_pixels == nullptr) return E_OUTOFMEMORY;
+  }
+  return Resize(source, destination, SizerFrame{pixels, frame->GetWidth(), frame->GetHeight()}, alpha, alpha_pixels,
+                even_rows, all_rows);
 }

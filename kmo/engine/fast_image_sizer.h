@@ -9,15 +9,10 @@
 
 #include <cstdint>
 
+#include "kmo/engine/color_model.h"
 #include "kmo/engine/slideshow_rect.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
-
-// Colour models of float pictures: lanes 0 to 2 hold B, G, R or BT.601 studio-range Y, Cb, Cr.
-enum KmoColorModel : int {
-  CM_RGB = 0,
-  CM_YUV = 1,
-};
 
 constexpr int kSizerMaxTaps = 16;
 
@@ -69,6 +64,8 @@ struct SizerFrame {
   int height;
 };
 
+class CSlideshowBuffer;
+
 class CFastImageSizer {
  public:
   CFastImageSizer() = default;
@@ -92,6 +89,9 @@ class CFastImageSizer {
   // destination larger than the picture or outside the frame; E_UNEXPECTED on an empty sizer.
   HRESULT Resize(const CSlideshowRect<double>& source, const RECT& destination, const SizerFrame& frame, float alpha,
                  const float* alpha_pixels, int even_rows, int all_rows);
+  // The same into a frame buffer's float form, with an alpha buffer of its size or none.
+  HRESULT Resize(const CSlideshowRect<double>& source, const RECT& destination, CSlideshowBuffer* frame, float alpha,
+                 CSlideshowBuffer* alpha_buffer, int even_rows, int all_rows);
 
   // The kernels of one pass and their labels, "CFastImageSizer::_Sizer_Y3_IMAGEALPHA_SSE":
   // taps 1 to 16.
