@@ -155,24 +155,31 @@ void CKmoStatedObject::ThreadProc(CKmoStatedObject* object) {
   object->Release();
 }
 
+// The owner may have paused or resumed the object before its thread got here: the run goes on
+// in that state. A start overtaken by a stop ends the run at once, stopped, so that its end is
+// signalled like any other.
 HRESULT CKmoStatedObject::BeginRun() {
-  int next = ST_IDLE;
-  {
-    CKmoMutexLock lock(m_hStateLock);
-    if (m_nState == ST_STARTING_PAUSED) next = ST_PAUSED;
-    if (m_nState == ST_STARTING) next = ST_RUNNING;
+  for (;;) {
+    const int state = GetState();
+    if (state == ST_PAUSED || state == ST_RUNNING) return S_OK;
+    if (state == ST_STARTING_PAUSED && SetState(ST_PAUSED) == S_OK) return S_OK;
+    if (state == ST_STARTING && SetState(ST_RUNNING) == S_OK) return S_OK;
+    if (state != ST_STARTING_PAUSED && state != ST_STARTING) break;
   }
-  if (next == ST_IDLE) {
-    Stop();
-    return E_ABORT;
-  }
-  return SetState(next);
+  if (Stop() == S_OK) EndRun();
+  return E_ABORT;
 }
 
+// Only a running object finishes: one paused as its work ended waits at the pause point until
+// it is resumed or stopped, instead of staying paused with its end never signalled.
 HRESULT CKmoStatedObject::EndRun() {
-  const bool stopped = IsSet(m_hStopRequest);
-  SetState(stopped ? ST_STOPPED : ST_FINISHED);
-  return stopped ? E_ABORT : S_OK;
+  for (;;) {
+    if (IsSet(m_hStopRequest)) {
+      SetState(ST_STOPPED);
+      return E_ABORT;
+    }
+    if (CheckRunning() == S_OK && SetState(ST_FINISHED) == S_OK) return S_OK;
+  }
 }
 
 HRESULT CKmoStatedObject::CheckRunning() {

@@ -77,8 +77,8 @@ class CKmoStatedObject : public CKmoObject {
   UINT_PTR m_nNotifyUserData = 0;
 
  protected:
-  // First step of a run: a start becomes paused or running; a start that was overtaken
-  // stops the object and gives E_ABORT.
+  // First step of a run: a start becomes paused or running; a start that a stop overtook
+  // ends the run stopped and gives E_ABORT.
   HRESULT BeginRun();
   // Last step of a run: stopped after a stop request (E_ABORT), else finished (S_OK).
   HRESULT EndRun();

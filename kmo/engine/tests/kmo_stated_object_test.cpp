@@ -83,6 +83,22 @@ class CountingWorker : public CKmoStatedObject {
   std::atomic<int> done_{0};
 };
 
+// A worker that ends its work when the test lets it.
+class GatedWorker : public CKmoStatedObject {
+ public:
+  GatedWorker() : gate_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~GatedWorker() override { CloseHandle(gate_); }
+  HRESULT Run() override {
+    if (FAILED(BeginRun())) return E_ABORT;
+    WaitForSingleObject(gate_, INFINITE);
+    return EndRun();
+  }
+  void Open() { SetEvent(gate_); }
+
+ private:
+  HANDLE gate_;
+};
+
 TEST(KmoStatedObject, StateTableAllowsOnlyItsChanges) {
   // allowed[to] lists the states each state may be entered from.
   const std::vector<std::vector<int>> allowed = {{5, 7}, {0}, {0}, {1, 4}, {2, 3}, {4}, {1, 2, 3, 4}, {6}};
@@ -195,6 +211,48 @@ TEST(KmoStatedObject, PausedWorkerWaitsAndStopsWhenAsked) {
   ASSERT_EQ(worker->SetState(ST_IDLE), S_OK);
   EXPECT_FALSE(worker->WaitFinished(0));
   worker->Release();
+}
+
+TEST(KmoStatedObject, WorkPausedAtItsEndFinishesWhenResumed) {
+  auto* worker = new GatedWorker;
+  ASSERT_EQ(worker->Start(FALSE), S_OK);
+  ASSERT_TRUE(worker->WaitStarted(5000));
+  while (worker->GetState() != ST_RUNNING) Sleep(1);
+  ASSERT_EQ(worker->SetState(ST_PAUSED), S_OK);
+  worker->Open();
+  EXPECT_FALSE(worker->WaitFinished(100)) << "a paused object does not finish";
+  EXPECT_EQ(worker->GetState(), ST_PAUSED);
+  ASSERT_EQ(worker->SetState(ST_RUNNING), S_OK);
+  ASSERT_TRUE(worker->WaitFinished(5000));
+  EXPECT_EQ(worker->GetState(), ST_FINISHED);
+  worker->Release();
+
+  auto* stopped = new GatedWorker;
+  ASSERT_EQ(stopped->Start(FALSE), S_OK);
+  while (stopped->GetState() != ST_RUNNING) Sleep(1);
+  ASSERT_EQ(stopped->SetState(ST_PAUSED), S_OK);
+  stopped->Open();
+  ASSERT_EQ(stopped->Stop(), S_OK);
+  ASSERT_TRUE(stopped->WaitFinished(5000));
+  EXPECT_EQ(stopped->GetState(), ST_STOPPED);
+  stopped->Release();
+}
+
+// Start, pause, resume and stop from this thread while the worker runs its steps: every run
+// ends stopped or finished, with its end signalled.
+TEST(KmoStatedObject, OwnerAndWorkerRaceToAConsistentEnd) {
+  for (int round = 0; round < 40; ++round) {
+    auto* worker = new CountingWorker(round % 7);
+    ASSERT_EQ(worker->Start(round % 2 == 0), S_OK);
+    worker->SetState(ST_RUNNING);
+    if (round % 3 == 0) worker->SetState(ST_PAUSED);
+    worker->SetState(ST_RUNNING);
+    if (round % 4 != 1) worker->Stop();
+    ASSERT_TRUE(worker->WaitFinished(5000)) << round;
+    const int state = worker->GetState();
+    EXPECT_TRUE(state == ST_STOPPED || state == ST_FINISHED) << round << ": " << state;
+    worker->Release();
+  }
 }
 
 TEST(KmoStatedObject, ReleasedRightAfterTheStartTheWorkerStillRuns) {
