@@ -64,7 +64,7 @@ void SKmoProject::ResetToDefaults() {
   bSubtitlesInVideo = 0;
   dTextScale = 1.0;
   bMenuShadow = 1;
-  shadow = SKmoMenuShadow();
+  shadow = SKmoShadowParams();
   const std::wstring menuEntryPicture = slideshows[kKmoMenuSlot].cMenuImageFileName;
   for (int slot = 0; slot <= kKmoMenuSlot; ++slot) slideshows[slot] = DefaultSlideshow(slot);
   slideshows[kKmoMenuSlot].cMenuImageFileName = menuEntryPicture;

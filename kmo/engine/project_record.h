@@ -83,14 +83,6 @@ struct SKmoSlideshow {
   std::array<std::wstring, kKmoWorkPaths> workPaths;
 };
 
-struct SKmoMenuShadow {
-  COLORREF clColor = 0;
-  double dAlpha = 0.5;
-  int iOffset = 10;
-  double dAngle = 135.0;
-  int iBlur = 20;
-};
-
 struct SKmoProject {
   SKmoProject();
   SKmoProject(const SKmoProject&) = delete;
@@ -110,7 +102,7 @@ struct SKmoProject {
   BOOL bSubtitlesInVideo = 0;
   double dTextScale = 1.0;
   BOOL bMenuShadow = 1;
-  SKmoMenuShadow shadow;
+  SKmoShadowParams shadow;
   std::array<SKmoSlideshow, kKmoSlideshowSlots + 1> slideshows;
   int iSlideshowCount = 1;
   int iCurrentSlideshow = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text settings of the slideshow project: the font, alignment, colours and outline of menu
-// titles, menu labels, picture titles and subtitles.
+// titles, menu labels, picture titles and subtitles, and the drop shadow of the menu's pictures.
 #pragma once
 
 #include <string>
@@ -34,3 +34,12 @@ inline SKmoTextParams KmoTahoma(int size, int align) {
   params.dwAlign = align;
   return params;
 }
+
+// The drop shadow of the disc menu's pictures.
+struct SKmoShadowParams {
+  COLORREF clColor = 0;
+  double dAlpha = 0.5;  // 1 draws no shadow, 0 the full colour
+  int iOffset = 10;     // pixels
+  double dAngle = 135.0;
+  int iBlur = 20;  // pixels
+};
