@@ -5,13 +5,16 @@
 #include <kba/kim_depth.h>
 #include <kba/kim_fills.h>
 #include <kba/kim_ipl_filters.h>
+#include <kba/folder_items.h>
 #include <kba/kim_sharpen.h>
+#include <kba/text_templates.h>
 #include <kba/image_scaling.h>
 #include <kba/transparent_blits.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <memory>
 #include <string>
 
 #include "platform/gdi/bitmap_dc.h"
@@ -20,6 +23,10 @@
 namespace {
 
 constexpr int kMaxFaceLength = 31;
+constexpr size_t kCaptionCapacity = 16384;
+constexpr COLORREF kSubtitleKey = RGB(255, 0, 255);
+constexpr COLORREF kSubtitleReplacement = RGB(254, 0, 254);
+constexpr int kSubtitleWidth = 720;
 
 struct ImageOwner {
   HIMAGE image;
@@ -159,4 +166,92 @@ int FillChessboardRect(HIMAGE target, const RECT* rect) {
   KIMFillImageByChessBoard(board.image, 8, 8, 0, 0, RGB(64, 0, 0), RGB(0, 0, 64));
   IPLBlt(board.image, target, area.left, area.top);
   return 1;
+}
+
+void DrawCaptionPair(HIMAGE image, const wchar_t* info_path, const wchar_t* title, const wchar_t* subtitle,
+                     const SKmoTextParams& title_params, const SKmoTextParams& subtitle_params, double border,
+                     BOOL burned_in, COLORREF key, COLORREF replacement, double scale) {
+  IKdaItem* item = info_path != nullptr ? KdaCreateShellItem(nullptr, info_path, 5) : nullptr;
+  if (item == nullptr) return;
+  auto title_text = std::make_unique<wchar_t[]>(kCaptionCapacity);
+  auto subtitle_text = std::make_unique<wchar_t[]>(kCaptionCapacity);
+  const wchar_t* sources[] = {title != nullptr ? title : L"", subtitle != nullptr ? subtitle : L""};
+  wchar_t* outputs[] = {title_text.get(), subtitle_text.get()};
+  const size_t capacities[] = {kCaptionCapacity, kCaptionCapacity};
+  Kda::ReplaceExifInStringsW(item, 2, sources, outputs, capacities, 0, nullptr, 0, 1, nullptr);
+  item->Release();
+
+  const int width = KIMWidth(image), height = KIMHeight(image);
+  const int mx = static_cast<int>(width * border), my = static_cast<int>(height * border);
+  const RECT margin{mx, my, width - mx, height - my};
+  DrawOutlinedText(image, &margin, title_text.get(), title_params, burned_in, !burned_in, key, replacement, scale);
+  DrawOutlinedText(image, &margin, subtitle_text.get(), subtitle_params, burned_in, !burned_in, key, replacement,
+                   scale);
+}
+
+HIMAGE RenderSubtitlePicture(int frame_width, int frame_height, double border, const wchar_t* info_path,
+                             const wchar_t* title, const wchar_t* subtitle, const SKmoTextParams& title_params,
+                             const SKmoTextParams& subtitle_params, double scale) {
+  ImageOwner picture{KIMCreateImageFast(frame_width, frame_height, 24, 0, nullptr)};
+  if (picture.image == 0) return 0;
+  KIMFillImageByRGBColor(picture.image, kSubtitleKey);
+  DrawCaptionPair(picture.image, info_path, title, subtitle, title_params, subtitle_params, border, FALSE,
+                  kSubtitleKey, kSubtitleReplacement, scale);
+  if (frame_width == kSubtitleWidth) return std::exchange(picture.image, 0);
+  ImageOwner narrow{KIMCreateImageFast(kSubtitleWidth, frame_height, 24, 0, nullptr)};
+  if (narrow.image == 0) return 0;
+  uint32_t width = kSubtitleWidth, height = frame_height;
+  // Nearest neighbour keeps the picture to its few colours.
+  if (!KimConvertResize(picture.image, narrow.image, width, height, 4, 0, 0, 0)) return 0;
+  return std::exchange(narrow.image, 0);
+}
+
+void DrawImageCaptions(HIMAGE image, const SImageCaptions& captions, double scale) {
+  DrawCaptionPair(image, captions.cInfoFileName.c_str(), captions.cTitle.c_str(), captions.cSubtitle.c_str(),
+                  captions.titleParams, captions.subtitleParams, captions.dBorder, TRUE, 0, 0, scale);
+}
+
+namespace {
+
+// A picture of the size filled with the colour, holding the picture centred; the picture is
+// released. 0 when it cannot be made (the picture released all the same).
+HIMAGE CentredOn(HIMAGE picture, int width, int height, COLORREF background) {
+  ImageOwner owned{picture};
+  const HIMAGE canvas = KIMCreateImageFast(width, height, 24, 0, nullptr);
+  if (canvas == 0) return 0;
+  KIMFillImageByRGBColor(canvas, background);
+  IPLBlt(picture, canvas, (width - KIMWidth(picture)) / 2, (height - KIMHeight(picture)) / 2);
+  return canvas;
+}
+
+}  // namespace
+
+HIMAGE FitImageToFrame(HIMAGE image, int frame_width, int frame_height, double scale, int fit_code, int quality,
+                       COLORREF background) {
+  if (image == 0) return 0;
+  HIMAGE picture = image;
+  if (KIMbpp(picture) != 24) {
+    picture = KimMakeTrueColor(image, -1);
+    KIMDeleteImage(image);
+    if (picture == 0) return 0;
+  }
+  const int sw = static_cast<int>(frame_width * scale), sh = static_cast<int>(frame_height * scale);
+  uint32_t fitted_width = sw, fitted_height = sh;
+  if (!KimConvertResize(picture, 0, fitted_width, fitted_height, fit_code, quality, 0, 0)) {
+    KIMDeleteImage(picture);
+    return 0;
+  }
+  if (KIMWidth(picture) != static_cast<int>(fitted_width) || KIMHeight(picture) != static_cast<int>(fitted_height)) {
+    const int original_width = KIMWidth(picture);
+    const HIMAGE fitted = FittedPicture(picture, sw, sh, fit_code, quality);
+    KIMDeleteImage(picture);
+    if (fitted == 0) return 0;
+    picture = fitted;
+    if (quality == 3) SharpenShrunk(picture, original_width);
+  }
+  if (KIMWidth(picture) < sw || KIMHeight(picture) < sh) picture = CentredOn(picture, sw, sh, background);
+  if (picture != 0 && (KIMWidth(picture) < frame_width || KIMHeight(picture) != frame_height)) {
+    picture = CentredOn(picture, frame_width, frame_height, background);
+  }
+  return picture;
 }

@@ -8,6 +8,7 @@
 #include <kba/kim.h>
 
 #include "kmo/engine/text_params.h"
+#include "kmo/engine/timed_config.h"
 #include "platform/win/types.h"
 
 // Draws the word-broken text inside the rectangle (the whole image when none) made smaller by
@@ -28,3 +29,24 @@ int DrawPictureInRect(HIMAGE target, const RECT* rect, HIMAGE picture, int fit_c
 // The empty-picture placeholder, dark red and dark blue cells of 8 pixels: 1, or 0 when its
 // picture cannot be made.
 int FillChessboardRect(HIMAGE target, const RECT* rect);
+
+// Fills the information placeholders of title and subtitle from the information file and
+// draws both inside the image's margin (border as a share of each side), each placed by its
+// own alignment: anti-aliased when burned in, else without anti-aliasing and with the key
+// colour replaced. A file that cannot be opened draws nothing.
+void DrawCaptionPair(HIMAGE image, const wchar_t* info_path, const wchar_t* title, const wchar_t* subtitle,
+                     const SKmoTextParams& title_params, const SKmoTextParams& subtitle_params, double border,
+                     BOOL burned_in, COLORREF key, COLORREF replacement, double scale);
+// A new DVD subtitle picture, 720 pixels wide and of the frame's height, holding both texts on
+// the magenta key; 0 when it cannot be made. The caller owns it.
+HIMAGE RenderSubtitlePicture(int frame_width, int frame_height, double border, const wchar_t* info_path,
+                             const wchar_t* title, const wchar_t* subtitle, const SKmoTextParams& title_params,
+                             const SKmoTextParams& subtitle_params, double scale);
+// The burned-in title and subtitle of a slideshow frame.
+void DrawImageCaptions(HIMAGE image, const SImageCaptions& captions, double scale);
+// Takes the image and answers a 24-bit picture of the frame's size: the image fitted into the
+// scaled frame by the fit code and quality, sharpened when shrunk with quality 3, centred on
+// the background colour; 0 when a working picture cannot be made. Every picture not answered,
+// the image given included, is released.
+HIMAGE FitImageToFrame(HIMAGE image, int frame_width, int frame_height, double scale, int fit_code, int quality,
+                       COLORREF background);
