@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <kba/cache_manager.h>
+#include <kba/file_previews.h>
 #include <kba/kim_formats.h>
+#include <kba/media_context.h>
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/win/file_ops.h"
@@ -49,6 +52,37 @@ SKmoSlideshow DefaultSlideshow(int slot) {
 }  // namespace
 
 SKmoProject::SKmoProject() { ResetToDefaults(); }
+
+SKmoProject::~SKmoProject() { ClosePreviewContext(); }
+
+void SKmoProject::ClosePreviewContext() {
+  if (previewContext != nullptr) KdaContextClose(previewContext);
+  previewContext = nullptr;
+  iPreviewWidth = iPreviewHeight = 0;
+}
+
+// Previews are cached as JPEG of quality 75 in a cache of 1,024 entries.
+bool SKmoProject::OpenPreviewContext(const std::wstring& cachePath, int width, int height) {
+  if (previewContext != nullptr && (iPreviewWidth != width || iPreviewHeight != height)) ClosePreviewContext();
+  if (previewContext != nullptr) return true;
+  previewContext = KdaContextCreate_V6W(0, 0);
+  if (previewContext == nullptr) return true;
+  iPreviewWidth = width;
+  iPreviewHeight = height;
+  KdaContextSetThumbnailSizes(previewContext, width, height);
+  IKluCacheManager* manager = nullptr;
+  if (SUCCEEDED(KdaContextGetCacheManager(previewContext, &manager)) && manager != nullptr) {
+    manager->Open(cachePath.c_str(), FALSE, 1024);
+    manager->SetThumbnailFormat(90, 75);
+    manager->Release();
+  }
+  return true;
+}
+
+HIMAGE SKmoProject::GetPreview(const std::wstring& path) {
+  OpenPreviewContext(cCacheFolder, iFrameWidth, iFrameHeight);
+  return previewContext != nullptr ? KdaGetFilePreviewW(previewContext, path.c_str()) : 0;
+}
 
 void SKmoProject::ResetToDefaults() {
   bComparisonMode = 0;

@@ -9,6 +9,8 @@
 #include <list>
 #include <string>
 
+#include <kba/kim.h>
+
 #include "kmo/engine/text_params.h"
 #include "platform/win/types.h"
 
@@ -85,12 +87,15 @@ struct SKmoSlideshow {
 
 struct SKmoProject {
   SKmoProject();
+  ~SKmoProject();
   SKmoProject(const SKmoProject&) = delete;
   SKmoProject& operator=(const SKmoProject&) = delete;
 
   BOOL bComparisonMode = 0;
   tagKdaContext* appContext = nullptr;
-  std::wstring cCacheFolder;
+  std::wstring cCacheFolder;  // the preview cache file
+  tagKdaContext* previewContext = nullptr;
+  int iPreviewWidth = 0, iPreviewHeight = 0;
   int eNorm = 3;
   int eAspect = 2;
   BOOL bInterlaced = 0;
@@ -128,6 +133,14 @@ struct SKmoProject {
   SKmoImageFile& AddImageFile(int slideshow, const std::wstring& path, int frameWidth, int frameHeight);
   SKmoSoundFile& AddSoundFile(int slideshow, const std::wstring& path);
   std::wstring MakeRelativePath(const std::wstring& path) const;
+
+  // The calling thread's media context for previews of that size over the cache file, opened
+  // again when the size changes. True.
+  bool OpenPreviewContext(const std::wstring& cachePath, int width, int height);
+  // The cached preview of a picture at the frame size, made and cached when missing; 0 when it
+  // cannot be made. The caller owns it.
+  HIMAGE GetPreview(const std::wstring& path);
+  void ClosePreviewContext();
 };
 
 // Reads the picture's last-write time; when it differs from the stored one and the picture's
