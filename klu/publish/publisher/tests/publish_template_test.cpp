@@ -12,8 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/win/module.h"
+#include "klu/publish/publisher/tests/application_texts.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -24,18 +23,11 @@ namespace fs = std::filesystem;
 class PublishTemplates : public testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryW(L"KLURes.res");
-    ASSERT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
     // The description cache lies in the user's application data: a home of the test's own.
     home_ = kelvo::test::MakeTempDir("publish_home");
     setenv("XDG_DATA_HOME", home_.c_str(), 1);
     folder_ = kelvo::test::MakeTempDir("publish_templates") / "Publish";
     fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
   }
 
   static std::string Details(const std::string& name, const std::string& categories, const std::string& type) {
@@ -63,7 +55,7 @@ class PublishTemplates : public testing::Test {
     return names;
   }
 
-  HMODULE module_ = nullptr;
+  ApplicationTexts texts_;
   fs::path home_;
   fs::path folder_;
 };

@@ -12,8 +12,7 @@
 #include "kba/code_pages.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/win/module.h"
+#include "klu/publish/publisher/tests/application_texts.h"
 
 namespace {
 
@@ -26,17 +25,12 @@ class PublisherSettingsTest : public testing::Test {
     KbaInit();
     KbaSetRegRoot("Software\\KelvoPublisherSettingsTest");
     KbaDeleteRegKeyW(nullptr, nullptr);
-    module_ = LoadLibraryW(L"KLURes.res");
-    ASSERT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
   }
   void TearDown() override {
     KbaDeleteRegKeyW(nullptr, nullptr);
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
     KbaDone();
   }
-  HMODULE module_ = nullptr;
+  ApplicationTexts texts_;
 };
 
 TEST_F(PublisherSettingsTest, ImageTextDefaults) {
