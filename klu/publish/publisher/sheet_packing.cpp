@@ -52,10 +52,10 @@ Fit FitOf(const SizeEntry& size, const RECT& r, LONG spacing) {
 }
 
 // The sizes with their counts merged where equal and ordered by area, largest first; entries
-// without copies stay where they are.
+// without copies (a negative count asks for none) stay where they are.
 std::vector<SizeEntry> PrepareSizes(int count, const SIZE* sizes, const int32_t* counts) {
   std::vector<SizeEntry> entries;
-  for (int i = 0; i < count; ++i) entries.push_back({sizes[i].cx, sizes[i].cy, counts[i]});
+  for (int i = 0; i < count; ++i) entries.push_back({sizes[i].cx, sizes[i].cy, std::max(counts[i], 0)});
   for (size_t i = 0; i + 1 < entries.size(); ++i) {
     for (size_t j = i + 1; j < entries.size(); ++j) {
       SizeEntry& a = entries[i];

@@ -44,7 +44,8 @@ PackingClock CountingClock() {
 }
 
 Packed Pack(const Instance& in, const PackingClock& clock = CountingClock()) {
-  const int total = std::accumulate(in.counts.begin(), in.counts.end(), 0);
+  const int total = std::accumulate(in.counts.begin(), in.counts.end(), 0,
+                                    [](int sum, int32_t count) { return sum + std::max(count, 0); });
   std::vector<RECT> rects(static_cast<size_t>(total), RECT{-1, -1, -1, -1});
   std::vector<int32_t> sheets(static_cast<size_t>(total), -1);
   Packed packed{};
@@ -74,7 +75,7 @@ void ExpectSoundLayout(const Instance& in, const Packed& packed) {
   ASSERT_GT(packed.result, 0);
   EXPECT_EQ(packed.result, packed.sheets);
   std::map<std::pair<LONG, LONG>, int> wanted;
-  for (size_t i = 0; i < in.sizes.size(); ++i) wanted[Extents(in.sizes[i].cx, in.sizes[i].cy)] += in.counts[i];
+  for (size_t i = 0; i < in.sizes.size(); ++i) wanted[Extents(in.sizes[i].cx, in.sizes[i].cy)] += std::max(in.counts[i], 0);
   std::map<std::pair<LONG, LONG>, int> placed;
   for (size_t i = 0; i < packed.placements.size(); ++i) {
     const PhotoPlacement& p = packed.placements[i];
@@ -262,6 +263,7 @@ TEST(SheetPackingTest, FixedCases) {
       {"a size too large with its spacing", {{{100, 150}}, {1}, 1, {0, 0, 100, 150}}, 0},
       {"a too large size without copies still refuses", {{{10, 10}, {200, 200}}, {4, 0}, 0, {0, 0, 100, 150}}, 0},
       {"no copies wanted", {{{10, 10}, {20, 20}}, {0, 0}, 0, {0, 0, 100, 150}}, 0},
+      {"a negative count asks for none", {{{10, 10}, {10, 10}}, {-3, 2}, 0, {0, 0, 100, 150}}, 1},
       {"a photo without area", {{{0, 10}}, {1}, 0, {0, 0, 100, 150}}, 0},
       {"negative spacing", {{{10, 10}}, {1}, -1, {0, 0, 100, 150}}, 0},
       {"four 10 x 15 to a 20 x 30 sheet", {{{100000, 150000}}, {9}, 0, {0, 0, 200000, 300000}}, 3},
