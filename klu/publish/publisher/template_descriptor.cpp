@@ -274,7 +274,8 @@ int ReadTemplateDescriptor(const std::wstring& text, TemplateInspection& target)
 }
 
 void ReadCalendarPreset(CEDOMW& dom, TemplateInspection& target) {
-  const std::wstring name = dom.GetAttrib(L"name");
+  // The name is handed on as a C string: what follows a zero character is not part of it.
+  const std::wstring name = dom.GetAttrib(L"name").c_str();
   const bool calendar = target.kind == kTemplateMonthCalendar || target.kind == kTemplateWeekCalendar;
   if (name.empty() || !target.seen || !calendar) return;
   PublishCalendarSettings s{};

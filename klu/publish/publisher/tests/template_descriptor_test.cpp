@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ TEST_F(TemplateDescriptorTest, ReadsTheKindAndThePresetsOfADescriptor) {
   const std::wstring v1 = L"version=\"1\" minversion=\"11\"";
   const std::wstring month = L"<type main=\"calendar\" sub=\"month\"/>";
   const std::wstring preset = L"<preset name=\"A\"><day/></preset>";
+  static constexpr wchar_t kZeroNames[] = L"<preset name=\"B\0x\"><day/></preset><preset name=\"\0C\"><day/></preset>";
   const struct {
     const char* name;
     std::wstring text;
@@ -166,6 +168,9 @@ TEST_F(TemplateDescriptorTest, ReadsTheKindAndThePresetsOfADescriptor) {
                   L"<preset name=\"A\"><day/></preset><preset name=\"B\"><month type=\"string\"/></preset>"
                   L"<preset name=\"\"><day/></preset><preset name=\"C\"><day/></preset>"),
        1, kTemplateMonthCalendar, {L"A", L"C"}},
+      {"a name is cut at a zero character",
+       Descriptor(v1, month, std::wstring(kZeroNames, std::size(kZeroNames) - 1)),
+       1, kTemplateMonthCalendar, {L"B"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
