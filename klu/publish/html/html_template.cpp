@@ -235,7 +235,7 @@ std::wstring CHtmlTemplate::Extract(const std::wstring& folder) {
 }
 
 BOOL CHtmlTemplate::HasCategory(const std::wstring& text) const {
-  if (text == LoadText(kAllTemplatesText)) return TRUE;
+  if (text == AllTemplatesText()) return TRUE;
   return std::find(m_categories.begin(), m_categories.end(), text) != m_categories.end() ? TRUE : FALSE;
 }
 
@@ -252,27 +252,39 @@ void MergeCategories(const CHtmlTemplate& source, std::list<std::wstring>& targe
   }
 }
 
-void CHtmlTemplates::Scan(const std::wstring& pattern) {
+std::vector<std::wstring> FindTemplateEntries(const std::wstring& pattern) {
   const size_t slash = pattern.rfind(L'/');
   const std::wstring folder = slash == std::wstring::npos ? L"." : pattern.substr(0, slash);
   const std::string mask = Native(pattern.substr(slash + 1));
+  std::vector<std::wstring> entries;
   if (DIR* listing = opendir(Native(folder).c_str())) {
     while (const dirent* entry = readdir(listing)) {
       const std::string name = entry->d_name;
       if (name == "." || name == ".." || fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-      auto descriptor = std::make_unique<CHtmlTemplate>(folder + L"/" + kp::Utf8ToWide(name), 1);
-      MergeCategories(*descriptor, m_categories);
-      m_templates.push_back(std::move(descriptor));
+      entries.push_back(folder + L"/" + kp::Utf8ToWide(name));
     }
     closedir(listing);
   }
-  m_categories.push_back(LoadText(kAllTemplatesText));
+  return entries;
 }
 
-std::wstring CHtmlTemplates::InstalledPattern() {
+std::wstring AllTemplatesText() { return LoadText(kAllTemplatesText); }
+
+void CHtmlTemplates::Scan(const std::wstring& pattern) {
+  for (const std::wstring& entry : FindTemplateEntries(pattern)) {
+    auto descriptor = std::make_unique<CHtmlTemplate>(entry, 1);
+    MergeCategories(*descriptor, m_categories);
+    m_templates.push_back(std::move(descriptor));
+  }
+  m_categories.push_back(AllTemplatesText());
+}
+
+std::wstring InstalledTemplatePattern(const wchar_t* pattern) {
   wchar_t program[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring folder = program;
   folder = folder.substr(0, folder.rfind(L'/'));
-  return folder.substr(0, folder.rfind(L'/')) + L"/HTMLPublish/*.KHT";
+  return folder.substr(0, folder.rfind(L'/')) + L"/" + pattern;
 }
+
+std::wstring CHtmlTemplates::InstalledPattern() { return InstalledTemplatePattern(L"HTMLPublish/*.KHT"); }

@@ -75,6 +75,14 @@ class CHtmlTemplate {
 // first form seen of a name stays.
 void MergeCategories(const CHtmlTemplate& source, std::list<std::wstring>& target);
 
+// The paths of the entries (folders and archives) matching a catalogue pattern such as
+// ".../HTMLPublish/*.KHT" (the name part in any letter case), in the order the folder lists them.
+std::vector<std::wstring> FindTemplateEntries(const std::wstring& pattern);
+// A catalogue pattern ("HTMLPublish/*.KHT") in the folder beside the program's folder.
+std::wstring InstalledTemplatePattern(const wchar_t* pattern);
+// The category that every template has, which ends a catalogue's category list.
+std::wstring AllTemplatesText();
+
 class CHtmlTemplates {
  public:
   CHtmlTemplates() = default;
