@@ -24,6 +24,8 @@ constexpr UINT kUnchosenPattern = 4018;
 constexpr uint32_t kChooserViewMode = 3;
 constexpr uint32_t kChooserDrawState = 0x10010;
 constexpr uint32_t kZoomToRect = 13;
+// The grid control's own message: paint the grid over the view's picture.
+constexpr UINT kPaintGridMessage = WM_APP + 1;
 
 SIZE Measure(IOrvDocument* document, HDC printer, uint32_t what) {
   if (!document || !printer) return {0, 0};
@@ -94,9 +96,11 @@ BOOL CPrintPreview::Start(CWnd* dialog, UINT id, IOrvDocument* document, PosterS
 }
 
 void CPrintPreview::DrawItem(LPDRAWITEMSTRUCT draw) {
+  // The view hands its picture to the window by calls queued on this thread; the grid goes
+  // over it once they have run.
   if (view) {
-    view->Update(nullptr, nullptr);
     view->Synchronize();
+    ::PostMessageW(m_hWnd, kPaintGridMessage, 0, 0);
   }
   if (draw->itemAction & ODA_DRAWENTIRE) {
     const RECT r = draw->rcItem;
@@ -114,7 +118,7 @@ void CPrintPreview::DrawItem(LPDRAWITEMSTRUCT draw) {
     DeleteObject(light);
     DeleteObject(shadow);
   }
-  PaintGrid(draw->hDC);
+  if (!view) PaintGrid(draw->hDC);
 }
 
 void CPrintPreview::PaintGrid(HDC dc) {
@@ -149,12 +153,7 @@ void CPrintPreview::PaintCell(HDC dc, int column, int row, HBRUSH pattern) {
   r.right = r.left + cell.cx;
   r.bottom = r.top + cell.cy;
   const int saved = SaveDC(dc);
-  if (grid->Chosen(column, row)) {
-    if (view) {
-      view->Update(&r, nullptr);
-      view->Synchronize();
-    }
-  } else {
+  if (!grid->Chosen(column, row)) {
     SetROP2(dc, R2_MASKPEN);
     SelectObject(dc, GetStockObject(NULL_PEN));
     SelectObject(dc, pattern);
@@ -181,6 +180,12 @@ void CPrintPreview::Toggle(POINT at) {
 
 LRESULT CPrintPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case kPaintGridMessage: {
+      const HDC dc = ::GetDC(m_hWnd);
+      PaintGrid(dc);
+      ::ReleaseDC(m_hWnd, dc);
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       Toggle({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
