@@ -183,6 +183,50 @@ TEST_F(VectorPrintDialogTest, ThePosterPageFollowsThePrinterChosenOnTheGeneralPa
   EXPECT_EQ(Stored(kVectorPrintCorners), 1);
 }
 
+TEST_F(VectorPrintDialogTest, TheChooserEditsACopyAndTheGridIsChosenAfreshAtEachActivation) {
+  SetPageSize(400000, 400000);
+  CKCPrintDialog dialog(1, 1, document_);
+  // Each chooser run leaves out the first sheet, then ends with the command given.
+  const auto chooser = [](int command) {
+    null_host::WhenIdle([command] {
+      const HWND window = ::GetActiveWindow();
+      const HWND grid = ::GetDlgItem(window, 21821);
+      RECT client{};
+      ::GetClientRect(grid, &client);
+      // The 3 x 2 grid of the page lies centred; its first sheet holds the point a sixth of the way in.
+      const LPARAM at = MAKELPARAM(client.right / 2 - client.right / 6, client.bottom / 2 - client.bottom / 6);
+      ::SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    });
+  };
+  std::wstring afterCancel, afterOk, afterReturn;
+  ASSERT_EQ(IDOK, Run(dialog, [&] {
+              HWND poster = ShowPage(dialog, 2);
+              Click(poster, 21800);
+              chooser(IDCANCEL);
+              ::SendMessageW(poster, WM_COMMAND, MAKEWPARAM(21808, BN_CLICKED), 0);
+              afterCancel = Text(poster, 21807);
+              chooser(IDOK);
+              ::SendMessageW(poster, WM_COMMAND, MAKEWPARAM(21808, BN_CLICKED), 0);
+              afterOk = Text(poster, 21807);
+              ShowPage(dialog, 0);
+              poster = ShowPage(dialog, 2);
+              afterReturn = Text(poster, 21807);
+              chooser(IDOK);
+              ::SendMessageW(poster, WM_COMMAND, MAKEWPARAM(21808, BN_CLICKED), 0);
+            }));
+  EXPECT_EQ(afterCancel, L"6") << "Cancel leaves the page's grid as it was";
+  EXPECT_EQ(afterOk, L"5") << "OK takes the chooser's grid";
+  EXPECT_EQ(afterReturn, L"6") << "coming back to the page chooses every sheet again";
+  const VectorPrintSettings& settings = dialog.GetVectorPrintSettings();
+  EXPECT_FALSE(settings.allSheets);
+  ASSERT_EQ(settings.sheetCount, 5);
+  EXPECT_EQ(settings.sheetColumns[0], 2) << "the first sheet left out";
+  EXPECT_EQ(settings.sheetRows[0], 1);
+  VectorPrintSettings owned = settings;
+  FreePosterSheetLists(owned);
+}
+
 TEST_F(VectorPrintDialogTest, TheMarksPageKeepsTheDocumentsOtherFlagBits) {
   IOrvVirtualLayers* layers = nullptr;
   ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
