@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vector print record: stored choices held to their ranges at opening, the poster's chosen
 // sheets as lists, and a poster of a real page document printed from the record through a
-// private print server, read back with pdfinfo and pdftotext.
+// private print server, read back with pdfinfo and pdftoppm against our own raster of each tile.
 #include "klu/publish/print/vector_print_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ class VectorPosterPrint : public VectorDocumentTest {
     server_.reset();
     VectorDocumentTest::TearDown();
   }
+  std::vector<uint8_t> TileRaster(const RECT& area, int width, int height) const;
+
   std::unique_ptr<kelvo::test::PrintServer> server_;
   HDC dc_ = nullptr;
 };
@@ -123,6 +126,25 @@ bool AnyDark(const kelvo::test::GreyPage& page, RECT box) {
     for (LONG x = box.left; x < box.right; ++x)
       if (Grey(page, x, y) < 128) return true;
   return false;
+}
+
+// Our own grey raster of an area of page 1, drawn by the page engine into a bitmap.
+std::vector<uint8_t> VectorPosterPrint::TileRaster(const RECT& area, int width, int height) const {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
+  const RECT device{0, 0, width, height};
+  const uint32_t options[4] = {0, 1, 4, 0};
+  const tagCOLORDATALITE* paper = nullptr;
+  if (FAILED(document_->RenderPageToBitmap(pixels.data(), &header, &device, 1, &area, nullptr, nullptr, options, 0, 0,
+                                           paper, 0, nullptr))) {
+    return {};
+  }
+  std::vector<uint8_t> grey(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t c = pixels[i];
+    grey[i] = static_cast<uint8_t>(std::min({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}));
+  }
+  return grey;
 }
 
 TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNumbers) {
@@ -169,11 +191,6 @@ TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNum
   const kelvo::test::GreyPage second = kelvo::test::RasterisePage(pdf, dpi, 2);
   ASSERT_GT(first.width, 0);
   ASSERT_GT(second.width, 0);
-  // Each sheet carries its own part of the page: the large box on the first, the small one of
-  // the last tile on the second, and nothing of the tile left out.
-  EXPECT_LT(Grey(first, left + px(15000), top + px(15000)), 128) << "the large box on sheet 1/1";
-  EXPECT_LT(Grey(second, left + px(5000), top + px(5000)), 128) << "the small box on sheet 2/2";
-  EXPECT_GT(Grey(second, left + px(15000), top + px(15000)), 128) << "nothing of the large box on sheet 2/2";
   // Crosses: the mark of the top right corner reaches back along the top edge as well.
   EXPECT_TRUE(AnyDark(first, {right - g / 2, top - 1, right - g / 2 + 1, top + 2})) << "a cross at the corner";
   // The sheet number on the line above the top edge, one that differs between the sheets.
@@ -184,6 +201,31 @@ TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNum
   for (LONG y = number.top; y < number.bottom; ++y)
     for (LONG x = number.left; x < number.right; ++x) differing += (Grey(first, x, y) < 128) != (Grey(second, x, y) < 128);
   EXPECT_GT(differing, 10) << "1/1 and 2/2 are different numbers";
+  // Each sheet's content against our own raster of its tile, where the tile lies on the page.
+  RECT page{};
+  ASSERT_EQ(document_->GetPageRect(&page), S_OK);
+  const struct {
+    const kelvo::test::GreyPage& sheet;
+    int column, row;
+  } sheets[] = {{first, 0, 0}, {second, 1, 1}};
+  for (const auto& s : sheets) {
+    const RECT tile{page.left + s.column * tileWidth, page.top + s.row * tileHeight,
+                    page.left + (s.column + 1) * tileWidth, page.top + (s.row + 1) * tileHeight};
+    const int width = px(tileWidth), height = px(tileHeight);
+    const std::vector<uint8_t> ours = TileRaster(tile, width, height);
+    ASSERT_FALSE(ours.empty());
+    const int across = std::min(width, px(page.right - tile.left)) - 2, down = std::min(height, px(page.bottom - tile.top)) - 2;
+    int compared = 0, dark = 0, wrong = 0;
+    for (int y = 2; y < down; ++y)
+      for (int x = 2; x < across; ++x) {
+        const bool ourDark = ours[static_cast<size_t>(y) * width + x] < 128;
+        dark += ourDark;
+        wrong += ourDark != (Grey(s.sheet, left + x, top + y) < 128);
+        ++compared;
+      }
+    EXPECT_GT(dark, compared / 1000) << "tile " << s.column << "," << s.row << " has something to compare";
+    EXPECT_LT(wrong, compared / 200) << "tile " << s.column << "," << s.row << ": " << wrong << " of " << compared;
+  }
 }
 
 }  // namespace
