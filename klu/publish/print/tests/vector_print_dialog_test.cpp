@@ -100,6 +100,7 @@ TEST_F(VectorPrintDialogTest, OpeningStartsAfreshAndOKStoresWhatTheShownPagesHol
   KbaSaveRegIntW(kVectorPrintKey, kVectorPrintSeparations, 1, 0);
   CKCPrintDialog dialog(3, 2, document_);
   std::wstring from, to, copies, scale;
+  bool toFile = false;
   bool selectionChosen = false, scaleWithFit = true, dpiForVector = true, dpiForRaster = false;
   ASSERT_EQ(IDOK, Run(dialog, [&] {
               const HWND general = ShowPage(dialog, 0);
@@ -109,6 +110,9 @@ TEST_F(VectorPrintDialogTest, OpeningStartsAfreshAndOKStoresWhatTheShownPagesHol
               selectionChosen = ::IsDlgButtonChecked(general, 61101) == BST_CHECKED;
               ::CheckDlgButton(general, 61101, BST_UNCHECKED);
               ::CheckDlgButton(general, 61100, BST_CHECKED);
+              Click(general, 21788);
+              toFile = ::IsDlgButtonChecked(dialog.m_hWnd, kPrintToFileId) == BST_CHECKED;
+              Click(general, 21788);
               const HWND options = ShowPage(dialog, 1);
               scale = Text(options, 21796);
               Click(options, 21799);
@@ -122,6 +126,7 @@ TEST_F(VectorPrintDialogTest, OpeningStartsAfreshAndOKStoresWhatTheShownPagesHol
   EXPECT_EQ(to, L"2");
   EXPECT_EQ(copies, L"1") << "one copy, whatever was stored";
   EXPECT_TRUE(selectionChosen) << "the stored range choice";
+  EXPECT_TRUE(toFile) << "the page's print-to-file box sets the print dialog's own";
   EXPECT_EQ(scale, L"250 %");
   EXPECT_FALSE(scaleWithFit) << "fit to page turns the scale off";
   EXPECT_FALSE(dpiForVector) << "the raster resolution belongs to the raster method";
@@ -154,7 +159,7 @@ TEST_F(VectorPrintDialogTest, ThePosterPageFollowsThePrinterChosenOnTheGeneralPa
   ASSERT_GT(onPostcards.cx * onPostcards.cy, onPhoto.cx * onPhoto.cy) << "smaller paper, more sheets";
   CKCPrintDialog dialog(1, 1, document_);
   std::wstring first, second;
-  bool offAtFirst = true, onAfterSwitch = false;
+  bool offAtFirst = true, onAfterSwitch = false, crossesShown = false;
   ASSERT_EQ(IDOK, Run(dialog, [&] {
               HWND poster = ShowPage(dialog, 2);
               first = Text(poster, 21802);
@@ -169,11 +174,13 @@ TEST_F(VectorPrintDialogTest, ThePosterPageFollowsThePrinterChosenOnTheGeneralPa
               Click(poster, 21800);
               onAfterSwitch = Enabled(poster, 21808);
               Click(poster, 21804);
+              crossesShown = ::IsWindowVisible(::GetDlgItem(poster, 21806)) && !::IsWindowVisible(::GetDlgItem(poster, 21805));
             }));
   EXPECT_EQ(first, std::to_wstring(onPhoto.cx * onPhoto.cy));
   EXPECT_EQ(second, std::to_wstring(onPostcards.cx * onPostcards.cy)) << "the Poster page follows the printer";
   EXPECT_FALSE(offAtFirst) << "the poster's controls follow its switch";
   EXPECT_TRUE(onAfterSwitch);
+  EXPECT_TRUE(crossesShown) << "only the illustration of the chosen corner marks shows";
   EXPECT_EQ(dialog.GetDeviceName(), L"Postcards") << "the common dialog's printer changed";
   const VectorPrintSettings& settings = dialog.GetVectorPrintSettings();
   EXPECT_TRUE(settings.poster);
