@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/publish/print/poster_sheets.h"
 #include "klu/publish/print/tests/vector_document_fixture.h"
 #include "tests/support/pdf_pages.h"
 #include "tests/support/paper_dc.h"
@@ -226,6 +227,24 @@ TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNum
     EXPECT_GT(dark, compared / 1000) << "tile " << s.column << "," << s.row << " has something to compare";
     EXPECT_LT(wrong, compared / 200) << "tile " << s.column << "," << s.row << ": " << wrong << " of " << compared;
   }
+}
+
+TEST_F(VectorPosterPrint, APageThatFitsOneSheetPrintsAsAPosterOfOneSheet) {
+  SetPageSize(50000, 50000);
+  AddBox({5000, 5000, 20000, 20000});
+  PosterSheetGrid grid;
+  const SIZE sheets = MeasurePosterSheets(document_, dc_);
+  grid.Reset(sheets.cx, sheets.cy);
+  EXPECT_EQ(grid.Columns(), 1);
+  EXPECT_EQ(grid.Rows(), 1);
+  VectorPrintSettings settings = LoadVectorPrintSettings(1, document_);
+  settings.poster = TRUE;
+  StorePosterSheets(grid, settings);
+  EXPECT_TRUE(settings.allSheets);
+  tagORVPRINTPARAMS params = VectorPrintParams(settings);
+  ASSERT_EQ(document_->PrintPages(dc_, nullptr, &params, "Poster", nullptr), S_OK);
+  ASSERT_TRUE(server_->WaitUntilIdle()) << server_->ErrorLog();
+  EXPECT_EQ(kelvo::test::PdfInfoValue(server_->OutputPath(), "Pages"), "1");
 }
 
 }  // namespace
