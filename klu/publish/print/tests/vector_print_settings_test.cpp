@@ -111,6 +111,9 @@ class VectorPosterPrint : public VectorDocumentTest {
     VectorDocumentTest::TearDown();
   }
   std::vector<uint8_t> TileRaster(const RECT& area, int width, int height) const;
+  // The printed sheet's content, where the tile (column and row from 0, of that size in
+  // document units) lies on the page, against our own raster of the tile.
+  void ExpectSheetShowsTile(const kelvo::test::GreyPage& sheet, int column, int row, SIZE tileSize) const;
 
   std::unique_ptr<kelvo::test::PrintServer> server_;
   HDC dc_ = nullptr;
@@ -148,31 +151,49 @@ std::vector<uint8_t> VectorPosterPrint::TileRaster(const RECT& area, int width, 
   return grey;
 }
 
+void VectorPosterPrint::ExpectSheetShowsTile(const kelvo::test::GreyPage& sheet, int column, int row,
+                                             SIZE tileSize) const {
+  const int dpi = GetDeviceCaps(dc_, LOGPIXELSX), g = dpi * 50 / 254;
+  const auto px = [dpi](LONG units) { return static_cast<int>(units * dpi / 25400); };
+  const int left = GetDeviceCaps(dc_, PHYSICALOFFSETX) + g, top = GetDeviceCaps(dc_, PHYSICALOFFSETY) + g;
+  RECT page{};
+  ASSERT_EQ(document_->GetPageRect(&page), S_OK);
+  const RECT tile{page.left + column * tileSize.cx, page.top + row * tileSize.cy, page.left + (column + 1) * tileSize.cx,
+                  page.top + (row + 1) * tileSize.cy};
+  const int width = px(tileSize.cx), height = px(tileSize.cy);
+  const std::vector<uint8_t> ours = TileRaster(tile, width, height);
+  ASSERT_FALSE(ours.empty());
+  const int across = std::min(width, px(page.right - tile.left)) - 2, down = std::min(height, px(page.bottom - tile.top)) - 2;
+  int compared = 0, dark = 0, wrong = 0;
+  for (int y = 2; y < down; ++y)
+    for (int x = 2; x < across; ++x) {
+      const bool ourDark = ours[static_cast<size_t>(y) * width + x] < 128;
+      dark += ourDark;
+      wrong += ourDark != (Grey(sheet, left + x, top + y) < 128);
+      ++compared;
+    }
+  EXPECT_GT(dark, compared / 1000) << "tile " << column << "," << row << " has something to compare";
+  EXPECT_LT(wrong, compared / 200) << "tile " << column << "," << row << ": " << wrong << " of " << compared;
+}
+
 TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNumbers) {
   // The usable size of one sheet, then a page that needs two sheets across and two down.
-  tagORVPRINTPARAMS size{};
-  size.reserved = 60;
-  size.flags = kPrintQuery | kPrintTileSize;
-  size.zoom = 100;
-  size.first_page = size.last_page = 1;
-  ASSERT_EQ(document_->PrintPages(dc_, nullptr, &size, "q", nullptr), S_OK);
-  const LONG tileWidth = size.column, tileHeight = static_cast<LONG>(size.row);
+  const SIZE tile = MeasurePosterSheetSize(document_, dc_);
+  const LONG tileWidth = tile.cx, tileHeight = tile.cy;
   SetPageSize(tileWidth * 2 - 3000, tileHeight * 2 - 3000);
-  AddBox({1000, 1000, 20000, 20000});                                                // on sheet 1/1
-  AddBox({tileWidth + 1000, 1000, tileWidth + 11000, 11000});                        // on sheet 2/1
+  AddBox({1000, 1000, 20000, 20000});                                                    // on sheet 1/1
+  AddBox({tileWidth + 1000, 1000, tileWidth + 11000, 11000});                            // on sheet 2/1
   AddBox({tileWidth + 1000, tileHeight + 1000, tileWidth + 11000, tileHeight + 11000});  // on sheet 2/2
-  tagORVPRINTPARAMS count = size;
-  count.flags = kPrintQuery | kPrintCountTiles;
-  ASSERT_EQ(document_->PrintPages(dc_, nullptr, &count, "q", nullptr), S_OK);
-  ASSERT_EQ(count.column, 2);
-  ASSERT_EQ(count.row, 2u);
+  const SIZE count = MeasurePosterSheets(document_, dc_);
+  ASSERT_EQ(count.cx, 2);
+  ASSERT_EQ(count.cy, 2);
 
   // Sheets 1 and 4 chosen, with crosses at the corners.
   VectorPrintSettings settings = LoadVectorPrintSettings(1, document_);
   settings.poster = TRUE;
   settings.corners = 1;
   PosterSheetGrid grid;
-  grid.Reset(count.column, static_cast<int>(count.row));
+  grid.Reset(count.cx, count.cy);
   grid.Toggle(1, 0);
   grid.Toggle(0, 1);
   StorePosterSheets(grid, settings);
@@ -184,7 +205,6 @@ TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNum
   ASSERT_EQ(kelvo::test::PdfInfoValue(pdf, "Pages"), "2") << "the two chosen sheets";
 
   const int dpi = GetDeviceCaps(dc_, LOGPIXELSX);
-  const auto px = [dpi](LONG units) { return static_cast<int>(units * dpi / 25400); };
   const int g = dpi * 50 / 254, a = dpi * 10 / 254;
   const int left = GetDeviceCaps(dc_, PHYSICALOFFSETX) + g, top = GetDeviceCaps(dc_, PHYSICALOFFSETY) + g;
   const int right = GetDeviceCaps(dc_, PHYSICALOFFSETX) + GetDeviceCaps(dc_, HORZRES) - g;
@@ -202,31 +222,9 @@ TEST_F(VectorPosterPrint, ThePosterPrintsOnlyTheChosenSheetsWithTheirMarksAndNum
   for (LONG y = number.top; y < number.bottom; ++y)
     for (LONG x = number.left; x < number.right; ++x) differing += (Grey(first, x, y) < 128) != (Grey(second, x, y) < 128);
   EXPECT_GT(differing, 10) << "1/1 and 2/2 are different numbers";
-  // Each sheet's content against our own raster of its tile, where the tile lies on the page.
-  RECT page{};
-  ASSERT_EQ(document_->GetPageRect(&page), S_OK);
-  const struct {
-    const kelvo::test::GreyPage& sheet;
-    int column, row;
-  } sheets[] = {{first, 0, 0}, {second, 1, 1}};
-  for (const auto& s : sheets) {
-    const RECT tile{page.left + s.column * tileWidth, page.top + s.row * tileHeight,
-                    page.left + (s.column + 1) * tileWidth, page.top + (s.row + 1) * tileHeight};
-    const int width = px(tileWidth), height = px(tileHeight);
-    const std::vector<uint8_t> ours = TileRaster(tile, width, height);
-    ASSERT_FALSE(ours.empty());
-    const int across = std::min(width, px(page.right - tile.left)) - 2, down = std::min(height, px(page.bottom - tile.top)) - 2;
-    int compared = 0, dark = 0, wrong = 0;
-    for (int y = 2; y < down; ++y)
-      for (int x = 2; x < across; ++x) {
-        const bool ourDark = ours[static_cast<size_t>(y) * width + x] < 128;
-        dark += ourDark;
-        wrong += ourDark != (Grey(s.sheet, left + x, top + y) < 128);
-        ++compared;
-      }
-    EXPECT_GT(dark, compared / 1000) << "tile " << s.column << "," << s.row << " has something to compare";
-    EXPECT_LT(wrong, compared / 200) << "tile " << s.column << "," << s.row << ": " << wrong << " of " << compared;
-  }
+  // Each sheet's content against our own raster of its tile.
+  ExpectSheetShowsTile(first, 0, 0, tile);
+  ExpectSheetShowsTile(second, 1, 1, tile);
 }
 
 TEST_F(VectorPosterPrint, APageThatFitsOneSheetPrintsAsAPosterOfOneSheet) {
@@ -244,7 +242,9 @@ TEST_F(VectorPosterPrint, APageThatFitsOneSheetPrintsAsAPosterOfOneSheet) {
   tagORVPRINTPARAMS params = VectorPrintParams(settings);
   ASSERT_EQ(document_->PrintPages(dc_, nullptr, &params, "Poster", nullptr), S_OK);
   ASSERT_TRUE(server_->WaitUntilIdle()) << server_->ErrorLog();
-  EXPECT_EQ(kelvo::test::PdfInfoValue(server_->OutputPath(), "Pages"), "1");
+  ASSERT_EQ(kelvo::test::PdfInfoValue(server_->OutputPath(), "Pages"), "1");
+  ExpectSheetShowsTile(kelvo::test::RasterisePage(server_->OutputPath(), GetDeviceCaps(dc_, LOGPIXELSX), 1), 0, 0,
+                       MeasurePosterSheetSize(document_, dc_));
 }
 
 }  // namespace
