@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A printed PDF read back with Poppler's tools: a value pdfinfo tells, the first page as the
-// grey raster pdftoppm draws, and the box of its dark pixels.
+// grey raster pdftoppm draws (or any page), and the box of its dark pixels.
 #pragma once
 
 #include <algorithm>
@@ -30,11 +30,12 @@ struct GreyPage {
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The first page at `dpi`, grey, written beside the PDF and read back; empty when pdftoppm fails.
-inline GreyPage RasteriseFirstPage(const std::filesystem::path& pdf, int dpi) {
-  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster");
-  const RunResult run = RunProgram(
-      "/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()});
+// A page (from 1) at `dpi`, grey, written beside the PDF and read back; empty when pdftoppm fails.
+inline GreyPage RasterisePage(const std::filesystem::path& pdf, int dpi, int page) {
+  const std::string number = std::to_string(page);
+  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster" + number);
+  const RunResult run = RunProgram("/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number,
+                                                         "-singlefile", pdf.string(), stem.string()});
   GreyPage grey;
   if (run.exit_code != 0) return grey;
   std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
@@ -46,6 +47,8 @@ inline GreyPage RasteriseFirstPage(const std::filesystem::path& pdf, int dpi) {
   in.read(reinterpret_cast<char*>(grey.pixels.data()), static_cast<std::streamsize>(grey.pixels.size()));
   return grey;
 }
+
+inline GreyPage RasteriseFirstPage(const std::filesystem::path& pdf, int dpi) { return RasterisePage(pdf, dpi, 1); }
 
 // The box of the pixels darker than `limit` in the rows [top, bottom); left > right when none.
 inline RECT DarkBox(const GreyPage& grey, int limit, int top, int bottom) {

@@ -16,6 +16,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/print_server.h"
 #include "tests/support/test_support.h"
 
@@ -81,27 +82,11 @@ PdfFacts PdfInfo(const std::filesystem::path& pdf) {
 }
 
 // A grey raster of a page of the PDF as pdftoppm draws it (the page's rotation applied).
-struct Grey {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using Grey = kelvo::test::GreyPage;
 
 Grey Rasterise(const std::filesystem::path& pdf, int dpi, int page = 1) {
-  const std::string number = std::to_string(page);
-  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster" + number);
-  const kelvo::test::RunResult run = RunProgram(
-      "/usr/bin/pdftoppm",
-      {"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number, "-singlefile", pdf.string(), stem.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
-  std::string magic;
-  int maxval = 0;
-  Grey grey;
-  in >> magic >> grey.width >> grey.height >> maxval;
-  in.get();
-  grey.pixels.resize(static_cast<size_t>(grey.width) * grey.height);
-  in.read(reinterpret_cast<char*>(grey.pixels.data()), static_cast<std::streamsize>(grey.pixels.size()));
+  Grey grey = kelvo::test::RasterisePage(pdf, dpi, page);
+  EXPECT_GT(grey.width, 0) << "pdftoppm drew no page " << page;
   return grey;
 }
 

@@ -19,8 +19,8 @@
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/render/page_outputs.h"
 #include "kba/vector/tests/python_oracle.h"
-#include "platform/print/print_job.h"
 #include "tests/support/pdf_pages.h"
+#include "tests/support/paper_dc.h"
 #include "tests/support/print_server.h"
 
 namespace kelvo::test {
@@ -74,10 +74,7 @@ class PrintDocument : public PageDocumentTest {
     PageDocumentTest::SetUp();
     server_ = std::make_unique<PrintServer>(MakeTempDir("cups"));
     ASSERT_TRUE(server_->Running());
-    DEVMODEW devmode{};
-    devmode.dmFields = DM_PAPERSIZE;
-    devmode.dmPaperSize = DMPAPER_A5;
-    dc_ = CreateDCW(nullptr, L"kelvo-pdf", nullptr, &devmode);
+    dc_ = CreatePaperDC(DMPAPER_A5);
     ASSERT_NE(dc_, nullptr);
     dpi_ = GetDeviceCaps(dc_, LOGPIXELSX);
     SetPageSize(kA5Width * 1000, kA5Height * 1000);
