@@ -26,8 +26,10 @@ constexpr int kRasterMethodIndex = 4;
 constexpr int kSeparationsBox = 21818;
 constexpr int kPlateBoxes[4] = {21809, 21815, 21819, 21814};  // cyan, magenta, yellow, black
 constexpr int kMarksBox = 21816;
-constexpr int kMarkBoxes[5] = {21817, 21811, 21813, 21812, 21810};  // bits 0x20 to 0x200
-constexpr uint32_t kMarkBitsMask = 0x3E0;
+// The five marks are the page engine's element mask, its bits 0 to 4 (the draw-state bits 0x20
+// to 0x100 and 0x2000 it prints them with): the engine keeps no other bits of the property.
+constexpr int kMarkBoxes[5] = {21817, 21811, 21813, 21812, 21810};
+constexpr uint32_t kMarkBitsMask = 0x1F;
 // The dialog's placeholder of the sheet.
 constexpr int kSheetPlaceholder = 21824;
 
@@ -228,7 +230,7 @@ BOOL CPrintPage4::OnInitDialog() {
   const BOOL plates[4] = {settings->sepC, settings->sepM, settings->sepY, settings->sepK};
   for (int i = 0; i < 4; ++i) Check(this, kPlateBoxes[i], plates[i]);
   const int64_t flags = ReadDocumentProperty(settings->document, kLayerDisplayElements, kLayerElementMask);
-  for (int i = 0; i < 5; ++i) Check(this, kMarkBoxes[i], (flags >> (5 + i)) & 1);
+  for (int i = 0; i < 5; ++i) Check(this, kMarkBoxes[i], (flags >> i) & 1);
   Check(this, kMarksBox, ReadDocumentProperty(settings->document, kLayerDisplayElements, kLayerPrintable) != 0);
   UpdateStates();
   return TRUE;
@@ -250,7 +252,7 @@ void CPrintPage4::OnOK() {
   for (int i = 0; i < 4; ++i) *plates[i] = Checked(this, kPlateBoxes[i]);
   int64_t flags = ReadDocumentProperty(settings->document, kLayerDisplayElements, kLayerElementMask) & ~int64_t{kMarkBitsMask};
   for (int i = 0; i < 5; ++i)
-    if (Checked(this, kMarkBoxes[i])) flags |= int64_t{1} << (5 + i);
+    if (Checked(this, kMarkBoxes[i])) flags |= int64_t{1} << i;
   WriteDocumentProperty(settings->document, kLayerDisplayElements, kLayerElementMask, flags);
   WriteDocumentProperty(settings->document, kLayerDisplayElements, kLayerPrintable, Checked(this, kMarksBox));
   SaveInt(kVectorPrintSeparations, settings->separations);

@@ -234,7 +234,7 @@ TEST_F(VectorPrintDialogTest, TheChooserEditsACopyAndTheGridIsChosenAfreshAtEach
   FreePosterSheetLists(owned);
 }
 
-TEST_F(VectorPrintDialogTest, TheMarksPageKeepsTheDocumentsOtherFlagBits) {
+TEST_F(VectorPrintDialogTest, TheMarksPageShowsAndStoresTheDocumentsMarks) {
   IOrvVirtualLayers* layers = nullptr;
   ASSERT_EQ(document_->GetVirtualLayers(&layers), S_OK);
   const auto property = [&](int set, uint32_t id, int64_t value) {
@@ -244,10 +244,13 @@ TEST_F(VectorPrintDialogTest, TheMarksPageKeepsTheDocumentsOtherFlagBits) {
   property(1, kLayerElementMask, 0x05);
   property(1, kLayerPrintable, 1);
   CKCPrintDialog dialog(1, 1, document_);
-  bool marksOn = false, platesOff = false, platesOn = false;
+  bool marksOn = false, shown = false, platesOff = false, platesOn = false;
   ASSERT_EQ(IDOK, Run(dialog, [&] {
               const HWND marks = ShowPage(dialog, 3);
               marksOn = ::IsDlgButtonChecked(marks, 21816) == BST_CHECKED;
+              shown = ::IsDlgButtonChecked(marks, 21817) == BST_CHECKED &&
+                      ::IsDlgButtonChecked(marks, 21811) == BST_UNCHECKED &&
+                      ::IsDlgButtonChecked(marks, 21813) == BST_CHECKED;
               ::CheckDlgButton(marks, 21818, BST_UNCHECKED);
               ::SendMessageW(marks, WM_COMMAND, MAKEWPARAM(21818, BN_CLICKED), 0);
               platesOff = !Enabled(marks, 21809);
@@ -258,7 +261,8 @@ TEST_F(VectorPrintDialogTest, TheMarksPageKeepsTheDocumentsOtherFlagBits) {
             }));
   EXPECT_TRUE(marksOn) << "the document's printer's marks switch";
   EXPECT_TRUE(platesOff && platesOn) << "the plates follow the separations box";
-  EXPECT_EQ(property(0, kLayerElementMask, 0) & 0x1F, 0x05) << "the bits outside the marks survive";
+  EXPECT_TRUE(shown) << "the boxes show the document's marks";
+  EXPECT_EQ(property(0, kLayerElementMask, 0), 0x07) << "the chosen marks reach the page engine";
   const VectorPrintSettings& settings = dialog.GetVectorPrintSettings();
   EXPECT_TRUE(settings.separations);
   EXPECT_TRUE(settings.sepC);
