@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard tools plug-in and the tool manager on a real page document: the tools a new host
+// gets and their order, the standard shapes, the tool panel's commands as tool switches and item
+// states, the status items' control and the items the selection enables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kba/components.h"
+#include "kba/tool_plugins.h"
+#include "kba/vector/tools/tests/std_tools_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+using StdTools = StdToolsTest;
+
+TEST_F(StdTools, ANewHostGetsTheResidentToolsInDeliveryOrder) {
+  EXPECT_EQ(Order(), (std::vector<std::string>{"auto-scroll", "pan", "manager", "zoom manager", "control",
+                                               "guide-line"}));
+  intptr_t chain = 0;
+  EXPECT_EQ(plugin_->AttachToolHost(nullptr, &chain), E_INVALIDARG);
+  EXPECT_EQ(plugin_->AttachToolHost(tools_, nullptr), E_INVALIDARG);
+}
+
+TEST_F(StdTools, TheComponentEngineMakesThePlugInAndPutsItFirst) {
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_StdToolsPlugIn, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvPlugIn, &made), S_OK);
+  auto* plugin = static_cast<IOrvPlugIn*>(made);
+  int declined = 1;
+  EXPECT_EQ(plugin->Init(nullptr, &declined), S_OK);
+  EXPECT_EQ(declined, 0);
+  plugin->Release();
+  // The fixture loaded it into the engine's list.
+  EXPECT_EQ(KvdCAPGetStdShapeToolCount(), 10u);
+  uint32_t index = 0;
+  EXPECT_EQ(KvdCAPGetStdShapeIndex(&index, CLSID_EllipseObj), S_OK);
+  EXPECT_EQ(index, 2u);
+}
+
+TEST_F(StdTools, ShapeClassesGiveTheirIndex) {
+  const GUID star_family = {0x1BE7FFD4, 0xDC7B, 0x11D2, {0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F}};
+  struct Case {
+    GUID clsid;
+    HRESULT answer;
+    uint32_t index;
+  };
+  for (const Case& c : {Case{CLSID_RectObj, S_OK, 0}, Case{CLSID_EllipseObj, S_OK, 2}, Case{star_family, S_OK, 4},
+                        Case{CLSID_StarObj, S_OK, 5}, Case{CLSID_TextObj, S_FALSE, 77}}) {
+    uint32_t index = 77;
+    EXPECT_EQ(plugin_->FindStdShape(&index, c.clsid), c.answer);
+    EXPECT_EQ(index, c.index);
+  }
+  EXPECT_EQ(plugin_->FindStdShape(nullptr, CLSID_RectObj), E_INVALIDARG);
+  EXPECT_EQ(plugin_->GetStdShapeInfo(10, nullptr, nullptr), S_OK);
+  EXPECT_EQ(plugin_->GetStdShapeInfo(11, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(plugin_->StartStdShapeTool(tools_, 11, nullptr, 1, nullptr), E_INVALIDARG);
+}
+
+TEST_F(StdTools, AStandardShapeToolStartsWhereTheCallerSays) {
+  void* panel = nullptr;
+  tools_->GetProviderData(&panel);
+  void* node = nullptr;
+  ASSERT_EQ(plugin_->StartStdShapeTool(tools_, 3, panel, 1, &node), S_OK);
+  EXPECT_NE(node, nullptr);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"auto-scroll", "pan", "manager", "zoom manager", "shape",
+                                               "control", "guide-line"}));
+}
+
+// Item 4's value picks the curve tool (0 to 3) or the freehand tool (4); every choice cancels the
+// tools started before and makes the current mode 4.
+TEST_F(StdTools, TheCurveCommandStartsTheToolOfItsValue) {
+  IOrvTool* manager = Find("manager");
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(Command(manager, false, 8), S_FALSE);
+  EXPECT_NE(Find("table"), nullptr);
+  struct Case {
+    int32_t value;
+    const char* started;
+  };
+  for (const Case& c : {Case{0, "curve"}, Case{3, "curve"}, Case{4, "freehand"}, Case{5, nullptr}}) {
+    values_.values[0] = 0;
+    values_.values[4] = c.value;
+    EXPECT_EQ(Command(manager, false, 4), S_FALSE) << c.value;
+    EXPECT_EQ(values_.values[0], 4) << c.value;
+    std::vector<std::string> expected{"auto-scroll", "pan", "manager", "zoom manager"};
+    if (c.started) expected.push_back(c.started);
+    expected.insert(expected.end(), {"control", "guide-line"});
+    EXPECT_EQ(Order(), expected) << c.value;
+  }
+  EXPECT_EQ(Command(manager, false, 15), S_OK);
+}
+
+TEST_F(StdTools, PanelCommandsSetTheItemsStates) {
+  IOrvTool* manager = Find("manager");
+  ASSERT_NE(manager, nullptr);
+  // A radio item chosen twice stays checked; 46 clears the group.
+  Command(manager, false, 47);
+  Command(manager, false, 47);
+  EXPECT_EQ(ToolState(47), 13u);
+  Command(manager, false, 48);
+  EXPECT_EQ(ToolState(47), 12u);
+  EXPECT_EQ(ToolState(48), 13u);
+  Command(manager, false, 46);
+  for (uint32_t item : {47u, 48u, 49u}) EXPECT_EQ(ToolState(item), 12u) << item;
+  // Two different values enable their swap and reset; equal ones do not.
+  values_.SetFloat(26, 1.5f);
+  values_.SetFloat(27, 1.5f);
+  Command(manager, false, 26);
+  for (uint32_t item : {28u, 92u, 93u}) EXPECT_FALSE(Enabled(ToolState(item))) << item;
+  values_.SetFloat(27, 4.0f);
+  Command(manager, false, 27);
+  for (uint32_t item : {28u, 92u, 93u}) EXPECT_TRUE(Enabled(ToolState(item))) << item;
+  Command(manager, false, 92);
+  EXPECT_EQ(values_.Float(26), 4.0f);
+  EXPECT_EQ(values_.Float(27), 1.5f);
+  Command(manager, false, 93);
+  EXPECT_EQ(values_.Float(26), 0.0f);
+  EXPECT_EQ(values_.Float(27), 0.0f);
+  for (uint32_t item : {28u, 92u, 93u}) EXPECT_FALSE(Enabled(ToolState(item))) << item;
+  // Toggles and the pairs of a check and an enable.
+  Command(manager, false, 32);
+  EXPECT_EQ(ToolState(32), 13u);
+  Command(manager, false, 32);
+  EXPECT_EQ(ToolState(32), 12u);
+  Command(manager, false, 71);
+  EXPECT_EQ(ToolState(71), 13u);
+  EXPECT_FALSE(Enabled(ToolState(76)));
+  Command(manager, false, 71);
+  EXPECT_TRUE(Enabled(ToolState(76)));
+  // The alignment items give their codes.
+  const int32_t alignments[] = {0, 1, 3, 2, 4};
+  for (uint32_t item = 59; item <= 63; ++item) {
+    Command(manager, false, item);
+    EXPECT_EQ(values_.values[59], alignments[item - 59]) << item;
+  }
+}
+
+TEST_F(StdTools, CommandsOfOtherSetsGoOn) {
+  IOrvTool* manager = Find("manager");
+  ASSERT_NE(manager, nullptr);
+  values_.values[4] = 0;
+  Command(manager, false, 4);
+  ASSERT_NE(Find("curve"), nullptr);
+  EXPECT_EQ(Command(manager, true, 15), S_FALSE);
+  EXPECT_NE(Find("curve"), nullptr);
+  EXPECT_EQ(Command(manager, false, 15), S_OK);
+  EXPECT_EQ(Find("curve"), nullptr);
+}
+
+TEST_F(StdTools, TheStatusItemsTellWhetherTheirValueChanged) {
+  POINT at{10, 20};
+  EXPECT_EQ(KvdSetControlValue(tool_panel_, tool_index_, 109, &at, 1), S_OK);
+  EXPECT_EQ(KvdSetControlValue(tool_panel_, tool_index_, 109, &at, 1), S_FALSE);
+  at.x = 11;
+  EXPECT_EQ(KvdSetControlValue(tool_panel_, tool_index_, 109, &at, 1), S_OK);
+  EXPECT_EQ(tool_panel_->Invoke(tool_index_, 109, 0, 1), S_OK);
+  EXPECT_EQ(tool_panel_->Invoke(tool_index_, 109, 0, 1), S_FALSE);
+  EXPECT_EQ(tool_panel_->Invoke(tool_index_, 110, 0, 1), S_FALSE);
+  EXPECT_EQ(tool_panel_->Invoke(tool_index_, 112, 250, 1), S_OK);
+  int32_t value = 0;
+  EXPECT_EQ(KvdGetControlValue(tool_panel_, tool_index_, 109, &value), E_NOTIMPL);
+}
+
+TEST_F(StdTools, TheSelectionEnablesTheTextAndBitmapItems) {
+  const tagOBJECTDATA box = AddRect({20000, 20000, 40000, 40000});
+  const tagOBJECTDATA text = AddText({50000, 50000});
+  const tagOBJECTDATA other_text = AddText({50000, 70000});
+  struct Case {
+    const char* name;
+    std::vector<tagOBJECTDATA> selected;
+    bool on_path, baseline, any;
+    int32_t shape;
+  };
+  for (const Case& c : {Case{"nothing", {}, false, false, false, -1}, Case{"a box", {box}, false, false, true, 0},
+                        Case{"a text", {text}, false, true, true, -1},
+                        Case{"a box and a text", {box, text}, true, false, true, -1},
+                        Case{"two texts", {text, other_text}, false, false, true, -1}}) {
+    SelectOnly(c.selected);
+    EXPECT_EQ(Enabled(ViewState(36)), c.on_path) << c.name;
+    EXPECT_EQ(Enabled(ViewState(37)), c.baseline) << c.name;
+    EXPECT_EQ(Enabled(ToolState(135)), c.baseline) << c.name;
+    // Deleting needs a selection (capability 3, view item 21).
+    EXPECT_EQ(Enabled(ViewState(21)), c.any) << c.name;
+    EXPECT_FALSE(Enabled(ToolState(97))) << c.name;
+    EXPECT_EQ(values_.values[2], c.shape) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::test
