@@ -68,6 +68,22 @@ TEST_F(StdTools, AStandardShapeToolStartsWhereTheCallerSays) {
                                                "control", "guide-line"}));
 }
 
+// Item 5's value names the standard shape whose creation tool starts, after the panel's place.
+TEST_F(StdTools, TheShapeCommandStartsTheShapesCreationTool) {
+  values_.values[5] = 0;
+  EXPECT_EQ(Command(Find("manager"), false, 5), S_FALSE);
+  EXPECT_EQ(values_.values[0], 5);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"auto-scroll", "pan", "manager", "zoom manager", "shape",
+                                               "control", "guide-line"}));
+  Mouse(kToolLeftDown, {100, 100});
+  for (int i = 1; i <= 4; ++i) Mouse(kToolMouseMove, {100 + 30 * i, 100 + 20 * i});
+  Mouse(kToolLeftUp, {220, 180});
+  selection_->SelectAll(1);
+  const tagSELECTIONINFO* info = nullptr;
+  ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+  EXPECT_EQ(info->type_totals[kObjectRectangle], 1);
+}
+
 // Item 4's value picks the curve tool (0 to 3) or the freehand tool (4); every choice cancels the
 // tools started before and makes the current mode 4.
 TEST_F(StdTools, TheCurveCommandStartsTheToolOfItsValue) {
