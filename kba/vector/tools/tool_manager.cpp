@@ -319,8 +319,14 @@ IOrvUIManager* CToolManager::ViewManager(int32_t* index) const {
 }
 
 HRESULT CToolManager::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, uint32_t group, uint32_t command) {
-  if (!ui_manager_ || manager != ui_manager_ || static_cast<int32_t>(group) != tool_panel_) return S_FALSE;
-  return ToolPanelCommand(command);
+  if (!ui_manager_) return S_FALSE;
+  if (manager == ui_manager_ && static_cast<int32_t>(group) == tool_panel_) return ToolPanelCommand(command);
+  int32_t view_panel = -1;
+  IOrvUIManager* view_manager = ViewManager(&view_panel);
+  if (!view_manager) return S_FALSE;
+  view_manager->Release();
+  if (manager != view_manager || static_cast<int32_t>(group) != view_panel) return S_FALSE;
+  return ViewPanelCommand(command);
 }
 
 void CToolManager::StartCurveTool() {

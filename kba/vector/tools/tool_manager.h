@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "kba/orv_selection.h"
+
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/tools/base_tool.h"
 #include "kba/vector/tools/tool_status_text.h"
@@ -66,6 +68,13 @@ class CToolManager final : public CBaseTool {
   // Ends the temporary tools: event 302 to the others, then event 306.
   void CancelTools();
   HRESULT ToolPanelCommand(uint32_t command);
+  // The attached view's commands on a selected text: along the other selected object's outline
+  // (36), or back on a straight baseline (37), each one undo step; 1 when the selection does not
+  // fit.
+  HRESULT ViewPanelCommand(uint32_t command);
+  HRESULT PutTextOnPath(const tagSELECTIONINFO& info, IOrvSelection* selection);
+  HRESULT StraightenBaseline(const tagSELECTIONINFO& info, IOrvSelection* selection);
+  void RedrawSelection(const RECT& before, IOrvSelection* selection);
   void StartCurveTool();
   void EditSelectedText();
   // The view panel of the attached view; its index is negative when it has none.

@@ -175,15 +175,15 @@ class StdToolsTest : public ViewTest {
 
   // Objects on page 1, selected afterwards.
   tagOBJECTDATA AddRect(const RECT& r) { return Place(Box(document_, r, fills_[0])); }
-  tagOBJECTDATA AddText(POINT at) {
+  tagOBJECTDATA AddText(POINT at, uint32_t flags = 0) {
     void* made = nullptr;
     EXPECT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
     auto* object = static_cast<IOrvObject*>(made);
     object->SetDocument(document_);
     const POINT p0{at.x, at.y}, p1{at.x + 20000, at.y}, p2{at.x + 20000, at.y + 5000}, p3{at.x, at.y + 5000};
-    const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, kNoStyle, &p0, &p1, &p2, &p3, 0);
+    const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, kNoStyle, &p0, &p1, &p2, &p3, flags);
     std::vector<uint64_t> words(size / 8 + 1);
-    objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, kNoStyle, &p0, &p1, &p2, &p3, 0);
+    objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, kNoStyle, &p0, &p1, &p2, &p3, flags);
     reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())->type = 58;
     EXPECT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
     return Place(object);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kba/components.h"
+#include "kba/orv_undo.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/tool_plugins.h"
 #include "kba/vector/tools/tests/std_tools_fixture.h"
 
@@ -202,6 +204,57 @@ TEST_F(StdTools, TheSelectionEnablesTheTextAndBitmapItems) {
     EXPECT_FALSE(Enabled(ToolState(97))) << c.name;
     EXPECT_EQ(values_.values[2], c.shape) << c.name;
   }
+}
+
+// A text's path (its curve record from byte 76) and its flags word.
+struct TextRecord {
+  std::vector<uint8_t> path;
+  uint32_t flags;
+};
+
+TEST_F(StdTools, TheViewCommandsPutATextOnAnOutlineAndBack) {
+  const tagOBJECTDATA box = AddRect({20000, 20000, 60000, 40000});
+  const tagOBJECTDATA text = AddText({50000, 60000}, 0x80000001u);
+  const auto record_of = [this, &text](uint32_t type) {
+    void* found = nullptr;
+    EXPECT_EQ(document_->GetObjectInterface(&text, &found), S_OK);
+    auto* object = static_cast<IOrvObject*>(found);
+    uint32_t size = 0;
+    object->GetRecordSize(type, &size, 0);
+    std::vector<uint8_t> bytes(size);
+    object->PackRecord(type, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data()), 0);
+    object->Release();
+    return bytes;
+  };
+  const auto text_record = [&] {
+    const std::vector<uint8_t> path = record_of(54), frame = record_of(58);
+    TextRecord record{std::vector<uint8_t>(path.begin() + 76, path.end()), 0};
+    std::memcpy(&record.flags, frame.data() + 76, 4);
+    return record;
+  };
+  IOrvUndoManager* undo_manager = nullptr;
+  ASSERT_EQ(document_->GetUndoManager(&undo_manager), S_OK);
+  auto* undo = static_cast<CUndoManager*>(undo_manager);
+  const TextRecord straight = text_record();
+  ASSERT_EQ(straight.flags, 0x80000001u);
+  const size_t steps = undo->StepCount();
+  IOrvTool* manager = Find("manager");
+  // Two texts, or a text alone, do not go on a path.
+  SelectOnly({text});
+  EXPECT_EQ(Command(manager, true, 36), S_FALSE);
+  SelectOnly({text, box});
+  EXPECT_EQ(Command(manager, true, 36), S_OK);
+  const TextRecord on_path = text_record();
+  EXPECT_NE(on_path.path, straight.path);
+  EXPECT_EQ(on_path.flags, 0x00000001u);
+  EXPECT_EQ(undo->StepCount(), steps + 1);
+  SelectOnly({text});
+  EXPECT_EQ(Command(manager, true, 37), S_OK);
+  // One straight line again, along the frame's present bottom.
+  EXPECT_EQ(text_record().path.size(), straight.path.size());
+  EXPECT_NE(text_record().path, on_path.path);
+  EXPECT_EQ(undo->StepCount(), steps + 2);
+  undo_manager->Release();
 }
 
 }  // namespace
