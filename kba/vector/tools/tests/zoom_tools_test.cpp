@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/tools/tool_geometry.h"
 #include "kba/vector/tools/tests/std_tools_fixture.h"
 #include "platform/ui/keys.h"
 
@@ -128,6 +129,11 @@ TEST_F(ZoomTools, FitSelectionFollowsTheSelectionsPage) {
   EXPECT_EQ(ViewState(2), kUIStateShown | kUIStateEnabled);
   SelectOnly({});
   EXPECT_EQ(ViewState(2), kUIStateShown);
+}
+
+// The zoom tools' and the picker's cursors come from the language module.
+TEST_F(ZoomTools, TheToolsCursorsAreInTheLanguageModule) {
+  for (uint32_t id : {1438u, 1439u, 1694u}) EXPECT_NE(KvdToolCursor(id), nullptr) << id;
 }
 
 }  // namespace
