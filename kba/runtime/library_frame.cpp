@@ -25,6 +25,7 @@
 #include "kba/vector/objects/table_object.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/tools/std_tools_plugin.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
@@ -71,6 +72,7 @@ void KbaInit() {
   KvdRegisterStyleClasses(true);
   KvdRegisterShapeClasses(true);
   KvdRegisterTableClass(true);
+  KvdRegisterStdToolsPlugIn(true);
   KvdRegisterGlobalClasses(true);
   KvdRegisterDocumentClasses(true);
   KbaOpenDebugLog();
@@ -101,6 +103,7 @@ void KbaDone() {
   KbaCloseDebugLog();
   KvdRegisterDocumentClasses(false);
   KvdRegisterGlobalClasses(false);
+  KvdRegisterStdToolsPlugIn(false);
   KvdRegisterTableClass(false);
   KvdRegisterShapeClasses(false);
   KvdRegisterStyleClasses(false);

@@ -522,8 +522,10 @@ CDocUnknown::CDocUnknown() : document_(this), view_server_(this), host_(this), t
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
   // The tool plug-ins add their tools to each new host; one that fails to attach leaves the
-  // document usable with the tools attached before it.
-  if (whole_) KvdAttachToolPlugins(&host_, nullptr);
+  // document usable with the tools attached before it. What they leave is where the tools
+  // started from the tool panel go.
+  intptr_t chain = 0;
+  if (whole_ && SUCCEEDED(KvdAttachToolPlugins(&host_, &chain))) host_.SetProviderData(reinterpret_cast<void*>(chain));
   KbaLiveObjectCountAdd(1);
   KvdRegisterDocument(this);
   references_ = 0;

@@ -165,9 +165,6 @@ void CToolHost::TakeViewContextBack(tagORVTOOLFEEDBACK* block) {
 }
 
 HRESULT CToolHost::Start() {
-  // The tool plug-ins' command providers come with the plug-ins of the vector tools: none is
-  // loaded to connect, so the shared value stays null.
-  provider_data_ = nullptr;
   return KvdToolSendEvent(this, nullptr, kToolResume, nullptr);
 }
 

@@ -20,6 +20,9 @@ class CToolHost final : public IOrvToolHost {
 
   // Completes the pending removals, then sends every tool its stop events and releases it.
   void Shutdown();
+  // The value the tool plug-ins left when they attached: the place in the list after which the
+  // tools started from the tool panel go.
+  void SetProviderData(void* data) { provider_data_ = data; }
 
   HRESULT QueryInterface(REFIID iid, void** out) override { return outer_->QueryInterface(iid, out); }
   ULONG AddRef() override { return outer_->AddRef(); }

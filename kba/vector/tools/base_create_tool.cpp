@@ -9,9 +9,9 @@
 #include "kba/orv_transport.h"
 #include "kba/orv_undo.h"
 #include "kba/vector/document/undo_manager.h"
-#include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/tools/tool_geometry.h"
 #include "kba/vector/transport/export_side.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/gdi/dc.h"
@@ -178,9 +178,7 @@ void CBaseCreateTool::PutFrame(ObjectRecord& record, const POINT (&corners)[4]) 
   record.PutBytes(44, corners, sizeof corners);
 }
 
-HCURSOR CBaseCreateTool::LibraryCursor(uint32_t id) {
-  return LoadCursorW(g_kvd_engine.resource_module, MAKEINTRESOURCEW(id));
-}
+HCURSOR CBaseCreateTool::LibraryCursor(uint32_t id) { return KvdToolCursor(id); }
 
 void CBaseCreateTool::ReleaseStyleUse(uint32_t id) {
   IOrvStyleManager* styles = nullptr;

@@ -474,3 +474,19 @@ void DrawCenterMark(HDC dc, int32_t x, int32_t y) {
   MoveToEx(dc, x, y - 7, nullptr);
   LineTo(dc, x, y + 8);
 }
+
+HRESULT KvdAddNewTool(IOrvToolHost* host, IOrvTool* tool, const GUID* context, tagEVUSERINITTOOLDATA* start,
+                      tagORVTOOLPOSITION* where, int32_t after, tagORVTOOLPOSITION** out) {
+  if (!tool) return E_OUTOFMEMORY;
+  const GUID none{};
+  tool->AddRef();
+  const HRESULT result = host->AddTool(tool, context ? context : &none, start, where, after, out);
+  tool->Release();
+  return result;
+}
+
+tagORVTOOLPOSITION* KvdPanelToolPosition(IOrvToolHost* host) {
+  void* position = nullptr;
+  host->GetProviderData(&position);
+  return static_cast<tagORVTOOLPOSITION*>(position);
+}

@@ -146,6 +146,13 @@ class CBaseTool : public IOrvTool {
   std::atomic<int32_t> references_{0};
 };
 
+// Adds a new tool to the host, which then holds its one reference (a null tool, as `new` gives
+// when memory runs out, answers E_OUTOFMEMORY); the null context without one.
+HRESULT KvdAddNewTool(IOrvToolHost* host, IOrvTool* tool, const GUID* context, tagEVUSERINITTOOLDATA* start,
+                      tagORVTOOLPOSITION* where, int32_t after, tagORVTOOLPOSITION** out = nullptr);
+// The host's place for tools started from the tool panel: what the tool plug-ins left there.
+tagORVTOOLPOSITION* KvdPanelToolPosition(IOrvToolHost* host);
+
 // The greatest width and the greatest height over all monitors (not the size of any one).
 SIZE KvdGetMaxMonitorSize();
 // The centre mark, with the current pen and brush: a circle of 17 pixels and a cross.

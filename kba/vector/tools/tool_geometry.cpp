@@ -7,9 +7,11 @@
 #include <initializer_list>
 
 #include "kba/orv_document.h"
+#include "kba/vector/engine/engine_state.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/model/mapper.h"
 #include "platform/ui/cursor.h"
+#include "platform/win/resource.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 
@@ -358,3 +360,5 @@ void RefreshCursor() {
   const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
   SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
+
+HCURSOR KvdToolCursor(uint32_t id) { return LoadCursorW(g_kvd_engine.resource_module, MAKEINTRESOURCEW(id)); }

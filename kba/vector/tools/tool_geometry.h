@@ -61,3 +61,5 @@ int PointsNearInView(POINT p, POINT q, IOrvMapper* mapper, int tolerance);
 // Has the window under the cursor set the cursor again, for the current modifier keys, without
 // waiting for the mouse to move.
 void RefreshCursor();
+// A cursor of the engine's language module; null when it has none.
+HCURSOR KvdToolCursor(uint32_t id);

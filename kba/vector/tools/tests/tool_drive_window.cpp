@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "kba/vector/tools/curve_create_tool.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
 #include "kba/vector/tools/tests/curve_pack.h"
+#include "kba/vector/tools/tests/window_steps.h"
 #include "kba/vector/transport/transport_records.h"
 #include "klu/tests/child_program.h"
 #include "platform/ui/host_qt.h"
@@ -51,8 +53,6 @@
 namespace {
 
 constexpr UINT kTickMs = 100;
-constexpr int kShownTicks = 10;     // ticks the window is left to show itself
-constexpr int kTicksPerStep = 100;  // ticks a step's effect may take to show
 constexpr int kLeft = 60, kTop = 60, kWidth = 640, kHeight = 480;
 constexpr int kUnitsPerPixel = kWholePixelUnits;
 // Document points come from whole pixels: a half pixel covers their rounding.
@@ -62,58 +62,9 @@ constexpr int32_t kStraightCurve = 1;  // the curve tool's variant: continuing, 
 // The document command that tells the curve tool its variant.
 constexpr uint32_t kCurveVariantCommand = 4;
 
-IOrvView* g_view = nullptr;
-
-LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_view) {
-    MSG msg{window, message, wParam, lParam, 0, {}};
-    if (g_view->ProcessMessage(&msg) != S_FALSE || message == WM_PAINT) return 0;
-  }
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    BeginPaint(window, &paint);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// The tool that stands for the style bars: it answers the current fill (10) and pen (12).
-class CurrentStyles final : public IOrvTool {
- public:
-  CurrentStyles(uint32_t fill, uint32_t pen) : fill_(fill), pen_(pen) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvTool) ? this : nullptr;
-    if (!*out) return E_NOINTERFACE;
-    return S_OK;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT OnEvent(IOrvTool* sender, uint32_t code, void* data) override {
-    if (code == kToolStarted) return S_OK;
-    if (!sender || code != 432) return S_FALSE;
-    auto* query = static_cast<tagORVEVENT_STYLEQUERY*>(data);
-    if (query->kind != 10 && query->kind != 12) return S_FALSE;
-    query->answer = query->kind == 10 ? fill_ : pen_;
-    return S_OK;
-  }
-
- private:
-  const uint32_t fill_, pen_;
-};
-
 XdotoolRun g_xdotool;
 
 void RunXdotool(std::vector<std::string> arguments) { g_xdotool.Start(std::move(arguments)); }
-
-// One step: what the program changes and the input it sends, the state that shows the step
-// has been taken, and what is wrong once it has (empty when nothing).
-struct Step {
-  const char* what;
-  std::function<void()> send;
-  std::function<bool()> done;
-  std::function<std::string()> check = [] { return std::string(); };
-};
 
 POINT Doc(POINT pixel) { return {pixel.x * kUnitsPerPixel, pixel.y * kUnitsPerPixel}; }
 
@@ -171,7 +122,8 @@ for e, a in zip(expected, after):
 class Drive {
  public:
   Drive(IOrvDocument* document, HWND window, IOrvView* view, IOrvToolHost* host, const std::string& screenshot)
-      : document_(document), window_(window), view_(view), host_(host), screenshot_(screenshot) {
+      : document_(document), view_(view), host_(host), screenshot_(screenshot),
+        runner_("tool_drive_window", "Tool drive", view, g_xdotool), pointer_(window, g_xdotool) {
     document_->GetSelection(&selection_);
     control_ = new CControlTool;
     control_->AddRef();
@@ -186,74 +138,14 @@ class Drive {
   Drive(const Drive&) = delete;
   Drive& operator=(const Drive&) = delete;
 
-  void SetSteps(std::vector<Step> steps) { steps_ = std::move(steps); }
-  const std::vector<std::string>& failures() const { return failures_; }
-
-  // Runs one tick of the script; false once it has ended.
-  bool Tick() {
-    if (++ticks_ < kShownTicks) return true;
-    // A loaded machine may take longer to map the window: input waits until the X server shows it.
-    if (!shown_) {
-      std::string found;
-      shown_ = OutputOf({"xdotool", "search", "--onlyvisible", "--name", "^Tool drive$"}, found) && !found.empty();
-      if (!shown_ && ticks_ < kShownTicks + kTicksPerStep) return true;
-      if (!shown_) {
-        failures_.push_back("the window was not shown");
-        return false;
-      }
-    }
-    if (step_ >= steps_.size()) return false;
-    const Step& step = steps_[step_];
-    if (!sent_) {
-      step.send();
-      sent_ = true;
-      waited_ = 0;
-      return true;
-    }
-    if (!g_xdotool.Done()) return true;
-    view_->Synchronize();
-    if (!step.done()) {
-      if (++waited_ <= kTicksPerStep) return true;
-      failures_.push_back(std::string("no effect: ") + step.what);
-      return false;
-    }
-    const std::string wrong = step.check();
-    std::fprintf(stderr, "tool_drive_window: %s%s\n", step.what, wrong.empty() ? "" : ": wrong");
-    if (!wrong.empty()) {
-      failures_.push_back(std::string(step.what) + ": " + wrong);
-      return false;
-    }
-    ++step_;
-    sent_ = false;
-    return true;
-  }
+  void SetSteps(std::vector<Step> steps) { runner_.SetSteps(std::move(steps)); }
+  const std::vector<std::string>& failures() { return runner_.failures(); }
+  bool Tick() { return runner_.Tick(); }
 
   // ---- Input through the X server, in the view's pixels ----
 
-  POINT Screen(POINT pixel) const {
-    ClientToScreen(window_, &pixel);
-    return pixel;
-  }
-  void Click(POINT pixel) {
-    const POINT at = Screen(pixel);
-    RunXdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.1", "click", "1"});
-  }
-  // Press, four moves on the way, release; each waits a little so that the program has taken
-  // the one before.
-  void Drag(POINT from, POINT to) {
-    const POINT a = Screen(from), b = Screen(to);
-    std::vector<std::string> script{"mousemove", std::to_string(a.x), std::to_string(a.y), "sleep", "0.1",
-                                    "mousedown", "1"};
-    for (int i = 1; i <= 4; ++i) {
-      for (const std::string& word : {std::string("sleep"), std::string("0.1"), std::string("mousemove"),
-                                      std::to_string(a.x + (b.x - a.x) * i / 4),
-                                      std::to_string(a.y + (b.y - a.y) * i / 4)}) {
-        script.push_back(word);
-      }
-    }
-    for (const char* word : {"sleep", "0.1", "mouseup", "1"}) script.push_back(word);
-    RunXdotool(script);
-  }
+  void Click(POINT pixel) { pointer_.Click(pixel); }
+  void Drag(POINT from, POINT to) { pointer_.Drag(from, to); }
 
   // ---- Tools ----
 
@@ -304,18 +196,10 @@ class Drive {
     selection_->FreePackedObjects(packed, count);
     return records;
   }
-  size_t ObjectCount() {
-    IOrvObjectEnum* objects = nullptr;
-    if (FAILED(document_->CreateObjectEnum(1, 0, &objects)) || !objects) return 0;
-    size_t count = 0;
-    tagOBJECTDATA object{};
-    while (objects->Next(&object) == S_OK) ++count;
-    objects->Release();
-    return count;
-  }
+  size_t ObjectCount() { return PageObjectCount(document_); }
 
   void Photograph() {
-    PhotographScreen(screenshot_, 4, failures_);
+    PhotographScreen(screenshot_, 4, runner_.failures());
   }
 
  private:
@@ -328,7 +212,6 @@ class Drive {
   }
 
   IOrvDocument* document_;
-  HWND window_;
   IOrvView* view_;
   IOrvToolHost* host_;
   std::string screenshot_;
@@ -336,13 +219,8 @@ class Drive {
   CControlTool* control_ = nullptr;
   IOrvTool* shape_ = nullptr;
   CCurveCreateTool* curve_ = nullptr;
-  std::vector<Step> steps_;
-  size_t step_ = 0;
-  bool sent_ = false;
-  int ticks_ = 0;
-  bool shown_ = false;
-  int waited_ = 0;
-  std::vector<std::string> failures_;
+  StepRunner runner_;
+  XdotoolPointer pointer_;
 };
 
 Drive* g_drive = nullptr;
@@ -490,20 +368,8 @@ void RegisterGroup(IOrvUIManager* manager, const GUID& group, uint32_t* made) {
 }
 
 int Run(const std::string& screenshot) {
-  window_program::Child manager({"openbox", "--sm-disable"});
-  if (!manager.Started()) {
-    std::fprintf(stderr, "tool_drive_window: openbox did not start\n");
-    return 1;
-  }
-  KbaInit();
-  std::vector<std::string> failures;
-  {
-    kp::ui::qt_host::Scope host;
-    int32_t message = 0;
-    if (KvdInit(kKvdThreadScreenDC, nullptr, &message) != S_OK) throw std::runtime_error("the engine did not start");
-    IUnknown* ui_manager = KvdGetGlobalUIManager(1);
-    IOrvDocument* document = kelvo::test::NewPageDocument();
-    if (!document) throw std::runtime_error("no document");
+  return RunDesktopSession("tool_drive_window", [&screenshot](IOrvDocument* document) {
+    std::vector<std::string> failures;
     CKWDoc* data = KvdGetKWDocFromIUnknownNR(document);
     // A snapping grid of one unit keeps every point where the pointer put it.
     tagORVGRIDDATA* grid = data->GetGridData();
@@ -519,23 +385,12 @@ int Run(const std::string& screenshot) {
       throw std::runtime_error("the second rectangle was not placed");
     }
 
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = Proc;
-    window_class.lpszClassName = L"ToolDriveView";
-    RegisterClassW(&window_class);
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path(), ignored);
-    HWND window = CreateWindowExW(0, L"ToolDriveView", L"Tool drive", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth,
-                                  kHeight, nullptr, nullptr, nullptr, nullptr);
-    if (!window) throw std::runtime_error("the window could not be made");
-    IOrvViewServer* server = nullptr;
-    document->QueryInterface(IID_IOrvViewServer, reinterpret_cast<void**>(&server));
-    IOrvView* made_view = nullptr;
-    if (!server || server->CreateView(&made_view, window, 0) != S_OK) throw std::runtime_error("no view");
-    auto* view = static_cast<CPaint::XOrvView*>(made_view);
-    view->SetDrawState(0x10);
-    view->SetCurrentPage(1);
-    if (!ShowWholePixels(view, {0, 0})) throw std::runtime_error("the view did not take its zoom");
+    std::optional<DesktopPageView> shown;
+    shown.emplace(document, L"Tool drive", RECT{kLeft, kTop, kLeft + kWidth, kTop + kHeight});
+    HWND window = shown->window();
+    CPaint::XOrvView* view = shown->view();
 
     IOrvUIManager* document_commands = nullptr;
     document->GetUIManager(&document_commands);
@@ -560,7 +415,6 @@ int Run(const std::string& screenshot) {
       tagORVEVENT_VIEW active{sizeof active, 1, view};
       tools->OnEvent(nullptr, kToolViewActive, &active);
       drive.SetSteps(Script(drive));
-      g_view = view;
       g_drive = &drive;
       view->DrawDocument(nullptr);
       SetTimer(window, 1, kTickMs, [](HWND, UINT, UINT_PTR, DWORD) {
@@ -586,20 +440,9 @@ int Run(const std::string& screenshot) {
     document_commands->Release();
     variant->Release();
     view_commands->Release();
-    view->Synchronize();
-    g_view = nullptr;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    made_view->Release();
-    server->Release();
-    DestroyWindow(window);
-    document->Release();
-    if (ui_manager) ui_manager->Release();
-    KvdDone(0);
-  }
-  KbaDone();
-  for (const std::string& failure : failures) std::fprintf(stderr, "tool_drive_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+    shown.reset();
+    return failures;
+  });
 }
 
 }  // namespace
