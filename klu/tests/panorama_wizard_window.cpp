@@ -2,8 +2,9 @@
 // The panorama wizard on a real desktop over a folder of four overlapping photos that nona
 // renders from one wide picture made by ImageMagick (the first tagged by exiftool). Through the
 // X server (xdotool) Next takes the ticked photos to the arrange page and on to the merge page,
-// where Merge stitches them (photographed); Next leads to the crop page, where a rectangle is
-// dragged over the panorama (photographed) and the size set to 50 %; Next renders the full-size
+// where Merge stitches them (photographed); Next leads to the overlaps page and on to the crop
+// page, where a rectangle is dragged over the panorama (photographed) and the size set to 50 %;
+// Next renders the full-size
 // panorama and the finish page saves it. ImageMagick's identify reads the saved size, which the
 // crop page showed, and exiftool the first photo's camera. Exits 0 only when every check passes.
 #include <cstdio>
@@ -63,6 +64,8 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
          [this] { return project.hResult != 0 && stitcher.displayFlags == kPanoramaShowResult; }},
         {"the merge page photographed",
          [this] { PhotographScreen(Sibling("panorama_merge.png"), 16, photoFailures_); }, [] { return true; }},
+        {"Next goes on to the overlaps page with the overlaps shown", [this] { Click(NextButton()); },
+         [this] { return On(&overlapsPage) && overlapsView.showOverlaps == 1; }},
         {"Next goes on to the crop page with the covered part proposed", [this] { Click(NextButton()); },
          [this] { return On(&cropPage) && cropView.GetCropRect(nullptr) == 1; }},
         {"a click on the crop box clears the proposed rectangle",
