@@ -12,6 +12,7 @@
 #include "kba/resource_language.h"
 #include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/task_wizard_launch.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/manager_layout.h"
@@ -170,6 +171,10 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.keywordPanelReadOnly = KeywordPanel() && KeywordPanel()->IsReadOnly();
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
+    if (TaskWizardLacksRunner(nID)) {
+      static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+      return TRUE;
+    }
     BrowserProbe probe(*this);
     if (ApplyBrowserCommandUpdate(static_cast<CCmdUI*>(pExtra), state, probe)) return TRUE;
   } else if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {

@@ -52,6 +52,16 @@ constexpr size_t kFolderTextLength = 1024;
 
 }  // namespace
 
+bool TaskWizardLacksRunner(UINT command) {
+  for (const auto& publish : kPublishTypes) {
+    if (publish.command == command) return !HasTaskWizardRunner(kPublishCommand);
+  }
+  for (const TaskWizardRow& row : kTaskWizards) {
+    if (row.command == command) return !HasTaskWizardRunner(command);
+  }
+  return false;
+}
+
 BOOL CKluBrowser::OnTaskWizardCommand(UINT id) {
   for (const auto& publish : kPublishTypes) {
     if (publish.command != id) continue;

@@ -39,5 +39,8 @@ using TaskWizardRunner = std::function<INT_PTR(const TaskWizardLaunch&)>;
 // Installs (or, with an empty runner, removes) the runner of the command's wizard.
 void SetTaskWizardRunner(UINT command, TaskWizardRunner runner);
 BOOL HasTaskWizardRunner(UINT command);
+// Whether the command is a task wizard's of the browser's table whose runner this program has
+// not installed: the browser shows it disabled.
+bool TaskWizardLacksRunner(UINT command);
 // Hands the launch to its command's runner; FALSE when none is installed.
 BOOL RunTaskWizard(const TaskWizardLaunch& launch);

@@ -2,18 +2,19 @@
 // The panorama wizard on a real desktop over a folder of four overlapping photos that nona
 // renders from one wide picture made by ImageMagick (the first tagged by exiftool). Through the
 // X server (xdotool) Next takes the ticked photos to the arrange page and on to the merge page,
-// where Merge stitches them (photographed); Next leads to the crop page, where a rectangle is
-// dragged over the panorama (photographed) and the size set to 50 %; Next renders the full-size
+// where Merge stitches them (photographed); Next leads to the overlaps page and on to the crop
+// page, where a rectangle is dragged over the panorama (photographed) and the size set to 50 %;
+// Next renders the full-size
 // panorama and the finish page saves it. ImageMagick's identify reads the saved size, which the
 // crop page showed, and exiftool the first photo's camera. Exits 0 only when every check passes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "klu/tests/panorama_photos.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/panorama_wizard/panorama_sheet.h"
@@ -28,40 +29,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using panorama_photos::Exec;
+using panorama_photos::kPhotos;
+using panorama_photos::MakePhotos;
 constexpr wchar_t kKey[] = L"Dialogs\\Panorama";
-constexpr int kPhotos = 4;
 constexpr UINT kNextButton = 0x3024;
 constexpr UINT kSizeLabel = 21598, kSizeCombo = 21600, kCropCheck = 21597;
 
-bool Exec(const std::vector<std::string>& command) {
-  std::string ignored;
-  return OutputOf(command, ignored);
-}
-
 bool Click(POINT p) {
   return Exec({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
-}
-
-// Four frames of 50 degrees, 25 degrees apart, from a cylindrical picture of 210 degrees.
-bool MakePhotos(const fs::path& dir) {
-  if (!Exec({"env", "MAGICK_THREAD_LIMIT=1", "convert", "-seed", "11", "-size", "2800x700", "plasma:fractal", "-seed",
-            "5", "-attenuate", "3", "+noise", "Gaussian", "-depth", "8", (dir / "scene.tif").string()})) {
-    return false;
-  }
-  fs::create_directories(dir / "photos");
-  for (int k = 0; k < kPhotos; ++k) {
-    const fs::path pto = dir / ("frame" + std::to_string(k) + ".pto");
-    std::ofstream(pto) << "p f0 w400 h300 v50 n\"TIFF c:NONE\"\nm g1 i0\ni w2800 h700 f1 v210 r0 p0 y"
-                       << -(k - 1.5) * 25 << " n\"scene.tif\"\n";
-    const std::string nona = (dir / ("nona" + std::to_string(k))).string();
-    const std::string photo = (dir / "photos" / ("IMG_000" + std::to_string(k + 1) + ".tif")).string();
-    if (!Exec({"nona", "-o", nona, pto.string()}) ||
-        !Exec({"convert", nona + ".tif", "-background", "gray50", "-flatten", "-alpha", "off", "-depth", "8", photo})) {
-      return false;
-    }
-  }
-  return Exec({"exiftool", "-q", "-overwrite_original", "-Make=Testmaker", "-Model=Frame One",
-              (dir / "photos" / "IMG_0001.tif").string()});
 }
 
 class WizardWindow : public ScriptedModal<CPanoramaSheet> {
@@ -88,6 +64,8 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
          [this] { return project.hResult != 0 && stitcher.displayFlags == kPanoramaShowResult; }},
         {"the merge page photographed",
          [this] { PhotographScreen(Sibling("panorama_merge.png"), 16, photoFailures_); }, [] { return true; }},
+        {"Next goes on to the overlaps page with the overlaps shown", [this] { Click(NextButton()); },
+         [this] { return On(&overlapsPage) && overlapsView.showOverlaps == 1; }},
         {"Next goes on to the crop page with the covered part proposed", [this] { Click(NextButton()); },
          [this] { return On(&cropPage) && cropView.GetCropRect(nullptr) == 1; }},
         {"a click on the crop box clears the proposed rectangle",

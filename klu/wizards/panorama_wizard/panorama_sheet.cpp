@@ -21,18 +21,21 @@ namespace {
 
 constexpr wchar_t kSkipValue[] = L"bSkipImageSelectPage";
 constexpr wchar_t kCropValue[] = L"EnableCrop";
+constexpr wchar_t kShowOverlapsValue[] = L"ShowOverlaps";
 constexpr UINT kCaptionText = 100;
 constexpr int kHeaderIcon = 122;
 constexpr int kPanoramaCommand = 10068;
 
 constexpr UINT kArrangeZoom[4] = {21576, 21578, 21577, 21575};
 constexpr UINT kMergeZoom[4] = {21631, 21633, 21632, 21630};
+constexpr UINT kOverlapsZoom[4] = {21640, 21641, 21637, 21639};
 constexpr UINT kCropZoom[4] = {21604, 21606, 21605, 21603};
 
 constexpr UINT kArrangePlaceholder = 21570, kSortAscending = 21574, kSortDescending = 21573;
 constexpr UINT kRowLayout = 21642, kColumnLayout = 21643;
 constexpr UINT kMergePlaceholder = 21624, kFocalCombo = 21622, kCropFactorButton = 21621;
 constexpr UINT kMergeButton = 21628, kOptionsButton = 21629;
+constexpr UINT kOverlapsPlaceholder = 21636, kShowOverlapsCheck = 21638;
 constexpr UINT kCropPlaceholder = 21599, kCropCheck = 21597, kSizeCombo = 21600, kDepthCombo = 21595;
 constexpr UINT kDepthLabel = 21596, kSizeLabel = 21598;
 
@@ -263,10 +266,14 @@ BOOL CPanoramaMerge::OnSetActive() {
   return CExtPropertyPage::OnSetActive();
 }
 
-void CPanoramaMerge::Merge() {
+int CPanoramaMerge::FocalFromCombo() const {
   wchar_t text[64] = {};
   ::GetWindowTextW(focalCombo.m_hWnd, text, 64);
-  const int focal = static_cast<int>(std::wcstol(text, nullptr, 10));
+  return static_cast<int>(std::wcstol(text, nullptr, 10));
+}
+
+void CPanoramaMerge::Merge() {
+  const int focal = FocalFromCombo();
   stitcher->SetFocalAndOverlap(focal, overlapPercent);
   project->focal35 = focal;
   project->overlapPercentX = overlapPercent;
@@ -292,6 +299,13 @@ void CPanoramaMerge::ChooseCropFactor() {
   EnableItem(m_hWnd, kMergeButton, true);
 }
 
+void CPanoramaMerge::ChooseOptions() {
+  CMergeOptions dialog(this);
+  if (!RunMergeOptionsDialog(&dialog, project)) return;
+  project->focal35 = FocalFromCombo();
+  project->overlapPercentX = overlapPercent;
+}
+
 LRESULT CPanoramaMerge::OnWizardNext() {
   if (project->hResult == 0) Merge();
   return project->hResult != 0 ? CExtPropertyPage::OnWizardNext() : -1;
@@ -303,12 +317,51 @@ BOOL CPanoramaMerge::OnCommand(WPARAM wParam, LPARAM lParam) {
     Merge();
   } else if (id == kCropFactorButton && code == BN_CLICKED) {
     ChooseCropFactor();
+  } else if (id == kOptionsButton && code == BN_CLICKED) {
+    ChooseOptions();
   } else if (id == kFocalCombo && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) {
     EnableItem(m_hWnd, kMergeButton, true);
   } else {
     return CPanoramaViewPage::OnCommand(wParam, lParam);
   }
   return TRUE;
+}
+
+// ---- Overlaps page ----
+
+CPanoramaOverlaps::CPanoramaOverlaps() : CPanoramaViewPage(3248, kOverlapsZoom) { SetHeaderTextIds(30965, 30966); }
+
+BOOL CPanoramaOverlaps::OnInitDialog() {
+  CExtPropertyPage::OnInitDialog();
+  static constexpr UINT kBottomLeft[] = {kShowOverlapsCheck};
+  CreateView(kOverlapsPlaceholder, kBottomLeft, 1);
+  showOverlaps = KbaLoadRegIntW(sheet->registryKey.GetString(), kShowOverlapsValue, 1, 0, 1, 0);
+  ::CheckDlgButton(m_hWnd, kShowOverlapsCheck, showOverlaps ? BST_CHECKED : BST_UNCHECKED);
+  overlaps->ShowOverlaps(showOverlaps, FALSE);
+  return TRUE;
+}
+
+BOOL CPanoramaOverlaps::OnSetActive() {
+  sheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  overlaps->LoadHorizon();
+  view->displayFlags = kPanoramaShowResult;
+  if (project->fitMode) view->ZoomToWindow();
+  view->UpdateScrollBars();
+  return CExtPropertyPage::OnSetActive();
+}
+
+BOOL CPanoramaOverlaps::OnKillActive() {
+  KbaSaveRegIntW(sheet->registryKey.GetString(), kShowOverlapsValue, showOverlaps, 0);
+  return CExtPropertyPage::OnKillActive();
+}
+
+BOOL CPanoramaOverlaps::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kShowOverlapsCheck && HIWORD(wParam) == BN_CLICKED) {
+    showOverlaps = ::IsDlgButtonChecked(m_hWnd, kShowOverlapsCheck) == BST_CHECKED ? 1 : 0;
+    overlaps->ShowOverlaps(showOverlaps, TRUE);
+    return TRUE;
+  }
+  return CPanoramaViewPage::OnCommand(wParam, lParam);
 }
 
 // ---- Crop page ----
@@ -434,6 +487,7 @@ CPanoramaSheet::CPanoramaSheet(CWnd* parent, UINT startPage, const wchar_t* key,
   AddPage(&imagePage);
   AddPage(&arrangePage);
   AddPage(&mergePage);
+  AddPage(&overlapsPage);
   AddPage(&cropPage);
   AddPage(&finishPage);
 }
@@ -444,15 +498,16 @@ CPanoramaSheet::~CPanoramaSheet() {
 
 BOOL CPanoramaSheet::OnInitDialog() {
   imagePage.sheet = this;
-  arrangePage.sheet = mergePage.sheet = cropPage.sheet = this;
-  arrangePage.project = mergePage.project = cropPage.project = &project;
+  arrangePage.sheet = mergePage.sheet = overlapsPage.sheet = cropPage.sheet = this;
+  arrangePage.project = mergePage.project = overlapsPage.project = cropPage.project = &project;
   arrangePage.view = arrangePage.arrange = &arrangeView;
   mergePage.view = mergePage.stitcher = &stitcher;
+  overlapsPage.view = overlapsPage.overlaps = &overlapsView;
   cropPage.view = cropPage.crop = &cropView;
   cropPage.stitcher = &stitcher;
   finishPage.sheet = this;
   finishPage.project = &project;
-  arrangeView.project = stitcher.project = cropView.project = &project;
+  arrangeView.project = stitcher.project = overlapsView.project = cropView.project = &project;
   m_bSkipImagePage = KbaLoadRegIntW(registryKey.GetString(), kSkipValue, 0, 0, 1, 0);
   CExtWizard::OnInitDialog();
   SetHeaderState(kHeaderIcon);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The panorama wizard: choose the photos of a folder, arrange them, merge them, crop and size
-// the result, then save it or open it in the editor. The project and the views live in the
-// sheet; each page shows one view and works on the project.
+// The panorama wizard: choose the photos of a folder, arrange them, merge them, check and mend
+// their overlaps and the horizon, crop and size the result, then save it or open it in the
+// editor. The project and the views live in the sheet; each page shows one view and works on
+// the project.
 #pragma once
 
 #include "klu/wizards/ext_wizard/ext_wizard.h"
@@ -11,6 +12,8 @@
 #include "klu/wizards/panorama_wizard/crop_factor_dialog.h"
 #include "klu/wizards/panorama_wizard/crop_view.h"
 #include "klu/wizards/panorama_wizard/info_box.h"
+#include "klu/wizards/panorama_wizard/merge_options_dialog.h"
+#include "klu/wizards/panorama_wizard/overlaps_view.h"
 #include "klu/wizards/panorama_wizard/panorama_finish.h"
 #include "klu/wizards/panorama_wizard/stitch_view.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -74,9 +77,26 @@ class CPanoramaMerge : public CPanoramaViewPage {
   void Merge();
   // The crop-factor button: the camera's crop factor chosen, the focal length shown from it.
   void ChooseCropFactor();
+  // The options button: the matching settings edited in the merge-options dialog.
+  void ChooseOptions();
   CPanorama* stitcher = nullptr;
   int overlapPercent = 50;
   CComboBox focalCombo;
+
+ protected:
+  // The number in the focal-length box; 0 for "Auto" or a text without one.
+  int FocalFromCombo() const;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CPanoramaOverlaps : public CPanoramaViewPage {
+ public:
+  CPanoramaOverlaps();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  COverlaps* overlaps = nullptr;
+  int showOverlaps = 1;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -115,11 +135,13 @@ class CPanoramaSheet : public CExtWizard {
   CPanoramaImageSelect imagePage;
   CPanoramaArrange arrangePage;
   CPanoramaMerge mergePage;
+  CPanoramaOverlaps overlapsPage;
   CPanoramaCrop cropPage;
   CPanoramaFinish finishPage;
   CPanoramaData project;
   CArrange arrangeView;
   CPanorama stitcher;
+  COverlaps overlapsView;
   CCrop cropView;
   CString registryKey;
 };

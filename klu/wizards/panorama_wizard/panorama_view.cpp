@@ -215,26 +215,29 @@ void CPanoramaDlgObject::ScrollBy(int dx, int dy) {
   ScrollToY(scrollY + dy);
 }
 
+int ScrollRequestTarget(HWND window, int bar, int code, int current, int line, int page) {
+  switch (code) {
+    case SB_LINEUP: return current - line;
+    case SB_LINEDOWN: return current + line;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      ::GetScrollInfo(window, bar, &info);
+      return info.nTrackPos;
+    }
+    default: return current;
+  }
+}
+
 void CPanoramaDlgObject::OnScroll(int bar, int code) {
   const bool horizontal = bar == SB_HORZ;
   const int line = project == nullptr ? 0 : (horizontal ? project->cellWidth : project->cellHeight) + gap;
   const int page = horizontal ? pageWidth : pageHeight;
   const int current = horizontal ? scrollX : scrollY;
-  int target = current;
-  switch (code) {
-    case SB_LINEUP: target = current - line; break;
-    case SB_LINEDOWN: target = current + line; break;
-    case SB_PAGEUP: target = current - page; break;
-    case SB_PAGEDOWN: target = current + page; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-      SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-      ::GetScrollInfo(m_hWnd, bar, &info);
-      target = info.nTrackPos;
-      break;
-    }
-    default: return;
-  }
+  const int target = ScrollRequestTarget(m_hWnd, bar, code, current, line, page);
+  if (target == current) return;
   if (horizontal) {
     ScrollToX(target);
   } else {

@@ -25,6 +25,10 @@ constexpr int kPanoramaShowLabels = 0x20;
 // The status line shown while the zoomed-in result is rendered.
 constexpr UINT kRenderingPreviewText = 30968;
 
+// The position a scroll-bar request asks for: a line or a page either way or the thumb's
+// tracking position; the current position for any other request.
+int ScrollRequestTarget(HWND window, int bar, int code, int current, int line, int page);
+
 class CPanoramaDlgObject : public CWnd {
  public:
   CPanoramaDlgObject() = default;

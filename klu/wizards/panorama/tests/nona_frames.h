@@ -30,11 +30,12 @@ inline std::filesystem::path FramePath(const std::filesystem::path& dir, int k) 
   return dir / ("frame" + std::to_string(k) + ".tif");
 }
 
-// Writes `count` frames centred on the scene's middle into dir.
-inline void MakeFrames(const std::filesystem::path& dir, int count) {
+// Writes `count` frames centred on the scene's middle into dir; the scene's grain is ImageMagick's
+// Gaussian noise of that strength over the plasma.
+inline void MakeFrames(const std::filesystem::path& dir, int count, const char* grain = "3") {
   // One thread, so the noise does not repeat down the rows.
   imageops_test::RunTool({"MAGICK_THREAD_LIMIT=1", "convert", "-seed", "11", "-size", "2800x700", "plasma:fractal",
-                          "-seed", "5", "-attenuate", "3", "+noise", "Gaussian", "-depth", "8",
+                          "-seed", "5", "-attenuate", grain, "+noise", "Gaussian", "-depth", "8",
                           (dir / "scene.tif").string()});
   for (int k = 0; k < count; ++k) {
     const double yaw = (k - (count - 1) / 2.0) * kYawStep;

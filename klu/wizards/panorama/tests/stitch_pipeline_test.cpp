@@ -2,7 +2,8 @@
 // The stitching run on six frames that nona renders as rectilinear photos of 50 degrees from
 // one wide cylindrical scene at yaws 25 degrees apart: the automatic focal length comes within
 // 3 % of the frames' true one, neighbours step by the yaw's width on the cylinder, the middle
-// photos keep the horizon level, and the panorama is as wide as the yaws cover. A pair of
+// photos keep the horizon level, the panorama is as wide as the yaws cover and matches nona's
+// cylindrical rendering of the scene. A pair of
 // photos that share nothing still renders with the fallback steps and focal length 50; a
 // focal length that makes the panorama too large fails and keeps the earlier result; and the
 // pair measure's rotation table.
@@ -12,8 +13,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "klu/wizards/panorama/cylindrical_projection.h"
@@ -72,6 +77,99 @@ TEST_F(StitchPipeline, FindsTheFocalLengthAndLaysTheFramesOutAlongTheCylinder) {
   const double covered = F * ((kFrames - 1) * kYawStep * kPi / 180 + 2 * std::atan(kFrameWidth / 2.0 / F));
   EXPECT_NEAR(covered, project.resultWidth, 8.0);
   EXPECT_NEAR(kFrameHeight, project.resultHeight, 30.0);
+}
+
+// Grey levels of a picture smoothed over 3 x 3 pixels, NaN where any pixel of the window is
+// uncovered: a comparison that half a pixel of placement does not spoil on a grainy scene.
+std::vector<float> SmoothGrey(int w, int h, const std::function<bool(int, int, float*)>& grey) {
+  constexpr int r = 1;
+  std::vector<float> plain(static_cast<size_t>(w) * h), out(plain.size(), NAN);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float g = 0;
+      plain[static_cast<size_t>(y) * w + x] = grey(x, y, &g) ? g : NAN;
+    }
+  for (int y = r; y < h - r; ++y)
+    for (int x = r; x < w - r; ++x) {
+      float sum = 0;
+      for (int j = -r; j <= r; ++j)
+        for (int i = -r; i <= r; ++i) sum += plain[static_cast<size_t>(y + j) * w + x + i];
+      out[static_cast<size_t>(y) * w + x] = sum / ((2 * r + 1) * (2 * r + 1));
+    }
+  return out;
+}
+
+// The RMSE of ours against theirs shifted by (dx, dy) over every step-th pixel both cover, and
+// how many pixels counted.
+std::pair<double, long> SmoothRmse(const std::vector<float>& ours, int w, int h, const std::vector<float>& theirs,
+                                   int tw, int th, int dx, int dy, int step) {
+  double sum = 0;
+  long count = 0;
+  for (int y = 0; y < h; y += step)
+    for (int x = 0; x < w; x += step) {
+      const int tx = x + dx, ty = y + dy;
+      if (tx < 0 || ty < 0 || tx >= tw || ty >= th) continue;
+      const float a = ours[static_cast<size_t>(y) * w + x], b = theirs[static_cast<size_t>(ty) * tw + tx];
+      if (std::isnan(a) || std::isnan(b)) continue;
+      sum += (a - b) * (a - b);
+      ++count;
+    }
+  return {count ? std::sqrt(sum / count) : 1e9, count};
+}
+
+// The preview panorama of six frames of a finer-grained scene against nona's cylindrical
+// rendering of that scene, at the focal length the run found and with a margin all round: the
+// best placement of ours on it leaves an RMSE of the smoothed grey levels below 2.7 (about 2
+// measured; a photo rolled by one degree too many gives 3.2) over nearly all of our covered area.
+TEST_F(StitchPipeline, ThePanoramaMatchesNonasCylindricalRenderingOfTheScene) {
+  const fs::path dir = kelvo::test::MakeTempDir("stitch_oracle");
+  MakeFrames(dir, kFrames, "0.5");
+  CPanoramaData project;
+  for (int k = 0; k < kFrames; ++k) {
+    project.AddImage(kp::Utf8ToWide(FramePath(dir, k).string()).c_str());
+    ASSERT_EQ(1, project.LoadImageAt(k, nullptr));
+  }
+  project.UpdateImagesPerRow();
+  CPointMatcher matcher;
+  matcher.Init();
+  ASSERT_EQ(1, StitchPanorama(&project, &matcher, 0, {}));
+  const HIMAGE ours = project.hResult;
+  const int w = KIMWidth(ours), h = KIMHeight(ours);
+  constexpr int kMargin = 40;
+  const int tw = w + 2 * kMargin, th = h + 2 * kMargin;
+  const double F = project.GetFocalPixels();
+  std::ofstream(dir / "scene.pto") << "p f1 w" << tw << " h" << th << " v" << tw / F * 180 / kPi
+                                   << " n\"TIFF c:NONE\"\nm g1 i0\ni w2800 h700 f1 v210 r0 p0 y0 n\"scene.tif\"\n";
+  const auto rendered = kelvo::test::RunProgram(kNona, {"-o", (dir / "nona").string(), (dir / "scene.pto").string()},
+                                                {}, dir);
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  RunTool({"convert", (dir / "nona.tif").string(), "-depth", "8", "rgba:" + (dir / "nona.rgba").string()});
+  const std::string theirs = kelvo::test::ReadFileBytes(dir / "nona.rgba");
+  ASSERT_EQ(static_cast<size_t>(tw) * th * 4, theirs.size());
+  const std::vector<float> a = SmoothGrey(w, h, [&](int x, int y, float* g) {
+    const BYTE* p = KIMGetBits(ours) + static_cast<int64_t>(h - 1 - y) * KIMGetScanBytes(ours) + 3 * x;
+    *g = (p[0] + p[1] + p[2]) / 3.0f;
+    return !(p[0] == 254 && p[1] == 254 && p[2] == 254);
+  });
+  const std::vector<float> b = SmoothGrey(tw, th, [&](int x, int y, float* g) {
+    const auto* q = reinterpret_cast<const uint8_t*>(theirs.data()) + (static_cast<size_t>(y) * tw + x) * 4;
+    *g = (q[0] + q[1] + q[2]) / 3.0f;
+    return q[3] == 255;
+  });
+  int bestX = 0, bestY = 0;
+  double best = 1e9;
+  for (int dy = 0; dy <= 2 * kMargin; ++dy)
+    for (int dx = 0; dx <= 2 * kMargin; ++dx) {
+      const double rmse = SmoothRmse(a, w, h, b, tw, th, dx, dy, 6).first;
+      if (rmse < best) best = rmse, bestX = dx, bestY = dy;
+    }
+  const auto [rmse, count] = SmoothRmse(a, w, h, b, tw, th, bestX, bestY, 1);
+  long covered = 0;
+  for (float v : a) covered += !std::isnan(v);
+  std::printf("panorama %dx%d on nona's at (%d, %d): RMSE %.2f over %ld of %ld smoothed pixels\n", w, h, bestX - kMargin,
+              bestY - kMargin, rmse, count, covered);
+  EXPECT_LT(rmse, 2.7);
+  EXPECT_GT(count, covered * 95 / 100);
 }
 
 TEST_F(StitchPipeline, PhotosThatShareNothingStillRenderWithTheFallbacks) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panorama wizard on the headless host over a folder of three frames nona renders from one
 // scene (the first tagged by exiftool): fewer than two ticked photos keep the image page with
-// message 30972; the ticked photos load, are arranged left to right, merged on Next, cropped to
-// the covered part and rendered full size; the saved JPEG has the size the crop page showed
+// message 30972; the ticked photos load, are arranged left to right, merged on Next, shown
+// with their overlaps, cropped to the covered part and rendered full size; the saved JPEG has the size the crop page showed
 // (checked by ImageMagick's identify) and the first photo's camera (checked by exiftool); the
 // suggested names follow the depth and the source format.
 #include "klu/wizards/panorama_wizard/panorama_sheet.h"
@@ -113,6 +113,12 @@ TEST_F(PanoramaSheetTest, ChoosesArrangesMergesCropsAndSaves) {
       host::WhenIdle([&] {
         ASSERT_EQ(&sheet.mergePage, sheet.GetActivePage());
         sheet.PressButton(PSBTN_NEXT);  // merges first: there is no result yet
+        host::WhenIdle([&] {
+          ASSERT_EQ(&sheet.overlapsPage, sheet.GetActivePage());
+          EXPECT_EQ(1, sheet.overlapsView.showOverlaps);
+          EXPECT_EQ(kPanoramaShowResult, sheet.overlapsView.displayFlags);
+          sheet.PressButton(PSBTN_NEXT);
+        });
         host::WhenIdle([&] {
           ASSERT_EQ(&sheet.cropPage, sheet.GetActivePage());
           EXPECT_NE(0, sheet.project.hResult);

@@ -8,19 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "klu/wizards/panorama/stitch_pipeline.h"
-#include "klu/wizards/panorama/tests/nona_frames.h"
-#include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
+#include "klu/wizards/panorama_wizard/tests/nona_frames_view_fixture.h"
 #include "platform/ui/keys.h"
-#include "platform/win/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace panorama_view_test;
 
 class RecordingStitch : public CPanorama {
@@ -37,27 +33,7 @@ class RecordingStitch : public CPanorama {
   }
 };
 
-class StitchViewTest : public PanoramaViewFixture<RecordingStitch> {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new fs::path(kelvo::test::MakeTempDir("stitch_view"));
-    if (fs::exists(nona_frames::kNona)) nona_frames::MakeFrames(*dir_, 3);
-  }
-  static void TearDownTestSuite() { delete dir_; }
-  void SetUp() override {
-    PanoramaViewFixture::SetUp();
-    if (!fs::exists(nona_frames::kNona)) GTEST_SKIP() << "hugin's nona is not installed (package hugin-tools)";
-    for (int k = 0; k < 3; ++k) {
-      project_.AddImage(kp::Utf8ToWide(nona_frames::FramePath(*dir_, k).string()).c_str());
-      ASSERT_EQ(1, project_.LoadImageAt(k, nullptr));
-    }
-    project_.UpdateImagesPerRow();
-    ASSERT_TRUE(view_.Create(&parent_, placeholder_, nullptr));
-  }
-  static fs::path* dir_;
-};
-
-fs::path* StitchViewTest::dir_ = nullptr;
+using StitchViewTest = NonaFramesViewFixture<RecordingStitch>;
 
 TEST_F(StitchViewTest, ShowsItsStagesAndEndsOnTheResult) {
   ASSERT_EQ(1, view_.Stitch(0));
