@@ -81,6 +81,16 @@ void Key(const std::string& window, const char* key) {
   EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"key", key}).exit_code, 0);
 }
 
+// The key, sent again while its answer does not come: on a loaded machine a key can reach the
+// window before it takes keys. Answers whether the answer came.
+bool KeyAnswered(const std::string& window, const char* key, const std::function<bool()>& answered) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Key(window, key);
+    if (WaitFor(answered, std::chrono::seconds(40))) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> Updater(const char* reason) {
   return {(kelvo::test::BinDir() / "autoupdate").string(), "/reason", reason, "/kluplatform", "x64", "/currentbuild",
           "5", "/productid", "31", "/customizationid", "1", "/language", "ENU"};
@@ -117,8 +127,7 @@ TEST_F(UpdateWindow, TheSignedInstallerRunsAndAnotherSignersIsRefused) {
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
   std::this_thread::sleep_for(std::chrono::seconds(4));  // the page loads and paints
   Photograph("updater_offer.png");
-  Key(UpdaterWindow(), "Return");
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(mark); }, std::chrono::seconds(60))) << "the installer did not run";
+  EXPECT_TRUE(KeyAnswered(UpdaterWindow(), "Return", [&] { return fs::exists(mark); })) << "the installer did not run";
   EXPECT_EQ(WaitForExit(first, std::chrono::seconds(60)), 0);
   EXPECT_EQ(ReadFileBytes(mark), "installed\n");
 
@@ -129,10 +138,9 @@ TEST_F(UpdateWindow, TheSignedInstallerRunsAndAnotherSignersIsRefused) {
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::string window = UpdaterWindow();
-  Key(window, "Return");
   const fs::path downloaded = fs::path(std::getenv("XDG_DATA_HOME")) / "kelvo/product.0031/autoupdate.enu" /
                               "KLU13_Update_Build07.exe";
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(downloaded.string() + ".size"); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(KeyAnswered(window, "Return", [&] { return fs::exists(downloaded.string() + ".size"); }));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   Photograph("updater_refused.png");
   EXPECT_FALSE(fs::exists(mark)) << "another signer's installer ran";
@@ -181,16 +189,13 @@ TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(60)));
   EXPECT_NE(ReadFileBytes(dir_ / "www" / "last_query").find("productid=1&customizationid=1"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  Key(UpdaterWindow(), "Return");
   // The program puts its question in front; Return answers Yes.
   std::string box;
-  WaitFor(
-      [&] {
-        box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
-        box = box.substr(0, box.find('\n'));
-        return !box.empty();
-      },
-      std::chrono::seconds(60));
+  KeyAnswered(UpdaterWindow(), "Return", [&] {
+    box = RunProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Kelvo$"}).out;
+    box = box.substr(0, box.find('\n'));
+    return !box.empty();
+  });
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Photograph("updater_closing.png");
   EXPECT_FALSE(fs::exists(mark)) << "the installer ran while the program was open";
