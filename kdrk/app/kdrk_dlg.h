@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kdrk/app/command_rules.h"
+#include "kdrk/app/kdrk_rebar.h"
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
 #include "kdrk/panels/history_list_ctrl.h"
@@ -47,6 +48,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   static constexpr int kHistogram = 22674, kMetadata = 22680, kPanels = 22859;
   static constexpr int kToEditor = 1, kToQueue = 22844, kDevelop = 22850;
   static constexpr int kTabCount = 5;
+  // The menu bar's strip at the top of the window, above the rebar.
+  static constexpr int kMenuStripHeight = 25;
   // The converter's bit among the contexts of the command table's hot keys.
   static constexpr uint32_t kHotKeyContext = 128;
 
@@ -77,6 +80,11 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CRawPreview& Preview() { return preview_; }
   CExtHistogramWnd& Histogram() { return histogram_; }
   CMetadataView& Metadata() { return metadata_; }
+  CKdrkReBar& Rebar() { return rebar_; }
+  // The preset list's current entry (0 the default entry), -1 for none.
+  int PresetSelection() const;
+  std::wstring PresetText(int index) const;
+  BOOL DefaultFileExists() const { return default_exists_; }
   CParamLib& Params() { return params_; }
   CArchitect& Architect() { return architect_; }
   CRawPanelMaster& SidePanel() { return side_panel_; }
@@ -131,6 +139,24 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CommandContext Context() const;
   void RunCommand(UINT id);
   void CreateMenuBar();
+  // The rebar below the menu bar; hidden while a host shows its own bars.
+  void MakeRebar();
+  int RebarHeight() const;
+  void UpdateQueueCount();
+  CComboBox* PresetList() const;
+  // The default entry, then the presets folder's files; none selected.
+  void FillPresets();
+  void ClearPresetSelection();
+  // The selected entry applied to the open photo; a vanished preset loses the selection.
+  void ApplySelectedPreset();
+  // Asks a name and the groups, saves them and selects the preset's entry.
+  void SavePresetAs();
+  void RemoveSelectedPreset();
+  void CopySettings();
+  void StoreCurrentAsDefaults();
+  // Removes the default file; settings that equalled it and have no other step start again
+  // from the built-in defaults.
+  void ForgetDefaults();
   void MakeThemedButtons();
   void FillFilmStrip();
   int PhotoCount() const { return strip_.GetItemCount(); }
@@ -237,6 +263,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CExtHistogramWnd histogram_;
   CMetadataView metadata_;
   CExtMenuHost menu_host_;
+  CKdrkReBar rebar_;
+  std::wstring presets_folder_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;
   HBRUSH brush_ = nullptr;

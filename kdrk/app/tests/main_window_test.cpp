@@ -15,7 +15,9 @@
 // marking it waiting then developed, and so is the open photo at once by the Develop button,
 // after which the converter closes unless told to stay; a develop that cannot write its file says
 // so and leaves the window usable; pasting for the selection pastes into every selected photo, or
-// into the open one alone when it is the only one selected.
+// into the open one alone when it is the only one selected; presets are listed, saved for the
+// chosen groups, applied and removed; the default file is stored, removed and forgotten, and
+// the queue counted on the rebar.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +36,8 @@
 #include "kdrk/app/kdrk_app.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/panels/base_panel_group.h"
+#include "klu/acquire/preset_save_dialog.h"
+#include "klu/controls/themed/theme_combo_box.h"
 #include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -333,8 +337,8 @@ class HostWindow {
 };
 
 TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTheWindow) {
-  LONG alone_top = 0, hosted_top = 0;
-  bool alone_menu = false, hosted_menu = true;
+  LONG alone_top = 0, hosted_top = 0, rebar_height = 0;
+  bool alone_menu = false, hosted_menu = true, alone_rebar = false, hosted_rebar = true;
   const auto look = [](LONG& top, bool& menu) {
     return [&top, &menu](HWND window) {
       RECT client{};
@@ -349,7 +353,12 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
   };
   {
     CKdrkDlg alone;
-    Run(alone, look(alone_top, alone_menu));
+    Run(alone, [&](HWND window) {
+      look(alone_top, alone_menu)(window);
+      const RECT bar = Rect(window, CKdrkReBar::kControlId);
+      rebar_height = bar.bottom - bar.top;
+      alone_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+    });
   }
   HostWindow host;
   HWND made = nullptr;
@@ -359,11 +368,16 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
     Run(hosted, [&](HWND window) {
       made = window;
       look(hosted_top, hosted_menu)(window);
+      hosted_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
     });
   }
   EXPECT_TRUE(alone_menu);
   EXPECT_FALSE(hosted_menu);
-  EXPECT_EQ(alone_top - hosted_top, 25);
+  // Alone, the rebar lies below the menu bar's strip; hosted, the host shows its own bars.
+  EXPECT_TRUE(alone_rebar);
+  EXPECT_FALSE(hosted_rebar);
+  EXPECT_GE(rebar_height, 24);
+  EXPECT_EQ(alone_top - hosted_top, CKdrkDlg::kMenuStripHeight + rebar_height);
   ASSERT_EQ(host.links.size(), 1u);
   EXPECT_EQ(host.links[0].first, kHostWindowCreated);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
@@ -852,6 +866,139 @@ TEST_F(MainWindow, TheCachePathFollowsTheMainApplicationsCacheFolder) {
   KbaSaveRegStringW(L"Preferences\\Cache", L"CachePathEx", L"%USERPROFILE%/cache", 0);
   const std::wstring home = kp::Utf8ToWide(std::getenv("HOME"));
   EXPECT_EQ(ResolveThumbnailCachePath(), home + L"/cache/KLUCache.dat");
+}
+
+// The preset list on the rebar: the default entry and the presets folder's files (not its
+// sub-folders); a preset saved with the sharpening group alone, selected after saving and
+// not added twice under its name; a name reaching outside the folder refused with a message;
+// choosing the preset brings back only its group as a replacing step, a change clears the
+// choice; the default entry cannot be removed, the preset can; a preset whose file vanished
+// loses the choice and changes nothing.
+TEST_F(MainWindow, PresetsAreListedSavedForChosenGroupsAppliedAndRemoved) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  const fs::path presets = folder_ / "kelvo/Kdrk/Presets";
+  fs::create_directories(presets / "sub");
+  kelvo::test::WriteFileBytes(presets / "by hand.txt", "<kdv:develop><kdv:saturation>150</kdv:saturation></kdv:develop>");
+  // The groups dialog keeps sharpening (its third row) alone ticked.
+  for (int row = 0; row < 14; ++row) KbaSaveRegIntW(kKey, (L"GCS" + std::to_wstring(row)).c_str(), row == 2, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<std::wstring> listed;
+  std::wstring refusal, saved_selection;
+  int entries_after_second_save = 0, sharpening_applied = 0, step = -1, selection_after_change = 0,
+      after_default_remove = 0, after_vanished = 0;
+  float exposure_applied = 0;
+  bool file_outside = true, removed_file = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    CComboBox* list = dialog.Rebar().FindCombo(ID_PRESET_COMBO);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->GetCount(); ++i) listed.push_back(dialog.PresetText(i));
+    // Answers the name dialog, then the dialog that follows it (the groups or a message).
+    const auto save_as = [&](const wchar_t* name, std::function<void(HWND)> next) {
+      null_host::WhenIdle([name] {
+        const HWND ask = ::GetActiveWindow();
+        ::SetDlgItemTextW(ask, CPresetSaveDialog::kNameId, name);
+        ::SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+      });
+      null_host::WhenIdle([next] {
+        const HWND ask = ::GetActiveWindow();
+        next(ask);
+        ::SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+      });
+      ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_SAVE, 0);
+    };
+    const auto groups = [](HWND) {};
+    dialog.Params().SetInt(kParamUsmStrength, 150, 0);
+    dialog.Params().SetFloat(kParamExpComp, 1.0f, 0);
+    save_as(L"Warm", groups);
+    saved_selection = dialog.PresetText(dialog.PresetSelection());
+    save_as(L"Warm", groups);
+    entries_after_second_save = list->GetCount();
+    save_as(L"../outside", [&refusal](HWND box) { refusal = LongestText(box); });
+    file_outside = fs::exists(folder_ / "kelvo/Kdrk/outside");
+
+    dialog.Params().SetInt(kParamUsmStrength, 20, 0);
+    dialog.Params().SetFloat(kParamExpComp, -1.0f, 0);
+    const int warm = list->FindStringExact(-1, L"Warm");
+    list->SetCurSel(warm);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_PRESET_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    sharpening_applied = static_cast<int>(dialog.Params().GetValue(kParamUsmStrength));
+    exposure_applied = dialog.Params().GetValue(kParamExpComp);
+    step = dialog.History().GetLastStep() ? dialog.History().GetLastStep()->id : -1;
+    dialog.Params().SetFloat(kParamExpComp, 0.5f, 1);
+    selection_after_change = dialog.PresetSelection();
+
+    list->SetCurSel(0);
+    ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_REMOVE, 0);
+    after_default_remove = list->GetCount();
+    list->SetCurSel(list->FindStringExact(-1, L"Warm"));
+    ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_REMOVE, 0);
+    removed_file = !fs::exists(presets / "Warm") && list->FindStringExact(-1, L"Warm") < 0;
+
+    fs::remove(presets / "by hand.txt");
+    list->SetCurSel(list->FindStringExact(-1, L"by hand.txt"));
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_PRESET_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    after_vanished = dialog.PresetSelection();
+  });
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"Default settings", L"by hand.txt"}));
+  EXPECT_EQ(saved_selection, L"Warm");
+  EXPECT_EQ(entries_after_second_save, 3) << "saving under an existing name adds no entry";
+  EXPECT_NE(refusal.find(L"cannot be"), std::wstring::npos) << kp::WideToUtf8(refusal);
+  EXPECT_FALSE(file_outside);
+  EXPECT_EQ(sharpening_applied, 150);
+  EXPECT_EQ(exposure_applied, -1.0f) << "exposure was not among the preset's groups";
+  EXPECT_EQ(step, kStepReplaced);
+  EXPECT_EQ(selection_after_change, -1);
+  EXPECT_EQ(after_default_remove, 3) << "the default entry stays";
+  EXPECT_TRUE(removed_file);
+  EXPECT_EQ(after_vanished, -1);
+}
+
+// Making the settings the defaults twice stores, then removes the default file; forgetting the
+// defaults while the settings are those defaults and no other step was made starts the photo
+// again from the built-in values. The queue counter shows the waiting jobs in three places.
+TEST_F(MainWindow, TheDefaultFileIsStoredRemovedAndForgottenAndTheQueueCounted) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  const fs::path file = folder_ / "kelvo/Kdrk/kelvo_raw_default.kdv";
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  bool stored = false, removed = false, flag_after_store = false, restored_built_in = false, enabled_without_file = true;
+  int steps = 0;
+  std::wstring count_before, count_after;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    const auto counter = [&] {
+      wchar_t text[16] = {};
+      ::GetWindowTextW(dialog.Rebar().FindLabel(CKdrkReBar::kQueueCounter), text, 16);
+      return std::wstring(text);
+    };
+    count_before = counter();
+    dialog.Params().SetInt(8, 140, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    stored = fs::exists(file);
+    flag_after_store = dialog.DefaultFileExists() != FALSE;
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    removed = !fs::exists(file) && !dialog.DefaultFileExists();
+    enabled_without_file = IsCommandShownEnabled(window, IDM_RAW_SETTINGS_RESETDEFAULT);
+
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_RESETDEFAULT, 0);
+    restored_built_in = !fs::exists(file) && dialog.Params().GetValue(8) == 100;
+    steps = dialog.History().GetCount();
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
+    count_after = counter();
+  });
+  EXPECT_TRUE(stored);
+  EXPECT_TRUE(flag_after_store);
+  EXPECT_TRUE(removed) << "the settings equalled the defaults";
+  EXPECT_FALSE(enabled_without_file);
+  EXPECT_TRUE(restored_built_in);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(count_before, L"  0");
+  EXPECT_EQ(count_after, L"  1") << "the queue starts paused";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 namespace kdrk_desktop {
 
 inline constexpr char kTitle[] = "Kelvo RAW Converter";
+// The rebar's height below the menu bar's strip: the window's controls lie lower by it.
+inline constexpr int kRebarHeight = 30;
 
 // The screen point of the main window's client area once the window titled for `photo` is
 // mapped; an empty text, or what did not happen.

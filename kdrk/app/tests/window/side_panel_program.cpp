@@ -34,9 +34,10 @@ using window_program::WindowInfo;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 // The preview and the side panel in the client area (the panel's place of the main window's
-// template below the menu bar's strip), the tab strip its top 30 pixels.
-constexpr RECT kPreviewArea{180, 30, 665, 580};
-constexpr RECT kPanelArea{666, 222, 978, 541};
+// template below the menu bar's strip and the rebar), the tab strip its top 30 pixels.
+constexpr int kRebar = kdrk_desktop::kRebarHeight;
+constexpr RECT kPreviewArea{180, 30 + kRebar, 665, 580 + kRebar};
+constexpr RECT kPanelArea{666, 222 + kRebar, 978, 541 + kRebar};
 constexpr int kTabStrip = 30, kTabWidth = 32;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
