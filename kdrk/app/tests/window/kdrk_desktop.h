@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the converter's desktop programs share: its main window found mapped by its title, and
-// pieces of its client area grabbed from the screen.
+// What the converter's desktop programs share: its main window found mapped by its title,
+// pieces of its client area grabbed from the screen, and how bright they are.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -39,6 +41,18 @@ inline std::string FindMainWindow(const std::filesystem::path& photo, std::chron
   *client = POINT{window_program::WindowInfo(info, "Absolute upper-left X") - frame.left,
                   window_program::WindowInfo(info, "Absolute upper-left Y") - frame.top};
   return std::string();
+}
+
+// The mean of red, green and blue over every fourth pixel of every fourth row.
+inline int Brightness(const QImage& image) {
+  long sum = 0;
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) {
+      const QRgb p = image.pixel(x, y);
+      sum += qRed(p) + qGreen(p) + qBlue(p);
+    }
+  }
+  return static_cast<int>(sum / std::max(1, (image.width() / 4) * (image.height() / 4)));
 }
 
 // The part `area` of the client area at `client` on the screen, through a PNG in `folder`.

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kdrk_desktop::Brightness;
 using window_program::Child;
 using window_program::WaitFor;
 using window_program::WindowInfo;
@@ -41,17 +42,6 @@ constexpr RECT kPanelArea{666, 222 + kRebar, 978, 541 + kRebar};
 constexpr int kTabStrip = 30, kTabWidth = 32;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
-
-int Brightness(const QImage& image) {
-  long sum = 0;
-  for (int y = 0; y < image.height(); y += 4) {
-    for (int x = 0; x < image.width(); x += 4) {
-      const QRgb p = image.pixel(x, y);
-      sum += qRed(p) + qGreen(p) + qBlue(p);
-    }
-  }
-  return static_cast<int>(sum / std::max(1, (image.width() / 4) * (image.height() / 4)));
-}
 
 class SidePanelRun {
  public:
