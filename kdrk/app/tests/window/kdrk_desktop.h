@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "klu/tests/child_program.h"
@@ -42,6 +44,40 @@ inline std::string FindMainWindow(const std::filesystem::path& photo, std::chron
                   window_program::WindowInfo(info, "Absolute upper-left Y") - frame.top};
   return std::string();
 }
+
+// The converter on the desktop while the object lives: a DNG of the library's writer, the
+// window manager (openbox), and `kdrk photo` with its main window mapped.
+class ConverterSession {
+ public:
+  // An empty text once the main window shows the photo, else what did not happen.
+  std::string Start(const std::filesystem::path& photo, const std::map<std::string, std::string>& env,
+                    const std::filesystem::path& folder, std::chrono::seconds patience) {
+    window_program::Child maker({std::string(KELVO_TEST_DIR) + "/kba_dng_maker", photo.string()});
+    if (maker.ExitCodeWithin(patience) != 0 || !std::filesystem::exists(photo)) return "no DNG was written";
+    openbox_ = std::make_unique<window_program::Child>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                                       window_program::ChildOptions{.environment = env});
+    if (!openbox_->Started()) return "openbox did not start";
+    if (!window_program::WaitFor(patience, [] {
+          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                 std::string::npos;
+        })) {
+      return "the window manager did not take the screen";
+    }
+    converter_ = std::make_unique<window_program::Child>(
+        std::vector<std::string>{std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()},
+        window_program::ChildOptions{.environment = env, .folder = folder});
+    if (!converter_->Started()) return "kdrk did not start";
+    return FindMainWindow(photo, patience, &client_);
+  }
+
+  POINT Client() const { return client_; }
+  // The converter's process; null before Start.
+  window_program::Child* Converter() { return converter_.get(); }
+
+ private:
+  std::unique_ptr<window_program::Child> openbox_, converter_;
+  POINT client_{};
+};
 
 // The mean of red, green and blue over every fourth pixel of every fourth row.
 inline int Brightness(const QImage& image) {

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using kdrk_desktop::Brightness;
-using window_program::Child;
 using window_program::WaitFor;
 
 constexpr auto kPatience = std::chrono::seconds(60);
@@ -37,8 +36,6 @@ constexpr RECT kPresetStrip{660, 25, 1000, 25 + kRebar};
 constexpr int kBoxRow = 13;
 constexpr unsigned kKeyEnd = 0xFF57, kKeyReturn = 0xFF0D, kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
 constexpr char kPreset[] = "<kdv:develop>\r\n<kdv:GroupMask>1</kdv:GroupMask>\r\n<kdv:expcomp>2.00</kdv:expcomp>\r\n</kdv:develop>\r\n";
-
-std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
 class PresetsRun {
  public:
@@ -61,24 +58,14 @@ class PresetsRun {
   void Fail(const std::string& what) { failures_.push_back(what); }
 
   void Steps(const std::map<std::string, std::string>& env) {
-    const fs::path photo = root_ / "photo.dng";
-    Child maker({std::string(KELVO_TEST_DIR) + "/kba_dng_maker", photo.string()});
-    if (maker.ExitCodeWithin(kPatience) != 0 || !fs::exists(photo)) return Fail("no DNG was written");
-    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
-    if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
-      return Fail("the window manager did not take the screen");
-    }
-    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
-    if (!kdrk.Started()) return Fail("kdrk did not start");
-    const std::string failure = kdrk_desktop::FindMainWindow(photo, kPatience, &client_);
+    kdrk_desktop::ConverterSession session;
+    const std::string failure = session.Start(root_ / "photo.dng", env, root_, kPatience);
     if (!failure.empty()) return Fail(failure);
+    client_ = session.Client();
     if (WaitForPreview()) ApplyThePreset();
     PhotographScreen(screenshot_, 50, failures_);
     kp::ui::qt_host::FakeKey(kKeyF4, kKeyAlt);
-    const int code = kdrk.ExitCodeWithin(kPatience);
+    const int code = session.Converter()->ExitCodeWithin(kPatience);
     if (code != 0) Fail("kdrk ended with " + std::to_string(code) + " after Alt+F4");
   }
 
