@@ -407,6 +407,7 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
     case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
+    case IDM_RAW_IMAGE_TOEDITOR: HandBack(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_BLOWOUT:
     case IDM_RAW_CROP:
@@ -547,20 +548,30 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_KDRK_HOST_LINK: return AnswerHost(wParam);
     case WM_DESTROY: OnDestroyWindow(); break;
     default: break;
   }
   return CExtDialog::WindowProc(message, wParam, lParam);
 }
 
-void CKdrkDlg::OnOK() {
-  // The hand-back develop belongs to the host link; without a photo open it is disabled.
-  if (!UpdateOf(IDM_RAW_IMAGE_TOEDITOR, Context()).enabled) return;
-}
+void CKdrkDlg::OnOK() { HandBack(); }
 
 void CKdrkDlg::OnCancel() {
   if (busy_) return;
+  DropHandBackFiles();
+  if (host_) ::PostMessageW(host_, WM_KDRK_HOST_LINK, kHostClosing, reinterpret_cast<LPARAM>(m_hWnd));
   EndDialog(IDCANCEL);
+}
+
+LRESULT CKdrkDlg::AnswerHost(WPARAM code) {
+  switch (code) {
+    case kHostStateQuery:
+      return (architect_.IsIdle(open_slot_) ? 0 : kStateOtherWork) | (busy_ ? kStateBusy : 0);
+    case kHostMenuBar: return reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
+    case kHostRebar: return reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
+    default: return 0;
+  }
 }
 
 void CKdrkDlg::MakeHistogramAndMetadata() {

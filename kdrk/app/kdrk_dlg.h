@@ -38,7 +38,15 @@ constexpr UINT WM_KDRK_FIRST_SELECTION = 0x81FA;
 // The converter's link message to the main application; code 1: the window was created.
 constexpr UINT WM_KDRK_HOST_LINK = 0x8006;
 constexpr WPARAM kHostWindowCreated = 1;
+constexpr WPARAM kHostImageReady = 2;
+constexpr WPARAM kHostClosing = 3;
 constexpr WPARAM kHostTitleChanged = 4;
+// The host's questions on the same message: the state bits, the menu bar's and the rebar's window.
+constexpr WPARAM kHostStateQuery = 5;
+constexpr WPARAM kHostMenuBar = 6;
+constexpr WPARAM kHostRebar = 7;
+// The state query's bits: work besides the open photo; a foreground develop or a deletion runs.
+constexpr LRESULT kStateOtherWork = 1, kStateBusy = 2;
 
 class CKdrkDlg : public CExtDialog, public CRawListOwner {
  public:
@@ -113,6 +121,11 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void QueueOpenPhoto();
   // Develops the open photo to a file now, the window disabled until it ends.
   void ForegroundDevelop();
+  // The same into a TIFF for the host's editor, with a note naming the photo; the host hears
+  // when it is whole. Only hosted, with a photo open and nothing running.
+  void HandBack();
+  // The host's question of the link message, answered.
+  LRESULT AnswerHost(WPARAM code);
   // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
   // not hold yet, by name; with none selected the first photo opens.
   void AddFolder(const std::wstring& folder);
@@ -211,6 +224,12 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The foreground develop's progress and end.
   void OnOutputProgress(int slot, int percent);
   bool PassSettingsThroughFile();
+  void StartForegroundDevelop(bool hand_back);
+  // The hand-back files' paths, the note written and the TIFF kind chosen; false without the
+  // main application's folder.
+  bool PrepareHandBack();
+  // Removes the hand-back files that exist and forgets their paths.
+  void DropHandBackFiles();
   void RegisterResizing();
   void MoveBelowMenuBar();
   void UpdateButtons();
@@ -241,6 +260,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The orchestrator's slot of the open photo, -1 when none is open.
   int open_slot_ = -1;
   std::wstring open_path_, prefetch_path_;
+  // The files of a hand-back while its develop runs, else empty.
+  std::wstring hand_back_image_, hand_back_note_;
   PreviewState previews_;
   int quality_at_last_result_ = 0;
   int pending_quality_ = 0;

@@ -17,9 +17,11 @@
 // so and leaves the window usable; pasting for the selection pastes into every selected photo, or
 // into the open one alone when it is the only one selected; presets are listed, saved for the
 // chosen groups, applied and removed; the default file is stored, removed and forgotten, and
-// the queue counted on the rebar.
+// the queue counted on the rebar; hosted, the photo is handed back through private files and the
+// host's questions are answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,7 @@
 #include "kdrk/panels/base_panel_group.h"
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/controls/themed/theme_combo_box.h"
+#include "klu/shell/frame/raw_converter_files.h"
 #include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -999,6 +1002,79 @@ TEST_F(MainWindow, TheDefaultFileIsStoredRemovedAndForgottenAndTheQueueCounted) 
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(count_before, L"  0");
   EXPECT_EQ(count_after, L"  1") << "the queue starts paused";
+}
+
+// Hosted, the photo goes back to the host's editor: a TIFF and a note of one block naming the
+// photo in UTF-16LE, both of this user's alone in the main application's private folder, named
+// after the window; the host hears of them once the TIFF is whole, and a link planted under the
+// note's name is not followed. The host's questions are answered (nothing running: state 0; the
+// menu bar's and rebar's windows; an unknown code 0) and closing tells it.
+TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuestionsAnswered) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  KbaSaveRegIntW(L"Preferences\\RAW", L"AutoCloseRAW", 0, 0);
+  const fs::path outside = folder_ / "outside.txt";
+  kelvo::test::WriteFileBytes(outside, "mine");
+  HostWindow host;
+  CKdrkDlg dialog;
+  dialog.SetHostWindow(host.Handle());
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  const auto image_ready = [&host] {
+    return std::count_if(host.links.begin(), host.links.end(), [](const auto& link) { return link.first == kHostImageReady; });
+  };
+  LRESULT state = -1, menu = 0, rebar = 0, unknown = -1;
+  HWND window_seen = nullptr, rebar_window = nullptr;
+  std::string tiff, note_text, modes;
+  size_t note_size = 0;
+  bool second_ready = false;
+  Run(dialog, [&](HWND window) {
+    window_seen = window;
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    state = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostStateQuery, 0);
+    menu = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostMenuBar, 0);
+    rebar = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostRebar, 0);
+    rebar_window = ::GetDlgItem(window, CKdrkReBar::kControlId);
+    unknown = ::SendMessageW(window, WM_KDRK_HOST_LINK, 9, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
+    ASSERT_TRUE(ServeUntil([&] { return image_ready() == 1; }));
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
+    const fs::path image = kp::WideToUtf8(raw_converter::ImagePath(raw_converter::FilesFolder(), value));
+    const fs::path note = kp::WideToUtf8(raw_converter::NotePath(raw_converter::FilesFolder(), value));
+    tiff = kelvo::test::RunProgram("/usr/bin/tiffinfo", {image.string()}).out;
+    note_size = fs::exists(note) ? fs::file_size(note) : 0;
+    note_text = kelvo::test::RunProgram("/usr/bin/python3",
+                                        {"-c",
+                                         "import sys\n"
+                                         "b = open(sys.argv[1], 'rb').read()\n"
+                                         "print(b.decode('utf-16-le').split('\\0')[0], end='')",
+                                         note.string()})
+                    .out;
+    for (const fs::path& file : {image, note}) {
+      modes += std::to_string(static_cast<int>(fs::status(file).permissions() & fs::perms::all)) + " ";
+    }
+    // The host takes both files; another user's link then waits under the note's name.
+    fs::remove(image);
+    fs::remove(note);
+    fs::create_symlink(outside, note);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
+    second_ready = ServeUntil([&] { return image_ready() == 2; });
+    fs::remove(image);
+    fs::remove(note);
+  });
+  null_host::PumpMessages();
+  EXPECT_EQ(state, 0);
+  EXPECT_NE(menu, 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(rebar), rebar_window);
+  EXPECT_EQ(unknown, 0);
+  EXPECT_NE(tiff.find("Image Width: "), std::string::npos) << tiff;
+  EXPECT_EQ(note_size, 2048u);
+  EXPECT_EQ(note_text, photo.string());
+  EXPECT_EQ(modes, "384 384 ") << "0600 each";
+  EXPECT_TRUE(second_ready) << "an image still goes back without its note";
+  EXPECT_TRUE(kelvo::test::ReadFileBytes(outside) == "mine") << "the planted link was followed";
+  ASSERT_FALSE(host.links.empty());
+  EXPECT_EQ(host.links.back().first, kHostClosing);
+  EXPECT_EQ(reinterpret_cast<HWND>(host.links.back().second), window_seen);
 }
 
 }  // namespace
