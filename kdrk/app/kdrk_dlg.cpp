@@ -146,7 +146,11 @@ BOOL CKdrkDlg::OnInitDialog() {
   ::SetFocus(::GetDlgItem(m_hWnd, kPreview));
   RestoreWindowPlacement();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-  if (host_) ::SendMessageW(host_, WM_KDRK_HOST_LINK, kHostWindowCreated, reinterpret_cast<LPARAM>(m_hWnd));
+  // Only a host that answers it took the window counts: one that cannot embed it leaves the
+  // converter working on its own.
+  if (host_ && !::SendMessageW(host_, WM_KDRK_HOST_LINK, kHostWindowCreated, reinterpret_cast<LPARAM>(m_hWnd))) {
+    BecomeStandAlone();
+  }
   events_timer_ = SetTimer(kEventsTimer, kEventsPeriodMs, nullptr);
   PostMessage(WM_KDRK_FIRST_SELECTION, 0, 0);
   ::UpdateWindow(m_hWnd);
@@ -223,6 +227,19 @@ void CKdrkDlg::OnSelectionCommand(UINT strip_command, UINT own) {
 }
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
+void CKdrkDlg::BecomeStandAlone() {
+  host_ = nullptr;
+  hosted_ = FALSE;
+  menu_host_.ShowWindow(SW_SHOW);
+  rebar_.SetLargeIcons(FALSE);
+  rebar_.ShowWindow(SW_SHOW);
+  // The resizing rules would put the controls back where they were registered.
+  resizeStack.RemoveAll();
+  MoveBelowMenuBar();
+  RegisterResizing();
+  UpdateButtons();
+}
+
 void CKdrkDlg::MoveBelowMenuBar() {
   for (const int id : {kPreview, kToEditor, kToQueue, kDevelop, kPanels, kFilmStrip, kHistoryList, kHistogram, kMetadata,
                        kHistoryCaption}) {

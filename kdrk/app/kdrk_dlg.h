@@ -232,6 +232,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void DropHandBackFiles();
   void RegisterResizing();
   void MoveBelowMenuBar();
+  // The host did not take the window: the menu bar and rebar show and the controls move below.
+  void BecomeStandAlone();
   void UpdateButtons();
   std::vector<HWND> LeftPaneWindows() const;
   std::vector<HWND> RightPaneWindows() const;

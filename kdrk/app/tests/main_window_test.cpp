@@ -314,7 +314,8 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   for (const std::wstring& box : boxes) EXPECT_EQ(box.rfind(L"The photo cannot be opened", 0), 0u) << kp::WideToUtf8(box);
 }
 
-// A window of the main application that records the link messages it receives.
+// A window of the main application that records the link messages it receives and answers
+// that it took the converter's window, or not.
 class HostWindow {
  public:
   HostWindow() {
@@ -329,16 +330,22 @@ class HostWindow {
   ~HostWindow() { DestroyWindow(hwnd_); }
   HWND Handle() const { return hwnd_; }
   std::vector<std::pair<WPARAM, LPARAM>> links;
+  LRESULT takes_window = TRUE;
 
  private:
   static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && message == WM_KDRK_HOST_LINK) self->links.emplace_back(wParam, lParam);
+    if (self && message == WM_KDRK_HOST_LINK) {
+      self->links.emplace_back(wParam, lParam);
+      return wParam == kHostWindowCreated ? self->takes_window : 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   HWND hwnd_ = nullptr;
 };
 
+// Hosted, the menu bar and rebar stay hidden and the controls keep their places; the host hears of
+// the window, and one that does not take it leaves the converter laid out on its own.
 TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTheWindow) {
   LONG alone_top = 0, hosted_top = 0, rebar_height = 0;
   bool alone_menu = false, hosted_menu = true, alone_rebar = false, hosted_rebar = true;
@@ -381,9 +388,28 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
   EXPECT_FALSE(hosted_rebar);
   EXPECT_GE(rebar_height, 24);
   EXPECT_EQ(alone_top - hosted_top, CKdrkDlg::kMenuStripHeight + rebar_height);
-  ASSERT_EQ(host.links.size(), 1u);
+  ASSERT_GE(host.links.size(), 1u);
   EXPECT_EQ(host.links[0].first, kHostWindowCreated);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
+
+  // A host that cannot take the window leaves the converter on its own, laid out as alone.
+  HostWindow refusing;
+  refusing.takes_window = FALSE;
+  LONG refused_top = 0;
+  bool refused_menu = false, refused_rebar = false;
+  {
+    CKdrkDlg refused;
+    refused.SetHostWindow(refusing.Handle());
+    Run(refused, [&](HWND window) {
+      look(refused_top, refused_menu)(window);
+      refused_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+    });
+  }
+  null_host::PumpMessages();
+  EXPECT_EQ(refused_top, alone_top);
+  EXPECT_TRUE(refused_menu);
+  EXPECT_TRUE(refused_rebar);
+  ASSERT_EQ(refusing.links.size(), 1u) << "nothing more goes to it, not even the closing";
 }
 
 // Serves the window's messages and its timers on the virtual clock until the condition holds
