@@ -1033,8 +1033,9 @@ TEST_F(MainWindow, TheDefaultFileIsStoredRemovedAndForgottenAndTheQueueCounted) 
 // Hosted, the photo goes back to the host's editor: a TIFF and a note of one block naming the
 // photo in UTF-16LE, both of this user's alone in the main application's private folder, named
 // after the window; the host hears of them once the TIFF is whole, and a link planted under the
-// note's name is not followed. The host's questions are answered (nothing running: state 0; the
-// menu bar's and rebar's windows; an unknown code 0) and closing tells it.
+// image's name is not followed: that hand-back does not start. The host's questions are
+// answered (nothing running: state 0; the menu bar's and rebar's windows; an unknown code 0)
+// and closing tells it.
 TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuestionsAnswered) {
   const fs::path photo = folder_ / "made.dng";
   ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
@@ -1052,7 +1053,7 @@ TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuest
   HWND window_seen = nullptr, rebar_window = nullptr;
   std::string tiff, note_text, modes;
   size_t note_size = 0;
-  bool second_ready = false;
+  bool first_ready = false, link_refused = false;
   Run(dialog, [&](HWND window) {
     window_seen = window;
     ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
@@ -1062,7 +1063,10 @@ TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuest
     rebar_window = ::GetDlgItem(window, CKdrkReBar::kControlId);
     unknown = ::SendMessageW(window, WM_KDRK_HOST_LINK, 9, 0);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
-    ASSERT_TRUE(ServeUntil([&] { return image_ready() == 1; }));
+    // The window stays disabled while the develop runs, and closes only once it ends.
+    const auto developed = [&] { return ::IsWindowEnabled(window) != FALSE; };
+    first_ready = ServeUntil([&] { return image_ready() == 1; }) && ServeUntil(developed);
+    if (!first_ready) return;
     const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
     const fs::path image = kp::WideToUtf8(raw_converter::ImagePath(raw_converter::FilesFolder(), value));
     const fs::path note = kp::WideToUtf8(raw_converter::NotePath(raw_converter::FilesFolder(), value));
@@ -1078,16 +1082,17 @@ TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuest
     for (const fs::path& file : {image, note}) {
       modes += std::to_string(static_cast<int>(fs::status(file).permissions() & fs::perms::all)) + " ";
     }
-    // The host takes both files; another user's link then waits under the note's name.
+    // The host takes both files; a link then waits under the image's name: it is not followed,
+    // and nothing is developed or handed back.
     fs::remove(image);
     fs::remove(note);
-    fs::create_symlink(outside, note);
+    fs::create_symlink(outside, image);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
-    second_ready = ServeUntil([&] { return image_ready() == 2; });
+    link_refused = developed() && image_ready() == 1 && !fs::exists(note);
     fs::remove(image);
-    fs::remove(note);
   });
   null_host::PumpMessages();
+  ASSERT_TRUE(first_ready);
   EXPECT_EQ(state, 0);
   EXPECT_NE(menu, 0);
   EXPECT_EQ(reinterpret_cast<HWND>(rebar), rebar_window);
@@ -1096,7 +1101,7 @@ TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuest
   EXPECT_EQ(note_size, 2048u);
   EXPECT_EQ(note_text, photo.string());
   EXPECT_EQ(modes, "384 384 ") << "0600 each";
-  EXPECT_TRUE(second_ready) << "an image still goes back without its note";
+  EXPECT_TRUE(link_refused);
   EXPECT_TRUE(kelvo::test::ReadFileBytes(outside) == "mine") << "the planted link was followed";
   ASSERT_FALSE(host.links.empty());
   EXPECT_EQ(host.links.back().first, kHostClosing);
