@@ -31,7 +31,6 @@ constexpr wchar_t kGeneral[] = L"Preferences\\General";
 constexpr UINT_PTR kEventsTimer = 1;
 constexpr UINT kEventsPeriodMs = 100;
 // The menu bar's strip above the window's parts, and the menu bar inside it.
-constexpr int kMenuStrip = 25;
 constexpr RECT kMenuBarRect{0, 2, 500, 23};
 // The edge strips that toggle the panes: 8 pixels wide; the right one ends 20 pixels above the
 // bottom, beside the size grip. Their arrows take 12 pixels reaching 2 beyond the edge.
@@ -106,6 +105,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   params_.InitPreferences();
   architect_.Create(m_hWnd);
   CreateMenuBar();
+  MakeRebar();
   MakeThemedButtons();
   wchar_t title[256] = {};
   ::GetWindowTextW(m_hWnd, title, 256);
@@ -140,11 +140,17 @@ BOOL CKdrkDlg::OnInitDialog() {
   panes_.left = panes_.right = true;
   if (!stored.left) HideLeftPane(FALSE);
   if (!stored.right) HideRightPane(FALSE);
+  UpdateQueueCount();
+  FillPresets();
   UpdateButtons();
   ::SetFocus(::GetDlgItem(m_hWnd, kPreview));
   RestoreWindowPlacement();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-  if (host_) ::SendMessageW(host_, WM_KDRK_HOST_LINK, kHostWindowCreated, reinterpret_cast<LPARAM>(m_hWnd));
+  // Only a host that answers it took the window counts: one that cannot embed it leaves the
+  // converter working on its own.
+  if (host_ && !::SendMessageW(host_, WM_KDRK_HOST_LINK, kHostWindowCreated, reinterpret_cast<LPARAM>(m_hWnd))) {
+    BecomeStandAlone();
+  }
   events_timer_ = SetTimer(kEventsTimer, kEventsPeriodMs, nullptr);
   PostMessage(WM_KDRK_FIRST_SELECTION, 0, 0);
   ::UpdateWindow(m_hWnd);
@@ -221,14 +227,28 @@ void CKdrkDlg::OnSelectionCommand(UINT strip_command, UINT own) {
 }
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
+void CKdrkDlg::BecomeStandAlone() {
+  host_ = nullptr;
+  hosted_ = FALSE;
+  menu_host_.ShowWindow(SW_SHOW);
+  rebar_.SetLargeIcons(FALSE);
+  rebar_.ShowWindow(SW_SHOW);
+  // The resizing rules would put the controls back where they were registered.
+  resizeStack.RemoveAll();
+  MoveBelowMenuBar();
+  RegisterResizing();
+  UpdateButtons();
+}
+
 void CKdrkDlg::MoveBelowMenuBar() {
   for (const int id : {kPreview, kToEditor, kToQueue, kDevelop, kPanels, kFilmStrip, kHistoryList, kHistogram, kMetadata,
                        kHistoryCaption}) {
-    MoveDlgItemBy(m_hWnd, id, 0, kMenuStrip);
+    MoveDlgItemBy(m_hWnd, id, 0, kMenuStripHeight + RebarHeight());
   }
   RECT window{};
   ::GetWindowRect(m_hWnd, &window);
-  ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + kMenuStrip,
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left,
+                 window.bottom - window.top + kMenuStripHeight + RebarHeight(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -236,6 +256,7 @@ void CKdrkDlg::RegisterResizing() {
   resizeStack.RemoveAll();
   const HWND dialog = m_hWnd;
   resizeStack.AddDlgItem(dialog, kPreview, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  if (rebar_.m_hWnd) resizeStack.AddDlgItem(dialog, CKdrkReBar::kControlId, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
   for (const int id : {kToEditor, kToQueue, kDevelop}) resizeStack.AddDlgItem(dialog, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(dialog, kPanels, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(dialog, kFilmStrip, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
@@ -330,6 +351,7 @@ CommandContext CKdrkDlg::Context() const {
   c.full_quality = full_quality_ != FALSE;
   c.queue_running = !const_cast<CArchitect&>(architect_).IsQueuePaused();
   c.default_exists = default_exists_ != FALSE;
+  c.preset_selection = PresetSelection();
   c.left_visible = panes_.left;
   c.right_visible = panes_.right;
   return c;
@@ -387,14 +409,22 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_SETTINGS_SETCURRENTFORALLSELECTED: OnSelectionCommand(kStripCopyCurrentSettings, 0); break;
     case IDM_RAW_SETTINGS_PASTE:
       if (history_.PasteFromClipboard(params_)) SettingsReplaced();
+      ClearPresetSelection();
       break;
     case IDM_RAW_SETTINGS_DEFAULT:
       params_.LoadDefaults(kAllGroups);
       SettingsReplaced();
+      ClearPresetSelection();
       break;
+    case IDM_RAW_SETTINGS_COPY: CopySettings(); break;
+    case IDM_RAW_SETTINGS_SETCURRENTASDEFAULT: StoreCurrentAsDefaults(); break;
+    case IDM_RAW_SETTINGS_RESETDEFAULT: ForgetDefaults(); break;
+    case IDM_KDRK_PRESET_SAVE: SavePresetAs(); break;
+    case IDM_KDRK_PRESET_REMOVE: RemoveSelectedPreset(); break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
     case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
+    case IDM_RAW_IMAGE_TOEDITOR: HandBack(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_BLOWOUT:
     case IDM_RAW_CROP:
@@ -523,6 +553,10 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
+      if (id == ID_PRESET_COMBO) {
+        if (HIWORD(wParam) == CBN_SELCHANGE) ApplySelectedPreset();
+        return 0;
+      }
       // The queue and develop buttons do what their commands do.
       const UINT command = id == kToQueue ? IDM_RAW_IMAGE_TOQUEUE : id == kDevelop ? IDM_RAW_IMAGE_DEVELOP : id;
       if (UpdateOf(command, Context()).known) {
@@ -531,20 +565,30 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_KDRK_HOST_LINK: return AnswerHost(wParam);
     case WM_DESTROY: OnDestroyWindow(); break;
     default: break;
   }
   return CExtDialog::WindowProc(message, wParam, lParam);
 }
 
-void CKdrkDlg::OnOK() {
-  // The hand-back develop belongs to the host link; without a photo open it is disabled.
-  if (!UpdateOf(IDM_RAW_IMAGE_TOEDITOR, Context()).enabled) return;
-}
+void CKdrkDlg::OnOK() { HandBack(); }
 
 void CKdrkDlg::OnCancel() {
   if (busy_) return;
+  DropHandBackFiles();
+  if (host_) ::PostMessageW(host_, WM_KDRK_HOST_LINK, kHostClosing, reinterpret_cast<LPARAM>(m_hWnd));
   EndDialog(IDCANCEL);
+}
+
+LRESULT CKdrkDlg::AnswerHost(WPARAM code) {
+  switch (code) {
+    case kHostStateQuery:
+      return (architect_.IsIdle(open_slot_) ? 0 : kStateOtherWork) | (busy_ ? kStateBusy : 0);
+    case kHostMenuBar: return reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
+    case kHostRebar: return reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
+    default: return 0;
+  }
 }
 
 void CKdrkDlg::MakeHistogramAndMetadata() {
@@ -576,6 +620,7 @@ void CKdrkDlg::SaveState() {
 
 void CKdrkDlg::OnDestroyWindow() {
   if (menu_host_.m_hWnd) menu_host_.DestroyWindow();
+  if (rebar_.m_hWnd) rebar_.DestroyWindow();
   if (CExtMenuMaster::ModuleBarMaster() == &menu_master_) CExtMenuMaster::SetModuleBarMaster(nullptr);
   if (events_timer_) KillTimer(events_timer_);
   events_timer_ = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kdrk/app/command_rules.h"
+#include "kdrk/app/kdrk_rebar.h"
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
 #include "kdrk/panels/history_list_ctrl.h"
@@ -37,7 +38,15 @@ constexpr UINT WM_KDRK_FIRST_SELECTION = 0x81FA;
 // The converter's link message to the main application; code 1: the window was created.
 constexpr UINT WM_KDRK_HOST_LINK = 0x8006;
 constexpr WPARAM kHostWindowCreated = 1;
+constexpr WPARAM kHostImageReady = 2;
+constexpr WPARAM kHostClosing = 3;
 constexpr WPARAM kHostTitleChanged = 4;
+// The host's questions on the same message: the state bits, the menu bar's and the rebar's window.
+constexpr WPARAM kHostStateQuery = 5;
+constexpr WPARAM kHostMenuBar = 6;
+constexpr WPARAM kHostRebar = 7;
+// The state query's bits: work besides the open photo; a foreground develop or a deletion runs.
+constexpr LRESULT kStateOtherWork = 1, kStateBusy = 2;
 
 class CKdrkDlg : public CExtDialog, public CRawListOwner {
  public:
@@ -47,6 +56,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   static constexpr int kHistogram = 22674, kMetadata = 22680, kPanels = 22859;
   static constexpr int kToEditor = 1, kToQueue = 22844, kDevelop = 22850;
   static constexpr int kTabCount = 5;
+  // The menu bar's strip at the top of the window, above the rebar.
+  static constexpr int kMenuStripHeight = 25;
   // The converter's bit among the contexts of the command table's hot keys.
   static constexpr uint32_t kHotKeyContext = 128;
 
@@ -77,6 +88,11 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CRawPreview& Preview() { return preview_; }
   CExtHistogramWnd& Histogram() { return histogram_; }
   CMetadataView& Metadata() { return metadata_; }
+  CKdrkReBar& Rebar() { return rebar_; }
+  // The preset list's current entry (0 the default entry), -1 for none.
+  int PresetSelection() const;
+  std::wstring PresetText(int index) const;
+  BOOL DefaultFileExists() const { return default_exists_; }
   CParamLib& Params() { return params_; }
   CArchitect& Architect() { return architect_; }
   CRawPanelMaster& SidePanel() { return side_panel_; }
@@ -105,6 +121,11 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void QueueOpenPhoto();
   // Develops the open photo to a file now, the window disabled until it ends.
   void ForegroundDevelop();
+  // The same into a TIFF for the host's editor, with a note naming the photo; the host hears
+  // when it is whole. Only hosted, with a photo open and nothing running.
+  void HandBack();
+  // The host's question of the link message, answered.
+  LRESULT AnswerHost(WPARAM code);
   // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
   // not hold yet, by name; with none selected the first photo opens.
   void AddFolder(const std::wstring& folder);
@@ -131,6 +152,24 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CommandContext Context() const;
   void RunCommand(UINT id);
   void CreateMenuBar();
+  // The rebar below the menu bar; hidden while a host shows its own bars.
+  void MakeRebar();
+  int RebarHeight() const;
+  void UpdateQueueCount();
+  CComboBox* PresetList() const;
+  // The default entry, then the presets folder's files; none selected.
+  void FillPresets();
+  void ClearPresetSelection();
+  // The selected entry applied to the open photo; a vanished preset loses the selection.
+  void ApplySelectedPreset();
+  // Asks a name and the groups, saves them and selects the preset's entry.
+  void SavePresetAs();
+  void RemoveSelectedPreset();
+  void CopySettings();
+  void StoreCurrentAsDefaults();
+  // Removes the default file; settings that equalled it and have no other step start again
+  // from the built-in defaults.
+  void ForgetDefaults();
   void MakeThemedButtons();
   void FillFilmStrip();
   int PhotoCount() const { return strip_.GetItemCount(); }
@@ -185,8 +224,16 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The foreground develop's progress and end.
   void OnOutputProgress(int slot, int percent);
   bool PassSettingsThroughFile();
+  void StartForegroundDevelop(bool hand_back);
+  // The hand-back files' paths, the note written and the TIFF kind chosen; false without the
+  // main application's folder.
+  bool PrepareHandBack();
+  // Removes the hand-back files that exist and forgets their paths.
+  void DropHandBackFiles();
   void RegisterResizing();
   void MoveBelowMenuBar();
+  // The host did not take the window: the menu bar and rebar show and the controls move below.
+  void BecomeStandAlone();
   void UpdateButtons();
   std::vector<HWND> LeftPaneWindows() const;
   std::vector<HWND> RightPaneWindows() const;
@@ -215,6 +262,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The orchestrator's slot of the open photo, -1 when none is open.
   int open_slot_ = -1;
   std::wstring open_path_, prefetch_path_;
+  // The files of a hand-back while its develop runs, else empty.
+  std::wstring hand_back_image_, hand_back_note_;
   PreviewState previews_;
   int quality_at_last_result_ = 0;
   int pending_quality_ = 0;
@@ -237,6 +286,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CExtHistogramWnd histogram_;
   CMetadataView metadata_;
   CExtMenuHost menu_host_;
+  CKdrkReBar rebar_;
+  std::wstring presets_folder_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;
   HBRUSH brush_ = nullptr;

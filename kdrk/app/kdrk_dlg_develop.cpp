@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's develop of the open photo to a file in the foreground (the Develop button
-// and command): the preview develop is stopped, the settings go through a settings file and
-// back so the develop uses them exactly as a file stores them, they are stored in the photo,
-// and the window stays disabled until the develop ends. A success closes the converter when
-// the main application's preferences say so and nothing else waits; a failure says so.
+// and command), and the same handed back to the main application's editor: the preview develop
+// is stopped, the settings go through a settings file and back so the develop uses them exactly
+// as a file stores them, they are stored in the photo, and the window stays disabled until the
+// develop ends. A hand-back writes a TIFF and a note naming the source into the main
+// application's private folder, named after this window, and tells the host when the TIFF is
+// whole. A success closes the converter when the main application's preferences say so and
+// nothing else waits; a failure removes the hand-back files and says so.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/settings/temp_files.h"
+#include "klu/shell/frame/raw_converter_files.h"
+#include "klu/shell/frame/raw_converter_link.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -20,6 +29,29 @@ namespace {
 constexpr UINT_PTR kFullQualityTimer = 656, kHistogramTimer = 659;
 constexpr UINT kDevelopFailedText = 30330, kConverterCaption = 31749;
 constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
+constexpr int kFormatParam = 16;
+
+// A new file of this user's alone: no file or link planted under the name is followed or reused.
+int CreateOwnFile(const std::wstring& path) {
+  return ::open(kp::WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// The note beside a handed-back image: the source path as UTF-16LE, at most one block less its
+// terminating zero, zero-padded to the block, written in one write to a new file of its own.
+// False when it cannot be written.
+bool WriteNote(const std::wstring& path, const std::wstring& source) {
+  std::vector<unsigned char> block(raw_converter::kNoteBytes, 0);
+  const size_t units = std::min(source.size(), raw_converter::kNoteBytes / 2 - 1);
+  for (size_t i = 0; i < units; ++i) {
+    const auto unit = static_cast<uint16_t>(source[i] > 0xFFFF ? 0xFFFD : source[i]);
+    block[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+    block[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+  }
+  const int fd = CreateOwnFile(path);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+  return ::close(fd) == 0 && written;
+}
 
 }  // namespace
 
@@ -33,7 +65,40 @@ bool CKdrkDlg::PassSettingsThroughFile() {
   return passed;
 }
 
-void CKdrkDlg::ForegroundDevelop() {
+void CKdrkDlg::ForegroundDevelop() { StartForegroundDevelop(false); }
+
+void CKdrkDlg::HandBack() {
+  if (!UpdateOf(IDM_RAW_IMAGE_TOEDITOR, Context()).enabled) return;
+  StartForegroundDevelop(true);
+}
+
+bool CKdrkDlg::PrepareHandBack() {
+  const std::wstring folder = raw_converter::FilesFolder();
+  if (folder.empty()) return false;
+  const auto window = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m_hWnd));
+  // The image's file is made here, empty, so that the develop writes into a file of this user's
+  // alone; a name already taken ends the hand-back.
+  const std::wstring image = raw_converter::ImagePath(folder, window);
+  const int fd = CreateOwnFile(image);
+  if (fd < 0) return false;
+  ::close(fd);
+  hand_back_image_ = image;
+  hand_back_note_ = raw_converter::NotePath(folder, window);
+  // Without its note the image still goes back, with no source name.
+  if (!WriteNote(hand_back_note_, open_path_)) hand_back_note_.clear();
+  params_.SetInt(kFormatParam, 0, 0);
+  return true;
+}
+
+void CKdrkDlg::DropHandBackFiles() {
+  std::error_code ignored;
+  for (std::wstring* path : {&hand_back_image_, &hand_back_note_}) {
+    if (!path->empty()) std::filesystem::remove(kp::WideToUtf8(*path), ignored);
+    path->clear();
+  }
+}
+
+void CKdrkDlg::StartForegroundDevelop(bool hand_back) {
   if (open_slot_ == -1 || busy_) return;
   side_panel_.Panels().FlushPendingChanges();
   KillTimer(kFullQualityTimer);
@@ -48,12 +113,18 @@ void CKdrkDlg::ForegroundDevelop() {
     previews_.requested_rect = RECT{};
   }
   PassSettingsThroughFile();
-  // The engine names the developed file itself.
-  params_.SetString(kParamForcedName, L"", 0);
+  if (hand_back && !PrepareHandBack()) {
+    EnableWindow(TRUE);
+    return;
+  }
+  // A plain develop leaves the file's name to the engine.
+  params_.SetString(kParamForcedName, hand_back_image_.c_str(), 0);
   SaveSettingsToPhoto();
   architect_.ApplyParams(params_, open_slot_);
   busy_ = architect_.DevelopCurrentToFile(open_slot_);
-  if (!busy_) EnableWindow(TRUE);
+  if (busy_) return;
+  DropHandBackFiles();
+  EnableWindow(TRUE);
 }
 
 void CKdrkDlg::OnOutputProgress(int slot, int percent) {
@@ -64,11 +135,18 @@ void CKdrkDlg::OnOutputProgress(int slot, int percent) {
   preview_.SetProgressPos(0);
   busy_ = FALSE;
   if (percent == kOutputSucceeded) {
+    // The files are the host's from here on.
+    if (!hand_back_image_.empty() && host_) {
+      ::PostMessageW(host_, WM_KDRK_HOST_LINK, kHostImageReady, reinterpret_cast<LPARAM>(m_hWnd));
+    }
+    hand_back_image_.clear();
+    hand_back_note_.clear();
     if (KbaLoadRegBOOLW(kRawKey, L"AutoCloseRAW", TRUE, 0) && architect_.IsIdle(open_slot_)) {
       OnCancel();
       return;
     }
   } else {
+    DropHandBackFiles();
     ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);
   }
   params_.ApplyOutputPreferences();

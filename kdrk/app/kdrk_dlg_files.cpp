@@ -111,11 +111,13 @@ void CKdrkDlg::QueueOpenPhoto() {
   params_.SetString(kParamSrcPath, open_path_.c_str(), 0);
   params_.SetString(kParamForcedName, L"", 0);
   const int job = architect_.QueueDevelop(open_path_.c_str(), nullptr, &params_, 0);
-  if (job < 0) return;
-  const int current = strip_.GetCurSel();
-  strip_.SetJob(current, job);
-  if (!architect_.IsQueuePaused()) architect_.RunQueue(TRUE);
-  if (current + 1 < PhotoCount()) Select(current + 1);
+  if (job >= 0) {
+    const int current = strip_.GetCurSel();
+    strip_.SetJob(current, job);
+    if (!architect_.IsQueuePaused()) architect_.RunQueue(TRUE);
+    if (current + 1 < PhotoCount()) Select(current + 1);
+  }
+  UpdateQueueCount();
 }
 
 // A failed develop pauses the queue and says so; the jobs left wait until it runs again.
@@ -123,6 +125,7 @@ void CKdrkDlg::OnQueueProgress(int slot, int percent) {
   const std::wstring path = architect_.GetSourcePath(slot);
   if (path.empty()) return;
   strip_.SetProgress(path.c_str(), percent);
+  if (percent == kOutputSucceeded || percent == kOutputFailed) UpdateQueueCount();
   if (percent == kOutputFailed) {
     architect_.RunQueue(FALSE);
     ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);

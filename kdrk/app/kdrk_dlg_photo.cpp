@@ -148,6 +148,7 @@ void CKdrkDlg::InitPhotoState(int slot) {
       static_cast<UINT>(KbaLoadRegIntW(L"Preferences\\General", L"FilterPreviewTimer", 300, 10, 1000, 0)));
   params_.LoadDefaults(kAllGroups);
   history_.Truncate(0);
+  ClearPresetSelection();
   params_.LoadPreferences();
   params_.SetInt(kTransform, 0, 0);
   architect_.UpdateParamAvailability(params_, slot);
@@ -408,6 +409,7 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     if (id == kPrefColourSpace) RedevelopForZoom();
     return;
   }
+  ClearPresetSelection();
   if (open_slot_ == -1) return;
   // A change made at an earlier row drops the steps after it.
   const int row = history_list_.GetCurSel();

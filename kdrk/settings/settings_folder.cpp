@@ -7,6 +7,7 @@
 
 #include "kba/change_journal.h"
 #include "kdrk/settings/param_lib.h"
+#include "kdrk/settings/presets.h"
 #include "kdrk/settings/temp_files.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
@@ -36,6 +37,13 @@ std::wstring GetSettingsFolder() {
   const std::wstring converter = kelvo + L"/Kdrk";
   if (!EnsureFolder(kelvo) || !EnsureFolder(converter)) return PrivateTempFolder();
   return converter + L"/";
+}
+
+std::wstring GetPresetsFolder() {
+  const std::wstring settings = GetSettingsFolder();
+  const std::wstring presets = settings + L"Presets";
+  if (settings == PrivateTempFolder() || !EnsureFolder(presets)) return PrivateTempFolder();
+  return presets + L"/";
 }
 
 std::wstring GetDefaultSettingsPath() { return GetSettingsFolder() + L"kelvo_raw_default.kdv"; }

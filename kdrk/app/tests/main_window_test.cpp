@@ -15,9 +15,13 @@
 // marking it waiting then developed, and so is the open photo at once by the Develop button,
 // after which the converter closes unless told to stay; a develop that cannot write its file says
 // so and leaves the window usable; pasting for the selection pastes into every selected photo, or
-// into the open one alone when it is the only one selected.
+// into the open one alone when it is the only one selected; presets are listed, saved for the
+// chosen groups, applied and removed; the default file is stored, removed and forgotten, and
+// the queue counted on the rebar; hosted, the photo is handed back through private files and the
+// host's questions are answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +38,9 @@
 #include "kdrk/app/kdrk_app.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/panels/base_panel_group.h"
+#include "klu/acquire/preset_save_dialog.h"
+#include "klu/controls/themed/theme_combo_box.h"
+#include "klu/shell/frame/raw_converter_files.h"
 #include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -307,7 +314,8 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   for (const std::wstring& box : boxes) EXPECT_EQ(box.rfind(L"The photo cannot be opened", 0), 0u) << kp::WideToUtf8(box);
 }
 
-// A window of the main application that records the link messages it receives.
+// A window of the main application that records the link messages it receives and answers
+// that it took the converter's window, or not.
 class HostWindow {
  public:
   HostWindow() {
@@ -322,19 +330,25 @@ class HostWindow {
   ~HostWindow() { DestroyWindow(hwnd_); }
   HWND Handle() const { return hwnd_; }
   std::vector<std::pair<WPARAM, LPARAM>> links;
+  LRESULT takes_window = TRUE;
 
  private:
   static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && message == WM_KDRK_HOST_LINK) self->links.emplace_back(wParam, lParam);
+    if (self && message == WM_KDRK_HOST_LINK) {
+      self->links.emplace_back(wParam, lParam);
+      return wParam == kHostWindowCreated ? self->takes_window : 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   HWND hwnd_ = nullptr;
 };
 
+// Hosted, the menu bar and rebar stay hidden and the controls keep their places; the host hears of
+// the window, and one that does not take it leaves the converter laid out on its own.
 TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTheWindow) {
-  LONG alone_top = 0, hosted_top = 0;
-  bool alone_menu = false, hosted_menu = true;
+  LONG alone_top = 0, hosted_top = 0, rebar_height = 0;
+  bool alone_menu = false, hosted_menu = true, alone_rebar = false, hosted_rebar = true;
   const auto look = [](LONG& top, bool& menu) {
     return [&top, &menu](HWND window) {
       RECT client{};
@@ -349,7 +363,12 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
   };
   {
     CKdrkDlg alone;
-    Run(alone, look(alone_top, alone_menu));
+    Run(alone, [&](HWND window) {
+      look(alone_top, alone_menu)(window);
+      const RECT bar = Rect(window, CKdrkReBar::kControlId);
+      rebar_height = bar.bottom - bar.top;
+      alone_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+    });
   }
   HostWindow host;
   HWND made = nullptr;
@@ -359,14 +378,38 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
     Run(hosted, [&](HWND window) {
       made = window;
       look(hosted_top, hosted_menu)(window);
+      hosted_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
     });
   }
   EXPECT_TRUE(alone_menu);
   EXPECT_FALSE(hosted_menu);
-  EXPECT_EQ(alone_top - hosted_top, 25);
-  ASSERT_EQ(host.links.size(), 1u);
+  // Alone, the rebar lies below the menu bar's strip; hosted, the host shows its own bars.
+  EXPECT_TRUE(alone_rebar);
+  EXPECT_FALSE(hosted_rebar);
+  EXPECT_GE(rebar_height, 24);
+  EXPECT_EQ(alone_top - hosted_top, CKdrkDlg::kMenuStripHeight + rebar_height);
+  ASSERT_GE(host.links.size(), 1u);
   EXPECT_EQ(host.links[0].first, kHostWindowCreated);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
+
+  // A host that cannot take the window leaves the converter on its own, laid out as alone.
+  HostWindow refusing;
+  refusing.takes_window = FALSE;
+  LONG refused_top = 0;
+  bool refused_menu = false, refused_rebar = false;
+  {
+    CKdrkDlg refused;
+    refused.SetHostWindow(refusing.Handle());
+    Run(refused, [&](HWND window) {
+      look(refused_top, refused_menu)(window);
+      refused_rebar = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+    });
+  }
+  null_host::PumpMessages();
+  EXPECT_EQ(refused_top, alone_top);
+  EXPECT_TRUE(refused_menu);
+  EXPECT_TRUE(refused_rebar);
+  ASSERT_EQ(refusing.links.size(), 1u) << "nothing more goes to it, not even the closing";
 }
 
 // Serves the window's messages and its timers on the virtual clock until the condition holds
@@ -852,6 +895,217 @@ TEST_F(MainWindow, TheCachePathFollowsTheMainApplicationsCacheFolder) {
   KbaSaveRegStringW(L"Preferences\\Cache", L"CachePathEx", L"%USERPROFILE%/cache", 0);
   const std::wstring home = kp::Utf8ToWide(std::getenv("HOME"));
   EXPECT_EQ(ResolveThumbnailCachePath(), home + L"/cache/KLUCache.dat");
+}
+
+// The preset list on the rebar: the default entry and the presets folder's files (not its
+// sub-folders); a preset saved with the sharpening group alone, selected after saving and
+// not added twice under its name; a name reaching outside the folder refused with a message;
+// choosing the preset brings back only its group as a replacing step, a change clears the
+// choice; the default entry cannot be removed, the preset can; a preset whose file vanished
+// loses the choice and changes nothing.
+TEST_F(MainWindow, PresetsAreListedSavedForChosenGroupsAppliedAndRemoved) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  const fs::path presets = folder_ / "kelvo/Kdrk/Presets";
+  fs::create_directories(presets / "sub");
+  kelvo::test::WriteFileBytes(presets / "by hand.txt", "<kdv:develop><kdv:saturation>150</kdv:saturation></kdv:develop>");
+  // The groups dialog keeps sharpening (its third row) alone ticked.
+  for (int row = 0; row < 14; ++row) KbaSaveRegIntW(kKey, (L"GCS" + std::to_wstring(row)).c_str(), row == 2, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<std::wstring> listed;
+  std::wstring refusal, saved_selection;
+  int entries_after_second_save = 0, sharpening_applied = 0, step = -1, selection_after_change = 0,
+      after_default_remove = 0, after_vanished = 0;
+  float exposure_applied = 0;
+  bool file_outside = true, removed_file = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    CComboBox* list = dialog.Rebar().FindCombo(ID_PRESET_COMBO);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->GetCount(); ++i) listed.push_back(dialog.PresetText(i));
+    // Answers the name dialog, then the dialog that follows it (the groups or a message).
+    const auto save_as = [&](const wchar_t* name, std::function<void(HWND)> next) {
+      null_host::WhenIdle([name] {
+        const HWND ask = ::GetActiveWindow();
+        ::SetDlgItemTextW(ask, CPresetSaveDialog::kNameId, name);
+        ::SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+      });
+      null_host::WhenIdle([next] {
+        const HWND ask = ::GetActiveWindow();
+        next(ask);
+        ::SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+      });
+      ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_SAVE, 0);
+    };
+    const auto groups = [](HWND) {};
+    dialog.Params().SetInt(kParamUsmStrength, 150, 0);
+    dialog.Params().SetFloat(kParamExpComp, 1.0f, 0);
+    save_as(L"Warm", groups);
+    saved_selection = dialog.PresetText(dialog.PresetSelection());
+    save_as(L"Warm", groups);
+    entries_after_second_save = list->GetCount();
+    save_as(L"../outside", [&refusal](HWND box) { refusal = LongestText(box); });
+    file_outside = fs::exists(folder_ / "kelvo/Kdrk/outside");
+
+    dialog.Params().SetInt(kParamUsmStrength, 20, 0);
+    dialog.Params().SetFloat(kParamExpComp, -1.0f, 0);
+    const int warm = list->FindStringExact(-1, L"Warm");
+    list->SetCurSel(warm);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_PRESET_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    sharpening_applied = static_cast<int>(dialog.Params().GetValue(kParamUsmStrength));
+    exposure_applied = dialog.Params().GetValue(kParamExpComp);
+    step = dialog.History().GetLastStep() ? dialog.History().GetLastStep()->id : -1;
+    dialog.Params().SetFloat(kParamExpComp, 0.5f, 1);
+    selection_after_change = dialog.PresetSelection();
+
+    list->SetCurSel(0);
+    ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_REMOVE, 0);
+    after_default_remove = list->GetCount();
+    list->SetCurSel(list->FindStringExact(-1, L"Warm"));
+    ::SendMessageW(window, WM_COMMAND, IDM_KDRK_PRESET_REMOVE, 0);
+    removed_file = !fs::exists(presets / "Warm") && list->FindStringExact(-1, L"Warm") < 0;
+
+    fs::remove(presets / "by hand.txt");
+    list->SetCurSel(list->FindStringExact(-1, L"by hand.txt"));
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_PRESET_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    after_vanished = dialog.PresetSelection();
+  });
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"Default settings", L"by hand.txt"}));
+  EXPECT_EQ(saved_selection, L"Warm");
+  EXPECT_EQ(entries_after_second_save, 3) << "saving under an existing name adds no entry";
+  EXPECT_NE(refusal.find(L"cannot be"), std::wstring::npos) << kp::WideToUtf8(refusal);
+  EXPECT_FALSE(file_outside);
+  EXPECT_EQ(sharpening_applied, 150);
+  EXPECT_EQ(exposure_applied, -1.0f) << "exposure was not among the preset's groups";
+  EXPECT_EQ(step, kStepReplaced);
+  EXPECT_EQ(selection_after_change, -1);
+  EXPECT_EQ(after_default_remove, 3) << "the default entry stays";
+  EXPECT_TRUE(removed_file);
+  EXPECT_EQ(after_vanished, -1);
+}
+
+// Making the settings the defaults twice stores, then removes the default file; forgetting the
+// defaults while the settings are those defaults and no other step was made starts the photo
+// again from the built-in values. The queue counter shows the waiting jobs in three places.
+TEST_F(MainWindow, TheDefaultFileIsStoredRemovedAndForgottenAndTheQueueCounted) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  const fs::path file = folder_ / "kelvo/Kdrk/kelvo_raw_default.kdv";
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  bool stored = false, removed = false, flag_after_store = false, restored_built_in = false, enabled_without_file = true;
+  int steps = 0;
+  std::wstring count_before, count_after;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    const auto counter = [&] {
+      wchar_t text[16] = {};
+      ::GetWindowTextW(dialog.Rebar().FindLabel(CKdrkReBar::kQueueCounter), text, 16);
+      return std::wstring(text);
+    };
+    count_before = counter();
+    dialog.Params().SetInt(8, 140, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    stored = fs::exists(file);
+    flag_after_store = dialog.DefaultFileExists() != FALSE;
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    removed = !fs::exists(file) && !dialog.DefaultFileExists();
+    enabled_without_file = IsCommandShownEnabled(window, IDM_RAW_SETTINGS_RESETDEFAULT);
+
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_SETCURRENTASDEFAULT, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_RESETDEFAULT, 0);
+    restored_built_in = !fs::exists(file) && dialog.Params().GetValue(8) == 100;
+    steps = dialog.History().GetCount();
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
+    count_after = counter();
+  });
+  EXPECT_TRUE(stored);
+  EXPECT_TRUE(flag_after_store);
+  EXPECT_TRUE(removed) << "the settings equalled the defaults";
+  EXPECT_FALSE(enabled_without_file);
+  EXPECT_TRUE(restored_built_in);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(count_before, L"  0");
+  EXPECT_EQ(count_after, L"  1") << "the queue starts paused";
+}
+
+// Hosted, the photo goes back to the host's editor: a TIFF and a note of one block naming the
+// photo in UTF-16LE, both of this user's alone in the main application's private folder, named
+// after the window; the host hears of them once the TIFF is whole, and a link planted under the
+// image's name is not followed: that hand-back does not start. The host's questions are
+// answered (nothing running: state 0; the menu bar's and rebar's windows; an unknown code 0)
+// and closing tells it.
+TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuestionsAnswered) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  KbaSaveRegIntW(L"Preferences\\RAW", L"AutoCloseRAW", 0, 0);
+  const fs::path outside = folder_ / "outside.txt";
+  kelvo::test::WriteFileBytes(outside, "mine");
+  HostWindow host;
+  CKdrkDlg dialog;
+  dialog.SetHostWindow(host.Handle());
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  const auto image_ready = [&host] {
+    return std::count_if(host.links.begin(), host.links.end(), [](const auto& link) { return link.first == kHostImageReady; });
+  };
+  LRESULT state = -1, menu = 0, rebar = 0, unknown = -1;
+  HWND window_seen = nullptr, rebar_window = nullptr;
+  std::string tiff, note_text, modes;
+  size_t note_size = 0;
+  bool first_ready = false, link_refused = false;
+  Run(dialog, [&](HWND window) {
+    window_seen = window;
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    state = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostStateQuery, 0);
+    menu = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostMenuBar, 0);
+    rebar = ::SendMessageW(window, WM_KDRK_HOST_LINK, kHostRebar, 0);
+    rebar_window = ::GetDlgItem(window, CKdrkReBar::kControlId);
+    unknown = ::SendMessageW(window, WM_KDRK_HOST_LINK, 9, 0);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
+    // The window stays disabled while the develop runs, and closes only once it ends.
+    const auto developed = [&] { return ::IsWindowEnabled(window) != FALSE; };
+    first_ready = ServeUntil([&] { return image_ready() == 1; }) && ServeUntil(developed);
+    if (!first_ready) return;
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window));
+    const fs::path image = kp::WideToUtf8(raw_converter::ImagePath(raw_converter::FilesFolder(), value));
+    const fs::path note = kp::WideToUtf8(raw_converter::NotePath(raw_converter::FilesFolder(), value));
+    tiff = kelvo::test::RunProgram("/usr/bin/tiffinfo", {image.string()}).out;
+    note_size = fs::exists(note) ? fs::file_size(note) : 0;
+    note_text = kelvo::test::RunProgram("/usr/bin/python3",
+                                        {"-c",
+                                         "import sys\n"
+                                         "b = open(sys.argv[1], 'rb').read()\n"
+                                         "print(b.decode('utf-16-le').split('\\0')[0], end='')",
+                                         note.string()})
+                    .out;
+    for (const fs::path& file : {image, note}) {
+      modes += std::to_string(static_cast<int>(fs::status(file).permissions() & fs::perms::all)) + " ";
+    }
+    // The host takes both files; a link then waits under the image's name: it is not followed,
+    // and nothing is developed or handed back.
+    fs::remove(image);
+    fs::remove(note);
+    fs::create_symlink(outside, image);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOEDITOR, 0);
+    link_refused = developed() && image_ready() == 1 && !fs::exists(note);
+    fs::remove(image);
+  });
+  null_host::PumpMessages();
+  ASSERT_TRUE(first_ready);
+  EXPECT_EQ(state, 0);
+  EXPECT_NE(menu, 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(rebar), rebar_window);
+  EXPECT_EQ(unknown, 0);
+  EXPECT_NE(tiff.find("Image Width: "), std::string::npos) << tiff;
+  EXPECT_EQ(note_size, 2048u);
+  EXPECT_EQ(note_text, photo.string());
+  EXPECT_EQ(modes, "384 384 ") << "0600 each";
+  EXPECT_TRUE(link_refused);
+  EXPECT_TRUE(kelvo::test::ReadFileBytes(outside) == "mine") << "the planted link was followed";
+  ASSERT_FALSE(host.links.empty());
+  EXPECT_EQ(host.links.back().first, kHostClosing);
+  EXPECT_EQ(reinterpret_cast<HWND>(host.links.back().second), window_seen);
 }
 
 }  // namespace

@@ -147,5 +147,22 @@ TEST_F(PhotoSettings, ItemsAreWrittenOnlyWhenTheyChange) {
   }
 }
 
+// Photos that are no camera RAW keep their bytes and get no side file, whatever the settings.
+TEST_F(PhotoSettings, JpegAndTiffPhotosAreNeverTouched) {
+  const fs::path changed = Settings(true);
+  const BYTE history[] = {7, 0, 0, 0, 1, 2, 3, 4};
+  for (const char* name : {"photo.jpg", "photo.tif"}) {
+    SCOPED_TRACE(name);
+    const fs::path photo = folder_ / name;
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "16x16", "xc:red", photo.string()}).exit_code, 0);
+    const std::string bytes = kelvo::test::ReadFileBytes(photo);
+    StoreSettingsInPhoto(photo.wstring().c_str(), changed.wstring().c_str(), nullptr, 0);
+    StoreSettingsInPhoto(photo.wstring().c_str(), changed.wstring().c_str(), history, sizeof(history));
+    EXPECT_TRUE(kelvo::test::ReadFileBytes(photo) == bytes) << "the photo was rewritten";
+    EXPECT_FALSE(fs::exists(fs::path(photo).replace_extension(".xmp")));
+    EXPECT_FALSE(Item(photo, kItemDevelopSettings).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace kdrk

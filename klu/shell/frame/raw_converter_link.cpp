@@ -15,6 +15,7 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/frame/raw_converter_files.h"
 #include "klu/utils/burn_project.h"
 #include "platform/ui/ipc.h"
 #include "platform/win/module.h"
@@ -25,21 +26,7 @@
 
 namespace {
 
-constexpr char kFolderName[] = "raw-converter";
 constexpr char kProgramName[] = "kdrk";
-
-// A folder of this user's alone: a real folder (not a link), owned by the user, closed to others.
-bool IsPrivateFolder(const std::string& path) {
-  struct stat info{};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & 077) == 0;
-}
-
-std::wstring HexName(const std::wstring& folder, uint64_t window, const wchar_t* extension) {
-  wchar_t name[32] = {};
-  std::swprintf(name, std::size(name), L"%llx%ls", static_cast<unsigned long long>(window), extension);
-  return folder + name;
-}
 
 // Writes the bytes into a new file of its own name "kdrk<unique>.tmp" in the folder (the
 // converter reads a command-line file as a hand-off by its extension); its path, or empty when
@@ -66,17 +53,7 @@ CRawConverterLink::~CRawConverterLink() {
   for (const Started& started : m_started) CloseHandle(started.process);
 }
 
-std::wstring CRawConverterLink::FilesFolder() {
-  const std::optional<std::string> runtime = kp::PrivateRuntimeFolder();
-  if (!runtime) return {};
-  const std::string folder = *runtime + "/" + kFolderName;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  if (!IsPrivateFolder(folder)) {
-    Kba::DebugLogPrintFW(Kba::DltGeneral, L"The RAW converter's folder is refused: not this user's alone");
-    return {};
-  }
-  return kp::Utf8ToWide(folder + "/");
-}
+std::wstring CRawConverterLink::FilesFolder() { return raw_converter::FilesFolder(); }
 
 std::string CRawConverterLink::HandOffText(HWND frame, const std::wstring& path) {
   char window[32] = {};
@@ -87,11 +64,11 @@ std::string CRawConverterLink::HandOffText(HWND frame, const std::wstring& path)
 }
 
 std::wstring CRawConverterLink::ImagePath(const std::wstring& folder, uint64_t window) {
-  return HexName(folder, window, L".tif");
+  return raw_converter::ImagePath(folder, window);
 }
 
 std::wstring CRawConverterLink::NotePath(const std::wstring& folder, uint64_t window) {
-  return HexName(folder, window, L".nfo");
+  return raw_converter::NotePath(folder, window);
 }
 
 std::wstring CRawConverterLink::ReadNote(const std::wstring& path) {

@@ -42,9 +42,10 @@ using window_program::WindowInfo;
 constexpr auto kPatience = std::chrono::seconds(60);
 // The preview with its frame and a margin round it, in the client area (between the film strip
 // and the side panel).
-constexpr RECT kPreviewArea{160, 24, 664, 600};
+constexpr int kRebar = kdrk_desktop::kRebarHeight;
+constexpr RECT kPreviewArea{160, 24 + kRebar, 664, 600 + kRebar};
 // The middle of the history list's first row, in the client area, and the rows' height.
-constexpr POINT kHistoryRows{60, 444};
+constexpr POINT kHistoryRows{60, 444 + kRebar};
 constexpr int kHistoryRowHeight = 20;
 // The Image menu's title in the menu bar, and the keysyms used.
 constexpr POINT kImageMenu{158, 12};

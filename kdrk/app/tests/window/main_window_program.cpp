@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "kdrk/app/tests/window/kdrk_desktop.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_region.h"
@@ -50,14 +51,15 @@ using window_program::WaitFor;
 
 constexpr char kTitle[] = "Kelvo RAW Converter";
 constexpr auto kPatience = std::chrono::seconds(60);
+constexpr int kRebar = kdrk_desktop::kRebarHeight;
 // The film strip's part of the client area that every layout keeps: below the menu bar's strip
-// and left of the preview.
-constexpr RECT kFilmStripArea{14, 30, 156, 420};
+// and the rebar, and left of the preview.
+constexpr RECT kFilmStripArea{14, 30 + kRebar, 156, 420 + kRebar};
 // The preview with its frame, in the client area; the picture is fitted into it between black
 // bars, and told from them and from the frame's dark grey.
-constexpr RECT kPreviewArea{180, 30, 665, 580};
+constexpr RECT kPreviewArea{180, 30 + kRebar, 665, 580 + kRebar};
 // A part of the side panel's place right of the preview, in the client area.
-constexpr RECT kSidePanelArea{690, 40, 770, 300};
+constexpr RECT kSidePanelArea{690, 40 + kRebar, 770, 300 + kRebar};
 // The switch that makes this program write the main application's OpenGL choice into the
 // registry of the user folders it runs in, and end.
 constexpr char kOpenGlSwitch[] = "--opengl-on";
@@ -412,7 +414,7 @@ class MainWindowRun {
   // The Queue button queues the open photo; the Queue menu's "Run the queue" develops it into
   // a JPEG beside it, of the photo's size turned upright, as ImageMagick reads it.
   void DevelopThroughTheQueue(const fs::path& turned) {
-    const POINT button{client_.x + 775, client_.y + 560};
+    const POINT button{client_.x + 775, client_.y + 560 + kRebar};
     kp::ui::qt_host::FakeMouse(button, 1, true);
     kp::ui::qt_host::FakeMouse(button, 1, false);
     const RECT below{180, 20, 420, 200};

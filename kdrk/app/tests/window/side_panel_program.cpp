@@ -28,29 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using window_program::Child;
+using kdrk_desktop::Brightness;
 using window_program::WaitFor;
-using window_program::WindowInfo;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 // The preview and the side panel in the client area (the panel's place of the main window's
-// template below the menu bar's strip), the tab strip its top 30 pixels.
-constexpr RECT kPreviewArea{180, 30, 665, 580};
-constexpr RECT kPanelArea{666, 222, 978, 541};
+// template below the menu bar's strip and the rebar), the tab strip its top 30 pixels.
+constexpr int kRebar = kdrk_desktop::kRebarHeight;
+constexpr RECT kPreviewArea{180, 30 + kRebar, 665, 580 + kRebar};
+constexpr RECT kPanelArea{666, 222 + kRebar, 978, 541 + kRebar};
 constexpr int kTabStrip = 30, kTabWidth = 32;
 
-std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
-
-int Brightness(const QImage& image) {
-  long sum = 0;
-  for (int y = 0; y < image.height(); y += 4) {
-    for (int x = 0; x < image.width(); x += 4) {
-      const QRgb p = image.pixel(x, y);
-      sum += qRed(p) + qGreen(p) + qBlue(p);
-    }
-  }
-  return static_cast<int>(sum / std::max(1, (image.width() / 4) * (image.height() / 4)));
-}
 
 class SidePanelRun {
  public:
@@ -70,33 +58,18 @@ class SidePanelRun {
   void Fail(const std::string& what) { failures_.push_back(what); }
 
   void Steps(const std::map<std::string, std::string>& env) {
-    const fs::path photo = root_ / "photo.dng";
-    Child maker({std::string(KELVO_TEST_DIR) + "/kba_dng_maker", photo.string()});
-    if (maker.ExitCodeWithin(kPatience) != 0 || !fs::exists(photo)) return Fail("no DNG was written");
-    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
-    if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
-      return Fail("the window manager did not take the screen");
-    }
-    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
-    if (!kdrk.Started()) return Fail("kdrk did not start");
-    if (!FindMainWindow(photo)) return;
+    kdrk_desktop::ConverterSession session;
+    const std::string failure = session.Start(root_ / "photo.dng", env, root_, kPatience);
+    if (!failure.empty()) return Fail(failure);
+    client_ = session.Client();
     if (WaitForPreview()) {
       Tabs();
       if (failures_.empty()) DragExposure();
     }
     PhotographScreen(screenshot_, 50, failures_);
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);  // Alt+F4
-    const int code = kdrk.ExitCodeWithin(kPatience);
+    const int code = session.Converter()->ExitCodeWithin(kPatience);
     if (code != 0) Fail("kdrk ended with " + std::to_string(code) + " after Alt+F4");
-  }
-
-  bool FindMainWindow(const fs::path& photo) {
-    const std::string failure = kdrk_desktop::FindMainWindow(photo, kPatience, &client_);
-    if (!failure.empty()) Fail(failure);
-    return failure.empty();
   }
 
   QImage Grab(const RECT& area) { return kdrk_desktop::Grab(root_, client_, area); }
