@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's metadata and media tools from the main program on a real desktop: "klu /b" on a
 // folder of photos made at test time (three tagged by exiftool, two signed by a test authority
-// that openssl made, one of them changed after signing, and a camera RAW file when the corpora
-// are there). Each tool is given a hot key as the keyboard page stores it, and through the X
-// server a click selects the photos and the key opens the tool, each answered with the keyboard:
-// the signature check (photographed), an XHTML file list (photographed; xmllint reads the file),
-// the export of the titles into a description file and their import back after exiftool cleared
-// them, a metadata backup and its restore after exiftool changed the camera, the EXIF removal,
-// the conversion of the RAW file into a DNG that exiftool and raw-identify read, the comparison
-// of three photos with one deleted there (photographed before and after), and the add-medium
-// wizard reading the home folder into the offline archive (photographed), which sqlite3 reads.
-// Exits 0 only when every check passes.
+// that openssl made, one of them changed after signing, the folder's own catalogue and, with the
+// corpora, a camera RAW file). Each tool is given a hot key as the keyboard page stores it, and
+// through the X server a click selects the photos and the key opens the tool, each answered with
+// the keyboard: the signature check (photographed), an XHTML file list (photographed; xmllint
+// validates the file), the export of the titles into a description file and their import back
+// after exiftool cleared them, the catalogue import, a metadata backup and its restore after
+// exiftool changed the photo, the EXIF removal, a colour profile assigned (no pixel changed) and
+// converted to, read by exiftool, the conversion of the RAW file into a DNG that exiftool and
+// raw-identify read, the comparison of three photos with one deleted there (photographed before
+// and after), and the add-medium wizard reading the home folder into the offline archive
+// (photographed), which sqlite3 reads. Exits 0 only when every check passes.
 #include <QImage>
 
 #include <chrono>
@@ -59,20 +60,25 @@ constexpr char kMessageTitle[] = "Kelvo";
 constexpr auto kPatience = seconds(120);
 constexpr auto kWindowPatience = seconds(40);
 
-// The tools and the keys they are given (Ctrl+Shift with a function key, free among the
-// defaults).
+// The tools and the keys they are given with Ctrl and Shift held (function keys and letters free
+// among the defaults; F11 and F12 are the main window's).
 struct Tool {
   int command;
-  unsigned functionKey;  // 1 for F1
+  unsigned virtualKey;
+  const char* key;  // the key's X name
 };
-constexpr Tool kSignatureCheck{10098, 1}, kFileList{10044, 2}, kExportDescriptions{10042, 3},
-    kImportDescriptions{10054, 4}, kBackUpExif{10035, 5}, kRestoreExif{10039, 6}, kRemoveExif{10037, 7},
-    kConvertToDng{10021, 8}, kAddMedium{10066, 9};
-constexpr Tool kTools[] = {kSignatureCheck, kFileList,    kExportDescriptions, kImportDescriptions, kBackUpExif,
-                           kRestoreExif,    kRemoveExif, kConvertToDng,       kAddMedium};
 constexpr unsigned kVirtualF1 = 0x70;
+constexpr Tool kSignatureCheck{10098, kVirtualF1, "F1"}, kFileList{10044, kVirtualF1 + 1, "F2"},
+    kExportDescriptions{10042, kVirtualF1 + 2, "F3"}, kImportDescriptions{10054, kVirtualF1 + 3, "F4"},
+    kBackUpExif{10035, kVirtualF1 + 4, "F5"}, kRestoreExif{10039, kVirtualF1 + 5, "F6"},
+    kRemoveExif{10037, kVirtualF1 + 6, "F7"}, kConvertToDng{10021, kVirtualF1 + 7, "F8"},
+    kAddMedium{10066, kVirtualF1 + 8, "F9"}, kImportCatalogue{10053, kVirtualF1 + 9, "F10"},
+    kAssignProfile{10372, 'Y', "y"}, kConvertProfile{10383, 'U', "u"};
+constexpr Tool kTools[] = {kSignatureCheck, kFileList,     kExportDescriptions, kImportDescriptions,
+                           kBackUpExif,     kRestoreExif,  kRemoveExif,         kConvertToDng,
+                           kAddMedium,      kImportCatalogue, kAssignProfile,   kConvertProfile};
 
-std::string KeyOf(const Tool& tool) { return "ctrl+shift+F" + std::to_string(tool.functionKey); }
+std::string KeyOf(const Tool& tool) { return std::string("ctrl+shift+") + tool.key; }
 
 // The photos, sorted by name as the browser shows them: three tagged ones first.
 struct Photo {
@@ -80,11 +86,19 @@ struct Photo {
   const char* title;
 };
 constexpr Photo kTagged[] = {{"IMG_1.jpg", "Harbour at dawn"}, {"IMG_2.jpg", "Quay & boats"}, {"IMG_3.jpg", "Lighthouse"}};
+// The folder's own catalogue in the older dialect: a description and keywords for two photos.
+constexpr char kCatalogue[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ACDDatabase>"
+    "<ACDFile><RelativeFilename>IMG_1.jpg</RelativeFilename><Description>Pier &amp; caf\xC3\xA9</Description>"
+    "<Keywords>sea, sky</Keywords></ACDFile>"
+    "<ACDFile><RelativeFilename>IMG_2.jpg</RelativeFilename><Description>Nets</Description></ACDFile></ACDDatabase>";
+constexpr char kProfile[] = "icc-compact/profiles/AdobeCompat-v2.icc";
 constexpr char kSigned[] = "signed.jpg", kChanged[] = "tampered.jpg", kRaw[] = "RAW_1.CR2";
 
 // The browser's first thumbnail cell in the Manager on the 1280 x 1024 screen.
 constexpr RECT kFirstCell{270, 180, 410, 270};
 constexpr POINT kFirstCellMiddle{(kFirstCell.left + kFirstCell.right) / 2, (kFirstCell.top + kFirstCell.bottom) / 2};
+constexpr POINT kSecondCellMiddle{kFirstCellMiddle.x + 170, kFirstCellMiddle.y};
 
 // In the comparison dialog as it opens over the Manager: the middle of its third pane and the
 // delete button of its preview's tool bar, and its OK button.
@@ -105,7 +119,7 @@ bool StoreHotkeys() {
   CCommandTable::Initialize();
   bool added = true;
   for (const Tool& tool : kTools) {
-    added = CCommandTable::AddHotkey(tool.command, kVirtualF1 + tool.functionKey - 1,
+    added = CCommandTable::AddHotkey(tool.command, tool.virtualKey,
                                      kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
             added;
   }
@@ -117,7 +131,7 @@ bool StoreHotkeys() {
 
 // The folder's photos, the signer installed and the hot keys stored; an empty text when all
 // went well, else what failed.
-std::string Prepare(const fs::path& root, const fs::path& photos, bool& withRaw) {
+std::string Prepare(const fs::path& root, const fs::path& photos, bool& withCorpora) {
   fs::create_directories(photos);
   fs::create_directories(root / "home" / "DCIM");
   for (const char* name : {"DCIM/card_1.jpg", "DCIM/card_2.jpg"}) {
@@ -134,16 +148,24 @@ std::string Prepare(const fs::path& root, const fs::path& photos, bool& withRaw)
   for (const char* name : {kSigned, kChanged}) {
     if (!RunTool({"convert", "-size", "320x240", "plasma:", name}, photos)) return "ImageMagick made no photo to sign";
   }
+  std::ofstream(photos / "ACDDatabase.xml") << kCatalogue;
   const fs::path corpora = kelvo::test::CorporaDir();
   if (corpora.empty() && kelvo::test::CorporaRequired()) return kelvo::test::CorporaAbsence();
-  withRaw = !corpora.empty();
-  if (withRaw) fs::copy_file(corpora / "raw-samples" / "colorchart.dng", photos / kRaw);
+  withCorpora = !corpora.empty();
+  if (withCorpora) fs::copy_file(corpora / "raw-samples" / "colorchart.dng", photos / kRaw);
   if (!window_program::InstallTestSigner(root / "pki", std::getenv("XDG_DATA_HOME"))) return "openssl made no signer";
   KbaInit();
   KbaSetRegRoot(kRegistryRoot);
   const bool signedBoth = window_program::SignPhotos(
       {kp::Utf8ToWide((photos / kSigned).string()), kp::Utf8ToWide((photos / kChanged).string())});
   const bool keys = StoreHotkeys();
+  if (withCorpora) {
+    // The profile the colour dialogs offer first, as they keep the last one chosen.
+    const std::wstring profile = kp::Utf8ToWide((corpora / kProfile).string());
+    for (const wchar_t* key : {L"Dialogs\\AssignICC", L"Dialogs\\ConvertICC"}) {
+      KbaSaveRegStringW(key, L"Profile", profile.c_str(), 0);
+    }
+  }
   KbaDone();
   if (!signedBoth) return "the photos could not be signed";
   if (!keys) return "the tools' hot keys could not be stored";
@@ -261,6 +283,47 @@ void Descriptions(const fs::path& root, const fs::path& photos, std::vector<std:
     if (title != photo.title) {
       failures.push_back(std::string(photo.name) + " was given back \"" + title + "\", not \"" + photo.title + "\"");
     }
+  }
+}
+
+void ImportCatalogue(const fs::path& root, const fs::path& photos, std::vector<std::string>& failures) {
+  if (!Select(2, root) || !Opens(kImportCatalogue, "Import ACDSee Catalogue", root) || !Keys({"Return"}, root) ||
+      !Answers(kMessageTitle, "Return", root) || !Closes(kMessageTitle, root)) {
+    BackToBrowser(root);
+    return failures.push_back("the catalogue import did not run to its message");
+  }
+  const std::string title = ExifTag(photos / kTagged[0].name, "XMP-dc:Title");
+  const std::string keywords = ExifTag(photos / kTagged[0].name, "XMP-dc:Subject");
+  if (title != "Pier & caf\xC3\xA9" || keywords != "sea, sky" || ExifTag(photos / kTagged[1].name, "XMP-dc:Title") != "Nets") {
+    failures.push_back("exiftool reads \"" + title + "\" and \"" + keywords + "\", not the catalogue's texts");
+  }
+}
+
+std::string Pixels(const fs::path& photo) { return CommandOutput({"identify", "-format", "%#", photo.string()}); }
+
+// The first photo is given the profile, the second converted to it.
+void ColourProfiles(const fs::path& root, const fs::path& photos, std::vector<std::string>& failures) {
+  const std::string wanted = ExifTag(kelvo::test::CorporaDir() / kProfile, "ProfileDescription");
+  if (wanted.empty()) return failures.push_back("exiftool reads no description of the profile");
+  const std::string assignedPixels = Pixels(photos / kTagged[0].name), convertedPixels = Pixels(photos / kTagged[1].name);
+  if (!Select(1, root) || !Opens(kAssignProfile, "Assign Color Profile", root) || !Keys({"Return"}, root) ||
+      !Closes("Assign Color Profile", root)) {
+    Photograph((root / "assign-failed.png").string(), failures);
+    BackToBrowser(root);
+    return failures.push_back("the profile assignment did not run");
+  }
+  if (!WaitFor(seconds(30), [&] { return ExifTag(photos / kTagged[0].name, "ICC_Profile:ProfileDescription") == wanted; }) ||
+      Pixels(photos / kTagged[0].name) != assignedPixels) {
+    failures.push_back("exiftool does not find the assigned profile, or a pixel changed");
+  }
+  if (!ClickAnswered(kSecondCellMiddle, 1, root) || !Opens(kConvertProfile, "Convert to Color Profile", root) ||
+      !Keys({"Return"}, root) || !Closes("Convert to Color Profile", root)) {
+    BackToBrowser(root);
+    return failures.push_back("the profile conversion did not run");
+  }
+  if (!WaitFor(seconds(30), [&] { return ExifTag(photos / kTagged[1].name, "ICC_Profile:ProfileDescription") == wanted; }) ||
+      Pixels(photos / kTagged[1].name) == convertedPixels) {
+    failures.push_back("exiftool does not find the profile converted to, or no pixel changed");
   }
 }
 
@@ -390,8 +453,8 @@ std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-browser-tools");
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "shoot";
-  bool withRaw = false;
-  if (const std::string failed = Prepare(root, photos, withRaw); !failed.empty()) return {failed};
+  bool withCorpora = false;
+  if (const std::string failed = Prepare(root, photos, withCorpora); !failed.empty()) return {failed};
   // The folder model makes the offline archive's folder only with the archive icon beside the program.
   const fs::path program = window_program::MakeProgramFolder(root);
   if (!RunTool({"convert", "-size", "16x16", "xc:steelblue", "_@KdaArchive.ico"}, program)) return {"no archive icon"};
@@ -407,9 +470,13 @@ std::vector<std::string> Session(const std::string& screenshot) {
         SignatureCheck(screenshot, root, failures);
         FileList(screenshot, root, photos, failures);
         Descriptions(root, photos, failures);
+        ImportCatalogue(root, photos, failures);
         ExifBackup(root, photos, failures);
         RemoveExif(root, photos, failures);
-        if (withRaw) ConvertToDng(root, photos, failures);
+        if (withCorpora) {
+          ColourProfiles(root, photos, failures);
+          ConvertToDng(root, photos, failures);
+        }
         Compare(screenshot, root, photos, failures);
         AddMedium(screenshot, root, failures);
         Photograph(screenshot, failures);
