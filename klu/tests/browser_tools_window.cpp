@@ -7,7 +7,8 @@
 // the keyboard: the signature check (photographed), an XHTML file list (photographed; xmllint
 // validates the file), the export of the titles into a description file and their import back
 // after exiftool cleared them, the catalogue import, a metadata backup and its restore after
-// exiftool changed the photo, the EXIF removal, a colour profile assigned (no pixel changed) and
+// exiftool changed the photo, the file times set from EXIF (against stat) and EXIF previews
+// rebuilt, the EXIF removal, a colour profile assigned (no pixel changed) and
 // converted to, read by exiftool, the conversion of the RAW file into a DNG that exiftool and
 // raw-identify read, the comparison of three photos with one deleted there (photographed before
 // and after), and the add-medium wizard reading the home folder into the offline archive
@@ -60,8 +61,8 @@ constexpr char kMessageTitle[] = "Kelvo";
 constexpr auto kPatience = seconds(120);
 constexpr auto kWindowPatience = seconds(40);
 
-// The tools and the keys they are given with Ctrl and Shift held (function keys and letters free
-// among the defaults; F11 and F12 are the main window's).
+// The tools and the keys they are given with Ctrl and Shift held (function keys and the letters
+// free among the defaults; F11 and F12 are the main window's).
 struct Tool {
   int command;
   unsigned virtualKey;
@@ -73,10 +74,12 @@ constexpr Tool kSignatureCheck{10098, kVirtualF1, "F1"}, kFileList{10044, kVirtu
     kBackUpExif{10035, kVirtualF1 + 4, "F5"}, kRestoreExif{10039, kVirtualF1 + 5, "F6"},
     kRemoveExif{10037, kVirtualF1 + 6, "F7"}, kConvertToDng{10021, kVirtualF1 + 7, "F8"},
     kAddMedium{10066, kVirtualF1 + 8, "F9"}, kImportCatalogue{10053, kVirtualF1 + 9, "F10"},
-    kAssignProfile{10372, 'Y', "y"}, kConvertProfile{10383, 'U', "u"};
+    kAssignProfile{10372, 'Y', "y"}, kConvertProfile{10383, 'U', "u"}, kFileTimes{10095, 'G', "g"},
+    kRebuildPreview{10034, 'J', "j"};
 constexpr Tool kTools[] = {kSignatureCheck, kFileList,     kExportDescriptions, kImportDescriptions,
                            kBackUpExif,     kRestoreExif,  kRemoveExif,         kConvertToDng,
-                           kAddMedium,      kImportCatalogue, kAssignProfile,   kConvertProfile};
+                           kAddMedium,      kImportCatalogue, kAssignProfile,   kConvertProfile,
+                           kFileTimes,      kRebuildPreview};
 
 std::string KeyOf(const Tool& tool) { return std::string("ctrl+shift+") + tool.key; }
 
@@ -140,7 +143,7 @@ std::string Prepare(const fs::path& root, const fs::path& photos, bool& withCorp
   for (const Photo& photo : kTagged) {
     if (!RunTool({"convert", "-size", "320x240", "plasma:", photo.name}, photos) ||
         !RunTool({"exiftool", "-q", "-overwrite_original", std::string("-XMP-dc:Title=") + photo.title,
-                  "-Make=Kelvo", "-Model=Harbour camera", "-GPSLatitude=48.5", "-GPSLatitudeRef=N", photo.name},
+                  "-Make=Kelvo", "-Model=Harbour camera", "-CreateDate=2026:06:01 12:30:00", "-GPSLatitude=48.5", "-GPSLatitudeRef=N", photo.name},
                  photos)) {
       return "ImageMagick and exiftool did not make the photos";
     }
@@ -351,6 +354,38 @@ void ExifBackup(const fs::path& root, const fs::path& photos, std::vector<std::s
   }
 }
 
+// Waits until a window other than the main one has the keyboard (a question), presses the key
+// and waits until the main window has it again.
+bool AnswersQuestion(const std::string& key, const fs::path& root) {
+  return WaitFor(kWindowPatience, [&] { return !WindowActive(kTitle, root); }) && Keys({key}, root) &&
+         WaitFor(kWindowPatience, [&] { return WindowActive(kTitle, root); });
+}
+
+// The files' times set from the time the pictures were digitized (after a warning), and EXIF
+// previews built from the pictures.
+void Repairs(const fs::path& root, const fs::path& photos, std::vector<std::string>& failures) {
+  if (!Select(3, root) || !Keys({KeyOf(kFileTimes)}, root) || !AnswersQuestion("Return", root)) {
+    BackToBrowser(root);
+    failures.push_back("the file times command did not run after its warning");
+  }
+  for (const Photo& photo : kTagged) {
+    const std::string time = CommandOutput({"stat", "-c", "%y", (photos / photo.name).string()});
+    if (time.rfind("2026-06-01 12:30:00", 0) != 0) {
+      failures.push_back(std::string(photo.name) + " has the file time " + time + ", not its EXIF time");
+    }
+  }
+  if (!Keys({KeyOf(kRebuildPreview)}, root) || !Answers("Rebuild EXIF previews", "Return", root) ||
+      !Closes("Rebuild EXIF previews", root)) {
+    BackToBrowser(root);
+    return failures.push_back("the EXIF preview rebuild did not run after its question");
+  }
+  for (const Photo& photo : kTagged) {
+    if (!WaitFor(seconds(30), [&] { return !ExifTag(photos / photo.name, "IFD1:ThumbnailLength").empty(); })) {
+      failures.push_back(std::string(photo.name) + " has no EXIF preview after the rebuild");
+    }
+  }
+}
+
 void RemoveExif(const fs::path& root, const fs::path& photos, std::vector<std::string>& failures) {
   if (!Select(3, root) || !Keys({KeyOf(kRemoveExif)}, root) || !Answers("Remove EXIF data", "Return", root) ||
       !Closes("Remove EXIF data", root)) {
@@ -472,6 +507,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
         Descriptions(root, photos, failures);
         ImportCatalogue(root, photos, failures);
         ExifBackup(root, photos, failures);
+        Repairs(root, photos, failures);
         RemoveExif(root, photos, failures);
         if (withCorpora) {
           ColourProfiles(root, photos, failures);
