@@ -10,7 +10,8 @@
 // exiftool changed the photo, the file times set from EXIF (against stat) and EXIF previews
 // rebuilt, the EXIF removal, a colour profile assigned (no pixel changed) and
 // converted to, read by exiftool, the conversion of the RAW file into a DNG that exiftool and
-// raw-identify read, the comparison of three photos with one deleted there (photographed before
+// raw-identify read, the focused photo made the centred wallpaper in the desktop's background
+// settings (gsettings over a key file of the session's own) and removed, the comparison of three photos with one deleted there (photographed before
 // and after), and the add-medium wizard reading the home folder into the offline archive
 // (photographed), which sqlite3 reads. Exits 0 only when every check passes.
 #include <QImage>
@@ -49,6 +50,7 @@ using editor_screen::Keys;
 using editor_screen::KeysEachAnswered;
 using editor_screen::Photograph;
 using editor_screen::RunTool;
+using editor_screen::SamePixels;
 using editor_screen::WindowActive;
 using editor_screen::WindowShown;
 using std::chrono::seconds;
@@ -61,8 +63,8 @@ constexpr char kMessageTitle[] = "Kelvo";
 constexpr auto kPatience = seconds(120);
 constexpr auto kWindowPatience = seconds(40);
 
-// The tools and the keys they are given with Ctrl and Shift held (function keys and the letters
-// free among the defaults; F11 and F12 are the main window's).
+// The tools and the keys they are given with Ctrl and Shift held (function keys, letters and
+// digits free among the defaults; F11 and F12 are the main window's).
 struct Tool {
   int command;
   unsigned virtualKey;
@@ -75,11 +77,11 @@ constexpr Tool kSignatureCheck{10098, kVirtualF1, "F1"}, kFileList{10044, kVirtu
     kRemoveExif{10037, kVirtualF1 + 6, "F7"}, kConvertToDng{10021, kVirtualF1 + 7, "F8"},
     kAddMedium{10066, kVirtualF1 + 8, "F9"}, kImportCatalogue{10053, kVirtualF1 + 9, "F10"},
     kAssignProfile{10372, 'Y', "y"}, kConvertProfile{10383, 'U', "u"}, kFileTimes{10095, 'G', "g"},
-    kRebuildPreview{10034, 'J', "j"};
+    kRebuildPreview{10034, 'J', "j"}, kCentredWallpaper{10116, '6', "6"}, kRemoveWallpaper{10117, '7', "7"};
 constexpr Tool kTools[] = {kSignatureCheck, kFileList,     kExportDescriptions, kImportDescriptions,
                            kBackUpExif,     kRestoreExif,  kRemoveExif,         kConvertToDng,
                            kAddMedium,      kImportCatalogue, kAssignProfile,   kConvertProfile,
-                           kFileTimes,      kRebuildPreview};
+                           kFileTimes,      kRebuildPreview, kCentredWallpaper, kRemoveWallpaper};
 
 std::string KeyOf(const Tool& tool) { return std::string("ctrl+shift+") + tool.key; }
 
@@ -417,6 +419,34 @@ void ConvertToDng(const fs::path& root, const fs::path& photos, std::vector<std:
   }
 }
 
+std::string Background(const char* key) {
+  std::string value = CommandOutput({"gsettings", "get", "org.gnome.desktop.background", key});
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The focused photo made the centred wallpaper, which the desktop's background settings hold
+// (a key file of this session's own), then removed after the question.
+void Wallpaper(const fs::path& root, const fs::path& photos, std::vector<std::string>& failures) {
+  if (!Select(0, root) || !Keys({KeyOf(kCentredWallpaper)}, root) ||
+      !WaitFor(seconds(30), [&] { return Background("picture-options") == "'centered'"; })) {
+    BackToBrowser(root);
+    return failures.push_back("the wallpaper command left the background as " + Background("picture-uri") + " " +
+                              Background("picture-options"));
+  }
+  // The desktop shows a copy of the photo kept in the program's data folder.
+  const std::string uri = Background("picture-uri");
+  const std::string shown = uri.size() > 9 ? uri.substr(8, uri.size() - 9) : std::string();
+  if (uri.rfind("'file://", 0) != 0 || !SamePixels(fs::path(shown), photos / kTagged[0].name, root)) {
+    failures.push_back("the background names " + uri + ", not a picture of the focused photo");
+  }
+  if (!Keys({KeyOf(kRemoveWallpaper)}, root) || !AnswersQuestion("Return", root) ||
+      !WaitFor(seconds(30), [&] { return Background("picture-uri") == "''"; })) {
+    BackToBrowser(root);
+    failures.push_back("the wallpaper was not removed after the question");
+  }
+}
+
 void Compare(const std::string& screenshot, const fs::path& root, const fs::path& photos,
              std::vector<std::string>& failures) {
   if (!Select(3, root) || !Keys({"ctrl+j"}, root) ||
@@ -488,6 +518,8 @@ std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-browser-tools");
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "shoot";
+  // The desktop's background settings go to a key file in the session's own folders.
+  setenv("GSETTINGS_BACKEND", "keyfile", 1);
   bool withCorpora = false;
   if (const std::string failed = Prepare(root, photos, withCorpora); !failed.empty()) return {failed};
   // The folder model makes the offline archive's folder only with the archive icon beside the program.
@@ -513,6 +545,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
           ColourProfiles(root, photos, failures);
           ConvertToDng(root, photos, failures);
         }
+        Wallpaper(root, photos, failures);
         Compare(screenshot, root, photos, failures);
         AddMedium(screenshot, root, failures);
         Photograph(screenshot, failures);
