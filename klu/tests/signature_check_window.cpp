@@ -9,15 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "kba/kim_signatures.h"
 #include "klu/dialogs/signature_check/signature_check_dialog.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/scripted_modal.h"
+#include "klu/tests/signed_photos.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/list_view.h"
@@ -36,37 +34,20 @@ constexpr auto kPatience = std::chrono::seconds(60);
 
 bool Run(const std::vector<std::string>& argv) { return Child(argv).ExitCodeWithin(kPatience) == 0; }
 
-// The photos, signed with the test authority's signer; empty when they could not be made.
+// The photos, signed with the test authority's signer, the second changed after signing; empty
+// when they could not be made.
 std::vector<std::wstring> MakePhotos(const fs::path& root) {
-  const fs::path pki = root / "pki", data = root / "data";
-  fs::create_directories(pki);
-  fs::create_directories(data / "kelvo" / "certs");
-  fs::create_directories(data / "kelvo" / "anchors");
+  const fs::path data = root / "data";
   setenv("XDG_DATA_HOME", data.c_str(), 1);
-  if (!Run({"sh", (fs::path(KELVO_SOURCE_DIR) / "kba/metadata/tests/make_test_pki.sh").string(), pki.string()})) {
-    return {};
-  }
-  fs::copy_file(pki / "signer.p12", data / "kelvo" / "certs" / "signer.p12");
-  fs::copy_file(pki / "ca.crl", data / "kelvo" / "certs" / "root.crl");
-  fs::copy_file(pki / "ca.pem", data / "kelvo" / "anchors" / "root.pem");
+  if (!window_program::InstallTestSigner(root / "pki", data)) return {};
   std::vector<std::wstring> photos;
   for (const char* name : {"harbour.jpg", "changed.jpg", "unsigned.jpg"}) {
     const fs::path photo = root / name;
     if (!Run({"convert", "-size", "160x120", "plasma:", photo.string()})) return {};
     photos.push_back(kp::Utf8ToWide(photo.string()));
   }
-  KimCertificateBuffer* buffer = KimDSCreateCertificateBuffer();
-  KimDSEnumCertificates(nullptr, buffer);
-  KimCertificate* signer = KimDSGetCertificateByID(0, buffer);
-  const bool signedBoth = signer && KimDSAddSignature(photos[0].c_str(), signer) && KimDSAddSignature(photos[1].c_str(), signer);
-  KimDSFreeCertificate(signer);
-  KimDSDeleteCertificateBuffer(buffer);
-  if (!signedBoth) return {};
-  std::fstream changed(root / "changed.jpg", std::ios::in | std::ios::out | std::ios::binary);
-  changed.seekg(-10, std::ios::end);
-  const char byte = static_cast<char>(changed.get() ^ 1);
-  changed.seekp(-10, std::ios::end);
-  changed.put(byte);
+  if (!window_program::SignPhotos({photos[0], photos[1]})) return {};
+  window_program::ChangeByteNearEnd(root / "changed.jpg");
   return photos;
 }
 
