@@ -134,6 +134,9 @@ void CFileOperationExDlg::ShowExamined(const std::wstring& folder) {
 void CFileOperationExDlg::ShowWhenDue(Clock::time_point now, bool showNow) {
   if (!hidden_ || (!showNow && now - start_ <= kShowAfter)) return;
   hidden_ = false;
+  // A question about the operation has shown the window already and holds the keyboard in
+  // front of it: the window's own time to show must not take it back.
+  if (::IsWindowVisible(m_hWnd)) return;
   ::ShowWindow(m_hWnd, SW_SHOWNA);
   ::SetForegroundWindow(m_hWnd);
 }

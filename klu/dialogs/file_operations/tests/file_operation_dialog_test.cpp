@@ -166,4 +166,23 @@ TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50MsAnd
   window.DestroyWindow();
 }
 
+// A question asked before the window's time to show has shown it already and stands in front:
+// the time to show leaves the question in front.
+TEST_F(FileOperationProgressWindow, ItsTimeToShowLeavesAQuestionInFront) {
+  RunningCopy copy;
+  CFileOperationExDlg::Clock::time_point now{};
+  CFileOperationExDlg window(&copy, false, L"trip", L"/photos", [&now] { return now; });
+  ASSERT_TRUE(window.CreateHidden());
+  ::ShowWindow(window.m_hWnd, SW_SHOW);
+  const HWND question = ::CreateWindowExW(0, L"STATIC", L"Question", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr,
+                                          nullptr, nullptr, nullptr);
+  ASSERT_NE(question, nullptr);
+  ::SetForegroundWindow(question);
+  now = CFileOperationExDlg::Clock::time_point(2000ms);
+  window.ShowExamined(L"/trip");
+  EXPECT_EQ(::GetForegroundWindow(), question);
+  ::DestroyWindow(question);
+  window.DestroyWindow();
+}
+
 }  // namespace
