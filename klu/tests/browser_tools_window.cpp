@@ -154,9 +154,16 @@ std::string Prepare(const fs::path& root, const fs::path& photos, bool& withCorp
     if (!RunTool({"convert", "-size", "320x240", "plasma:", name}, photos)) return "ImageMagick made no photo to sign";
   }
   std::ofstream(photos / "ACDDatabase.xml") << kCatalogue;
+  // Without the corpora the colour profile and DNG stages have nothing to work on: the run
+  // says so and leaves them out, or fails when the corpora are required.
+  const kelvo::test::CorporaVerdict verdict = kelvo::test::JudgeCorpora();
+  if (verdict.fail) return verdict.reason;
+  if (!verdict.reason.empty()) {
+    std::fprintf(stderr, "browser_tools_window: %s; the colour profile and DNG stages are left out\n",
+                 verdict.reason.c_str());
+  }
+  withCorpora = verdict.reason.empty();
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty() && kelvo::test::CorporaRequired()) return kelvo::test::CorporaAbsence();
-  withCorpora = !corpora.empty();
   if (withCorpora) fs::copy_file(corpora / "raw-samples" / "colorchart.dng", photos / kRaw);
   if (!window_program::InstallTestSigner(root / "pki", std::getenv("XDG_DATA_HOME"))) return "openssl made no signer";
   KbaInit();

@@ -63,9 +63,10 @@ bool ShowsTheFocusPoints(PhotoDesk& s, const std::string& screenshot) {
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
-  if (kelvo::test::CorporaDir().empty()) {
-    if (kelvo::test::CorporaRequired()) return {kelvo::test::CorporaAbsence()};
-    std::printf("editor_focus_points_window: skipped, %s\n", kelvo::test::CorporaAbsence().c_str());
+  const kelvo::test::CorporaVerdict verdict = kelvo::test::JudgeCorpora();
+  if (verdict.fail) return {verdict.reason};
+  if (!verdict.reason.empty()) {
+    std::printf("editor_focus_points_window: skipped, %s\n", verdict.reason.c_str());
     return {};
   }
   return RunEditorOnPhoto("editor_focus_points_window", "kelvo-editor-focus-points", screenshot, CarriesTheCanonNote,
