@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/queue.h"
@@ -181,11 +183,17 @@ TEST(KmoStatedObject, WorkerRunsToTheEndAndFinishes) {
   ASSERT_TRUE(worker->WaitFinished(5000));
   EXPECT_EQ(worker->GetState(), ST_FINISHED);
   EXPECT_EQ(worker->Done(), 20);
+  // The finished event is set with the state, before the worker's thread tells of it: the
+  // notices are read once the last one has come (or after five seconds).
   std::vector<UINT_PTR> states;
   int progress = 0;
-  for (const auto& r : recorder.Take()) {
-    if (r.code == NC_STATE) states.push_back(r.value);
-    if (r.code == NC_PROGRESS) ++progress;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((states.empty() || states.back() != ST_FINISHED) && std::chrono::steady_clock::now() < until) {
+    for (const auto& r : recorder.Take()) {
+      if (r.code == NC_STATE) states.push_back(r.value);
+      if (r.code == NC_PROGRESS) ++progress;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(states, (std::vector<UINT_PTR>{ST_STARTING, ST_RUNNING, ST_FINISHED}));
   EXPECT_EQ(progress, 20);
