@@ -69,10 +69,12 @@ TEST_F(OverlapsViewTest, DraggingTheLineMovesTheHorizon) {
   POINT left{}, right{};
   view_.GetHorizonEnds(&left, &right);
   const POINT middle{(left.x + right.x) / 2, left.y};
+  // The stitch may leave the horizon shifted already: the drag moves it from there.
+  const double before = view_.horizonOffset;
   Press(middle);
   EXPECT_EQ(1, view_.draggingLine);
   MoveTo(POINT{middle.x, middle.y + 10});
-  EXPECT_NEAR(10 / project_.viewScale, view_.horizonOffset, 1 / project_.viewScale);
+  EXPECT_NEAR(before + 10 / project_.viewScale, view_.horizonOffset, 1 / project_.viewScale);
   Release(POINT{middle.x, middle.y + 10});
   EXPECT_EQ(0, view_.draggingLine);
   EXPECT_EQ(project_.centerShift, view_.horizonOffset);
