@@ -169,6 +169,9 @@ class StepRunner {
  public:
   static constexpr int kShownTicks = 10;     // ticks the window is left to show itself
   static constexpr int kTicksPerStep = 100;  // ticks a step's effect may take to show
+  // Ticks the X server may take to show the window at all: on a loaded machine the first window
+  // programs of a run also wait for the font caches to be built.
+  static constexpr int kMapTicks = 600;
 
   // `title` is the window's caption, as xdotool finds it; `program` names the lines it prints.
   StepRunner(const char* program, const char* title, IOrvView* view, XdotoolRun& xdotool)
@@ -184,7 +187,7 @@ class StepRunner {
     if (!shown_) {
       std::string found;
       shown_ = OutputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title_ + "$"}, found) && !found.empty();
-      if (!shown_ && ticks_ < kShownTicks + kTicksPerStep) return true;
+      if (!shown_ && ticks_ < kShownTicks + kMapTicks) return true;
       if (!shown_) {
         failures_.push_back("the window was not shown");
         return false;
