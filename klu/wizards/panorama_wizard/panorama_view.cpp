@@ -172,20 +172,8 @@ void CPanoramaDlgObject::UpdateScrollBars() {
       height -= ::GetSystemMetrics(SM_CYHSCROLL);
     }
   }
-  const auto setBar = [this](int bar, bool needed, int content, int available, int* position) {
-    if (!needed) {
-      ::ShowScrollBar(m_hWnd, bar, FALSE);
-      *position = 0;
-      return;
-    }
-    *position = std::max(0, std::min(*position, content - available));
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, content, static_cast<UINT>(available),
-                    *position, 0};
-    ::ShowScrollBar(m_hWnd, bar, TRUE);
-    ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
-  };
-  setBar(SB_HORZ, needH, contentW, width, &scrollX);
-  setBar(SB_VERT, needV, contentH, height, &scrollY);
+  SetViewScrollBar(m_hWnd, SB_HORZ, needH, contentW, width, &scrollX);
+  SetViewScrollBar(m_hWnd, SB_VERT, needV, contentH, height, &scrollY);
   pageWidth = width;
   pageHeight = height;
   updatingBars_ = false;
@@ -213,6 +201,20 @@ void CPanoramaDlgObject::ScrollAxis(int bar, int target, int* current) {
 void CPanoramaDlgObject::ScrollBy(int dx, int dy) {
   ScrollToX(scrollX + dx);
   ScrollToY(scrollY + dy);
+}
+
+void SetViewScrollBar(HWND window, int bar, bool needed, int content, int available, int* position) {
+  if (!needed) {
+    *position = 0;
+    if (window) ::ShowScrollBar(window, bar, FALSE);
+    return;
+  }
+  *position = std::max(0, std::min(*position, content - available));
+  if (!window) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, content, static_cast<UINT>(available),
+                  *position, 0};
+  ::ShowScrollBar(window, bar, TRUE);
+  ::SetScrollInfo(window, bar, &info, TRUE);
 }
 
 int ScrollRequestTarget(HWND window, int bar, int code, int current, int line, int page) {

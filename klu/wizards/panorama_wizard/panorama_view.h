@@ -28,6 +28,9 @@ constexpr UINT kRenderingPreviewText = 30968;
 // The position a scroll-bar request asks for: a line or a page either way or the thumb's
 // tracking position; the current position for any other request.
 int ScrollRequestTarget(HWND window, int bar, int code, int current, int line, int page);
+// Shows a needed bar over the content with the available part as its page, its position kept
+// within range; hides a bar not needed, its position then 0. Only the position without a window.
+void SetViewScrollBar(HWND window, int bar, bool needed, int content, int available, int* position);
 
 class CPanoramaDlgObject : public CWnd {
  public:

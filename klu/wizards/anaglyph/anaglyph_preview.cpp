@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/wizards/anaglyph/anaglyph_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "kba/image_rotation.h"
+#include "kba/kim_drawing.h"
+#include "kba/kim_prepare.h"
+#include "klu/utils/control_window.h"
+#include "klu/utils/wait_cursor.h"
+#include "klu/wizards/panorama_wizard/info_box.h"
+#include "klu/wizards/panorama_wizard/panorama_view.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KLU_ANAGLYPH_PREVIEW";
+constexpr float kZoomStep = 1.25f;
+constexpr float kLargestZoom = 10.0f;
+constexpr float kSmallestZoom = 0.1f;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+bool TurnApplies(float angle, float threshold) { return angle > threshold || angle < -threshold; }
+
+// Halves away from zero.
+int Rounded(float value) { return static_cast<int>(std::lround(value)); }
+
+void Delete(HIMAGE* image) {
+  if (*image) KIMDeleteImage(*image);
+  *image = 0;
+}
+
+void Report(AnaglyphProgress progress, void* context, int position) {
+  if (progress) progress(context, position);
+}
+
+}  // namespace
+
+CCreateAnaglyph::~CCreateAnaglyph() {
+  Delete(&composite);
+  Delete(&rightRotated);
+}
+
+BOOL CCreateAnaglyph::Create(CWnd* ownerWindow, HWND placeholder) {
+  if (ownerWindow == nullptr || placeholder == nullptr || !RegisterControlClass(kClassName, 0)) return FALSE;
+  RECT rect{};
+  ::GetWindowRect(placeholder, &rect);
+  ::MapWindowPoints(nullptr, ownerWindow->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+  owner = ownerWindow;
+  if (!CreateEx(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top, ownerWindow->m_hWnd, nullptr)) {
+    return FALSE;
+  }
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  windowWidth = viewWidth = client.right;
+  windowHeight = viewHeight = client.bottom;
+  return TRUE;
+}
+
+// ---- Alignment and composition ----
+
+BOOL CCreateAnaglyph::EstimateAlignment() {
+  WaitCursor wait;
+  matcher.SetImages(data->left.preview, data->right.preview, 1);
+  float left[kAnaglyphPointCount][2], right[kAnaglyphPointCount][2];
+  const int count = std::min(data->left.GetPoints(left), data->right.GetPoints(right));
+  if (count < 2) {
+    data->dx = data->dy = data->angle = 0;
+    return FALSE;
+  }
+  matcher.SetPointPairs(&left[0][0], &right[0][0], count);
+  double dx = 0, dy = 0, degrees = 0;
+  matcher.EstimateShiftAndRotation(&dx, &dy, &degrees, data->angleThreshold, data->maxAngle);
+  data->dx = static_cast<float>(dx);
+  data->dy = static_cast<float>(dy);
+  data->angle = static_cast<float>(degrees);
+  return TRUE;
+}
+
+void CCreateAnaglyph::LoadAlignment(BOOL rebuild) {
+  angle = data->angle;
+  offsetX = Rounded(data->dx);
+  offsetY = Rounded(data->dy);
+  if (data->left.work && data->right.work) {
+    leftSource = data->left.work;
+    rightSource = data->right.work;
+    const float scale = static_cast<float>(KIMWidth(leftSource)) / static_cast<float>(data->left.previewWidth);
+    offsetX = static_cast<int>(offsetX * scale);
+    offsetY = static_cast<int>(offsetY * scale);
+  } else {
+    leftSource = data->left.preview;
+    rightSource = data->right.preview;
+  }
+  if (rebuild) RotateRightImage();
+}
+
+void CCreateAnaglyph::RotateRightImage() {
+  Delete(&rightRotated);
+  if (!rightSource) return;
+  rightRotated = TurnApplies(angle, data->angleThreshold) ? KIMRotateImageEx(rightSource, angle, kWhite, 0)
+                                                          : KIMCreateImageFrom(rightSource, 0);
+}
+
+void CCreateAnaglyph::ComposePreview() {
+  HIMAGE built = 0;
+  if (leftSource && rightRotated) {
+    built = ComposeAnaglyph(data->anaglyphType, leftSource, rightRotated, offsetX, offsetY, data->redChannelValue,
+                            nullptr, nullptr);
+  }
+  if (built && data->cropToCommonArea) {
+    const HIMAGE cropped = CropToCommonArea(built, KIMWidth(leftSource), KIMHeight(leftSource),
+                                            KIMWidth(rightSource), KIMHeight(rightSource), offsetX, offsetY, angle);
+    if (cropped) built = cropped;
+  }
+  Delete(&composite);
+  composite = built;
+  compositeWidth = built ? KIMWidth(built) : 0;
+  compositeHeight = built ? KIMHeight(built) : 0;
+}
+
+void CCreateAnaglyph::Redisplay() {
+  if (fitMode) {
+    FitToWindow();
+    return;
+  }
+  UpdateScrollBars();
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CCreateAnaglyph::Refresh(BOOL rebuild) {
+  LoadAlignment(rebuild);
+  ComposePreview();
+  Redisplay();
+}
+
+void CCreateAnaglyph::SwapAndRealign() {
+  data->SwapImages();
+  EstimateAlignment();
+  LoadAlignment(TRUE);
+  ComposePreview();
+  Redisplay();
+}
+
+BOOL CCreateAnaglyph::ComputeFinalAnaglyph(AnaglyphProgress progress, void* context) {
+  WaitCursor wait;
+  HIMAGE right = LoadFullImage(data->right);
+  if (!right) return FALSE;
+  Report(progress, context, 20);
+  const int rightWidth = KIMWidth(right), rightHeight = KIMHeight(right);
+  if (TurnApplies(data->angle, data->angleThreshold)) {
+    const HIMAGE turned = KIMRotateImageEx(right, data->angle, kWhite, 0);
+    KIMDeleteImage(right);
+    if (!turned) return FALSE;
+    right = turned;
+  }
+  Report(progress, context, 40);
+  const HIMAGE left = LoadFullImage(data->left);
+  if (!left) {
+    KIMDeleteImage(right);
+    return FALSE;
+  }
+  Report(progress, context, 60);
+  const int x = static_cast<int>(data->dx / data->left.previewFactor);
+  const int y = static_cast<int>(data->dy / data->left.previewFactor);
+  HIMAGE anaglyph = ComposeAnaglyph(data->anaglyphType, left, right, x, y, data->redChannelValue, progress, context);
+  if (anaglyph) KimTransferExtendedData(left, anaglyph, 0, 0, 0, 0, 0);
+  const int leftWidth = KIMWidth(left), leftHeight = KIMHeight(left);
+  KIMDeleteImage(left);
+  KIMDeleteImage(right);
+  if (!anaglyph) return FALSE;
+  if (data->cropToCommonArea) {
+    const HIMAGE cropped =
+        CropToCommonArea(anaglyph, leftWidth, leftHeight, rightWidth, rightHeight, x, y, data->angle);
+    if (cropped) anaglyph = cropped;
+  }
+  Delete(&data->result);
+  data->result = anaglyph;
+  return TRUE;
+}
+
+// ---- Zoom and scrolling ----
+
+int CCreateAnaglyph::DisplayedWidth() const { return composite ? static_cast<int>(compositeWidth * zoom) : 0; }
+int CCreateAnaglyph::DisplayedHeight() const { return composite ? static_cast<int>(compositeHeight * zoom) : 0; }
+
+POINT CCreateAnaglyph::PictureCorner() const {
+  return {margin + std::max(0, viewWidth - DisplayedWidth() - 2 * margin) / 2 - scrollX,
+          margin + std::max(0, viewHeight - DisplayedHeight() - 2 * margin) / 2 - scrollY};
+}
+
+void CCreateAnaglyph::ZoomIn() {
+  fitMode = 0;
+  if (zoom >= kLargestZoom) return;
+  zoom *= kZoomStep;
+  UpdateScrollBars();
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CCreateAnaglyph::ZoomOut() {
+  fitMode = 0;
+  if (zoom <= kSmallestZoom) return;
+  zoom /= kZoomStep;
+  UpdateScrollBars();
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CCreateAnaglyph::FitToWindow() {
+  if (compositeWidth > 0 && compositeHeight > 0) {
+    const float across = static_cast<float>(windowWidth - 2 * margin - ::GetSystemMetrics(SM_CXVSCROLL));
+    const float down = static_cast<float>(windowHeight - 2 * margin - ::GetSystemMetrics(SM_CYHSCROLL));
+    zoom = std::min(across / compositeWidth, down / compositeHeight);
+  }
+  UpdateScrollBars();
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  fitMode = 1;
+}
+
+void CCreateAnaglyph::UpdateScrollBars() {
+  const int width = DisplayedWidth() + 2 * margin, height = DisplayedHeight() + 2 * margin;
+  int across = windowWidth, down = windowHeight;
+  bool horizontal = across < width - margin;
+  if (horizontal) down -= ::GetSystemMetrics(SM_CYHSCROLL);
+  const bool vertical = down < height - margin;
+  if (vertical) {
+    across -= ::GetSystemMetrics(SM_CXVSCROLL);
+    if (!horizontal && across < width - margin) {
+      horizontal = true;
+      down -= ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+  }
+  SetViewScrollBar(m_hWnd, SB_HORZ, horizontal, width, across, &scrollX);
+  SetViewScrollBar(m_hWnd, SB_VERT, vertical, height, down, &scrollY);
+  viewWidth = across;
+  viewHeight = down;
+}
+
+void CCreateAnaglyph::ScrollToX(int position) {
+  ScrollAxis(SB_HORZ, position, DisplayedWidth() + 2 * margin, viewWidth, &scrollX);
+}
+
+void CCreateAnaglyph::ScrollToY(int position) {
+  ScrollAxis(SB_VERT, position, DisplayedHeight() + 2 * margin, viewHeight, &scrollY);
+}
+
+// A short move scrolls the shown pixels and repaints the uncovered strip; a long one repaints
+// everything.
+void CCreateAnaglyph::ScrollAxis(int bar, int position, int content, int view, int* current) {
+  if (position == *current) return;
+  position = std::min(position, content - view);
+  if (position <= 0) {
+    if (*current == 0) return;
+    position = 0;
+  }
+  const int moved = *current - position;
+  *current = position;
+  if (!m_hWnd) return;
+  ::SetScrollPos(m_hWnd, bar, position, TRUE);
+  if (std::abs(moved) <= view / 4) {
+    const bool horizontal = bar == SB_HORZ;
+    ::ScrollWindowEx(m_hWnd, horizontal ? moved : 0, horizontal ? 0 : moved, nullptr, nullptr, nullptr, nullptr,
+                     SW_INVALIDATE);
+  } else {
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+}
+
+void CCreateAnaglyph::OnScroll(int bar, int code) {
+  const bool horizontal = bar == SB_HORZ;
+  const int page = horizontal ? viewWidth : viewHeight;
+  const int current = horizontal ? scrollX : scrollY;
+  const int target = ScrollRequestTarget(m_hWnd, bar, code, current, page / 8, page);
+  if (horizontal) {
+    ScrollToX(target);
+  } else {
+    ScrollToY(target);
+  }
+}
+
+void CCreateAnaglyph::OnSize() {
+  RECT client{}, window{};
+  ::GetClientRect(m_hWnd, &client);
+  ::GetWindowRect(m_hWnd, &window);
+  viewWidth = client.right;
+  viewHeight = client.bottom;
+  windowWidth = window.right - window.left - 2 * ::GetSystemMetrics(SM_CXEDGE);
+  windowHeight = window.bottom - window.top - 2 * ::GetSystemMetrics(SM_CYEDGE);
+  if (fitMode) {
+    FitToWindow();
+  } else {
+    UpdateScrollBars();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+}
+
+// ---- Display ----
+
+void CCreateAnaglyph::SetMessage(const wchar_t* text) {
+  std::wcsncpy(message, text ? text : L"", std::size(message) - 1);
+  message[std::size(message) - 1] = L'\0';
+  displayMode = kAnaglyphShowMessage;
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CCreateAnaglyph::Paint(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  if (displayMode & kAnaglyphShowMessage) {
+    DrawCentredLine(dc, message, client);
+    return;
+  }
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+  if (!composite) return;
+  const POINT corner = PictureCorner();
+  RECT target{corner.x, corner.y, corner.x + DisplayedWidth(), corner.y + DisplayedHeight()};
+  KIMStretchBlt(dc, &target, composite, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+}
+
+LRESULT CCreateAnaglyph::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      if (PaintControlMessage(m_hWnd, msg, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+      break;
+    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); break;
+    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); break;
+    case WM_LBUTTONDOWN: ::SetFocus(m_hWnd); break;
+    case WM_SIZE: {
+      const LRESULT handled = CWnd::WindowProc(msg, wParam, lParam);
+      OnSize();
+      return handled;
+    }
+    default: break;
+  }
+  return CWnd::WindowProc(msg, wParam, lParam);
+}
