@@ -14,8 +14,7 @@
 #include <string_view>
 
 #include "klu/utils/base64_coding.h"
-#include "platform/ui/queue.h"
-#include "platform/ui/user.h"
+#include "klu/utils/message_pump.h"
 
 namespace {
 
@@ -377,19 +376,6 @@ void CAsyncProxySocket::ProxySucceeded() {
   m_nProxyOpState = kStepIdle;
   m_nProxyOpID = 0;
   OnProxyConnected();
-}
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Left for the loop that owns the thread.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
 }
 
 bool CProxySocket::WaitCycle(int& cycles, short events) {

@@ -150,9 +150,6 @@ class CAsyncProxySocket {
 // How many cycles a blocking wait runs before it gives up.
 constexpr int kBlockingWaitCycles = 60000;
 
-// Retrieves and dispatches every message waiting in the calling thread's queue.
-void PumpMessages();
-
 class CProxySocket : public CAsyncProxySocket {
  public:
   // Each takes a last flag that makes it the plain non-blocking call. Failures leave the socket
