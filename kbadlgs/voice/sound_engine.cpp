@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kba/kim_streams.h"
+#include "klu/utils/message_pump.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
@@ -15,23 +16,11 @@ DWORD DispatchingSoundWaiter::Wait(const HANDLE* handles, DWORD count, DWORD tim
   for (;;) {
     // What is queued already first: the wait wakes only for messages no call has seen, and a
     // stop posted just after the request was taken from the queue counts as seen.
-    DispatchQueuedMessages();
+    PumpMessages();
     const DWORD spent = GetTickCount() - start;
     if (spent >= timeout_ms) return WaitForMultipleObjects(count, handles, FALSE, 0);
     const DWORD result = MsgWaitForMultipleObjects(count, handles, FALSE, timeout_ms - spent, QS_ALLINPUT);
     if (result != WAIT_OBJECT_0 + count) return result;
-  }
-}
-
-void DispatchQueuedMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
   }
 }
 

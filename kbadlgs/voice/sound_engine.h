@@ -26,10 +26,6 @@ class SoundWaiter {
   virtual DWORD Wait(const HANDLE* handles, DWORD count, DWORD timeout_ms) = 0;
 };
 
-// Reads, translates and dispatches every message the calling thread has queued (a WM_QUIT is
-// put back for the loop that owns it).
-void DispatchQueuedMessages();
-
 // Waits on the handles and the calling thread's message queue, dispatching every message that
 // arrives (a WM_QUIT is posted again and ends the dispatching) until a handle is set or the
 // time is up.

@@ -11,6 +11,7 @@
 #include "kbadlgs/res/voice_ids.h"
 #include "kbadlgs/voice/new_sound_dialog.h"
 #include "kbadlgs/voice/voice_files.h"
+#include "klu/utils/message_pump.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
@@ -106,7 +107,7 @@ void CAudioDlg::EndSoundThread() {
   if (sound_window_ && ::IsWindow(sound_window_)) {
     ::PostMessageW(sound_window_, WM_SOUND_SHUTDOWN, reinterpret_cast<WPARAM>(m_hWnd), 0);
     while (sound_window_) {
-      DispatchQueuedMessages();
+      PumpMessages();
       if (sound_window_) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
   }
@@ -139,7 +140,7 @@ void CAudioDlg::OnDestroy() {
 void CAudioDlg::StopAndWait() {
   OnStop();
   while (sound_ && sound_->IsBusy()) {
-    DispatchQueuedMessages();
+    PumpMessages();
     Sleep(50);
   }
 }
@@ -324,7 +325,7 @@ bool CAudioDlg::RunEditor(const std::string& file) {
   const HWND disabled = WindowToDisable();
   ::EnableWindow(disabled, FALSE);
   wave_view_.Annotate(CString(MAKEINTRESOURCEW(IDS_AUDIO_EDITING)), 100, 40);
-  while (WaitForSingleObject(editor.hProcess, 200) == WAIT_TIMEOUT) DispatchQueuedMessages();
+  while (WaitForSingleObject(editor.hProcess, 200) == WAIT_TIMEOUT) PumpMessages();
   CloseHandle(editor.hThread);
   CloseHandle(editor.hProcess);
   ::EnableWindow(disabled, TRUE);

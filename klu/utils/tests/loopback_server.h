@@ -5,8 +5,10 @@
 // server certificate for 127.0.0.1, made with the openssl tool.
 #pragma once
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +50,53 @@ class LoopbackServer {
     return pid_ > 0 && ReadPort(marker);
   }
 
+  // For a program that says nothing when it listens: starts it on a free port of 127.0.0.1 that
+  // `argv` names as "{PORT}" (a configuration file's text too: `config`, written to that path),
+  // then waits until the port accepts. FALSE when it does not within ten seconds.
+  bool StartOnFreePort(std::vector<std::string> argv, const std::filesystem::path& config = {},
+                       const std::string& config_text = {}) {
+    port_ = FreePort();
+    const std::string port = std::to_string(port_);
+    for (std::string& arg : argv) ReplacePort(arg, port);
+    if (!config.empty()) {
+      std::string text = config_text;
+      ReplacePort(text, port);
+      kelvo::test::WriteFileBytes(config, text);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::vector<char*> args;
+      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+      if (Accepts(port_)) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      poll(nullptr, 0, 20);
+    }
+    return false;
+  }
+
   int port() const { return port_; }
+
+  // A port of 127.0.0.1 that nothing listens on now.
+  static int FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+  }
 
   void Stop() {
     if (pid_ > 0) {
@@ -61,6 +109,21 @@ class LoopbackServer {
   }
 
  private:
+  static void ReplacePort(std::string& text, const std::string& port) {
+    for (size_t at; (at = text.find("{PORT}")) != std::string::npos;) text.replace(at, 6, port);
+  }
+
+  static bool Accepts(int port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool accepted = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return accepted;
+  }
+
   bool ReadPort(const std::string& marker) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string seen;
