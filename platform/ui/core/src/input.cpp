@@ -328,7 +328,6 @@ BYTE DefaultScanCode(UINT vk) {
   }
 }
 
-// A key press or release; `text` (key presses only) is what the host's layout makes of it.
 // The hot-key modifiers (MOD_*) held down now.
 UINT HeldModifiers() {
   UINT modifiers = 0;
@@ -339,6 +338,7 @@ UINT HeldModifiers() {
   return modifiers;
 }
 
+// A key press or release; `text` (key presses only) is what the host's layout makes of it.
 void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstring_view* text) {
   const int generic = GenericKey(vk);
   const bool was_down = AsyncDown(generic);

@@ -25,13 +25,13 @@ struct HostScreen {
   bool primary = false;
 };
 
-// A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface.
-// It keeps those pixels alive while it lives, so the window's own thread may resize or destroy
-// the window while another thread still copies them.
 // The desktop's pixels within `area` (virtual-screen coordinates) as the core knows them: the
 // shown top-level windows' surfaces stacked in their order over black.
 KPLATFORM_API void ComposeTopLevelSurfaces(const RECT& area, uint32_t* pixels);
 
+// A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface.
+// It keeps those pixels alive while it lives, so the window's own thread may resize or destroy
+// the window while another thread still copies them.
 struct SurfaceView {
   const uint32_t* pixels = nullptr;
   int width = 0;
