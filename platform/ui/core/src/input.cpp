@@ -16,9 +16,11 @@
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/focus.h"
 #include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/hot_keys.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/window.h"
 #include "platform/ui/core/src/window_pos.h"
+#include "platform/ui/hot_keys.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/window_host.h"
 
@@ -326,6 +328,16 @@ BYTE DefaultScanCode(UINT vk) {
   }
 }
 
+// The hot-key modifiers (MOD_*) held down now.
+UINT HeldModifiers() {
+  UINT modifiers = 0;
+  if (AsyncDown(VK_MENU)) modifiers |= MOD_ALT;
+  if (AsyncDown(VK_CONTROL)) modifiers |= MOD_CONTROL;
+  if (AsyncDown(VK_SHIFT)) modifiers |= MOD_SHIFT;
+  if (AsyncDown(VK_LWIN) || AsyncDown(VK_RWIN)) modifiers |= MOD_WIN;
+  return modifiers;
+}
+
 // A key press or release; `text` (key presses only) is what the host's layout makes of it.
 void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstring_view* text) {
   const int generic = GenericKey(vk);
@@ -336,6 +348,7 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   if (generic == VK_MENU && down && !was_down) g_alt_combined = false;
   if (generic != VK_MENU && down && alt) g_alt_combined = true;
   const bool alt_up_after_combination = generic == VK_MENU && !down && g_alt_combined.exchange(false);
+  if (down && PostHotKey(HeldModifiers(), static_cast<UINT>(generic))) return;
   bool sys = (alt && !AsyncDown(VK_CONTROL)) || (generic == VK_MENU && !alt_up_after_combination) || vk == VK_F10;
   const HWND target = KeyTarget(sys);
   if (!target) return;

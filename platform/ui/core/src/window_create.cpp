@@ -6,6 +6,7 @@
 #include "platform/ui/core/src/caret_paint.h"
 #include "platform/ui/core/src/focus.h"
 #include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/hot_keys.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/scrollbar_builtin_window.h"
@@ -252,6 +253,7 @@ namespace {
 // Takes a window out of the tree and the table with what other tables keep of it.
 void RemoveFromTables(HWND hwnd) {
   RemoveWindowTimers(hwnd);
+  RemoveWindowHotKeys(hwnd);
   ForgetWindowBars(hwnd);
   bool top_level = false;
   {

@@ -43,6 +43,7 @@
 #include "platform/ui/host_qt/src/opengl_bridge.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
 #include "platform/ui/host_qt/src/web_pages.h"
+#include "platform/ui/host_qt/src/x_screen_pixels.h"
 #include "platform/icm/icm.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
@@ -390,6 +391,14 @@ void DesktopHost::TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()
 
 std::unique_ptr<ForeignWindow> DesktopHost::EmbedForeignWindow(HWND child, uint32_t window_id) {
   return EmbedDesktopForeignWindow(*this, child, window_id);
+}
+
+bool DesktopHost::GrabHotKey(UINT modifiers, UINT vk, bool grab) { return hot_keys_.Grab(modifiers, vk, grab); }
+
+bool DesktopHost::ReadScreen(const RECT& area, uint32_t* pixels) {
+  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  return connection && ReadRootPixels(connection, area, pixels);
 }
 
 void DesktopHost::TopLevelDestroyed(HWND hwnd) {

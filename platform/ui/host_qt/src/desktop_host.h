@@ -14,6 +14,7 @@
 
 #include "platform/ui/foreign_window.h"
 #include "platform/ui/host.h"
+#include "platform/ui/host_qt/src/desktop_hot_keys.h"
 #include "platform/ui/host_qt/src/screen_saver_inhibitor.h"
 #include "platform/ui/window_host.h"
 
@@ -56,6 +57,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void KeyboardFocusMoved(HWND focus) override;
   void ForegroundChanged() override;
   std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND child, uint32_t window_id) override;
+  bool GrabHotKey(UINT modifiers, UINT vk, bool grab) override;
+  bool ReadScreen(const RECT& area, uint32_t* pixels) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.
@@ -117,6 +120,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   HCURSOR cursor_handle_ = nullptr;
   QCursor cursor_;
   ScreenSaverInhibitor screen_saver_;
+  DesktopHotKeys hot_keys_;
 
   // Guards what other threads read or write: the screens, the cursor position, the
   // rectangles other threads presented that the host's thread has not shown yet and the above

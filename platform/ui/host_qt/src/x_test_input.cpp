@@ -17,6 +17,7 @@
 
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/x_keyboard_map.h"
 
 namespace kp::ui::qt_host {
 namespace {
@@ -83,44 +84,6 @@ void Fake(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x 
   xcb_protocol_request_t info{1, &g_xtest, kFakeInput, 1};
   xcb_send_request(connection, 0, parts + 2, &info);
 }
-
-// A key of the server's keyboard map and whether it needs Shift.
-struct KeyStroke {
-  xcb_keycode_t keycode = 0;
-  bool shift = false;
-};
-
-class KeyboardMap {
- public:
-  explicit KeyboardMap(xcb_connection_t* connection) {
-    const xcb_setup_t* const setup = xcb_get_setup(connection);
-    first_ = setup->min_keycode;
-    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    reply_.reset(xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
-  }
-
-  // The key in the first or second column (plain or with Shift) that gives the key symbol.
-  std::optional<KeyStroke> Find(xcb_keysym_t keysym) const {
-    if (!reply_) return std::nullopt;
-    const xcb_keysym_t* const syms = xcb_get_keyboard_mapping_keysyms(reply_.get());
-    const int per_key = reply_->keysyms_per_keycode;
-    const int total = xcb_get_keyboard_mapping_keysyms_length(reply_.get());
-    for (int column = 0; column < std::min(per_key, 2); ++column) {
-      for (int at = column; at < total; at += per_key) {
-        if (syms[at] == keysym) return KeyStroke{static_cast<xcb_keycode_t>(first_ + at / per_key), column == 1};
-      }
-    }
-    return std::nullopt;
-  }
-
- private:
-  struct FreeReply {
-    void operator()(xcb_get_keyboard_mapping_reply_t* reply) const { free(reply); }
-  };
-  xcb_keycode_t first_ = 0;
-  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeReply> reply_;
-};
 
 // The key symbol of a character: Latin-1 stands for itself, control keys have their own,
 // the rest of Unicode is offset by 0x01000000.

@@ -25,6 +25,10 @@ struct HostScreen {
   bool primary = false;
 };
 
+// The desktop's pixels within `area` (virtual-screen coordinates) as the core knows them: the
+// shown top-level windows' surfaces stacked in their order over black.
+KPLATFORM_API void ComposeTopLevelSurfaces(const RECT& area, uint32_t* pixels);
+
 // A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface.
 // It keeps those pixels alive while it lives, so the window's own thread may resize or destroy
 // the window while another thread still copies them.
@@ -115,6 +119,18 @@ class WindowHost {
   // child's thread; `child` is a window and `window_id` non-zero. Null with the last error set
   // on failure; the default shows no desktop windows (the caller's ERROR_NOT_SUPPORTED stands).
   virtual std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND /*child*/, uint32_t /*window_id*/) { return nullptr; }
+  // A hot key was registered (grab) or released: a host with a desktop grabs the combination
+  // of MOD_* modifiers and virtual key there and reports its presses through InjectHotKey
+  // (hot_keys.h); false when another program holds it. The default grabs nothing: keys given to
+  // the core are matched by the core.
+  virtual bool GrabHotKey(UINT /*modifiers*/, UINT /*vk*/, bool /*grab*/) { return true; }
+  // Copies the screen's pixels within `area` (virtual-screen coordinates, not empty) as
+  // 0x00RRGGBB top-down rows of the area's width into `pixels`, black outside every screen;
+  // false when the desktop cannot be read. The default gives what the core composes.
+  virtual bool ReadScreen(const RECT& area, uint32_t* pixels) {
+    ComposeTopLevelSurfaces(area, pixels);
+    return true;
+  }
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before
