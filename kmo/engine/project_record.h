@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The slideshow project: video and disc-menu settings, sixteen slideshows
+// The slideshow project: video and disc-menu settings, the menu templates, sixteen slideshows
 // with their pictures and sounds and the disc menu's own slot, and the operations that keep the
 // derived values (frame size, lengths, times) up to date. The main wizard owns one for its whole
 // life; every page edits its fields directly.
@@ -8,9 +8,11 @@
 #include <array>
 #include <list>
 #include <string>
+#include <vector>
 
 #include <kba/kim.h>
 
+#include "kmo/engine/menu_templates.h"
 #include "kmo/engine/text_params.h"
 #include "platform/win/types.h"
 
@@ -112,6 +114,7 @@ struct SKmoProject {
   int iSlideshowCount = 1;
   int iCurrentSlideshow = 0;
   std::array<std::wstring, kKmoWorkPaths> workPaths;
+  std::vector<SKmoMenuTemplate> menuTemplates;  // in the template file's order
   int iCurrentMenuTemplate = 0;
   std::wstring cMenuTitle;
   SKmoTextParams menuTitleParams;
@@ -124,6 +127,7 @@ struct SKmoProject {
   BOOL bModified = 0;
   std::wstring cProjectFileName;  // kept by ResetToDefaults
 
+  // Every default, empty lists, template 0 selected, then one slideshow, the first current.
   void ResetToDefaults();
   void UpdateVideoFormat();
   void SetModified() { bModified = 1; }
