@@ -137,6 +137,13 @@ struct SKmoProject {
   SKmoImageFile& AddImageFile(int slideshow, const std::wstring& path, int frameWidth, int frameHeight);
   SKmoSoundFile& AddSoundFile(int slideshow, const std::wstring& path);
   std::wstring MakeRelativePath(const std::wstring& path) const;
+  // The project as the text of a project file; true. Changes nothing.
+  BOOL SaveToXml(std::wstring& text) const;
+  // Fills the project, set to its defaults by the caller, from the text of a project file: the
+  // settings, the chosen template, and the slideshows of its count with their pictures (sizes
+  // refreshed from changed files) and sounds. False, with the project untouched, when the text
+  // holds no project (no XML, or no top-level `dstl`).
+  BOOL LoadFromXml(const std::wstring& text);
 
   // The calling thread's media context for previews of that size over the cache file, opened
   // again when the size changes. True.
