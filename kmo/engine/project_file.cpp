@@ -230,7 +230,8 @@ BOOL SKmoProject::SaveToXml(std::wstring& text) const {
   SetInt(document, L"iOffset", shadow.iOffset);
   document.AddElem(L"slideshows");
   document.IntoElem();
-  for (int i = 0; i < iSlideshowCount && i < kKmoSlideshowSlots; ++i) AddSlideshow(document, slideshows[static_cast<size_t>(i)]);
+  for (int i = 0; i < iSlideshowCount && i < kKmoSlideshowSlots; ++i)
+    AddSlideshow(document, slideshows[static_cast<size_t>(i)]);
   text = document.GetDoc();
   return TRUE;
 }

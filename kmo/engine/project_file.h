@@ -11,8 +11,8 @@ struct SKmoProject;
 
 enum class KmoProjectRead {
   kOpened,
-  kUnreadable,    // the file could not be read
-  kNotAProject,   // the file holds no project; the open project is kept as it was
+  kUnreadable,   // the file could not be read
+  kNotAProject,  // the file holds no project; the open project is kept as it was
 };
 
 // True when the text is XML whose top-level element is a project (`dstl`).

@@ -32,7 +32,8 @@ int XmlInt(const CMarkup& document, const wchar_t* name) {
     value = std::min(value * 10 + (text[at] - L'0'), kLimit);
   }
   if (negative) value = -value;
-  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double XmlDouble(const CMarkup& document, const wchar_t* name) {
@@ -69,7 +70,9 @@ bool IntoChild(CMarkup& document, const wchar_t* name) {
   return IntoNextChild(document, name);
 }
 
-bool IntoNextChild(CMarkup& document, const wchar_t* name) { return document.FindChildElem(name) && document.IntoElem(); }
+bool IntoNextChild(CMarkup& document, const wchar_t* name) {
+  return document.FindChildElem(name) && document.IntoElem();
+}
 
 std::wstring XmlText(int value) { return kp::FormatW(L"%d", value); }
 

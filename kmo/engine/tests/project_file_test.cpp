@@ -293,7 +293,8 @@ TEST_F(ProjectFile, TheChosenTemplateSaysHowManySlideshowsAreRead) {
                   L"<imagefile cImageFileName=\"/p/2.jpg\" dImageUserLength=\"3\"/></imagefiles>"
                   L"<soundfiles><soundfile cSoundFileName=\"/s.mp3\" dSoundLength=\"9.5\"/></soundfiles></slideshow>";
   }
-  auto p = Read(Document(L"iCurrentMenuTemplate=\"2\" eNorm=\"3\" eAspect=\"2\"", L"<slideshows>" + slideshows + L"</slideshows>"));
+  auto p = Read(Document(L"iCurrentMenuTemplate=\"2\" eNorm=\"3\" eAspect=\"2\"",
+                         L"<slideshows>" + slideshows + L"</slideshows>"));
   EXPECT_EQ(p->iSlideshowCount, 3);
   EXPECT_EQ(p->slideshows[2].cName, L"C");
   EXPECT_NE(p->slideshows[3].cName, L"D") << "a fourth slideshow is ignored";
