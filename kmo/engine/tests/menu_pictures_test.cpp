@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The disc menu's pictures on the built-in template: the overscanned menu centred in the
-// frame with its background, title, entry pictures and placeholder, and the highlight mask
-// with its few colours as ImageMagick counts them, in 4:3 and 16:9.
+// frame with its background, title, entry pictures and placeholder (the whole compared with a
+// golden picture drawn with DejaVu Sans on the headless host), and the highlight mask with its
+// few colours as ImageMagick counts them, in 4:3 and 16:9.
 #include "kmo/engine/menu_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -37,14 +39,43 @@ bool HasWhite(HIMAGE image, const RECT& r, int dx, int dy) {
   return false;
 }
 
+// Packed R, G, B bytes of the picture.
+std::string RgbOf(HIMAGE image) {
+  const std::vector<uint8_t> bgr = kmo_test::PixelsOf(image);
+  std::string rgb;
+  for (size_t i = 0; i < bgr.size(); i += 3) {
+    rgb += {static_cast<char>(bgr[i + 2]), static_cast<char>(bgr[i + 1]), static_cast<char>(bgr[i])};
+  }
+  return rgb;
+}
+
+// The picture as a binary PPM file.
+std::filesystem::path WritePpm(HIMAGE image, const std::filesystem::path& path) {
+  kelvo::test::WriteFileBytes(path, "P6\n" + std::to_string(KIMWidth(image)) + " " + std::to_string(KIMHeight(image)) +
+                                        "\n255\n" + RgbOf(image));
+  return path;
+}
+
+// Compares the picture pixel for pixel with the golden PNG of tests/data as ImageMagick decodes
+// it; with KELVO_WRITE_GOLDENS set to a folder it is written there instead, to be looked at and
+// copied into tests/data.
+void ExpectGolden(HIMAGE image, const std::string& name, const std::filesystem::path& dir) {
+  const auto ppm = WritePpm(image, dir / "golden.ppm");
+  if (const char* write = std::getenv("KELVO_WRITE_GOLDENS")) {
+    const auto saved =
+        kelvo::test::RunProgram("/usr/bin/convert", {ppm.string(), (std::filesystem::path(write) / name).string()});
+    EXPECT_EQ(saved.exit_code, 0) << saved.err;
+    return;
+  }
+  const auto golden = kelvo::test::SourceDir() / "kmo/engine/tests/data" / name;
+  const auto decoded = kelvo::test::RunProgram("/usr/bin/convert", {golden.string(), "-depth", "8", "rgb:-"});
+  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+  EXPECT_TRUE(decoded.out == RgbOf(image)) << name << " differs from its golden picture";
+}
+
 // The number of colours ImageMagick counts in the picture.
 std::string IdentifiedColours(HIMAGE image, const std::filesystem::path& dir) {
-  const auto path = dir / "picture.ppm";
-  const std::vector<uint8_t> bgr = kmo_test::PixelsOf(image);
-  std::string bytes = "P6\n" + std::to_string(KIMWidth(image)) + " " + std::to_string(KIMHeight(image)) + "\n255\n";
-  for (size_t i = 0; i < bgr.size(); i += 3)
-    bytes += {static_cast<char>(bgr[i + 2]), static_cast<char>(bgr[i + 1]), static_cast<char>(bgr[i])};
-  kelvo::test::WriteFileBytes(path, bytes);
+  const auto path = WritePpm(image, dir / "picture.ppm");
   const auto counted = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%k", path.string()});
   EXPECT_EQ(counted.exit_code, 0) << counted.err;
   return counted.out;
@@ -106,6 +137,7 @@ TEST_F(MenuPictures, TheOverscannedMenuIsCentredInTheFrame) {
   EXPECT_EQ(PixelAt(chosen.handle, cx, cy), 0xFF0000u) << "the slideshow's own menu picture";
   EXPECT_EQ(PixelAt(chosen.handle, 40, 31), 0xFFFF00u) << "the background picture over the drawn part";
   EXPECT_EQ(PixelAt(chosen.handle, 10, 10), 0x002800u) << "the colour outside it";
+  ExpectGolden(chosen.handle, "menu_default_4x3.png", dir_);
 
   p.iFrameWidth = 0;
   EXPECT_EQ(RenderMenuPicture(p, FALSE), 0u);
