@@ -138,6 +138,10 @@ TEST_F(MenuPictures, TheOverscannedMenuIsCentredInTheFrame) {
   EXPECT_EQ(PixelAt(chosen.handle, 40, 31), 0xFFFF00u) << "the background picture over the drawn part";
   EXPECT_EQ(PixelAt(chosen.handle, 10, 10), 0x002800u) << "the colour outside it";
   ExpectGolden(chosen.handle, "menu_default_4x3.png", dir_);
+  p.cCacheFolder = kp::Utf8ToWide((dir_ / "KmoImagesCache.dat").string());
+  Image previewed(RenderMenuPicture(p, TRUE));
+  EXPECT_EQ(PixelAt(previewed.handle, cx, cy), 0xFF0000u) << "the same pictures from the preview cache";
+  EXPECT_EQ(PixelAt(previewed.handle, 40, 31), 0xFFFF00u);
 
   p.iFrameWidth = 0;
   EXPECT_EQ(RenderMenuPicture(p, FALSE), 0u);
