@@ -198,3 +198,98 @@ std::wstring CMarkup::GetChildSubDoc() const {
   const Element& element = elements_[child_];
   return kp::Utf8ToWide(std::string_view(source_).substr(element.begin, element.end - element.begin));
 }
+
+bool CMarkup::AddElem(const wchar_t* name, std::wstring_view data) {
+  if (!name || !*name || (parent_ == kNone && !elements_.empty())) return false;
+  const size_t index = elements_.size();
+  Element element;
+  element.name = name;
+  element.data = data;
+  element.parent = parent_;
+  if (current_ != kNone) {
+    element.next_sibling = elements_[current_].next_sibling;
+    elements_[current_].next_sibling = index;
+  } else if (parent_ != kNone) {
+    size_t* link = &elements_[parent_].first_child;
+    while (*link != kNone) link = &elements_[*link].next_sibling;
+    *link = index;
+  }
+  elements_.push_back(std::move(element));
+  current_ = index;
+  child_ = kNone;
+  return true;
+}
+
+bool CMarkup::SetAttrib(const wchar_t* name, std::wstring_view value) {
+  if (current_ == kNone || !name || !*name) return false;
+  auto& attributes = elements_[current_].attributes;
+  for (auto& [key, old] : attributes) {
+    if (key == name) {
+      old = value;
+      return true;
+    }
+  }
+  attributes.emplace_back(name, value);
+  return true;
+}
+
+namespace {
+
+// The text with its special characters written as references: all seven in an attribute
+// value, <, & and > in character data.
+void AppendEscaped(std::wstring& out, std::wstring_view text, bool attribute) {
+  for (const wchar_t c : text) {
+    switch (c) {
+      case L'<': out += L"&lt;"; break;
+      case L'&': out += L"&amp;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'\'': out += attribute ? L"&apos;" : L"'"; break;
+      case L'"': out += attribute ? L"&quot;" : L"\""; break;
+      case L'\r': out += attribute ? L"&#13;" : L"\r"; break;
+      case L'\n': out += attribute ? L"&#10;" : L"\n"; break;
+      default: out += c;
+    }
+  }
+}
+
+}  // namespace
+
+// Written depth first with a stack of the open elements, so that no depth recurses.
+std::wstring CMarkup::GetDoc() const {
+  std::wstring text;
+  std::vector<size_t> open;
+  size_t element = elements_.empty() ? kNone : 0;
+  while (element != kNone) {
+    const Element& e = elements_[element];
+    text += L'<';
+    text += e.name;
+    for (const auto& [key, value] : e.attributes) {
+      text += L' ';
+      text += key;
+      text += L"=\"";
+      AppendEscaped(text, value, true);
+      text += L'"';
+    }
+    if (e.first_child == kNone && e.data.empty()) {
+      text += L"/>\r\n";
+    } else {
+      text += L'>';
+      AppendEscaped(text, e.data, false);
+      if (e.first_child != kNone) {
+        text += L"\r\n";
+        open.push_back(element);
+        element = e.first_child;
+        continue;
+      }
+      text += L"</" + e.name + L">\r\n";
+    }
+    element = e.next_sibling;
+    while (element == kNone && !open.empty()) {
+      const Element& parent = elements_[open.back()];
+      open.pop_back();
+      text += L"</" + parent.name + L">\r\n";
+      element = parent.next_sibling;
+    }
+  }
+  return text;
+}

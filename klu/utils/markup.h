@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CMarkup: a read-only XML document for the suite's own small files and for replies from
-// servers. The text is parsed whole by expat (well-formed XML only; no document type
-// declarations that declare entities, and no external entities, so no text expands beyond what
-// it holds) into a tree of elements, each with its attributes and its own character data.
-// A cursor of three positions walks the tree: the parent (whose children form the current
-// level), the current element of that level, and the current child of the current element.
+// CMarkup: an XML document for the suite's own small files and for replies from servers. The
+// text is parsed whole by expat (well-formed XML only; no document type declarations that
+// declare entities, and no external entities, so no text expands beyond what it holds) into a
+// tree of elements, each with its attributes and its own character data; a tree can also be
+// built element by element and written out as text. A cursor of three positions walks the
+// tree: the parent (whose children form the current level), the current element of that
+// level, and the current child of the current element.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +47,23 @@ class CMarkup {
   std::wstring GetChildTagName() const { return TagName(child_); }
   std::wstring GetChildAttrib(const wchar_t* name) const { return Attrib(child_, name); }
   std::wstring GetChildData() const { return Data(child_); }
-  // The current child's complete markup as the document held it, from the start of its start
-  // tag to the end of its end tag (empty without a current child).
+  // The current child's complete markup as the parsed document held it, from the start of its
+  // start tag to the end of its end tag (empty without a current child or for an added one).
   std::wstring GetChildSubDoc() const;
+
+  // Adds an element with the name and character data to the current level, after the current
+  // element (at the end of the level when there is none); it becomes the current element, with
+  // no current child. False for an empty name, or at the top level when the document has its
+  // element already.
+  bool AddElem(const wchar_t* name, std::wstring_view data = {});
+  // Gives the current element the attribute: a new one after the others, or a new value in
+  // the place of an existing one. False without a current element or for an empty name.
+  bool SetAttrib(const wchar_t* name, std::wstring_view value);
+  // The tree as text: each element on a line of its own ended by CR LF, not indented; an
+  // element without children as an empty-element tag unless it has character data; attributes
+  // in their order. Attribute values escape <, &, >, ', ", CR and LF, character data the first
+  // three.
+  std::wstring GetDoc() const;
 
  private:
   static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -71,7 +86,8 @@ class CMarkup {
   std::wstring Attrib(size_t element, const wchar_t* name) const;
   std::wstring Data(size_t element) const;
 
-  // Elements in document order; the top-level element is the first.
+  // Parsed elements in document order, added ones after them; the top-level element is the
+  // first, and the links give every level's order.
   std::vector<Element> elements_;
   std::string source_;  // the document as parsed (UTF-8)
   size_t parent_ = kNone;  // kNone: the top level

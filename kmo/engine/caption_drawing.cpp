@@ -211,10 +211,6 @@ void DrawImageCaptions(HIMAGE image, const SImageCaptions& captions, double scal
                   captions.titleParams, captions.subtitleParams, captions.dBorder, TRUE, 0, 0, scale);
 }
 
-namespace {
-
-// A picture of the size filled with the colour, holding the picture centred; the picture is
-// released. 0 when it cannot be made (the picture released all the same).
 HIMAGE CentredOn(HIMAGE picture, int width, int height, COLORREF background) {
   ImageOwner owned{picture};
   const HIMAGE canvas = KIMCreateImageFast(width, height, 24, 0, nullptr);
@@ -223,8 +219,6 @@ HIMAGE CentredOn(HIMAGE picture, int width, int height, COLORREF background) {
   IPLBlt(picture, canvas, (width - KIMWidth(picture)) / 2, (height - KIMHeight(picture)) / 2);
   return canvas;
 }
-
-}  // namespace
 
 HIMAGE FitImageToFrame(HIMAGE image, int frame_width, int frame_height, double scale, int fit_code, int quality,
                        COLORREF background) {

@@ -44,6 +44,10 @@ HIMAGE RenderSubtitlePicture(int frame_width, int frame_height, double border, c
                              const SKmoTextParams& subtitle_params, double scale);
 // The burned-in title and subtitle of a slideshow frame.
 void DrawImageCaptions(HIMAGE image, const SImageCaptions& captions, double scale);
+// A new 24-bit picture of the size filled with the colour, holding the picture centred (offset
+// by half the difference of the sizes); the picture is released. 0 when it cannot be made, the
+// picture released all the same.
+HIMAGE CentredOn(HIMAGE picture, int width, int height, COLORREF background);
 // Takes the image and answers a 24-bit picture of the frame's size: the image fitted into the
 // scaled frame by the fit code and quality, sharpened when shrunk with quality 3, centred on
 // the background colour; 0 when a working picture cannot be made. Every picture not answered,

@@ -113,6 +113,7 @@ void SKmoProject::ResetToDefaults() {
   clMenuSelColor = 128;
   rcMenuTitle = RECT{};
   bModified = 0;
+  SelectMenuTemplate(*this, 0);
   iSlideshowCount = 1;
   iCurrentSlideshow = 0;
 }

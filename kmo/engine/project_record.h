@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The slideshow project: video and disc-menu settings, sixteen slideshows
+// The slideshow project: video and disc-menu settings, the menu templates, sixteen slideshows
 // with their pictures and sounds and the disc menu's own slot, and the operations that keep the
 // derived values (frame size, lengths, times) up to date. The main wizard owns one for its whole
 // life; every page edits its fields directly.
@@ -8,9 +8,11 @@
 #include <array>
 #include <list>
 #include <string>
+#include <vector>
 
 #include <kba/kim.h>
 
+#include "kmo/engine/menu_templates.h"
 #include "kmo/engine/text_params.h"
 #include "platform/win/types.h"
 
@@ -112,6 +114,7 @@ struct SKmoProject {
   int iSlideshowCount = 1;
   int iCurrentSlideshow = 0;
   std::array<std::wstring, kKmoWorkPaths> workPaths;
+  std::vector<SKmoMenuTemplate> menuTemplates;  // in the template file's order
   int iCurrentMenuTemplate = 0;
   std::wstring cMenuTitle;
   SKmoTextParams menuTitleParams;
@@ -124,6 +127,7 @@ struct SKmoProject {
   BOOL bModified = 0;
   std::wstring cProjectFileName;  // kept by ResetToDefaults
 
+  // Every default, empty lists, template 0 selected, then one slideshow, the first current.
   void ResetToDefaults();
   void UpdateVideoFormat();
   void SetModified() { bModified = 1; }
@@ -133,6 +137,13 @@ struct SKmoProject {
   SKmoImageFile& AddImageFile(int slideshow, const std::wstring& path, int frameWidth, int frameHeight);
   SKmoSoundFile& AddSoundFile(int slideshow, const std::wstring& path);
   std::wstring MakeRelativePath(const std::wstring& path) const;
+  // The project as the text of a project file; true. Changes nothing.
+  BOOL SaveToXml(std::wstring& text) const;
+  // Fills the project, set to its defaults by the caller, from the text of a project file: the
+  // settings, the chosen template, and the slideshows of its count with their pictures (sizes
+  // refreshed from changed files) and sounds. False, with the project untouched, when the text
+  // holds no project (no XML, or no top-level `dstl`).
+  BOOL LoadFromXml(const std::wstring& text);
 
   // The calling thread's media context for previews of that size over the cache file, opened
   // again when the size changes. True.

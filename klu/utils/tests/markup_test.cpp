@@ -164,4 +164,50 @@ TEST(Markup, RefusesDocumentsThatDeclareEntities) {
   EXPECT_TRUE(document.IsEmpty());
 }
 
+// A built tree is written one element a line, attributes in their order, and reads back with
+// every character it was given, here and in xmllint.
+TEST(Markup, WritesTheTreeItBuilds) {
+  const std::wstring special = L"<&>'\"\r\n\u00e9 &#65;";
+  CMarkup document;
+  EXPECT_FALSE(document.SetAttrib(L"a", L"1")) << "no current element yet";
+  ASSERT_TRUE(document.AddElem(L"root"));
+  EXPECT_FALSE(document.AddElem(L"second")) << "one top-level element";
+  ASSERT_TRUE(document.SetAttrib(L"z", L"1"));
+  ASSERT_TRUE(document.SetAttrib(L"a", special));
+  ASSERT_TRUE(document.SetAttrib(L"z", L"2"));
+  ASSERT_TRUE(document.IntoElem());
+  ASSERT_TRUE(document.AddElem(L"first"));
+  ASSERT_TRUE(document.AddElem(L"third", L"a<b>&c'\""));
+  ASSERT_TRUE(document.OutOfElem());
+  document.ResetChildPos();
+  ASSERT_TRUE(document.IntoElem());
+  ASSERT_TRUE(document.FindElem(L"first"));
+  ASSERT_TRUE(document.AddElem(L"second")) << "after the current element";
+  ASSERT_TRUE(document.IntoElem());
+  ASSERT_TRUE(document.AddElem(L"inner"));
+  const std::wstring text = document.GetDoc();
+  EXPECT_EQ(text, L"<root z=\"2\" a=\"&lt;&amp;&gt;&apos;&quot;&#13;&#10;\u00e9 &amp;#65;\">\r\n"
+                  L"<first/>\r\n"
+                  L"<second>\r\n"
+                  L"<inner/>\r\n"
+                  L"</second>\r\n"
+                  L"<third>a&lt;b&gt;&amp;c'\"</third>\r\n"
+                  L"</root>\r\n");
+
+  CMarkup read;
+  ASSERT_TRUE(read.SetDoc(text));
+  ASSERT_TRUE(read.FindElem(L"root"));
+  EXPECT_EQ(read.GetAttrib(L"a"), special);
+  ASSERT_TRUE(read.FindChildElem(L"third"));
+  EXPECT_EQ(read.GetChildData(), L"a<b>&c'\"");
+
+  const auto dir = kelvo::test::MakeTempDir("markup-write");
+  kelvo::test::WriteFileBytes(dir / "built.xml", kp::WideToUtf8(text));
+  const auto xmllint = kelvo::test::RunProgram(
+      "/usr/bin/xmllint", {"--xpath", "concat(string(/root/@a), '|', /root/third, '|', count(//*))",
+                           (dir / "built.xml").string()});
+  ASSERT_EQ(xmllint.exit_code, 0) << xmllint.err;
+  EXPECT_EQ(kp::Utf8ToWide(xmllint.out), special + L"|a<b>&c'\"|5\n");
+}
+
 }  // namespace
