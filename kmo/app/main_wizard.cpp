@@ -76,6 +76,8 @@ LRESULT CKmoMainWizard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CKmoMainWizard::OnInitDialog() {
   CExtWizard::OnInitDialog();
   SetHeaderState(kHeaderIcon);
+  // The first page became active before the header existed: told again, it shows its texts.
+  if (CPropertyPage* page = GetActivePage(); page && page->m_hWnd) page->OnSetActive();
   ::SetTimer(m_hWnd, kEventTimer, kEventPeriod, nullptr);
   SetDlgItemTextFromResource(this, IDCANCEL, kCloseText);
   CreateButtonRow();

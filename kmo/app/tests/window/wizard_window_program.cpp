@@ -3,7 +3,7 @@
 // application starts it: `kmo -filelist:"$TMPDIR/KmoFL..."` with a list file of two photos that
 // ImageMagick wrote. The wizard opens on its project page and the list file is gone; a click on
 // Next takes the wizard to the pictures page, whose list then shows the two photos. The screen is
-// photographed there, and Alt+F4 ends the program with exit code 0.
+// photographed on both pages, and Alt+F4 ends the program with exit code 0.
 #include <QImage>
 #include <chrono>
 #include <filesystem>
@@ -85,6 +85,7 @@ class WizardRun {
     if (!WaitFor(kPatience, [&] { return !fs::exists(list); })) Fail("the list file was not deleted");
     const QImage projectPage = SettledWindow();
     if (projectPage.isNull()) return Fail("the project page did not settle");
+    PhotographScreen(fs::path(screenshot_).replace_filename("kmo_wizard_window_project.png").string(), 50, failures_);
     kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
     const QImage picturesPage = window_program::SettledRegion(
         kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != projectPage; });
