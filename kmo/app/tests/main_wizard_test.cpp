@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main wizard run modally on the headless host with the main application's language
 // module: its own button row beside Help, the status line of the current slideshow, the
-// pictures page's list, and the question before unsaved changes are lost (on closing and on
-// New), answered through the question box's buttons.
+// pictures page's list, the question before unsaved changes are lost (on closing and on New),
+// answered through the question box's buttons, and Help, which the application answers with
+// the notice that no help can be shown.
 #include "kmo/app/main_wizard.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "kmo/app/kmo_app.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/listbox.h"
@@ -168,6 +171,19 @@ TEST_F(MainWizard, NewAsksAboutChangesAndNoStartsAFreshProject) {
          EXPECT_EQ(TextOf(Item(CKmoMainWizard::kStatusText)), L"0 pictures, 0.0 s; 0 sounds, 0.0 s");
        }});
   EXPECT_EQ(questions_, 1);
+}
+
+TEST_F(MainWizard, HelpShowsTheNoticeThatNoHelpCanBeShown) {
+  CKmoApp app;
+  std::wstring notice;
+  Run({[&] { ::PostMessageW(wizard_.m_hWnd, WM_COMMAND, IDHELP, 0); },
+       [&] {
+         if (const HWND box = ActiveMessageBox(); box && box != wizard_.m_hWnd) notice = ItemText(box, 0xFFFF);
+         Answer(IDOK);
+       }});
+  EXPECT_EQ(questions_, 1);
+  EXPECT_EQ(notice, LoadText(30694));
+  EXPECT_FALSE(notice.empty());
 }
 
 }  // namespace
