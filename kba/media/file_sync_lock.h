@@ -6,7 +6,7 @@
 // in either mode. A wait longer than 20 s lets the caller go on as if it held the lock.
 #pragma once
 
-#include "kba/export.h"
+#include "kba/file_sync.h"
 #include "platform/win/types.h"
 
 // Takes the lock: for reading with `forReading` 1, for writing with 0.
@@ -17,6 +17,3 @@ void KdaSyncUnlockFile();
 void KdaFileSyncReadStart();
 void KdaFileSyncWriteStart();
 void KdaFileSyncEnd();
-
-// Nonzero turns the lock off (taking and releasing do nothing), zero on again.
-extern "C" KBA_API void KdaSyncDisableFileLocking(BOOL disable);

@@ -8,7 +8,6 @@
 #include "kba/cache_manager.h"
 #include "kba/kim_icm.h"
 #include "kba/media_context.h"
-#include "kba/paths.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/app/hand_off.h"
@@ -33,7 +32,6 @@ constexpr wchar_t kGeneral[] = L"Preferences\\General";
 constexpr wchar_t kIcm[] = L"Preferences\\ICM";
 constexpr wchar_t kThumbnails[] = L"Preferences\\Thumbnails";
 constexpr wchar_t kCache[] = L"Preferences\\Cache";
-constexpr int kPathCapacity = 260;
 
 int LoadInt(const wchar_t* key, const wchar_t* name, int def, int low = INT_MIN, int high = INT_MAX) {
   return KbaLoadRegIntW(key, name, def, low, high, 0);
@@ -47,16 +45,6 @@ std::wstring LoadString(const wchar_t* key, const wchar_t* name) {
 }
 
 }  // namespace
-
-std::wstring ResolveThumbnailCachePath() {
-  wchar_t folder[kPathCapacity] = {};
-  const std::wstring stored = LoadString(kCache, L"CachePathEx");
-  stored.copy(folder, kPathCapacity - 1);
-  Kba::PathResolvePathUsingEnv(folder, kPathCapacity);
-  std::wstring path = ThumbnailCacheStorePath(folder);
-  if (path.size() >= kPathCapacity) path.resize(kPathCapacity - 1);
-  return path;
-}
 
 HWND LoadHandOffFile(const std::wstring& command_line, CKdrkDlg& dialog) {
   HandOff hand_off = ReadCommandLine(command_line);

@@ -19,11 +19,6 @@ namespace kdrk {
 
 class CKdrkDlg;
 
-// The main application's thumbnail cache file by its settings ("Preferences\Cache"
-// "CachePathEx", a leading %USERPROFILE% expanded), the rule the main application applies;
-// empty without a cache folder.
-std::wstring ResolveThumbnailCachePath();
-
 // Reads the command line into the window: the photos of a hand-off file (then deleted) or the
 // one photo named, the file to select first; answers the main application's window named by a
 // hand-off, null otherwise. A relative photo path is taken from the current folder.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main application's thumbnail cache lives, the one rule that the application and
-// the programs it starts (the RAW converter) both apply.
+// the programs it starts (the RAW converter, the slideshow maker) all apply.
 #pragma once
 
 #include <string>
@@ -10,3 +10,8 @@
 // when relative, below the program's folder). Empty without a cache folder, whatever the file
 // says.
 std::wstring ThumbnailCacheStorePath(const std::wstring& cacheFolder);
+
+// The main application's thumbnail cache file by its settings under the registry root that is
+// set ("Preferences\\Cache" "CachePathEx", at most 260 characters, a leading %USERPROFILE%
+// expanded) through the rule above, cut to 259 characters; empty without a cache folder.
+std::wstring ResolveThumbnailCachePath();

@@ -45,6 +45,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/tests/language_module.h"
+#include "klu/utils/cache_store_path.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sizeable pages in a real modeless sheet: after the user enlarges the sheet, the page that
 // becomes active fills the tab's display area; in a wizard it fills the sheet's client area.
+// The sizeable sheet follows its own size: its tab control fills it and its active page the
+// page area, at once and for pages activated later.
 #include "klu/controls/dialogs/sizeable_property_page.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "klu/controls/dialogs/sizeable_property_sheet.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
@@ -100,6 +104,52 @@ TEST_F(SizeablePageTest, InAWizardThePageFillsTheSheetsClientArea) {
   ASSERT_TRUE(sheet.Create());
   SendMessageW(first.m_hWnd, WM_NOTIFY, 0, 0);  // a notification without a header is passed on
   ASSERT_TRUE(sheet.SetActivePage(0));
+  RECT client{};
+  GetClientRect(sheet.m_hWnd, &client);
+  EXPECT_TRUE(Same(client, InParent(first.m_hWnd)));
+  sheet.DestroyWindow();
+}
+
+// Resizes the sheet's window by the amounts.
+void Grow(CWnd& sheet, int dx, int dy) {
+  RECT outer{};
+  sheet.GetWindowRect(&outer);
+  SetWindowPos(sheet.m_hWnd, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
+
+TEST_F(SizeablePageTest, TheSizeableSheetFillsItselfWithItsTabsAndTheActivePage) {
+  CSizeablePropertySheet sheet;
+  Page first(template_), second(template_);
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  ASSERT_TRUE(sheet.Create());
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  ASSERT_TRUE(sheet.SetActivePage(0));
+  for (const auto [dx, dy] : {std::pair{180, 120}, std::pair{-60, -30}}) {
+    SCOPED_TRACE(dx);
+    Grow(sheet, dx, dy);
+    RECT client{};
+    GetClientRect(sheet.m_hWnd, &client);
+    const HWND tabs = sheet.GetTabControl()->m_hWnd;
+    EXPECT_TRUE(Same(client, InParent(tabs))) << "the tab control fills the sheet";
+    RECT display = client;
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    EXPECT_TRUE(Same(display, InParent(sheet.GetActivePage()->m_hWnd))) << "the active page fills the display area";
+  }
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  EXPECT_TRUE(Same(InParent(first.m_hWnd), InParent(second.m_hWnd))) << "a page made at another size follows";
+  EXPECT_TRUE(sheet.IsKindOf(RUNTIME_CLASS(CPropertySheet)));
+  sheet.DestroyWindow();
+}
+
+TEST_F(SizeablePageTest, ASizeableWizardSheetGivesItsPageTheWholeClientArea) {
+  CSizeablePropertySheet sheet;
+  sheet.SetWizardMode();
+  Page first(template_);
+  sheet.AddPage(&first);
+  ASSERT_TRUE(sheet.Create());
+  Grow(sheet, 150, 90);
   RECT client{};
   GetClientRect(sheet.m_hWnd, &client);
   EXPECT_TRUE(Same(client, InParent(first.m_hWnd)));

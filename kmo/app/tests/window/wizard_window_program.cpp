@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slideshow maker on a real desktop under a window manager (openbox), started as the main
+// application starts it: `kmo -filelist:"$TMPDIR/KmoFL..."` with a list file of two photos that
+// ImageMagick wrote. The wizard opens on its project page and the list file is gone; a click on
+// Next takes the wizard to the pictures page, whose list then shows the two photos. The screen is
+// photographed on both pages, and Alt+F4 ends the program with exit code 0.
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using window_program::Child;
+using window_program::WaitFor;
+
+constexpr char kTitle[] = "Kelvo Reel";
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kSettle = std::chrono::milliseconds(1500);
+constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
+// The middle of the Next button, from the frame's lower right corner.
+constexpr POINT kNextFromCorner{214, 25};
+
+// The main application's list file: each path in UTF-16LE ended by a zero character, then one
+// more zero character.
+void WriteFileList(const fs::path& file, const std::vector<fs::path>& photos) {
+  std::string bytes;
+  auto put = [&bytes](char16_t unit) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  };
+  for (const fs::path& photo : photos) {
+    for (const char ch : photo.string()) put(static_cast<unsigned char>(ch));
+    put(0);
+  }
+  put(0);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class WizardRun {
+ public:
+  explicit WizardRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  int Run() {
+    root_ = window_program::TakeOwnUserFolders("kmo-wizard");
+    if (root_.empty()) return window_program::ReportFailures("kmo_wizard_window", {"no user folders"});
+    fs::create_directories(fs::path(screenshot_).parent_path());
+    Steps();
+    if (failures_.empty()) fs::remove_all(root_);
+    return window_program::ReportFailures("kmo_wizard_window", failures_);
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  void Steps() {
+    const std::vector<fs::path> photos = {root_ / "first photo.jpg", root_ / "second.jpg"};
+    for (const fs::path& photo : photos) {
+      Child maker({"convert", "-size", "320x240", "gradient:orange-navy", photo.string()});
+      if (maker.ExitCodeWithin(kPatience) != 0) return Fail("ImageMagick wrote no photo");
+    }
+    const fs::path list = fs::path(std::getenv("TMPDIR")) / "KmoFL7A3.tmp";
+    WriteFileList(list, photos);
+    Child openbox({"openbox", "--sm-disable"});
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor(kPatience, [] {
+          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                 std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()}, {.folder = root_});
+    if (!kmo.Started()) return Fail("kmo did not start");
+    if (!FindWizard()) return;
+    if (!WaitFor(kPatience, [&] { return !fs::exists(list); })) Fail("the list file was not deleted");
+    const QImage projectPage = SettledWindow();
+    if (projectPage.isNull()) return Fail("the project page did not settle");
+    PhotographScreen(fs::path(screenshot_).replace_filename("kmo_wizard_window_project.png").string(), 50, failures_);
+    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
+    const QImage picturesPage = window_program::SettledRegion(
+        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != projectPage; });
+    if (picturesPage.isNull()) Fail("Next did not take the wizard to the pictures page");
+    PhotographScreen(screenshot_, 50, failures_);
+    kp::ui::qt_host::FakeKey(kKeyF4, kKeyAlt);
+    const int code = kmo.ExitCodeWithin(kPatience);
+    if (code != 0) Fail("kmo ended with " + std::to_string(code) + " after Alt+F4");
+  }
+
+  // The wizard's frame on the screen once its window is mapped.
+  bool FindWizard() {
+    std::string id, info;
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(kTitle)).empty(); })) {
+      return Fail(std::string("no window titled ") + kTitle), false;
+    }
+    if (!WaitFor(kPatience, [&] {
+          info = window_program::CommandOutput({"xwininfo", "-id", id});
+          return info.find("Map State: IsViewable") != std::string::npos;
+        })) {
+      return Fail("the wizard was not mapped"), false;
+    }
+    frame_ = RECT{window_program::WindowInfo(info, "Absolute upper-left X"),
+                  window_program::WindowInfo(info, "Absolute upper-left Y"), 0, 0};
+    frame_.right = frame_.left + window_program::WindowInfo(info, "Width");
+    frame_.bottom = frame_.top + window_program::WindowInfo(info, "Height");
+    return true;
+  }
+
+  QImage GrabWindow() {
+    const std::string png = (root_ / "grab.png").string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return window_program::Region(png, frame_);
+  }
+
+  // The wizard once it is painted (not of one colour) and has stayed unchanged for a while.
+  QImage SettledWindow() {
+    return window_program::SettledRegion(
+        kPatience, kSettle, [&] { return GrabWindow(); }, [](const QImage& now) { return !window_program::Uniform(now); });
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  RECT frame_{};
+  std::vector<std::string> failures_;
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  return WizardRun(screenshot).Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "kmo_wizard_window", Run); }

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main wizard's four pages in their order: the project (video format and disc menu), the
+// pictures of the current slideshow, its sounds, and the disc build. Each shows its header
+// texts and its wizard buttons when it becomes active, answers the wizard's help button and
+// lets the wizard close only once the question about unsaved changes allows it. The pictures
+// page lists the current slideshow's pictures.
+#pragma once
+
+#include "klu/wizards/ext_wizard/ext_property_page.h"
+
+class CKmoMainWizard;
+
+class CKmoWizardPage : public CExtPropertyPage {
+ public:
+  // `buttons`: the PSWIZB_ set the page shows.
+  CKmoWizardPage(UINT templateId, UINT titleId, UINT subtitleId, DWORD buttons);
+
+  BOOL OnSetActive() override;
+  BOOL OnQueryCancel() override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  CKmoMainWizard* wizard = nullptr;
+
+ private:
+  DWORD m_buttons;
+};
+
+class CKmoPProject : public CKmoWizardPage {
+ public:
+  CKmoPProject();
+};
+
+class CKmoPImages : public CKmoWizardPage {
+ public:
+  static constexpr UINT kPictureList = 62852;
+
+  CKmoPImages();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+
+ private:
+  void FillPictureList();
+};
+
+class CKmoPSounds : public CKmoWizardPage {
+ public:
+  CKmoPSounds();
+};
+
+class CKmoPFinish : public CKmoWizardPage {
+ public:
+  CKmoPFinish();
+};
