@@ -252,3 +252,60 @@ TEST_F(GpsImportDialogTest, APhotoThatCannotBeWrittenIsNamedAndStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo that already holds a position: 48 deg 30' N, 16 deg 15' E.
+void PlacePhoto(const fs::path& photo) {
+  ASSERT_EQ(RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-GPSLatitude=48.5", "-GPSLatitudeRef=N",
+                                             "-GPSLongitude=16.25", "-GPSLongitudeRef=E", photo.string()})
+                .exit_code,
+            0);
+}
+
+}  // namespace
+
+TEST_F(GpsImportDialogTest, ItOpensOnTheDefaultsAndTheLastUsedSettingsAreOneChoiceAway) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const fs::path photo = Photo("placed.jpg", "15:24:30");
+  PlacePhoto(photo);
+  KbaSaveRegIntW(kLastUsedKey, L"Shift", 66051, 0);
+  KbaSaveRegStringW(kLastUsedKey, L"GPSLog", track_.wstring().c_str(), 0);
+  KbaSaveRegIntW(kLastUsedKey, L"Interpolate", 1, 0);
+  struct Shown {
+    std::wstring points, latitude, longitude, shift;
+    int interpolate;
+  };
+  const auto shown = [](HWND d) {
+    SYSTEMTIME shift{};
+    SendDlgItemMessageW(d, Dlg::kTimeShiftId, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shift));
+    wchar_t clock[16];
+    std::swprintf(clock, 16, L"%02d:%02d:%02d", shift.wHour, shift.wMinute, shift.wSecond);
+    return Shown{ItemText(d, Dlg::kPointCountId), ItemText(d, Dlg::kLatitudeDegreesId),
+                 ItemText(d, Dlg::kLongitudeDegreesId), clock,
+                 static_cast<int>(SendDlgItemMessageW(d, Dlg::kInterpolateId, CB_GETCURSEL, 0, 0))};
+  };
+  Shown opened{}, lastUsed{};
+  Dlg dialog(&ownerWnd_);
+  Run(dialog, {photo}, {[&] {
+        const HWND d = GetActiveWindow();
+        opened = shown(d);
+        // The first entry of the preset list is the last used settings.
+        SendDlgItemMessageW(d, CImportGPSDlgBase::kPresetComboId, CB_SETCURSEL, 0, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(CImportGPSDlgBase::kPresetComboId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d, CImportGPSDlgBase::kPresetComboId)));
+        lastUsed = shown(d);
+        ClickInActive(IDCANCEL);
+      }});
+  EXPECT_EQ(opened.points, L"-") << "no track at first";
+  EXPECT_EQ(opened.latitude.rfind(L"48.00000", 0), 0u) << "the photo's own position: " << kp::WideToUtf8(opened.latitude);
+  EXPECT_EQ(opened.longitude.rfind(L"16.00000", 0), 0u) << kp::WideToUtf8(opened.longitude);
+  EXPECT_EQ(opened.shift, L"00:00:00");
+  EXPECT_EQ(opened.interpolate, 0);
+  EXPECT_EQ(lastUsed.points, L"6") << "the last used track file is read";
+  EXPECT_EQ(lastUsed.shift, L"01:02:03") << "66051 is 1 x 65536 + 2 x 256 + 3";
+  EXPECT_EQ(lastUsed.interpolate, 1);
+  EXPECT_EQ(lastUsed.latitude.rfind(L"34.00000", 0), 0u) << "the track places the shifted photo time: "
+                                                          << kp::WideToUtf8(lastUsed.latitude);
+}
