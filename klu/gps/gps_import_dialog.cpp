@@ -110,7 +110,23 @@ CImportGPSDlg::CImportGPSDlg(CWnd* parent) : CImportGPSDlgBase(kTemplate, parent
 
 CImportGPSDlg::~CImportGPSDlg() {
   FreeCurrentImage();
+  if (m_resultImage) KIMDeleteImage(m_resultImage);
   if (m_faceBrush) ::DeleteObject(m_faceBrush);
+}
+
+void CImportGPSDlg::OpenOnImage(tagKdaContext* context, const std::wstring& path, HIMAGE image) {
+  FreeCurrentImage();
+  m_currentImage = image ? KimCreateImageFrom(image) : 0;
+  m_strCurrentPath = path;
+  m_bWorkingOnImage = TRUE;
+  const wchar_t* paths[] = {path.c_str()};
+  SetItems(context, paths, 1);
+}
+
+HIMAGE CImportGPSDlg::TakeResultImage() {
+  const HIMAGE result = m_resultImage;
+  m_resultImage = 0;
+  return result;
 }
 
 void CImportGPSDlg::FreeCurrentImage() {
@@ -123,7 +139,13 @@ BOOL CImportGPSDlg::OnInitDialog() {
   SetupControls();
   m_nextViewer = ::SetClipboardViewer(m_hWnd);
   ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
-  if (PhotoCount() > 0) SelectPhoto(0);
+  if (m_bWorkingOnImage) {
+    ShowPreviewImage(m_currentImage);
+    SetTitleFile(m_strCurrentPath);
+    ReadPhotoData(m_currentImage);
+  } else if (PhotoCount() > 0) {
+    SelectPhoto(0);
+  }
   // The dialog always opens with the defaults; the last used settings are one choice away.
   SelectDefault();
   return TRUE;
@@ -237,6 +259,8 @@ void CImportGPSDlg::SettingsShown() {
 }
 
 void CImportGPSDlg::SetCurrentPhoto(const std::wstring& path) {
+  // The editor's picture is the only photo and stays the one worked on.
+  if (m_bWorkingOnImage) return;
   m_strCurrentPath = path;
   FreeCurrentImage();
   if (!path.empty()) m_currentImage = KdaLoadImageW(path.c_str(), m_hWnd, 0, 0, 0, nullptr, nullptr);

@@ -39,6 +39,14 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   void SaveSettings(CString key, BOOL isLastUsed) override;
   void SetCurrentPhoto(const std::wstring& path) override;
 
+  // The editor's picture as the one photo, under the document's path: the dialog works on a copy
+  // of it and leaves the file alone. Call before the window.
+  void OpenOnImage(tagKdaContext* context, const std::wstring& path, HIMAGE image);
+  // After IDOK on the editor's picture: its copy with the position, now the caller's (0: none).
+  HIMAGE TakeResultImage();
+  // The caption as the template gives it, naming the change in the editor.
+  const CString& Title() const { return m_strTitle; }
+
   // Empties the track and reads the files into it, the first one named as the track file, then
   // shows the track and matches the current photo.
   void LoadTrackFiles(const std::vector<std::wstring>& paths);
@@ -89,6 +97,8 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   float m_photoAltitude = 0;
   std::wstring m_strCurrentPath;
   HIMAGE m_currentImage = 0;
+  HIMAGE m_resultImage = 0;
+  BOOL m_bWorkingOnImage = FALSE;
   int m_saveFlags = 0;
   HWND m_nextViewer = nullptr;
   HBRUSH m_faceBrush = nullptr;

@@ -73,6 +73,15 @@ void CImportGPSDlg::ApplyToCurrent() {
   const WaitCursor wait;
   UpdateData(TRUE);
   SaveLastUsed();
+  if (m_bWorkingOnImage) {
+    // The editor's picture: a copy takes the position for the caller, the file is not touched.
+    if (m_resultImage) KIMDeleteImage(m_resultImage);
+    m_resultImage = m_currentImage ? KimCreateImageFromEx(m_currentImage, 0) : 0;
+    if (!m_resultImage || !WritePositionToImage(m_resultImage, m_position, m_bAltitudeKnown != FALSE)) return;
+    RemoveCurrentPhoto();
+    Close(IDOK);
+    return;
+  }
   if (!ConfirmChangeOriginal(this)) return;
   const int result = SaveCurrentPhoto();
   if (result == kCancelled) return;
