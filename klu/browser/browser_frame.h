@@ -372,6 +372,8 @@ class CKluBrowser : public CFrameWnd,
   // The GPS commands (browser_gps_commands.cpp); FALSE for other commands.
   BOOL OnGpsCommand(UINT id);
   void OnRemoveGps();
+  // The GPS import dialog for the items concerned whose metadata can be written.
+  void OnImportGps();
   // The positions of the items concerned whose metadata can be read, to a KML or KMZ file.
   void ExportGpsList(BOOL withDialog);
   // The joining of the selected photos into a multipage TIFF file and the split of the focused

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's GPS commands over the photos concerned: the GPS position removed from the
+// The browser's GPS commands over the photos concerned: the GPS import dialog for the photos
+// whose metadata can be written; the GPS position removed from the
 // selected photos' files after two questions, each failing file asked about; the positions
 // exported to a KML or KMZ file, a temporary one opened at once by the desktop's opener.
 #include <string>
@@ -10,7 +11,11 @@
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/browser/plugins/per_file_loop.h"
 #include "klu/browser/item_collection.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_settings.h"
+#include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/gps_metadata.h"
+#include "klu/shell/files/file_access.h"
 #include "klu/gps/kml_export.h"
 #include "klu/gps/kml_export_dialog.h"
 #include "platform/shell/shell_execute.h"
@@ -21,8 +26,8 @@
 
 namespace {
 
-constexpr UINT kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
-constexpr UINT kNoOpenerText = 30655;
+constexpr UINT kImportGpsCommand = 10436, kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
+constexpr UINT kNoOpenerText = 30655, kNothingToImportText = 30082;
 constexpr UINT kRemoveGpsQuestion = 30910, kRemoveGpsCaption = 30911;
 
 // The photos whose format can carry a position; the others are passed over without a word.
@@ -34,8 +39,9 @@ std::vector<std::wstring> PhotosTakingGps(const std::vector<std::wstring>& photo
   return kept;
 }
 
-// The items concerned whose metadata can be read, in the folder's order; each holds its reference.
-std::vector<kp::ComPtr<IKdaItem>> ReadableItems(IKdaFolder* folder) {
+// The items concerned that carry the item flag (files only, when asked), in the folder's order;
+// each holds its reference.
+std::vector<kp::ComPtr<IKdaItem>> ItemsWithFlag(IKdaFolder* folder, uint32_t flag, bool filesOnly) {
   std::vector<kp::ComPtr<IKdaItem>> items;
   const klu::browser::ItemsConcerned concerned = klu::browser::ItemsConcernedIn(folder);
   kp::ComPtr<IKdaFolderEnum> walk;
@@ -45,11 +51,22 @@ std::vector<kp::ComPtr<IKdaItem>> ReadableItems(IKdaFolder* folder) {
     kp::ComPtr<IKdaItem> item;
     uint32_t flags = 0;
     if (FAILED(folder->GetItem(node, item.Put(), 0)) || !item) continue;
-    if (SUCCEEDED(item->TestFlags(KDA_ITEM_METADATA_READABLE, &flags)) && (flags & KDA_ITEM_METADATA_READABLE) != 0) {
-      items.push_back(item);
-    }
+    int32_t kind = 0;
+    if (filesOnly && (FAILED(item->GetKind(&kind)) || kind != KDA_KIND_FILE)) continue;
+    if (SUCCEEDED(item->TestFlags(flag, &flags)) && (flags & flag) != 0) items.push_back(item);
   }
   return items;
+}
+
+// The file paths of the items, camera RAW files left out unless their XMP side files are read.
+std::vector<std::wstring> ImportablePaths(const std::vector<kp::ComPtr<IKdaItem>>& items) {
+  std::vector<std::wstring> paths;
+  for (const kp::ComPtr<IKdaItem>& item : items) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(item->GetFilePath(path, MAX_PATH)) || !path[0]) continue;
+    if (KimGetReadFromAdobeXMP() || !IsDigitalCameraRaw(KIMGetFormatFileNDAW(path))) paths.emplace_back(path);
+  }
+  return paths;
 }
 
 }  // namespace
@@ -58,6 +75,9 @@ BOOL CKluBrowser::OnGpsCommand(UINT id) {
   switch (id) {
     case kRemoveGpsCommand:
       OnRemoveGps();
+      return TRUE;
+    case kImportGpsCommand:
+      OnImportGps();
       return TRUE;
     case kExportWithDialogCommand:
     case kExportTemporaryCommand:
@@ -71,7 +91,7 @@ BOOL CKluBrowser::OnGpsCommand(UINT id) {
 void CKluBrowser::ExportGpsList(BOOL withDialog) {
   if (!m_folder.HasFolder()) return;
   const WaitCursor wait;
-  const std::vector<kp::ComPtr<IKdaItem>> items = ReadableItems(m_folder.GetFolder());
+  const std::vector<kp::ComPtr<IKdaItem>> items = ItemsWithFlag(m_folder.GetFolder(), KDA_ITEM_METADATA_READABLE, false);
   if (items.empty()) return;
   std::vector<IKdaItem*> photos;
   for (const kp::ComPtr<IKdaItem>& item : items) photos.push_back(item.Get());
@@ -95,6 +115,28 @@ void CKluBrowser::ExportGpsList(BOOL withDialog) {
   if (!exported) return;
   const auto opened = reinterpret_cast<intptr_t>(ShellExecuteW(m_hWnd, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
   if (opened == SE_ERR_NOASSOC) AppMessageBoxId(m_hWnd, kNoOpenerText, MB_OK | MB_ICONERROR, -1);
+}
+
+void CKluBrowser::OnImportGps() {
+  if (!m_folder.HasFolder()) return;
+  std::vector<kp::ComPtr<IKdaItem>> items = ItemsWithFlag(m_folder.GetFolder(), KDA_ITEM_METADATA_WRITABLE, true);
+  if (items.empty()) {
+    AppMessageBoxId(m_hWnd, kNothingToImportText, MB_OK | MB_ICONINFORMATION, -1);
+    return;
+  }
+  std::vector<std::wstring> paths;
+  {
+    const WaitCursor wait;
+    PrepareItemsForUpdate(m_hWnd, items);
+    paths = ImportablePaths(items);
+  }
+  // Candidates that were refused or are RAW files without side files pass without a word.
+  if (paths.empty()) return;
+  std::vector<const wchar_t*> list;
+  for (const std::wstring& path : paths) list.push_back(path.c_str());
+  CImportGPSDlg dialog(this);
+  dialog.SetItems(GetAppMediaContext(), list.data(), static_cast<int>(list.size()));
+  dialog.DoModal();
 }
 
 void CKluBrowser::OnRemoveGps() {

@@ -62,6 +62,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, &V::OnRatingCommand, &V::UpdateRating, 0},
     {IDM_GLOBAL_LABEL_FIRST, IDM_GLOBAL_LABEL_LAST, &V::OnLabelCommand, &V::UpdateLabel, 0},
     {IDM_GLOBAL_REMOVEGPS, IDM_GLOBAL_REMOVEGPS, &V::OnRemoveGpsCommand, &V::UpdateRemoveGps, 0},
+    {IDM_GLOBAL_SETGPS, IDM_GLOBAL_SETGPS, &V::OnSetGpsCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_SELECTION_LOAD, IDM_EDITOR_SELECTION_LOAD, &V::OnSelectionLoadCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_SELECTION_SAVE, IDM_EDITOR_SELECTION_SAVE, &V::OnSelectionSaveCommand, &V::UpdateSelectionSaveCommand,
      0},

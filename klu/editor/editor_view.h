@@ -401,6 +401,8 @@ class CKluEditorView : public CWnd,
   void UpdateLabel(CCmdUI* ui);
   void OnRemoveGpsCommand(UINT id);
   void UpdateRemoveGps(CCmdUI* ui);
+  // The GPS import dialog on the picture; the position it writes is one undo step.
+  void OnSetGpsCommand(UINT id);
   // A picture file loaded as a mask and combined with the selection, as one undo step.
   void OnSelectionLoadCommand(UINT id);
   // The image-properties dialog over the document; the changes it wrote are one undo step.

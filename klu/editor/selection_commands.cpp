@@ -11,6 +11,8 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/gps/gps_import_dialog.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
@@ -248,6 +250,32 @@ void CKluEditorView::OnRemoveGpsCommand(UINT) {
     }
     return last;
   });
+}
+
+// The dialog works on the page image with the document's metadata; what it writes into its copy
+// comes back as the document's metadata, named with the dialog's title. A cancel changes nothing.
+void CKluEditorView::OnSetGpsCommand(UINT) {
+  if (!document_->IsOpen()) return;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, KluChange_ExtendedData))) return;
+  HIMAGE page = 0;
+  HRESULT status = document_->CopyOutBackground(&page);
+  if (SUCCEEDED(status)) status = document_->CopyExtendedDataTo(page);
+  HIMAGE result = 0;
+  CString title;
+  if (SUCCEEDED(status)) {
+    CImportGPSDlg dialog(this);
+    dialog.OpenOnImage(GetAppMediaContext(), DocumentFilePath(), page);
+    if (dialog.DoModal() == IDOK) {
+      result = dialog.TakeResultImage();
+      title = dialog.Title();
+    }
+  }
+  if (page) KIMDeleteImage(page);
+  status = result ? document_->CopyExtendedDataFrom(edit, result) : E_ABORT;
+  if (result) KIMDeleteImage(result);
+  if (SUCCEEDED(status)) status = document_->CommitEdit(&edit, title.GetString());
+  if (FAILED(status) && edit != nullptr) document_->AbortEdit(&edit);
 }
 
 void CKluEditorView::UpdateRemoveGps(CCmdUI* ui) {

@@ -2,7 +2,8 @@
 // The browser's GPS commands on the headless host over real photos: the removal of positions
 // after its two questions, read back by exiftool, with a file that fails named in a question;
 // the export into the temporary KMZ file handed to the desktop's opener as its one argument,
-// and the export through the dialog into a file of the user's choosing, read by gpsbabel.
+// and the export through the dialog into a file of the user's choosing, read by gpsbabel; the
+// GPS import dialog opened on the chosen photos, and a word when only folders are chosen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
+#include "klu/gps/gps_import_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -27,7 +29,7 @@ using kelvo::test::RunProgram;
 
 namespace {
 
-constexpr UINT kRemoveGps = 10433, kExportWithDialog = 10043, kExportTemporary = 10440;
+constexpr UINT kRemoveGps = 10433, kExportWithDialog = 10043, kExportTemporary = 10440, kImportGps = 10436;
 
 std::string Latitude(const fs::path& photo) {
   return RunProgram("/usr/bin/exiftool", {"-n", "-s3", "-GPSLatitude", photo.string()}).out;
@@ -149,4 +151,27 @@ TEST_F(BrowserGpsCommandsTest, AReadOnlyPhotoIsChangedOnlyWhenAllowed) {
   const std::vector<std::wstring> allowed = Run({IDYES, IDIGNORE, COverwriteReadonlyFileDlg::kYesId});
   ASSERT_EQ(allowed.size(), 3u);
   EXPECT_EQ(Latitude(placed_), "") << "allowed, the read-only photo loses its position";
+}
+
+TEST_F(BrowserGpsCommandsTest, ImportOpensOnThePhotosAndFoldersAloneAreTold) {
+  // A file that cannot be read at all stops the readying of the whole list, so it is left out.
+  Select({"placed.jpg", "plain.png"});
+  std::wstring caption;
+  bool writeAllShown = false;
+  Steps({[&] {
+    caption = ActiveCaption();
+    writeAllShown = ::IsWindowVisible(::GetDlgItem(::GetActiveWindow(), CImportGPSDlgBase::kApplyToAllId));
+    ClickInActive(IDCANCEL);
+  }});
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kImportGps, 0);
+  kp::ui::null_host::PumpMessages();
+  EXPECT_EQ(caption, L"GPS Positions - placed.jpg") << "the first photo in the folder's order is current";
+  EXPECT_TRUE(writeAllShown) << "several photos are in the strip";
+
+  browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().FindItemByFileName(L"photos") != nullptr; }, true));
+  Select({"photos"});
+  const std::vector<std::wstring> said = Run({IDOK}, kImportGps);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(L"None of the chosen items"), std::wstring::npos) << kp::WideToUtf8(said[0]);
 }

@@ -3,11 +3,13 @@
 // the geometry tools while one is current; the combine-mode commands reaching every selection
 // tool; the rating and the colour label written into the picture, read back by exiftool from
 // the saved file, and undone; a selection loaded from a picture file, checked against
-// ImageMagick's grey of it; the properties dialog's changes kept only when it answers so.
+// ImageMagick's grey of it; the properties dialog's changes kept only when it answers so; the
+// GPS dialog's position as one step, the picture's file untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,9 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "klu/gps/gps_import_dialog.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
 #include "platform/ui/file_dialog.h"
 #include "tests/support/test_support.h"
 
@@ -180,6 +185,45 @@ TEST_F(SelectionCommandsTest, TheRatingAndTheLabelReachTheSavedFile) {
   ASSERT_EQ(view_->Document().UndoSteps(2), S_OK);
   EXPECT_EQ(view_->GetRating(), 3);
   EXPECT_EQ(SavedTag("XMP:Label"), kp::WideToUtf8(table[1].name));
+}
+
+// The GPS dialog opens on the picture under its file's name; the position pasted and written
+// there lands in the document as one step, while the picture's file keeps what it had.
+TEST_F(SelectionCommandsTest, TheGpsDialogsPositionIsOneStepAndTheFileIsLeftAlone) {
+  Open("xc:#336699", "120x80");
+  const std::string original = kelvo::test::ReadFileBytes(folder_ / "picture1.png");
+  const char text[] = "-33.75 151.25";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+  std::memcpy(GlobalLock(memory), text, sizeof text);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_TEXT, memory);
+  CloseClipboard();
+  std::wstring caption;
+  null_host::WhenIdle([&caption] {
+    const HWND dialog = ::GetActiveWindow();
+    wchar_t title[256] = {};
+    ::GetWindowTextW(dialog, title, 256);
+    caption = title;
+    ::SendDlgItemMessageW(dialog, CImportGPSDlg::kPasteId, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(dialog, CImportGPSDlg::kApplyId, BM_CLICK, 0, 0);
+  });
+  Command(IDM_GLOBAL_SETGPS);
+  EXPECT_EQ(caption, L"GPS Positions - picture1.png");
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(NewestStep(), L"GPS Positions");
+  EXPECT_EQ(SavedTag("GPSLatitudeRef"), "South");
+  EXPECT_EQ(SavedTag("GPSLongitudeRef"), "East");
+  const fs::path saved = folder_ / ("saved" + std::to_string(saves_) + ".jpg");
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-n", "-s3", "-GPSLatitude", "-GPSLongitude", saved.string()})
+                .out,
+            "-33.75\n151.25\n");
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "picture1.png"), original) << "the file is not written";
+
+  null_host::WhenIdle([] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+  Command(IDM_GLOBAL_SETGPS);
+  EXPECT_EQ(Steps(), 1) << "a cancel records nothing";
 }
 
 }  // namespace

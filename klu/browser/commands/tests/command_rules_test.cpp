@@ -254,6 +254,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a filter's batch command", OnePhoto(), 10414, true, true},
       {"the photos on a map, which waits for its dialog", OnePhoto(), 10439, true, false},
       {"a GPS list exported to a temporary file", OnePhoto(), 10440, true, true},
+      {"GPS positions set from a track", OnePhoto(), 10436, true, true},
       {"the turn by the picture's proportions", OnePhoto(), 10112, true, true},
       {"a rating", OnePhoto(), 10428, true, true},
       {"a colour label", Nothing(), 1930, true, true},

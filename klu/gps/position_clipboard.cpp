@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/gps/position_clipboard.h"
+
+#include <cstring>
+#include <vector>
+
+#include "kba/direct_items.h"
+#include "kba/kim.h"
+#include "kba/text_templates.h"
+#include "klu/gps/gps_metadata.h"
+#include "klu/gps/position_text.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr size_t kTextCapacity = 1024;
+constexpr size_t kPasteCapacity = 16384;
+
+}  // namespace
+
+std::wstring PositionClipboardText(const TrackPosition& position) {
+  HIMAGE image = KIMCreateImage(1, 1, 1);
+  if (!image) return {};
+  WriteCoordinatesToImage(image, position);
+  std::wstring text;
+  if (IKdaItem* item = KdaCreateDirectKdaItem(image, L"")) {
+    const wchar_t* source = L"{CAM_LATITUDE#F:C}, {CAM_LONGITUDE#F:C}";
+    std::vector<wchar_t> output(kTextCapacity, L'\0');
+    wchar_t* outputs[] = {output.data()};
+    const size_t capacity = output.size();
+    Kda::ReplaceExifInStringsW(item, 1, &source, outputs, &capacity, 0, nullptr, 0, 0, nullptr);
+    text = output.data();
+    item->Release();
+  }
+  KIMDeleteImage(image);
+  return text;
+}
+
+bool CopyPositionToClipboard(HWND window, const TrackPosition& position) {
+  const std::string text = kp::WideToUtf8(PositionClipboardText(position));
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (!memory) return false;
+  std::memcpy(::GlobalLock(memory), text.c_str(), text.size() + 1);
+  ::GlobalUnlock(memory);
+  if (!::OpenClipboard(window)) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  ::EmptyClipboard();
+  const bool taken = ::SetClipboardData(CF_TEXT, memory) != nullptr;
+  if (!taken) ::GlobalFree(memory);
+  ::CloseClipboard();
+  return taken;
+}
+
+bool PastePositionFromClipboard(HWND window, TrackPosition& position) {
+  if (!::OpenClipboard(window)) return false;
+  std::vector<char> copy(kPasteCapacity, '\0');
+  bool found = false;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* text = static_cast<const char*>(::GlobalLock(data))) {
+      std::strncpy(copy.data(), text, kPasteCapacity - 1);
+      found = true;
+    }
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  if (found) ParsePositionText(copy.data(), position);
+  return found;
+}

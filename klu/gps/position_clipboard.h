@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A GPS dialog's position on the clipboard: copied as the text the information fields give
+// for a latitude and a longitude, pasted back through the position text reader.
+#pragma once
+
+#include <string>
+
+#include "klu/gps/gps_track_match.h"
+#include "platform/win/types.h"
+
+// The position as "{CAM_LATITUDE#F:C}, {CAM_LONGITUDE#F:C}" expands for a photo that holds it.
+std::wstring PositionClipboardText(const TrackPosition& position);
+// Puts that text on the clipboard for the window; false when the clipboard cannot be opened
+// or does not take it.
+bool CopyPositionToClipboard(HWND window, const TrackPosition& position);
+// Reads the clipboard's text (at most 16383 characters) into the position as typed text is
+// read; false, with the position unchanged, when the clipboard cannot be opened or holds no text.
+bool PastePositionFromClipboard(HWND window, TrackPosition& position);
