@@ -197,6 +197,35 @@ TEST_F(TextToolsTest, TheEditorShowsTheTypedTextInTheWindow) {
   tool->Release();
 }
 
+// The colour of a pixel of a PNG file as ImageMagick reads it.
+std::string PixelAt(const std::string& png, int x, int y) {
+  const std::string where = "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]";
+  return RunProgram("/usr/bin/convert", {png, "-format", where, "info:"}).out;
+}
+
+TEST_F(TextToolsTest, TheFrameLineThatTheTextRunsOverTurnsRed) {
+  CTextShapeTool* tool = StartOnNewFrame(kTextModeEdit);
+  CTextEditShapeTool* editor = Editor(tool);
+  ASSERT_NE(editor, nullptr);
+  // The dragged frame's two lines lie on rows 61 (its baseline, where the text begins) and 161
+  // (its top side); the frame holds two lines of text of the default size.
+  constexpr int kBaselineRow = 61, kTopRow = 161;
+  const std::string fitting = Photograph("fitting", false);
+  EXPECT_EQ(editor->Overflow(), 0u);
+  EXPECT_EQ(PixelAt(fitting, 280, kBaselineRow), "srgb(0,0,255)");
+  EXPECT_EQ(PixelAt(fitting, 280, kTopRow), "srgb(0,0,255)");
+  for (int line = 0; line < 6; ++line) {
+    Type(L"line");
+    Press(kToolKeyReturn);
+  }
+  const std::string overflowing = Photograph("overflowing", false);
+  EXPECT_EQ(editor->Overflow(), 2u) << "the text runs over the top side";
+  EXPECT_EQ(PixelAt(overflowing, 280, kBaselineRow), "srgb(0,0,255)");
+  EXPECT_EQ(PixelAt(overflowing, 280, kTopRow), "srgb(255,0,0)");
+  host_->RemoveTool(tool);
+  tool->Release();
+}
+
 TEST_F(TextToolsTest, TheTextModeSwitchesTheSubToolAndTheSameModeAgainKeepsIt) {
   CTextShapeTool* tool = StartOnNewFrame(kTextModeEdit);
   IOrvTool* editor = tool->SubTool();
