@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/components.h"
 #include "kba/orv_undo.h"
 #include "kba/text_data.h"
 #include "kba/vector/styles/text_data_chars.h"
@@ -25,9 +26,23 @@ class TextToolsTest : public CreationTest {
   CTextShapeTool* StartOnNewFrame(int32_t mode) {
     MakeTextFrame();
     commands_->Answer<int32_t>(64, mode);
-    auto* tool = static_cast<CTextShapeTool*>(static_cast<IOrvTool*>(KvdConstructTextShapeTool(0)));
+    // The text object's own tool, made by the component engine as the control tool makes it.
+    IOrvSelection* selection = nullptr;
+    IUnknown* item = nullptr;
+    void* object = nullptr;
+    GUID tool_class{};
+    EXPECT_EQ(document_->GetSelection(&selection), S_OK);
+    EXPECT_EQ(selection->GetObject(selection->GetFirst(), &item), S_OK);
+    EXPECT_EQ(item->QueryInterface(IID_IOrvObject, &object), S_OK);
+    EXPECT_EQ(static_cast<IOrvObject*>(object)->GetToolClassID(&tool_class), S_OK);
+    static_cast<IOrvObject*>(object)->Release();
+    item->Release();
+    selection->Release();
+    void* made = nullptr;
+    EXPECT_EQ(KgiCreateInstance(tool_class, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvTool, &made), S_OK);
+    auto* tool = dynamic_cast<CTextShapeTool*>(static_cast<IOrvTool*>(made));
+    EXPECT_NE(tool, nullptr);
     // One reference for the host, one for the test.
-    tool->AddRef();
     tool->AddRef();
     Add(tool);
     Settle();
