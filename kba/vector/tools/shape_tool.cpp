@@ -115,6 +115,17 @@ void CShapeTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
   if (code == kEventObjectChanged && !applying_) RefreshFromObject(true);
 }
 
+HRESULT CShapeTool::OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) {
+  if (code != kToolEditObject) return CTempMarkTool::OnOtherEvent(sender, code, record);
+  const auto* named = static_cast<const ShapeToolObject*>(record);
+  void* found = nullptr;
+  if (!named || FAILED(document_->GetObjectInterface(&named->object, &found)) || !found) return E_FAIL;
+  if (object_) object_->Release();
+  object_ = static_cast<IOrvObject*>(found);
+  object_from_selection_ = false;
+  return S_OK;
+}
+
 HRESULT CShapeTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, uint32_t group, uint32_t command) {
   if (ToolPanel().Is(manager, group)) return command == kShapeToolPanelNoop ? S_OK : S_FALSE;
   if (!active_view_ || dragging_ || !CommandGroup::OfView(active_view_).Is(manager, group)) return S_FALSE;

@@ -19,6 +19,18 @@ struct tagORVTRANSPORTHEADER_RT;
 constexpr uint32_t kToolClickPassedOn = 309;
 // A document event: an object's data changed.
 constexpr uint32_t kEventObjectChanged = 425;
+// The event that names the object a shape tool edits instead of the first selected one.
+constexpr uint32_t kToolEditObject = 29;
+
+#pragma pack(push, 4)
+struct ShapeToolObject {  // event 29
+  uint32_t size;     // 48
+  uint32_t version;  // 1
+  IUnknown* document;
+  tagOBJECTDATA object;
+};
+#pragma pack(pop)
+static_assert(sizeof(ShapeToolObject) == 48);
 
 class CShapeTool : public CTempMarkTool {
  protected:
@@ -42,6 +54,8 @@ class CShapeTool : public CTempMarkTool {
   HRESULT OnKeyDown(uint32_t key) override;
   void OnSelectionChanged(int32_t holds_objects) override;
   void OnRangeEvent(IOrvTool* sender, uint32_t code, void* record) override;
+  // Event 29: the named object of the document becomes the edited one (E_FAIL for none).
+  HRESULT OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) override;
   HRESULT OnUICommand(void* context, IOrvView* view, IOrvUIManager* manager, uint32_t group,
                       uint32_t command) override;
   HRESULT CanStart(POINT at, IOrvMapper* mapper) override;

@@ -19,7 +19,7 @@ namespace {
 class ProbeShapeTool final : public CShapeTool {
  public:
   HRESULT Apply(tagORVTRANSPORTHEADER_RT* packet) { return ApplyPacket(packet, true); }
-  bool HasObject() const { return object_ != nullptr; }
+  IOrvObject* Object() const { return object_; }
 
   int hits = 0, finishes = 0, refreshes = 0;
   HRESULT finish_answer = S_OK;
@@ -92,10 +92,31 @@ TEST_F(ShapeToolTest, WithoutASelectedObjectTheToolDoesNotStart) {
   tool->Release();
 }
 
+TEST_F(ShapeToolTest, AnObjectNamedByItsEventIsEditedInsteadOfTheSelectedOne) {
+  MakeTextFrame();
+  MakeTextFrame();
+  IOrvObjectEnum* objects = nullptr;
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &objects), S_OK);
+  tagOBJECTDATA first{};
+  ASSERT_EQ(objects->Next(&first), S_OK);
+  objects->Release();
+  ProbeShapeTool* tool = Start();
+  void* named = nullptr;
+  ASSERT_EQ(document_->GetObjectInterface(&first, &named), S_OK);
+  EXPECT_NE(tool->Object(), named) << "the tool starts on the selected frame, the second";
+  ShapeToolObject record{sizeof record, 1, document_, first};
+  EXPECT_EQ(tool->OnEvent(nullptr, kToolEditObject, &record), S_OK);
+  EXPECT_EQ(tool->Object(), named);
+  static_cast<IOrvObject*>(named)->Release();
+  record.object = tagOBJECTDATA{};
+  EXPECT_EQ(tool->OnEvent(nullptr, kToolEditObject, &record), E_FAIL);
+  End(tool);
+}
+
 TEST_F(ShapeToolTest, AClickThatDidNothingGoesOnToTheOtherToolsAndAClaimedPressStartsNoDrag) {
   MakeObject();
   ProbeShapeTool* tool = Start();
-  EXPECT_TRUE(tool->HasObject());
+  EXPECT_NE(tool->Object(), nullptr);
   struct Case {
     const char* name;
     bool claimed;
