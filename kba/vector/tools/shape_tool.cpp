@@ -107,6 +107,15 @@ HRESULT CShapeTool::OnKeyDown(uint32_t key) {
   return S_OK;
 }
 
+void CShapeTool::OnViewAdded(IOrvView* view) {
+  if (host_ && view) host_->DrawFeedback(view, this);
+}
+
+void CShapeTool::OnViewRemoved(IOrvView* view) {
+  // A host locked against drawing has the view redrawn without the tools' marks instead.
+  if (host_ && view) host_->EraseFeedback(view, this);
+}
+
 void CShapeTool::OnSelectionChanged(int32_t) {
   if (!applying_) RefreshFromObject(true);
 }

@@ -52,6 +52,9 @@ class CShapeTool : public CTempMarkTool {
   HRESULT OnSetCursor(IOrvView* view) override;
   HRESULT OnLButtonUp(IOrvView* view, POINT at) override;
   HRESULT OnKeyDown(uint32_t key) override;
+  // The marks are drawn into a view that joins the document and taken off one that leaves it.
+  void OnViewAdded(IOrvView* view) override;
+  void OnViewRemoved(IOrvView* view) override;
   void OnSelectionChanged(int32_t holds_objects) override;
   void OnRangeEvent(IOrvTool* sender, uint32_t code, void* record) override;
   // Event 29: the named object of the document becomes the edited one (E_FAIL for none).

@@ -21,11 +21,12 @@ class ProbeShapeTool final : public CShapeTool {
   HRESULT Apply(tagORVTRANSPORTHEADER_RT* packet) { return ApplyPacket(packet, true); }
   IOrvObject* Object() const { return object_; }
 
-  int hits = 0, finishes = 0, refreshes = 0;
+  int hits = 0, finishes = 0, refreshes = 0, paints = 0;
   HRESULT finish_answer = S_OK;
 
  protected:
   void HitTest(POINT) override { ++hits; }
+  void OnPaintMarks(IOrvView*, IOrvMapper*, HDC dc) override { paints += dc ? 1 : 0; }
   HRESULT Finish(IOrvMapper*, POINT, POINT) override {
     ++finishes;
     return finish_answer;
@@ -110,6 +111,31 @@ TEST_F(ShapeToolTest, AnObjectNamedByItsEventIsEditedInsteadOfTheSelectedOne) {
   static_cast<IOrvObject*>(named)->Release();
   record.object = tagOBJECTDATA{};
   EXPECT_EQ(tool->OnEvent(nullptr, kToolEditObject, &record), E_FAIL);
+  End(tool);
+}
+
+TEST_F(ShapeToolTest, TheMarksGoIntoAViewThatJoinsAndOffOneThatLeavesUnlessTheHostIsLocked) {
+  MakeObject();
+  ProbeShapeTool* tool = Start();
+  tagORVEVENT_VIEW record{sizeof record, 1, view_};
+  struct Case {
+    const char* name;
+    uint32_t event;
+    bool locked;
+    int paints;
+  };
+  const Case cases[] = {
+      {"a view joins", kToolViewAttached, false, 1},
+      {"a view leaves", kToolViewDetached, false, 1},
+      {"a view leaves a locked host", kToolViewDetached, true, 0},
+  };
+  for (const Case& c : cases) {
+    tool->paints = 0;
+    if (c.locked) host_->LockFeedback(1);
+    tool->OnEvent(nullptr, c.event, &record);
+    if (c.locked) host_->LockFeedback(0);
+    EXPECT_EQ(tool->paints, c.paints) << c.name;
+  }
   End(tool);
 }
 
