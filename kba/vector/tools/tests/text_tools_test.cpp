@@ -15,6 +15,7 @@
 #include "kba/vector/tools/tests/creation_fixture.h"
 #include "kba/vector/tools/text_edit_shape_tool.h"
 #include "kba/vector/tools/text_shape_tool.h"
+#include "platform/ui/ole.h"
 
 namespace kelvo::test {
 namespace {
@@ -199,6 +200,48 @@ TEST_F(TextToolsTest, AKeyIsTakenWhenItMeansSomethingWhereTheCaretIs) {
   EXPECT_EQ(SelectedText(), Paragraphs{L"ab"});
   host_->RemoveTool(tool);
   tool->Release();
+}
+
+TEST_F(TextToolsTest, TheViewPanelsEditingCommandsWorkOnTheSelectedText) {
+  IOrvUIManager* view_panel = nullptr;
+  ASSERT_EQ(view_->GetViewUIManager(&view_panel, 1), S_OK);
+  uint32_t view_group = 0;
+  ASSERT_EQ(view_panel->RegisterGroup(&GUID_UIView, 64, nullptr, 1, &view_group), S_OK);
+  const auto command = [&](uint32_t item) {
+    tagORVTOOLPROPERTY record{};
+    record.manager = view_panel;
+    record.group = static_cast<int32_t>(view_group);
+    record.control = static_cast<int32_t>(item);
+    return KvdToolSendEvent(host_, nullptr, kToolPropertyChanged, &record);
+  };
+  constexpr uint32_t kSelectAll = 15, kDelete = 17, kCopy = 39, kCut = 40, kPaste = 41;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> steps;  // (0, item) a command, else (event, value)
+    Paragraphs text;
+  };
+  const Case cases[] = {
+      {"copy and paste at the end", {{0, kSelectAll}, {0, kCopy}, {kToolKey, kToolKeyEnd}, {0, kPaste}}, {L"abab"}},
+      {"cut and paste twice", {{0, kSelectAll}, {0, kCut}, {0, kPaste}, {0, kPaste}}, {L"abab"}},
+      {"delete without a selection", {{kToolKey, kToolKeyLeft}, {0, kDelete}}, {L"ab"}},
+      {"delete the selection", {{0, kSelectAll}, {0, kDelete}}, {L""}},
+  };
+  for (const Case& c : cases) {
+    CTextShapeTool* tool = StartOnNewFrame(kTextModeEdit);
+    ASSERT_NE(Editor(tool), nullptr) << c.name;
+    Type(L"ab");
+    for (const auto& [event, value] : c.steps) {
+      EXPECT_EQ(event ? Key(event, value) : command(value), S_OK) << c.name << " " << value;
+    }
+    Commit();
+    EXPECT_EQ(SelectedText(), c.text) << c.name;
+    host_->RemoveTool(tool);
+    tool->Release();
+  }
+  view_panel->UnregisterGroup(view_group);
+  view_panel->Release();
+  // The clipboard lets go of the copied text before the process ends.
+  EXPECT_EQ(OleSetClipboard(nullptr), S_OK);
 }
 
 TEST_F(TextToolsTest, TheEditorShowsTheTypedTextInTheWindow) {
