@@ -26,8 +26,6 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 
-DEFINE_GUID(CLSID_TextTool, 0x1BE7FFE1, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
-
 namespace {
 
 constexpr uint32_t kFrameFlagsAt = 76;

@@ -17,10 +17,16 @@ class CommandGroup {
   static CommandGroup OfDocument(IOrvDocument* document);
   // The dialog-data group of the process's UI manager.
   static CommandGroup DialogData();
+  // The view command group of the view's own UI manager (made when the view has none yet).
+  static CommandGroup OfView(IOrvView* view);
 
   bool Found() const { return index_ >= 0; }
   IOrvUIManager* Manager() const { return manager_.get(); }
   uint32_t Index() const { return static_cast<uint32_t>(index_); }
+  // True when a command event's manager and group index name this group.
+  bool Is(const IOrvUIManager* manager, uint32_t group) const {
+    return Found() && manager == manager_.get() && group == Index();
+  }
 
   // Hands the command's control a value, with a refresh.
   void Pass(uint32_t command, intptr_t value) const;
@@ -32,6 +38,10 @@ class CommandGroup {
   }
   // Bit 1 of the command's state.
   bool Checked(uint32_t command) const;
+  // The command's state word (0 when the group is missing).
+  uint32_t State(uint32_t command) const;
+  void SetState(uint32_t command, uint32_t state, bool notify) const;
+  void SetBits(uint32_t command, uint32_t bits, bool on, bool notify) const;
   HRESULT Fire(uint32_t command) const;
 
  private:

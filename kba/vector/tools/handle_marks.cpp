@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/base_tool.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -216,4 +219,14 @@ int HitTestTransformMark(const RECT& rect, POINT at) {
     if (Near(at, marks[i].x, marks[i].y)) return i + 1;
   }
   return 0;
+}
+
+void DrawPathInView(HDC dc, IOrvMapper* mapper, const tagMEGAPPLINE_RT* path) {
+  if (!path) return;
+  for (int32_t l = 0; l < path->count; ++l) {
+    const tagMEGAPLINE_RT& line = path->lines[l];
+    std::vector<POINT> pixels(static_cast<size_t>(line.count));
+    mapper->TransformPoints(line.points, pixels.data(), line.count, nullptr, nullptr, 0);
+    if (!pixels.empty()) Polyline(dc, pixels.data(), static_cast<int>(pixels.size()));
+  }
 }

@@ -11,6 +11,9 @@
 
 #include "platform/win/types.h"
 
+struct IOrvMapper;
+struct tagMEGAPPLINE_RT;
+
 struct ToolPointF {
   float x;
   float y;
@@ -24,6 +27,9 @@ void DrawHandleMark(HDC dc, POINT at, int kind);
 void DrawArrowHead(HDC dc, POINT from, POINT to, int kind);
 void DrawControlLine(HDC dc, POINT node, POINT control, HPEN pen, bool draw_node, bool selected);
 void DrawMirroredControlLine(HDC dc, POINT node, POINT control, HPEN pen, bool selected);
+// Each line of the document-unit poly-polyline through the mapper into the view, with the
+// current pen; nothing for a null one.
+void DrawPathInView(HDC dc, IOrvMapper* mapper, const tagMEGAPPLINE_RT* path);
 // A cubic Bezier segment as one polyline of 26 points.
 void DrawBezierCurve(HDC dc, POINT p0, POINT p1, POINT p2, POINT p3);
 void DrawBezierCurveF(HDC dc, ToolPointF p0, ToolPointF p1, ToolPointF p2, ToolPointF p3);

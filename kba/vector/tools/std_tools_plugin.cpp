@@ -9,6 +9,7 @@
 #include "kba/orv_object.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine_state.h"
+#include "kba/vector/objects/text_object.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
 #include "kba/vector/tools/tool_manager.h"
 #include "kba/vector/tools/zoom_manager.h"
@@ -53,6 +54,7 @@ struct StdShapeStart {
 static_assert(sizeof(StdShapeStart) == 28 && offsetof(StdShapeStart, index) == 24);
 
 IUnknown* CreatePlugIn() { return KbaCreateBuiltInObject(CLSID_StdToolsPlugIn); }
+IUnknown* CreateTextTool() { return KbaCreateBuiltInObject(CLSID_TextTool); }
 
 }  // namespace
 
@@ -121,4 +123,6 @@ IUnknown* KvdConstructStdToolsPlugIn(int) { return new (std::nothrow) CStdToolsP
 
 void KvdRegisterStdToolsPlugIn(bool registered) {
   KgiRegisterClass(CLSID_StdToolsPlugIn, registered ? &CreatePlugIn : nullptr);
+  // The editing tools of the shapes, which the control tool starts by their objects' tool ids.
+  KgiRegisterClass(CLSID_TextTool, registered ? &CreateTextTool : nullptr);
 }

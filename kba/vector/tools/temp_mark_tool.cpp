@@ -143,6 +143,7 @@ HRESULT CTempMarkTool::EndDragAt(POINT at, bool cancelled) {
   drag_view_->Release();
   drag_view_ = nullptr;
   CommandAllViews(kResumeViews);
+  DragEnded(at, result);
   const CommandGroup commands =
       edit_after_create_ ? CommandGroup::OfDocument(document_) : CommandGroup(nullptr, GUID_UIDocument);
   if (!one_shot_ || keep_once_) {

@@ -35,6 +35,9 @@ class CTempMarkTool : public CBaseTool {
   virtual void StartDrag(POINT*) {}
   virtual void TrackDrag(POINT*) {}
   virtual void EndDrag(POINT*) {}
+  // The drag is over and all it held is given back: `at` is the release's view point, `result`
+  // the finish's answer (1 also for a cancelled drag).
+  virtual void DragEnded(POINT /*at*/, HRESULT /*result*/) {}
 
   void OnFinalRelease() override;
   HRESULT OnMouseMove(IOrvView* view, POINT at) override;

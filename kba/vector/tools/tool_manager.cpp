@@ -461,7 +461,7 @@ HRESULT CToolManager::ToolPanelCommand(uint32_t command) {
       return S_FALSE;
     }
     case 135: EditSelectedText(); return S_FALSE;
-    default: return S_FALSE;
+    default: return BitmapCommand(command);
   }
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "kba/kim.h"
 #include "kba/orv_selection.h"
 
 #include "kba/vector/engine/ui_manager.h"
@@ -72,6 +74,11 @@ class CToolManager final : public CBaseTool {
   // (36), or back on a straight baseline (37), each one undo step; 1 when the selection does not
   // fit.
   HRESULT ViewPanelCommand(uint32_t command);
+  // The tool panel's commands on one selected bitmap object (an effect of the bitmap core, or
+  // an edit in a bitmap dialog): the object gets the new image as its bitmap style in one undo
+  // step. 1 for another command.
+  HRESULT BitmapCommand(uint32_t command);
+  HRESULT ReplaceBitmap(IOrvObject* object, uint32_t old_style, HIMAGE image, uint32_t undo_text);
   HRESULT PutTextOnPath(const tagSELECTIONINFO& info, IOrvSelection* selection);
   HRESULT StraightenBaseline(const tagSELECTIONINFO& info, IOrvSelection* selection);
   void RedrawSelection(const RECT& before, IOrvSelection* selection);
@@ -88,3 +95,12 @@ class CToolManager final : public CBaseTool {
   int32_t tool_panel_ = -1;
   CSelStatusInfoCtrl status_{texts_};
 };
+
+namespace tool_manager {
+
+// An object's record of a type, in 8-byte words; empty when it has none.
+std::vector<uint64_t> RecordOf(IOrvObject* object, uint32_t type);
+// The object at a place of the selection (counted), or null.
+IOrvObject* ObjectAt(IOrvSelection* selection, SelectionPosition position);
+
+}  // namespace tool_manager

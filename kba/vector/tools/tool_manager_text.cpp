@@ -22,7 +22,16 @@ constexpr size_t kCornersAt = 44;
 constexpr size_t kFlagsAt = 76;
 constexpr uint32_t kFrameFollowsText = 0x80000000u;
 
-// An object's record of a type, in 8-byte words; empty when it has none.
+const tagORVTRANSPORTHEADER_RT* AsRecord(const std::vector<uint64_t>& words) {
+  return reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data());
+}
+
+bool IsText(IOrvObject* object) { return object && object->GetType() == kObjectText; }
+
+}  // namespace
+
+namespace tool_manager {
+
 std::vector<uint64_t> RecordOf(IOrvObject* object, uint32_t type) {
   uint32_t size = 0;
   if (FAILED(object->GetRecordSize(type, &size, 0)) || size == 0) return {};
@@ -31,11 +40,6 @@ std::vector<uint64_t> RecordOf(IOrvObject* object, uint32_t type) {
   return words;
 }
 
-const tagORVTRANSPORTHEADER_RT* AsRecord(const std::vector<uint64_t>& words) {
-  return reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data());
-}
-
-// The object at a place of the selection, or null.
 IOrvObject* ObjectAt(IOrvSelection* selection, SelectionPosition position) {
   IUnknown* found = nullptr;
   if (!position || FAILED(selection->GetObject(position, &found)) || !found) return nullptr;
@@ -45,9 +49,10 @@ IOrvObject* ObjectAt(IOrvSelection* selection, SelectionPosition position) {
   return static_cast<IOrvObject*>(object);
 }
 
-bool IsText(IOrvObject* object) { return object && object->GetType() == kObjectText; }
+}  // namespace tool_manager
 
-}  // namespace
+using tool_manager::ObjectAt;
+using tool_manager::RecordOf;
 
 HRESULT CToolManager::ViewPanelCommand(uint32_t command) {
   if (command != kTextOnPathItem && command != kStraightBaselineItem) return S_FALSE;

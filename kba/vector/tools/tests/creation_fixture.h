@@ -24,6 +24,7 @@
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/tests/whole_pixels.h"
+#include "kba/vector/tools/text_create_tool.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
@@ -39,7 +40,8 @@ constexpr POINT ViewPoint(int x, int y) { return POINT{x, y}; }
 constexpr POINT DocPoint(int px, int py) { return POINT{px * kUnitsPerPixel, py * kUnitsPerPixel}; }
 
 // A tool of the host that answers the style query of the current fill (10) and pen (12) with
-// the ids it is given, adding no use, and writes down what other tools send it.
+// the ids it is given, adding no use, and writes down what other tools send it and how often
+// the views drew the document.
 class StyleSource final : public IOrvTool {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -53,6 +55,7 @@ class StyleSource final : public IOrvTool {
   HRESULT OnEvent(IOrvTool* sender, uint32_t code, void* data) override {
     if (code == kToolStarted) return S_OK;
     if (code == kToolPropertyChanged) fired.push_back(static_cast<const tagORVTOOLPROPERTY*>(data)->control);
+    if (!sender && code == kToolDrawFeedback) ++drawn;
     if (!sender) return S_FALSE;  // what the host passes on, not what a tool sends
     sent.push_back(code);
     if (code == 310) return guide_line_under_press ? S_OK : S_FALSE;
@@ -66,6 +69,7 @@ class StyleSource final : public IOrvTool {
   std::map<uint32_t, uint32_t> current;
   std::vector<uint32_t> sent;
   std::vector<uint32_t> fired;  // the commands fired, by event 26
+  int drawn = 0;  // the host's requests to draw the marks after a view drew the document
   bool guide_line_under_press = false;
 };
 
@@ -198,6 +202,14 @@ class CreationTest : public DocumentTest {
   void Add(IOrvTool* tool, void* start = nullptr) {
     ASSERT_EQ(host_->AddTool(tool, nullptr, static_cast<tagEVUSERINITTOOLDATA*>(start), nullptr, 0, nullptr), S_OK);
     tool->Release();
+  }
+  // A text frame dragged with the text creation tool, which leaves it selected.
+  void MakeTextFrame() {
+    auto* creator = new CTextCreateTool;
+    creator->AddRef();
+    Add(creator);
+    EXPECT_EQ(Drag({ViewPoint(60, 60), ViewPoint(300, 160)}), S_OK);
+    host_->RemoveTool(creator);
   }
   HRESULT Mouse(uint32_t code, POINT at) {
     tagTOOLEVENT_MOUSE record{24, 1, view_, at.x, at.y};

@@ -37,9 +37,9 @@
 
 namespace kelvo::test {
 
-// The editor's values of the panels' items: 32 bits an item, read and written by address. The
-// fixture owns it: counting deletes nothing.
-class PanelValues final : public IOrvUICtrlObject {
+// A control object of panel items that its test owns: counting deletes nothing, and state
+// changes are taken without a look.
+class TestControl : public IOrvUICtrlObject {
  public:
   HRESULT QueryInterface(REFIID, void** out) override {
     *out = nullptr;
@@ -48,6 +48,11 @@ class PanelValues final : public IOrvUICtrlObject {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+};
+
+// The editor's values of the panels' items: 32 bits an item, read and written by address.
+class PanelValues final : public TestControl {
+ public:
   HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
     std::memcpy(&values[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
     return S_OK;
