@@ -33,7 +33,7 @@ Record* NewRecordLike(CUndoBase* like) {
 
 }  // namespace
 
-void CUndoBase::Apply(view::tagBOUNDRECT*, int32_t*) {}
+void CUndoBase::Apply(tagBOUNDRECT*, int32_t*) {}
 
 void CUndoBase::Init(CNode* object_node, CNode* layer_node, CNode* page_node) {
   object_node_ = object_node;
@@ -70,7 +70,7 @@ CUndoDelete::~CUndoDelete() {
   if (List() != nullptr) nodeRelease(ObjectNode());
 }
 
-void CUndoDelete::Apply(view::tagBOUNDRECT*, int32_t* changed) {
+void CUndoDelete::Apply(tagBOUNDRECT*, int32_t* changed) {
   CServer* list = List();
   if (list == nullptr || ObjectNode() == nullptr) return;
   CNode* previous = Previous();
@@ -90,7 +90,7 @@ void CUndoDelete::Apply(view::tagBOUNDRECT*, int32_t* changed) {
   Spend();
 }
 
-void CUndoAdd::Apply(view::tagBOUNDRECT*, int32_t* changed) {
+void CUndoAdd::Apply(tagBOUNDRECT*, int32_t* changed) {
   CServer* list = List();
   CNode* node = ObjectNode();
   if (list == nullptr || node == nullptr || node->Server() != list) return;
@@ -132,7 +132,7 @@ bool MoveBeside(CNode* node, CNode* reference, bool after) {
 
 }  // namespace
 
-void CUndoMoveZ::Apply(view::tagBOUNDRECT*, int32_t* changed) {
+void CUndoMoveZ::Apply(tagBOUNDRECT*, int32_t* changed) {
   CNode* node = ObjectNode();
   if (node == nullptr || node->Server() == nullptr) return;
   CNode* old_previous = node->GetPrev();

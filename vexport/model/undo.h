@@ -12,9 +12,7 @@
 
 namespace vexport {
 
-namespace view {
 struct tagBOUNDRECT;
-}
 
 class CKWDoc;
 class CNode;
@@ -40,7 +38,7 @@ class CUndoBase : public CObjBase {
   uint32_t GetType() override { return kTypeUndoBase; }
   // Restores what the record holds, reports the object's bounds into `redraw` and sets
   // `changed`; the base restores nothing.
-  virtual void Apply(view::tagBOUNDRECT* redraw, int32_t* changed);
+  virtual void Apply(tagBOUNDRECT* redraw, int32_t* changed);
 
   // Where the object lies: its node, the layer node and the page node (none is counted).
   void Init(CNode* object_node, CNode* layer_node, CNode* page_node);
@@ -91,14 +89,14 @@ class CUndoDelete : public CUndoListRecord {
  public:
   ~CUndoDelete() override;
   uint32_t GetType() override { return kTypeUndoDelete; }
-  void Apply(view::tagBOUNDRECT* redraw, int32_t* changed) override;
+  void Apply(tagBOUNDRECT* redraw, int32_t* changed) override;
 };
 
 // An added object: applying it detaches the node again (the inverse removal owns it then).
 class CUndoAdd : public CUndoListRecord {
  public:
   uint32_t GetType() override { return kTypeUndoAdd; }
-  void Apply(view::tagBOUNDRECT* redraw, int32_t* changed) override;
+  void Apply(tagBOUNDRECT* redraw, int32_t* changed) override;
 };
 
 enum MoveZKind : int32_t {
@@ -112,7 +110,7 @@ enum MoveZKind : int32_t {
 class CUndoMoveZ : public CUndoBase {
  public:
   uint32_t GetType() override { return kTypeUndoMoveZ; }
-  void Apply(view::tagBOUNDRECT* redraw, int32_t* changed) override;
+  void Apply(tagBOUNDRECT* redraw, int32_t* changed) override;
   // The reference node is not counted.
   void Set(CNode* reference, int32_t kind);
   CNode* Reference() const { return reference_; }

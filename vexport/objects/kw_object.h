@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The base of every drawing object of the older document: the pen, fill and shadow it always
+// owns and the optional transparency ramp, the rotation angle, a block of caller data, the
+// cached bounds and outline, the links to an owning group and the member flags of compound
+// objects, and the key state of interactive editing. Style changes record undo while the
+// document records; the stored form carries the styles as object blocks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "vexport/model/server.h"
+#include "vexport/model/styles.h"
+#include "vexport/objects/bound_rect.h"
+
+namespace vexport {
+
+class CKWDoc;
+
+
+constexpr uint32_t kTypeKWObject = 5;
+constexpr uint32_t kTypeKWObject4P = 6;
+constexpr uint32_t kTypeKWObject2P = 7;
+constexpr uint32_t kTypeGroup = 30;
+constexpr uint32_t kTypePathGroup = 31;
+constexpr uint32_t kTypeBlendGroup = 32;
+
+// Where an object lies in its document, for the undo records of an edit; an edit records
+// nothing unless all three are given.
+struct UndoLocation {
+  CNode* page;
+  CNode* layer;
+  CNode* object;
+};
+
+// Objects of each drawing type, as a selection counts them.
+struct tagTYPECOUNTS {
+  uint32_t polylines, rectangles, ellipses, stars, polygons, bitmaps, metafiles, ole_objects, tables,
+      paragraph_texts, artistic_texts, groups, path_groups, blend_groups;
+};
+
+// What a selection learns of the objects selected into it.
+struct tagSELECTINFO {
+  float angle;
+  uint32_t blend_members;
+};
+
+class CKWObject : public CObjBase {
+ public:
+  static constexpr uint32_t kVersion = 3;
+  // The load result after the progress sink asked to cancel.
+  static constexpr int32_t kLoadCancelled = 0x10009;
+
+  CKWObject();
+  ~CKWObject() override;
+
+  // The document, handed on to the styles.
+  void SetParent(CObjBase* document) override;
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
+  uint32_t GetVersion() override { return kVersion; }
+  uint32_t GetType() override { return kTypeKWObject; }
+
+  // Adds one to the counter of the object's drawing type; answers the type code.
+  virtual uint32_t CountTypes(tagTYPECOUNTS* counts);
+  // Base: frees the outline and marks it computed (the shapes build their polygon here).
+  virtual void ComputeOutline();
+  virtual void FreeOutline();
+  // Base: marks the bounds computed, both rectangles empty (the shapes compute them here).
+  virtual void ComputeBounds();
+  // The bounds are computed again when next asked for; a member of a compound object tells
+  // its group too.
+  virtual void InvalidateBounds();
+  // Unite the geometry (the points alone) / the bounds (with pen, arrows and shadow) into
+  // `rect`.
+  virtual void GetGeometryRect(tagBOUNDRECT* rect);
+  virtual void GetBoundingRect(tagBOUNDRECT* rect);
+  // 0 without a ramp; else 1 and, when asked, the bounds.
+  virtual int32_t GetTransparencyRect(tagBOUNDRECT* rect);
+
+  // Each records the old style (when the document records undo) and copies the new one in.
+  virtual void SetFillStyle(const CFillStyle* fill, const UndoLocation* where);
+  virtual void SetPenStyle(const CPenStyle* pen, const UndoLocation* where);
+  // Null: no pen (kind 99); a colour on a pen without line first makes it a solid one.
+  virtual void SetPenColor(const CColor* color, const UndoLocation* where);
+  virtual void SetShadowStyle(const CShadowStyle* shadow, const UndoLocation* where);
+  // Null removes the ramp.
+  virtual void SetTransparencyStyle(const CFillStyle* ramp, const UndoLocation* where);
+  // A non-zero toggle suspends or resumes the notifications. Kind 1: the fill changed.
+  virtual void NotifyChange(int32_t kind, int32_t toggle);
+  CFillStyle* GetFillStyle() { return &fill_; }
+  CPenStyle* GetPenStyle() { return &pen_; }
+  CShadowStyle* GetShadowStyle() { return &shadow_; }
+  CFillStyle* GetTransparencyStyle() { return ramp_; }
+
+  virtual void Select(int32_t on, tagSELECTINFO* selection);
+  bool IsSelected() const { return selected_ != 0; }
+  // The group's node and two member-list nodes (none is counted); all null for no group.
+  void SetGroupLink(CNode* group, CNode* member, CNode* layer);
+  void GetGroupLink(CNode** group, CNode** member, CNode** layer) const;
+  bool IsGrouped() const { return group_node_ != nullptr; }
+  void SetPathMember(int32_t on) { path_member_ = on; }
+  bool IsPathMember() const { return path_member_ != 0; }
+  void SetBlendMember(int32_t on) { blend_member_ = on; }
+  bool IsBlendMember() const { return blend_member_ != 0; }
+  void SetExportAlone(int32_t on) { export_alone_ = on; }
+  // Exported on its own: set to, or not part of a compound object or (unless grouped objects
+  // export themselves) of a group.
+  bool IsExportable(bool export_grouped) const;
+
+  void SetAngle(float degrees) { angle_ = degrees; }
+  float GetAngle() const { return angle_; }
+
+  // The caller's block, copied; null with size 0 clears it. False for a block without size
+  // (or a size without block) and when memory runs out.
+  bool SetUserData(const void* data, uint32_t size);
+  const std::vector<uint8_t>& GetUserData() const { return user_data_; }
+
+  // Grows `rect` by the shadow's offsets and by the pen: with `arrows`, when the pen has a
+  // line end, by 5 pen widths and 1/8 inch on all sides; else, with `include_pen`, by the pen
+  // width.
+  void ExtendBoundsByStyles(tagBOUNDRECT* rect, bool include_pen, bool arrows);
+  // The outline (computed when needed) and its point count.
+  const POINT* GetOutline(int32_t* count);
+  // Replace `rect` with the bounds / the geometry.
+  void GetBoundsCopy(tagBOUNDRECT* rect);
+  void GetGeometryCopy(tagBOUNDRECT* rect);
+
+  // Key state of an edit: Shift and Ctrl from the keys and from the mouse message's MK_ bits
+  // (telling the object of each change), Alt from a system key's flags.
+  void KeyDown(UINT key);
+  void KeyUp(UINT key);
+  void SysKey(UINT key, UINT repeat, UINT flags);
+  void UpdateKeys(UINT mouse_keys);
+  virtual void OnShiftDown(int32_t) {}
+  virtual void OnShiftUp(int32_t) {}
+  virtual void OnCtrlDown(int32_t) {}
+  virtual void OnCtrlUp(int32_t) {}
+  bool ShiftDown() const { return shift_ != 0; }
+  bool CtrlDown() const { return ctrl_ != 0; }
+  bool AltDown() const { return alt_ != 0; }
+
+ protected:
+  // The owning document while it records undo and the location is whole; null otherwise.
+  CKWDoc* RecordingDocument(const UndoLocation* where);
+  // The outline the shapes build; replaces any held.
+  void SetOutline(std::vector<POINT> points);
+  tagBOUNDRECT& Bounds() { return bounds_; }
+  tagBOUNDRECT& Geometry() { return geometry_; }
+  bool BoundsComputed() const { return bounds_computed_ != 0; }
+
+ private:
+  void RecordStyle(const UndoLocation* where, int16_t kind);
+  int32_t LoadStyles(CStream* stream);
+  int32_t LoadUserData(CStream* stream);
+
+  int32_t export_alone_ = 0;
+  std::vector<uint8_t> user_data_;
+  int32_t path_member_ = 0;
+  int32_t blend_member_ = 0;
+  int32_t shift_ = 0;
+  int32_t ctrl_ = 0;
+  int32_t alt_ = 0;
+  CNode* group_node_ = nullptr;
+  CNode* group_member_node_ = nullptr;
+  CNode* group_layer_node_ = nullptr;
+  int32_t selected_ = 0;
+  float angle_ = 0;
+  CPenStyle pen_;
+  CFillStyle fill_;
+  CShadowStyle shadow_;
+  CFillStyle* ramp_ = nullptr;
+  int32_t notify_suspended_ = 0;
+  tagBOUNDRECT bounds_;
+  tagBOUNDRECT geometry_;
+  int32_t outline_computed_ = 0;
+  int32_t bounds_computed_ = 0;
+  std::vector<POINT> outline_;
+};
+
+}  // namespace vexport
