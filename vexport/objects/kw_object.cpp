@@ -9,6 +9,7 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/objects/data_undo.h"
 #include "vexport/objects/style_undo.h"
 
 namespace vexport {
@@ -284,6 +285,43 @@ void CKWObject::SetTransparencyStyle(const CFillStyle* ramp, const UndoLocation*
 
 void CKWObject::NotifyChange(int32_t, int32_t toggle) {
   if (toggle != 0) notify_suspended_ = notify_suspended_ != 0 ? 0 : 1;
+}
+
+void CKWObject::SaveUndo(const UndoLocation* where) {
+  CKWDoc* document = RecordingDocument(where);
+  if (document == nullptr) return;
+  auto* record = new (std::nothrow) CUndoData();
+  if (record == nullptr) return;
+  record->Init(where->object, where->layer, where->page);
+  record->SetKind(kDataUndoObject);
+  document->AddUndoRecord(record);
+}
+
+void CKWObject::Transformed(const UndoLocation* where) {
+  SaveUndo(where);
+  InvalidateBounds();
+  FreeOutline();
+}
+
+void CKWObject::Move(POINT, const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::Scale(const RECT&, const RECT&, const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::Mirror(POINT, POINT, const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::Rotate(POINT, float, const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::Skew(int32_t, const RECT&, const POINT[4], const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::Distort(const POINT[4], const POINT[4], const UndoLocation* where) { Transformed(where); }
+
+void CKWObject::ResetRotation() {
+  tagBOUNDRECT geometry;
+  GetGeometryCopy(&geometry);
+  const POINT centre{(geometry.left + geometry.right) / 2, (geometry.top + geometry.bottom) / 2};
+  Rotate(centre, -angle_, nullptr);
+  FreeOutline();
+  InvalidateBounds();
 }
 
 void CKWObject::Select(int32_t on, tagSELECTINFO* selection) {

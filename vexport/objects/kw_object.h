@@ -89,6 +89,22 @@ class CKWObject : public CObjBase {
   virtual void SetTransparencyStyle(const CFillStyle* ramp, const UndoLocation* where);
   // A non-zero toggle suspends or resumes the notifications. Kind 1: the fill changed.
   virtual void NotifyChange(int32_t kind, int32_t toggle);
+  // Records the object's data (without geometry) while the document records undo.
+  virtual void SaveUndo(const UndoLocation* where);
+  // The transformations. The base records its data and forgets its bounds and outline; the
+  // shapes move their points.
+  virtual void Move(POINT offset, const UndoLocation* where);
+  virtual void Scale(const RECT& from, const RECT& to, const UndoLocation* where);
+  // About the line through a and b.
+  virtual void Mirror(POINT a, POINT b, const UndoLocation* where);
+  virtual void Rotate(POINT centre, float angle, const UndoLocation* where);
+  // Sheared with the side `handle` of `before`, whose corners are now `corners`.
+  virtual void Skew(int32_t handle, const RECT& before, const POINT corners[4], const UndoLocation* where);
+  // From the quadrilateral `from` onto `to`.
+  virtual void Distort(const POINT from[4], const POINT to[4], const UndoLocation* where);
+  // Turns the object back by its angle about the centre of its geometry, recording nothing.
+  void ResetRotation();
+
   CFillStyle* GetFillStyle() { return &fill_; }
   CPenStyle* GetPenStyle() { return &pen_; }
   CShadowStyle* GetShadowStyle() { return &shadow_; }
@@ -149,6 +165,8 @@ class CKWObject : public CObjBase {
   tagBOUNDRECT& Bounds() { return bounds_; }
   tagBOUNDRECT& Geometry() { return geometry_; }
   bool BoundsComputed() const { return bounds_computed_ != 0; }
+  // What every transformation of the base does: records the data, forgets bounds and outline.
+  void Transformed(const UndoLocation* where);
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);

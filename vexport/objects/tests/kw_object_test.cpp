@@ -18,21 +18,13 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/style_undo.h"
+#include "vexport/objects/tests/edited_object.h"
 
 namespace {
 
 using namespace vexport;
 using test::MemStream;
-
-std::vector<uint8_t> Saved(CKWObject* object) {
-  MemStream s;
-  SaveContext context{0};
-  EXPECT_EQ(object->Save(s.stream, &context), 0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(s.stream->GetPos()));
-  s.stream->Rewind();
-  s.stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return bytes;
-}
+using test::SavedBytes;
 
 // Loads `bytes` as the given version into a fresh object; answers the result.
 int32_t LoadInto(CKWObject* object, const std::vector<uint8_t>& bytes, uint32_t version) {
@@ -83,12 +75,12 @@ void Dress(CKWObject* object) {
 TEST(KWObjectTest, StoredFormReadsBackInEachVersion) {
   CKWObject original;
   Dress(&original);
-  const std::vector<uint8_t> v3 = Saved(&original);
+  const std::vector<uint8_t> v3 = SavedBytes(&original);
 
   CKWObject loaded;
   ASSERT_EQ(LoadInto(&loaded, v3, 3), 0);
   EXPECT_TRUE(loaded.IsValid());
-  EXPECT_EQ(Saved(&loaded), v3) << "loaded and saved again, the same bytes";
+  EXPECT_EQ(SavedBytes(&loaded), v3) << "loaded and saved again, the same bytes";
   EXPECT_EQ(loaded.GetAngle(), 33.5f);
   EXPECT_EQ(loaded.GetPenStyle()->GetParamA(), 300);
   EXPECT_EQ(loaded.GetShadowStyle()->GetYOffset(), 400);
@@ -123,7 +115,7 @@ TEST(KWObjectTest, StoredFormReadsBackInEachVersion) {
 TEST(KWObjectTest, DamagedStoredFormsAreRefused) {
   CKWObject original;
   Dress(&original);
-  const std::vector<uint8_t> v3 = Saved(&original);
+  const std::vector<uint8_t> v3 = SavedBytes(&original);
   // The stored form ends with the caller data's length, its block (length and 13 bytes) and
   // the angle.
   std::vector<uint8_t> long_data = v3;
@@ -144,34 +136,7 @@ TEST(KWObjectTest, DamagedStoredFormsAreRefused) {
 }
 
 // An object in a layer of a document that records undo, with its undo location.
-struct Edited : ::testing::Test {
-  CKWDoc* document = new CKWDoc;
-  CStdServer* layer = srvCreate(0);
-  CKWObject* object = new CKWObject;
-  CNode* node = nullptr;
-  CNode* page_node = nodeCreate(new CObjBase, 0);
-  CNode* layer_node = nodeCreate(new CObjBase, 0);
-  void SetUp() override {
-    object->SetParent(document);
-    node = srvAddToEnd(layer, nodeCreate(object, 0));
-  }
-  void TearDown() override {
-    layer->Release();
-    nodeRelease(page_node);
-    nodeRelease(layer_node);
-    document->Release();
-  }
-  UndoLocation Where() const { return {page_node, layer_node, node}; }
-  // The last record of the undo list, taken out of it.
-  CUndoBase* TakeLastRecord() {
-    CNode* last = document->UndoList()->OwnLast();
-    if (last == nullptr) return nullptr;
-    auto* record = static_cast<CUndoBase*>(last->Object());
-    record->AddRef();
-    srvDeleteNode(last);
-    return record;
-  }
-};
+using Edited = test::EditedObject<CKWObject>;
 
 TEST_F(Edited, EveryStyleEditUndoesAndRedoesToTheSameBytes) {
   Dress(object);
@@ -199,11 +164,11 @@ TEST_F(Edited, EveryStyleEditUndoesAndRedoesToTheSameBytes) {
   const UndoLocation where = Where();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<uint8_t> before = Saved(object);
+    const std::vector<uint8_t> before = SavedBytes(object);
     document->BeginUndoStep();
     c.edit(object, &where);
     document->EndUndoStep();
-    const std::vector<uint8_t> after = Saved(object);
+    const std::vector<uint8_t> after = SavedBytes(object);
     ASSERT_NE(after, before);
     CUndoBase* undo = TakeLastRecord();
     ASSERT_NE(undo, nullptr);
@@ -215,11 +180,11 @@ TEST_F(Edited, EveryStyleEditUndoesAndRedoesToTheSameBytes) {
     undo->Apply(nullptr, &changed);
     document->EndUndoStep();
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(Saved(object), before);
+    EXPECT_EQ(SavedBytes(object), before);
     CUndoBase* redo = TakeLastRecord();
     ASSERT_NE(redo, nullptr);
     redo->Apply(nullptr, &changed);
-    EXPECT_EQ(Saved(object), after);
+    EXPECT_EQ(SavedBytes(object), after);
     undo->Release();
     redo->Release();
   }

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/kw_object_4p.h"
+
+#include <algorithm>
+#include <new>
+
+#include "vexport/model/document.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/objects/curves.h"
+#include "vexport/objects/data_undo.h"
+#include "vexport/objects/geometry.h"
+
+namespace vexport {
+namespace {
+
+using namespace objects;
+
+int32_t AngleOf(const CFillStyle* fill) {
+  if (fill == nullptr) return 0;
+  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
+  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
+  return angle;
+}
+
+// (angle + old), each truncated, in 0..359.
+int32_t TurnedAngle(int32_t old, float angle) {
+  int32_t turned = (static_cast<int32_t>(angle) + old) % 360;
+  return turned < 0 ? turned + 360 : turned;
+}
+
+}  // namespace
+
+int32_t CKWObject4P::Save(CStream* stream, SaveContext* context) {
+  if (const int32_t result = CKWObject::Save(stream, context)) return result;
+  for (const POINT& c : corners_) stream->WriteInt(c.x).WriteInt(c.y);
+  return 0;
+}
+
+int32_t CKWObject4P::Load(CStream* stream, LoadContext* context) {
+  if (const int32_t result = CKWObject::Load(stream, context)) return result;
+  for (POINT& c : corners_) {
+    int32_t x = 0, y = 0;
+    if (stream->Read(&x, sizeof x) == 0 || stream->Read(&y, sizeof y) == 0) return kErrLoadFailed;
+    c = POINT{x, y};
+  }
+  return 0;
+}
+
+void CKWObject4P::ComputeOutline() {
+  if (!IsValid()) return;
+  FreeOutline();
+  SetOutline(geoRectOutline(corners_[0], corners_[1], corners_[2], corners_[3], 1, 0));
+}
+
+void CKWObject4P::ComputeBounds() {
+  if (!IsValid() || BoundsComputed()) return;
+  CKWObject::ComputeBounds();
+  for (const POINT& c : corners_) Geometry().AddPoint(&c);
+  CNode* group_node = nullptr;
+  GetGroupLink(&group_node, nullptr, nullptr);
+  auto* group = IsBlendMember() ? dynamic_cast<CKWObject*>(nodeGetObject(group_node)) : nullptr;
+  if (group != nullptr) {
+    nodeLockServerForRead(group_node);
+    group->GetBoundsCopy(&Bounds());
+    nodeUnlockServer(group_node);
+    return;
+  }
+  Bounds() = Geometry();
+  ExtendBoundsByStyles(&Bounds(), true, false);
+}
+
+void CKWObject4P::PushCornersUndo(const UndoLocation* where, bool with_angles) {
+  CKWDoc* document = RecordingDocument(where);
+  if (document == nullptr) return;
+  auto* record = new (std::nothrow) CUndoData();
+  if (record == nullptr) return;
+  record->Init(where->object, where->layer, where->page);
+  record->SetKind(kDataUndoCorners);
+  record->SetCorners(corners_);
+  if (with_angles) record->SetAngles(GetAngle(), AngleOf(GetFillStyle()), AngleOf(GetTransparencyStyle()));
+  document->AddUndoRecord(record);
+}
+
+void CKWObject4P::SaveUndo(const UndoLocation* where) { PushCornersUndo(where, false); }
+
+void CKWObject4P::CornersChanged() {
+  InvalidateBounds();
+  FreeOutline();
+}
+
+void CKWObject4P::Move(POINT offset, const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& c : corners_) c = POINT{c.x + offset.x, c.y + offset.y};
+  CornersChanged();
+}
+
+void CKWObject4P::Scale(const RECT& from, const RECT& to, const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& c : corners_) geoMapPointRect(from, to, &c);
+  CornersChanged();
+}
+
+void CKWObject4P::Mirror(POINT a, POINT b, const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& c : corners_) geoMirrorPoint(a, b, &c);
+  CornersChanged();
+}
+
+void CKWObject4P::Rotate(POINT centre, float angle, const UndoLocation* where) {
+  PushCornersUndo(where, true);
+  GetFillStyle()->SetParamA(TurnedAngle(AngleOf(GetFillStyle()), angle));
+  if (CFillStyle* ramp = GetTransparencyStyle()) ramp->SetParamA(TurnedAngle(AngleOf(ramp), angle));
+  geoRotatePoints4(centre, angle, &corners_[0], &corners_[1], &corners_[2], &corners_[3]);
+  float turned = GetAngle() + angle;
+  if (turned > 360.0f) turned -= 360.0f;
+  if (turned < 0.0f) turned += 360.0f;
+  SetAngle(turned);
+  CornersChanged();
+}
+
+void CKWObject4P::Skew(int32_t handle, const RECT& before, const POINT corners[4], const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& c : corners_) geoSkewPoint(handle, before, corners[0], corners[1], corners[2], corners[3], &c);
+  CornersChanged();
+}
+
+void CKWObject4P::Distort(const POINT from[4], const POINT to[4], const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& c : corners_)
+    geoPerspectivePoint(&c, from[0], from[1], from[2], from[3], to[0], to[1], to[2], to[3], c);
+  CornersChanged();
+}
+
+void CKWObject4P::SetCorners(const POINT corners[4], const UndoLocation* where) {
+  PushCornersUndo(where, false);
+  std::copy(corners, corners + 4, corners_);
+  SetValid(true);
+  CornersChanged();
+}
+
+void CKWObject4P::SetCornersAndAngles(const POINT corners[4], const UndoLocation* where, float angle,
+                                      int32_t fill_angle, int32_t ramp_angle) {
+  PushCornersUndo(where, true);
+  std::copy(corners, corners + 4, corners_);
+  SetAngle(angle);
+  GetFillStyle()->SetParamA(fill_angle);
+  if (CFillStyle* ramp = GetTransparencyStyle()) ramp->SetParamA(ramp_angle);
+  SetValid(true);
+  CornersChanged();
+}
+
+void CKWObject4P::SetRightEdge(int32_t x) {
+  corners_[1].x = x;
+  corners_[2].x = x;
+  FreeOutline();
+  InvalidateBounds();
+}
+
+}  // namespace vexport
