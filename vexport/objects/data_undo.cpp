@@ -4,11 +4,14 @@
 #include <algorithm>
 
 #include "vexport/model/node_helpers.h"
+#include "vexport/objects/kw_object_2p.h"
 #include "vexport/objects/kw_object_4p.h"
 
 namespace vexport {
 
-void CUndoData::SetCorners(const POINT corners[4]) { std::copy(corners, corners + 4, points_); }
+void CUndoData::SetPoints(const POINT* points, int32_t count) {
+  std::copy(points, points + std::min(count, 4), points_);
+}
 
 void CUndoData::SetAngles(float angle, int32_t fill_angle, int32_t ramp_angle) {
   angle_ = angle;
@@ -19,18 +22,21 @@ void CUndoData::SetAngles(float angle, int32_t fill_angle, int32_t ramp_angle) {
 
 void CUndoData::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   auto* object = dynamic_cast<CKWObject*>(nodeGetObject(ObjectNode()));
-  if (object == nullptr) return;
   auto* four = dynamic_cast<CKWObject4P*>(object);
-  if (kind_ == kDataUndoCorners && four == nullptr) return;
-  if (kind_ != kDataUndoCorners && kind_ != kDataUndoObject) return;
+  auto* two = dynamic_cast<CKWObject2P*>(object);
+  const bool applies = (kind_ == kDataUndoObject && object != nullptr) || (kind_ == kDataUndoCorners && four != nullptr) ||
+                       (kind_ == kDataUndoPoints && two != nullptr);
+  if (!applies) return;
   const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
   object->GetBoundingRect(redraw);
   if (kind_ == kDataUndoObject) {
     object->Move(POINT{0, 0}, &where);
-  } else if (angle_switch_ != 0) {
-    four->SetCornersAndAngles(points_, &where, angle_, values_[0], values_[1]);
+  } else if (kind_ == kDataUndoCorners) {
+    if (angle_switch_ != 0) four->SetCornersAndAngles(points_, &where, angle_, values_[0], values_[1]);
+    else four->SetCorners(points_, &where);
   } else {
-    four->SetCorners(points_, &where);
+    if (angle_switch_ != 0) two->SetPointsAndAngles(points_[1], points_[0], &where, angle_, values_[0], values_[1]);
+    else two->SetPoints(points_[1], points_[0], &where);
   }
   object->GetBoundingRect(redraw);
   if (changed != nullptr) *changed = 1;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The undo record of an object's data: the corners an object had before (with its angles when a
-// rotation is undone), or the object alone, whose own record is taken again by a move that moves
+// The undo record of an object's data: the corners or the two points an object had before (with
+// its angles when a rotation is undone), or the object alone, whose own record is taken again by a move that moves
 // nothing. Applying it restores that state through the object, which records what it replaces.
 #pragma once
 
@@ -13,6 +13,7 @@ namespace vexport {
 
 enum DataUndoKind : uint16_t {
   kDataUndoCorners = 1,
+  kDataUndoPoints = 2,
   kDataUndoObject = 4,
 };
 
@@ -23,10 +24,11 @@ class CUndoData : public CUndoBase {
 
   void SetKind(uint16_t kind) { kind_ = kind; }
   uint16_t Kind() const { return kind_; }
-  void SetCorners(const POINT corners[4]);
-  const POINT* Corners() const { return points_; }
+  // The first `count` (at most four) points.
+  void SetPoints(const POINT* points, int32_t count);
+  const POINT* Points() const { return points_; }
   // The object's angle and the angles of its fill and transparency ramp, restored with the
-  // corners.
+  // points.
   void SetAngles(float angle, int32_t fill_angle, int32_t ramp_angle);
   bool HasAngles() const { return angle_switch_ != 0; }
   float Angle() const { return angle_; }

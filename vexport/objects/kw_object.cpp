@@ -53,6 +53,20 @@ int32_t LoadStyleInto(CStream* stream, Style& style, CObjBase* parent) {
   return answer;
 }
 
+// A fill's gradient angle; 0 for none.
+int32_t AngleOf(const CFillStyle* fill) {
+  if (fill == nullptr) return 0;
+  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
+  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
+  return angle;
+}
+
+// (angle + old), each truncated, in 0..359.
+int32_t TurnedAngle(int32_t old, float angle) {
+  int32_t turned = (static_cast<int32_t>(angle) + old) % 360;
+  return turned < 0 ? turned + 360 : turned;
+}
+
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
 
 }  // namespace
@@ -287,14 +301,34 @@ void CKWObject::NotifyChange(int32_t, int32_t toggle) {
   if (toggle != 0) notify_suspended_ = notify_suspended_ != 0 ? 0 : 1;
 }
 
-void CKWObject::SaveUndo(const UndoLocation* where) {
+void CKWObject::PushDataUndo(const UndoLocation* where, uint16_t kind, const POINT* points, int32_t count,
+                             bool with_angles) {
   CKWDoc* document = RecordingDocument(where);
   if (document == nullptr) return;
   auto* record = new (std::nothrow) CUndoData();
   if (record == nullptr) return;
   record->Init(where->object, where->layer, where->page);
-  record->SetKind(kDataUndoObject);
+  record->SetKind(kind);
+  record->SetPoints(points, count);
+  if (with_angles) record->SetAngles(angle_, AngleOf(&fill_), AngleOf(ramp_));
   document->AddUndoRecord(record);
+}
+
+void CKWObject::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoObject, nullptr, 0, false); }
+
+void CKWObject::TurnAngles(float angle) {
+  fill_.SetParamA(TurnedAngle(AngleOf(&fill_), angle));
+  if (ramp_ != nullptr) ramp_->SetParamA(TurnedAngle(AngleOf(ramp_), angle));
+  float turned = angle_ + angle;
+  if (turned > 360.0f) turned -= 360.0f;
+  if (turned < 0.0f) turned += 360.0f;
+  angle_ = turned;
+}
+
+void CKWObject::RestoreAngles(float angle, int32_t fill_angle, int32_t ramp_angle) {
+  angle_ = angle;
+  fill_.SetParamA(fill_angle);
+  if (ramp_ != nullptr) ramp_->SetParamA(ramp_angle);
 }
 
 void CKWObject::Transformed(const UndoLocation* where) {

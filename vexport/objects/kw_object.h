@@ -104,6 +104,9 @@ class CKWObject : public CObjBase {
   virtual void Distort(const POINT from[4], const POINT to[4], const UndoLocation* where);
   // Turns the object back by its angle about the centre of its geometry, recording nothing.
   void ResetRotation();
+  // The poly-line that took the object's place in its node (the node holds it), or null; the
+  // base has none.
+  virtual CKWObject* ConvertToCurve(const UndoLocation*) { return nullptr; }
 
   CFillStyle* GetFillStyle() { return &fill_; }
   CPenStyle* GetPenStyle() { return &pen_; }
@@ -167,6 +170,14 @@ class CKWObject : public CObjBase {
   bool BoundsComputed() const { return bounds_computed_ != 0; }
   // What every transformation of the base does: records the data, forgets bounds and outline.
   void Transformed(const UndoLocation* where);
+  // A data undo record of `kind` with `count` points (and, `with_angles`, the object's angle and
+  // the angles of fill and ramp) while the document records and the location is whole.
+  void PushDataUndo(const UndoLocation* where, uint16_t kind, const POINT* points, int32_t count, bool with_angles);
+  // A rotation by `angle` degrees: the fill's and the ramp's angles turn (as whole degrees, in
+  // 0..359) and the object's angle turns, kept in 0..360.
+  void TurnAngles(float angle);
+  // The angles as an undo record held them.
+  void RestoreAngles(float angle, int32_t fill_angle, int32_t ramp_angle);
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);

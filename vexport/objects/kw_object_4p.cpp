@@ -2,9 +2,7 @@
 #include "vexport/objects/kw_object_4p.h"
 
 #include <algorithm>
-#include <new>
 
-#include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/curves.h"
@@ -12,25 +10,8 @@
 #include "vexport/objects/geometry.h"
 
 namespace vexport {
-namespace {
 
 using namespace objects;
-
-int32_t AngleOf(const CFillStyle* fill) {
-  if (fill == nullptr) return 0;
-  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
-  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
-  return angle;
-}
-
-// (angle + old), each truncated, in 0..359.
-int32_t TurnedAngle(int32_t old, float angle) {
-  int32_t turned = (static_cast<int32_t>(angle) + old) % 360;
-  return turned < 0 ? turned + 360 : turned;
-}
-
-}  // namespace
-
 int32_t CKWObject4P::Save(CStream* stream, SaveContext* context) {
   if (const int32_t result = CKWObject::Save(stream, context)) return result;
   for (const POINT& c : corners_) stream->WriteInt(c.x).WriteInt(c.y);
@@ -70,19 +51,7 @@ void CKWObject4P::ComputeBounds() {
   ExtendBoundsByStyles(&Bounds(), true, false);
 }
 
-void CKWObject4P::PushCornersUndo(const UndoLocation* where, bool with_angles) {
-  CKWDoc* document = RecordingDocument(where);
-  if (document == nullptr) return;
-  auto* record = new (std::nothrow) CUndoData();
-  if (record == nullptr) return;
-  record->Init(where->object, where->layer, where->page);
-  record->SetKind(kDataUndoCorners);
-  record->SetCorners(corners_);
-  if (with_angles) record->SetAngles(GetAngle(), AngleOf(GetFillStyle()), AngleOf(GetTransparencyStyle()));
-  document->AddUndoRecord(record);
-}
-
-void CKWObject4P::SaveUndo(const UndoLocation* where) { PushCornersUndo(where, false); }
+void CKWObject4P::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoCorners, corners_, 4, false); }
 
 void CKWObject4P::CornersChanged() {
   InvalidateBounds();
@@ -108,14 +77,9 @@ void CKWObject4P::Mirror(POINT a, POINT b, const UndoLocation* where) {
 }
 
 void CKWObject4P::Rotate(POINT centre, float angle, const UndoLocation* where) {
-  PushCornersUndo(where, true);
-  GetFillStyle()->SetParamA(TurnedAngle(AngleOf(GetFillStyle()), angle));
-  if (CFillStyle* ramp = GetTransparencyStyle()) ramp->SetParamA(TurnedAngle(AngleOf(ramp), angle));
+  PushDataUndo(where, kDataUndoCorners, corners_, 4, true);
   geoRotatePoints4(centre, angle, &corners_[0], &corners_[1], &corners_[2], &corners_[3]);
-  float turned = GetAngle() + angle;
-  if (turned > 360.0f) turned -= 360.0f;
-  if (turned < 0.0f) turned += 360.0f;
-  SetAngle(turned);
+  TurnAngles(angle);
   CornersChanged();
 }
 
@@ -133,7 +97,7 @@ void CKWObject4P::Distort(const POINT from[4], const POINT to[4], const UndoLoca
 }
 
 void CKWObject4P::SetCorners(const POINT corners[4], const UndoLocation* where) {
-  PushCornersUndo(where, false);
+  SaveUndo(where);
   std::copy(corners, corners + 4, corners_);
   SetValid(true);
   CornersChanged();
@@ -141,11 +105,9 @@ void CKWObject4P::SetCorners(const POINT corners[4], const UndoLocation* where) 
 
 void CKWObject4P::SetCornersAndAngles(const POINT corners[4], const UndoLocation* where, float angle,
                                       int32_t fill_angle, int32_t ramp_angle) {
-  PushCornersUndo(where, true);
+  PushDataUndo(where, kDataUndoCorners, corners_, 4, true);
   std::copy(corners, corners + 4, corners_);
-  SetAngle(angle);
-  GetFillStyle()->SetParamA(fill_angle);
-  if (CFillStyle* ramp = GetTransparencyStyle()) ramp->SetParamA(ramp_angle);
+  RestoreAngles(angle, fill_angle, ramp_angle);
   SetValid(true);
   CornersChanged();
 }

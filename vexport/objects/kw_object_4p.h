@@ -48,8 +48,6 @@ class CKWObject4P : public CKWObject {
   bool IsRigid() const { return rigid_ != 0; }
 
  private:
-  // Records the corners, with the angles when `with_angles`, while the document records.
-  void PushCornersUndo(const UndoLocation* where, bool with_angles);
   // The end of every change of the corners.
   void CornersChanged();
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the objects' tests share: an object's stored bytes, and an object of a given class in a
-// layer of a document, with the undo location of its edits and the records they leave.
+// layer of a document, with the undo location of its edits, the records they leave, and an edit
+// undone and redone through its data record.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vexport/model/document.h"
@@ -13,6 +15,7 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/undo.h"
+#include "vexport/objects/data_undo.h"
 #include "vexport/objects/kw_object.h"
 
 namespace vexport::test {
@@ -54,6 +57,35 @@ struct EditedObject : ::testing::Test {
     record->AddRef();
     srvDeleteNode(last);
     return record;
+  }
+  // Runs `edit` in a step; undoes it in a step and redoes it from the inverse, comparing the
+  // stored bytes each time.
+  void EditUndoRedo(const std::function<void(const UndoLocation*)>& edit, uint16_t kind) {
+    const UndoLocation where = Where();
+    const std::vector<uint8_t> before = SavedBytes(object);
+    document->BeginUndoStep();
+    edit(&where);
+    document->EndUndoStep();
+    const std::vector<uint8_t> after = SavedBytes(object);
+    ASSERT_NE(after, before);
+    auto* undo = static_cast<CUndoData*>(TakeLastRecord());
+    ASSERT_NE(undo, nullptr);
+    ASSERT_EQ(undo->GetType(), kTypeUndoData);
+    EXPECT_EQ(undo->Kind(), kind);
+    int32_t changed = 0;
+    tagBOUNDRECT redraw;
+    document->BeginUndoStep();
+    undo->Apply(&redraw, &changed);
+    document->EndUndoStep();
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(redraw.valid);
+    EXPECT_EQ(SavedBytes(object), before);
+    CUndoBase* redo = TakeLastRecord();
+    ASSERT_NE(redo, nullptr);
+    redo->Apply(nullptr, &changed);
+    EXPECT_EQ(SavedBytes(object), after);
+    undo->Release();
+    redo->Release();
   }
 };
 

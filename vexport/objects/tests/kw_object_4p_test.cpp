@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "vexport/model/document.h"
@@ -110,35 +109,6 @@ struct EditedCorners : test::EditedObject<CKWObject4P> {
   void SetUp() override {
     EditedObject::SetUp();
     Place(object);
-  }
-  // Runs `edit` in a step; undoes it in a step and redoes it from the inverse, comparing the
-  // stored bytes each time.
-  void EditUndoRedo(const std::function<void(const UndoLocation*)>& edit, uint16_t kind) {
-    const UndoLocation where = Where();
-    const std::vector<uint8_t> before = SavedBytes(object);
-    document->BeginUndoStep();
-    edit(&where);
-    document->EndUndoStep();
-    const std::vector<uint8_t> after = SavedBytes(object);
-    ASSERT_NE(after, before);
-    auto* undo = static_cast<CUndoData*>(TakeLastRecord());
-    ASSERT_NE(undo, nullptr);
-    ASSERT_EQ(undo->GetType(), kTypeUndoData);
-    EXPECT_EQ(undo->Kind(), kind);
-    int32_t changed = 0;
-    tagBOUNDRECT redraw;
-    document->BeginUndoStep();
-    undo->Apply(&redraw, &changed);
-    document->EndUndoStep();
-    EXPECT_EQ(changed, 1);
-    EXPECT_TRUE(redraw.valid);
-    EXPECT_EQ(SavedBytes(object), before);
-    CUndoBase* redo = TakeLastRecord();
-    ASSERT_NE(redo, nullptr);
-    redo->Apply(nullptr, &changed);
-    EXPECT_EQ(SavedBytes(object), after);
-    undo->Release();
-    redo->Release();
   }
 };
 
