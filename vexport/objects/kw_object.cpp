@@ -156,6 +156,19 @@ int32_t CKWObject::LoadUserData(CStream* stream) {
   return 0;
 }
 
+void CKWObject::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
+  fill_.TransferBitmap(mode, from, to);
+  if (ramp_ != nullptr) ramp_->TransferBitmap(mode, from, to);
+  if (mode == 1) SetParent(to);
+}
+
+void CKWObject::ResolveDeletedColors() {
+  CColor pen_color = pen_.GetColor();
+  pen_color.SetType(kColorDeleted);
+  pen_.SetColor(pen_color);
+  fill_.ResolveDeletedColors();
+}
+
 uint32_t CKWObject::CountTypes(tagTYPECOUNTS* counts) {
   const uint32_t type = GetType();
   if (counts != nullptr)

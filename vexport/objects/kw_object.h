@@ -89,6 +89,14 @@ class CKWObject : public CObjBase {
   virtual void SetTransparencyStyle(const CFillStyle* ramp, const UndoLocation* where);
   // A non-zero toggle suspends or resumes the notifications. Kind 1: the fill changed.
   virtual void NotifyChange(int32_t kind, int32_t toggle);
+  // Mode 0: the object is copied within its document (a bitmap fill takes a further use of its
+  // image); mode 1: it moves from `from` to `to`, which becomes its parent, the images of its
+  // fill and ramp copied into `to`'s store.
+  virtual void OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to);
+  // The pen colour, the fill's colours and stops that refer to deleted palette entries take the
+  // entries' own values.
+  void ResolveDeletedColors();
+
   // Records the object's data (without geometry) while the document records undo.
   virtual void SaveUndo(const UndoLocation* where);
   // The transformations. The base records its data and forgets its bounds and outline; the

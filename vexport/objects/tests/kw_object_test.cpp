@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing object base: its stored form in each version the loader reads, style edits that
 // undo and redo to the same stored bytes, the pen colour's switch to no line and back, type
-// counts, bounds grown by shadow and pen, who exports alone, caller data, key state, and the
-// bounds of a compound object's group invalidated through its member.
+// counts, bounds grown by shadow and pen, who exports alone, caller data, key state, the bounds
+// of a compound object's group invalidated through its member, colours of deleted palette
+// entries, and the images an object takes along into another document.
 #include "vexport/objects/kw_object.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include "platform/ui/keys.h"
+#include "tests/support/test_support.h"
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/palette.h"
+#include "vexport/model/tests/bitmap_store_fixture.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/objects/tests/edited_object.h"
@@ -396,6 +400,74 @@ TEST(KWObjectTest, SelectionLearnsTheAngleAndBlendMembers) {
   object.Select(0, &selection);
   EXPECT_FALSE(object.IsSelected());
   EXPECT_EQ(selection.blend_members, 1u);
+}
+
+// A colour of kind "deleted" with the value 7, as a stored record gives it.
+CColor DeletedColor() {
+  std::vector<char> bytes(kColorDataNameAt + 1);
+  auto* record = reinterpret_cast<tagCOLORDATA*>(bytes.data());
+  record->kind = kColorDeleted;
+  record->value = 7;
+  return CColor(record, bytes.size());
+}
+
+TEST(KWObjectTest, ColoursOfDeletedPaletteEntriesTakeTheEntriesValues) {
+  CKWPalette palette;
+  palette.AddColor(CColor(RGB(0, 200, 0)));
+  palette.AddColor(CColor(RGB(0, 0, 200)));
+  CColor gone, kept;
+  gone.SetPaletteEntry(&palette, 0);
+  kept.SetPaletteEntry(&palette, 1);
+  CKWObject object;
+  object.SetPenColor(&gone, nullptr);
+  CFillStyle fill;
+  fill.SetType(CFillStyle::kLinear);
+  fill.SetColor(&gone);
+  fill.AddColorStop(gone, 0, 1);
+  fill.AddColorStop(kept, 100, 1);
+  object.SetFillStyle(&fill, nullptr);
+  *palette.GetColor(0) = DeletedColor();
+
+  object.ResolveDeletedColors();
+  EXPECT_EQ(object.GetPenStyle()->GetColor().Kind(), kColorDeleted);
+  EXPECT_EQ(object.GetPenStyle()->GetColor().Value(), 7u);
+  EXPECT_EQ(object.GetFillStyle()->GetColor().Kind(), kColorDeleted);
+  ASSERT_EQ(object.GetFillStyle()->GetColorStopCount(), 2u);
+  EXPECT_EQ(object.GetFillStyle()->GetColorStops()[0].color.Kind(), kColorDeleted);
+  EXPECT_EQ(object.GetFillStyle()->GetColorStops()[1].color.Kind(), kColorPalette) << "a live entry stays linked";
+}
+
+TEST(KWObjectTest, AMovedObjectTakesItsImagesIntoTheNewDocument) {
+  const std::filesystem::path dir = kelvo::test::MakeTempDir("kw_object_move");
+  test::StoredDocument from((dir / "from.kvd").string());
+  test::StoredDocument to((dir / "to.kvd").string());
+  CKWObject object;
+  object.SetParent(&from.doc);
+  CFillStyle fill;
+  from.Bind(fill, 5);
+  object.SetFillStyle(&fill, nullptr);
+  CFillStyle ramp;
+  from.Bind(ramp, 9);
+  object.SetTransparencyStyle(&ramp, nullptr);
+  fill.SetType(CFillStyle::kNone);
+  ramp.SetType(CFillStyle::kNone);
+  ASSERT_EQ(from.store.UseCount(1), 1u);
+
+  object.OnDocumentChange(0, &from.doc, &from.doc);
+  EXPECT_EQ(from.store.UseCount(1), 2u) << "a copy in the same document takes a further use";
+  EXPECT_EQ(from.store.UseCount(2), 2u);
+  // The uses of the copy, which is not made here, given back.
+  from.store.manager->ReleaseItem(1);
+  from.store.manager->ReleaseItem(2);
+
+  object.OnDocumentChange(1, &from.doc, &to.doc);
+  EXPECT_EQ(object.Parent(), &to.doc);
+  EXPECT_EQ(object.GetPenStyle()->Parent(), &to.doc);
+  EXPECT_EQ(test::ShadeOf(reinterpret_cast<void*>(object.GetFillStyle()->GetBitmap())), 5);
+  EXPECT_EQ(test::ShadeOf(reinterpret_cast<void*>(object.GetTransparencyStyle()->GetBitmap())), 9);
+  EXPECT_EQ(to.Streams(), (std::set<std::string>{"Bitmap1.BMI", "Bitmap2.BMI"}));
+  EXPECT_EQ(from.store.UseCount(1), 0u) << "the old store's use given back";
+  EXPECT_EQ(from.store.UseCount(2), 0u);
 }
 
 }  // namespace
