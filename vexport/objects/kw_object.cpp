@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/kw_object.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,7 +11,9 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/data_undo.h"
+#include "vexport/objects/geometry.h"
 #include "vexport/objects/style_undo.h"
+#include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
@@ -65,6 +68,14 @@ int32_t AngleOf(const CFillStyle* fill) {
 int32_t TurnedAngle(int32_t old, float angle) {
   int32_t turned = (static_cast<int32_t>(angle) + old) % 360;
   return turned < 0 ? turned + 360 : turned;
+}
+
+// The hit tolerance: 3 pixels of the mapper in document units, none without one.
+int32_t ThreePixels(const view::CMapper* mapper) { return mapper != nullptr ? mapper->absVWtoDBx(3) : 0; }
+
+// More than two points, the last equal to the first.
+bool IsClosed(const POINT* points, int32_t count) {
+  return count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
 }
 
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
@@ -154,6 +165,54 @@ int32_t CKWObject::LoadUserData(CStream* stream) {
     return kErrLoadFailed;
   }
   return 0;
+}
+
+bool CKWObject::NearBounds(POINT point, int32_t tolerance) {
+  ComputeBounds();
+  if (bounds_.valid == 0) return false;
+  tagBOUNDRECT near = bounds_;
+  near.Normalize();
+  near.Inflate(tolerance);
+  return point.x >= near.left && point.x <= near.right && point.y >= near.top && point.y <= near.bottom;
+}
+
+int32_t CKWObject::HitTest(POINT point, const view::CMapper* mapper, uint32_t) {
+  const int32_t tolerance = ThreePixels(mapper);
+  if (!NearBounds(point, tolerance)) return 0;
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  if ((fill_.GetType() != CFillStyle::kNone && IsClosed(outline, count)) || path_member_ != 0)
+    return objects::geoPtInPolygon(outline, count, point) != 0 ? 1 : 0;
+  if (pen_.GetType() != CPenStyle::kNoLine)
+    return objects::geoHitPolyline(outline, count, point, pen_.GetParamA(), tolerance) != 0 ? 1 : 0;
+  return 0;
+}
+
+int32_t CKWObject::HitTestEx(POINT point, const view::CMapper* mapper, uint32_t flags, int32_t* code) {
+  int32_t what = 0;
+  const int32_t tolerance = ThreePixels(mapper);
+  if (NearBounds(point, tolerance)) {
+    int32_t count = 0;
+    const POINT* outline = GetOutline(&count);
+    const int32_t pen = pen_.GetType() != CPenStyle::kNoLine ? pen_.GetParamA() : 0;
+    const bool filled = fill_.GetType() != CFillStyle::kNone;
+    if (count == 0) {
+      what = 1;
+    } else if (objects::geoHitPolyline(outline, count, point, pen, tolerance) != 0) {
+      what = 72;
+    } else if ((filled || (flags & 1u) != 0) && IsClosed(outline, count) &&
+               objects::geoPtInPolygon(outline, count, point) != 0) {
+      what = filled ? 1 : 129;
+    }
+  }
+  if (code != nullptr) *code = what;
+  return what != 0 ? 1 : 0;
+}
+
+bool CKWObject::FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper) {
+  const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+  if (dx <= 10 && dy <= 10) return false;
+  return mapper == nullptr || mapper->absDBtoVWx(dx) > 4 || mapper->absDBtoVWy(dy) > 4;
 }
 
 void CKWObject::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {

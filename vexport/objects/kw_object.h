@@ -18,6 +18,10 @@ namespace vexport {
 
 class CKWDoc;
 
+namespace view {
+class CMapper;
+}
+
 
 constexpr uint32_t kTypeKWObject = 5;
 constexpr uint32_t kTypeKWObject4P = 6;
@@ -96,6 +100,16 @@ class CKWObject : public CObjBase {
   // The pen colour, the fill's colours and stops that refer to deleted palette entries take the
   // entries' own values.
   void ResolveDeletedColors();
+
+  // 1 when the point is on the object: inside its closed, filled outline (or inside the outline
+  // of a compound path's member), else on its pen. The bounds, and the reach of the pen, grow by
+  // 3 pixels of the mapper.
+  virtual int32_t HitTest(POINT point, const view::CMapper* mapper, uint32_t flags);
+  // The same with what was hit: 72 the outline, 1 inside a filled outline (or an object without
+  // outline), 129 inside an unfilled one, which counts only with flags bit 0; 0 for none.
+  virtual int32_t HitTestEx(POINT point, const view::CMapper* mapper, uint32_t flags, int32_t* code);
+  // 0 when a new object is too small to keep.
+  virtual int32_t IsBigEnough(const view::CMapper*) { return 1; }
 
   // Records the object's data (without geometry) while the document records undo.
   virtual void SaveUndo(const UndoLocation* where);
@@ -176,6 +190,9 @@ class CKWObject : public CObjBase {
   tagBOUNDRECT& Bounds() { return bounds_; }
   tagBOUNDRECT& Geometry() { return geometry_; }
   bool BoundsComputed() const { return bounds_computed_ != 0; }
+  // Whether the diagonal from a to b is more than 10 document units and, on the mapper's screen,
+  // more than 4 pixels long on one axis at least.
+  static bool FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper);
   // What every transformation of the base does: records the data, forgets bounds and outline.
   void Transformed(const UndoLocation* where);
   // A data undo record of `kind` with `count` points (and, `with_angles`, the object's angle and
@@ -189,6 +206,8 @@ class CKWObject : public CObjBase {
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
+  // The point lies in the bounds grown by `tolerance`.
+  bool NearBounds(POINT point, int32_t tolerance);
   int32_t LoadStyles(CStream* stream);
   int32_t LoadUserData(CStream* stream);
 

@@ -25,6 +25,8 @@ class CKWObject2P : public CKWObject {
   // The outline's points, and for the bounds the pen and shadow besides (a valid object only).
   void ComputeBounds() override;
 
+  // 0 when the diagonal is at most 4 pixels or 10 units long on both axes.
+  int32_t IsBigEnough(const view::CMapper* mapper) override { return FarEnoughApart(points_[0], points_[1], mapper) ? 1 : 0; }
   // The two points as they are, as an undo record.
   void SaveUndo(const UndoLocation* where) override;
   void Move(POINT offset, const UndoLocation* where) override;

@@ -24,6 +24,8 @@ class CKWObject4P : public CKWObject {
   // group's bounds.
   void ComputeBounds() override;
 
+  // 0 when the diagonal is at most 4 pixels or 10 units long on both axes.
+  int32_t IsBigEnough(const view::CMapper* mapper) override { return FarEnoughApart(corners_[0], corners_[2], mapper) ? 1 : 0; }
   // The corners (and angles) as they are, as an undo record.
   void SaveUndo(const UndoLocation* where) override;
   void Move(POINT offset, const UndoLocation* where) override;
