@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "vexport/model/document.h"
@@ -76,6 +79,30 @@ int32_t ThreePixels(const view::CMapper* mapper) { return mapper != nullptr ? ma
 // More than two points, the last equal to the first.
 bool IsClosed(const POINT* points, int32_t count) {
   return count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+}
+
+// The brush and pen a draft is drawn with, and whether each was made for it (stock ones stay).
+struct DraftTools {
+  HBRUSH brush;
+  bool made_brush;
+  HPEN pen;
+  bool made_pen;
+};
+
+DraftTools MakeDraftTools(const CFillStyle& fill, const CPenStyle& pen, int32_t mode) {
+  DraftTools tools{static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), false,
+                   static_cast<HPEN>(GetStockObject(mode == 1 ? BLACK_PEN : NULL_PEN)), false};
+  if (mode == 1) return tools;
+  if (fill.GetType() != CFillStyle::kNone) {
+    tools.brush =
+        CreateSolidBrush(fill.GetType() == CFillStyle::kSolid ? fill.GetColor().Display() : RGB(0xC0, 0xC0, 0xC0));
+    tools.made_brush = true;
+  }
+  if (pen.GetType() != CPenStyle::kNoLine) {
+    tools.pen = CreatePen(PS_SOLID, 1, pen.GetColor().Display());
+    tools.made_pen = true;
+  }
+  return tools;
 }
 
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
@@ -207,6 +234,23 @@ int32_t CKWObject::HitTestEx(POINT point, const view::CMapper* mapper, uint32_t 
   }
   if (code != nullptr) *code = what;
   return what != 0 ? 1 : 0;
+}
+
+void CKWObject::DrawDraft(HDC dc, const view::CMapper* mapper, const RECT*, int32_t, int32_t mode) {
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  if (outline == nullptr || mapper == nullptr) return;
+  std::vector<POINT> pixels(static_cast<size_t>(count));
+  const int32_t mapped = mapper->DBtoVWArray(outline, count, pixels.data(), 0, 0, 0, 0);
+  const DraftTools tools = MakeDraftTools(fill_, pen_, mode);
+  const HGDIOBJ old_brush = SelectObject(dc, tools.brush);
+  const HGDIOBJ old_pen = SelectObject(dc, tools.pen);
+  if (IsClosed(outline, count)) Polygon(dc, pixels.data(), mapped);
+  else Polyline(dc, pixels.data(), mapped);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  if (tools.made_brush) DeleteObject(tools.brush);
+  if (tools.made_pen) DeleteObject(tools.pen);
 }
 
 bool CKWObject::FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper) {

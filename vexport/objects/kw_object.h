@@ -108,6 +108,10 @@ class CKWObject : public CObjBase {
   // The same with what was hit: 72 the outline, 1 inside a filled outline (or an object without
   // outline), 129 inside an unfilled one, which counts only with flags bit 0; 0 for none.
   virtual int32_t HitTestEx(POINT point, const view::CMapper* mapper, uint32_t flags, int32_t* code);
+  // The outline in plain colours: with `mode` 1 only its line in black, else filled with the
+  // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
+  // wide. A closed outline is drawn as a polygon.
+  virtual void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode);
   // 0 when a new object is too small to keep.
   virtual int32_t IsBigEnough(const view::CMapper*) { return 1; }
 
