@@ -253,6 +253,15 @@ void CKWObject::DrawDraft(HDC dc, const view::CMapper* mapper, const RECT*, int3
   if (tools.made_pen) DeleteObject(tools.pen);
 }
 
+void CKWObject::DrawHandleSquares(HDC dc, const view::CMapper* mapper, const POINT* points, int32_t count) {
+  if (mapper == nullptr || count <= 0) return;
+  std::vector<POINT> pixels(static_cast<size_t>(count));
+  const int32_t mapped = mapper->DBtoVWArray(points, count, pixels.data(), 0, 0, 0, 0);
+  const int old_mode = SetROP2(dc, R2_NOTXORPEN);
+  for (int32_t i = 0; i < mapped; ++i) Rectangle(dc, pixels[i].x - 3, pixels[i].y - 3, pixels[i].x + 4, pixels[i].y + 4);
+  SetROP2(dc, old_mode);
+}
+
 bool CKWObject::FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper) {
   const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
   if (dx <= 10 && dy <= 10) return false;

@@ -112,6 +112,9 @@ class CKWObject : public CObjBase {
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
   virtual void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode);
+  // The handles an edit drags, each a 7 x 7 pixel square drawn with NOT-XOR, so that drawing
+  // them again takes them away; the base has none.
+  virtual void DrawHandles(HDC, const view::CMapper*, int32_t) {}
   // 0 when a new object is too small to keep.
   virtual int32_t IsBigEnough(const view::CMapper*) { return 1; }
 
@@ -197,6 +200,9 @@ class CKWObject : public CObjBase {
   // Whether the diagonal from a to b is more than 10 document units and, on the mapper's screen,
   // more than 4 pixels long on one axis at least.
   static bool FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper);
+  // Squares of 7 x 7 pixels (3 left and up, 4 right and down of each point on screen) drawn with
+  // NOT-XOR in the device context's pen and brush; its mix mode is given back.
+  static void DrawHandleSquares(HDC dc, const view::CMapper* mapper, const POINT* points, int32_t count);
   // What every transformation of the base does: records the data, forgets bounds and outline.
   void Transformed(const UndoLocation* where);
   // A data undo record of `kind` with `count` points (and, `with_angles`, the object's angle and

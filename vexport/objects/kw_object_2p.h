@@ -25,6 +25,8 @@ class CKWObject2P : public CKWObject {
   // The outline's points, and for the bounds the pen and shadow besides (a valid object only).
   void ComputeBounds() override;
 
+  // The two handles, the anchor and the second point.
+  void DrawHandles(HDC dc, const view::CMapper* mapper, int32_t) override { DrawHandleSquares(dc, mapper, points_, 2); }
   // 0 when the diagonal is at most 4 pixels or 10 units long on both axes.
   int32_t IsBigEnough(const view::CMapper* mapper) override { return FarEnoughApart(points_[0], points_[1], mapper) ? 1 : 0; }
   // The two points as they are, as an undo record.

@@ -51,6 +51,12 @@ void CKWObject4P::ComputeBounds() {
   ExtendBoundsByStyles(&Bounds(), true, false);
 }
 
+void CKWObject4P::DrawHandles(HDC dc, const view::CMapper* mapper, int32_t) {
+  POINT handles[9];
+  for (int32_t h = 1; h <= 9; ++h) geoHandlePoint(&handles[h - 1], corners_[0], corners_[1], corners_[2], corners_[3], h);
+  DrawHandleSquares(dc, mapper, handles, 9);
+}
+
 void CKWObject4P::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoCorners, corners_, 4, false); }
 
 void CKWObject4P::CornersChanged() {

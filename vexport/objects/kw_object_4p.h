@@ -24,6 +24,8 @@ class CKWObject4P : public CKWObject {
   // group's bounds.
   void ComputeBounds() override;
 
+  // The nine handles: the corners and the middles of the edges from c0 round, then the centre.
+  void DrawHandles(HDC dc, const view::CMapper* mapper, int32_t flag) override;
   // 0 when the diagonal is at most 4 pixels or 10 units long on both axes.
   int32_t IsBigEnough(const view::CMapper* mapper) override { return FarEnoughApart(corners_[0], corners_[2], mapper) ? 1 : 0; }
   // The corners (and angles) as they are, as an undo record.

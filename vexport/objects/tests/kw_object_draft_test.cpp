@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draft drawing of a drawing object on a real memory device context: filled in the fill's colour
 // (grey for a gradient) and lined one pixel wide in the pen's, nothing where there is no fill or
-// no pen, only a black line in outline mode, and an open outline drawn as a line alone.
+// no pen, only a black line in outline mode, and an open outline drawn as a line alone; and the
+// handles of an edit, squares that a second drawing takes away.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -25,7 +27,7 @@ constexpr COLORREF kBackground = RGB(90, 90, 90);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-// A 200 x 120 memory bitmap cleared to a mid grey, under a mapper of 1000 document units a pixel.
+// A 200 x 120 memory bitmap cleared to a colour, under a mapper of 1000 document units a pixel.
 struct Canvas {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = nullptr;
@@ -33,16 +35,16 @@ struct Canvas {
   view::CSheetUnit sheet;
   view::CUserUnit unit{};
   view::CScrMapper* mapper = new view::CScrMapper;
-  Canvas() {
+  explicit Canvas(COLORREF background = kBackground) {
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, -120, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     previous = SelectObject(dc, bitmap);
-    const HBRUSH grey = CreateSolidBrush(kBackground);
+    const HBRUSH brush = CreateSolidBrush(background);
     const RECT all{0, 0, 200, 120};
-    FillRect(dc, &all, grey);
-    DeleteObject(grey);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
     const RECT client{0, 0, 200, 120};
     mapper->OInit(&sheet, &unit, &client);
     mapper->ZoomSet(254, 10, 0);
@@ -56,6 +58,12 @@ struct Canvas {
   COLORREF At(POINT document) const {
     const POINT p = mapper->DocToScreen(&document);
     return GetPixel(dc, p.x, p.y);
+  }
+  int CountOf(COLORREF colour) const {
+    int count = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) count += GetPixel(dc, x, y) == colour ? 1 : 0;
+    return count;
   }
   std::set<COLORREF> Colours() const {
     std::set<COLORREF> colours;
@@ -133,6 +141,43 @@ TEST(KWObjectDraftTest, AnOpenOutlineIsALineAlone) {
   CKWObject4P invalid;
   invalid.DrawDraft(empty.dc, empty.mapper, nullptr, 0, 0);
   EXPECT_EQ(empty.Colours(), std::set<COLORREF>{kBackground}) << "nothing without an outline";
+}
+
+TEST(KWObjectHandlesTest, SquaresAtTheHandlesGoAwayWhenDrawnAgain) {
+  constexpr COLORREF kWhite = RGB(255, 255, 255);
+  constexpr COLORREF kBlack = RGB(0, 0, 0);
+  struct Case {
+    const char* what;
+    std::function<void(HDC, view::CMapper*)> draw;
+    std::vector<POINT> handles;  // on screen
+  };
+  CKWObject4P box;
+  const POINT corners[4] = {{20000, 10000}, {120000, 10000}, {120000, 80000}, {20000, 80000}};
+  box.SetCorners(corners, nullptr);
+  CKWObject2P star;
+  star.SetPoints({150000, 30000}, {100000, 60000}, nullptr);
+  const Case cases[] = {
+      {"four corners", [&](HDC dc, view::CMapper* m) { box.DrawHandles(dc, m, 0); },
+       {{20, 10}, {70, 10}, {120, 10}, {120, 45}, {120, 80}, {70, 80}, {20, 80}, {20, 45}, {70, 45}}},
+      {"two points", [&](HDC dc, view::CMapper* m) { star.DrawHandles(dc, m, 0); }, {{100, 60}, {150, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(kWhite);
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    c.draw(canvas.dc, canvas.mapper);
+    EXPECT_EQ(SetROP2(canvas.dc, R2_COPYPEN), R2_COPYPEN) << "the mix mode is given back";
+    EXPECT_EQ(canvas.CountOf(kBlack), static_cast<int>(49 * c.handles.size()));
+    for (const POINT& h : c.handles) {
+      EXPECT_EQ(GetPixel(canvas.dc, h.x - 3, h.y - 3), kBlack) << h.x << "," << h.y;
+      EXPECT_EQ(GetPixel(canvas.dc, h.x + 3, h.y + 3), kBlack) << h.x << "," << h.y;
+      EXPECT_EQ(GetPixel(canvas.dc, h.x + 4, h.y), kWhite) << h.x << "," << h.y;
+      EXPECT_EQ(GetPixel(canvas.dc, h.x - 4, h.y), kWhite) << h.x << "," << h.y;
+    }
+    c.draw(canvas.dc, canvas.mapper);
+    EXPECT_EQ(canvas.Colours(), std::set<COLORREF>{kWhite}) << "drawn twice, nothing is left";
+  }
 }
 
 }  // namespace
