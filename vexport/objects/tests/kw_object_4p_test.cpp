@@ -98,6 +98,14 @@ TEST(KWObject4PTest, OutlineAndBoundsComeFromTheCornersOfAValidObject) {
             (std::vector<int32_t>{6, 16, 114, 74}))
       << "grown by the pen";
 
+  tagBOUNDRECT ramp_rect;
+  EXPECT_EQ(object.GetTransparencyRect(&ramp_rect), 1);
+  EXPECT_EQ((std::vector<int32_t>{ramp_rect.left, ramp_rect.top, ramp_rect.right, ramp_rect.bottom}),
+            (std::vector<int32_t>{6, 16, 114, 74}))
+      << "a ramp covers the bounds";
+  object.SetTransparencyStyle(nullptr, nullptr);
+  EXPECT_EQ(object.GetTransparencyRect(&ramp_rect), 0);
+
   object.SetRightEdge(300);
   object.GetGeometryCopy(&geometry);
   EXPECT_EQ(geometry.right, 300);
