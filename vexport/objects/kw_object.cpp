@@ -540,6 +540,59 @@ void CKWObject::ExtendBoundsByStyles(tagBOUNDRECT* rect, bool include_pen, bool 
   if (include_pen && pen_.GetType() != CPenStyle::kNoLine) rect->Inflate(width);
 }
 
+void CKWObject::BeginTrack(HWND window, const view::CMapper* mapper) {
+  window_ = window;
+  mapper_ = mapper;
+  track_dc_ = GetDC(window);
+  if (track_dc_ != nullptr) {
+    SelectObject(track_dc_, GetStockObject(BLACK_PEN));
+    SetROP2(track_dc_, R2_NOTXORPEN);
+  }
+  shift_ = ctrl_ = alt_ = 0;
+  tracking_ = 1;
+  track_finished_ = 0;
+  first_move_ = 1;
+}
+
+void CKWObject::EndTrack() {
+  if (track_dc_ != nullptr) {
+    SelectObject(track_dc_, GetStockObject(BLACK_PEN));
+    ReleaseDC(window_, track_dc_);
+    track_dc_ = nullptr;
+  }
+  ReleaseCapture();
+  tracking_ = 0;
+  SetValid(true);
+  InvalidateBounds();
+  FreeOutline();
+}
+
+void CKWObject::ClearCreateState() {
+  shift_ = ctrl_ = alt_ = right_down_ = 0;
+}
+
+void CKWObject::ResetCreate() {
+  creation_step_ = 1;
+  first_move_ = 1;
+  ClearCreateState();
+}
+
+void CKWObject::CancelCreate() {
+  SetValid(true);
+  creation_step_ = 0;
+  ClearCreateState();
+}
+
+void CKWObject::CreateRightDown(UINT mouse_keys) {
+  right_down_ = 1;
+  UpdateKeys(mouse_keys);
+}
+
+void CKWObject::CreateRightUp(UINT mouse_keys) {
+  right_down_ = 0;
+  UpdateKeys(mouse_keys);
+}
+
 void CKWObject::KeyDown(UINT key) {
   if (key == VK_SHIFT) shift_ = 1;
   // Ctrl counts only while the key really is down.

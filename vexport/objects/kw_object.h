@@ -175,6 +175,23 @@ class CKWObject : public CObjBase {
   void GetBoundsCopy(tagBOUNDRECT* rect);
   void GetGeometryCopy(tagBOUNDRECT* rect);
 
+  // Interactive creation on a window: the window's device context draws the feedback with the
+  // black pen in NOT-XOR until the track ends, which gives the context and the mouse capture
+  // back and makes the object valid.
+  virtual void BeginTrack(HWND window, const view::CMapper* mapper);
+  virtual void EndTrack();
+  bool IsTracking() const { return tracking_ != 0; }
+  bool IsTrackFinished() const { return track_finished_ != 0; }
+  // A new creation starts / one is given up (which leaves the object valid as it is).
+  virtual void ResetCreate();
+  virtual void CancelCreate();
+  bool IsCreating() const { return creation_step_ != 0; }
+  // The right button's state, then the key state of the mouse message.
+  virtual void CreateRightDown(UINT mouse_keys);
+  virtual void CreateRightUp(UINT mouse_keys);
+  bool RightButtonDown() const { return right_down_ != 0; }
+  HWND GetWindow() const { return window_; }
+
   // Key state of an edit: Shift and Ctrl from the keys and from the mouse message's MK_ bits
   // (telling the object of each change), Alt from a system key's flags.
   void KeyDown(UINT key);
@@ -194,6 +211,10 @@ class CKWObject : public CObjBase {
   CKWDoc* RecordingDocument(const UndoLocation* where);
   // The outline the shapes build; replaces any held.
   void SetOutline(std::vector<POINT> points);
+  // The device context the feedback of a creation is drawn on, while it is tracked.
+  HDC TrackDC() const { return track_dc_; }
+  const view::CMapper* TrackMapper() const { return mapper_; }
+  bool IsFirstMove() const { return first_move_ != 0; }
   tagBOUNDRECT& Bounds() { return bounds_; }
   tagBOUNDRECT& Geometry() { return geometry_; }
   bool BoundsComputed() const { return bounds_computed_ != 0; }
@@ -218,6 +239,8 @@ class CKWObject : public CObjBase {
   void RecordStyle(const UndoLocation* where, int16_t kind);
   // The point lies in the bounds grown by `tolerance`.
   bool NearBounds(POINT point, int32_t tolerance);
+  // Shift, Ctrl, Alt and the right button up.
+  void ClearCreateState();
   int32_t LoadStyles(CStream* stream);
   int32_t LoadUserData(CStream* stream);
 
@@ -225,6 +248,10 @@ class CKWObject : public CObjBase {
   std::vector<uint8_t> user_data_;
   int32_t path_member_ = 0;
   int32_t blend_member_ = 0;
+  int32_t tracking_ = 0;
+  int32_t creation_step_ = 0;
+  int32_t first_move_ = 0;
+  int32_t right_down_ = 0;
   int32_t shift_ = 0;
   int32_t ctrl_ = 0;
   int32_t alt_ = 0;
@@ -238,6 +265,10 @@ class CKWObject : public CObjBase {
   CShadowStyle shadow_;
   CFillStyle* ramp_ = nullptr;
   int32_t notify_suspended_ = 0;
+  int32_t track_finished_ = 0;
+  const view::CMapper* mapper_ = nullptr;
+  HWND window_ = nullptr;
+  HDC track_dc_ = nullptr;
   tagBOUNDRECT bounds_;
   tagBOUNDRECT geometry_;
   int32_t outline_computed_ = 0;
