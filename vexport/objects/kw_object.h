@@ -115,6 +115,8 @@ class CKWObject : public CObjBase {
   // The handles an edit drags, each a 7 x 7 pixel square drawn with NOT-XOR, so that drawing
   // them again takes them away; the base has none.
   virtual void DrawHandles(HDC, const view::CMapper*, int32_t) {}
+  // The feedback of a creation while it is tracked; the base draws none.
+  virtual void DrawTrack(HDC, const view::CMapper*, int32_t) {}
   // 0 when a new object is too small to keep.
   virtual int32_t IsBigEnough(const view::CMapper*) { return 1; }
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include "platform/gdi/draw.h"
+
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/curves.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/view/mapper.h"
 
 namespace vexport {
 
@@ -49,6 +52,21 @@ void CKWObject4P::ComputeBounds() {
   }
   Bounds() = Geometry();
   ExtendBoundsByStyles(&Bounds(), true, false);
+}
+
+void CKWObject4P::DrawTrack(HDC dc, const view::CMapper* mapper, int32_t) {
+  if (!IsTracking() || mapper == nullptr) return;
+  POINT screen[5];
+  if (mapper->DBtoVWArray(corners_, 4, screen, 0, 0, 0, 0) != 4) return;
+  screen[4] = screen[0];
+  Polyline(dc, screen, 5);
+  const HDC track = TrackDC();
+  if (track == nullptr) return;
+  const POINT middle{(screen[0].x + screen[2].x) / 2, (screen[0].y + screen[2].y) / 2};
+  MoveToEx(track, middle.x - 5, middle.y, nullptr);
+  LineTo(track, middle.x + 6, middle.y);
+  MoveToEx(track, middle.x, middle.y - 5, nullptr);
+  LineTo(track, middle.x, middle.y + 6);
 }
 
 void CKWObject4P::DrawHandles(HDC dc, const view::CMapper* mapper, int32_t) {

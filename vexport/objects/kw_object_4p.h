@@ -24,6 +24,9 @@ class CKWObject4P : public CKWObject {
   // group's bounds.
   void ComputeBounds() override;
 
+  // While tracked: the corners as a closed quadrilateral on `dc`, and a cross at the middle of
+  // the diagonal c0 to c2 on the tracking device context, each in that context's mix mode.
+  void DrawTrack(HDC dc, const view::CMapper* mapper, int32_t flag) override;
   // The nine handles: the corners and the middles of the edges from c0 round, then the centre.
   void DrawHandles(HDC dc, const view::CMapper* mapper, int32_t flag) override;
   // 0 when the diagonal is at most 4 pixels or 10 units long on both axes.

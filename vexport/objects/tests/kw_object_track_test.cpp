@@ -2,15 +2,22 @@
 // Interactive creation of a drawing object on a real window of the headless host: the window's
 // device context takes the black pen in NOT-XOR while tracked, the end of the track gives the
 // mouse capture back and makes the object valid, and a creation reset or given up clears the
-// key state.
+// key state; the feedback of a four-corner object, its outline on the given device context and a
+// cross at its middle on the window's, drawn twice to nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "vexport/objects/kw_object.h"
+#include "vexport/objects/kw_object_4p.h"
 #include "vexport/view/mapper.h"
 
 namespace {
@@ -27,6 +34,8 @@ struct Tracked : CKWObject {
 struct TrackTest : ::testing::Test {
   kp::ui::null_host::Scope host;
   HWND window = nullptr;
+  view::CSheetUnit sheet;
+  view::CUserUnit unit{};
   view::CScrMapper mapper;
   void SetUp() override {
     WNDCLASSEXW window_class{};
@@ -37,6 +46,9 @@ struct TrackTest : ::testing::Test {
     window = CreateWindowExW(0, L"VexportTrackTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
                              nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    const RECT client{0, 0, 100, 80};
+    mapper.OInit(&sheet, &unit, &client);
+    mapper.ZoomSet(254, 10, 0);  // 1000 document units a pixel
   }
   void TearDown() override { DestroyWindow(window); }
 };
@@ -90,6 +102,63 @@ TEST(CreateStateTest, AResetOrCancelledCreationClearsTheKeyState) {
   object.CreateRightUp(MK_CONTROL);
   EXPECT_FALSE(object.RightButtonDown());
   EXPECT_TRUE(object.CtrlDown());
+}
+
+// The pixels of a device context's 100 x 80 area that are not white.
+std::set<std::pair<int, int>> Marked(HDC dc) {
+  std::set<std::pair<int, int>> marked;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) marked.insert({x, y});
+  return marked;
+}
+
+void Whiten(HDC dc) {
+  const RECT all{0, 0, 100, 80};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+TEST_F(TrackTest, TheFeedbackOfFourCornersIsItsOutlineAndACrossAtItsMiddle) {
+  const HDC window_dc = GetDC(window);
+  Whiten(window_dc);
+  const HDC canvas = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -80, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(canvas, bitmap);
+  Whiten(canvas);
+  SetROP2(canvas, R2_NOTXORPEN);
+
+  CKWObject4P box;
+  const POINT corners[4] = {{10000, 10000}, {60000, 10000}, {60000, 50000}, {10000, 50000}};
+  box.SetCorners(corners, nullptr);
+  box.DrawTrack(canvas, &mapper, 0);
+  EXPECT_TRUE(Marked(canvas).empty()) << "nothing while not tracked";
+
+  box.BeginTrack(window, &mapper);
+  box.DrawTrack(canvas, &mapper, 0);
+  const std::set<std::pair<int, int>> outline = Marked(canvas);
+  EXPECT_EQ(outline.size(), 2u * 50 + 2u * 40) << "the closed quadrilateral";
+  for (const auto& corner : {std::pair{10, 10}, std::pair{60, 10}, std::pair{60, 50}, std::pair{10, 50}})
+    EXPECT_EQ(outline.count(corner), 1u) << corner.first << "," << corner.second;
+  const std::set<std::pair<int, int>> cross = Marked(window_dc);
+  EXPECT_EQ(cross.size(), 20u) << "11 pixels each way, the middle drawn twice and so cleared";
+  EXPECT_EQ(cross.count({35, 30}), 0u);
+  EXPECT_EQ(cross.count({30, 30}), 1u);
+  EXPECT_EQ(cross.count({40, 30}), 1u);
+  EXPECT_EQ(cross.count({35, 25}), 1u);
+  EXPECT_EQ(cross.count({35, 35}), 1u);
+
+  box.DrawTrack(canvas, &mapper, 0);
+  EXPECT_TRUE(Marked(canvas).empty()) << "drawn twice, the outline is gone";
+  EXPECT_TRUE(Marked(window_dc).empty()) << "and the cross";
+  box.EndTrack();
+
+  SelectObject(canvas, previous);
+  DeleteObject(bitmap);
+  DeleteDC(canvas);
+  ReleaseDC(window, window_dc);
 }
 
 }  // namespace
