@@ -2,10 +2,31 @@
 #include "vexport/model/document.h"
 
 #include "vexport/model/bitmap_manager.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/undo.h"
 
 namespace vexport {
+namespace {
 
-CKWDoc::~CKWDoc() { SetBitmapManager(nullptr); }
+// The record a list node holds.
+CUndoBase* RecordOf(CNode* node) { return static_cast<CUndoBase*>(nodeGetObject(node)); }
+
+// Removes and releases every record of the list.
+void EmptyList(CStdServer* list) {
+  if (list == nullptr) return;
+  srvLockForWrite(list);
+  while (CNode* node = list->OwnFirst()) srvDeleteNode(node);
+  srvUnlock(list);
+}
+
+}  // namespace
+
+CKWDoc::CKWDoc() { InitUndo(); }
+
+CKWDoc::~CKWDoc() {
+  FreeUndo();
+  SetBitmapManager(nullptr);
+}
 
 CBitmapManager* CKWDoc::GetBitmapManager() {
   if (bitmaps_ != nullptr) bitmaps_->AddRef();
@@ -16,6 +37,81 @@ void CKWDoc::SetBitmapManager(CBitmapManager* store) {
   if (store != nullptr) store->AddRef();
   if (bitmaps_ != nullptr) bitmaps_->Release();
   bitmaps_ = store;
+}
+
+void CKWDoc::InitUndo() {
+  FreeUndo();
+  undo_ = srvCreate(0);
+  redo_ = srvCreate(0);
+}
+
+void CKWDoc::FreeUndo() {
+  objRelease(undo_);
+  objRelease(redo_);
+  undo_ = nullptr;
+  redo_ = nullptr;
+  step_open_ = undo_depth_ = record_to_redo_ = keep_redo_ = undo_steps_ = redo_steps_ = 0;
+}
+
+void CKWDoc::BeginUndoStep() {
+  ++undo_depth_;
+  step_open_ = 1;
+}
+
+void CKWDoc::EndUndoStep() {
+  if (step_open_ == 0) return;
+  if (--undo_depth_ <= 0) {
+    undo_depth_ = 0;
+    step_open_ = 0;
+    srvLockForWrite(undo_);
+    CUndoBase* last = RecordOf(undo_ != nullptr ? undo_->OwnLast() : nullptr);
+    if (last != nullptr && !last->StepEnd()) {
+      last->MarkStepEnd();
+      if (++undo_steps_ > kMaxUndoSteps) DropOldestStep();
+    }
+    srvUnlock(undo_);
+  }
+  SetModified(1);
+}
+
+void CKWDoc::DropOldestStep() {
+  while (CNode* first = undo_->OwnFirst()) {
+    const bool end = RecordOf(first)->StepEnd();
+    srvDeleteNode(first);
+    if (end) break;
+  }
+  --undo_steps_;
+}
+
+void CKWDoc::AppendRecord(CStdServer* list, CUndoBase* record) {
+  srvLockForWrite(list);
+  // The first record of a list, or the first after a closed step, begins a step.
+  CUndoBase* last = RecordOf(list->OwnLast());
+  if (last == nullptr || last->StepEnd()) record->MarkStepBegin();
+  if (srvAddToEnd(list, nodeCreate(record, 0)) == nullptr) record->Release();
+  srvUnlock(list);
+}
+
+void CKWDoc::AddUndoRecord(CUndoBase* record) {
+  if (record == nullptr) return;
+  if (step_open_ != 0 && undo_ != nullptr) {
+    AppendRecord(undo_, record);
+    if (keep_redo_ == 0) ClearRedo();
+  } else if (record_to_redo_ != 0 && redo_ != nullptr) {
+    AppendRecord(redo_, record);
+  } else {
+    record->Release();
+  }
+}
+
+void CKWDoc::ClearUndo() {
+  EmptyList(undo_);
+  undo_steps_ = 0;
+}
+
+void CKWDoc::ClearRedo() {
+  EmptyList(redo_);
+  redo_steps_ = 0;
 }
 
 }  // namespace vexport

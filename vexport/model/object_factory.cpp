@@ -13,6 +13,7 @@
 #include "vexport/model/server.h"
 #include "vexport/model/styles.h"
 #include "vexport/model/text_style.h"
+#include "vexport/model/undo.h"
 
 namespace vexport {
 namespace {
@@ -38,6 +39,11 @@ CObjBase* NewObjectOfType(uint32_t type) {
     case kTypeNoRefNode: return new (std::nothrow) CNoRefNode();
     case kTypeStdServer: return new (std::nothrow) CStdServer();
     case kTypeUnionServer: return new (std::nothrow) CUnionServer();
+    case kTypeUndoBase: return new (std::nothrow) CUndoBase();
+    case kTypeUndoParameters: return new (std::nothrow) CUndoParameters();
+    case kTypeUndoDelete: return new (std::nothrow) CUndoDelete();
+    case kTypeUndoAdd: return new (std::nothrow) CUndoAdd();
+    case kTypeUndoMoveZ: return new (std::nothrow) CUndoMoveZ();
     default: return nullptr;
   }
 }

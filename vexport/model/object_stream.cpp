@@ -15,6 +15,9 @@ namespace vexport {
 namespace {
 
 constexpr uint32_t kChunk = 32768;
+// The most zlib's compress can make of a 32 KB piece (its documented bound), so that a piece
+// that grows is seen as such rather than as a full buffer.
+constexpr uint32_t kChunkBound = kChunk + (kChunk >> 12) + (kChunk >> 14) + (kChunk >> 25) + 13;
 constexpr uint32_t kUncompressedRest = 0xFFFFFFFFu;
 constexpr uint32_t kObjectFlags = 4;
 constexpr uint32_t kEntryFlags = 8;
@@ -148,15 +151,16 @@ int32_t StreamCopyCompressed(CStream* memory, CStream* target) {
   memory->Rewind();
   std::vector<uint8_t> source(length);
   memory->Read(source.data(), length);
-  // Every piece is compressed before anything is written, so that a piece whose compressed
-  // form would not fit a chunk sends the whole payload uncompressed instead.
+  // Every piece is compressed before anything is written: when zlib fails on one, or one comes
+  // out longer than the reader's 32 KB (a full piece that does not shrink), the whole payload
+  // goes uncompressed behind the marker instead.
   std::vector<std::vector<uint8_t>> chunks;
   bool fits = true;
   for (uint32_t at = 0; at < length && fits; at += kChunk) {
     const uint32_t piece = length - at < kChunk ? length - at : kChunk;
-    std::vector<uint8_t> chunk(kChunk);
-    ULONG size = kChunk;
-    fits = KIMcompress(chunk.data(), &size, source.data() + at, piece) == 0;
+    std::vector<uint8_t> chunk(kChunkBound);
+    ULONG size = kChunkBound;
+    fits = KIMcompress(chunk.data(), &size, source.data() + at, piece) == 0 && size <= kChunk;
     chunk.resize(size);
     chunks.push_back(std::move(chunk));
   }
@@ -188,6 +192,7 @@ int32_t StreamReadCompressed(CStream* stream, CStream* memory) {
       memory->Rewind();
       return 0;
     }
+    // A chunk longer than 32 KB, cut short, or unpacking to more than 32 KB is damaged.
     if (length > kChunk || stream->Read(packed.data(), length) == 0) return -3;
     ULONG size = kChunk;
     if (KIMdecompress(unpacked.data(), &size, packed.data(), length) != 0) return -3;

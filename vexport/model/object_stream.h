@@ -65,7 +65,7 @@ int32_t StreamSkipBlock(CStream* stream);
 int32_t StreamPeekBlockHeader(CStream* stream, BlockHeader* header);
 int32_t StreamPatchSize(CStream* stream, int32_t start);
 // 1 after writing the memory stream's bytes as compressed chunks, 0 after writing them
-// uncompressed behind the 0xFFFFFFFF marker.
+// uncompressed behind the 0xFFFFFFFF marker (when a piece does not fit a 32 KB chunk).
 int32_t StreamCopyCompressed(CStream* memory, CStream* target);
 // 0 when the chunks are in the memory stream (rewound), -1 without memory, -2 when the rest is
 // stored uncompressed, -3 for a damaged chunk.

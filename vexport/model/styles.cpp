@@ -208,6 +208,11 @@ void CFillStyle::AdjustLightness(int32_t percent) {
   for (ColorStop& stop : stops_) stop.color.AdjustBright(percent);
 }
 
+void CFillStyle::ResolveDeletedColors() {
+  color_.SetType(kColorDeleted);
+  for (ColorStop& stop : stops_) stop.color.SetType(kColorDeleted);
+}
+
 int32_t CFillStyle::Save(CStream* stream, SaveContext* context) {
   SaveWords(stream);
   stream->WriteInt(step_count_);

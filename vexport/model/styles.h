@@ -134,6 +134,9 @@ class CFillStyle : public CStyleWords {
   COLORREF GetColorAt(int32_t position, int32_t reverse) const;
 
   void AdjustLightness(int32_t percent);
+  // The main colour and every stop that refer to a deleted palette entry take the entry's own
+  // values.
+  void ResolveDeletedColors();
 
  private:
   bool IsGradient() const { return GetType() >= kLinear && GetType() <= kContour; }

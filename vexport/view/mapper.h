@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/win/types.h"
-#include "vexport/view/bound_rect.h"
+#include "vexport/objects/bound_rect.h"
 #include "vexport/view/object_base.h"
 
 namespace vexport::view {

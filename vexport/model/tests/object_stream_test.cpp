@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "kba/kim_drawing.h"
 #include "tests/support/test_support.h"
 #include "vexport/model/document_header.h"
 #include "vexport/model/link_obj.h"
@@ -122,6 +124,111 @@ TEST(ObjectStreamTest, RefusesChunksLongerThanThirtyTwoKilobytes) {
   CObjBase* loaded = nullptr;
   EXPECT_EQ(StreamLoadObject(s.stream, &loaded, nullptr), kErrWrongKind);
   EXPECT_EQ(s.stream->GetPos(), 0);
+}
+
+// The payload as Python's zlib reads the stored chunks (or the raw rest behind the marker),
+// with checks of the format's limits: "raw" or "chunks", then the payload in hex.
+std::string PayloadByPython(const std::vector<uint8_t>& stored) {
+  const auto file = kelvo::test::MakeTempDir("compressed_payload") / "payload.bin";
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  std::fwrite(stored.data(), 1, stored.size(), out);
+  std::fclose(out);
+  const char* script =
+      "import struct, sys, zlib\n"
+      "b = open(sys.argv[1], 'rb').read()\n"
+      "n, = struct.unpack_from('<I', b, 0)\n"
+      "if n == 0xFFFFFFFF:\n"
+      "  print('raw', b[4:].hex())\n"
+      "  sys.exit()\n"
+      "at, body = 0, b''\n"
+      "while True:\n"
+      "  n, = struct.unpack_from('<I', b, at); at += 4\n"
+      "  if n == 0: break\n"
+      "  piece = zlib.decompress(b[at:at + n]); at += n\n"
+      "  assert n <= 32768 and len(piece) <= 32768, (n, len(piece))\n"
+      "  body += piece\n"
+      "assert at == len(b)\n"
+      "print('chunks', body.hex())\n";
+  const auto run = kelvo::test::RunProgram("/usr/bin/python3", {"-c", script, file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) text += {digits[byte >> 4], digits[byte & 15]};
+  return text;
+}
+
+// Random payloads around the 32 KB piece size: noise (a full piece grows past a chunk, so all
+// goes raw behind the marker; a shorter one still fits), text-like bytes (chunks), and text
+// with one full piece of noise (which sends the whole payload raw). Each is read back by our
+// reader and by Python's zlib.
+TEST(ObjectStreamTest, RandomPayloadsReadBackWhateverTheirForm) {
+  enum Kind { kNoise, kText, kTextThenNoise };
+  struct Case {
+    Kind kind;
+    uint32_t size;
+    const char* form;
+  };
+  const Case cases[] = {
+      {kNoise, 1, "chunks"},       {kNoise, 30000, "chunks"},   {kNoise, 32768, "raw"},
+      {kNoise, 70001, "raw"},      {kText, 300, "chunks"},      {kText, 32767, "chunks"},
+      {kText, 32768, "chunks"},    {kText, 32769, "chunks"},    {kText, 100000, "chunks"},
+      {kTextThenNoise, 80000, "raw"},
+  };
+  std::mt19937 random(104);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.size << " bytes");
+    std::vector<uint8_t> payload(c.size);
+    for (uint32_t i = 0; i < c.size; ++i) {
+      const bool noise = c.kind == kNoise || (c.kind == kTextThenNoise && i >= 32768 && i < 65536);
+      payload[i] = noise ? static_cast<uint8_t>(random()) : static_cast<uint8_t>("abcdefgh  \n"[random() % 11]);
+    }
+    MemStream memory, target;
+    memory.stream->Write(payload.data(), c.size);
+    EXPECT_EQ(StreamCopyCompressed(memory.stream, target.stream), std::string(c.form) == "chunks" ? 1 : 0);
+    std::vector<uint8_t> stored(static_cast<size_t>(target.stream->GetPos()));
+    target.stream->Rewind();
+    target.stream->Read(stored.data(), static_cast<uint32_t>(stored.size()));
+    EXPECT_EQ(PayloadByPython(stored), std::string(c.form) + " " + Hex(payload) + "\n");
+
+    target.stream->Rewind();
+    MemStream unpacked;
+    const int32_t read = StreamReadCompressed(target.stream, unpacked.stream);
+    std::vector<uint8_t> back(c.size);
+    if (read == -2) {
+      EXPECT_EQ(std::string(c.form), "raw");
+      EXPECT_NE(target.stream->Read(back.data(), c.size), 0);
+    } else {
+      ASSERT_EQ(read, 0);
+      EXPECT_NE(unpacked.stream->Read(back.data(), c.size), 0);
+      EXPECT_EQ(unpacked.stream->BytesLeft(), 0u);
+    }
+    EXPECT_EQ(back, payload);
+  }
+}
+
+// A damaged chunk: one that unpacks to more than 32 KB, or one cut short by the stream's end.
+TEST(ObjectStreamTest, RefusesChunksThatUnpackPastThirtyTwoKilobytesOrAreCut) {
+  std::vector<uint8_t> zeros(40000, 0), packed(1024);
+  ULONG packed_size = static_cast<ULONG>(packed.size());
+  ASSERT_EQ(KIMcompress(packed.data(), &packed_size, zeros.data(), static_cast<ULONG>(zeros.size())), 0);
+  for (uint32_t cut : {0u, 1u}) {
+    SCOPED_TRACE(cut);
+    const uint32_t stored = packed_size - cut;
+    MemStream s;
+    for (uint32_t word : {16u + 4u + stored + 4u * (1 - cut), 0x40000004u, 3u, 0u, packed_size})
+      s.stream->WriteInt(static_cast<int32_t>(word));
+    s.stream->Write(packed.data(), stored);
+    if (cut == 0) s.stream->WriteInt(0);
+    s.stream->Rewind();
+    CObjBase* loaded = nullptr;
+    EXPECT_EQ(StreamLoadObject(s.stream, &loaded, nullptr), kErrWrongKind);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(s.stream->GetPos(), 0);
+  }
 }
 
 TEST(ObjectStreamTest, NullOutPointerSkipsAnyBlock) {

@@ -14,7 +14,7 @@ using vexport::view::CMapperNotify;
 using vexport::view::CScrMapper;
 using vexport::view::CSheetUnit;
 using vexport::view::CUserUnit;
-using vexport::view::tagBOUNDRECT;
+using vexport::tagBOUNDRECT;
 using vexport::view::tagFCRECT;
 using vexport::view::tagZOOMSTATE;
 

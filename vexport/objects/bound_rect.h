@@ -7,7 +7,7 @@
 
 #include "platform/win/types.h"
 
-namespace vexport::view {
+namespace vexport {
 
 struct tagBOUNDRECT {
   int32_t left = 0;
@@ -25,4 +25,4 @@ struct tagBOUNDRECT {
   void Intersect(const tagBOUNDRECT* other);
 };
 
-}  // namespace vexport::view
+}  // namespace vexport

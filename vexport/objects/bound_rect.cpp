@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "vexport/view/bound_rect.h"
+#include "vexport/objects/bound_rect.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace vexport::view {
+namespace vexport {
 
 void tagBOUNDRECT::Normalize() {
   if (left > right) std::swap(left, right);
@@ -66,4 +66,4 @@ void tagBOUNDRECT::Intersect(const tagBOUNDRECT* other) {
   bottom = std::min(bottom, other->bottom);
 }
 
-}  // namespace vexport::view
+}  // namespace vexport

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/data_undo.h"
+
+#include <algorithm>
+
+#include "vexport/model/node_helpers.h"
+#include "vexport/objects/kw_object_2p.h"
+#include "vexport/objects/kw_object_4p.h"
+
+namespace vexport {
+
+void CUndoData::SetPoints(const POINT* points, int32_t count) {
+  std::copy(points, points + std::min(count, 4), points_);
+}
+
+void CUndoData::SetAngles(float angle, int32_t fill_angle, int32_t ramp_angle) {
+  angle_ = angle;
+  values_[0] = fill_angle;
+  values_[1] = ramp_angle;
+  angle_switch_ = 1;
+}
+
+void CUndoData::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
+  auto* object = dynamic_cast<CKWObject*>(nodeGetObject(ObjectNode()));
+  auto* four = dynamic_cast<CKWObject4P*>(object);
+  auto* two = dynamic_cast<CKWObject2P*>(object);
+  const bool applies = (kind_ == kDataUndoObject && object != nullptr) || (kind_ == kDataUndoCorners && four != nullptr) ||
+                       (kind_ == kDataUndoPoints && two != nullptr);
+  if (!applies) return;
+  const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
+  object->GetBoundingRect(redraw);
+  if (kind_ == kDataUndoObject) {
+    object->Move(POINT{0, 0}, &where);
+  } else if (kind_ == kDataUndoCorners) {
+    if (angle_switch_ != 0) four->SetCornersAndAngles(points_, &where, angle_, values_[0], values_[1]);
+    else four->SetCorners(points_, &where);
+  } else {
+    if (angle_switch_ != 0) two->SetPointsAndAngles(points_[1], points_[0], &where, angle_, values_[0], values_[1]);
+    else two->SetPoints(points_[1], points_[0], &where);
+  }
+  object->GetBoundingRect(redraw);
+  if (changed != nullptr) *changed = 1;
+}
+
+}  // namespace vexport

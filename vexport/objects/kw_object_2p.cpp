@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/kw_object_2p.h"
+
+#include <cmath>
+
+#include "vexport/model/object_stream.h"
+#include "vexport/objects/data_undo.h"
+#include "vexport/objects/geometry.h"
+
+namespace vexport {
+
+using namespace objects;
+
+namespace {
+
+// Whether the two rectangles' aspect ratios agree within the tolerance; a rectangle without
+// height or width agrees with nothing.
+bool SameAspect(const RECT& from, const RECT& to) {
+  const double from_w = from.right - from.left, from_h = from.bottom - from.top;
+  const double to_w = to.right - to.left, to_h = to.bottom - to.top;
+  if (from_h == 0 || to_h == 0 || to_w == 0) return false;
+  const double q = (from_w / from_h) / (to_w / to_h);
+  return std::fabs(q - 1.0) < CKWObject2P::kAspectTolerance;
+}
+
+}  // namespace
+
+int32_t CKWObject2P::Save(CStream* stream, SaveContext* context) {
+  if (const int32_t result = CKWObject::Save(stream, context)) return result;
+  for (const POINT& p : points_) stream->WriteInt(p.x).WriteInt(p.y);
+  return 0;
+}
+
+int32_t CKWObject2P::Load(CStream* stream, LoadContext* context) {
+  if (const int32_t result = CKWObject::Load(stream, context)) return result;
+  for (POINT& p : points_) {
+    int32_t x = 0, y = 0;
+    if (stream->Read(&x, sizeof x) == 0 || stream->Read(&y, sizeof y) == 0) return kErrLoadFailed;
+    p = POINT{x, y};
+  }
+  return 0;
+}
+
+void CKWObject2P::ComputeBounds() {
+  if (!IsValid() || BoundsComputed()) return;
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  CKWObject::ComputeBounds();
+  for (int32_t i = 0; i < count; ++i) Geometry().AddPoint(&outline[i]);
+  Bounds() = Geometry();
+  ExtendBoundsByStyles(&Bounds(), true, false);
+}
+
+void CKWObject2P::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoPoints, points_, 2, false); }
+
+void CKWObject2P::PointsChanged() {
+  InvalidateBounds();
+  FreeOutline();
+}
+
+void CKWObject2P::Move(POINT offset, const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& p : points_) p = POINT{p.x + offset.x, p.y + offset.y};
+  PointsChanged();
+}
+
+void CKWObject2P::Scale(const RECT& from, const RECT& to, const UndoLocation* where) {
+  if (!SameAspect(from, to)) {
+    if (CKWObject* curve = ConvertToCurve(where)) curve->Scale(from, to, nullptr);
+    return;
+  }
+  SaveUndo(where);
+  for (POINT& p : points_) geoMapPointRect(from, to, &p);
+  PointsChanged();
+}
+
+void CKWObject2P::Mirror(POINT a, POINT b, const UndoLocation* where) {
+  SaveUndo(where);
+  for (POINT& p : points_) geoMirrorPoint(a, b, &p);
+  PointsChanged();
+}
+
+void CKWObject2P::Rotate(POINT centre, float angle, const UndoLocation* where) {
+  PushDataUndo(where, kDataUndoPoints, points_, 2, true);
+  geoRotatePoints2(centre, angle, &points_[0], &points_[1]);
+  TurnAngles(angle);
+  PointsChanged();
+}
+
+void CKWObject2P::Skew(int32_t handle, const RECT& before, const POINT corners[4], const UndoLocation* where) {
+  if (CKWObject* curve = ConvertToCurve(where)) curve->Skew(handle, before, corners, nullptr);
+}
+
+void CKWObject2P::Distort(const POINT from[4], const POINT to[4], const UndoLocation* where) {
+  if (CKWObject* curve = ConvertToCurve(where)) curve->Distort(from, to, nullptr);
+}
+
+void CKWObject2P::SetPoints(POINT second, POINT anchor, const UndoLocation* where) {
+  SaveUndo(where);
+  points_[0] = anchor;
+  points_[1] = second;
+  SetValid(true);
+  PointsChanged();
+}
+
+void CKWObject2P::SetPointsAndAngles(POINT second, POINT anchor, const UndoLocation* where, float angle,
+                                     int32_t fill_angle, int32_t ramp_angle) {
+  PushDataUndo(where, kDataUndoPoints, points_, 2, true);
+  points_[0] = anchor;
+  points_[1] = second;
+  RestoreAngles(angle, fill_angle, ramp_angle);
+  SetValid(true);
+  PointsChanged();
+}
+
+}  // namespace vexport
