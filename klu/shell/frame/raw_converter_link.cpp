@@ -199,11 +199,15 @@ LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
       theModuleTabSet.SetRawTabTexts(converter, fullText.c_str(), CRawConverterLink::TitleCaption(fullText).c_str());
       return 1;
     }
+    case raw_converter::kHostMe:
+      // The window value of a converter in another process names no window here: such a
+      // converter hears FALSE and goes on as a window of its own.
+      if (kp::ui::ipc::ReceivedSenderProcess() != 0) return 0;
+      return theModuleTabSet.OpenRawTab(converter);
     case raw_converter::kToolBarHeight:
       theModuleTabSet.Layout();
       return 0;
     default:
-      // Hosting the converter's window in a tab of its own comes with the RAW tab.
       return 0;
   }
 }

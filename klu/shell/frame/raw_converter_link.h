@@ -19,6 +19,9 @@ constexpr WPARAM kImageReady = 2;
 constexpr WPARAM kClosing = 3;
 constexpr WPARAM kTitleChanged = 4;
 constexpr WPARAM kToolBarHeight = 8;
+// The main frame's questions to a hosted converter: its tool window and its rebar window.
+constexpr WPARAM kToolWindow = 6;
+constexpr WPARAM kRebarWindow = 7;
 // A converter in another process sends its title with code 4 (UTF-16LE), as its window's text
 // cannot be read from here.
 constexpr size_t kMaxTitle = 520;

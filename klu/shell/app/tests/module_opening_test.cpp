@@ -738,7 +738,9 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(fs::exists(answers)) << "the converter did not answer";
-  EXPECT_EQ(ReadFile(answers), "image 1\ntitle 1\n");
+  // The window of another process is not hosted: the converter goes on as a window of its own.
+  EXPECT_EQ(ReadFile(answers), "host 0\nimage 1\ntitle 1\n");
+  EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kRaw), 0);
 
   ASSERT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor), editors + 1);
   auto* editor = ActiveModule<CKluEditor>();
@@ -778,7 +780,7 @@ TEST_F(RawConverterProcess, ADevelopedImageFromAProgramTheFrameDidNotStartIsRefu
   CloseHandle(info.hThread);
   EXPECT_EQ(code, 0u);
 
-  EXPECT_EQ(ReadFile(handOff.string() + ".answers"), "image 0\ntitle 1\n");
+  EXPECT_EQ(ReadFile(handOff.string() + ".answers"), "host 0\nimage 0\ntitle 1\n");
   EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
   // Nothing was opened or deleted for it.
   EXPECT_EQ(DevelopedFiles().size(), 2u);
