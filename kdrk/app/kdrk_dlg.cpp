@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <filesystem>
 
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kdrk/settings/default_settings_lock.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_combo_box.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "platform/ui/cursor.h"
 #include "platform/gdi/draw.h"
@@ -126,6 +128,9 @@ BOOL CKdrkDlg::OnInitDialog() {
   preview_.SetParamLib(&params_);
   preview_.SetAspectRatio(aspect_x_, aspect_y_, FALSE);
   preview_.SetGuideMode(crop_marks_, FALSE);
+  // The preview fills the rebar's aspect list and keeps it showing the ratio locked.
+  preview_.SetAspectCombo(rebar_.FindCombo(ID_ASPECT_COMBO));
+  preview_.SyncAspectCombo();
   MakeSidePanel();
   MakeHistogramAndMetadata();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
@@ -553,8 +558,8 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
-      if (id == ID_PRESET_COMBO) {
-        if (HIWORD(wParam) == CBN_SELCHANGE) ApplySelectedPreset();
+      if (id == ID_PRESET_COMBO || id == ID_ASPECT_COMBO) {
+        if (HIWORD(wParam) == CBN_SELCHANGE) id == ID_PRESET_COMBO ? ApplySelectedPreset() : ApplySelectedAspect();
         return 0;
       }
       // The queue and develop buttons do what their commands do.
@@ -573,6 +578,19 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CKdrkDlg::OnOK() { HandBack(); }
+
+void CKdrkDlg::ApplySelectedAspect() {
+  CComboBox* list = rebar_.FindCombo(ID_ASPECT_COMBO);
+  const int index = list != nullptr ? list->GetCurSel() : CB_ERR;
+  if (index < 0) return;
+  int width = 0, height = 0;
+  if (index > 0) {
+    CString text;
+    list->GetLBText(index, text);
+    if (std::swscanf(text.GetString(), L"%d:%d", &width, &height) != 2) return;
+  }
+  preview_.SetAspectRatio(width, height, TRUE);
+}
 
 void CKdrkDlg::OnCancel() {
   if (busy_) return;

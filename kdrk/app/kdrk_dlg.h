@@ -162,6 +162,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void ClearPresetSelection();
   // The selected entry applied to the open photo; a vanished preset loses the selection.
   void ApplySelectedPreset();
+  // The aspect list's entry locks the crop to its ratio ("w:h"); the first entry frees it.
+  void ApplySelectedAspect();
   // Asks a name and the groups, saves them and selects the preset's entry.
   void SavePresetAs();
   void RemoveSelectedPreset();

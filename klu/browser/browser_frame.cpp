@@ -389,7 +389,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id) ||
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
-             OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRepairCommand(id) ||
+             OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRawConverterCommand(id) || OnRepairCommand(id) ||
              OnGpsCommand(id) || OnTiffCommand(id) ||
              OnVoiceCommand(id) || OnAcquireCommand(id);
   }

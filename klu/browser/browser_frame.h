@@ -77,8 +77,11 @@ class CKluBrowser : public CFrameWnd,
   CBrowserFolder& Folder() { return m_folder; }
   const CBrowserFolder& Folder() const { return m_folder; }
   CKluBrowserThumbCtrl& Thumbs() { return m_wndThumbs; }
-  // Starts the RAW converter on the selection; FALSE while nothing is selected.
-  BOOL StartRawConverter() { return FALSE; }
+  // Hands the photos the RAW converter takes to it through the main frame: the selected ones
+  // when several are selected, else all of the folder's, naming the focused one (one selected
+  // photo must be taken, or the user is told so). FALSE when nothing was started: no folder,
+  // no photo (the user is told so), archived items not copied out, or no main frame.
+  BOOL OpenInRawConverter();
 
   // ---- Materialising archived items (bodies in klu/browser/archive/browser_materialize.cpp) ----
   // Copies the archived items shown (the selection, else all) into a folder the user chooses
@@ -369,6 +372,7 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnExifBackupCommand(UINT id);
   // The conversion of the RAW files concerned to DNG; FALSE for other commands.
   BOOL OnDngCommand(UINT id);
+  BOOL OnRawConverterCommand(UINT id);
   // The GPS commands (browser_gps_commands.cpp); FALSE for other commands.
   BOOL OnGpsCommand(UINT id);
   void OnRemoveGps();

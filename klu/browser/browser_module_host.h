@@ -5,6 +5,9 @@
 // own) nothing opens elsewhere.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win/types.h"
 
 class CKluBrowser;
@@ -28,6 +31,9 @@ class IBrowserModuleHost {
   // The data object's picture as the image of a new editor tab; FALSE (the user told why) when
   // it holds no picture or no editor tab can open.
   virtual BOOL PasteAsNewEditorImage(IDataObject* data) = 0;
+  // The RAW converter started on the photos, naming the focused one when `focus` is not empty;
+  // FALSE when it did not start.
+  virtual BOOL StartRawConverter(const std::vector<std::wstring>& photos, const std::wstring& focus) = 0;
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

@@ -191,6 +191,37 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
 }
 
+// The rebar's aspect list holds the free entry and the ratios, shows the stored lock, and an
+// entry chosen locks the preview's crop to it; the first entry frees it.
+TEST_F(MainWindow, TheAspectListShowsTheStoredLockAndLocksTheCropToTheChosenRatio) {
+  KbaSaveRegIntW(kKey, L"AspectX", 3, 0);
+  KbaSaveRegIntW(kKey, L"AspectY", 2, 0);
+  CKdrkDlg dialog;
+  int entries = 0;
+  std::wstring shown;
+  std::vector<std::pair<int, int>> locked;
+  Run(dialog, [&](HWND window) {
+    CComboBox* list = dialog.Rebar().FindCombo(ID_ASPECT_COMBO);
+    ASSERT_NE(list, nullptr);
+    entries = list->GetCount();
+    CString text;
+    if (list->GetCurSel() >= 0) list->GetLBText(list->GetCurSel(), text);
+    shown = text.GetString();
+    for (const wchar_t* entry : {L"16:9", L"1:1", L""}) {
+      const int index = *entry ? list->FindStringExact(-1, entry) : 0;
+      list->SetCurSel(index);
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_ASPECT_COMBO, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list->m_hWnd));
+      int width = -1, height = -1;
+      dialog.Preview().GetAspectRatio(&width, &height);
+      locked.emplace_back(width, height);
+    }
+  });
+  EXPECT_EQ(entries, 13);
+  EXPECT_EQ(shown, L"3:2");
+  EXPECT_EQ(locked, (std::vector<std::pair<int, int>>{{16, 9}, {1, 1}, {0, 0}}));
+}
+
 TEST_F(MainWindow, AMiddleClickInThePreviewHidesThePanesShownAndBringsThemBack) {
   CKdrkDlg dialog;
   std::vector<std::pair<bool, bool>> seen;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kba/drag_drop.h"
-#include "klu/browser/browser_module_host.h"
+#include "klu/browser/tests/idle_module_host.h"
 #include "klu/browser/operations/clipboard_operations.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/clipboard.h"
@@ -21,12 +21,8 @@ namespace {
 constexpr UINT kPasteCommand = 10420;
 
 // Records the data objects the browser hands over for a new editor image.
-class RecordingHost : public IBrowserModuleHost {
+class RecordingHost : public IdleModuleHost {
  public:
-  CKluBrowser* GetOrCreateBrowser() override { return nullptr; }
-  void ShowActiveInViewer(BOOL) override {}
-  BOOL OpenDocument(const wchar_t*, BOOL, CKluBrowser*) override { return FALSE; }
-  BOOL ShowFullScreenViewer(CKluBrowser*, BOOL, BOOL) override { return FALSE; }
   BOOL PasteAsNewEditorImage(IDataObject* data) override {
     FORMATETC format{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     offeredBitmaps.push_back(data != nullptr && data->QueryGetData(&format) == S_OK);

@@ -33,6 +33,11 @@ class CFrameModuleHost : public IBrowserModuleHost {
     CKluCoordinator* coordinator = GetCoordinator();
     return coordinator != nullptr && ::PasteAsNewEditorImage(*coordinator, data, FALSE);
   }
+
+  BOOL StartRawConverter(const std::vector<std::wstring>& photos, const std::wstring& focus) override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    return frame != nullptr && frame->StartRawConverterOn(photos, focus);
+  }
 };
 
 }  // namespace

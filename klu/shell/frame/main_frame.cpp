@@ -209,15 +209,18 @@ BOOL CMainFrame::WatchProcess(HANDLE process) {
 
 void CMainFrame::OnWatchTimer() {
   bool held = false;
+  bool ended = false;
   for (HANDLE& slot : m_hWatched) {
     if (slot == nullptr) continue;
     if (WaitForSingleObject(slot, 0) == WAIT_OBJECT_0) {
       CloseHandle(slot);
       slot = nullptr;
+      ended = true;
     } else {
       held = true;
     }
   }
+  if (ended) theModuleTabSet.DetachRawWindow(nullptr);
   // A converter that ended before its window arrived no longer holds the module buttons.
   if (theModuleTabSet.IsRawPending() && !m_pRawLink->AnyRunning()) theModuleTabSet.SetRawPending(FALSE);
   if (!held && m_nWatchTimer != 0) {
@@ -327,7 +330,8 @@ void CMainFrame::OnFullScreenTimer() {
   ::GetCursorPos(&facts.ptCursor);
   facts.bShown = ::IsWindowVisible(bar->GetSafeHwnd());
   facts.nBarHeight = bar->GetHeight();
-  const BOOL captured = ::GetCapture() != nullptr;
+  // A drag in a hosted converter holds the bar as one in this thread does.
+  const BOOL captured = ::GetCapture() != nullptr || theModuleTabSet.IsRawWindowCapturing();
   facts.bMayHide = !captured && CExtMenuMaster::ActiveMaster() == nullptr;
   const CExtMenuMaster* mainMenu = CExtMenuMaster::MainMenuMaster();
   facts.bMayShow = !captured && ::IsWindowEnabled(m_hWnd) && ::GetActiveWindow() == m_hWnd &&

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "klu/shell/messages/journal_watch_window.h"
 #include "klu/shell/pane_paths.h"
@@ -152,6 +154,9 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // The RAW converter: started on one file (or, with a browser, on its selection); nonzero
   // when the program was started.
   BOOL StartRawConverter(const wchar_t* path, CKluBrowser* browser);
+  // The converter on a browser's photos, naming the focused one when `focus` is not empty;
+  // nonzero when the program was started. Nothing starts for no photos.
+  BOOL StartRawConverterOn(const std::vector<std::wstring>& paths, const std::wstring& focus);
   // What the converter asks with its message: the code and its window; 1 when acted on. A
   // developed image (code 2) is taken only from a converter process this frame started.
   LRESULT OnRawConverterMessage(WPARAM code, LPARAM window);
@@ -191,6 +196,9 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // A move or resize ended: the module windows are told when the frame is on another monitor.
   void OnExitSizeMove();
   void OnWatchTimer();
+  // A started converter's process goes to the watch (closed when the watch is full), and the
+  // module buttons wait for its window.
+  void WatchRawConverter(HANDLE process);
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();
   void OnFullScreenTimer();

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "kba/kim_formats.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/raw_converter_photos.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
@@ -101,16 +101,16 @@ void CModuleTabSet::ReplaceWithRawConverter(CMasterTabBar* bar, BOOL close, cons
                                             CKluBrowser* browser) {
   if (m_pFrame == nullptr) return;
   if (browser == nullptr) {
-    const UINT format = KIMGetFormatFileNDAW(path.c_str());
     const bool jpegs = m_pCoordinator != nullptr && m_pCoordinator->bJPGinKdrk;
-    if (format == 0 || (!IsDigitalCameraRaw(format) && !jpegs)) {
+    if (!QualifiesForRawConverter(path.c_str(), jpegs)) {
       ShowCantOpenInModuleWarning(m_pFrame, path.c_str(), ModuleTab::kRaw);
       return;
     }
   }
   // The converter starts before the user's tab closes: one that cannot start leaves it open.
+  // A browser tells the user itself why it handed nothing over.
   if (!m_pFrame->StartRawConverter(path.c_str(), browser)) {
-    ShowCantOpenInModuleWarning(m_pFrame, path.c_str(), ModuleTab::kRaw);
+    if (browser == nullptr) ShowCantOpenInModuleWarning(m_pFrame, path.c_str(), ModuleTab::kRaw);
     return;
   }
   m_bRawPending = TRUE;

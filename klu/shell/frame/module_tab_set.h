@@ -214,7 +214,15 @@ class CModuleTabSet : public IPanelMenuHost,
   void ShowFullScreenBar();
   void HideFullScreenBar();
 
-  // The converter window going away closes its tab.
+  // Hosts a converter window of this process in a new RAW tab, which becomes active: the window
+  // goes into the tab's panel, the tool window it names onto the main bar's tool place and its
+  // rebar into the rebar panel. FALSE, with no tab, for no window or one a tab holds already.
+  BOOL OpenRawTab(HWND converter);
+  // Whether the thread of a hosted converter window holds the mouse captured.
+  BOOL IsRawWindowCapturing() const;
+  // The converter window going away closes its tab: it becomes a top-level window again (no
+  // style, no parent) first, and the pending flag is cleared. Null: every RAW tab whose window
+  // is gone closes, and the pending flag is cleared.
   void DetachRawWindow(HWND converter);
 
   // Module switches: the document of the active tab leaves it for another module. A file

@@ -55,12 +55,31 @@ CRawConverterLink::~CRawConverterLink() {
 
 std::wstring CRawConverterLink::FilesFolder() { return raw_converter::FilesFolder(); }
 
-std::string CRawConverterLink::HandOffText(HWND frame, const std::wstring& path) {
+namespace {
+
+// The element naming the frame's window, with its line end.
+std::string FrameElement(HWND frame) {
   char window[32] = {};
   std::snprintf(window, sizeof(window), "%llx",
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frame)));
-  return std::string("<klu mainframe=\"") + window + "\" />\r\n<files filescount=\"1\">\r\n<file path=\"" +
-         kp::WideToUtf8(XmlEscape(path)) + "\" />\r\n</files>";
+  return std::string("<klu mainframe=\"") + window + "\" />\r\n";
+}
+
+std::string EscapedUtf8(const std::wstring& text) { return kp::WideToUtf8(XmlEscape(text)); }
+
+}  // namespace
+
+std::string CRawConverterLink::HandOffText(HWND frame, const std::wstring& path) {
+  return FrameElement(frame) + "<files filescount=\"1\">\r\n<file path=\"" + EscapedUtf8(path) + "\" />\r\n</files>";
+}
+
+std::string CRawConverterLink::HandOffListText(HWND frame, const std::vector<std::wstring>& paths,
+                                               const std::wstring& focus) {
+  std::string text = FrameElement(frame) + "<files filescount=\"" + std::to_string(paths.size()) + "\"";
+  if (!focus.empty()) text += " focus=\"" + EscapedUtf8(focus) + "\"";
+  text += ">\r\n";
+  for (const std::wstring& path : paths) text += "<file path=\"" + EscapedUtf8(path) + "\"/>\r\n";
+  return text + "</files>";
 }
 
 std::wstring CRawConverterLink::ImagePath(const std::wstring& folder, uint64_t window) {
@@ -94,11 +113,20 @@ std::wstring CRawConverterLink::TitleCaption(const std::wstring& fullText) {
 }
 
 BOOL CRawConverterLink::Start(HWND frame, const std::wstring& path, HANDLE* process) {
+  return StartOn(HandOffText(frame, path), process);
+}
+
+BOOL CRawConverterLink::StartOnList(HWND frame, const std::vector<std::wstring>& paths, const std::wstring& focus,
+                                    HANDLE* process) {
+  return StartOn(HandOffListText(frame, paths, focus), process);
+}
+
+BOOL CRawConverterLink::StartOn(const std::string& text, HANDLE* process) {
   const std::wstring folder = FilesFolder();
   // The program's folder, with its trailing '/'.
   const std::string programFolder = kp::WideToUtf8(kp::ProgramDirectory());
   if (folder.empty() || programFolder.empty()) return FALSE;
-  const std::string handOff = WriteHandOffFile(kp::WideToUtf8(folder), HandOffText(frame, path));
+  const std::string handOff = WriteHandOffFile(kp::WideToUtf8(folder), text);
   if (handOff.empty()) return FALSE;
   PROCESS_INFORMATION info{};
   const std::vector<std::string> arguments{programFolder + kProgramName, handOff};
@@ -138,13 +166,24 @@ bool CRawConverterLink::AnyRunning() {
 // The main frame's side of the link.
 
 BOOL CMainFrame::StartRawConverter(const wchar_t* path, CKluBrowser* browser) {
-  if (browser != nullptr) return browser->StartRawConverter();
+  if (browser != nullptr) return browser->OpenInRawConverter();
   if (path == nullptr || *path == L'\0') return FALSE;
   HANDLE process = nullptr;
   if (!m_pRawLink->Start(m_hWnd, path, &process)) return FALSE;
+  WatchRawConverter(process);
+  return TRUE;
+}
+
+BOOL CMainFrame::StartRawConverterOn(const std::vector<std::wstring>& paths, const std::wstring& focus) {
+  HANDLE process = nullptr;
+  if (paths.empty() || !m_pRawLink->StartOnList(m_hWnd, paths, focus, &process)) return FALSE;
+  WatchRawConverter(process);
+  return TRUE;
+}
+
+void CMainFrame::WatchRawConverter(HANDLE process) {
   if (!WatchProcess(process)) CloseHandle(process);
   theModuleTabSet.SetRawPending(TRUE);
-  return TRUE;
 }
 
 void CMainFrame::OpenDevelopedImage(uint64_t window) {
@@ -199,11 +238,15 @@ LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
       theModuleTabSet.SetRawTabTexts(converter, fullText.c_str(), CRawConverterLink::TitleCaption(fullText).c_str());
       return 1;
     }
+    case raw_converter::kHostMe:
+      // The window value of a converter in another process names no window here: such a
+      // converter hears FALSE and goes on as a window of its own.
+      if (kp::ui::ipc::ReceivedSenderProcess() != 0) return 0;
+      return theModuleTabSet.OpenRawTab(converter);
     case raw_converter::kToolBarHeight:
       theModuleTabSet.Layout();
       return 0;
     default:
-      // Hosting the converter's window in a tab of its own comes with the RAW tab.
       return 0;
   }
 }

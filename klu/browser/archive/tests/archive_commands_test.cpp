@@ -24,7 +24,7 @@
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/archive_browser_test.h"
 #include "klu/browser/browser_frame.h"
-#include "klu/browser/browser_module_host.h"
+#include "klu/browser/tests/idle_module_host.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/browser/tests/browser_window_test.h"
@@ -277,14 +277,10 @@ TEST_F(ArchiveCommandsTest, AnAwayMediumIsAskedForOnceOverTheMainWindowAndACance
 }
 
 // The Manager's tabs as the search sees them: one other browser beside the test's.
-class OtherBrowserHost : public IBrowserModuleHost {
+class OtherBrowserHost : public IdleModuleHost {
  public:
   explicit OtherBrowserHost(CKluBrowser& other) : other_(other) {}
   CKluBrowser* GetOrCreateBrowser() override { return &other_; }
-  void ShowActiveInViewer(BOOL) override {}
-  BOOL OpenDocument(const wchar_t*, BOOL, CKluBrowser*) override { return FALSE; }
-  BOOL ShowFullScreenViewer(CKluBrowser*, BOOL, BOOL) override { return FALSE; }
-  BOOL PasteAsNewEditorImage(IDataObject*) override { return FALSE; }
 
  private:
   CKluBrowser& other_;

@@ -15,6 +15,7 @@
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/browser_module_host.h"
 #include "klu/browser/panels/file_preview_panel.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_frame.h"
@@ -362,18 +363,21 @@ TEST_F(ModuleOpening, TheRawButtonKeepsTheTabWhenTheConverterCannotStart) {
   ASSERT_FALSE(files.empty());
   chmod(files.c_str(), 0755);
   const std::wstring notice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
-  chmod(files.c_str(), 0700);
   EXPECT_NE(notice.find(L"IMG_0003.CR2"), std::wstring::npos) << kp::WideToUtf8(notice);
   EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
   EXPECT_EQ(ActiveModule<CKluViewer>()->GetCurrentFile(), raw.wstring());
   EXPECT_FALSE(theModuleTabSet.IsRawPending());
-  // The Manager's browser cannot hand its photos over yet: the same notice, nothing pending.
+  // The Manager's browser hands its photos over to a converter that cannot start: no message
+  // (a modal one would never be answered here), nothing pending, the Manager tab kept.
   theModuleTabSet.OnModuleButton(1);
   ASSERT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
-  const std::wstring managerNotice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
-  EXPECT_FALSE(managerNotice.empty());
+  const int managerTabs = theModuleTabSet.GetTabCount();
+  theModuleTabSet.OnModuleButton(4);
+  chmod(files.c_str(), 0700);
   EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), managerTabs);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
 }
 
 // The Manager's viewer button hands the browser's own list to the viewer: what the browser
@@ -623,6 +627,35 @@ TEST(RawConverterLink, TheHandOffFileEscapesThePathAndReadsBackInAnXmlReader) {
   }
 }
 
+TEST(RawConverterLink, TheBrowsersListNamesEachPhotoInOrderAndTheFocus) {
+  const HWND frame = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1a2b3c4d5eULL));
+  const std::vector<std::wstring> three{L"/p/a.cr2", L"/p/b.cr2", L"/p/c.cr2"};
+  const struct {
+    std::wstring focus;
+    std::string text;
+  } cases[] = {
+      {L"/p/b.cr2",
+       "<klu mainframe=\"1a2b3c4d5e\" />\r\n<files filescount=\"3\" focus=\"/p/b.cr2\">\r\n<file path=\"/p/a.cr2\"/>\r\n"
+       "<file path=\"/p/b.cr2\"/>\r\n<file path=\"/p/c.cr2\"/>\r\n</files>"},
+      {L"",
+       "<klu mainframe=\"1a2b3c4d5e\" />\r\n<files filescount=\"3\">\r\n<file path=\"/p/a.cr2\"/>\r\n"
+       "<file path=\"/p/b.cr2\"/>\r\n<file path=\"/p/c.cr2\"/>\r\n</files>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CRawConverterLink::HandOffListText(frame, three, c.focus), c.text);
+
+  // Paths with the characters XML reserves and in other scripts read back whole in a reader.
+  const std::vector<std::wstring> odd{L"/photos/Tom & Jerry/\"a\" 'b' <c>.cr2", L"/photos/line\nbreak\r.nef",
+                                      L"/фото/写真.arw"};
+  const std::string text = CRawConverterLink::HandOffListText(frame, odd, odd[2]);
+  const fs::path file = kelvo::test::MakeTempDir("handofflist") / "handoff.xml";
+  std::ofstream(file, std::ios::binary) << "<r>" << text << "</r>";
+  EXPECT_EQ(XmlValue(file, "string(/r/files/@filescount)"), "3");
+  EXPECT_EQ(XmlValue(file, "string(/r/files/@focus)"), kp::WideToUtf8(odd[2]));
+  for (size_t i = 0; i < odd.size(); ++i) {
+    EXPECT_EQ(XmlValue(file, ("string(/r/files/file[" + std::to_string(i + 1) + "]/@path)").c_str()), kp::WideToUtf8(odd[i]));
+  }
+}
+
 TEST(RawConverterLink, TitlesGiveTheTabsTipAndCaption) {
   const struct {
     const wchar_t* title;
@@ -701,6 +734,25 @@ class RawConverterProcess : public ModuleOpening {
     kp::ui::null_host::PumpMessages();
     return true;
   }
+  // Answers the frame's messages until the file exists (at most 60 s); FALSE when it did not.
+  static bool PumpUntilExists(const fs::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) {
+      kp::ui::null_host::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fs::exists(file);
+  }
+  // Runs the frame's watch until the module buttons no longer wait for a converter's window
+  // (at most 200 rounds); whether they wait still.
+  static bool PumpWhileRawPending() {
+    for (int i = 0; i < 200 && theModuleTabSet.IsRawPending(); ++i) {
+      kp::ui::null_host::AdvanceClock(250);
+      kp::ui::null_host::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return theModuleTabSet.IsRawPending();
+  }
   // The hand-off files in the converter's folder, as the converter found them.
   static std::vector<fs::path> HandOffFiles() {
     std::vector<fs::path> files;
@@ -732,13 +784,10 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
   ASSERT_EQ(handOffs.size(), 1u);
   EXPECT_EQ(handOffs.front().extension(), ".tmp") << "the converter knows a hand-off by its extension";
   const fs::path answers = handOffs.front().string() + ".answers";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(answers) && std::chrono::steady_clock::now() < deadline) {
-    kp::ui::null_host::PumpMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(fs::exists(answers)) << "the converter did not answer";
-  EXPECT_EQ(ReadFile(answers), "image 1\ntitle 1\n");
+  ASSERT_TRUE(PumpUntilExists(answers)) << "the converter did not answer";
+  // The window of another process is not hosted: the converter goes on as a window of its own.
+  EXPECT_EQ(ReadFile(answers), "host 0\nimage 1\ntitle 1\n");
+  EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kRaw), 0);
 
   ASSERT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor), editors + 1);
   auto* editor = ActiveModule<CKluEditor>();
@@ -751,12 +800,26 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
   EXPECT_TRUE(DevelopedFiles().empty()) << "the image and its note are deleted";
 
   // Once the converter ended, the module buttons no longer wait for its window.
-  for (int i = 0; i < 200 && theModuleTabSet.IsRawPending(); ++i) {
-    kp::ui::null_host::AdvanceClock(250);
-    kp::ui::null_host::PumpMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  EXPECT_FALSE(PumpWhileRawPending());
+  for (const fs::path& file : handOffs) fs::remove(file);
+  fs::remove(answers);
+}
+
+TEST_F(RawConverterProcess, ABrowsersPhotosGoToTheStartedConverterInItsHandOffFile) {
+  const std::vector<std::wstring> photos{L"/photos/IMG_1.CR2", L"/photos/IMG_2.NEF"};
+  // As a browser asks for it, through the frame's module host.
+  IBrowserModuleHost* host = GetBrowserModuleHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_FALSE(host->StartRawConverter({}, L"")) << "nothing starts for no photos";
+  ASSERT_TRUE(host->StartRawConverter(photos, photos[1]));
+  EXPECT_TRUE(theModuleTabSet.IsRawPending());
+  const std::vector<fs::path> handOffs = HandOffFiles();
+  ASSERT_EQ(handOffs.size(), 1u);
+  EXPECT_EQ(ReadFile(handOffs.front()), CRawConverterLink::HandOffListText(frame_->GetSafeHwnd(), photos, photos[1]));
+  const fs::path answers = handOffs.front().string() + ".answers";
+  ASSERT_TRUE(PumpUntilExists(answers)) << "the converter did not answer";
+  EXPECT_EQ(ReadFile(answers), "host 0\nimage 1\ntitle 1\n") << "the started converter is heard";
+  EXPECT_FALSE(PumpWhileRawPending());
   for (const fs::path& file : handOffs) fs::remove(file);
   fs::remove(answers);
 }
@@ -778,7 +841,7 @@ TEST_F(RawConverterProcess, ADevelopedImageFromAProgramTheFrameDidNotStartIsRefu
   CloseHandle(info.hThread);
   EXPECT_EQ(code, 0u);
 
-  EXPECT_EQ(ReadFile(handOff.string() + ".answers"), "image 0\ntitle 1\n");
+  EXPECT_EQ(ReadFile(handOff.string() + ".answers"), "host 0\nimage 0\ntitle 1\n");
   EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
   // Nothing was opened or deleted for it.
   EXPECT_EQ(DevelopedFiles().size(), 2u);

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +35,9 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
+#include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/frame/raw_converter_link.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/tests/next_menu_choice.h"
@@ -51,6 +55,8 @@
 #include "platform/ui/rebar.h"
 #include "tests/support/test_support.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
 
 namespace {
 
@@ -1113,4 +1119,145 @@ TEST_F(ModuleTabSetTest, AFrameCloseDuringAContextMenuWaitsUntilTheMenuHasReturn
   host::PumpMessages();
   EXPECT_FALSE(::IsWindow(frame));
   app_.ExitInstance();
+}
+
+namespace {
+
+// A converter window of this process: it names its tool window and rebar (none when asked for
+// a bare one).
+struct FakeConverter {
+  HWND window = nullptr;
+  HWND tool = nullptr;
+  HWND rebar = nullptr;
+};
+std::map<HWND, FakeConverter>& Converters() {
+  static std::map<HWND, FakeConverter> converters;
+  return converters;
+}
+
+LRESULT FakeConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KLU_RAWCONVERTER) {
+    const FakeConverter& converter = Converters()[hwnd];
+    if (wParam == raw_converter::kToolWindow) return reinterpret_cast<LRESULT>(converter.tool);
+    if (wParam == raw_converter::kRebarWindow) return reinterpret_cast<LRESULT>(converter.rebar);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+FakeConverter MakeConverter(const wchar_t* title, bool bare = false) {
+  static const bool registered = [] {
+    WNDCLASSW type{};
+    type.lpfnWndProc = FakeConverterProc;
+    type.lpszClassName = L"ModuleTabSetTestConverter";
+    return RegisterClassW(&type) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  FakeConverter converter;
+  converter.window = CreateWindowExW(0, L"ModuleTabSetTestConverter", title, WS_POPUP, 0, 0, 300, 200, nullptr,
+                                     nullptr, nullptr, nullptr);
+  // Like the converter's own, its tool window and rebar are children of its window.
+  const auto child = [&converter](const wchar_t* text) {
+    return CreateWindowExW(0, L"ModuleTabSetTestConverter", text, WS_CHILD, 0, 0, 100, 20, converter.window, nullptr,
+                           nullptr, nullptr);
+  };
+  if (!bare) {
+    converter.tool = child(L"tool");
+    converter.rebar = child(L"rebar");
+  }
+  Converters()[converter.window] = converter;
+  return converter;
+}
+
+}  // namespace
+
+// Code 1 hosts the converter's window in a RAW tab of its own: the window inside the tab's
+// panel, its tool window on the main bar's tool place, its rebar in the rebar panel. Each tab
+// follows its own converter's title; the capture of a converter's thread is seen; code 3 and
+// a vanished window close the tab, handing the window back as a top-level window.
+TEST_F(ModuleTabSetTest, AConverterWindowIsHostedInARawTabOfItsOwnUntilItGoes) {
+  ASSERT_TRUE(Start());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const auto send = [frame](WPARAM code, HWND converter) {
+    return ::SendMessageW(frame, WM_KLU_RAWCONVERTER, code, reinterpret_cast<LPARAM>(converter));
+  };
+  const int tabs = theModuleTabSet.GetTabCount();
+  const FakeConverter first = MakeConverter(L"Kdrk - /raw/IMG_1.CR2");
+  theModuleTabSet.SetRawPending(TRUE);
+  EXPECT_EQ(send(raw_converter::kHostMe, nullptr), 0) << "a null window is not hosted";
+  ASSERT_EQ(send(raw_converter::kHostMe, first.window), 1);
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), tabs + 1);
+  const int index = theModuleTabSet.FindRawTab(first.window);
+  ASSERT_EQ(index, tabs);
+  EXPECT_EQ(theModuleTabSet.GetActiveIndex(), index);
+  const ModuleTab& tab = theModuleTabSet.GetTab(index);
+  EXPECT_EQ(tab.nKind, ModuleTab::kRaw);
+  EXPECT_EQ(::GetParent(first.window), tab.pBar->GetSinglePanelView()->GetSafeHwnd());
+  EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(first.window, GWL_STYLE)),
+            static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN));
+  const HWND mainBar = theModuleTabSet.GetMainBar()->GetSafeHwnd();
+  EXPECT_EQ(::GetParent(first.tool), mainBar);
+  EXPECT_TRUE(::IsWindowVisible(first.tool));
+  const RECT place = theModuleTabSet.GetMainBar()->GetToolRect();
+  EXPECT_EQ(WindowRectIn(first.tool, mainBar), (Edges{place.left, place.top, place.right, place.bottom}));
+  EXPECT_EQ(::GetParent(first.rebar), theModuleTabSet.GetReBarPanel()->GetSafeHwnd());
+  EXPECT_EQ(tab.hReBar, first.rebar);
+  EXPECT_EQ(tab.hMainBarTool, first.tool);
+  EXPECT_EQ(send(raw_converter::kHostMe, first.window), 0) << "a window is hosted once";
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs + 1);
+
+  // A second converter gets a second tab, without tool window or rebar; titles stay apart.
+  const FakeConverter second = MakeConverter(L"/raw/IMG_2.NEF", true);
+  ASSERT_EQ(send(raw_converter::kHostMe, second.window), 1);
+  const int secondIndex = theModuleTabSet.FindRawTab(second.window);
+  ASSERT_EQ(secondIndex, tabs + 1);
+  EXPECT_EQ(theModuleTabSet.GetTab(secondIndex).hReBar, nullptr);
+  EXPECT_EQ(theModuleTabSet.GetTab(secondIndex).hMainBarTool, nullptr);
+  EXPECT_EQ(send(raw_converter::kTitleChanged, first.window), 1);
+  EXPECT_EQ(send(raw_converter::kTitleChanged, second.window), 1);
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szCaption), L"IMG_1.CR2");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szFullText), L"/raw/IMG_1.CR2");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(secondIndex).szCaption), L"IMG_2.NEF");
+
+  EXPECT_FALSE(theModuleTabSet.IsRawWindowCapturing());
+  ::SetCapture(second.window);
+  EXPECT_TRUE(theModuleTabSet.IsRawWindowCapturing());
+  ::ReleaseCapture();
+  EXPECT_FALSE(theModuleTabSet.IsRawWindowCapturing());
+
+  // The first converter closes: its window is a top-level window without style again, and is
+  // told to close.
+  theModuleTabSet.SetRawPending(TRUE);
+  EXPECT_EQ(send(raw_converter::kClosing, first.window), 1);
+  EXPECT_EQ(theModuleTabSet.FindRawTab(first.window), -1);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs + 1);
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  ASSERT_TRUE(::IsWindow(first.window));
+  EXPECT_EQ(::GetParent(first.window), nullptr);
+  EXPECT_EQ(::GetWindowLongPtrW(first.window, GWL_STYLE), 0);
+  host::PumpMessages();
+  EXPECT_FALSE(::IsWindow(first.window));
+  EXPECT_EQ(send(raw_converter::kClosing, first.window), 1) << "a window no tab holds changes nothing";
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs + 1);
+  // The second one's window vanishes and a watched process ends: the watch's sweep closes the
+  // tab whose window is gone, nothing else.
+  ASSERT_GE(theModuleTabSet.FindRawTab(second.window), 0);
+  ::DestroyWindow(second.window);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs + 1);
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(kp::CreateProcessFromArguments({"true"}, &info));
+  ::CloseHandle(info.hThread);
+  ASSERT_TRUE(app_.GetFrame()->WatchProcess(info.hProcess));
+  theModuleTabSet.SetRawPending(TRUE);
+  for (int i = 0; i < 600 && theModuleTabSet.GetTabCount() > tabs; ++i) {
+    host::AdvanceClock(250);
+    host::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
+  EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kRaw), 0);
+  for (HWND window : {first.tool, first.rebar}) ::DestroyWindow(window);
+  CloseAndExit();
 }

@@ -21,6 +21,7 @@ std::atomic<HWND> g_foreground{nullptr};
 struct PublishedInput {
   HWND focus = nullptr;
   HWND active = nullptr;
+  HWND capture = nullptr;
 };
 std::mutex g_published_lock;
 std::unordered_map<DWORD, PublishedInput> g_published;
@@ -54,7 +55,7 @@ void ClearForeground(HWND hwnd) {
 
 void Publish() {
   const std::lock_guard lock(g_published_lock);
-  g_published[CurrentThreadId()] = PublishedInput{t_input.focus, t_input.active};
+  g_published[CurrentThreadId()] = PublishedInput{t_input.focus, t_input.active, t_input.capture};
 }
 
 bool InTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
@@ -108,6 +109,7 @@ HWND SetCaptureImpl(HWND hwnd) {
   ThreadInput& input = t_input;
   const HWND old = input.capture;
   input.capture = hwnd;
+  Publish();
   if (old && old != hwnd && IsWindow(old)) SendToWindow(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
@@ -230,6 +232,25 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() { return kp::ui::ThreadCapture(); }
+
+BOOL GetGUIThreadInfo(DWORD idThread, GUITHREADINFO* pgui) {
+  if (!pgui || pgui->cbSize != sizeof(GUITHREADINFO)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::lock_guard lock(kp::ui::g_published_lock);
+  const auto found = kp::ui::g_published.find(idThread);
+  if (found == kp::ui::g_published.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *pgui = GUITHREADINFO{};
+  pgui->cbSize = sizeof(GUITHREADINFO);
+  pgui->hwndActive = found->second.active;
+  pgui->hwndFocus = found->second.focus;
+  pgui->hwndCapture = found->second.capture;
+  return TRUE;
+}
 
 HWND SetFocus(HWND hWnd) {
   return kp::ui::RunGuarded<HWND>(nullptr, [&] { return kp::ui::ChangeFocus(hWnd); });

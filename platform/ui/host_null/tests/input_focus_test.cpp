@@ -169,6 +169,37 @@ TEST_F(Input, CaptureTakesTheMouseAndReleaseTellsTheWindow) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Another thread's capture is seen through its input state, and so is its ending.
+TEST(ThreadInputState, ShowsTheCaptureOfAnotherThread) {
+  null_host::Scope host;
+  MessageLog log{L"ThreadInputLog"};
+  GUITHREADINFO info{};
+  EXPECT_FALSE(GetGUIThreadInfo(GetCurrentThreadId(), &info)) << "a wrong size is refused";
+  std::promise<std::pair<DWORD, HWND>> captured;
+  std::promise<void> checked;
+  std::promise<void> released;
+  std::thread worker([&] {
+    const HWND hwnd = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                      nullptr, nullptr);
+    SetCapture(hwnd);
+    captured.set_value({GetCurrentThreadId(), hwnd});
+    checked.get_future().wait();
+    ReleaseCapture();
+    released.set_value();
+    DestroyWindow(hwnd);
+  });
+  const auto [thread, hwnd] = captured.get_future().get();
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetGUIThreadInfo(thread, &info));
+  EXPECT_EQ(info.hwndCapture, hwnd);
+  EXPECT_EQ(GetCapture(), nullptr) << "the capture stays the other thread's";
+  checked.set_value();
+  released.get_future().wait();
+  ASSERT_TRUE(GetGUIThreadInfo(thread, &info));
+  EXPECT_EQ(info.hwndCapture, nullptr);
+  worker.join();
+}
+
 TEST_F(Input, SetCursorComesBeforeEachMoveWithTheHitCode) {
   null_host::MoveMouse(POINT{130, 130});
   const std::vector<UINT> expected{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE};

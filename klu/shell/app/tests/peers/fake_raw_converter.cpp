@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the RAW converter in the tests of the main frame's link to it. Started on a
 // hand-off file, it reads the source path from the file, finds the main frame through the
-// message service, writes a developed image (a TIFF made by ImageMagick's "convert") and its
-// note beside the hand-off file, sends code 2 for it and then code 4 with the title
-// "Kdrk - <source>". It writes the two answers as "image <answer>" and "title <answer>" into
-// "<hand-off file>.answers" and exits 0; 2 when the file, the frame or the image is missing.
+// message service, asks it with code 1 to host its window, writes a developed image (a TIFF made
+// by ImageMagick's "convert") and its note beside the hand-off file, sends code 2 for it and then
+// code 4 with the title "Kdrk - <source>". It writes the three answers as "host <answer>",
+// "image <answer>" and "title <answer>" into "<hand-off file>.answers" and exits 0; 2 when the
+// file, the frame or the image is missing.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -23,6 +24,7 @@ extern char** environ;
 namespace {
 
 constexpr UINT kConverterMessage = 0x8006;
+constexpr WPARAM kHostMe = 1;
 constexpr WPARAM kImageReady = 2;
 constexpr WPARAM kTitleChanged = 4;
 constexpr size_t kNoteBytes = 2048;
@@ -102,10 +104,11 @@ int main(int argc, char** argv) {
   const auto window = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(own));
   char name[32] = {};
   std::snprintf(name, sizeof(name), "%llx", static_cast<unsigned long long>(window));
+  const LRESULT host = Send(frame, kHostMe, window, {});
   if (!MakeTiff(folder + name + ".tif")) return 2;
   WriteNote(folder + name + ".nfo", source);
   const LRESULT image = Send(frame, kImageReady, window, {});
   const LRESULT title = Send(frame, kTitleChanged, window, kp::WideToUtf16LEBytes(L"Kdrk - " + kp::Utf8ToWide(source), false));
-  std::ofstream(handOffPath + ".answers") << "image " << image << "\ntitle " << title << "\n";
+  std::ofstream(handOffPath + ".answers") << "host " << host << "\nimage " << image << "\ntitle " << title << "\n";
   return 0;
 }

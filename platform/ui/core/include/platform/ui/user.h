@@ -347,6 +347,21 @@ constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 extern "C" KPLATFORM_API HWND SetCapture(HWND hWnd);
 extern "C" KPLATFORM_API BOOL ReleaseCapture();
 extern "C" KPLATFORM_API HWND GetCapture();
+// Another thread's input state, as far as this layer keeps one: its active, focus and capture
+// windows (the other fields stay zero). FALSE with ERROR_INVALID_PARAMETER for a wrong cbSize or
+// a thread that never held a focus, an activation or a capture.
+struct GUITHREADINFO {
+  DWORD cbSize;
+  DWORD flags;
+  HWND hwndActive;
+  HWND hwndFocus;
+  HWND hwndCapture;
+  HWND hwndMenuOwner;
+  HWND hwndMoveSize;
+  HWND hwndCaret;
+  RECT rcCaret;
+};
+extern "C" KPLATFORM_API BOOL GetGUIThreadInfo(DWORD idThread, GUITHREADINFO* pgui);
 extern "C" KPLATFORM_API HWND SetFocus(HWND hWnd);
 extern "C" KPLATFORM_API HWND GetFocus();
 extern "C" KPLATFORM_API HWND SetActiveWindow(HWND hWnd);
