@@ -191,8 +191,14 @@ bool CheckOverlaps(Run& run) {
     return run.Fail("dragging the right handle up did not tilt the horizon");
   }
   Photograph(Sibling(run.screenshot, "browser_panorama_tilted.png"), run.failures);
+  // The release stitches again, which takes longer on a loaded machine: the outlines come back
+  // when it is done.
   const RECT wizard = ActiveWindowRect();
-  const auto overlap = RunOf(screen_area::Now(run.shot(), wizard), wizard, kRed, 12);
+  std::optional<std::pair<POINT, int>> overlap;
+  WaitFor(kPatience, [&] {
+    overlap = RunOf(screen_area::Now(run.shot(), wizard), wizard, kRed, 12);
+    return overlap.has_value();
+  });
   if (!overlap) return run.Fail("the overlaps page outlined no overlap in red");
   const POINT inside{overlap->first.x + overlap->second / 2, overlap->first.y + 5};
   RunTool({"xdotool", "mousemove", std::to_string(inside.x), std::to_string(inside.y), "click", "1"}, run.root);
