@@ -21,10 +21,11 @@ void EmptyList(CStdServer* list) {
 
 }  // namespace
 
-CKWDoc::CKWDoc() { InitUndo(); }
+CKWDoc::CKWDoc() : unit_(NewUnit(kUnitMillimetre)) { InitUndo(); }
 
 CKWDoc::~CKWDoc() {
   FreeUndo();
+  FreeUnit(unit_);
   SetBitmapManager(nullptr);
 }
 

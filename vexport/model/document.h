@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pack's document as far as it stands: the link to the document's shared bitmap store,
-// through which a bitmap fill keeps its image, the modified mark, and the undo and redo lists
-// with their steps.
+// through which a bitmap fill keeps its image, the modified mark, the undo and redo lists
+// with their steps, and the page record, unit of measure and user origin its mappers convert
+// with.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
+#include "vexport/model/sheet_unit.h"
+#include "vexport/model/units.h"
 
 namespace vexport {
 
@@ -31,6 +35,15 @@ class CKWDoc : public CObjBase {
   CBitmapManager* GetBitmapManager();
   // Keeps the store with a reference of its own, giving back the one it held.
   void SetBitmapManager(CBitmapManager* store);
+
+  // The page record: a new document's resolutions and canvas, the page empty until a page
+  // setup makes it.
+  CSheetUnit* GetAttachedData() { return &page_record_; }
+  // The unit values are shown in; a millimetre in a new document, null when memory ran out.
+  tagUNIT* GetUserUnit() { return unit_; }
+  // The origin of the user coordinates, in document units.
+  POINT GetOrigin() const { return origin_; }
+  void SetOrigin(const POINT& origin) { origin_ = origin; }
 
   bool IsModified() const { return modified_ != 0; }
   void SetModified(int32_t modified) { modified_ = modified; }
@@ -65,6 +78,9 @@ class CKWDoc : public CObjBase {
   void DropOldestStep();
 
   CBitmapManager* bitmaps_ = nullptr;
+  POINT origin_{0, 0};
+  CSheetUnit page_record_;
+  tagUNIT* unit_ = nullptr;
   int32_t modified_ = 0;
   CStdServer* undo_ = nullptr;
   CStdServer* redo_ = nullptr;

@@ -37,7 +37,7 @@ void CMapperNotify::OnOriginChanged(const POINT* old_origin, const POINT* new_or
   if (CMapperNotify* next = NextMapperNotify()) next->OnOriginChanged(old_origin, new_origin);
 }
 
-int32_t CMapper::OInit(CSheetUnit* sheet, CUserUnit* unit, const RECT* client) {
+int32_t CMapper::OInit(CSheetUnit* sheet, tagUNIT* unit, const RECT* client) {
   sheet_ = sheet;
   unit_ = unit;
   client_ = client ? *client : RECT{0, 0, 1, 1};
@@ -171,35 +171,39 @@ RECT CScrMapper::VWtoDB(const RECT* r) const {
   return {VWtoDBx(r->left), VWtoDBy(r->top), VWtoDBx(r->right), VWtoDBy(r->bottom)};
 }
 
-int32_t CScrMapper::absUStoDBx(double v, const CUserUnit* unit) const {
-  const CUserUnit& u = UnitOr(unit);
-  return static_cast<int32_t>(u.mul * v * sheet_->resolution_x / u.div);
+// The unit record holds units per inch as numerator / denominator, so one user unit is
+// denominator / numerator inch (a millimetre 5/127).
+int32_t CScrMapper::absUStoDBx(double v, const tagUNIT* unit) const {
+  const tagUNIT& u = UnitOr(unit);
+  return static_cast<int32_t>(u.denominator * v * sheet_->resolution_x / u.numerator);
 }
 
-int32_t CScrMapper::absUStoDBy(double v, const CUserUnit* unit) const {
-  const CUserUnit& u = UnitOr(unit);
-  return static_cast<int32_t>(u.mul * v * sheet_->resolution_y / u.div);
+int32_t CScrMapper::absUStoDBy(double v, const tagUNIT* unit) const {
+  const tagUNIT& u = UnitOr(unit);
+  return static_cast<int32_t>(u.denominator * v * sheet_->resolution_y / u.numerator);
 }
 
-double CScrMapper::absDBtoUSx(int32_t d, const CUserUnit* unit) const {
-  const CUserUnit& u = UnitOr(unit);
-  return static_cast<double>(u.div) * d / (static_cast<double>(sheet_->resolution_x) * u.mul);
+double CScrMapper::absDBtoUSx(int32_t d, const tagUNIT* unit) const {
+  const tagUNIT& u = UnitOr(unit);
+  return static_cast<double>(u.numerator) * d /
+         (static_cast<double>(sheet_->resolution_x) * u.denominator);
 }
 
-double CScrMapper::absDBtoUSy(int32_t d, const CUserUnit* unit) const {
-  const CUserUnit& u = UnitOr(unit);
-  return static_cast<double>(u.div) * d / (static_cast<double>(sheet_->resolution_y) * u.mul);
+double CScrMapper::absDBtoUSy(int32_t d, const tagUNIT* unit) const {
+  const tagUNIT& u = UnitOr(unit);
+  return static_cast<double>(u.numerator) * d /
+         (static_cast<double>(sheet_->resolution_y) * u.denominator);
 }
 
-double CScrMapper::DBtoUSx(int32_t x, const CUserUnit* unit) const {
+double CScrMapper::DBtoUSx(int32_t x, const tagUNIT* unit) const {
   return absDBtoUSx(x - origin_.x, unit);
 }
 
-double CScrMapper::DBtoUSy(int32_t y, const CUserUnit* unit) const {
+double CScrMapper::DBtoUSy(int32_t y, const tagUNIT* unit) const {
   return absDBtoUSy(y - origin_.y, unit);
 }
 
-RECT CScrMapper::UStoDB(const tagFCRECT* rect, const CUserUnit* unit) const {
+RECT CScrMapper::UStoDB(const tagFCRECT* rect, const tagUNIT* unit) const {
   return {UStoDBx(rect->left, unit), UStoDBy(rect->top, unit), UStoDBx(rect->right, unit),
           UStoDBy(rect->bottom, unit)};
 }
@@ -218,8 +222,8 @@ void CScrMapper::RecalcZoom(int32_t notify) {
 
   // The snapping step: the largest of 1, 2 and 5 (times a power of ten) user units that is not
   // above one pixel's worth, back in document units.
-  const double mul = unit_->mul;
-  const double div = unit_->div;
+  const double mul = unit_->denominator;
+  const double div = unit_->numerator;
   const double resolution = sheet_->resolution_x;
   double u = div * absVWtoDBx(1) / (mul * resolution);
   double f = 1;

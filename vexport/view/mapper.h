@@ -8,28 +8,12 @@
 #include <cstdint>
 
 #include "platform/win/types.h"
+#include "vexport/model/sheet_unit.h"
+#include "vexport/model/units.h"
 #include "vexport/objects/bound_rect.h"
 #include "vexport/view/object_base.h"
 
 namespace vexport::view {
-
-// The document's sheet: document units per inch on each axis, the sheet's size and its page.
-struct CSheetUnit {
-  uint32_t resolution_x = 25400;
-  uint32_t resolution_y = 25400;
-  int32_t width = 4242640;
-  int32_t height = 3000000;
-  RECT page{};
-};
-
-// A unit of measure: one unit is mul / div inch.
-struct CUserUnit {
-  int32_t type = 0;  // 1 mm, 2 cm, 3 inch, 4 point, 5 pica
-  const char* long_name = nullptr;
-  const char* short_name = nullptr;
-  uint32_t mul = 1;
-  uint32_t div = 1;
-};
 
 // Four lengths in user units, in the order left, right, top, bottom.
 struct tagFCRECT {
@@ -56,7 +40,7 @@ class CMapperNotify : public CNotify {
 
 class CMapper : public CObjBase {
  public:
-  virtual int32_t OInit(CSheetUnit* sheet, CUserUnit* unit, const RECT* client);
+  virtual int32_t OInit(CSheetUnit* sheet, tagUNIT* unit, const RECT* client);
   virtual void RecalcZoom(int32_t notify) = 0;
   virtual int32_t absVWtoDBx(int32_t pixels) const = 0;
   virtual int32_t absVWtoDBy(int32_t pixels) const = 0;
@@ -77,8 +61,8 @@ class CMapper : public CObjBase {
   virtual int32_t VWtoDBArrayY(const int32_t* src, int32_t count, int32_t* dst,
                                int32_t offset) const = 0;
 
-  int32_t GetUserUnitType() const { return unit_ ? unit_->type : 0; }
-  const CUserUnit* GetUserUnit() const { return unit_; }
+  int32_t GetUserUnitType() const { return unit_ ? unit_->index : 0; }
+  const tagUNIT* GetUserUnit() const { return unit_; }
   const CSheetUnit* GetSheet() const { return sheet_; }
   void AddMapperNotify(CMapperNotify* notify);
   void RemoveMapperNotify(CMapperNotify* notify);
@@ -103,7 +87,7 @@ class CMapper : public CObjBase {
   uint32_t zoom_num_ = 1;
   uint32_t zoom_den_ = 1;
   CSheetUnit* sheet_ = nullptr;
-  CUserUnit* unit_ = nullptr;
+  tagUNIT* unit_ = nullptr;
   tagBOUNDRECT view_{0, 0, 0, 0, 1};
   tagBOUNDRECT requested_{0, 0, 0, 0, 1};
   POINT origin_{0, 0};
@@ -146,20 +130,20 @@ class CScrMapper : public CMapper {
   POINT absDBtoVW(const POINT* d) const { return {absDBtoVWx(d->x), absDBtoVWy(d->y)}; }
   POINT absVWtoDB(const POINT* d) const { return {absVWtoDBx(d->x), absVWtoDBy(d->y)}; }
 
-  int32_t absUStoDBx(double v, const CUserUnit* unit = nullptr) const;
-  int32_t absUStoDBy(double v, const CUserUnit* unit = nullptr) const;
-  double absDBtoUSx(int32_t d, const CUserUnit* unit = nullptr) const;
-  double absDBtoUSy(int32_t d, const CUserUnit* unit = nullptr) const;
-  int32_t UStoDBx(double v, const CUserUnit* unit = nullptr) const {
+  int32_t absUStoDBx(double v, const tagUNIT* unit = nullptr) const;
+  int32_t absUStoDBy(double v, const tagUNIT* unit = nullptr) const;
+  double absDBtoUSx(int32_t d, const tagUNIT* unit = nullptr) const;
+  double absDBtoUSy(int32_t d, const tagUNIT* unit = nullptr) const;
+  int32_t UStoDBx(double v, const tagUNIT* unit = nullptr) const {
     return absUStoDBx(v, unit) + origin_.x;
   }
-  int32_t UStoDBy(double v, const CUserUnit* unit = nullptr) const {
+  int32_t UStoDBy(double v, const tagUNIT* unit = nullptr) const {
     return absUStoDBy(v, unit) + origin_.y;
   }
-  double DBtoUSx(int32_t x, const CUserUnit* unit = nullptr) const;
-  double DBtoUSy(int32_t y, const CUserUnit* unit = nullptr) const;
-  RECT UStoDB(const tagFCRECT* rect, const CUserUnit* unit = nullptr) const;
-  int32_t absUStoVWy(double v, const CUserUnit* unit = nullptr) const {
+  double DBtoUSx(int32_t x, const tagUNIT* unit = nullptr) const;
+  double DBtoUSy(int32_t y, const tagUNIT* unit = nullptr) const;
+  RECT UStoDB(const tagFCRECT* rect, const tagUNIT* unit = nullptr) const;
+  int32_t absUStoVWy(double v, const tagUNIT* unit = nullptr) const {
     return absDBtoVWy(absUStoDBy(v, unit));
   }
 
@@ -190,7 +174,7 @@ class CScrMapper : public CMapper {
   void StoreFraction(uint64_t num, uint64_t den);
   int32_t WritePoints(const POINT* src, int32_t count, POINT* dst, double shift_x, double shift_y,
                       int32_t dx, int32_t dy, int32_t simplify, int32_t drop_duplicates) const;
-  const CUserUnit& UnitOr(const CUserUnit* unit) const { return unit ? *unit : *unit_; }
+  const tagUNIT& UnitOr(const tagUNIT* unit) const { return unit ? *unit : *unit_; }
 
   double scale_x_ = 1.0;
   double scale_y_ = 1.0;

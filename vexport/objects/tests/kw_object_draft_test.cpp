@@ -32,8 +32,8 @@ struct Canvas {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  view::CSheetUnit sheet;
-  view::CUserUnit unit{};
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};  // one unit an inch
   view::CScrMapper* mapper = new view::CScrMapper;
   explicit Canvas(COLORREF background = kBackground) {
     BITMAPINFO info{};

@@ -18,8 +18,8 @@ using view::CScrMapper;
 // A mapper of a 1000 x 800 pixel window on an A4 sheet zoomed to 1000 document units a pixel;
 // how many document units 3 pixels are.
 struct Screen {
-  view::CSheetUnit sheet;
-  view::CUserUnit unit{};
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};  // one unit an inch
   CScrMapper* mapper = new CScrMapper;
   int32_t three = 0;
   Screen() {

@@ -34,8 +34,8 @@ struct Tracked : CKWObject {
 struct TrackTest : ::testing::Test {
   kp::ui::null_host::Scope host;
   HWND window = nullptr;
-  view::CSheetUnit sheet;
-  view::CUserUnit unit{};
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};  // one unit an inch
   view::CScrMapper mapper;
   void SetUp() override {
     WNDCLASSEXW window_class{};

@@ -12,19 +12,20 @@ namespace {
 
 using vexport::view::CMapperNotify;
 using vexport::view::CScrMapper;
-using vexport::view::CSheetUnit;
-using vexport::view::CUserUnit;
+using vexport::CSheetUnit;
+using vexport::tagUNIT;
 using vexport::tagBOUNDRECT;
 using vexport::view::tagFCRECT;
 using vexport::view::tagZOOMSTATE;
 
-CUserUnit Millimetre() { return {1, "mm", "mm", 5, 127}; }
-CUserUnit Inch() { return {3, "in", "in", 1, 1}; }
+// One unit is the fourth value over the fifth in inches.
+tagUNIT Millimetre() { return {vexport::kUnitMillimetre, nullptr, nullptr, 5, 127, vexport::kMetric}; }
+tagUNIT Inch() { return {vexport::kUnitInch, nullptr, nullptr, 1, 1, vexport::kImperial}; }
 
 // A mapper on a sheet of the given resolution at zoom num/den: its scale is num/(res*den).
 struct MapperFixture {
   CSheetUnit sheet;
-  CUserUnit unit = Millimetre();
+  tagUNIT unit = Millimetre();
   CScrMapper* mapper = new CScrMapper;
 
   explicit MapperFixture(uint32_t resolution = 25400, RECT client = {0, 0, 1000, 800}) {
@@ -85,7 +86,7 @@ TEST(Mapper, ConvertsUserUnitsFromTheOrigin) {
   MapperFixture f;
   const POINT origin{500, -250};
   f.mapper->SetOrigin(&origin);
-  const CUserUnit inch = Inch();
+  const tagUNIT inch = Inch();
   EXPECT_EQ(f.mapper->absUStoDBx(1.0), 1000);  // one millimetre at 25400 per inch
   EXPECT_EQ(f.mapper->absUStoDBy(0.0019), 1);  // truncated
   EXPECT_EQ(f.mapper->absUStoDBx(1.0, &inch), 25400);

@@ -23,8 +23,8 @@ namespace {
 using vexport::view::CBmpScrDevice;
 using vexport::view::CDirectDevice;
 using vexport::view::CScrMapper;
-using vexport::view::CSheetUnit;
-using vexport::view::CUserUnit;
+using vexport::CSheetUnit;
+using vexport::tagUNIT;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 200, 0);
@@ -63,7 +63,7 @@ class DeviceTest : public testing::Test {
 
   kp::ui::null_host::Scope host_;
   CSheetUnit sheet_;
-  CUserUnit unit_{1, "mm", "mm", 5, 127};
+  tagUNIT unit_{vexport::kUnitMillimetre, nullptr, nullptr, 5, 127, vexport::kMetric};
   CScrMapper mapper_;
   CBmpScrDevice* device_ = new CBmpScrDevice;
   HWND window_ = nullptr;
