@@ -114,6 +114,21 @@ class SearchFrame : public BrowserSheetFrame {
     return names;
   }
   std::string Count() const { return kp::WideToUtf8(std::wstring(browser.GetStatusPaneText(1))); }
+  // Clicks the open sheet's OK; a click sent again once the sheet has closed (the search it
+  // started may take its time) would land nowhere.
+  void ClickOk() {
+    if (Sheet() != nullptr) qt::FakeClick(CentreOf(::GetDlgItem(Sheet(), IDOK)));
+  }
+
+ protected:
+  // When a step had no effect, what the browser showed at the end.
+  void Check() override {
+    if (failures_.empty()) return;
+    std::string names;
+    for (const std::wstring& name : Shown()) names += " " + kp::WideToUtf8(name);
+    failures_.push_back(std::string("at the end: sheet ") + (Sheet() != nullptr ? "open" : "closed") + ", search bar " +
+                        (browser.IsSearchBarShown() ? "shown" : "hidden") + ", count \"" + Count() + "\", shown:" + names);
+  }
 };
 
 int Run(const std::string& screenshot) {
@@ -273,7 +288,7 @@ int Run(const std::string& screenshot) {
          [] { return true; }},
         {"the date page photographed", [&] { frame.Photograph(base + "_date_page.png"); }, [] { return true; }},
         {"OK, clicked through the X server, leaves only the two photos changed in 2019",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] { frame.ClickOk(); },
          [&] {
            frame.browser.UpdateStatusBar();
            const std::vector<std::wstring> row = frame.FirstRow();
@@ -313,7 +328,7 @@ int Run(const std::string& screenshot) {
          }},
         {"the information page photographed", [&] { frame.Photograph(base + "_info_page.png"); }, [] { return true; }},
         {"OK, clicked through the X server, leaves exactly the photos exiftool lists as rated 4 or more",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] { frame.ClickOk(); },
          [&] {
            frame.browser.UpdateStatusBar();
            const std::vector<std::wstring> row = frame.FirstRow();
@@ -366,7 +381,7 @@ int Run(const std::string& screenshot) {
                   ::GetCapture() == nullptr;
          }},
         {"OK, clicked through the X server, shows exactly the pictures folder's beaches",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] { frame.ClickOk(); },
          [&] {
            frame.browser.UpdateStatusBar();
            return frame.Sheet() == nullptr && !frame.browser.IsSearchBarShown() && frame.Shown() == shelfBeaches &&
