@@ -5,6 +5,7 @@
 // checking it.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -240,6 +241,16 @@ inline int RunDesktopSession(const char* program,
   window_program::Child manager({"openbox", "--sm-disable"});
   if (!manager.Started()) {
     std::fprintf(stderr, "%s: openbox did not start\n", program);
+    return 1;
+  }
+  // A window mapped while the manager is still taking the screen may never be shown: the
+  // windows come only once it has announced itself on the root window.
+  std::string check;
+  if (!window_program::WaitFor(std::chrono::minutes(1), [&check] {
+        return OutputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, check) &&
+               check.find("window id") != std::string::npos;
+      })) {
+    std::fprintf(stderr, "%s: the window manager did not take the screen\n", program);
     return 1;
   }
   KbaInit();
