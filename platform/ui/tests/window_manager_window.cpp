@@ -128,8 +128,10 @@ std::string Beside(const std::string& png, const char* what) {
 }
 
 // Twenty-odd steps, each asking the manager through xprop: the budget leaves room for a loaded
-// machine, where one tick can take far longer than its 50 ms.
-StepScript g_script(1200, 40);
+// machine, where one tick can take far longer than its 50 ms, and for the first window programs
+// of a run, started together on a machine at its busiest, whose windows have waited over a
+// minute to be shown.
+StepScript g_script(3600, 40);
 
 void ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
   if (!g_script.Tick()) PostQuitMessage(0);

@@ -170,9 +170,9 @@ class StepRunner {
  public:
   static constexpr int kShownTicks = 10;     // ticks the window is left to show itself
   static constexpr int kTicksPerStep = 100;  // ticks a step's effect may take to show
-  // Ticks the X server may take to show the window at all: on a loaded machine the first window
-  // programs of a run also wait for the font caches to be built.
-  static constexpr int kMapTicks = 600;
+  // Ticks the X server may take to show the window at all: the first window programs of a
+  // run, started together on a machine at its busiest, have waited over a minute for it.
+  static constexpr int kMapTicks = 1800;
 
   // `title` is the window's caption, as xdotool finds it; `program` names the lines it prints.
   StepRunner(const char* program, const char* title, IOrvView* view, XdotoolRun& xdotool)
