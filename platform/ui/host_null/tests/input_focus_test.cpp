@@ -178,6 +178,8 @@ TEST(ThreadInputState, ShowsTheCaptureOfAnotherThread) {
   std::promise<std::pair<DWORD, HWND>> captured;
   std::promise<void> checked;
   std::promise<void> released;
+  std::promise<void> checked_again;
+  // The worker stays until both checks are made: a thread that has ended publishes nothing.
   std::thread worker([&] {
     const HWND hwnd = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                                       nullptr, nullptr);
@@ -186,18 +188,21 @@ TEST(ThreadInputState, ShowsTheCaptureOfAnotherThread) {
     checked.get_future().wait();
     ReleaseCapture();
     released.set_value();
+    checked_again.get_future().wait();
     DestroyWindow(hwnd);
   });
   const auto [thread, hwnd] = captured.get_future().get();
   info.cbSize = sizeof(info);
-  ASSERT_TRUE(GetGUIThreadInfo(thread, &info));
+  EXPECT_TRUE(GetGUIThreadInfo(thread, &info));
   EXPECT_EQ(info.hwndCapture, hwnd);
   EXPECT_EQ(GetCapture(), nullptr) << "the capture stays the other thread's";
   checked.set_value();
   released.get_future().wait();
-  ASSERT_TRUE(GetGUIThreadInfo(thread, &info));
-  EXPECT_EQ(info.hwndCapture, nullptr);
+  const BOOL answered = GetGUIThreadInfo(thread, &info);
+  checked_again.set_value();
   worker.join();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(info.hwndCapture, nullptr);
 }
 
 TEST_F(Input, SetCursorComesBeforeEachMoveWithTheHitCode) {
