@@ -32,11 +32,6 @@ bool TurnApplies(float angle, float threshold) { return angle > threshold || ang
 // Halves away from zero.
 int Rounded(float value) { return static_cast<int>(std::lround(value)); }
 
-void Delete(HIMAGE* image) {
-  if (*image) KIMDeleteImage(*image);
-  *image = 0;
-}
-
 void Report(AnaglyphProgress progress, void* context, int position) {
   if (progress) progress(context, position);
 }
@@ -44,8 +39,8 @@ void Report(AnaglyphProgress progress, void* context, int position) {
 }  // namespace
 
 CCreateAnaglyph::~CCreateAnaglyph() {
-  Delete(&composite);
-  Delete(&rightRotated);
+  KIMDeleteImageSafe(&composite);
+  KIMDeleteImageSafe(&rightRotated);
 }
 
 BOOL CCreateAnaglyph::Create(CWnd* ownerWindow, HWND placeholder) {
@@ -103,7 +98,7 @@ void CCreateAnaglyph::LoadAlignment(BOOL rebuild) {
 }
 
 void CCreateAnaglyph::RotateRightImage() {
-  Delete(&rightRotated);
+  KIMDeleteImageSafe(&rightRotated);
   if (!rightSource) return;
   rightRotated = TurnApplies(angle, data->angleThreshold) ? KIMRotateImageEx(rightSource, angle, kWhite, 0)
                                                           : KIMCreateImageFrom(rightSource, 0);
@@ -120,7 +115,7 @@ void CCreateAnaglyph::ComposePreview() {
                                             KIMWidth(rightSource), KIMHeight(rightSource), offsetX, offsetY, angle);
     if (cropped) built = cropped;
   }
-  Delete(&composite);
+  KIMDeleteImageSafe(&composite);
   composite = built;
   compositeWidth = built ? KIMWidth(built) : 0;
   compositeHeight = built ? KIMHeight(built) : 0;
@@ -181,7 +176,7 @@ BOOL CCreateAnaglyph::ComputeFinalAnaglyph(AnaglyphProgress progress, void* cont
         CropToCommonArea(anaglyph, leftWidth, leftHeight, rightWidth, rightHeight, x, y, data->angle);
     if (cropped) anaglyph = cropped;
   }
-  Delete(&data->result);
+  KIMDeleteImageSafe(&data->result);
   data->result = anaglyph;
   return TRUE;
 }

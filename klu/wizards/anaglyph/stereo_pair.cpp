@@ -109,8 +109,8 @@ BOOL AnaglyphImage::Load(const float* givenFactor) {
     newWork = KIMCreateImageFrom(full, 0);
   }
   if (!newPreview || !newWork) {
-    if (newPreview) KIMDeleteImage(newPreview);
-    if (newWork) KIMDeleteImage(newWork);
+    KIMDeleteImage(newPreview);
+    KIMDeleteImage(newWork);
     return FALSE;
   }
   FreeImages();
@@ -145,9 +145,8 @@ void AnaglyphImage::CopyFrom(const AnaglyphImage& other) {
 }
 
 void AnaglyphImage::FreeImages() {
-  if (preview) KIMDeleteImage(preview);
-  if (work) KIMDeleteImage(work);
-  preview = work = 0;
+  KIMDeleteImageSafe(&preview);
+  KIMDeleteImageSafe(&work);
 }
 
 void AnaglyphData::Init() {
@@ -166,8 +165,7 @@ void AnaglyphData::Init() {
 void AnaglyphData::FreeImages() {
   left.FreeImages();
   right.FreeImages();
-  if (result) KIMDeleteImage(result);
-  result = 0;
+  KIMDeleteImageSafe(&result);
 }
 
 namespace {
