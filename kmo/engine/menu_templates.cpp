@@ -22,13 +22,9 @@ bool ReadChildRect(CMarkup& document, const wchar_t* name, RECT& rect) {
   return true;
 }
 
-void ReadChildTextParams(CMarkup& document, const wchar_t* name, int missing_size, SKmoTextParams& params) {
-  if (!IntoChild(document, name)) {
-    params = KmoTahoma(missing_size, kKmoAlignCentre | kKmoAlignMiddle);
-    return;
-  }
-  ReadTextParams(document, params);
-  document.OutOfElem();
+// A layout's text settings, or the template's defaults of the size without them.
+void ReadLayoutTextParams(CMarkup& document, const wchar_t* name, int missing_size, SKmoTextParams& params) {
+  if (!ReadChildTextParams(document, name, params)) params = KmoTahoma(missing_size, kKmoAlignCentre | kKmoAlignMiddle);
 }
 
 // The entries of the current layout element's `slideshows`; false when it is missing, or an
@@ -41,7 +37,7 @@ bool ReadEntries(CMarkup& document, int entries, SKmoMenuLayout& layout) {
     valid = ReadChildRect(document, L"rcmenuimage", layout.rcMenuImage[found]) &&
             ReadChildRect(document, L"rcmenutext", layout.rcMenuText[found]) &&
             ReadChildRect(document, L"rcmenuhighlight", layout.rcMenuHighlight[found]);
-    ReadChildTextParams(document, L"menutextparams", kMissingLabelSize, layout.menuTextParams[found]);
+    ReadLayoutTextParams(document, L"menutextparams", kMissingLabelSize, layout.menuTextParams[found]);
     document.OutOfElem();
   }
   document.OutOfElem();
@@ -56,7 +52,7 @@ bool ReadLayout(CMarkup& document, const wchar_t* name, int entries, SKmoMenuLay
   layout.dwHeight = XmlInt(document, L"dwHeight");
   bool valid = layout.dwWidth > 0 && layout.dwHeight > 0 && ReadChildRect(document, L"rcmenutitle", layout.rcMenuTitle);
   if (valid) {
-    ReadChildTextParams(document, L"menutitleparams", kMissingTitleSize, layout.menuTitleParams);
+    ReadLayoutTextParams(document, L"menutitleparams", kMissingTitleSize, layout.menuTitleParams);
     valid = ReadEntries(document, entries, layout);
   }
   document.OutOfElem();

@@ -86,13 +86,6 @@ void AddSlideshow(CMarkup& document, const SKmoSlideshow& slideshow) {
   document.OutOfElem();
 }
 
-// The current element's child of the name as text settings; left as they are without it.
-void ReadChildTextParams(CMarkup& document, const wchar_t* name, SKmoTextParams& params) {
-  if (!IntoChild(document, name)) return;
-  ReadTextParams(document, params);
-  document.OutOfElem();
-}
-
 // The current `imagefile` element as a picture entry; false for a name of an image in memory.
 bool ReadImageFile(const CMarkup& document, SKmoImageFile& image) {
   image.cImageTitle = document.GetAttrib(L"cImageTitle");

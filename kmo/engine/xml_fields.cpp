@@ -65,6 +65,13 @@ void WriteTextParams(CMarkup& document, const SKmoTextParams& params) {
   document.SetAttrib(L"iOutlineWidth", XmlText(params.iOutlineWidth));
 }
 
+bool ReadChildTextParams(CMarkup& document, const wchar_t* name, SKmoTextParams& params) {
+  if (!IntoChild(document, name)) return false;
+  ReadTextParams(document, params);
+  document.OutOfElem();
+  return true;
+}
+
 bool IntoChild(CMarkup& document, const wchar_t* name) {
   document.ResetChildPos();
   return IntoNextChild(document, name);

@@ -24,6 +24,9 @@ void WriteTextParams(CMarkup& document, const SKmoTextParams& params);
 bool IntoChild(CMarkup& document, const wchar_t* name);
 // The same with the current element's next child of the name after the one left last.
 bool IntoNextChild(CMarkup& document, const wchar_t* name);
+// The current element's child of the name as text settings; false, leaving them as they are,
+// without such a child.
+bool ReadChildTextParams(CMarkup& document, const wchar_t* name, SKmoTextParams& params);
 
 // Attribute texts of numbers: signed decimal integers, and decimals with a full stop under any
 // locale.
