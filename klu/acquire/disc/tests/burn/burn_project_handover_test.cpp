@@ -18,6 +18,7 @@
 #include "klu/acquire/disc/burn_data_cd_wizard.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "klu/utils/path_helpers.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -68,7 +69,17 @@ TEST_F(BurnProjectHandover, TheBurnHandsTheDiscListToTheBurningProgram) {
   ASSERT_TRUE(wizard.Create(&ownerWnd_));
   ASSERT_TRUE(wizard.PressButton(PSBTN_NEXT));
   null_host::PumpMessages();
+  // A burn that fails says so in a message box: it is answered and its text kept, so that the
+  // test fails with it instead of waiting in the box's loop.
+  std::wstring message;
+  null_host::WhenIdle([&message] {
+    if (const HWND box = ActiveMessageBox()) {
+      message = ItemText(box, 0xFFFF);
+      Press(box, IDOK);
+    }
+  });
   SendMessageW(wizard.GetActivePage()->m_hWnd, WM_COMMAND, MAKEWPARAM(CBurnDataCDSummary::kBurnId, BN_CLICKED), 0);
+  ASSERT_EQ(L"", message);
   for (int i = 0; i < 200 && !fs::exists(record_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(record_)) << "the burning program did not get its project";
   EXPECT_TRUE(IsWindow(wizard.m_hWnd)) << "the wizard stays open";
