@@ -104,6 +104,27 @@ bool Near(POINT at, LONG x, LONG y) { return std::abs(at.x - x) < 6 && std::abs(
 
 }  // namespace
 
+DottedMarkPen::~DottedMarkPen() {
+  if (pen_) DeleteObject(pen_);
+}
+
+HRESULT DottedMarkPen::Select(HDC dc, int width, COLORREF colour) {
+  if (!pen_) pen_ = CreatePen(PS_DOT, width, colour);
+  if (!pen_) return E_OUTOFMEMORY;
+  kept_mode_ = SetROP2(dc, R2_NOTXORPEN);
+  kept_pen_ = SelectObject(dc, pen_);
+  kept_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  return S_OK;
+}
+
+void DottedMarkPen::Restore(HDC dc) {
+  SelectObject(dc, kept_brush_);
+  SelectObject(dc, kept_pen_);
+  SetROP2(dc, kept_mode_);
+  DeleteObject(pen_);
+  pen_ = nullptr;
+}
+
 void DrawHandleMark(HDC dc, POINT at, int kind) {
   if (kind == 7 || kind == 8) {
     DrawOrangeMark(dc, at, kind == 8);

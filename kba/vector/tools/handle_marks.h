@@ -19,6 +19,26 @@ struct ToolPointF {
   float y;
 };
 
+// The dotted pen of a drag's exclusive-or marks in its device context, with no brush: Select
+// answers E_OUTOFMEMORY when the pen cannot be made; Restore puts back what it replaced and
+// deletes the pen.
+class DottedMarkPen {
+ public:
+  DottedMarkPen() = default;
+  DottedMarkPen(const DottedMarkPen&) = delete;
+  DottedMarkPen& operator=(const DottedMarkPen&) = delete;
+  ~DottedMarkPen();
+
+  HRESULT Select(HDC dc, int width, COLORREF colour);
+  void Restore(HDC dc);
+
+ private:
+  HPEN pen_ = nullptr;
+  HGDIOBJ kept_pen_ = nullptr;
+  HGDIOBJ kept_brush_ = nullptr;
+  int kept_mode_ = 0;
+};
+
 // Kinds 1 to 8: hollow and filled squares of 7 and 5 pixels, hollow and filled circles, and the
 // node editor's orange squares; other kinds draw nothing.
 void DrawHandleMark(HDC dc, POINT at, int kind);

@@ -7,6 +7,7 @@
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/handle_marks.h"
 #include "kba/vector/tools/text_edit_shape_tool.h"
+#include "kba/vector/tools/text_frame_shape_tool.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -82,6 +83,7 @@ HRESULT CTextShapeTool::SwitchMode(int32_t mode, bool redraw) {
   EndSubTool();
   IOrvTool* tool = nullptr;
   if (mode == kTextModeEdit) tool = new (std::nothrow) CTextEditShapeTool;
+  if (mode == kTextModeFrame) tool = new (std::nothrow) CTextFrameShapeTool;
   if (tool) {
     tool->AddRef();
     const HRESULT added = KvdAddNewTool(host_, tool, nullptr, nullptr, KvdPanelToolPosition(host_), 1);

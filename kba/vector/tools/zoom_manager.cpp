@@ -249,21 +249,9 @@ HRESULT CZoomTool::OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) {
   return S_FALSE;
 }
 
-HRESULT CZoomTool::BeginMarks(HDC dc) {
-  pen_ = CreatePen(PS_DOT, 1, RGB(0, 0, 255));
-  if (!pen_) return E_OUTOFMEMORY;
-  SetROP2(dc, R2_NOTXORPEN);
-  old_pen_ = SelectObject(dc, pen_);
-  old_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  return S_OK;
-}
+HRESULT CZoomTool::BeginMarks(HDC dc) { return pen_.Select(dc, 1, RGB(0, 0, 255)); }
 
-void CZoomTool::EndMarks(HDC dc) {
-  SelectObject(dc, old_brush_);
-  SelectObject(dc, old_pen_);
-  DeleteObject(pen_);
-  pen_ = nullptr;
-}
+void CZoomTool::EndMarks(HDC dc) { pen_.Restore(dc); }
 
 void CZoomTool::DrawMarks(HDC dc, IOrvMapper* mapper, POINT start, POINT current) {
   if (!zoom_in_) return;

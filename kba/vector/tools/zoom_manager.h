@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kba/vector/tools/base_tool.h"
+#include "kba/vector/tools/handle_marks.h"
 #include "kba/vector/tools/temp_mark_tool.h"
 
 // The view's zoom requests that the tools give.
@@ -96,7 +97,5 @@ class CZoomTool final : public CTempMarkTool {
   bool zoom_in_ = true;
   HCURSOR zoom_in_cursor_ = nullptr;
   HCURSOR zoom_out_cursor_ = nullptr;
-  HPEN pen_ = nullptr;
-  HGDIOBJ old_pen_ = nullptr;
-  HGDIOBJ old_brush_ = nullptr;
+  DottedMarkPen pen_;
 };

@@ -8,51 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "kba/components.h"
 #include "kba/orv_undo.h"
 #include "kba/text_data.h"
 #include "kba/vector/styles/text_data_chars.h"
-#include "kba/vector/tools/tests/creation_fixture.h"
+#include "kba/vector/tools/tests/text_tool_fixture.h"
 #include "kba/vector/tools/text_edit_shape_tool.h"
-#include "kba/vector/tools/text_shape_tool.h"
 #include "platform/ui/ole.h"
 
 namespace kelvo::test {
 namespace {
 
-class TextToolsTest : public CreationTest {
+class TextToolsTest : public TextToolTest {
  protected:
-  // A text frame dragged with the creation tool, selected, then the text object tool on it in
-  // text mode `mode`.
-  CTextShapeTool* StartOnNewFrame(int32_t mode) {
-    MakeTextFrame();
-    commands_->Answer<int32_t>(64, mode);
-    // The text object's own tool, made by the component engine as the control tool makes it.
-    IOrvSelection* selection = nullptr;
-    IUnknown* item = nullptr;
-    void* object = nullptr;
-    GUID tool_class{};
-    EXPECT_EQ(document_->GetSelection(&selection), S_OK);
-    EXPECT_EQ(selection->GetObject(selection->GetFirst(), &item), S_OK);
-    EXPECT_EQ(item->QueryInterface(IID_IOrvObject, &object), S_OK);
-    EXPECT_EQ(static_cast<IOrvObject*>(object)->GetToolClassID(&tool_class), S_OK);
-    static_cast<IOrvObject*>(object)->Release();
-    item->Release();
-    selection->Release();
-    void* made = nullptr;
-    EXPECT_EQ(KgiCreateInstance(tool_class, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvTool, &made), S_OK);
-    auto* tool = dynamic_cast<CTextShapeTool*>(static_cast<IOrvTool*>(made));
-    EXPECT_NE(tool, nullptr);
-    // One reference for the host, one for the test.
-    tool->AddRef();
-    Add(tool);
-    Settle();
-    return tool;
-  }
-  void Settle() {
-    view_->Synchronize();
-    kp::ui::null_host::PumpMessages();
-  }
   CTextEditShapeTool* Editor(CTextShapeTool* tool) { return dynamic_cast<CTextEditShapeTool*>(tool->SubTool()); }
 
   void Type(const std::wstring& text) {
@@ -60,14 +27,6 @@ class TextToolsTest : public CreationTest {
   }
   HRESULT Press(uint32_t key) { return Key(kToolKey, key); }
   HRESULT Commit() { return host_->OnEvent(nullptr, 14, nullptr); }
-  HRESULT PanelCommand(uint32_t item) {
-    tagORVTOOLPROPERTY record{};
-    record.manager = manager_;
-    record.group = static_cast<int32_t>(group_);
-    record.control = static_cast<int32_t>(item);
-    return KvdToolSendEvent(host_, nullptr, kToolPropertyChanged, &record);
-  }
-
   // The paragraphs of the one selected text object's text style.
   std::vector<std::wstring> SelectedText() {
     std::vector<std::wstring> paragraphs;
