@@ -8,6 +8,7 @@
 #include "kba/file_previews.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
+#include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
 #include "kba/style_transport.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr uint32_t kRecordPicture = 55;
 constexpr size_t kPictureRecordSize = 88;
 constexpr size_t kPictureStyleIdAt = 80, kPictureStyleKindAt = 84;
-constexpr uint32_t kStyleKindBitmap = 5;
 constexpr size_t kTextLength = 4096;
 constexpr uint32_t kFitBit = 0x1, kTrimBit = 0x2;
 
@@ -101,6 +101,16 @@ bool ChoosePictureSource(const wchar_t* path, PictureSource& source) {
   if (KIMGetInfoFileW(path, &info) && NarrowPath(path, source.path)) return true;
   source.preview = KdaGetFilePreviewW(GetAppMediaContext(), path);
   return source.preview != 0;
+}
+
+// Reads the file of the picture's linked bitmap style.
+bool LoadLinkedPixels(IOrvDocument* document, const tagOBJECTDATA& picture) {
+  void* found = nullptr;
+  if (FAILED(document->GetObjectInterface(&picture, &found)) || !found) return false;
+  auto* object = static_cast<IOrvObject*>(found);
+  const HRESULT loaded = object->Command(kCommandEmbedImage, nullptr);
+  object->Release();
+  return SUCCEEDED(loaded);
 }
 
 // The first selected object of the document.
@@ -222,6 +232,8 @@ int CPublishDocument::PlaceImage(int frame, const wchar_t* path, int fitMode, in
   if (!LinkPicture(output_.get(), *found, page, source, fitMode, orientation)) return 0;
   tagOBJECTDATA picture{};
   if (!FirstSelected(output_.get(), picture)) return 0;
+  // A linked file's pixels are read now, so that the picture is drawn, printed and exported.
+  if (!source.preview && !LoadLinkedPixels(output_.get(), picture)) return 0;
   entry = PublishPlacedImage{picture, fitMode, orientation, value};
   if (found->hasTitle || found->hasDescription) WritePhotoTexts(frame, path);
   return 1;
