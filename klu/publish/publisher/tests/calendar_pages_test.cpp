@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Calendar templates made into publications: a month block on every page, the calendar moving
+// one month on per page and across the year, exported to PDF and read back word by word by
+// Poppler, held against ncal for the month's length, its first weekday's column and its title,
+// in leap and common years and with weeks starting on Monday or Sunday.
+#include <map>
+#include <regex>
+#include <set>
+
+#include "klu/publish/publisher/page_format.h"
+#include "klu/publish/publisher/publish_object_writers.h"
+#include "klu/publish/publisher/tests/publication_fixture.h"
+
+namespace {
+
+constexpr RECT kBlock = {20000, 30000, 277000, 190000};  // from the page's top left corner
+
+struct Word {
+  double x, y;
+  std::string text;
+};
+
+// What ncal shows of a month: its length and the column of its first day.
+struct MonthOracle {
+  int length = 0;
+  int firstColumn = -1;
+};
+
+class CalendarPagesTest : public PublicationTest {
+ protected:
+  // An A4 landscape template whose block layer holds one month block over kBlock.
+  void MonthTemplate() {
+    COrvSmartPtr<IOrvDocument> document;
+    document.Attach(CreateBlankTemplate(model_->GetGlobal(), 297000, 210000, 0, 0, 0, 0));
+    ASSERT_TRUE(document);
+    COrvSmartPtr<IOrvTransportCore> core;
+    ASSERT_EQ(document->QueryInterface(IID_IOrvTransportCore, reinterpret_cast<void**>(&core)), S_OK);
+    void* channel = nullptr;
+    ASSERT_EQ(core->OpenMappedDocumentChannel(&channel), S_OK);
+    GridTextStyle markup = Band();
+    markup.frameHeight = kBlock.bottom - kBlock.top;
+    const RECT page = PageRect(document.get());
+    EXPECT_EQ(WriteTextFrame(core.get(), channel, 1, &markup, nullptr, kLayerBlocks, page.left + kBlock.left,
+                             page.top + kBlock.top, kBlock.right - kBlock.left,
+                             L"<Block><Type>CalendarMonth</Type><LayerDest>Foreground</LayerDest></Block>"),
+              1);
+    core->CloseChannel(channel, 0);
+    ASSERT_EQ(model_->SetTemplate(document.get(), -1, -1, -1, -1, -1, -1), 1);
+    ASSERT_EQ(model_->GetBlocks().CountBlocks(kBlockCalendarMonth), 1);
+  }
+  static CalendarTextStyle Style() {
+    CalendarTextStyle style{};
+    style.colour = 0;
+    style.background = kNoColour;
+    SetCalendarStyleFace(style, L"Arial");
+    style.relSize = 1.0f;
+    return style;
+  }
+  // Month grids with a "month/year" title, no day names, starting at the month given.
+  static PublishCalendarSettings Settings(int year, int month, int firstDay) {
+    PublishCalendarSettings s{};
+    s.flags = 1 | 0x40000;
+    s.firstDayOfWeek = firstDay;
+    s.clrDayFrameColor = s.clrWeekLineColor = kNoColour;
+    s.monthStyle = s.weekDayStyle = s.dayStyle = s.specialDayStyle = s.extraTextStyle = Style();
+    s.year = year;
+    s.month = month;
+    return s;
+  }
+  // The words of a page of the PDF with their centres in points.
+  std::vector<Word> Words(const std::filesystem::path& pdf, int page) {
+    const std::string page_text = std::to_string(page);
+    const std::string html = Run("/usr/bin/pdftotext", {"-bbox", "-f", page_text, "-l", page_text, pdf.string(), "-"});
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::vector<Word> words;
+    for (std::sregex_iterator at(html.begin(), html.end(), word), end; at != end; ++at) {
+      const auto& m = *at;
+      words.push_back({(std::stod(m[1]) + std::stod(m[3])) / 2, (std::stod(m[2]) + std::stod(m[4])) / 2, m[5]});
+    }
+    return words;
+  }
+  static MonthOracle Ncal(int year, int month, int firstDay) {
+    const std::string shown =
+        Run("/usr/bin/ncal", {"-h", "-b", firstDay == 6 ? "-S" : "-M", std::to_string(month), std::to_string(year)});
+    MonthOracle oracle;
+    std::istringstream lines(shown);
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+      if (row < 2) continue;  // the title and the day names
+      for (size_t column = 0; 3 * column + 1 < line.size(); ++column) {
+        const std::string cell = line.substr(3 * column, 2);
+        if (cell.find_first_not_of(' ') == std::string::npos) continue;
+        const int day = std::stoi(cell);
+        if (day == 1) oracle.firstColumn = static_cast<int>(column);
+        oracle.length = std::max(oracle.length, day);
+      }
+    }
+    return oracle;
+  }
+};
+
+TEST_F(CalendarPagesTest, EveryPageShowsTheNextMonthAsNcalDoes) {
+  const struct { int year, month, firstDay; } runs[] = {{2027, 12, 6}, {2099, 12, 0}, {2024, 1, 0}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.year);
+    MonthTemplate();
+    const PublishCalendarSettings settings = Settings(run.year, run.month, run.firstDay);
+    model_->SetCalendarSettings(&settings, nullptr);
+    ASSERT_EQ(model_->BuildPublication(0), 1);
+    ASSERT_EQ(model_->AppendPage(1), 1);
+    ASSERT_EQ(model_->AppendPage(2), 1);
+    const auto pdf = ExportPdf(model_->GetOutputDocument(), "calendar" + std::to_string(run.year) + ".pdf");
+    const double left = kBlock.left * 72.0 / 25400, column = (kBlock.right - kBlock.left) * 72.0 / 25400 / 7;
+    int year = run.year, month = run.month;
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE(page);
+      const MonthOracle oracle = Ncal(year, month, run.firstDay);
+      std::map<int, double> days;  // day number, its column
+      bool titled = false;
+      for (const Word& word : Words(pdf, page)) {
+        titled |= word.text == std::to_string(month) + "/" + std::to_string(year);
+        if (word.text.find_first_not_of("0123456789") != std::string::npos) continue;
+        EXPECT_TRUE(days.emplace(std::stoi(word.text), (word.x - left) / column).second) << word.text << " twice";
+      }
+      EXPECT_TRUE(titled) << month << "/" << year;
+      ASSERT_FALSE(days.empty());
+      EXPECT_EQ(days.begin()->first, 1);
+      EXPECT_EQ(days.rbegin()->first, oracle.length);
+      EXPECT_EQ(static_cast<int>(days.size()), oracle.length);
+      EXPECT_EQ(static_cast<int>(days[1]), oracle.firstColumn);
+      EXPECT_EQ(static_cast<int>(days[oracle.length]), (oracle.firstColumn + oracle.length - 1) % 7);
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+    const int reached_month = model_->GetCalendarSettings()->month, reached_year = model_->GetCalendarSettings()->year;
+    EXPECT_EQ(reached_month, month) << "the run moved on by the pages built";
+    EXPECT_EQ(reached_year, year);
+  }
+}
+
+}  // namespace
