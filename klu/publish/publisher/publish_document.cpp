@@ -66,8 +66,6 @@ const wchar_t* CPublishDocument::GetPreset(const PublishPresetList* list, int n,
 }
 
 CPublishDocument::~CPublishDocument() {
-  if (global_ && listener_) global_->RemoveListener(listener_);
-  if (global_ && enteredThread_) global_->LeaveThread();
   ClearPages();
   template_.Clear();
   global_.Clear();
@@ -79,15 +77,6 @@ int CPublishDocument::InitEngine() {
   if (FAILED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made)) || !made)
     return 0;
   global_.Attach(static_cast<IOrvGlobal*>(made));
-  enteredThread_ = SUCCEEDED(global_->EnterThread());
-  if (!enteredThread_ ||
-      FAILED(global_->AddListenerEx(&CPublishDocument::OnEnginePaint, this, kListenerWantsEvent12, &listener_))) {
-    if (enteredThread_) global_->LeaveThread();
-    enteredThread_ = false;
-    listener_ = nullptr;
-    global_.Clear();
-    return 0;
-  }
   return 1;
 }
 
@@ -395,5 +384,3 @@ void CPublishDocument::SetOwnCalendarNames(const tagORVTRANSPORTHEADER_RT* recor
   const auto* bytes = reinterpret_cast<const uint8_t*>(record);
   ownNames_.assign(bytes, bytes + record->size);
 }
-
-void CPublishDocument::OnEnginePaint(void*, IUnknown*, uint32_t, void*) {}

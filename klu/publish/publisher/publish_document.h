@@ -20,7 +20,6 @@
 #include "klu/publish/publisher/publish_blocks.h"
 #include "klu/publish/publisher/template_descriptor.h"
 
-struct IOrvView;
 struct PictureSource;
 struct GridFrameStyle;
 struct GridTextStyle;
@@ -70,7 +69,7 @@ class CPublishDocument {
   // Preset n's settings and its name; null and zeroed settings for n outside the list.
   static const wchar_t* GetPreset(const PublishPresetList* list, int n, PublishCalendarSettings* settings);
 
-  // Set-up: the engine's global object and the paint hook of this thread; 1 when ready.
+  // Set-up: the engine's global object; 1 when ready.
   int InitEngine();
   // Discards the publication and the template; 1.
   int Reset();
@@ -116,7 +115,6 @@ class CPublishDocument {
   int IsFrameLandscape(int frame, int& landscape) const;
   int GetPlacedImage(int frame, int* fitMode, int* orientation, int64_t* value) const;
   int GetOutputPageCount() const;
-  void SetHighlightedFrame(int frame) { highlighted_ = frame; }
 
   // Generated layouts: a grid of photo cells, and sheets of packed photo sizes.
   int GenerateGrid(int background, int width, int height, int left, int top, int right, int bottom, int columns,
@@ -133,7 +131,6 @@ class CPublishDocument {
   const SYSTEMTIME& GetTimeStamp() const { return stamp_; }
 
  private:
-  static void OnEnginePaint(void* context, IUnknown* source, uint32_t code, void* data);
   PublishPageSlots* LivePage(int n);
   const PublishPageSlots* LivePage(int n) const;
   int LivePageCount() const;
@@ -150,8 +147,6 @@ class CPublishDocument {
   int DeletePicture(tagOBJECTDATA object);
 
   COrvSmartPtr<IOrvGlobal> global_;
-  void* listener_ = nullptr;
-  bool enteredThread_ = false;
   COrvSmartPtr<IOrvDocument> template_;
   CopiedContent copied_;
   std::vector<PublishPageInfo> templatePages_;
@@ -160,7 +155,6 @@ class CPublishDocument {
   std::list<PublishPageSlots> pages_;
   std::wstring header_, footer_, title_, description_;
   SYSTEMTIME stamp_{};
-  int highlighted_ = -1;
   bool hasCalendar_ = false;
   PublishCalendarSettings calendar_{};
   std::vector<uint8_t> ownNames_;
