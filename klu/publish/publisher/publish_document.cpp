@@ -251,15 +251,18 @@ int CPublishDocument::AddOutputPage(int page, const PublishPageInfo* info, const
 }
 
 int CPublishDocument::AppendPage(int n) {
-  if (!output_ || templatePages_.empty() || FAILED(output_->AddPageAfter(n))) return 0;
+  if (!output_ || templatePages_.empty()) return 0;
   const PausedViews paused(output_.get());
+  if (FAILED(output_->AddPageAfter(n))) return 0;
   if (AddOutputPage(n + 1, &templatePages_.back(), &copied_)) return 1;
   output_->DeletePage(n + 1);
   return 0;
 }
 
 int CPublishDocument::DeletePage(int n) {
-  if (!output_ || FAILED(output_->DeletePage(n))) return 0;
+  if (!output_) return 0;
+  const PausedViews paused(output_.get());
+  if (FAILED(output_->DeletePage(n))) return 0;
   RemovePageSlots(n);
   return 1;
 }
@@ -305,6 +308,8 @@ void CPublishDocument::SetTextTemplates(const wchar_t* header, const wchar_t* fo
 }
 
 void CPublishDocument::FillHeadersAndFooters() {
+  if (!output_) return;
+  const PausedViews paused(output_.get());
   const int pages = LivePageCount();
   for (int page = 1; page <= pages; ++page) {
     const PublishPageInfo* info = LivePage(page)->info;
