@@ -29,7 +29,8 @@ struct MonthOracle {
 class CalendarPagesTest : public PublicationTest {
  protected:
   // An A4 landscape template whose block layer holds one month block over kBlock.
-  void MonthTemplate() {
+  void MonthTemplate(
+      const wchar_t* markup_text = L"<Block><Type>CalendarMonth</Type><LayerDest>Foreground</LayerDest></Block>") {
     COrvSmartPtr<IOrvDocument> document;
     document.Attach(CreateBlankTemplate(model_->GetGlobal(), 297000, 210000, 0, 0, 0, 0));
     ASSERT_TRUE(document);
@@ -41,12 +42,10 @@ class CalendarPagesTest : public PublicationTest {
     markup.frameHeight = kBlock.bottom - kBlock.top;
     const RECT page = PageRect(document.get());
     EXPECT_EQ(WriteTextFrame(core.get(), channel, 1, &markup, nullptr, kLayerBlocks, page.left + kBlock.left,
-                             page.top + kBlock.top, kBlock.right - kBlock.left,
-                             L"<Block><Type>CalendarMonth</Type><LayerDest>Foreground</LayerDest></Block>"),
+                             page.top + kBlock.top, kBlock.right - kBlock.left, markup_text),
               1);
     core->CloseChannel(channel, 0);
     ASSERT_EQ(model_->SetTemplate(document.get(), -1, -1, -1, -1, -1, -1), 1);
-    ASSERT_EQ(model_->GetBlocks().CountBlocks(kBlockCalendarMonth), 1);
   }
   static CalendarTextStyle Style() {
     CalendarTextStyle style{};
@@ -105,6 +104,7 @@ TEST_F(CalendarPagesTest, EveryPageShowsTheNextMonthAsNcalDoes) {
   for (const auto& run : runs) {
     SCOPED_TRACE(run.year);
     MonthTemplate();
+    ASSERT_EQ(model_->GetBlocks().CountBlocks(kBlockCalendarMonth), 1);
     const PublishCalendarSettings settings = Settings(run.year, run.month, run.firstDay);
     model_->SetCalendarSettings(&settings, nullptr);
     ASSERT_EQ(model_->BuildPublication(0), 1);
@@ -139,6 +139,27 @@ TEST_F(CalendarPagesTest, EveryPageShowsTheNextMonthAsNcalDoes) {
     EXPECT_EQ(reached_month, month) << "the run moved on by the pages built";
     EXPECT_EQ(reached_year, year);
   }
+}
+
+// The template shows its calendar in the preview layer without moving the run on; a year block
+// with a year style shows the years the run's months span.
+TEST_F(CalendarPagesTest, ThePreviewShowsTheCalendarAndKeepsItsStart) {
+  const PublishCalendarSettings settings = Settings(2027, 11, 0);
+  const CalendarTextStyle year = Style();
+  model_->SetCalendarSettings(&settings, &year);
+  MonthTemplate(
+      L"<Block><Type>CalendarMonth</Type></Block><Block><Type>CalendarMonth</Type></Block>"
+      L"<Block><Type>CalendarMonthRow</Type></Block><Block><Type>CalendarYear</Type><LayerDest>Header</LayerDest>"
+      L"</Block>");
+  IOrvDocument* preview = model_->GetTemplateDocument();
+  EXPECT_FALSE(LayerObjects(preview, 1, kLayerCalendarPreview).empty());
+  EXPECT_EQ(Texts(preview, 1, kLayerCalendarPreview).back(), L"2027/2028") << "November to January";
+  const int month = model_->GetCalendarSettings()->month;
+  EXPECT_EQ(month, 11) << "a preview does not move the run on";
+  ASSERT_EQ(model_->BuildPublication(0), 1);
+  EXPECT_EQ(Texts(model_->GetOutputDocument(), 1, kLayerHeader), std::vector<std::wstring>{L"2027/2028"});
+  const int next = model_->GetCalendarSettings()->month;
+  EXPECT_EQ(next, 2);
 }
 
 }  // namespace
