@@ -128,8 +128,10 @@ bool EmitMonth(BlockRun& run, const PublishBlock& block, uint32_t kind, bool wit
 bool EmitWeek(BlockRun& run, const PublishBlock& block) {
   SetKind(run.work, kKindWeek);
   if (run.work.week == 0) run.work.week = 1;
+  // The engine lays out a week from its year and number, but refuses an object without a valid
+  // month: a week keeps the run's month (January when it has none) instead of none.
   PublishCalendarSettings object = run.work;
-  object.month = -1;
+  if (object.month < 1 || object.month > 12) object.month = 1;
   int year = run.work.year, week = run.work.week;
   KvdImpCalendarAdvanceWeekDate(&year, &week, run.work.firstDayOfWeek, TRUE);
   run.work.year = year;
@@ -196,7 +198,12 @@ int CPublishBlocks::Generate(IOrvDocument* document, int page, int layer, Publis
   if (FAILED(document->QueryInterface(IID_IOrvTransportCore, reinterpret_cast<void**>(&core))) || !core) return 0;
   void* channel = nullptr;
   if (FAILED(core->OpenMappedDocumentChannel(&channel))) return 0;
-  BlockRun run{core.get(), channel, page, layer, settings ? *settings : PublishCalendarSettings{}, namesRecord,
+  BlockRun run{core.get(),
+               channel,
+               page,
+               layer,
+               settings ? *settings : PublishCalendarSettings{},
+               namesRecord,
                kp::WideToUtf16(dataName)};
   const int startYear = run.work.year, startMonth = run.work.month;
   for (const PublishBlock& block : blocks_) {

@@ -79,6 +79,25 @@ class CalendarPagesTest : public PublicationTest {
     }
     return words;
   }
+  // The days ncal shows in the week of the number given, from its vertical month with week
+  // numbers (Monday first).
+  static std::set<int> NcalWeek(int year, int month, int week) {
+    std::istringstream lines(Run("/usr/bin/ncal", {"-h", "-w", "-M", std::to_string(month), std::to_string(year)}));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    std::set<int> days;
+    if (rows.size() < 9) return days;
+    const std::string& numbers = rows[8];
+    for (size_t at = 3; at + 1 < numbers.size(); at += 3) {
+      if (numbers.substr(at, 2).find_first_not_of(' ') == std::string::npos || std::stoi(numbers.substr(at, 2)) != week)
+        continue;
+      for (int weekday = 1; weekday <= 7; ++weekday) {
+        const std::string cell = rows[weekday].substr(at, 2);
+        if (cell.find_first_not_of(' ') != std::string::npos) days.insert(std::stoi(cell));
+      }
+    }
+    return days;
+  }
   static MonthOracle Ncal(int year, int month, int firstDay) {
     const std::string shown =
         Run("/usr/bin/ncal", {"-h", "-b", firstDay == 6 ? "-S" : "-M", std::to_string(month), std::to_string(year)});
@@ -160,6 +179,31 @@ TEST_F(CalendarPagesTest, ThePreviewShowsTheCalendarAndKeepsItsStart) {
   EXPECT_EQ(Texts(model_->GetOutputDocument(), 1, kLayerHeader), std::vector<std::wstring>{L"2027/2028"});
   const int next = model_->GetCalendarSettings()->month;
   EXPECT_EQ(next, 2);
+}
+
+// Week blocks show one week a page, titled with its number, the days ncal gives that week.
+TEST_F(CalendarPagesTest, WeekPagesShowTheWeeksNcalNumbers) {
+  MonthTemplate(L"<Block><Type>CalendarWeek</Type></Block>");
+  PublishCalendarSettings settings = Settings(2026, 5, 0);
+  settings.flags = 2 | 0x60000;
+  settings.week = 20;
+  model_->SetCalendarSettings(&settings, nullptr);
+  ASSERT_EQ(model_->BuildPublication(0), 1);
+  ASSERT_EQ(model_->AppendPage(1), 1);
+  ASSERT_EQ(model_->AppendPage(2), 1);
+  const auto pdf = ExportPdf(model_->GetOutputDocument(), "weeks.pdf");
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const int week = 19 + page;
+    std::set<int> expected = NcalWeek(2026, 5, week);
+    ASSERT_EQ(expected.size(), 7u);
+    expected.insert(week);  // the title
+    std::set<int> shown;
+    for (const Word& word : Words(pdf, page)) {
+      if (word.text.find_first_not_of("0123456789") == std::string::npos) shown.insert(std::stoi(word.text));
+    }
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 }  // namespace
