@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "klu/publish/publisher/calendar_records.h"
 #include "platform/win/types.h"
+
+struct IOrvDocument;
+struct tagORVTRANSPORTHEADER_RT;
 
 enum PublishBlockType {
   kBlockNone = 0,
@@ -58,6 +62,15 @@ class CPublishBlocks {
 
   const std::vector<PublishBlock>& Blocks() const { return blocks_; }
   const std::vector<PublishVariable>& Variables() const { return variables_; }
+
+  // Writes the blocks in sort order into `page` of the document: calendar objects into `layer`
+  // (-1: each block's own layer) and year labels. With settings, the calendar advances from
+  // block to block on a working copy and the advanced date is written back; without, calendar
+  // blocks give nothing. The names record (type 81) goes before every calendar object, the data
+  // name (when not empty) before its position. 1, or 0 without a document.
+  int Generate(IOrvDocument* document, int page, int layer, PublishCalendarSettings* settings,
+               const tagORVTRANSPORTHEADER_RT* namesRecord, const CalendarTextStyle* yearStyle,
+               const std::wstring& dataName) const;
 
   // The text of a year label over all blocks of a run that starts in `year` and `month`:
   // "2027", "2027/2028" when the months reach into the next year, "2027 - 2029" beyond.
