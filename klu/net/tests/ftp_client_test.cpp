@@ -14,6 +14,7 @@
 #include "klu/net/tests/ftp_test_server.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
+#include "klu/utils/tests/test_proxies.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -237,6 +238,24 @@ TEST_F(FtpWholeFileTest, UploadsAWholeFileInPassiveMode) {
   EXPECT_EQ(FetchWithCurl("photo.jpg"), ReadFileBytes(local_));
   EXPECT_FALSE(client_.TransferFile("photo.jpg", local_.string(), false, false)) << "no active mode";
   EXPECT_FALSE(client_.TransferFile("photo.jpg", local_.string(), true, true)) << "no downloads";
+}
+
+TEST_F(FtpWholeFileTest, BothConnectionsGoThroughASocksProxy) {
+  LoopbackServer proxy;
+  ASSERT_TRUE(klu::test::StartMicrosocks(proxy, "relay", "relay-pw"));
+  ASSERT_TRUE(klu::test::StartFtpServer(server_, root_, {"--opening-reply-once-connected"}));
+  client_.SetCallback(&ReportRecorder::Record, &reports_);
+  ASSERT_TRUE(client_.Connect(3, 0, "127.0.0.1", proxy.port(), "relay", "relay-pw", "127.0.0.1", server_.port(),
+                              kFtpUser, kFtpPassword, ""))
+      << reports_.Joined();
+  // The whole-file upload starts its data connection without waiting: its proxy handshake runs
+  // while the server's answer to STOR is awaited, which comes only once the connection is up.
+  EXPECT_TRUE(client_.TransferFile("photo.jpg", local_.string(), true, false)) << reports_.Joined();
+  EXPECT_EQ(ReadFileBytes(root_ / "photo.jpg"), ReadFileBytes(local_));
+  std::string back;
+  ASSERT_TRUE(Download("RETR", "photo.jpg", back));
+  EXPECT_EQ(back, ReadFileBytes(local_));
+  EXPECT_EQ(reports_.Joined().find("relay-pw"), std::string::npos) << reports_.Joined();
 }
 
 TEST_F(FtpWholeFileTest, ARefusedStorIsAFailure) {

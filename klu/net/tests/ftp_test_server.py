@@ -2,7 +2,8 @@
 # An FTP server on 127.0.0.1 for the FTP client's tests, with one user whose home is the given
 # folder. It prints "PORT <n>" once it listens. Odd behaviour on request: a greeting of several
 # lines, a PASV reply that names another address or has no parentheses, STOR refused before the
-# data or answered otherwise after it, and the connection dropped when a given command comes.
+# data or answered otherwise after it, the connection dropped when a given command comes, and
+# the reply that opens a transfer held back until the data connection is up.
 import argparse
 import sys
 
@@ -20,6 +21,7 @@ parser.add_argument("--pasv-without-parentheses", action="store_true")
 parser.add_argument("--refuse-stor", action="store_true")
 parser.add_argument("--reply-after-stor")
 parser.add_argument("--drop-on")
+parser.add_argument("--opening-reply-once-connected", action="store_true")
 parser.add_argument("--log")
 options = parser.parse_args()
 
@@ -41,11 +43,23 @@ class Handler(FTPHandler):
         super().pre_process_command(line, cmd, arg)
 
     def respond(self, resp, logfun=None):
+        if resp.startswith("150") and options.opening_reply_once_connected and self.data_channel is None:
+            self.deferred_opening = resp
+            return
         if resp.startswith("227") and options.pasv_without_parentheses:
             resp = resp.replace("(", "").replace(")", "")
         if resp.startswith("226") and self.last_command == "STOR" and options.reply_after_stor:
             resp = options.reply_after_stor
         super().respond(resp)
+
+    def on_data_connected(self):
+        if getattr(self, "deferred_opening", None):
+            super().respond(self.deferred_opening)
+            self.deferred_opening = None
+
+    def _on_dtp_connection(self):
+        self.on_data_connected()
+        super()._on_dtp_connection()
 
 
 authorizer = DummyAuthorizer()
