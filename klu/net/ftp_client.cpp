@@ -71,7 +71,17 @@ void CFTPClient::CheckAborted() {
 
 void CFTPClient::Poll() { Report(0, ""); }
 
-void CFTPClient::CloseControl() { m_pControl.reset(); }
+void CFTPClient::CloseControl() {
+  m_pControlTls.reset();
+  m_bProtectData = false;
+  m_pControl.reset();
+}
+
+void CFTPClient::CloseData() {
+  if (m_pDataTls != nullptr) m_pDataTls->Shutdown();
+  m_pDataTls.reset();
+  m_pData.reset();
+}
 
 bool CFTPClient::Command(std::string_view command) {
   if (!command.empty() && !SendLine(command)) return false;
@@ -89,7 +99,9 @@ bool CFTPClient::SendLine(std::string_view command, std::string_view logText) {
   Report(0, (">" + std::string(shown)).c_str());
   const std::string line = std::string(command) + "\r\n";
   for (size_t sent = 0; m_pControl != nullptr && sent < line.size();) {
-    const int count = m_pControl->SendBlocking(line.data() + sent, static_cast<int>(line.size() - sent));
+    const void* rest = line.data() + sent;
+    const int length = static_cast<int>(line.size() - sent);
+    const int count = m_pControlTls != nullptr ? m_pControlTls->Send(rest, length) : m_pControl->SendBlocking(rest, length);
     if (count <= 0) break;
     sent += static_cast<size_t>(count);
   }
@@ -109,18 +121,23 @@ bool CFTPClient::WaitForControl() {
   return false;
 }
 
+int CFTPClient::ControlReceive(void* buffer, int length, bool peek) {
+  if (m_pControlTls != nullptr) return m_pControlTls->Receive(buffer, length, peek, m_pData.get());
+  return WaitForControl() ? m_pControl->Receive(buffer, length, peek ? MSG_PEEK : 0) : -1;
+}
+
 void CFTPClient::ReadLine() {
   m_strLastReply.clear();
   for (;;) {
     char peeked[kPeek];
-    const int got = m_pControl != nullptr && WaitForControl() ? m_pControl->Receive(peeked, kPeek, MSG_PEEK) : -1;
+    const int got = m_pControl != nullptr ? ControlReceive(peeked, kPeek, true) : -1;
     if (got <= 0) {
       CloseControl();
       throw CFTPErrorException{kErrorControlLost};
     }
     const void* lineEnd = std::memchr(peeked, '\n', static_cast<size_t>(got));
     const int take = lineEnd != nullptr ? static_cast<int>(static_cast<const char*>(lineEnd) - peeked) + 1 : got;
-    m_pControl->Receive(peeked, take);
+    ControlReceive(peeked, take, false);
     m_strLastReply.append(peeked, static_cast<size_t>(lineEnd != nullptr ? take - 1 : take));
     if (lineEnd != nullptr) break;
   }
@@ -168,9 +185,44 @@ void CFTPClient::ThrowConnectError(const CProxySocket& socket) const {
   throw CFTPErrorException{ProxyErrorCode(socket.GetProxyError())};
 }
 
-bool CFTPClient::ConnectControl(const std::string& host, int port) { return ConnectSocket(m_pControl, host, port); }
+bool CFTPClient::ConnectControl(const std::string& host, int port) {
+  CloseControl();
+  return ConnectSocket(m_pControl, host, port);
+}
 
-bool CFTPClient::ConnectData(const std::string& host, int port) { return ConnectSocket(m_pData, host, port); }
+bool CFTPClient::ConnectData(const std::string& host, int port) {
+  CloseData();
+  return ConnectSocket(m_pData, host, port);
+}
+
+void CFTPClient::StartTls(const std::string& host) {
+  if (!Command("AUTH TLS")) {
+    Report(0, "TLS: refused by the server, the login goes unencrypted");
+    return;
+  }
+  m_pControlTls = std::make_unique<FtpTlsChannel>(*m_pControl);
+  if (!m_pControlTls->Handshake(host)) {
+    CloseControl();
+    throw CFTPErrorException{kErrorTls};
+  }
+  m_strTlsHost = host;
+  Report(0, "TLS: the control connection is encrypted");
+}
+
+void CFTPClient::ProtectData() {
+  if (m_pControlTls == nullptr) return;
+  m_bProtectData = Command("PBSZ 0") && Command("PROT P");
+  if (!m_bProtectData) Report(0, "TLS: the server keeps the data connections unencrypted");
+}
+
+void CFTPClient::SecureDataConnection() {
+  if (!m_bProtectData || m_pData == nullptr) return;
+  m_pDataTls = std::make_unique<FtpTlsChannel>(*m_pData);
+  if (!m_pDataTls->Handshake(m_strTlsHost, m_pControlTls->Session())) {
+    CloseData();
+    throw CFTPErrorException{kErrorTls};
+  }
+}
 
 std::string CFTPClient::DataHost() const {
   if (m_pControl == nullptr) return {};
@@ -210,9 +262,10 @@ bool CFTPClient::StartTransfer(std::string_view argument, std::string_view verb)
 bool CFTPClient::AwaitTransferStart() {
   ReadReply();
   if (m_nReplyClass != 1) {
-    m_pData.reset();
+    CloseData();
     return false;
   }
+  SecureDataConnection();
   Poll();
   return true;
 }
@@ -222,7 +275,9 @@ bool CFTPClient::Receive(void* buffer, int length, int& count) {
   if (m_pData == nullptr) return false;
   char* bytes = static_cast<char*>(buffer);
   while (count < length) {
-    const int got = m_pData->ReceiveBlocking(bytes + count, std::min(kPiece, length - count));
+    const int piece = std::min(kPiece, length - count);
+    const int got = m_pDataTls != nullptr ? m_pDataTls->Receive(bytes + count, piece, false)
+                                          : m_pData->ReceiveBlocking(bytes + count, piece);
     if (got < 0) return false;
     if (got == 0) break;
     count += got;
@@ -237,7 +292,7 @@ bool CFTPClient::Send(const void* data, int length, int& count) {
   if (m_pData == nullptr) return false;
   const char* bytes = static_cast<const char*>(data);
   while (count < length) {
-    const int sent = m_pData->SendBlocking(bytes + count, std::min(kPiece, length - count));
+    const int sent = SendData(bytes + count, std::min(kPiece, length - count));
     if (sent <= 0) return false;
     count += sent;
     CheckAborted();
@@ -247,8 +302,12 @@ bool CFTPClient::Send(const void* data, int length, int& count) {
 }
 
 bool CFTPClient::EndTransfer() {
-  m_pData.reset();
+  CloseData();
   return ReadReply();
+}
+
+int CFTPClient::SendData(const void* data, int length) {
+  return m_pDataTls != nullptr ? m_pDataTls->Send(data, length) : m_pData->SendBlocking(data, length);
 }
 
 bool CFTPClient::TransferFile(std::string_view remoteName, const std::string& localPath, bool passive, bool download) {
@@ -264,6 +323,7 @@ bool CFTPClient::TransferFile(std::string_view remoteName, const std::string& lo
   Poll();
   if (!SendLine("STOR " + std::string(remoteName))) return false;
   Poll();
+  CloseData();
   m_pData.reset(new (std::nothrow) CProxySocket);
   if (m_pData == nullptr) return false;
   ApplyProxy(*m_pData);
@@ -272,7 +332,7 @@ bool CFTPClient::TransferFile(std::string_view remoteName, const std::string& lo
   Poll();
   if (!AwaitTransferStart()) return false;
   const bool sent = SendWholeFile(file.get());
-  m_pData.reset();
+  CloseData();
   Poll();
   ReadReply();
   if (m_nReplyClass == 5) throw CFTPErrorException{kErrorTransferRefused};
@@ -293,7 +353,7 @@ bool CFTPClient::SendWholeFile(std::FILE* file) {
     Report(first ? 0 : Percent(position, length), first ? "" : nullptr);
     const size_t read = std::fread(piece, 1, sizeof piece, file);
     if (read == 0) return std::ferror(file) == 0;
-    const int sent = m_pData->SendBlocking(piece, static_cast<int>(read));
+    const int sent = SendData(piece, static_cast<int>(read));
     if (sent < 0) return false;
     if (static_cast<size_t>(sent) < read) std::fseek(file, static_cast<long>(sent) - static_cast<long>(read), SEEK_CUR);
   }

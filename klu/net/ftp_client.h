@@ -13,6 +13,12 @@
 // The data connection goes to the host the control connection reached, with the port of the
 // server's PASV reply: an address written into that reply would let the server direct the
 // client at any machine.
+//
+// A login without a firewall first asks for TLS (AUTH TLS), so that the password does not
+// travel in clear: with a certificate the system trusts for the host, the control connection
+// and (after PROT P) every data connection are encrypted; a certificate that fails ends the
+// login and never falls back to clear text. Only a server that refuses TLS gets the plain
+// login, with a log line that says so.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "klu/net/ftp_tls.h"
 #include "klu/utils/proxy_socket.h"
 
 // The texts a login sequence sends.
@@ -46,6 +53,7 @@ class CFTPClient {
     kErrorHostInvalid = 1024,      // a direct connect failed with WSAEINVAL; proxy error 7
     kErrorHostConnect = 1025,      // a direct connect failed otherwise
     kErrorLogin = 1026,            // a login failed after the remote user was sent
+    kErrorTls = 1027,              // the TLS handshake failed, or the certificate is not trusted
     kErrorTransferRefused = 1281,  // a whole-file transfer ended with a 5xx reply
     kErrorLocalFile = 1536,        // the local file of a whole-file transfer cannot be opened
     kErrorCancelled = 1792,        // the report callback cancelled
@@ -119,11 +127,23 @@ class CFTPClient {
   [[noreturn]] void ThrowConnectError(const CProxySocket& socket) const;
   // The login sequence of the firewall type, from its first step.
   void RunLoginSequence(int firewallType, const FtpLoginValues& values);
+  // AUTH TLS and the handshake on the control connection; a refusal leaves it plain.
+  void StartTls(const std::string& host);
+  // PBSZ 0 and PROT P once logged in over TLS.
+  void ProtectData();
+  // The handshake on a data connection that the server accepted, when data is protected.
+  void SecureDataConnection();
+  // Closes the data connection, with TLS's goodbye first when it has TLS.
+  void CloseData();
+  // Receives on the control connection, waiting as the socket does.
+  int ControlReceive(void* buffer, int length, bool peek);
   // Reports the poll and throws when cancelled or aborted.
   void Poll();
   void CheckAborted();
   // Sends TYPE I and PASV: the host and port of the data connection, false when refused.
   bool EnterPassive(std::string& host, int& port);
+  // Sends on the data connection (through TLS when it has it): the count or -1.
+  int SendData(const void* data, int length);
   // Sends the file from its start on the data connection: false when a send or a read failed.
   bool SendWholeFile(std::FILE* file);
   // Reads the reply to a transfer's verb: true on 1xx, else the data connection is dropped.
@@ -145,6 +165,11 @@ class CFTPClient {
   std::string m_strProxyPassword;
   std::unique_ptr<CProxySocket> m_pControl;
   std::unique_ptr<CProxySocket> m_pData;
+  // TLS on the two connections (declared after them, so it goes first).
+  std::unique_ptr<FtpTlsChannel> m_pControlTls;
+  std::unique_ptr<FtpTlsChannel> m_pDataTls;
+  std::string m_strTlsHost;  // the host the certificates are checked for
+  bool m_bProtectData = false;
   int m_nReplyClass = 0;
   std::string m_strLastReply;
 };

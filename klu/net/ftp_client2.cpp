@@ -17,7 +17,7 @@ constexpr ErrorText kErrorTexts[] = {
     {CFTPClient::kErrorProxyAuthMethod, 30636}, {CFTPClient::kErrorProxyProtocol, 30635},
     {CFTPClient::kErrorProxyLogin, 30634},     {CFTPClient::kErrorHostInvalid, 30645},
     {CFTPClient::kErrorHostConnect, 30640},    {CFTPClient::kErrorLogin, 30644},
-    {CFTPClient::kErrorCancelled, 30637},
+    {CFTPClient::kErrorCancelled, 30637},      {CFTPClient::kErrorTls, 30647},
 };
 constexpr UINT kGeneralErrorText = 30642;
 

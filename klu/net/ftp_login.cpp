@@ -134,7 +134,10 @@ bool CFTPClient::Login(int proxyType, int firewallType, const std::string& proxy
     throw CFTPErrorException{kLoginSequences[firewallType].front().command != kUser ? kErrorProxyLogin : kErrorLogin};
   }
   Poll();
+  // Through a firewall the login goes to the firewall, which has no certificate for the host.
+  if (firewallType == 0) StartTls(host);
   RunLoginSequence(firewallType, {host, port, user, password, account, proxyUser, proxyPassword});
+  ProtectData();
   return true;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The FTP client's login sequences against a peer that plays the firewall or the server byte
-// for byte: what each firewall type sends after each kind of reply, where it connects, which
-// error a failure throws, and that the log masks every password.
+// for byte: what each firewall type sends after each kind of reply (after a refused AUTH TLS
+// without a firewall), where it connects, which error a failure throws, and that the log masks
+// every password.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -82,6 +83,12 @@ TEST_P(FtpLoginTest, RunsTheFirewallTypesSequence) {
   const LoginCase& c = GetParam();
   std::vector<PeerStep> steps = {{0, c.greeting}};
   std::string expected;
+  // Without a firewall the client asks for TLS first; this server has none.
+  const bool asksTls = c.firewallType == 0 && c.greeting.front() == '2';
+  if (asksTls) {
+    steps.push_back({10, "502 no TLS here\r\n"});
+    expected = "AUTH TLS\r\n";
+  }
   for (const Exchange& exchange : c.exchanges) {
     const std::string line = exchange.command + "\r\n";
     steps.push_back({line.size(), exchange.reply + "\r\n"});
@@ -112,6 +119,9 @@ TEST_P(FtpLoginTest, RunsTheFirewallTypesSequence) {
   if (c.firewallType != 0) {
     EXPECT_NE(log.find("PROXY: pu:***@127.0.0.1:"), std::string::npos) << log;
   }
+  if (asksTls) {
+    EXPECT_NE(log.find("TLS: refused by the server"), std::string::npos) << "the plain login is logged";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, FtpLoginTest, testing::ValuesIn(LoginCases()),
@@ -130,7 +140,7 @@ TEST(FtpLogin, AFirewallTypeOutsideTheTableThrowsBeforeConnecting) {
 }
 
 TEST(FtpLogin, APasswordWithALineBreakIsNeverSent) {
-  ScriptedPeer peer({{0, "220 ready\r\n"}, {11, "331 pass\r\n"}});
+  ScriptedPeer peer({{0, "220 ready\r\n"}, {10, "500 what\r\n"}, {11, "331 pass\r\n"}});
   ReportRecorder reports;
   CFTPClient client;
   client.SetCallback(&ReportRecorder::Record, &reports);
@@ -141,7 +151,7 @@ TEST(FtpLogin, APasswordWithALineBreakIsNeverSent) {
     EXPECT_EQ(error.code, CFTPClient::kErrorLogin);
   }
   client.CloseControl();
-  EXPECT_EQ(peer.Received(), "USER anna\r\n");
+  EXPECT_EQ(peer.Received(), "AUTH TLS\r\nUSER anna\r\n");
   EXPECT_EQ(reports.Joined().find("DELE"), std::string::npos) << "the log shows the masked line only";
 }
 

@@ -3,12 +3,13 @@
 # folder. It prints "PORT <n>" once it listens. Odd behaviour on request: a greeting of several
 # lines, a PASV reply that names another address or has no parentheses, STOR refused before the
 # data or answered otherwise after it, the connection dropped when a given command comes, and
-# the reply that opens a transfer held back until the data connection is up.
+# the reply that opens a transfer held back until the data connection is up. With --tls it
+# requires explicit TLS on the control and the data connections.
 import argparse
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
@@ -23,10 +24,11 @@ parser.add_argument("--reply-after-stor")
 parser.add_argument("--drop-on")
 parser.add_argument("--opening-reply-once-connected", action="store_true")
 parser.add_argument("--log")
+parser.add_argument("--tls", nargs=2, metavar=("CERTIFICATE", "KEY"))
 options = parser.parse_args()
 
 
-class Handler(FTPHandler):
+class Handler(TLS_FTPHandler if options.tls else FTPHandler):
     last_command = ""
 
     def pre_process_command(self, line, cmd, arg):
@@ -71,6 +73,11 @@ if options.long_greeting:
     Handler.banner = "Welcome to the loopback test server, a greeting of several lines.\r\n" \
                      "220-It goes on here,\r\n   and here too."
 Handler.auth_failed_timeout = 0.05
+if options.tls:
+    # Explicit TLS, required for the login and for every data connection.
+    Handler.certfile, Handler.keyfile = options.tls
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
 if options.pasv_address:
     Handler.masquerade_address = options.pasv_address
 server = FTPServer(("127.0.0.1", 0), Handler)
