@@ -144,10 +144,13 @@ bool CFTPSyncLayer::GetFileList(SSyncFileList& list, bool withChecksums, bool in
 }
 
 void CFTPSyncLayer::ReadStateFile(SSyncFileList& list) {
-  std::wstring text = L"<klufiles/>";
   SSyncFileEntry info;
   std::string bytes;
-  if (GetFileInfo(kStateFile, info) && info.size > 0 && Fetch("RETR", kStateFile, bytes)) text = kp::Utf8ToWide(bytes);
+  if (!GetFileInfo(kStateFile, info) || info.size <= 0 || !Fetch("RETR", kStateFile, bytes)) bytes.clear();
+  ApplyStateFile(bytes.empty() ? L"<klufiles/>" : kp::Utf8ToWide(bytes), list);
+}
+
+void ApplyStateFile(const std::wstring& text, SSyncFileList& list) {
   CEDOMW document;
   document.SetDoc(text);
   document.ResetPos();

@@ -12,6 +12,10 @@
 #include "klu/net/ftp_client.h"
 #include "klu/net/sync_layer.h"
 
+// Marks the entries of the list that the state file's text names as recorded, and gives them
+// the recorded checksum where the recorded time and size are still the listed ones.
+void ApplyStateFile(const std::wstring& text, SSyncFileList& list);
+
 class CFTPSyncLayer : public CSyncLayer {
  public:
   static constexpr wchar_t kStateFile[] = L"klufiles.md5";
