@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,8 @@ constexpr int64_t kDay = 86400;
 // A Unix line without a year lies less than this before now.
 constexpr int64_t kYearGuessWindow = 350 * kDay;
 constexpr int kYearGuessTries = 100;
+// 9999-12-31 23:59:59, the last moment a listing time may name.
+constexpr int64_t kLastMoment = 253402300799;
 
 // Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
 int64_t DaysFromCivil(int64_t year, int month, int day) {
@@ -23,8 +26,15 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-int64_t Moment(int64_t year, int month, int day, int hour, int minute) {
-  return DaysFromCivil(year, month, day) * kDay + hour * 3600 + minute * 60;
+// The moment of a date and time, false when a part is out of its range (years 1 to 9999), so
+// that no listing, however odd, makes the arithmetic overflow.
+bool MakeMoment(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t& moment) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59) {
+    return false;
+  }
+  moment = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * kDay + hour * 3600 + minute * 60;
+  return true;
 }
 
 int64_t YearOf(int64_t moment) {
@@ -35,23 +45,23 @@ int64_t YearOf(int64_t moment) {
   return year;
 }
 
-int64_t GuessYearMoment(int month, int day, int hour, int minute, int64_t now) {
+bool GuessYearMoment(int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t now, int64_t& moment) {
   const int64_t first = YearOf(now) - 1;
-  int64_t moment = 0;
   for (int64_t year = first; year < first + kYearGuessTries; ++year) {
-    moment = Moment(year, month, day, hour, minute);
+    if (!MakeMoment(year, month, day, hour, minute, moment)) return false;
     if (now - moment < kYearGuessWindow) break;
   }
-  return moment;
+  return true;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The leading decimal digits of the text (0 without any).
+// The leading decimal digits of the text (0 without any), the largest 64-bit value for more.
 int64_t Number(std::string_view text) {
   int64_t value = 0;
   for (const char c : text) {
     if (!IsDigit(c)) break;
+    if (value > (INT64_MAX - (c - '0')) / 10) return INT64_MAX;
     value = value * 10 + (c - '0');
   }
   return value;
@@ -115,7 +125,7 @@ bool ParseEplf(std::string_view line, FtpListLine& parsed) {
       parsed.hasSize = true;
       parsed.size = Number(fact.substr(1));
     }
-    if (fact.size() > 1 && fact[0] == 'm' && IsDigit(fact[1])) {
+    if (fact.size() > 1 && fact[0] == 'm' && IsDigit(fact[1]) && Number(fact.substr(1)) <= kLastMoment) {
       parsed.hasTime = true;
       parsed.time = Number(fact.substr(1));
     }
@@ -127,21 +137,21 @@ bool ParseEplf(std::string_view line, FtpListLine& parsed) {
 }
 
 // The time field of a Unix line: hours and minutes (the year then guessed), or a year.
-bool ReadUnixTime(std::string_view field, int month, int day, int64_t now, FtpListLine& parsed) {
-  int hour = -1;
-  int minute = 0;
+bool ReadUnixTime(std::string_view field, int month, int64_t day, int64_t now, FtpListLine& parsed) {
+  int64_t hour = -1;
+  int64_t minute = 0;
   if (field.size() == 4 && field[1] == ':') {
-    hour = static_cast<int>(Number(field.substr(0, 1)));
-    minute = static_cast<int>(Number(field.substr(2)));
+    hour = Number(field.substr(0, 1));
+    minute = Number(field.substr(2));
   } else if (field.size() == 5 && field[2] == ':') {
-    hour = static_cast<int>(Number(field.substr(0, 2)));
-    minute = static_cast<int>(Number(field.substr(3)));
+    hour = Number(field.substr(0, 2));
+    minute = Number(field.substr(3));
   } else if (field.size() < 4) {
     return false;
   }
   parsed.hasTime = true;
-  parsed.time = hour >= 0 ? GuessYearMoment(month, day, hour, minute, now) : Moment(Number(field), month, day, 0, 0);
-  return true;
+  return hour >= 0 ? GuessYearMoment(month, day, hour, minute, now, parsed.time)
+                   : MakeMoment(Number(field), month, day, 0, 0, parsed.time);
 }
 
 bool ParseUnix(std::string_view line, int64_t now, FtpListLine& parsed) {
@@ -161,7 +171,7 @@ bool ParseUnix(std::string_view line, int64_t now, FtpListLine& parsed) {
     }
   }
   if (at + 2 >= fields.size()) return false;
-  const int day = static_cast<int>(Number(fields[at + 1].text));
+  const int64_t day = Number(fields[at + 1].text);
   const Field& timeField = fields[at + 2];
   if (!ReadUnixTime(timeField.text, month, day, now, parsed)) return false;
   parsed.hasSize = sized;
@@ -183,9 +193,8 @@ void ReadVmsTime(std::string_view date, std::string_view time, FtpListLine& pars
   if (second == std::string_view::npos || colon == std::string_view::npos) return;
   const int month = MonthOf(date.substr(first + 1, second - first - 1));
   if (month == 0) return;
-  parsed.hasTime = true;
-  parsed.time = Moment(Number(date.substr(second + 1)), month, static_cast<int>(Number(date)),
-                       static_cast<int>(Number(time)), static_cast<int>(Number(time.substr(colon + 1))));
+  parsed.hasTime = MakeMoment(Number(date.substr(second + 1)), month, Number(date), Number(time),
+                              Number(time.substr(colon + 1)), parsed.time);
 }
 
 void ParseVms(std::string_view line, size_t semicolon, FtpListLine& parsed) {
@@ -233,9 +242,9 @@ bool ParseMsDos(std::string_view line, FtpListLine& parsed) {
   if (at < line.size() && line[at] == 'M') ++at;
   if (year < 50) year += 2000;
   if (year < 1000) year += 1900;
+  if (hour > 23) return false;
   if (hour == 12) hour = 0;
   if (afternoon) hour += 12;
-  if (month < 1 || month > 12) return false;
   SkipSpaces(line, at);
   if (at < line.size() && line[at] == '<') {
     parsed.changeFolder = true;
@@ -249,8 +258,7 @@ bool ParseMsDos(std::string_view line, FtpListLine& parsed) {
   }
   SkipSpaces(line, at);
   parsed.hasTime = true;
-  parsed.time = Moment(year, static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
-                       static_cast<int>(minute));
+  if (!MakeMoment(year, month, day, hour, minute, parsed.time)) return false;
   SetName(parsed, at, line.size());
   return true;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -64,6 +65,10 @@ TEST(FtpListLine, ReadsEveryListingForm) {
       {"04-14-00  03:47PM                  589 readme.htm", "readme.htm", kFile, 589, Utc(2000, 4, 14, 15, 47)},
       {"04-27-00  12:05AM       <DIR>          licensed", "licensed", kFolder, -1, Utc(2000, 4, 27, 0, 5)},
       {"11-30-99  12:30PM                   7 old.txt", "old.txt", kFile, 7, Utc(1999, 11, 30, 12, 30)},
+      // Numbers too large for any file or calendar: the size stops at the largest value, a
+      // time beyond the year 9999 is no time.
+      {"+s99999999999999999999999,m99999999999999999999,r,\tbig", "big", kFile, INT64_MAX, -1},
+      {"CORE.DIR;1  1  8-SEP-99999999999999999999 16:09 [SYSTEM]", "CORE", kFolder, -1, -1},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -90,7 +95,9 @@ TEST(FtpListLine, ReadsEveryListingForm) {
 TEST(FtpListLine, RejectsLinesOfNoForm) {
   for (const char* line : {"", "x", "total 12", "drwxr-xr-x 2 o g 4096 Mar 3", "drwxr-xr-x 2 o g 4096 Mar 3 1:5 x",
                            "+i1,m2,/", "04-14-00 03:47 589 x", "04-14-00  03:47PM  big readme.htm",
-                           "13-14-00  03:47PM  5 x", "Welcome to the server"}) {
+                           "13-14-00  03:47PM  5 x", "04-14-00  25:47PM  5 x", "Welcome to the server",
+                           "-rw-r--r-- 1 o g 5 Jan 1 99999999999999999999 x", "-rw-r--r-- 1 o g 5 Jan 99999999999 2020 x",
+                           "-rw-r--r-- 1 o g 5 Jan 1 99999:99 x"}) {
     FtpListLine parsed;
     EXPECT_FALSE(ParseListLine(line, std::strlen(line), parsed, kNow)) << line;
   }
