@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kShutdownDrainBlocks = 16;
+
 // The BIO that reads and writes through the proxy socket, without blocking.
 int SocketWrite(BIO* bio, const char* data, int length) {
   auto* socket = static_cast<CProxySocket*>(BIO_get_data(bio));
@@ -121,9 +123,12 @@ void FtpTlsChannel::Shutdown() {
   if (m_ssl == nullptr) return;
   SSL_shutdown(m_ssl);
   // Read until the peer closes too: a socket closed with unread bytes (a session ticket) is
-  // reset, and a reset can throw away the last data sent.
-  char discard[512];
-  while ((SSL_get_shutdown(m_ssl) & SSL_RECEIVED_SHUTDOWN) == 0 && Receive(discard, sizeof discard, false) > 0) {
+  // reset, and a reset can throw away the last data sent. A download broken off is not read to
+  // its end: past a few blocks the reset is what it needs.
+  char discard[4096];
+  for (int blocks = 0; blocks < kShutdownDrainBlocks && (SSL_get_shutdown(m_ssl) & SSL_RECEIVED_SHUTDOWN) == 0 &&
+                       Receive(discard, sizeof discard, false) > 0;
+       ++blocks) {
   }
 }
 
