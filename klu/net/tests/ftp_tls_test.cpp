@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The FTP client's explicit TLS against a real FTP server on loopback that requires it for the
-// login and every data connection: files moved over protected data connections and compared
-// byte for byte (Python's FTP client over TLS as the second client), and a certificate that is not trusted or
-// names another host ending the login before any user name or password is sent.
+// login and every data connection: files moved over protected data connections, directly and
+// through a SOCKS proxy, and compared byte for byte (Python's FTP client over TLS as the second
+// client), and a certificate that is not trusted or names another host ending the login before
+// any user name or password is sent.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "klu/net/tests/ftp_test_server.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
+#include "klu/utils/tests/test_proxies.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -102,6 +104,19 @@ TEST_F(FtpTlsTest, LogsInAndMovesFilesOverProtectedConnections) {
        klu::test::kFtpPassword, fetched.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(ReadFileBytes(fetched) == bytes);
+}
+
+TEST_F(FtpTlsTest, EncryptsThroughASocksProxyToo) {
+  TrustTestAuthority();
+  klu::test::LoopbackServer proxy;
+  ASSERT_TRUE(klu::test::StartMicrosocks(proxy, "relay", "relay-pw"));
+  ASSERT_TRUE(client_.Connect(3, 0, "127.0.0.1", proxy.port(), "relay", "relay-pw", "127.0.0.1", server_.port(),
+                              klu::test::kFtpUser, klu::test::kFtpPassword, ""))
+      << reports_.Joined();
+  const fs::path local = kelvo::test::MakeTempDir("tlsproxied") / "photo.jpg";
+  WriteFileBytes(local, Pattern(50000));
+  EXPECT_TRUE(client_.TransferFile("photo.jpg", local.string(), true, false)) << reports_.Joined();
+  EXPECT_TRUE(ReadFileBytes(root_ / "photo.jpg") == Pattern(50000));
 }
 
 TEST_F(FtpTlsTest, ACertificateThatIsNotTrustedEndsTheLoginBeforeAnyName) {
