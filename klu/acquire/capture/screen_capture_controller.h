@@ -58,6 +58,7 @@ class CScreenCaptureController {
   void RestartCounter() { counter_ = settings_.start; }
   void SetOwnerWindow(HWND owner) { owner_ = owner; }
   void SetCaptureMode(int mode) { mode_ = mode; }
+  int GetCaptureMode() const { return mode_; }
   void SetWindowOptions(BOOL useBackground, COLORREF background, BOOL includeShadow);
 
   void Start();
