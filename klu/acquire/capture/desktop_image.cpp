@@ -26,6 +26,10 @@ HIMAGE CopyDesktopToImage(const RECT& desktop) {
   if (width <= 0 || height <= 0) return 0;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   if (!kp::ui::ReadScreenPixels(desktop, pixels.data())) return 0;
+  return PixelsToImage(pixels.data(), width, height);
+}
+
+HIMAGE PixelsToImage(const uint32_t* pixels, int width, int height) {
   const HIMAGE image = KIMCreateImage(width, height, 24);
   if (!image) return 0;
   BYTE* const bits = KIMGetBits(image);
@@ -33,7 +37,7 @@ HIMAGE CopyDesktopToImage(const RECT& desktop) {
   for (int y = 0; y < height; ++y) {
     // Rows of the image run bottom-up, those of the screen top-down.
     BYTE* to = bits + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride);
-    const uint32_t* from = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint32_t* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int x = 0; x < width; ++x, to += 3) {
       to[0] = static_cast<BYTE>(from[x]);
       to[1] = static_cast<BYTE>(from[x] >> 8);

@@ -305,7 +305,10 @@ HIMAGE CScreenCaptureController::CaptureImage(HWND target, const RECT* pickedAre
   {
     CScreenCaptureBackgroundWnd background(background_);
     if (useBackground_ && window) PutBackgroundUnder(window, rect, background);
-    full = CopyDesktopToImage(desktop);
+    // What a picked area shows is the shade's picture of the desktop, unless a background was
+    // put under the window for the copy.
+    if (mode_ == kCapturePicked && !(useBackground_ && window)) full = shade_.CopyUnderToImage();
+    if (!full) full = CopyDesktopToImage(desktop);
   }
   if (!full) return 0;
   if (mode_ == kCapturePicked && pickedArea) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kba/compositing.h"
+#include "klu/acquire/capture/desktop_image.h"
 #include "klu/acquire/capture/plain_window_class.h"
 #include "klu/acquire/capture/screen_capture_controller.h"
 #include "klu/controls/menus/ext_menu.h"
@@ -134,12 +135,15 @@ void CKluScreenCaptureShade::UpdateLayered(BYTE alpha) {
 }
 
 void CKluScreenCaptureShade::Reveal() {
-  // The picture of the desktop is taken while the shade does not cover it.
-  if (IsWindowVisible()) ShowWindow(SW_HIDE);
-  under_.clear();
   UpdateLayered(255);
   ShowWindow(SW_SHOW);
   UpdateLayered(255);
+}
+
+HIMAGE CKluScreenCaptureShade::CopyUnderToImage() const {
+  const int width = desktop_.right - desktop_.left, height = desktop_.bottom - desktop_.top;
+  if (under_.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
+  return PixelsToImage(under_.data(), width, height);
 }
 
 void CKluScreenCaptureShade::PaintShadeRect(const RECT& rect, BYTE alpha) {

@@ -37,8 +37,12 @@ class CKluScreenCaptureShade : public CWnd {
   // Takes the picture of the desktop again and shows the shade's bitmap over it with the
   // constant alpha.
   void UpdateLayered(BYTE alpha);
-  // Shows the shade over a new picture of the desktop, taken while the shade is hidden.
+  // Shows the shade over its picture of the desktop, taken the first time, before the shade
+  // covered it. Without a compositor a window that hides leaves its pixels on the screen until
+  // the windows under it draw again, so the picture is taken once and kept while the shade lives.
   void Reveal();
+  // A 24-bit image of the picture under the shade; 0 before the shade was first shown.
+  HIMAGE CopyUnderToImage() const;
   // The highlighted area in desktop-image coordinates (right and bottom excluded).
   const RECT& Highlight() const { return highlight_; }
 

@@ -2,9 +2,10 @@
 // The screen capture dialogs on the headless host: old settings moved into the last used ones,
 // the enabled states, a preset that stays chosen only until a value changes, a folder that
 // cannot be written keeping the dialog open, OK storing the settings for the run, and the
-// answers of the dialog shown while a run is active.
+// answers of the dialog shown while a run is active, and the screen capture command that runs them.
 #include "klu/acquire/capture/tests/capture_test_support.h"
 
+#include "klu/acquire/capture/screen_capture_command.h"
 #include "klu/acquire/capture/screen_capture_dialog.h"
 #include "klu/acquire/capture/screen_capture_running_dialog.h"
 
@@ -146,6 +147,49 @@ TEST_F(ScreenCaptureDialog, TheRunningDialogEndsTheRunOrAsksForNewSettings) {
     EXPECT_EQ(running.DoModal(), c.result) << c.button;
     EXPECT_EQ(running.changeSettings, c.changeSettings) << c.button;
   }
+}
+
+}  // namespace
+}  // namespace capture_test
+
+namespace capture_test {
+namespace {
+
+class ScreenCaptureCommand : public CaptureTest {
+ protected:
+  // Runs the command over the folder; `acts` answer the dialogs that open in turn.
+  void Run(std::vector<std::function<void(HWND)>> acts) {
+    answers_ = {};
+    answers_.acts = std::move(acts);
+    answers_.Arm();
+    RunScreenCaptureCommand(nullptr, (dir_.wstring() + L"/").c_str(), Controller());
+  }
+  static std::function<void(HWND)> SaveFilesNamed(const wchar_t* prefix) {
+    return [prefix](HWND dialog) {
+      Click(dialog, Dialog::kFilesId);
+      Click(dialog, Dialog::kCounterNameId);
+      ::SendDlgItemMessageW(dialog, Dialog::kPrefixId, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      ::SetDlgItemTextW(dialog, Dialog::kPrefixId, prefix);
+      Click(dialog, IDOK);
+    };
+  }
+};
+
+TEST_F(ScreenCaptureCommand, ConfirmedSettingsStartARunThatTheNextCommandEndsOrRestarts) {
+  Run({SaveFilesNamed(L"first")});
+  ASSERT_TRUE(Controller().IsRunning());
+  EXPECT_STREQ(Controller().GetSettings().prefix, L"first");
+  EXPECT_EQ(std::wstring(Controller().GetSettings().folder), dir_.wstring() + L"/");
+
+  Run({Press(IDCANCEL)});
+  EXPECT_TRUE(Controller().IsRunning()) << "Cancel lets the run go on";
+  Run({Press(CScreenCaptureRunning::kNewSettingsId), SaveFilesNamed(L"second")});
+  EXPECT_TRUE(Controller().IsRunning());
+  EXPECT_STREQ(Controller().GetSettings().prefix, L"second");
+  EXPECT_EQ(answers_.texts.size(), 2u);
+  Run({Press(CScreenCaptureRunning::kEndId)});
+  EXPECT_FALSE(Controller().IsRunning());
+  EXPECT_EQ(answers_.texts.size(), 1u) << "ending the run asks for no settings";
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // files named "desk" and a counter; during the run PrintScreen, pressed through the X server,
 // saves the whole screen, which equals ImageMagick's `import -window root` picture pixel for
 // pixel, and Alt+PrintScreen saves the active window, which equals the same area of that
-// picture. The screen is photographed during the run. Exits 0 only when every check passes.
+// picture. Then a run in picking mode darkens the screen with its shade, a click through the X
+// server on the scene's button saves the button, which equals its area of the picture taken
+// before the shade. The screen is photographed during both runs. Exits 0 only when every check
+// passes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/ui/button.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/screen_pixels.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -27,6 +31,7 @@ namespace qt = kp::ui::qt_host;
 
 constexpr unsigned kPrintKey = 0xFF61, kAltKey = 0xFFE9;
 constexpr RECT kScene{180, 140, 620, 440};
+constexpr RECT kButton{140, 130, 300, 170};  // in the scene
 constexpr int kMinColours = 4;
 
 // The settings dialog, photographed, set to save files named by "desk" and a counter.
@@ -101,9 +106,15 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
   }
   // The number of pixels that differ between the file and the area of the X server's picture.
   long long DifferingFromRoot(const char* name, const RECT* area) {
-    const fs::path root = folder_ / "root.png", crop = folder_ / "root-area.png";
+    const fs::path root = folder_ / "root.png";
     std::string ignored;
     if (!OutputOf({"import", "-window", "root", root.string()}, ignored)) return -1;
+    return DifferingFrom(name, root, area);
+  }
+  // The same against the area of a picture of the screen.
+  long long DifferingFrom(const char* name, const fs::path& root, const RECT* area) {
+    const fs::path crop = folder_ / "root-area.png";
+    std::string ignored;
     fs::path reference = root;
     if (area) {
       const std::string geometry = std::to_string(area->right - area->left) + "x" +
@@ -148,9 +159,45 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
            Check(differing == 0, "desk001.png differs from the window's area of the screen in " +
                                      std::to_string(differing) + " pixels");
            PhotographScreen(screenshot_, kMinColours, failures);
+           fs::copy_file(folder_ / "root.png", folder_ / "scene.png");
+         },
+         [] { return true; }},
+        {"a run in picking mode darkens the screen",
+         [this] {
+           controller_->Stop();
+           controller_->SetCaptureMode(kCapturePicked);
+           controller_->Start();
+         },
+         [this] { return ScreenPixelAt(kScene.left + 10, kScene.top + 10) == Darkened(RGB(200, 30, 60)); }},
+        {"the shade photographed",
+         [this] {
+           PhotographScreen(fs::path(screenshot_).replace_filename("screen_capture_shade.png").string(), kMinColours,
+                            failures);
+         },
+         [] { return true; }},
+        {"a click on the button saves it",
+         [this] { qt::FakeClick(POINT{kScene.left + kButton.left + 80, kScene.top + kButton.top + 20}); },
+         [this] { return Written("desk002.png"); }},
+        {"the button's file equals its area of the screen before the shade",
+         [this] {
+           const RECT button{kScene.left + kButton.left, kScene.top + kButton.top, kScene.left + kButton.right,
+                             kScene.top + kButton.bottom};
+           const long long differing = DifferingFrom("desk002.png", folder_ / "scene.png", &button);
+           Check(differing == 0, "desk002.png (" + PictureSizeOf(File("desk002.png")) +
+                                     ") differs from the button's area of the screen in " + std::to_string(differing) +
+                                     " pixels");
          },
          [] { return true; }},
     };
+  }
+  static uint32_t ScreenPixelAt(int x, int y) {
+    uint32_t pixel = 0;
+    return kp::ui::ReadScreenPixels(RECT{x, y, x + 1, y + 1}, &pixel) ? pixel : 0xFFFFFFFFu;
+  }
+  // The colour under the shade's darkened part.
+  static uint32_t Darkened(COLORREF colour) {
+    const auto keep = [](uint32_t c) { return c * (255 - CKluScreenCaptureShade::kShadeAlpha) / 255; };
+    return keep(GetRValue(colour)) << 16 | keep(GetGValue(colour)) << 8 | keep(GetBValue(colour));
   }
 
   const fs::path folder_;
@@ -182,8 +229,8 @@ HWND MakeScene() {
   const HWND scene = ::CreateWindowExW(0, L"KeloCaptureScene", L"Scene", WS_POPUP | WS_VISIBLE, kScene.left,
                                        kScene.top, kScene.right - kScene.left, kScene.bottom - kScene.top, nullptr,
                                        nullptr, nullptr, nullptr);
-  ::CreateWindowExW(0, L"BUTTON", L"A still scene", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 140, 130, 160, 40, scene,
-                    nullptr, nullptr, nullptr);
+  ::CreateWindowExW(0, L"BUTTON", L"A still scene", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kButton.left, kButton.top,
+                    kButton.right - kButton.left, kButton.bottom - kButton.top, scene, nullptr, nullptr, nullptr);
   ::UpdateWindow(scene);
   return scene;
 }
