@@ -274,10 +274,9 @@ LRESULT CKluScreenCaptureShade::WindowProc(UINT message, WPARAM wParam, LPARAM l
       OnKeyDown();
       break;
     case WM_SYSKEYDOWN:
-      if (controller_) {
-        DestroyWindow();
-        return 0;
-      }
+      // An Alt combination ends the picking as any other key does, so that the menu offers to
+      // show the shade again and no timed series goes on without it.
+      if (controller_) OnKeyDown();
       break;
     case WM_NCHITTEST:
       return mode_ == kCaptureUnderPointer || passThrough_ ? HTTRANSPARENT : HTCLIENT;

@@ -69,6 +69,11 @@ TEST_F(CaptureShade, PickingHighlightsTheControlUnderTheMouseAndAClickCapturesIt
   EXPECT_TRUE(controller.IsRunning());
   null_host::PressKey(VK_SNAPSHOT);
   EXPECT_TRUE(shade.m_hWnd && ::IsWindowVisible(shade.m_hWnd)) << "PrintScreen shows the shade again";
+  EXPECT_EQ((std::vector<int>(controller.MenuStates(), controller.MenuStates() + 3)), (std::vector<int>{1, 1, 0}));
+  null_host::KeyDown(VK_MENU);
+  null_host::KeyUp(VK_MENU);
+  EXPECT_EQ(shade.m_hWnd, nullptr) << "an Alt combination ends the picking too";
+  EXPECT_EQ((std::vector<int>(controller.MenuStates(), controller.MenuStates() + 3)), (std::vector<int>{0, 0, 1}));
 }
 
 TEST_F(CaptureShade, AKeyOverTheShadeStopsATimedSeries) {
