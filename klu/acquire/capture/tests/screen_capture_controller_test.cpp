@@ -125,6 +125,43 @@ TEST_F(ScreenCaptureController, TheWindowUnderThePointerIsAChildControlThatTheSh
   EXPECT_EQ(DifferingPixels(File("u1.png"), Expected(dir_ / "child.png", {100, 50}, {{{0, 0, 99, 49}, kBlue}})), 0);
 }
 
+// A green 16 x 16 cursor with its hot spot at (4, 4).
+HCURSOR GreenCursor() {
+  std::vector<DWORD> green(16 * 16, 0xFF00FF00u);
+  std::vector<BYTE> opaque(16 * 2, 0);
+  ICONINFO info{};
+  info.fIcon = FALSE;
+  info.xHotspot = 4;
+  info.yHotspot = 4;
+  info.hbmMask = ::CreateBitmap(16, 16, 1, 1, opaque.data());
+  info.hbmColor = ::CreateBitmap(16, 16, 1, 32, green.data());
+  const HCURSOR cursor = ::CreateIconIndirect(&info);
+  ::DeleteObject(info.hbmMask);
+  ::DeleteObject(info.hbmColor);
+  return cursor;
+}
+
+TEST_F(ScreenCaptureController, TheCursorIsDrawnAtThePointerOnlyWhenAsked) {
+  const HCURSOR cursor = GreenCursor();
+  ASSERT_NE(cursor, nullptr);
+  for (const int withCursor : {0, 1}) {
+    null_host::MoveMouse(POINT{kWindow.left + 200, kWindow.top + 120});  // over the red, off the child
+    ::SetCursor(cursor);
+    ScreenCaptureSettings settings = FileSettings(dir_, withCursor ? L"with" : L"without", 1, 1, 1);
+    settings.includeCursor = withCursor;
+    CScreenCaptureController& controller = StartRun(kCaptureActiveWindow, settings);
+    ::SetForegroundWindow(window_);
+    ASSERT_EQ(controller.Capture(nullptr, nullptr, FALSE), CScreenCaptureController::kDelivered);
+    controller.Stop();
+  }
+  std::vector<Fill> fills = SceneFills({0, 0});
+  EXPECT_EQ(DifferingPixels(dir_ / "without1.png", Expected(dir_ / "plain.png", {300, 200}, fills)), 0);
+  fills.push_back({{196, 116, 211, 131}, RGB(0, 255, 0)});
+  EXPECT_EQ(DifferingPixels(dir_ / "with1.png", Expected(dir_ / "cursor.png", {300, 200}, fills)), 0)
+      << "the cursor's cell from the pointer less its hot spot";
+  ::DestroyCursor(cursor);
+}
+
 TEST_F(ScreenCaptureController, AnExistingFileIsReplacedSkippedOrEndsTheRun) {
   CScreenCaptureController& controller = StartRun(kCaptureActiveWindow, FileSettings(dir_, L"shot", 7, 1, 3));
   ::SetForegroundWindow(window_);
