@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's commands that bring images in: the JPEG streams found in files of any kind and
 // the images of PDF files, taken from the selected files or, with nothing selected, from the
-// files chosen in an open dialog, into the acquire-images dialog with the current folder; and the
-// clipboard's picture as a new editor image.
+// files chosen in an open dialog, into the acquire-images dialog with the current folder; the
+// clipboard's picture as a new editor image; and screen capture over the current folder.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "klu/acquire/acquire_from_pdf_dialog.h"
+#include "klu/acquire/capture/screen_capture_command.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
 #include "klu/browser/operations/clipboard_operations.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr UINT kJPEGStreamsCommand = 10009, kPDFImagesCommand = 10010;
+constexpr UINT kScreenCaptureCommand = 10006, kJPEGStreamsCommand = 10009, kPDFImagesCommand = 10010;
 constexpr UINT kFilesFilter = 30587, kPDFFilesFilter = 30593;
 constexpr DWORD kChosenPathsSize = 102400;
 
@@ -63,11 +64,17 @@ BOOL CKluBrowser::OnAcquireCommand(UINT id) {
     OpenClipboardInEditor();
     return TRUE;
   }
-  if (id != kJPEGStreamsCommand && id != kPDFImagesCommand) return FALSE;
+  if (id != kScreenCaptureCommand && id != kJPEGStreamsCommand && id != kPDFImagesCommand) return FALSE;
   wchar_t current[MAX_PATH] = {};
   GetCurrentFolderText(current, MAX_PATH);
   std::wstring folder = current;
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
+  if (id == kScreenCaptureCommand) {
+    IBrowserModuleHost* host = GetBrowserModuleHost();
+    CScreenCaptureController* capture = host != nullptr ? host->GetScreenCaptureController() : nullptr;
+    if (capture != nullptr) RunScreenCaptureCommand(this, folder.c_str(), *capture);
+    return TRUE;
+  }
   ItemPathCriteria criteria;
   criteria.needSelection = true;
   criteria.anyFile = true;

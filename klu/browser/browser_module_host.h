@@ -11,6 +11,7 @@
 #include "platform/win/types.h"
 
 class CKluBrowser;
+class CScreenCaptureController;
 struct IDataObject;
 
 class IBrowserModuleHost {
@@ -34,6 +35,8 @@ class IBrowserModuleHost {
   // The RAW converter started on the photos, naming the focused one when `focus` is not empty;
   // FALSE when it did not start.
   virtual BOOL StartRawConverter(const std::vector<std::wstring>& photos, const std::wstring& focus) = 0;
+  // The application's screen capture controller; null without one.
+  virtual CScreenCaptureController* GetScreenCaptureController() { return nullptr; }
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

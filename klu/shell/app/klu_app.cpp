@@ -12,6 +12,7 @@
 #include "kba/system_disk.h"
 #include "kba/vector_formats.h"
 #include "kbadlgs/library.h"
+#include "klu/acquire/capture/screen_capture_controller.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
@@ -22,6 +23,7 @@
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
+#include "klu/shell/frame/frame_module_host.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/help_request.h"
 #include "klu/shell/options/registry_values.h"
@@ -441,6 +443,9 @@ bool CKluApp::ComponentEngineWorks() {
 
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
+  // A screen capture run ends with the application: its hot keys and windows go, its counter is kept.
+  if (CScreenCaptureController* capture = FrameModuleHost().GetScreenCaptureController(); capture->IsRunning())
+    capture->Stop();
   // The frame's end cancels background copies and moves; an end without it (the display gone)
   // cancels them here, so no copy's thread outlives the program's state.
   EndFileOperations();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/frame/frame_module_host.h"
 
+#include "klu/acquire/capture/screen_capture_controller.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/coordinator_names.h"
 #include "klu/shell/frame/main_frame.h"
@@ -9,8 +10,29 @@
 
 namespace {
 
+// Screen capture's view of the application: the main frame, an editor tab, the main browser.
+class CFrameCaptureShell : public IScreenCaptureShell {
+ public:
+  HWND MainWindow() override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    return frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+  }
+  BOOL OpenImageInEditor(HIMAGE image) override {
+    CKluCoordinator* coordinator = GetCoordinator();
+    return coordinator != nullptr && ::OpenImageInEditor(*coordinator, image, nullptr, TRUE);
+  }
+  void BrowseToFolder(const wchar_t* folder) override {
+    CKluCoordinator* coordinator = GetCoordinator();
+    kp::ComPtr<IKluPath> location;
+    if (coordinator != nullptr && KluCreateShellPathFromPath(folder, location.Put()) == S_OK)
+      coordinator->OpenInMainBrowser(location.Get());
+  }
+};
+
 class CFrameModuleHost : public IBrowserModuleHost {
  public:
+  CScreenCaptureController* GetScreenCaptureController() override { return &capture_; }
+
   CKluBrowser* GetOrCreateBrowser() override { return theModuleTabSet.GetOrCreateBrowser(); }
 
   void ShowActiveInViewer(BOOL reuse) override { theModuleTabSet.ShowActiveInViewer(reuse); }
@@ -38,6 +60,10 @@ class CFrameModuleHost : public IBrowserModuleHost {
     CMainFrame* frame = theModuleTabSet.GetFrame();
     return frame != nullptr && frame->StartRawConverterOn(photos, focus);
   }
+
+ private:
+  CFrameCaptureShell captureShell_;
+  CScreenCaptureController capture_{captureShell_};
 };
 
 }  // namespace

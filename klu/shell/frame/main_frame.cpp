@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kba/registry.h"
+#include "klu/acquire/capture/screen_capture_controller.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
 #include "klu/browser/fileops/run_file_operation.h"
@@ -18,6 +19,7 @@
 #include "klu/dialogs/preferences/setup_sheet.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/fault_notices.h"
+#include "klu/shell/frame/frame_module_host.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -552,6 +554,9 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The screen capture's commands from its notification icon and its shade.
+  if (nCode == CN_COMMAND && pHandlerInfo == nullptr && FrameModuleHost().GetScreenCaptureController()->OnCommand(nID))
+    return TRUE;
   if (nCode == CN_UPDATE_COMMAND_UI && pHandlerInfo == nullptr) {
     if (nID == workspaces::kDeleteCommand) {
       static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
