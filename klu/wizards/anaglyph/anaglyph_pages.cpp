@@ -47,6 +47,10 @@ constexpr UINT kMoveLeftId = 20148, kMoveRightId = 20150, kMoveUpId = 20151, kMo
 // The colour methods' radio buttons in method order: grey, colour, half colour, optimised.
 constexpr UINT kMethodIds[4] = {20153, 20152, 20154, 20155};
 constexpr int kDefaultType = kAnaglyphHalfColour, kDefaultRed = 65;
+// The column beside the preview: captions, the methods, the red share, the crop box, the moves.
+constexpr UINT kSideColumnIds[] = {20156, 20153, 20152, 20154, 20155, kRedCaptionId, kRedSliderId,
+                                   CAnaglyphCreateAnaglyph::kCropId, 20157, kMoveLeftId, kMoveUpId, kMoveDownId,
+                                   kMoveRightId, kRotateLeftId, kRotateRightId, CAnaglyphCreateAnaglyph::kResetId};
 constexpr int kBuildSteps = 80;
 
 // Ends the wizard as its Finish button does (a sheet ends by its buttons, not by EndDialog).
@@ -225,6 +229,9 @@ BOOL CAnaglyphCreateAnaglyph::OnInitDialog() {
   for (UINT id : {kBuildZoomIn, kBuildZoomOut, kBuildFit, kSwapId}) {
     m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   }
+  // The settings beside the preview keep to the top right, so that the growing preview leaves
+  // them free.
+  for (UINT id : kSideColumnIds) m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
   const int stored = KbaLoadRegIntW(registryKey.GetString(), kTypeValue, kDefaultType, INT_MIN, INT_MAX, 0);
   methodIndex = stored >= kAnaglyphGrey && stored <= kAnaglyphHalfColour ? stored : kAnaglyphOptimised;
   data->anaglyphType = methodIndex;
