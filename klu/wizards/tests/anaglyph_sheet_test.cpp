@@ -2,10 +2,11 @@
 // The anaglyph wizard on the headless host over a folder of photos that ImageMagick cuts from
 // one picture, the right one shifted, and a camera's side-by-side stereo file: a wrong selection
 // keeps the image page with message 30050; two photos pass the point page, whose pairs found
-// automatically align the anaglyph; the arrow keys move the right view and reset brings back
-// the points' alignment; the full-size anaglyph is built on leaving the page; a save that
-// cannot be written shows message 30330 and keeps the wizard, a good one ends it with the file
-// that ImageMagick's identify reads; a side-by-side file skips the point page both ways.
+// automatically align the anaglyph, and where the Delete key deletes a pair; the arrow keys
+// move the right view and reset brings back the points' alignment; the full-size anaglyph is
+// built on leaving the page; a save that cannot be written shows message 30330 and keeps the
+// wizard, a good one ends it with the file that ImageMagick's identify reads; a side-by-side
+// file skips the point page both ways.
 #include "klu/wizards/anaglyph_sheet.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,7 @@ TEST_F(AnaglyphSheetTest, TwoPhotosAreMatchedAlignedBuiltAndSaved) {
   const fs::path saved = *dir_ / "out" / "pair_3d.jpg";
   std::wstring failure;
   float estimatedX = 0, estimatedY = 0, movedX = 0, resetX = 0;
+  int found = 0, afterDelete = 0;
   bool resetEnabled = false, resetDisabledAgain = false, stayedOpen = false;
   host::WhenIdle([&] {
     Tick(sheet, {L"a_left", L"b_right"});
@@ -163,8 +165,15 @@ TEST_F(AnaglyphSheetTest, TwoPhotosAreMatchedAlignedBuiltAndSaved) {
     host::WhenIdle([&] {
       ASSERT_EQ(&sheet.pointsPage, sheet.GetActivePage());
       EXPECT_NE(nullptr, std::wcsstr(sheet.data.left.path, L"a_left"));
-      ASSERT_GE(sheet.pointsPage.setPoints.left.pointCount, 2);
-      sheet.PressButton(PSBTN_NEXT);
+      ASSERT_GE(sheet.pointsPage.setPoints.left.pointCount, 3);
+      found = sheet.pointsPage.setPoints.left.pointCount;
+      // The Delete key deletes the selected pair, whichever control has the focus.
+      sheet.pointsPage.setPoints.OnPointSelected(0);
+      ::PostMessageW(sheet.pointsPage.setPoints.right.m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
+      host::WhenIdle([&] {
+        afterDelete = sheet.pointsPage.setPoints.left.pointCount + sheet.pointsPage.setPoints.right.pointCount;
+        sheet.PressButton(PSBTN_NEXT);
+      });
       host::WhenIdle([&] {
         ASSERT_EQ(&sheet.anaglyphPage, sheet.GetActivePage());
         estimatedX = sheet.data.dx;
@@ -194,6 +203,7 @@ TEST_F(AnaglyphSheetTest, TwoPhotosAreMatchedAlignedBuiltAndSaved) {
   ASSERT_EQ(ID_WIZFINISH, sheet.DoModal());
   // The right photo is the scene cut 15 pixels further right and 6 down: its top-left corner
   // lies at (10, 4) preview pixels of the left one (at the factor 400 / 600).
+  EXPECT_EQ(afterDelete, 2 * (found - 1));
   EXPECT_NEAR(estimatedX, 10.0f, 0.5f);
   EXPECT_NEAR(estimatedY, 4.0f, 0.5f);
   EXPECT_FLOAT_EQ(movedX, estimatedX + 10.0f);
