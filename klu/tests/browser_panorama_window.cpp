@@ -19,9 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -29,48 +27,29 @@
 #include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/panorama_photos.h"
 #include "klu/tests/screen_area.h"
+#include "klu/tests/wizard_screen.h"
 #include "platform/ui/tests/screenshot_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using editor_screen::ClickAnswered;
-using editor_screen::Keys;
-using editor_screen::KeysEachAnswered;
 using editor_screen::Photograph;
 using editor_screen::RunTool;
 using editor_screen::Sibling;
 using editor_screen::WindowActive;
-using std::chrono::seconds;
 using window_program::WaitFor;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr char kWizardTitle[] = "Panorama";
 constexpr char kCorrectTitle[] = "Correct the matched points";
-constexpr auto kPatience = seconds(120);
-// On the 1280 x 1024 screen with the Manager's default layout: the first thumbnail cell, and in
-// the Tasks panel the category that lists the photo-combining tasks and its first task.
-constexpr RECT kCell{260, 172, 420, 300};
-constexpr POINT kCellMiddle{(kCell.left + kCell.right) / 2, (kCell.top + kCell.bottom) / 2};
-constexpr POINT kCombiningCategory{1082, 916};
+using wizard_screen::ActiveWindowRect;
+using wizard_screen::kPatience;
+using wizard_screen::Pause;
+// The Tasks panel's first photo-combining task, on the 1280 x 1024 screen.
 constexpr POINT kPanoramaTask{1085, 992};
 
 constexpr QRgb kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000;
 constexpr QRgb kFirstMarker = 0xFF800000;
-
-void Pause(int ms = 600) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-RECT ActiveWindowRect() {
-  std::istringstream lines(window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
-  int x = 0, y = 0, w = 0, h = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
-    if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
-    if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
-  }
-  return RECT{x, y, x + w, y + h};
-}
 
 bool Drag(POINT from, POINT to, const fs::path& root) {
   const POINT half{(from.x + to.x) / 2, (from.y + to.y) / 2};
@@ -125,29 +104,13 @@ struct Run {
     failures.push_back(what);
     return false;
   }
-  // The sheet's Next button, at its place from the wizard's bottom-right corner (the page's
-  // "Tick none" holds Alt+N).
-  bool Next() {
-    const RECT wizard = ActiveWindowRect();
-    return RunTool({"xdotool", "mousemove", std::to_string(wizard.right - 130), std::to_string(wizard.bottom - 27),
-                    "click", "1"},
-                   root);
-  }
+  bool Next() const { return wizard_screen::ClickNext(root); }
 };
 
 bool OpenWizard(Run& run) {
-  if (!screen_area::Stands(run.shot(), kCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
-    return run.Fail("the browser did not show the photos' thumbnails");
+  if (const std::string failure = wizard_screen::OpenCombiningTasks(run.root, true); !failure.empty()) {
+    return run.Fail(failure);
   }
-  if (!ClickAnswered(kCellMiddle, 1, run.root) || !KeysEachAnswered({"ctrl+a"}, run.root)) {
-    return run.Fail("a click and Ctrl+A did not select the photos");
-  }
-  if (!KeysEachAnswered({"alt+v"}, run.root) || !KeysEachAnswered({"t"}, run.root)) {
-    return run.Fail("the View menu's Tasks (Alt+V, T) did not open the Tasks panel");
-  }
-  Pause(1500);
-  if (!ClickAnswered(kCombiningCategory, 1, run.root)) return run.Fail("the Tasks panel's category did not answer");
-  Pause();
   RunTool({"xdotool", "mousemove", std::to_string(kPanoramaTask.x), std::to_string(kPanoramaTask.y), "click", "1"},
           run.root);
   if (!WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, run.root); })) {
@@ -231,21 +194,8 @@ bool CropRenderAndSave(Run& run, const fs::path& saved) {
   Photograph(run.screenshot, run.failures);
   if (!run.Next()) return run.Fail("Next did not leave the crop page");
   Pause(3000);
-  if (!Keys({"alt+s"}, run.root) || !WaitFor(kPatience, [&] { return WindowActive("Save As", run.root); })) {
-    return run.Fail("the finish page's save button (Alt+S) did not open Save As");
-  }
-  Pause();
-  if (!Keys({"ctrl+a"}, run.root) || !RunTool({"xdotool", "type", "--delay", "10", saved.string()}, run.root) ||
-      !Keys({"Return"}, run.root)) {
-    return run.Fail("xdotool did not type the name");
-  }
-  const auto formatPage = [&] {
-    const std::string name = window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowname"});
-    return !name.empty() && name != "Save As\n" && name != std::string(kWizardTitle) + "\n";
-  };
-  if (!WaitFor(kPatience, formatPage) || !Keys({"Return"}, run.root)) return run.Fail("no format page to take");
-  if (!WaitFor(kPatience, [&] { return fs::exists(saved) && !editor_screen::WindowShown(kWizardTitle, run.root); })) {
-    return run.Fail("the wizard did not save the panorama and close");
+  if (const std::string failure = wizard_screen::SaveFromFinishPage(saved, kWizardTitle, run.root); !failure.empty()) {
+    return run.Fail(failure);
   }
   return true;
 }

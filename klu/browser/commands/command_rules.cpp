@@ -99,7 +99,7 @@ constexpr UINT kStatisticsCommand = 10106;
 constexpr UINT kImportKeywordsCommand = 10081;
 
 const Ids kNotBuiltYet = {
-    10008, 10011, 10012, 10015,
+    10008, 10011, 10012,
     10028,
     10050, 10051, 10052, 10056, 10060, 10061, 10062, 10070, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10103,

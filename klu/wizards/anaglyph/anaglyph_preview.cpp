@@ -11,7 +11,6 @@
 #include "klu/utils/control_window.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/wizards/panorama_wizard/info_box.h"
-#include "klu/wizards/panorama_wizard/panorama_view.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/scroll.h"
@@ -22,9 +21,8 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"KLU_ANAGLYPH_PREVIEW";
-constexpr float kZoomStep = 1.25f;
-constexpr float kLargestZoom = 10.0f;
 constexpr float kSmallestZoom = 0.1f;
+constexpr int kLineFraction = 8;  // a line of the scroll bars moves an eighth of the view
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 bool TurnApplies(float angle, float threshold) { return angle > threshold || angle < -threshold; }
@@ -38,26 +36,15 @@ void Report(AnaglyphProgress progress, void* context, int position) {
 
 }  // namespace
 
+CCreateAnaglyph::CCreateAnaglyph() : CZoomScrollView(kSmallestZoom, kLineFraction) {}
+
 CCreateAnaglyph::~CCreateAnaglyph() {
   KIMDeleteImageSafe(&composite);
   KIMDeleteImageSafe(&rightRotated);
 }
 
 BOOL CCreateAnaglyph::Create(CWnd* ownerWindow, HWND placeholder) {
-  if (ownerWindow == nullptr || placeholder == nullptr || !RegisterControlClass(kClassName, 0)) return FALSE;
-  RECT rect{};
-  ::GetWindowRect(placeholder, &rect);
-  ::MapWindowPoints(nullptr, ownerWindow->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-  owner = ownerWindow;
-  if (!CreateEx(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top, ownerWindow->m_hWnd, nullptr)) {
-    return FALSE;
-  }
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  windowWidth = viewWidth = client.right;
-  windowHeight = viewHeight = client.bottom;
-  return TRUE;
+  return CreateOver(ownerWindow, placeholder, kClassName, 0);
 }
 
 // ---- Alignment and composition ----
@@ -121,15 +108,6 @@ void CCreateAnaglyph::ComposePreview() {
   compositeHeight = built ? KIMHeight(built) : 0;
 }
 
-void CCreateAnaglyph::Redisplay() {
-  if (fitMode) {
-    FitToWindow();
-    return;
-  }
-  UpdateScrollBars();
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-}
-
 void CCreateAnaglyph::Refresh(BOOL rebuild) {
   LoadAlignment(rebuild);
   ComposePreview();
@@ -183,116 +161,11 @@ BOOL CCreateAnaglyph::ComputeFinalAnaglyph(AnaglyphProgress progress, void* cont
 
 // ---- Zoom and scrolling ----
 
-int CCreateAnaglyph::DisplayedWidth() const { return composite ? static_cast<int>(compositeWidth * zoom) : 0; }
-int CCreateAnaglyph::DisplayedHeight() const { return composite ? static_cast<int>(compositeHeight * zoom) : 0; }
-
-POINT CCreateAnaglyph::PictureCorner() const {
-  return {margin + std::max(0, viewWidth - DisplayedWidth() - 2 * margin) / 2 - scrollX,
-          margin + std::max(0, viewHeight - DisplayedHeight() - 2 * margin) / 2 - scrollY};
-}
-
-void CCreateAnaglyph::ZoomIn() {
-  fitMode = 0;
-  if (zoom >= kLargestZoom) return;
-  zoom *= kZoomStep;
-  UpdateScrollBars();
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-}
-
-void CCreateAnaglyph::ZoomOut() {
-  fitMode = 0;
-  if (zoom <= kSmallestZoom) return;
-  zoom /= kZoomStep;
-  UpdateScrollBars();
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-}
+int CCreateAnaglyph::ContentWidth() const { return composite ? compositeWidth : 0; }
+int CCreateAnaglyph::ContentHeight() const { return composite ? compositeHeight : 0; }
 
 void CCreateAnaglyph::FitToWindow() {
-  if (compositeWidth > 0 && compositeHeight > 0) {
-    const float across = static_cast<float>(windowWidth - 2 * margin - ::GetSystemMetrics(SM_CXVSCROLL));
-    const float down = static_cast<float>(windowHeight - 2 * margin - ::GetSystemMetrics(SM_CYHSCROLL));
-    zoom = std::min(across / compositeWidth, down / compositeHeight);
-  }
-  UpdateScrollBars();
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  fitMode = 1;
-}
-
-void CCreateAnaglyph::UpdateScrollBars() {
-  const int width = DisplayedWidth() + 2 * margin, height = DisplayedHeight() + 2 * margin;
-  int across = windowWidth, down = windowHeight;
-  bool horizontal = across < width - margin;
-  if (horizontal) down -= ::GetSystemMetrics(SM_CYHSCROLL);
-  const bool vertical = down < height - margin;
-  if (vertical) {
-    across -= ::GetSystemMetrics(SM_CXVSCROLL);
-    if (!horizontal && across < width - margin) {
-      horizontal = true;
-      down -= ::GetSystemMetrics(SM_CYHSCROLL);
-    }
-  }
-  SetViewScrollBar(m_hWnd, SB_HORZ, horizontal, width, across, &scrollX);
-  SetViewScrollBar(m_hWnd, SB_VERT, vertical, height, down, &scrollY);
-  viewWidth = across;
-  viewHeight = down;
-}
-
-void CCreateAnaglyph::ScrollToX(int position) {
-  ScrollAxis(SB_HORZ, position, DisplayedWidth() + 2 * margin, viewWidth, &scrollX);
-}
-
-void CCreateAnaglyph::ScrollToY(int position) {
-  ScrollAxis(SB_VERT, position, DisplayedHeight() + 2 * margin, viewHeight, &scrollY);
-}
-
-// A short move scrolls the shown pixels and repaints the uncovered strip; a long one repaints
-// everything.
-void CCreateAnaglyph::ScrollAxis(int bar, int position, int content, int view, int* current) {
-  if (position == *current) return;
-  position = std::min(position, content - view);
-  if (position <= 0) {
-    if (*current == 0) return;
-    position = 0;
-  }
-  const int moved = *current - position;
-  *current = position;
-  if (!m_hWnd) return;
-  ::SetScrollPos(m_hWnd, bar, position, TRUE);
-  if (std::abs(moved) <= view / 4) {
-    const bool horizontal = bar == SB_HORZ;
-    ::ScrollWindowEx(m_hWnd, horizontal ? moved : 0, horizontal ? 0 : moved, nullptr, nullptr, nullptr, nullptr,
-                     SW_INVALIDATE);
-  } else {
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  }
-}
-
-void CCreateAnaglyph::OnScroll(int bar, int code) {
-  const bool horizontal = bar == SB_HORZ;
-  const int page = horizontal ? viewWidth : viewHeight;
-  const int current = horizontal ? scrollX : scrollY;
-  const int target = ScrollRequestTarget(m_hWnd, bar, code, current, page / 8, page);
-  if (horizontal) {
-    ScrollToX(target);
-  } else {
-    ScrollToY(target);
-  }
-}
-
-void CCreateAnaglyph::OnSize() {
-  RECT client{}, window{};
-  ::GetClientRect(m_hWnd, &client);
-  ::GetWindowRect(m_hWnd, &window);
-  viewWidth = client.right;
-  viewHeight = client.bottom;
-  windowWidth = window.right - window.left - 2 * ::GetSystemMetrics(SM_CXEDGE);
-  windowHeight = window.bottom - window.top - 2 * ::GetSystemMetrics(SM_CYEDGE);
-  if (fitMode) {
-    FitToWindow();
-  } else {
-    UpdateScrollBars();
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  }
+  FitWithin(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
 }
 
 // ---- Display ----

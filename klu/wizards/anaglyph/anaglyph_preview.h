@@ -7,19 +7,17 @@
 
 #include "klu/wizards/anaglyph/anaglyph_composition.h"
 #include "klu/wizards/anaglyph/stereo_pair.h"
+#include "klu/wizards/anaglyph/zoom_scroll_view.h"
 #include "klu/wizards/panorama/point_matcher.h"
-#include "platform/ui/afx/afxwnd.h"
 
 // What the window shows.
 constexpr int kAnaglyphShowPicture = 1;
 constexpr int kAnaglyphShowMessage = 2;
 
-class CCreateAnaglyph : public CWnd {
+class CCreateAnaglyph : public CZoomScrollView {
  public:
-  CCreateAnaglyph() = default;
+  CCreateAnaglyph();
   ~CCreateAnaglyph() override;
-  CCreateAnaglyph(const CCreateAnaglyph&) = delete;
-  CCreateAnaglyph& operator=(const CCreateAnaglyph&) = delete;
 
   // A visible child with a client edge over the placeholder's rectangle. FALSE when it cannot be
   // made.
@@ -39,17 +37,12 @@ class CCreateAnaglyph : public CWnd {
   // or composed (the earlier result then stays).
   BOOL ComputeFinalAnaglyph(AnaglyphProgress progress, void* context);
 
-  void ZoomIn();
-  void ZoomOut();
-  void FitToWindow();
-  void UpdateScrollBars();
-  void ScrollToX(int position);
-  void ScrollToY(int position);
+  // Fits within the window less a scroll bar's thickness either way.
+  void FitToWindow() override;
   // Shows the text (at most 255 characters) instead of the picture.
   void SetMessage(const wchar_t* text);
 
   AnaglyphData* data = nullptr;
-  CWnd* owner = nullptr;
   int displayMode = kAnaglyphShowPicture;
   HIMAGE composite = 0;
   HIMAGE leftSource = 0, rightSource = 0;
@@ -57,25 +50,14 @@ class CCreateAnaglyph : public CWnd {
   int offsetX = 0, offsetY = 0;
   float angle = 0;
   int compositeWidth = 0, compositeHeight = 0;
-  float zoom = 1.0f;
-  int windowWidth = 0, windowHeight = 0;
-  int viewWidth = 0, viewHeight = 0;
-  int margin = 8;
-  int scrollX = 0, scrollY = 0;
   wchar_t message[256] = {};
-  int fitMode = 1;
   CPointMatcher matcher;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  int ContentWidth() const override;
+  int ContentHeight() const override;
 
  private:
-  int DisplayedWidth() const;
-  int DisplayedHeight() const;
-  POINT PictureCorner() const;
   void Paint(HDC dc);
-  void OnScroll(int bar, int code);
-  void OnSize();
-  void ScrollAxis(int bar, int position, int content, int view, int* current);
-  void Redisplay();
 };

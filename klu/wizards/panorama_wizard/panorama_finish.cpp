@@ -87,6 +87,26 @@ void StorePanoramaSaveSettings(const wchar_t* key, const PanoramaSaveSettings& s
   for (const SettingName& s : kSettingNames) KbaSaveRegIntW(key, s.name, settings.*s.field, 0);
 }
 
+bool ChooseSaveFormat(CWnd* parent, PanoramaSaveSettings* settings) {
+  CFormatSelectDlg dialog(parent);
+  dialog.formatId = settings->format;
+  dialog.formatInfo = FormatInfoOf(*settings);
+  dialog.colorMode = settings->bitDepth;
+  dialog.palette = settings->palette;
+  dialog.dithering = settings->dithering;
+  if (dialog.DoModal() != IDOK) return false;
+  settings->format = dialog.formatId;
+  settings->compressionType = static_cast<int>(dialog.formatInfo.compression);
+  settings->compressionQuality = static_cast<int>(dialog.formatInfo.quality);
+  settings->colorConfig = static_cast<int>(dialog.formatInfo.mode);
+  settings->flags = static_cast<int>(dialog.formatInfo.flags);
+  settings->specFlags = static_cast<int>(dialog.formatInfo.chroma_subsampling);
+  settings->bitDepth = dialog.colorMode;
+  settings->palette = dialog.palette;
+  settings->dithering = dialog.dithering;
+  return true;
+}
+
 int SavePanoramaAs(HIMAGE panorama, const wchar_t* path, const PanoramaSaveSettings& settings, std::wstring* written) {
   KimImageRef copy(ConvertImageToBpp(panorama, settings.bitDepth, settings.dithering, settings.palette));
   if (!copy) return 0;
@@ -122,22 +142,7 @@ void CPanoramaFinish::Save() {
   if (OsdDoSaveDialogW(kSaveOptions, kSaveDialogKey, m_hWnd, nullptr, path.data(), kPathLength) != IDOK) return;
   PanoramaSaveSettings settings = LoadPanoramaSaveSettings(registryKey.GetString(), project->outputBpp);
   settings.format = static_cast<int>(KIMGetFormatFileNDAW(path.data()));
-  CFormatSelectDlg dialog(this);
-  dialog.formatId = settings.format;
-  dialog.formatInfo = FormatInfoOf(settings);
-  dialog.colorMode = settings.bitDepth;
-  dialog.palette = settings.palette;
-  dialog.dithering = settings.dithering;
-  if (dialog.DoModal() != IDOK) return;
-  settings.format = dialog.formatId;
-  settings.compressionType = static_cast<int>(dialog.formatInfo.compression);
-  settings.compressionQuality = static_cast<int>(dialog.formatInfo.quality);
-  settings.colorConfig = static_cast<int>(dialog.formatInfo.mode);
-  settings.flags = static_cast<int>(dialog.formatInfo.flags);
-  settings.specFlags = static_cast<int>(dialog.formatInfo.chroma_subsampling);
-  settings.bitDepth = dialog.colorMode;
-  settings.palette = dialog.palette;
-  settings.dithering = dialog.dithering;
+  if (!ChooseSaveFormat(this, &settings)) return;
   StorePanoramaSaveSettings(registryKey.GetString(), settings);
   std::wstring written;
   if (SavePanoramaAs(project->hResultView, path.data(), settings, &written)) {

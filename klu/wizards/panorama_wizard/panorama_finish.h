@@ -26,6 +26,10 @@ struct PanoramaSaveSettings {
 PanoramaSaveSettings LoadPanoramaSaveSettings(const wchar_t* key, int bitDepth);
 void StorePanoramaSaveSettings(const wchar_t* key, const PanoramaSaveSettings& settings);
 
+// The output-format dialog over the settings, its format both the current and the proposed
+// one; the settings take the dialog's choice when it ends with OK (true).
+bool ChooseSaveFormat(CWnd* parent, PanoramaSaveSettings* settings);
+
 // Writes a copy of the panorama at the settings' depth to the path, the extension made the
 // format's own, with the first photo's metadata; the path written into written. 1 on success.
 int SavePanoramaAs(HIMAGE panorama, const wchar_t* path, const PanoramaSaveSettings& settings, std::wstring* written);

@@ -560,20 +560,43 @@ TEST_F(ModuleOpening, TheBrowsersSlideShowCommandsShowItsFolderOnlyWhileOneIsOpe
   EXPECT_EQ(::GetActiveWindow(), frame_->GetSafeHwnd());
 }
 
+// What the anaglyph wizard that a start ran was given; the wizard is cancelled once it is up.
+struct AnaglyphRun {
+  bool seen = false;
+  std::wstring key;
+  UINT options = 0;
+  tagKdaContext* context = nullptr;
+};
+
+void CancelAnaglyphWizard(AnaglyphRun* run, int turns = 5000) {
+  kp::ui::null_host::WhenIdle([=] {
+    auto* sheet = dynamic_cast<CAnaglyphSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    if (sheet == nullptr) {
+      if (turns > 0) CancelAnaglyphWizard(run, turns - 1);
+      return;
+    }
+    *run = {true, sheet->registryKey.GetString(), sheet->GetOptions(), sheet->m_pContext};
+    sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
 TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
   kp::ui::null_host::Scope host;
   const fs::path photos = kelvo::test::MakeTempDir("publish");
   std::ofstream(photos / "a.jpg") << "x";
   const std::string folder = photos.string();
+  AnaglyphRun anaglyph;
+  CancelAnaglyphWizard(&anaglyph);
   const struct {
     std::vector<std::string> arguments;
     std::function<void()> check;
   } starts[] = {
       {{"/anaglyph"},
-       [] {
-         EXPECT_EQ(CAnaglyphSheet::LastRequest().registryKey, L"Dialogs\\Anaglyph");
-         EXPECT_EQ(CAnaglyphSheet::LastRequest().mode, 7);
-         EXPECT_NE(CAnaglyphSheet::LastRequest().context, nullptr);
+       [&anaglyph] {
+         EXPECT_TRUE(anaglyph.seen);
+         EXPECT_EQ(anaglyph.key, L"Dialogs\\Anaglyph");
+         EXPECT_EQ(anaglyph.options, 7u);
+         EXPECT_NE(anaglyph.context, nullptr);
        }},
       {{"/publish:" + folder, "/output:/tmp/out.pdf"},
        [] {
