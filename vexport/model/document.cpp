@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/document.h"
 
+#include <atomic>
+
 #include "vexport/model/bitmap_manager.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/undo.h"
@@ -19,12 +21,18 @@ void EmptyList(CStdServer* list) {
   srvUnlock(list);
 }
 
+std::atomic<uint32_t> g_save_flags{0};
+
 }  // namespace
 
-CKWDoc::CKWDoc() : unit_(NewUnit(kUnitMillimetre)) { InitUndo(); }
+uint32_t GetSaveFlags() { return g_save_flags.load(); }
+void SetSaveFlags(uint32_t flags) { g_save_flags.store(flags); }
+
+CKWDoc::CKWDoc() : pages_(srvCreate(0)), unit_(NewUnit(kUnitMillimetre)) { InitUndo(); }
 
 CKWDoc::~CKWDoc() {
   FreeUndo();
+  objRelease(pages_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
 }

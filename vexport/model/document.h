@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pack's document as far as it stands: the link to the document's shared bitmap store,
 // through which a bitmap fill keeps its image, the modified mark, the undo and redo lists
-// with their steps, and the page record, unit of measure and user origin its mappers convert
-// with.
+// with their steps, the page record, unit of measure and user origin its mappers convert
+// with, and its pages (the master page first) with the layers they all share.
 #pragma once
 
 #include <cstdint>
 
+#include "kba/kstring.h"
 #include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
@@ -15,10 +16,34 @@
 namespace vexport {
 
 class CBitmapManager;
+class CDoc_IUnknown;
+class CKWLayer;
+class CKWPage;
+class CNode;
+class CLayerNotify;
+class CPageNotify;
 class CStdServer;
 class CUndoBase;
 
 constexpr uint32_t kTypeDocument = 2;
+
+// The text key of the layer every new document starts with.
+inline constexpr char kMainLayerName[] = "IDS_MAIN_LAYER";
+
+// The flags of the save in progress, for the whole process: set for the time of one save.
+constexpr uint32_t kSaveNeutralNames = 0x10000;
+uint32_t GetSaveFlags();
+void SetSaveFlags(uint32_t flags);
+
+// The answers of the page and layer operations.
+constexpr int32_t kLayerNotFound = static_cast<int32_t>(0xC0100001);
+constexpr int32_t kLayerNameUsed = static_cast<int32_t>(0xC0100002);
+constexpr int32_t kLayerNameEmpty = static_cast<int32_t>(0xC0100003);
+constexpr int32_t kLayerIsTheOnlyOne = static_cast<int32_t>(0xC0100004);
+constexpr int32_t kNoLayerAbove = static_cast<int32_t>(0x80100005);
+constexpr int32_t kNoLayerBelow = static_cast<int32_t>(0x80100006);
+constexpr int32_t kLayerMissing = static_cast<int32_t>(0x80000001);
+constexpr int32_t kLayerVisibilityChanged = 0x100000;
 
 class CKWDoc : public CObjBase {
  public:
@@ -44,6 +69,54 @@ class CKWDoc : public CObjBase {
   // The origin of the user coordinates, in document units.
   POINT GetOrigin() const { return origin_; }
   void SetOrigin(const POINT& origin) { origin_ = origin; }
+
+  // The pages, the master page first.
+  CStdServer* GetMainList() const { return pages_; }
+  CNode* GetMainListFirst();
+  // Index 0 is the master page; null past the end.
+  CNode* GetPage(uint32_t index);
+  // -1 for a node not in the list.
+  int32_t GetPageIndex(CNode* page);
+  // The first page after the master page.
+  CNode* GetFirstPage();
+  // The pages without the master page.
+  int32_t GetPageCount();
+  // A new page with the master page's layers (names and switches, no objects) right after
+  // `reference` (null: at the start) or, without `after`, right before it (null: at the end);
+  // its active layer the document's. The first page is the master page and has no layers.
+  // Null when memory runs out.
+  CNode* AddPage(CNode* reference, int32_t after);
+  // 0 for the master page and when only one page is left besides it; else 1.
+  int32_t DeletePage(CNode* page);
+
+  // The layer operations change every page alike and check names against the master page;
+  // names compare exactly. Unless silent the layer listeners are told.
+  // Without a reference the new layer goes to the bottom with `after`, else to the top.
+  int32_t AddLayer(const char* name, int32_t visible, int32_t locked, int32_t printable, int32_t after,
+                   int32_t silent);
+  // Above (`after`) or below the reference layer.
+  int32_t InsertLayer(const char* name, int32_t visible, int32_t locked, int32_t printable, const char* reference,
+                      int32_t after, int32_t silent);
+  int32_t ModifyLayer(const char* old_name, const char* new_name, int32_t visible, int32_t locked, int32_t printable,
+                      int32_t keep_switches, int32_t keep_name, int32_t silent);
+  int32_t DeleteLayer(const char* name, int32_t silent);
+  int32_t HasLayer(const char* name);
+  int32_t FindLayer(CNode* page, const char* name, CNode** layer);
+  // 1 and the switches of the page's layer (null: the master page's); 0 when there is none.
+  int32_t GetLayerState(const char* name, int32_t* visible, int32_t* printable, int32_t* locked, CNode* page);
+  int32_t GetFirstLayerName(CKString* name);
+  int32_t GetLastLayerName(CKString* name);
+  int32_t GetNextLayerName(const char* name, CKString* next);
+  int32_t GetPrevLayerName(const char* name, CKString* previous);
+  // 1 once every page made the layer active; 0 when it is already the active one or a page has
+  // no such layer (the pages before it keep the new one).
+  int32_t SetActiveLayer(const char* name, int32_t silent);
+  void GetActiveLayer(CKString* name) const { *name = active_layer_; }
+
+  // The document object that owns this document, whose chains hear of its storage, layers and
+  // pages; not counted. Null for a document of its own.
+  void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
+  CDoc_IUnknown* GetOwner() const { return owner_; }
 
   bool IsModified() const { return modified_ != 0; }
   void SetModified(int32_t modified) { modified_ = modified; }
@@ -74,10 +147,23 @@ class CKWDoc : public CObjBase {
 
  private:
   void AppendRecord(CStdServer* list, CUndoBase* record);
+  CKWPage* MasterPage();
+  // The master page's layer of that name, or null.
+  CNode* MasterLayer(const char* name);
+  // Puts a new layer of the name and switches on every page: after `reference`'s namesake when
+  // given and `after`, before it without; with no namesake at the bottom (`after`) or the top.
+  void PutLayerOnPages(const char* name, int32_t visible, int32_t locked, int32_t printable, const char* reference,
+                       int32_t after);
+  // The heads of the owner's layer and page chains, or null.
+  CLayerNotify* LayerListeners() const;
+  CPageNotify* PageListeners() const;
   // Removes the records of the oldest step (up to its end mark).
   void DropOldestStep();
 
   CBitmapManager* bitmaps_ = nullptr;
+  CStdServer* pages_ = nullptr;
+  CKString active_layer_;
+  CDoc_IUnknown* owner_ = nullptr;
   POINT origin_{0, 0};
   CSheetUnit page_record_;
   tagUNIT* unit_ = nullptr;
