@@ -15,11 +15,14 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/objects/obj_group.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
+
+const bool kRegistered = RegisterObjectClass(kTypeKWObject, []() -> CObjBase* { return new (std::nothrow) CKWObject(); });
 
 constexpr int32_t kEighthInch = 3175;
 
@@ -500,6 +503,17 @@ void CKWObject::GetGroupLink(CNode** group, CNode** member, CNode** layer) const
   if (group != nullptr) *group = group_node_;
   if (member != nullptr) *member = group_member_node_;
   if (layer != nullptr) *layer = group_layer_node_;
+}
+
+void CKWObject::LeaveGroup(const UndoLocation* where) {
+  if (!IsGrouped()) return;
+  CObjGroup* group = GroupOf(group_node_);
+  if (group != nullptr && where != nullptr) {
+    nodeLockServerForWrite(group_node_);
+    group->RemoveMember(where->object, where->layer);
+    nodeUnlockServer(group_node_);
+  }
+  SetGroupLink(nullptr, nullptr, nullptr);
 }
 
 bool CKWObject::IsExportable(bool export_grouped) const {

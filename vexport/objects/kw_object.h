@@ -48,6 +48,11 @@ struct tagTYPECOUNTS {
 struct tagSELECTINFO {
   float angle;
   uint32_t blend_members;
+  // Selected groups that lie in no group / that are members of a group, and the leaf members
+  // of the selected groups.
+  uint32_t groups;
+  uint32_t grouped_groups;
+  uint32_t group_members;
 };
 
 class CKWObject : public CObjBase {
@@ -146,10 +151,12 @@ class CKWObject : public CObjBase {
 
   virtual void Select(int32_t on, tagSELECTINFO* selection);
   bool IsSelected() const { return selected_ != 0; }
-  // The group's node and two member-list nodes (none is counted); all null for no group.
+  // The group's own node, its layer and its page (none is counted); all null for no group.
   void SetGroupLink(CNode* group, CNode* member, CNode* layer);
   void GetGroupLink(CNode** group, CNode** member, CNode** layer) const;
   bool IsGrouped() const { return group_node_ != nullptr; }
+  // The object (the location's node, in the location's layer) leaves its group.
+  void LeaveGroup(const UndoLocation* where);
   void SetPathMember(int32_t on) { path_member_ = on; }
   bool IsPathMember() const { return path_member_ != 0; }
   void SetBlendMember(int32_t on) { blend_member_ = on; }

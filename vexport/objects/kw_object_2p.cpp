@@ -2,6 +2,7 @@
 #include "vexport/objects/kw_object_2p.h"
 
 #include <cmath>
+#include <new>
 
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/data_undo.h"
@@ -12,6 +13,8 @@ namespace vexport {
 using namespace objects;
 
 namespace {
+
+const bool kRegistered = RegisterObjectClass(kTypeKWObject2P, []() -> CObjBase* { return new (std::nothrow) CKWObject2P(); });
 
 // Whether the two rectangles' aspect ratios agree within the tolerance; a rectangle without
 // height or width agrees with nothing.

@@ -2,6 +2,7 @@
 #include "vexport/objects/kw_object_4p.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/gdi/draw.h"
 
@@ -13,6 +14,9 @@
 #include "vexport/view/mapper.h"
 
 namespace vexport {
+namespace {
+const bool kRegistered = RegisterObjectClass(kTypeKWObject4P, []() -> CObjBase* { return new (std::nothrow) CKWObject4P(); });
+}  // namespace
 
 using namespace objects;
 int32_t CKWObject4P::Save(CStream* stream, SaveContext* context) {

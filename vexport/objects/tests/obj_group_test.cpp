@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Groups of drawing objects: members on two layers stored as positions and linked again once the
+// document's load completes (saving again gives the same bytes); positions of a partial save; a
+// damaged member count; a group that goes before its load completes; the members' union, the
+// selection counts and a member leaving.
+#include "vexport/objects/obj_group.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "vexport/model/document.h"
+#include "vexport/model/layer.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/model/page.h"
+#include "vexport/model/tests/mem_stream.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/objects/kw_object_4p.h"
+
+namespace {
+
+using namespace vexport;
+using test::MemStream;
+
+std::vector<uint8_t> Bytes(CStream* stream) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(stream->GetPos()));
+  stream->Rewind();
+  stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+// A document with an owner, a master page and one page, each with the layers "A" and "B".
+struct OwnedDocument {
+  CDoc_IUnknown* owner = new CDoc_IUnknown(nullptr);
+  CKWDoc* document = new CKWDoc;
+  OwnedDocument() {
+    owner->AddRef();
+    document->SetOwner(owner);
+  }
+  ~OwnedDocument() {
+    document->Release();
+    owner->Release();
+  }
+  void AddPages() {
+    document->AddPage(nullptr, 0);
+    document->AddLayer("A", 1, 0, 1, 0, 1);
+    document->AddLayer("B", 1, 0, 1, 0, 1);
+    document->AddPage(nullptr, 0);
+  }
+  CNode* Layer(uint32_t page, const char* name) {
+    CNode* layer = nullptr;
+    document->FindLayer(document->GetPage(page), name, &layer);
+    return layer;
+  }
+  CStdServer* Objects(uint32_t page, const char* name) { return LayerOf(Layer(page, name))->GetObjectList(); }
+  // A valid box from (x, y) to (x + 100, y + 50) at the top of the layer.
+  CNode* AddBox(uint32_t page, const char* name, int32_t x, int32_t y) {
+    auto* box = new CKWObject4P;
+    box->SetParent(document);
+    const POINT corners[4] = {{x, y}, {x + 100, y}, {x + 100, y + 50}, {x, y + 50}};
+    box->SetCorners(corners, nullptr);
+    return srvAddToEnd(Objects(page, name), nodeCreate(box, 0));
+  }
+  // A group of the given members in the layer "B" of the page.
+  CNode* AddGroup(uint32_t page, const std::vector<std::pair<CNode*, const char*>>& members) {
+    auto* group = new CObjGroup;
+    group->SetParent(document);
+    CNode* node = srvAddToEnd(Objects(page, "B"), nodeCreate(group, 0));
+    group->SetLocation(document->GetPage(page), Layer(page, "B"), node);
+    for (const auto& [member, layer] : members) {
+      group->AddMember(member, Layer(page, layer));
+      static_cast<CKWObject*>(nodeGetObject(member))->SetGroupLink(node, Layer(page, "B"), document->GetPage(page));
+    }
+    return node;
+  }
+  CSaveLoadNotify* Pending() { return static_cast<CSaveLoadNotify*>(owner->GetSaveLoadNotify()); }
+};
+
+std::vector<uint8_t> SavedPages(CKWDoc* document) {
+  MemStream s;
+  EXPECT_EQ(StreamSaveObjectList(s.stream, document->GetMainList(), 0, 0, 0), 0);
+  return Bytes(s.stream);
+}
+
+TEST(ObjGroupTest, MembersOnTwoLayersAreLinkedAgainWhenTheLoadCompletes) {
+  OwnedDocument source;
+  source.AddPages();
+  source.AddBox(1, "A", 0, 0);
+  CNode* a1 = source.AddBox(1, "A", 1000, 0);
+  CNode* b0 = source.AddBox(1, "B", 0, 2000);
+  source.AddGroup(1, {{a1, "A"}, {b0, "B"}});
+  const std::vector<uint8_t> saved = SavedPages(source.document);
+
+  OwnedDocument loaded;
+  MemStream s;
+  s.stream->Write(saved.data(), static_cast<uint32_t>(saved.size()));
+  s.stream->Rewind();
+  ASSERT_EQ(StreamLoadObjectList(s.stream, loaded.document->GetMainList(), loaded.document), 0);
+  CNode* group_node = srvGetNode(loaded.Objects(1, "B"), 1);
+  CObjGroup* group = GroupOf(group_node);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetMemberCount(), 0) << "no members before the load completes";
+  ASSERT_NE(loaded.Pending(), nullptr);
+  loaded.Pending()->OnLoadCompleted();
+  EXPECT_EQ(loaded.Pending(), nullptr) << "the notification left the chain";
+
+  ASSERT_EQ(group->GetMemberCount(), 2);
+  EXPECT_EQ(group->LeafCount(), 2);
+  EXPECT_EQ(group->OwnNode(), group_node);
+  EXPECT_EQ(group->LayerNode(), loaded.Layer(1, "B"));
+  EXPECT_EQ(group->PageNode(), loaded.document->GetPage(1));
+  CStdServer* members = nullptr;
+  CStdServer* layers = nullptr;
+  group->GetMemberLists(&members, &layers);
+  const CNode* expected_members[] = {srvGetNode(loaded.Objects(1, "A"), 1), srvGetNode(loaded.Objects(1, "B"), 0)};
+  const CNode* expected_layers[] = {loaded.Layer(1, "A"), loaded.Layer(1, "B")};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    CNode* member = srvGetNode(members, i)->RealNode();
+    EXPECT_EQ(member, expected_members[i]);
+    EXPECT_EQ(srvGetNode(layers, i)->RealNode(), expected_layers[i]);
+    CNode* link = nullptr;
+    static_cast<CKWObject*>(nodeGetObject(member))->GetGroupLink(&link, nullptr, nullptr);
+    EXPECT_EQ(link, group_node);
+  }
+  EXPECT_EQ(SavedPages(loaded.document), saved);
+}
+
+TEST(ObjGroupTest, PartialSaveCountsOnlySelectedObjectsBefore) {
+  OwnedDocument source;
+  source.AddPages();
+  source.AddBox(1, "B", 0, 0);
+  CNode* member = source.AddBox(1, "B", 500, 0);
+  CNode* group_node = source.AddGroup(1, {{member, "B"}});
+  nodeSetUserFlags(member, kNodeSelected);
+  nodeSetUserFlags(group_node, kNodeSelected);
+  for (uint32_t partial : {0u, 1u}) {
+    SCOPED_TRACE(partial);
+    MemStream s;
+    SaveContext context{partial};
+    ASSERT_EQ(nodeGetObject(group_node)->Save(s.stream, &context), 0);
+    const int32_t end = s.stream->GetPos();
+    // Leaf count, page, layer, own node, member count, then the member's layer and node.
+    const uint32_t expected[] = {1, 1, 1, partial != 0 ? 1u : 2u, 1, 1, partial != 0 ? 0u : 1u};
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(s.At(end - 28 + 4 * i), expected[i]) << i;
+  }
+}
+
+TEST(ObjGroupTest, DamagedMemberCountFailsAndAGroupGoneEndsItsPendingLoad) {
+  OwnedDocument source;
+  source.AddPages();
+  CNode* member = source.AddBox(1, "A", 0, 0);
+  CNode* group_node = source.AddGroup(1, {{member, "A"}});
+  MemStream s;
+  ASSERT_EQ(StreamSaveObject(s.stream, nodeGetObject(group_node), 0, 0), 0);
+  const int32_t end = s.stream->GetPos();
+
+  OwnedDocument loaded;
+  s.stream->Rewind();
+  CObjBase* group = nullptr;
+  ASSERT_EQ(StreamLoadObject(s.stream, &group, loaded.document), 0);
+  EXPECT_NE(loaded.Pending(), nullptr);
+  group->Release();
+  EXPECT_EQ(loaded.Pending(), nullptr) << "a group released before the load completed left the chain";
+
+  s.stream->Seek(end - 12);
+  s.stream->WriteInt(0x7FFFFFFF);
+  s.stream->Rewind();
+  EXPECT_EQ(StreamLoadObject(s.stream, &group, loaded.document), kErrLoadFailed);
+  EXPECT_EQ(group, nullptr);
+  EXPECT_EQ(loaded.Pending(), nullptr);
+}
+
+TEST(ObjGroupTest, UnitesItsMembersCountsItsSelectionAndLetsAMemberGo) {
+  OwnedDocument source;
+  source.AddPages();
+  CNode* left = source.AddBox(1, "A", 0, 0);
+  CNode* right = source.AddBox(1, "A", 1000, 3000);
+  CNode* group_node = source.AddGroup(1, {{left, "A"}, {right, "A"}});
+  CObjGroup* group = GroupOf(group_node);
+  tagBOUNDRECT geometry;
+  group->GetGeometryRect(&geometry);
+  EXPECT_EQ(geometry.left, 0);
+  EXPECT_EQ(geometry.top, 0);
+  EXPECT_EQ(geometry.right, 1100);
+  EXPECT_EQ(geometry.bottom, 3050);
+
+  CNode* outer_node = source.AddGroup(1, {{group_node, "B"}, {source.AddBox(1, "B", 0, 0), "B"}});
+  CObjGroup* outer = GroupOf(outer_node);
+  EXPECT_EQ(outer->LeafCount(), 1) << "a member group is no leaf";
+  tagSELECTINFO selection{};
+  group->Select(1, &selection);
+  outer->Select(1, &selection);
+  EXPECT_EQ(selection.groups, 1u);
+  EXPECT_EQ(selection.grouped_groups, 1u);
+  EXPECT_EQ(selection.group_members, 3u);
+
+  const UndoLocation where{source.document->GetPage(1), source.Layer(1, "A"), left};
+  auto* member = static_cast<CKWObject*>(nodeGetObject(left));
+  member->LeaveGroup(&where);
+  EXPECT_FALSE(member->IsGrouped());
+  EXPECT_EQ(group->GetMemberCount(), 1);
+  EXPECT_EQ(group->LeafCount(), 1);
+  group->GetGeometryRect(&geometry);
+  tagBOUNDRECT alone;
+  group->GetGeometryCopy(&alone);
+  EXPECT_EQ(alone.left, 1000) << "the bounds are computed again without the member";
+}
+
+}  // namespace
