@@ -3,7 +3,10 @@
 
 #include <atomic>
 
+#include <new>
+
 #include "vexport/model/bitmap_manager.h"
+#include "vexport/model/color.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/undo.h"
 
@@ -28,11 +31,20 @@ std::atomic<uint32_t> g_save_flags{0};
 uint32_t GetSaveFlags() { return g_save_flags.load(); }
 void SetSaveFlags(uint32_t flags) { g_save_flags.store(flags); }
 
-CKWDoc::CKWDoc() : pages_(srvCreate(0)), unit_(NewUnit(kUnitMillimetre)) { InitUndo(); }
+CKWDoc::CKWDoc()
+    : pages_(srvCreate(0)), paper_(new (std::nothrow) CColor(RGB(0xFF, 0xFF, 0xFF))), palettes_(srvCreate(0)),
+      stored_lists_{srvCreate(0), srvCreate(0), srvCreate(0)}, named_areas_(srvCreate(0)),
+      unit_(NewUnit(kUnitMillimetre)) {
+  InitUndo();
+}
 
 CKWDoc::~CKWDoc() {
   FreeUndo();
   objRelease(pages_);
+  for (CStdServer* list : stored_lists_) objRelease(list);
+  objRelease(named_areas_);
+  objRelease(palettes_);
+  objRelease(paper_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kba/kstring.h"
 #include "platform/win/types.h"
@@ -16,6 +17,7 @@
 namespace vexport {
 
 class CBitmapManager;
+class CColor;
 class CDoc_IUnknown;
 class CKWLayer;
 class CKWPage;
@@ -35,6 +37,48 @@ constexpr uint32_t kSaveNeutralNames = 0x10000;
 uint32_t GetSaveFlags();
 void SetSaveFlags(uint32_t flags);
 
+// The page-setup block, stored whole (112 bytes).
+struct tagPAGESETUP {
+  int32_t reserved;  // 0 after every load
+  int32_t paper_color;
+  int32_t page_count;
+  int32_t unit_index;
+  uint32_t scale;  // document units per inch of the margins
+  int32_t reserved2;
+  double paper_width, paper_height;  // inches
+  double margin_left, margin_right, margin_top, margin_bottom;
+  int32_t landscape;
+  uint8_t reserved3[12];
+  double origin_x, origin_y;  // inches from the page's left and top edges
+  int32_t master_guides;
+  int32_t reserved4;
+};
+static_assert(sizeof(tagPAGESETUP) == 112);
+
+// A named area of a page (56 bytes, stored as is).
+struct tagNAMEDAREA {
+  int32_t left, top, right, bottom, kind, value;
+  char name[32];  // NUL-terminated
+};
+static_assert(sizeof(tagNAMEDAREA) == 56);
+
+// The switches and values of the document record, as a new document has them.
+struct tagDOCSETTINGS {
+  uint32_t object_count = 0;
+  int32_t store_preview = 1;
+  int32_t master_option = 1;
+  int32_t page_guides = 1;
+  int32_t snap_to_guides = 1;
+  int32_t snap_distance = 10;
+  int32_t grid_visible = 0;
+  int32_t snap_to_grid = 1;
+  int32_t grid_step_x = 10000;
+  int32_t grid_step_y = 10000;
+  int32_t master_guides = 0;
+  int32_t option_a = 0;
+  int32_t option_b = 0;
+};
+
 // The answers of the page and layer operations.
 constexpr int32_t kLayerNotFound = static_cast<int32_t>(0xC0100001);
 constexpr int32_t kLayerNameUsed = static_cast<int32_t>(0xC0100002);
@@ -53,8 +97,18 @@ class CKWDoc : public CObjBase {
   CKWDoc();
   ~CKWDoc() override;
 
+  static constexpr uint32_t kVersion = 8;
+
   uint32_t GetType() override { return kTypeDocument; }
-  uint32_t GetVersion() override { return 8; }
+  uint32_t GetVersion() override { return kVersion; }
+  // The document record of any version up to 8 into an empty document: settings, origin, view
+  // record, paper colour, page record, page setup, palettes, text-style indices, the three
+  // stored lists, the pages and the named areas. The result of reading the pages, or
+  // kErrLoadFailed when a block is not of the length its version gives.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  // The record of version 8; in a save with neutral names the main layer's names become its
+  // key and the palettes the standard one. 0, or the error of what could not be written.
+  int32_t Save(CStream* stream, SaveContext* context) override;
 
   // The store with a reference added (the caller releases it); null when none is attached.
   CBitmapManager* GetBitmapManager();
@@ -118,6 +172,25 @@ class CKWDoc : public CObjBase {
   void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
   CDoc_IUnknown* GetOwner() const { return owner_; }
 
+  tagDOCSETTINGS& Settings() { return settings_; }
+  tagPAGESETUP& PageSetup() { return page_setup_; }
+  // The stored view of the page at `page_index`, valid once set or read.
+  void SetViewRecord(const int32_t record[5], int32_t page_index);
+  bool IsViewRecordValid() const { return view_record_valid_ != 0; }
+  const int32_t* ViewRecord() const { return view_record_; }
+  int32_t ViewRecordPage() const { return view_record_page_; }
+  CColor* GetPaperColor() const { return paper_; }
+  CStdServer* GetPalettes() const { return palettes_; }
+  CNode* GetSelectedPalette() const { return selected_palette_; }
+  void SelectPaletteNode(CNode* node) { selected_palette_ = node; }
+  uint32_t GetCurrentTextStyleIndex() const { return text_style_index_; }
+  const std::vector<uint32_t>& UsedTextStyles() const { return used_text_styles_; }
+  void SetTextStyles(uint32_t current, std::vector<uint32_t> used);
+  CStdServer* StoredList(int index) const { return stored_lists_[index]; }
+  // The named areas in their order; AddNamedArea keeps a copy.
+  CStdServer* GetNamedAreas() const { return named_areas_; }
+  bool AddNamedArea(const tagNAMEDAREA& area);
+
   bool IsModified() const { return modified_ != 0; }
   void SetModified(int32_t modified) { modified_ = modified; }
 
@@ -147,6 +220,15 @@ class CKWDoc : public CObjBase {
 
  private:
   void AppendRecord(CStdServer* list, CUndoBase* record);
+  int32_t LoadSettings(CStream* stream, uint32_t version);
+  int32_t LoadPageRecords(CStream* stream, uint32_t version);
+  int32_t LoadPalettes(CStream* stream);
+  int32_t LoadNamedAreas(CStream* stream);
+  void SaveSettings(CStream* stream);
+  int32_t SavePalettes(CStream* stream);
+  void SaveNamedAreas(CStream* stream);
+  // The stored lists and the text-style indices (a count bounded by the bytes left).
+  int32_t LoadTextStyles(CStream* stream);
   CKWPage* MasterPage();
   // The master page's layer of that name, or null.
   CNode* MasterLayer(const char* name);
@@ -164,6 +246,18 @@ class CKWDoc : public CObjBase {
   CStdServer* pages_ = nullptr;
   CKString active_layer_;
   CDoc_IUnknown* owner_ = nullptr;
+  tagDOCSETTINGS settings_;
+  tagPAGESETUP page_setup_{};
+  int32_t view_record_[5] = {};
+  int32_t view_record_page_ = 0;
+  int32_t view_record_valid_ = 0;
+  CColor* paper_ = nullptr;
+  CStdServer* palettes_ = nullptr;
+  CNode* selected_palette_ = nullptr;
+  uint32_t text_style_index_ = 0;
+  std::vector<uint32_t> used_text_styles_;
+  CStdServer* stored_lists_[3] = {};
+  CStdServer* named_areas_ = nullptr;
   POINT origin_{0, 0};
   CSheetUnit page_record_;
   tagUNIT* unit_ = nullptr;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "vexport/model/color.h"
+#include "vexport/model/document.h"
 #include "vexport/model/guide_line.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/link_obj.h"
@@ -35,6 +36,7 @@ CObjBase* NewRegisteredObject(uint32_t type) {
 
 CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
+    case kTypeDocument: return new (std::nothrow) CKWDoc();
     case kTypePage: return new (std::nothrow) CKWPage();
     case kTypeLayer: return new (std::nothrow) CKWLayer();
     case kTypeGuideLine: return new (std::nothrow) CGLine();
