@@ -18,6 +18,10 @@ namespace vexport {
 
 class CBitmapManager;
 class CColor;
+
+namespace view {
+class CMapper;
+}
 class CDoc_IUnknown;
 class CKWLayer;
 class CKWPage;
@@ -171,6 +175,15 @@ class CKWDoc : public CObjBase {
   // pages; not counted. Null for a document of its own.
   void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
   CDoc_IUnknown* GetOwner() const { return owner_; }
+
+  // Snaps the point to the guide lines (the master page's while master guides are on, the page's
+  // own while page guides are on), then each axis no guide took to the grid counted from the
+  // mapper's origin. 1 when anything snapped; `result` is the point otherwise.
+  int32_t Snap(const view::CMapper* mapper, CNode* page, POINT point, POINT* result, int32_t no_mapper_snap);
+  int32_t SnapToGuides(const view::CMapper* mapper, CNode* page, POINT point, POINT* result, int32_t* best_x,
+                       int32_t* best_y);
+  // The axes whose best distance is still the largest integer; 1 when one moved.
+  int32_t SnapToGrid(const view::CMapper* mapper, POINT* result, const int32_t* best_x, const int32_t* best_y);
 
   tagDOCSETTINGS& Settings() { return settings_; }
   tagPAGESETUP& PageSetup() { return page_setup_; }

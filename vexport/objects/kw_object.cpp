@@ -8,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "vexport/model/document.h"
@@ -583,6 +584,86 @@ void CKWObject::EndTrack() {
 
 void CKWObject::ClearCreateState() {
   shift_ = ctrl_ = alt_ = right_down_ = 0;
+  cursor_ = nullptr;
+  dragging_ = 0;
+  changed_ = 0;
+  changed_rect_ = tagBOUNDRECT{};
+  start_ = previous_ = current_ = POINT{};
+}
+
+void CKWObject::CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper*, CKWDoc*, CNode*) {
+  button_down_ = 1;
+  if (window != nullptr) SetCapture(window);
+  start_ = point;
+  UpdateKeys(keys);
+}
+
+void CKWObject::CreateMouseMove(UINT keys, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) { UpdateKeys(keys); }
+
+void CKWObject::CreateMouseUp(UINT keys, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {
+  button_down_ = 0;
+  ReleaseCapture();
+  UpdateKeys(keys);
+}
+
+int32_t CKWObject::GetChangedRect(tagBOUNDRECT* rect) {
+  if (changed_ == 0) return 0;
+  changed_ = 0;
+  if (rect != nullptr) *rect = changed_rect_;
+  return 1;
+}
+
+POINT CKWObject::SnapPoint(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
+  POINT snapped = point;
+  if (document != nullptr) document->Snap(mapper, page, point, &snapped, 0);
+  return snapped;
+}
+
+int32_t CKWObject::HandleUnder(POINT point, const view::CMapper* mapper, const POINT* handles, int32_t count) {
+  if (mapper == nullptr || count <= 0) return 0;
+  POINT mouse{};
+  std::vector<POINT> screen(static_cast<size_t>(count));
+  if (mapper->DBtoVWArray(&point, 1, &mouse, 0, 0, 0, 0) != 1) return 0;
+  if (mapper->DBtoVWArray(handles, count, screen.data(), 0, 0, 0, 0) != count) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::abs(screen[i].x - mouse.x) <= 3 && std::abs(screen[i].y - mouse.y) <= 3) return i + 1;
+  }
+  return 0;
+}
+
+void CKWObject::ChooseCursor(int32_t handle, int32_t move_handle) {
+  cursor_ = handle == 0 ? nullptr : LoadCursorW(nullptr, handle == move_handle ? IDC_SIZEALL : IDC_CROSS);
+}
+
+void CKWObject::BeginHandleDrag(HWND window, int32_t handle, POINT at) {
+  dragging_ = 1;
+  active_handle_ = handle;
+  changed_rect_ = tagBOUNDRECT{};
+  GetBoundingRect(&changed_rect_);
+  drag_window_ = window;
+  drag_dc_ = GetDC(window);
+  SetCapture(window);
+  drag_old_rop_ = SetROP2(drag_dc_, R2_NOTXORPEN);
+  drag_pen_ = CreatePen(PS_DOT, 0, RGB(0, 0, 0xFF));
+  drag_old_pen_ = SelectObject(drag_dc_, drag_pen_);
+  current_ = at;
+  start_ = at;
+}
+
+void CKWObject::EndHandleDrag() {
+  SelectObject(drag_dc_, drag_old_pen_);
+  SetROP2(drag_dc_, drag_old_rop_);
+  DeleteObject(drag_pen_);
+  drag_pen_ = nullptr;
+  ReleaseCapture();
+  ReleaseDC(drag_window_, drag_dc_);
+  drag_dc_ = nullptr;
+  dragging_ = 0;
+  InvalidateBounds();
+  FreeOutline();
+  CKWObject* group = path_member_ != 0 ? dynamic_cast<CKWObject*>(nodeGetObject(group_node_)) : nullptr;
+  (group != nullptr ? group : this)->GetBoundingRect(&changed_rect_);
+  changed_ = 1;
 }
 
 void CKWObject::ResetCreate() {

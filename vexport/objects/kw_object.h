@@ -211,6 +211,26 @@ class CKWObject : public CObjBase {
   virtual void OnShiftUp(int32_t) {}
   virtual void OnCtrlDown(int32_t) {}
   virtual void OnCtrlUp(int32_t) {}
+  // Interactive creation: the base presses (capturing the mouse), follows the key state and
+  // releases; the placed objects track their points, snapped by the document on the page.
+  virtual void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page);
+  virtual void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page);
+  virtual void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                             CNode* page);
+  // Handle edits: hovering chooses the cursor, pressing on a handle starts a drag (1), moving
+  // follows it and releasing applies it. The base has no handles.
+  virtual void EditMouseMove(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {}
+  virtual int32_t EditMouseDown(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) { return 0; }
+  virtual void EditMouseUp(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {}
+  HCURSOR GetEditCursor() const { return cursor_; }
+  // 1 once after an edit changed the object, with what it covered before and after.
+  int32_t GetChangedRect(tagBOUNDRECT* rect);
+  // While the button is down: 1 and the screen ends of the line the creation draws; else 0.
+  virtual void GetTrackLine(POINT* first, POINT* second, int32_t* flag) { *flag = 0; (void)first; (void)second; }
+  bool ButtonDown() const { return button_down_ != 0; }
+
   bool ShiftDown() const { return shift_ != 0; }
   bool CtrlDown() const { return ctrl_ != 0; }
   bool AltDown() const { return alt_ != 0; }
@@ -233,6 +253,28 @@ class CKWObject : public CObjBase {
   // Squares of 7 x 7 pixels (3 left and up, 4 right and down of each point on screen) drawn with
   // NOT-XOR in the device context's pen and brush; its mix mode is given back.
   static void DrawHandleSquares(HDC dc, const view::CMapper* mapper, const POINT* points, int32_t count);
+  // The 1-based number of the first of the handles within 3 pixels of the point on the mapper's
+  // screen, or 0.
+  static int32_t HandleUnder(POINT point, const view::CMapper* mapper, const POINT* handles, int32_t count);
+  // A handle drag on the window: the changed rectangle starts as the bounds, the window's device
+  // context draws the handles in NOT-XOR with a dotted blue pen, the mouse is captured.
+  void BeginHandleDrag(HWND window, int32_t handle, POINT at);
+  // Gives the pen, mix mode, capture and context back; the object is computed again and the
+  // changed rectangle grows by its new bounds (a compound path's member: its group's).
+  void EndHandleDrag();
+  bool IsDragging() const { return dragging_ != 0; }
+  int32_t ActiveHandle() const { return active_handle_; }
+  HDC DragDC() const { return drag_dc_; }
+  // The cursor of the first handle under the point, or none.
+  void ChooseCursor(int32_t handle, int32_t move_handle);
+  // Where the mouse was pressed, last was and is.
+  POINT start_{}, previous_{}, current_{};
+  void SetButtonDown(int32_t down) { button_down_ = down; }
+  void ClearFirstMove() { first_move_ = 0; }
+  void SetTrackFinished() { track_finished_ = 1; }
+  // The point snapped by the document on the page (the point itself without one).
+  static POINT SnapPoint(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+
   // What every transformation of the base does: records the data, forgets bounds and outline.
   void Transformed(const UndoLocation* where);
   // A data undo record of `kind` with `count` points (and, `with_angles`, the object's angle and
@@ -274,6 +316,17 @@ class CKWObject : public CObjBase {
   CShadowStyle shadow_;
   CFillStyle* ramp_ = nullptr;
   int32_t notify_suspended_ = 0;
+  int32_t button_down_ = 0;
+  HCURSOR cursor_ = nullptr;
+  int32_t changed_ = 0;
+  tagBOUNDRECT changed_rect_;
+  int32_t dragging_ = 0;
+  int32_t active_handle_ = 0;
+  HWND drag_window_ = nullptr;
+  HDC drag_dc_ = nullptr;
+  HPEN drag_pen_ = nullptr;
+  HGDIOBJ drag_old_pen_ = nullptr;
+  int32_t drag_old_rop_ = 0;
   int32_t track_finished_ = 0;
   const view::CMapper* mapper_ = nullptr;
   HWND window_ = nullptr;
