@@ -39,6 +39,7 @@ CKWDoc::CKWDoc()
 }
 
 CKWDoc::~CKWDoc() {
+  DetachFromOwner();
   FreeUndo();
   objRelease(pages_);
   for (CStdServer* list : stored_lists_) objRelease(list);

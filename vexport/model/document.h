@@ -27,6 +27,7 @@ class CKWLayer;
 class CKWPage;
 class CNode;
 class CLayerNotify;
+class CNotify;
 class CPageNotify;
 class CStdServer;
 class CUndoBase;
@@ -175,6 +176,8 @@ class CKWDoc : public CObjBase {
   // pages; not counted. Null for a document of its own.
   void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
   CDoc_IUnknown* GetOwner() const { return owner_; }
+  // Registers the document's own layer and page listeners with the owner; 1.
+  int32_t AttachToOwner();
 
   // Snaps the point to the guide lines (the master page's while master guides are on, the page's
   // own while page guides are on), then each axis no guide took to the grid counted from the
@@ -250,6 +253,8 @@ class CKWDoc : public CObjBase {
   void PutLayerOnPages(const char* name, int32_t visible, int32_t locked, int32_t printable, const char* reference,
                        int32_t after);
   // The heads of the owner's layer and page chains, or null.
+  // Takes the document's listeners out of the owner's chains and releases them.
+  void DetachFromOwner();
   CLayerNotify* LayerListeners() const;
   CPageNotify* PageListeners() const;
   // Removes the records of the oldest step (up to its end mark).
@@ -259,6 +264,8 @@ class CKWDoc : public CObjBase {
   CStdServer* pages_ = nullptr;
   CKString active_layer_;
   CDoc_IUnknown* owner_ = nullptr;
+  CNotify* layer_listener_ = nullptr;
+  CNotify* page_listener_ = nullptr;
   tagDOCSETTINGS settings_;
   tagPAGESETUP page_setup_{};
   int32_t view_record_[5] = {};

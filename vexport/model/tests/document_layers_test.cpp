@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "vexport/model/document.h"
+#include "vexport/model/document_notify.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/notify.h"
 #include "vexport/model/page.h"
+#include "vexport/model/undo.h"
 #include "vexport/objects/document_identity.h"
 
 namespace {
@@ -214,6 +216,50 @@ TEST(DocumentLayersTest, ActivatingALayerSomePageLacksStopsThere) {
   EXPECT_STREQ(LayerOf(PageOf(document->GetPage(1))->GetActiveLayer())->GetName(), "B");
   EXPECT_STREQ(LayerOf(last->GetActiveLayer())->GetName(), "A");
   document->Release();
+}
+
+// One closed undo step and one redo record.
+void FillUndoLists(CKWDoc* document) {
+  document->BeginUndoStep();
+  document->AddUndoRecord(new CUndoBase);
+  document->EndUndoStep();
+  document->SetRecordToRedo(1);
+  document->AddUndoRecord(new CUndoBase);
+  document->SetRecordToRedo(0);
+}
+
+TEST(DocumentLayersTest, TheDocumentsListenersEmptyTheUndoListsBeforeALayerOrAPageGoes) {
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  CKWDoc* document = TwoLayerDocument();
+  document->SetOwner(owner);
+  EXPECT_EQ(document->AttachToOwner(), 1);
+  std::vector<std::string> heard;
+  auto* other = new Recorder(&heard);
+  owner->AddLayerNotify(other);
+
+  FillUndoLists(document);
+  EXPECT_EQ(document->ModifyLayer("A", "C", 1, 0, 1, 0, 0, 0), 0);
+  EXPECT_EQ(srvGetCount(document->UndoList()), 1u) << "a change keeps them";
+  EXPECT_EQ(document->DeleteLayer("C", 0), kLayerVisibilityChanged);
+  EXPECT_EQ(srvGetCount(document->UndoList()), 0u);
+  EXPECT_EQ(srvGetCount(document->RedoList()), 0u);
+  EXPECT_EQ(document->UndoStepCount(), 0);
+
+  FillUndoLists(document);
+  document->AddPage(nullptr, 0);
+  EXPECT_EQ(srvGetCount(document->UndoList()), 1u);
+  EXPECT_EQ(document->DeletePage(document->GetFirstPage()), 1);
+  EXPECT_EQ(srvGetCount(document->UndoList()), 0u);
+  EXPECT_EQ(srvGetCount(document->RedoList()), 0u);
+  EXPECT_EQ(heard, (std::vector<std::string>{"renamed A>C", "changed C 0", "deleting C", "deleted C"}))
+      << "passed on to the listener behind";
+
+  document->Release();
+  EXPECT_EQ(owner->GetLayerNotify(), other) << "the document's own listeners left with it";
+  EXPECT_EQ(owner->GetPageNotify(), nullptr);
+  other->Release();
+  owner->Release();
 }
 
 }  // namespace
