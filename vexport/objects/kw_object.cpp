@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "kba/orv_transport.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -14,6 +15,7 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/style_export.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/obj_group.h"
@@ -504,6 +506,22 @@ void CKWObject::GetGroupLink(CNode** group, CNode** member, CNode** layer) const
   if (group != nullptr) *group = group_node_;
   if (member != nullptr) *member = group_member_node_;
   if (layer != nullptr) *layer = group_layer_node_;
+}
+
+int32_t CKWObject::Export(IOrvTransportSide*, void*, const POINT*) { return 0; }
+
+int32_t CKWObject::ExportStyleRefs(IOrvTransportSide* side, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+                                   int32_t silhouette) {
+  const bool styles = silhouette == 0;
+  const int32_t ids[4] = {styles ? FillToTransport(side, style_map, &fill_, kFillRoleObject) : -1,
+                          FillToTransport(side, style_map, ramp_, kFillRoleTransparency),
+                          styles ? PenToTransport(side, style_map, &pen_) : -1,
+                          styles ? ShadowToTransport(side, style_map, &shadow_) : -1};
+  const uint32_t kinds[4] = {1, 4, 2, 3};
+  auto* bytes = reinterpret_cast<uint8_t*>(record);
+  std::memcpy(bytes + record->ids, ids, sizeof ids);
+  std::memcpy(bytes + record->slots, kinds, sizeof kinds);
+  return 0;
 }
 
 void CKWObject::LeaveGroup(const UndoLocation* where) {

@@ -14,6 +14,9 @@
 #include "vexport/model/styles.h"
 #include "vexport/objects/bound_rect.h"
 
+struct IOrvTransportSide;
+struct tagORVTRANSPORTHEADER_RT;
+
 namespace vexport {
 
 class CKWDoc;
@@ -70,6 +73,17 @@ class CKWObject : public CObjBase {
   int32_t Save(CStream* stream, SaveContext* context) override;
   uint32_t GetVersion() override { return kVersion; }
   uint32_t GetType() override { return kTypeKWObject; }
+
+  // Non-zero for an object with nothing to show, which export skips.
+  virtual int32_t IsDegenerate() { return 0; }
+  // Sends the object's records to the transport side over the running export's style map,
+  // moved by the origin; the base sends nothing. 0, or the first failure.
+  virtual int32_t Export(IOrvTransportSide* side, void* style_map, const POINT* origin);
+  // The record's four style references at its two array offsets: the fill, the transparency
+  // ramp, the pen and the shadow as sent (-1 where nothing was); a silhouette sends the ramp
+  // alone. 0.
+  int32_t ExportStyleRefs(IOrvTransportSide* side, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+                          int32_t silhouette);
 
   // Adds one to the counter of the object's drawing type; answers the type code.
   virtual uint32_t CountTypes(tagTYPECOUNTS* counts);

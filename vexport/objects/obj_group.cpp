@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "kba/orv_transport.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
@@ -14,6 +15,9 @@ namespace vexport {
 namespace {
 
 const bool kRegistered = RegisterObjectClass(kTypeGroup, []() -> CObjBase* { return new (std::nothrow) CObjGroup(); });
+
+constexpr uint32_t kGroupBegin = 65;
+constexpr uint32_t kGroupEnd = 66;
 
 bool IsGroupType(uint32_t type) { return type == kTypeGroup || type == kTypePathGroup || type == kTypeBlendGroup; }
 
@@ -239,6 +243,63 @@ void CObjGroup::EndPendingLoad() {
   pending_notify_ = nullptr;
   if (CDoc_IUnknown* owner = OwnerOf(this)) owner->RemoveSaveLoadNotify(notify);
   notify->Release();
+}
+
+namespace {
+
+// The 36-byte record that opens (65) or closes (66) a group's run.
+HRESULT SendGroupMark(IOrvTransportSide* side, void* style_map, uint32_t type) {
+  tagORVTRANSPORTHEADER_RT mark{36, type, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
+  return side->Receive(&mark, 0, style_map);
+}
+
+// Exports the member on its own, whatever its grouping.
+int32_t ExportAlone(CKWObject* member, IOrvTransportSide* side, void* style_map, const POINT* origin) {
+  member->SetExportAlone(1);
+  const int32_t result = member->Export(side, style_map, origin);
+  member->SetExportAlone(0);
+  return result;
+}
+
+}  // namespace
+
+bool CObjGroup::IsMember(CNode* node) {
+  for (CNode* entry = members_->GetFirst(); entry != nullptr; entry = members_->GetNext(entry)) {
+    if (entry->RealNode() == node) return true;
+  }
+  return false;
+}
+
+int32_t CObjGroup::ExportMember(IOrvTransportSide* side, void* style_map, const POINT* origin, CNode* node) {
+  CKWObject* member = DrawingObjectOf(node);
+  if (member == nullptr || !IsMember(node)) return 0;
+  return ExportAlone(member, side, style_map, origin);
+}
+
+int32_t CObjGroup::Export(IOrvTransportSide* side, void* style_map, const POINT* origin) {
+  if (side == nullptr || !IsExportable(false)) return 1;
+  srvLockForWrite(members_);
+  const uint32_t count = srvGetCount(members_);
+  if (count < 2) {
+    CKWObject* single = count == 1 ? DrawingObjectOf(members_->GetFirst()) : nullptr;
+    const int32_t result = single != nullptr ? ExportAlone(single, side, style_map, origin) : 1;
+    srvUnlock(members_);
+    return result;
+  }
+  SendGroupMark(side, style_map, kGroupBegin);
+  CServer* layers = LayersOf(page_node_);
+  srvLockForRead(layers);
+  for (CNode* layer = srvGetFirst(layers); layer != nullptr; layer = nodeGetNext(layer)) {
+    CServer* objects = ObjectsOf(layer);
+    srvLockForRead(objects);
+    for (CNode* node = srvGetFirst(objects); node != nullptr; node = nodeGetNext(node))
+      ExportMember(side, style_map, origin, node);
+    srvUnlock(objects);
+  }
+  srvUnlock(layers);
+  SendGroupMark(side, style_map, kGroupEnd);
+  srvUnlock(members_);
+  return 0;
 }
 
 void CObjGroup::UnionRects(tagBOUNDRECT* rect, bool bounds) {

@@ -40,6 +40,12 @@ class CObjGroup : public CKWObject {
   // The context's value is the partial-save value of the layer saved (0 for a whole save): in a
   // partial save the page is 1 and object positions count only the selected objects before.
   int32_t Save(CStream* stream, SaveContext* context) override;
+  // With two members or more: a group-begin record, the members in the page's stacking order
+  // (each exported on its own), a group-end record; one member is exported alone, and a group
+  // that is not exportable by itself sends nothing (its members go on their own): 1.
+  int32_t Export(IOrvTransportSide* side, void* style_map, const POINT* origin) override;
+  // Exports the node's object (on its own) when it is one of the members; else 0.
+  int32_t ExportMember(IOrvTransportSide* side, void* style_map, const POINT* origin, CNode* node);
   // The union of the members' rectangles.
   void ComputeBounds() override;
   // Members hit themselves in their layers.
@@ -83,6 +89,7 @@ class CObjGroup : public CKWObject {
   // Takes the pending notification out of the document's chain and gives it up.
   void EndPendingLoad();
   void UnionRects(tagBOUNDRECT* rect, bool bounds);
+  bool IsMember(CNode* node);
 
   CStdServer* members_;
   CStdServer* layers_;

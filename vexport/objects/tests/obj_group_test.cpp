@@ -2,7 +2,8 @@
 // Groups of drawing objects: members on two layers stored as positions and linked again once the
 // document's load completes (saving again gives the same bytes); positions of a partial save; a
 // damaged member count; a group that goes before its load completes; the members' union, the
-// selection counts and a member leaving.
+// selection counts and a member leaving; the records a group sends, and the style references an
+// object's record takes.
 #include "vexport/objects/obj_group.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "kba/orv_transport.h"
+#include "kba/orv_unknown.h"
+#include "kba/styles.h"
+#include "vexport/model/color.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
@@ -207,6 +212,102 @@ TEST(ObjGroupTest, UnitesItsMembersCountsItsSelectionAndLetsAMemberGo) {
   tagBOUNDRECT alone;
   group->GetGeometryCopy(&alone);
   EXPECT_EQ(alone.left, 1000) << "the bounds are computed again without the member";
+}
+
+// Keeps the type of each record it receives and gives each the next id.
+class RecordingSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> {
+ public:
+  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
+    record->id = static_cast<uint32_t>(next_id_++);
+    types.push_back(record->type & 0xFFFF);
+    return S_OK;
+  }
+  HRESULT Begin(void**, intptr_t) override { return E_NOTIMPL; }
+  HRESULT End(void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT SetOption(void*, uint32_t, intptr_t) override { return E_NOTIMPL; }
+  std::vector<uint32_t> types;
+
+ private:
+  int32_t next_id_ = 500;
+};
+
+// A box that sends one record of type 200 + its tag when it is exportable on its own.
+struct TaggedBox : CKWObject4P {
+  uint32_t tag = 0;
+  int32_t Export(IOrvTransportSide* side, void* style_map, const POINT*) override {
+    if (!IsExportable(false)) return 1;
+    tagORVTRANSPORTHEADER_RT record{36, 200 + tag, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
+    return side->Receive(&record, 0, style_map);
+  }
+};
+
+CNode* AddTagged(OwnedDocument& owned, const char* layer, uint32_t tag) {
+  auto* box = new TaggedBox;
+  box->tag = tag;
+  box->SetParent(owned.document);
+  const POINT corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  box->SetCorners(corners, nullptr);
+  return srvAddToEnd(owned.Objects(1, layer), nodeCreate(box, 0));
+}
+
+TEST(ObjGroupTest, ExportsItsMembersInStackingOrderBetweenBeginAndEnd) {
+  OwnedDocument source;
+  source.AddPages();
+  CNode* bottom = AddTagged(source, "A", 1);
+  AddTagged(source, "A", 2);
+  CNode* top = AddTagged(source, "B", 3);
+  CNode* group = source.AddGroup(1, {{top, "B"}, {bottom, "A"}});
+  auto* side = new RecordingSide;
+  side->AddRef();  // the count starts at 0
+  const POINT origin{0, 0};
+  EXPECT_EQ(static_cast<CKWObject*>(nodeGetObject(top))->Export(side, nullptr, &origin), 1)
+      << "a member sends nothing by itself";
+  EXPECT_EQ(GroupOf(group)->Export(side, nullptr, &origin), 0);
+  EXPECT_EQ(side->types, (std::vector<uint32_t>{65, 201, 203, 66}));
+
+  side->types.clear();
+  CNode* lone = AddTagged(source, "B", 4);
+  CNode* single = source.AddGroup(1, {{lone, "B"}});
+  GroupOf(single)->Export(side, nullptr, &origin);
+  EXPECT_EQ(side->types, (std::vector<uint32_t>{204})) << "one member goes alone, without begin and end";
+  side->Release();
+}
+
+TEST(ObjGroupTest, AnObjectsRecordReferencesItsFillRampPenAndShadow) {
+  CKWObject4P box;
+  box.GetFillStyle()->SetType(1);
+  const CColor black(RGB(0, 0, 0));
+  box.SetPenColor(&black, nullptr);
+  CFillStyle ramp;
+  ramp.SetType(2);
+  auto* side = new RecordingSide;
+  side->AddRef();
+  struct Record {
+    tagORVTRANSPORTHEADER_RT header;
+    int32_t ids[4];
+    uint32_t kinds[4];
+  };
+  for (int32_t silhouette : {0, 1}) {
+    SCOPED_TRACE(silhouette);
+    Record record{{sizeof(Record), 1, 0, 4, offsetof(Record, ids), offsetof(Record, kinds), 0}, {}, {}};
+    side->types.clear();
+    box.SetTransparencyStyle(silhouette != 0 ? &ramp : nullptr, nullptr);
+    EXPECT_EQ(box.ExportStyleRefs(side, nullptr, &record.header, silhouette), 0);
+    const uint32_t kinds[4] = {1, 4, 2, 3};
+    EXPECT_EQ(std::memcmp(record.kinds, kinds, sizeof kinds), 0);
+    if (silhouette == 0) {
+      EXPECT_EQ(record.ids[0], 500) << "the fill";
+      EXPECT_EQ(record.ids[1], -1) << "no ramp";
+      EXPECT_EQ(record.ids[2], 501) << "the pen";
+      EXPECT_EQ(record.ids[3], -1) << "no shadow";
+    } else {
+      EXPECT_EQ(record.ids[0], -1);
+      EXPECT_GE(record.ids[1], 502) << "the ramp alone";
+      EXPECT_EQ(record.ids[2], -1);
+      EXPECT_EQ(record.ids[3], -1);
+    }
+  }
+  side->Release();
 }
 
 }  // namespace
