@@ -6,11 +6,18 @@
 #include <cstdint>
 
 #include "kba/kstring.h"
+#include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
+
+struct IOrvProgress;
+struct IOrvTransportCore;
 
 namespace vexport {
 
 class CStdServer;
+
+// A record of the transport that carries nothing but its header: a begin or end mark.
+HRESULT SendTransportMark(IOrvTransportCore* core, void* style_map, uint32_t type);
 
 constexpr uint32_t kTypeLayer = 4;
 
@@ -32,6 +39,13 @@ class CKWLayer : public CObjBase {
   // The same body; with the selected-only switch only the selected objects. The context's value
   // goes to every object. 0, or the error of an object that could not be written.
   int32_t Save(CStream* stream, SaveContext* context) override;
+
+  // The layer begin record, every object from the bottom (each one that is not a group's member
+  // is taken out of the layer once sent: the export consumes the document), the end record. The
+  // counter grows by one per object, and every 50 objects the progress shows counter / total.
+  // The first failure of an object, else the result of sending the end record.
+  int32_t ExportToTransport(IOrvTransportCore* core, void* style_map, const POINT* origin, IOrvProgress* progress,
+                            uint32_t* counter, uint32_t total);
 
   CStdServer* GetObjectList() const { return objects_; }
   const CKString& GetName() const { return name_; }

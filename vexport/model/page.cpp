@@ -3,6 +3,10 @@
 
 #include <cstring>
 #include <new>
+#include <initializer_list>
+#include <vector>
+
+#include "kba/orv_transport.h"
 
 #include "vexport/model/guide_line.h"
 #include "vexport/model/layer.h"
@@ -139,6 +143,74 @@ int32_t CKWPage::SnapToGuides(const view::CMapper* mapper, const POINT* point, P
   }
   srvUnlock(guides_);
   return snapped;
+}
+
+namespace {
+
+constexpr uint32_t kPageBegin = 33;
+constexpr uint32_t kPageGuides = 34;
+constexpr uint32_t kPageEnd = 35;
+
+void PutWords(std::vector<uint8_t>& record, size_t at, std::initializer_list<int32_t> words) {
+  for (int32_t word : words) {
+    std::memcpy(&record[at], &word, 4);
+    at += 4;
+  }
+}
+
+tagORVTRANSPORTHEADER_RT* Header(std::vector<uint8_t>& record, uint32_t type) {
+  auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
+  *header = {static_cast<uint32_t>(record.size()), type, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
+  return header;
+}
+
+}  // namespace
+
+HRESULT CKWPage::SendBegin(IOrvTransportCore* core, void* style_map, const int32_t* view_record, POINT offset) {
+  const int32_t own[5] = {view.left, view.top, view.right, view.bottom, view.view_switch};
+  const int32_t* shown = view_record;
+  if (shown == nullptr && view_valid != 0) shown = own;
+  std::vector<uint8_t> record(56, 0);
+  tagORVTRANSPORTHEADER_RT* header = Header(record, kPageBegin);
+  if (shown != nullptr)
+    PutWords(record, 36, {shown[4] != 0 ? 7 : 5, shown[0] + offset.x, shown[1] + offset.y, shown[2] + offset.x,
+                          shown[3] + offset.y});
+  return core->SendRecord(header, 0, style_map);
+}
+
+HRESULT CKWPage::SendGuides(IOrvTransportCore* core, void* style_map, POINT offset) {
+  srvLockForRead(guides_);
+  const uint32_t count = srvGetCount(guides_);
+  HRESULT result = S_OK;
+  if (count != 0) {
+    std::vector<uint8_t> record((count + 3) * 16, 0);
+    tagORVTRANSPORTHEADER_RT* header = Header(record, kPageGuides);
+    PutWords(record, 36, {static_cast<int32_t>(count), 12});
+    size_t at = 48;
+    for (CNode* node = guides_->GetFirst(); node != nullptr; node = guides_->GetNext(node), at += 16) {
+      int32_t info[4] = {};
+      if (CGLine* line = GuideOf(node)) line->GetInfo(info, &offset);
+      std::memcpy(&record[at], info, sizeof info);
+    }
+    result = core->SendRecord(header, 0, style_map);
+  }
+  srvUnlock(guides_);
+  return result;
+}
+
+int32_t CKWPage::ExportToTransport(IOrvTransportCore* core, void* style_map, const POINT* origin, IOrvProgress* progress,
+                                   uint32_t* counter, uint32_t total, const int32_t* view_record, POINT canvas_offset) {
+  if (core == nullptr || counter == nullptr) return E_INVALIDARG;
+  SendBegin(core, style_map, view_record, canvas_offset);
+  SendGuides(core, style_map, canvas_offset);
+  int32_t failure = 0;
+  srvLockForRead(layers_);
+  for (CNode* node = layers_->GetFirst(); node != nullptr && failure >= 0; node = layers_->GetNext(node)) {
+    if (CKWLayer* layer = LayerOf(node)) failure = layer->ExportToTransport(core, style_map, origin, progress, counter, total);
+  }
+  srvUnlock(layers_);
+  const HRESULT ended = SendTransportMark(core, style_map, kPageEnd);
+  return failure < 0 ? failure : ended;
 }
 
 }  // namespace vexport

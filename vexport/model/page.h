@@ -8,6 +8,9 @@
 #include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
 
+struct IOrvProgress;
+struct IOrvTransportCore;
+
 namespace vexport {
 
 class CGLine;
@@ -66,12 +69,21 @@ class CKWPage : public CObjBase {
   int32_t SnapToGuides(const view::CMapper* mapper, const POINT* point, POINT* out, int32_t* best_x, int32_t* best_y,
                        int32_t snap_distance);
 
+  // The page for the transport: a begin record with the view (the given record, or the page's
+  // own while valid, moved by the canvas offset), the guides record, every layer from the
+  // bottom, the end record. The first failure of a layer, else the result of sending the end.
+  int32_t ExportToTransport(IOrvTransportCore* core, void* style_map, const POINT* origin, IOrvProgress* progress,
+                            uint32_t* counter, uint32_t total, const int32_t* view_record, POINT canvas_offset);
+
   int32_t master_shown = 1;
   int32_t view_valid = 0;
   tagPAGEVIEW view{};
 
  private:
   CNode* AddGuide(CGLine* line);
+  HRESULT SendBegin(IOrvTransportCore* core, void* style_map, const int32_t* view_record, POINT canvas_offset);
+  // Nothing without guide lines.
+  HRESULT SendGuides(IOrvTransportCore* core, void* style_map, POINT canvas_offset);
 
   CStdServer* layers_;
   CStdServer* guides_;

@@ -508,15 +508,15 @@ void CKWObject::GetGroupLink(CNode** group, CNode** member, CNode** layer) const
   if (layer != nullptr) *layer = group_layer_node_;
 }
 
-int32_t CKWObject::Export(IOrvTransportSide*, void*, const POINT*) { return 0; }
+int32_t CKWObject::Export(IOrvTransportCore*, void*, const POINT*) { return 0; }
 
-int32_t CKWObject::ExportStyleRefs(IOrvTransportSide* side, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+int32_t CKWObject::ExportStyleRefs(IOrvTransportCore* core, void* style_map, tagORVTRANSPORTHEADER_RT* record,
                                    int32_t silhouette) {
   const bool styles = silhouette == 0;
-  const int32_t ids[4] = {styles ? FillToTransport(side, style_map, &fill_, kFillRoleObject) : -1,
-                          FillToTransport(side, style_map, ramp_, kFillRoleTransparency),
-                          styles ? PenToTransport(side, style_map, &pen_) : -1,
-                          styles ? ShadowToTransport(side, style_map, &shadow_) : -1};
+  const int32_t ids[4] = {styles ? FillToTransport(core, style_map, &fill_, kFillRoleObject) : -1,
+                          FillToTransport(core, style_map, ramp_, kFillRoleTransparency),
+                          styles ? PenToTransport(core, style_map, &pen_) : -1,
+                          styles ? ShadowToTransport(core, style_map, &shadow_) : -1};
   const uint32_t kinds[4] = {1, 4, 2, 3};
   auto* bytes = reinterpret_cast<uint8_t*>(record);
   std::memcpy(bytes + record->ids, ids, sizeof ids);

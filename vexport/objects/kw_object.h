@@ -14,7 +14,7 @@
 #include "vexport/model/styles.h"
 #include "vexport/objects/bound_rect.h"
 
-struct IOrvTransportSide;
+struct IOrvTransportCore;
 struct tagORVTRANSPORTHEADER_RT;
 
 namespace vexport {
@@ -76,13 +76,13 @@ class CKWObject : public CObjBase {
 
   // Non-zero for an object with nothing to show, which export skips.
   virtual int32_t IsDegenerate() { return 0; }
-  // Sends the object's records to the transport side over the running export's style map,
+  // Sends the object's records to the transport core over the running export's style map,
   // moved by the origin; the base sends nothing. 0, or the first failure.
-  virtual int32_t Export(IOrvTransportSide* side, void* style_map, const POINT* origin);
+  virtual int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin);
   // The record's four style references at its two array offsets: the fill, the transparency
   // ramp, the pen and the shadow as sent (-1 where nothing was); a silhouette sends the ramp
   // alone. 0.
-  int32_t ExportStyleRefs(IOrvTransportSide* side, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+  int32_t ExportStyleRefs(IOrvTransportCore* core, void* style_map, tagORVTRANSPORTHEADER_RT* record,
                           int32_t silhouette);
 
   // Adds one to the counter of the object's drawing type; answers the type code.

@@ -248,15 +248,15 @@ void CObjGroup::EndPendingLoad() {
 namespace {
 
 // The 36-byte record that opens (65) or closes (66) a group's run.
-HRESULT SendGroupMark(IOrvTransportSide* side, void* style_map, uint32_t type) {
+HRESULT SendGroupMark(IOrvTransportCore* core, void* style_map, uint32_t type) {
   tagORVTRANSPORTHEADER_RT mark{36, type, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
-  return side->Receive(&mark, 0, style_map);
+  return core->SendRecord(&mark, 0, style_map);
 }
 
 // Exports the member on its own, whatever its grouping.
-int32_t ExportAlone(CKWObject* member, IOrvTransportSide* side, void* style_map, const POINT* origin) {
+int32_t ExportAlone(CKWObject* member, IOrvTransportCore* core, void* style_map, const POINT* origin) {
   member->SetExportAlone(1);
-  const int32_t result = member->Export(side, style_map, origin);
+  const int32_t result = member->Export(core, style_map, origin);
   member->SetExportAlone(0);
   return result;
 }
@@ -270,34 +270,34 @@ bool CObjGroup::IsMember(CNode* node) {
   return false;
 }
 
-int32_t CObjGroup::ExportMember(IOrvTransportSide* side, void* style_map, const POINT* origin, CNode* node) {
+int32_t CObjGroup::ExportMember(IOrvTransportCore* core, void* style_map, const POINT* origin, CNode* node) {
   CKWObject* member = DrawingObjectOf(node);
   if (member == nullptr || !IsMember(node)) return 0;
-  return ExportAlone(member, side, style_map, origin);
+  return ExportAlone(member, core, style_map, origin);
 }
 
-int32_t CObjGroup::Export(IOrvTransportSide* side, void* style_map, const POINT* origin) {
-  if (side == nullptr || !IsExportable(false)) return 1;
+int32_t CObjGroup::Export(IOrvTransportCore* core, void* style_map, const POINT* origin) {
+  if (core == nullptr || !IsExportable(false)) return 1;
   srvLockForWrite(members_);
   const uint32_t count = srvGetCount(members_);
   if (count < 2) {
     CKWObject* single = count == 1 ? DrawingObjectOf(members_->GetFirst()) : nullptr;
-    const int32_t result = single != nullptr ? ExportAlone(single, side, style_map, origin) : 1;
+    const int32_t result = single != nullptr ? ExportAlone(single, core, style_map, origin) : 1;
     srvUnlock(members_);
     return result;
   }
-  SendGroupMark(side, style_map, kGroupBegin);
+  SendGroupMark(core, style_map, kGroupBegin);
   CServer* layers = LayersOf(page_node_);
   srvLockForRead(layers);
   for (CNode* layer = srvGetFirst(layers); layer != nullptr; layer = nodeGetNext(layer)) {
     CServer* objects = ObjectsOf(layer);
     srvLockForRead(objects);
     for (CNode* node = srvGetFirst(objects); node != nullptr; node = nodeGetNext(node))
-      ExportMember(side, style_map, origin, node);
+      ExportMember(core, style_map, origin, node);
     srvUnlock(objects);
   }
   srvUnlock(layers);
-  SendGroupMark(side, style_map, kGroupEnd);
+  SendGroupMark(core, style_map, kGroupEnd);
   srvUnlock(members_);
   return 0;
 }

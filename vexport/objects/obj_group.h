@@ -43,9 +43,9 @@ class CObjGroup : public CKWObject {
   // With two members or more: a group-begin record, the members in the page's stacking order
   // (each exported on its own), a group-end record; one member is exported alone, and a group
   // that is not exportable by itself sends nothing (its members go on their own): 1.
-  int32_t Export(IOrvTransportSide* side, void* style_map, const POINT* origin) override;
+  int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin) override;
   // Exports the node's object (on its own) when it is one of the members; else 0.
-  int32_t ExportMember(IOrvTransportSide* side, void* style_map, const POINT* origin, CNode* node);
+  int32_t ExportMember(IOrvTransportCore* core, void* style_map, const POINT* origin, CNode* node);
   // The union of the members' rectangles.
   void ComputeBounds() override;
   // Members hit themselves in their layers.

@@ -11,9 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kba/orv_transport.h"
-#include "kba/orv_unknown.h"
-#include "kba/styles.h"
 #include "vexport/model/color.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
@@ -23,6 +20,7 @@
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/kw_object_4p.h"
+#include "vexport/objects/tests/export_core.h"
 
 namespace {
 
@@ -214,35 +212,8 @@ TEST(ObjGroupTest, UnitesItsMembersCountsItsSelectionAndLetsAMemberGo) {
   EXPECT_EQ(alone.left, 1000) << "the bounds are computed again without the member";
 }
 
-// Keeps the type of each record it receives and gives each the next id.
-class RecordingSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> {
- public:
-  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
-    record->id = static_cast<uint32_t>(next_id_++);
-    types.push_back(record->type & 0xFFFF);
-    return S_OK;
-  }
-  HRESULT Begin(void**, intptr_t) override { return E_NOTIMPL; }
-  HRESULT End(void*, intptr_t) override { return E_NOTIMPL; }
-  HRESULT SetOption(void*, uint32_t, intptr_t) override { return E_NOTIMPL; }
-  std::vector<uint32_t> types;
-
- private:
-  int32_t next_id_ = 500;
-};
-
-// A box that sends one record of type 200 + its tag when it is exportable on its own.
-struct TaggedBox : CKWObject4P {
-  uint32_t tag = 0;
-  int32_t Export(IOrvTransportSide* side, void* style_map, const POINT*) override {
-    if (!IsExportable(false)) return 1;
-    tagORVTRANSPORTHEADER_RT record{36, 200 + tag, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
-    return side->Receive(&record, 0, style_map);
-  }
-};
-
 CNode* AddTagged(OwnedDocument& owned, const char* layer, uint32_t tag) {
-  auto* box = new TaggedBox;
+  auto* box = new test::TaggedBox;
   box->tag = tag;
   box->SetParent(owned.document);
   const POINT corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -257,20 +228,18 @@ TEST(ObjGroupTest, ExportsItsMembersInStackingOrderBetweenBeginAndEnd) {
   AddTagged(source, "A", 2);
   CNode* top = AddTagged(source, "B", 3);
   CNode* group = source.AddGroup(1, {{top, "B"}, {bottom, "A"}});
-  auto* side = new RecordingSide;
-  side->AddRef();  // the count starts at 0
+  test::ExportCore core;
   const POINT origin{0, 0};
-  EXPECT_EQ(static_cast<CKWObject*>(nodeGetObject(top))->Export(side, nullptr, &origin), 1)
+  EXPECT_EQ(static_cast<CKWObject*>(nodeGetObject(top))->Export(&core, nullptr, &origin), 1)
       << "a member sends nothing by itself";
-  EXPECT_EQ(GroupOf(group)->Export(side, nullptr, &origin), 0);
-  EXPECT_EQ(side->types, (std::vector<uint32_t>{65, 201, 203, 66}));
+  EXPECT_EQ(GroupOf(group)->Export(&core, nullptr, &origin), 0);
+  EXPECT_EQ(core.Types(), (std::vector<uint32_t>{65, 201, 203, 66}));
 
-  side->types.clear();
+  core.records.clear();
   CNode* lone = AddTagged(source, "B", 4);
   CNode* single = source.AddGroup(1, {{lone, "B"}});
-  GroupOf(single)->Export(side, nullptr, &origin);
-  EXPECT_EQ(side->types, (std::vector<uint32_t>{204})) << "one member goes alone, without begin and end";
-  side->Release();
+  GroupOf(single)->Export(&core, nullptr, &origin);
+  EXPECT_EQ(core.Types(), (std::vector<uint32_t>{204})) << "one member goes alone, without begin and end";
 }
 
 TEST(ObjGroupTest, AnObjectsRecordReferencesItsFillRampPenAndShadow) {
@@ -280,8 +249,7 @@ TEST(ObjGroupTest, AnObjectsRecordReferencesItsFillRampPenAndShadow) {
   box.SetPenColor(&black, nullptr);
   CFillStyle ramp;
   ramp.SetType(2);
-  auto* side = new RecordingSide;
-  side->AddRef();
+  test::ExportCore core;
   struct Record {
     tagORVTRANSPORTHEADER_RT header;
     int32_t ids[4];
@@ -290,9 +258,9 @@ TEST(ObjGroupTest, AnObjectsRecordReferencesItsFillRampPenAndShadow) {
   for (int32_t silhouette : {0, 1}) {
     SCOPED_TRACE(silhouette);
     Record record{{sizeof(Record), 1, 0, 4, offsetof(Record, ids), offsetof(Record, kinds), 0}, {}, {}};
-    side->types.clear();
+    core.records.clear();
     box.SetTransparencyStyle(silhouette != 0 ? &ramp : nullptr, nullptr);
-    EXPECT_EQ(box.ExportStyleRefs(side, nullptr, &record.header, silhouette), 0);
+    EXPECT_EQ(box.ExportStyleRefs(&core, nullptr, &record.header, silhouette), 0);
     const uint32_t kinds[4] = {1, 4, 2, 3};
     EXPECT_EQ(std::memcmp(record.kinds, kinds, sizeof kinds), 0);
     if (silhouette == 0) {
@@ -307,7 +275,6 @@ TEST(ObjGroupTest, AnObjectsRecordReferencesItsFillRampPenAndShadow) {
       EXPECT_EQ(record.ids[3], -1);
     }
   }
-  side->Release();
 }
 
 }  // namespace
