@@ -22,6 +22,7 @@
 #include "vexport/model/page.h"
 #include "vexport/model/palette.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/objects/document_identity.h"
 
 namespace {
 
@@ -191,6 +192,36 @@ TEST(DocumentRecordTest, NeutralNamesSaveKeysAndTheStandardPalette) {
   EXPECT_STREQ(palette->GetName(), "IDS_PALETTE_STANDARD");
   EXPECT_EQ(palette->GetCount(), 66u);
   document->Release();
+}
+
+// Counts the layer events it hears.
+struct LayerEvents : CLayerNotify {
+  int heard = 0;
+  void OnActiveLayerChanging(const char* name) override { ++heard, CLayerNotify::OnActiveLayerChanging(name); }
+  void OnActiveLayerChanged(const char* name) override { ++heard, CLayerNotify::OnActiveLayerChanged(name); }
+};
+
+TEST(DocumentRecordTest, ALoadActivatesItsLayerWithoutTellingTheListeners) {
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  auto* events = new LayerEvents;
+  owner->AddLayerNotify(events);
+  auto* document = new CKWDoc;
+  document->SetOwner(owner);
+  const std::vector<uint8_t> record = WrittenRecord(8, true);
+  MemStream s;
+  s.stream->Write(record.data() + 24, static_cast<uint32_t>(record.size() - 24));
+  s.stream->Rewind();
+  LoadContext context{8};
+  ASSERT_EQ(document->Load(s.stream, &context), 0);
+  EXPECT_STREQ(LayerOf(PageOf(document->GetFirstPage())->GetActiveLayer())->GetName(), "Main");
+  EXPECT_EQ(events->heard, 0);
+  document->AddLayer("Top", 1, 0, 1, 0, 1);
+  EXPECT_EQ(document->SetActiveLayer("Top", 0), 1);
+  EXPECT_EQ(events->heard, 2) << "an active layer chosen later is told";
+  document->Release();
+  events->Release();
+  owner->Release();
 }
 
 }  // namespace
