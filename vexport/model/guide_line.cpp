@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 
+#include "platform/gdi/dc.h"
 #include "vexport/model/stream.h"
+#include "vexport/objects/bound_rect.h"
+#include "vexport/view/mapper.h"
+#include "vexport/view/primitives.h"
 
 namespace vexport {
 
@@ -41,6 +45,33 @@ int32_t CGLine::Snap(const POINT* point, POINT* out, int32_t* best_x, int32_t* b
   *best = distance;
   (horizontal_ != 0 ? out->y : out->x) = position_;
   return 1;
+}
+
+void CGLine::DrawLine(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t highlight) const {
+  if (mapper == nullptr || area == nullptr) return;
+  const bool horizontal = horizontal_ != 0;
+  const bool inside = horizontal ? area->top < position_ && position_ < area->bottom
+                                 : area->left < position_ && position_ < area->right;
+  if (!inside) return;
+  const bool lit = highlighted_ != 0 || highlight != 0;
+  const COLORREF colour = segment_ != 0 ? (lit ? RGB(192, 0, 192) : RGB(192, 192, 192))
+                                        : (lit ? RGB(0, 255, 0) : RGB(0, 0, 255));
+  const POINT ends[2] = {horizontal ? POINT{start_, position_} : POINT{position_, start_},
+                         horizontal ? POINT{end_, position_} : POINT{position_, end_}};
+  POINT screen[2] = {};
+  if (mapper->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
+  if (segment_ == 0) {
+    RECT client{};
+    mapper->GetClient(&client);
+    screen[0] = horizontal ? POINT{client.left, screen[0].y} : POINT{screen[0].x, client.top};
+    screen[1] = horizontal ? POINT{client.right, screen[0].y} : POINT{screen[0].x, client.bottom};
+  }
+  const int previous = SetROP2(dc, R2_NOTXORPEN);
+  if (horizontal)
+    view::HorizontalDottedLine(dc, screen[0].x, screen[1].x, screen[0].y, 2, colour);
+  else
+    view::VerticalDottedLine(dc, screen[0].y, screen[1].y, screen[0].x, 2, colour);
+  SetROP2(dc, previous);
 }
 
 void CGLine::GetInfo(int32_t info[4], const POINT* offset) const {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A guide line of a page: horizontal (at a y) or vertical (at an x), across the whole view or
 // as a segment from start to end, hidden, locked or highlighted. It keeps its stored form,
-// moves, pulls nearby points onto itself and describes itself for the transport; drawing and
-// dragging come with the view.
+// moves, pulls nearby points onto itself, draws itself dotted and describes itself for the
+// transport; dragging comes with the view.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,12 @@
 #include "vexport/model/obj_base.h"
 
 namespace vexport {
+
+struct tagBOUNDRECT;
+
+namespace view {
+class CMapper;
+}
 
 constexpr uint32_t kTypeGuideLine = 13;
 
@@ -32,6 +38,10 @@ class CGLine : public CObjBase {
   // distance is below `tolerance` and below the best distance of that axis so far, which it then
   // becomes; 1 when it pulled.
   int32_t Snap(const POINT* point, POINT* out, int32_t* best_x, int32_t* best_y, int32_t tolerance) const;
+  // A line within the area (document units, edges excluded) as every second pixel in NOT-XOR:
+  // a segment from start to end, a whole line across the mapper's window; magenta (segment) or
+  // green when highlighted, else grey (segment) or blue.
+  void DrawLine(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t highlight) const;
   // The transport's 16 bytes: the kind bits (2 for a segment, 1 for horizontal), then position,
   // start and end moved by the offset along the line's own axis.
   void GetInfo(int32_t info[4], const POINT* offset) const;

@@ -132,6 +132,14 @@ int32_t CKWPage::MoveGuide(CNode* guide, int32_t kind, int32_t position, int32_t
   return 0;
 }
 
+void CKWPage::DrawGuides(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t mode) {
+  srvLockForRead(guides_);
+  for (CNode* node = guides_->GetFirst(); node != nullptr; node = guides_->GetNext(node)) {
+    if (const CGLine* line = GuideOf(node)) line->DrawLine(dc, mapper, area, mode);
+  }
+  srvUnlock(guides_);
+}
+
 int32_t CKWPage::SnapToGuides(const view::CMapper* mapper, const POINT* point, POINT* out, int32_t* best_x,
                               int32_t* best_y, int32_t snap_distance) {
   if (mapper == nullptr || point == nullptr || out == nullptr) return 0;

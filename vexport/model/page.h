@@ -14,6 +14,7 @@ struct IOrvTransportCore;
 namespace vexport {
 
 class CGLine;
+struct tagBOUNDRECT;
 class CKWLayer;
 class CNode;
 class CStdServer;
@@ -64,6 +65,8 @@ class CKWPage : public CObjBase {
   CNode* GetNextGuide(CNode* guide);
   // Kind (1 horizontal) and position; from and to for a segment.
   int32_t MoveGuide(CNode* guide, int32_t kind, int32_t position, int32_t from, int32_t to);
+  // Every guide line draws itself within the area, highlighted with `mode`.
+  void DrawGuides(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t mode);
   // Offers the point to every guide in order with `snap_distance` pixels of the mapper as the
   // tolerance; the nearest guide of each axis wins. 1 when one pulled.
   int32_t SnapToGuides(const view::CMapper* mapper, const POINT* point, POINT* out, int32_t* best_x, int32_t* best_y,
