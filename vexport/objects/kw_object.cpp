@@ -624,6 +624,15 @@ void CKWObject::CreateMouseUp(UINT keys, POINT, HWND, const view::CMapper*, CKWD
   UpdateKeys(keys);
 }
 
+bool CKWObject::BeginTrackMove(POINT point) {
+  if (button_down_ == 0 || (first_move_ == 0 && point.x == current_.x && point.y == current_.y)) return false;
+  first_move_ = 0;
+  DrawTrack(track_dc_, mapper_, 0);
+  previous_ = current_;
+  current_ = point;
+  return true;
+}
+
 int32_t CKWObject::GetChangedRect(tagBOUNDRECT* rect) {
   if (changed_ == 0) return 0;
   changed_ = 0;
@@ -653,7 +662,13 @@ void CKWObject::ChooseCursor(int32_t handle, int32_t move_handle) {
   cursor_ = handle == 0 ? nullptr : LoadCursorW(nullptr, handle == move_handle ? IDC_SIZEALL : IDC_CROSS);
 }
 
-void CKWObject::BeginHandleDrag(HWND window, int32_t handle, POINT at) {
+int32_t CKWObject::PressHandle(UINT keys, POINT point, HWND window, const view::CMapper* mapper, const POINT* handles,
+                               int32_t count) {
+  UpdateKeys(keys);
+  const int32_t handle = HandleUnder(point, mapper, handles, count);
+  if (handle == 0) return 0;
+  const POINT at = handles[handle - 1];
+  edit_mapper_ = mapper;
   dragging_ = 1;
   active_handle_ = handle;
   changed_rect_ = tagBOUNDRECT{};
@@ -666,6 +681,19 @@ void CKWObject::BeginHandleDrag(HWND window, int32_t handle, POINT at) {
   drag_old_pen_ = SelectObject(drag_dc_, drag_pen_);
   current_ = at;
   start_ = at;
+  DrawHandles(drag_dc_, mapper, 0);
+  return 1;
+}
+
+void CKWObject::TrackLineOf(POINT a, POINT b, POINT* first, POINT* second, int32_t* flag) {
+  *flag = 0;
+  if (button_down_ == 0 || mapper_ == nullptr) return;
+  const POINT ends[2] = {a, b};
+  POINT screen[2];
+  if (mapper_->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
+  *first = screen[0];
+  *second = screen[1];
+  *flag = 1;
 }
 
 void CKWObject::EndHandleDrag() {

@@ -270,9 +270,18 @@ class CKWObject : public CObjBase {
   // The 1-based number of the first of the handles within 3 pixels of the point on the mapper's
   // screen, or 0.
   static int32_t HandleUnder(POINT point, const view::CMapper* mapper, const POINT* handles, int32_t count);
-  // A handle drag on the window: the changed rectangle starts as the bounds, the window's device
-  // context draws the handles in NOT-XOR with a dotted blue pen, the mouse is captured.
-  void BeginHandleDrag(HWND window, int32_t handle, POINT at);
+  // Presses the first of the handles under the point (1), or none (0): a handle drag on the
+  // window begins, where the changed rectangle starts as the bounds, the window's device context
+  // draws the handles in NOT-XOR with a dotted blue pen, and the mouse is captured.
+  int32_t PressHandle(UINT keys, POINT point, HWND window, const view::CMapper* mapper, const POINT* handles,
+                      int32_t count);
+  // Whether a creation's mouse move counts (the button down and the point new, or the first
+  // move); when it does, the feedback is taken away and the point becomes the current one.
+  bool BeginTrackMove(POINT point);
+  // The mapper of the handle drag.
+  const view::CMapper* EditMapper() const { return edit_mapper_; }
+  // The screen points of a and b as the track line while the button is down.
+  void TrackLineOf(POINT a, POINT b, POINT* first, POINT* second, int32_t* flag);
   // Gives the pen, mix mode, capture and context back; the object is computed again and the
   // changed rectangle grows by its new bounds (a compound path's member: its group's).
   void EndHandleDrag();
@@ -284,7 +293,6 @@ class CKWObject : public CObjBase {
   // Where the mouse was pressed, last was and is.
   POINT start_{}, previous_{}, current_{};
   void SetButtonDown(int32_t down) { button_down_ = down; }
-  void ClearFirstMove() { first_move_ = 0; }
   void SetTrackFinished() { track_finished_ = 1; }
   // The point snapped by the document on the page (the point itself without one).
   static POINT SnapPoint(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page);
@@ -339,6 +347,7 @@ class CKWObject : public CObjBase {
   HWND drag_window_ = nullptr;
   HDC drag_dc_ = nullptr;
   HPEN drag_pen_ = nullptr;
+  const view::CMapper* edit_mapper_ = nullptr;
   HGDIOBJ drag_old_pen_ = nullptr;
   int32_t drag_old_rop_ = 0;
   int32_t track_finished_ = 0;

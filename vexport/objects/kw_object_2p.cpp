@@ -134,11 +134,7 @@ void CKWObject2P::CreateMouseDown(UINT keys, POINT point, HWND window, const vie
 void CKWObject2P::CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
                                   CNode* page) {
   CKWObject::CreateMouseMove(keys, point, window, mapper, document, page);
-  if (!ButtonDown() || (!IsFirstMove() && point.x == current_.x && point.y == current_.y)) return;
-  ClearFirstMove();
-  DrawTrack(TrackDC(), TrackMapper(), 0);
-  previous_ = current_;
-  current_ = point;
+  if (!BeginTrackMove(point)) return;
   PlaceSecond(point, keys, document, mapper, page);
   InvalidateBounds();
   FreeOutline();
@@ -163,9 +159,9 @@ void CKWObject2P::EditMouseMove(UINT keys, POINT point, HWND, const view::CMappe
     ChooseCursor(HandleUnder(point, mapper, points_, 2), 1);
     return;
   }
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
   DragTo(point, keys, document, mapper, page);
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
 }
 
 void CKWObject2P::DragTo(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
@@ -185,33 +181,20 @@ void CKWObject2P::DragTo(POINT point, UINT keys, CKWDoc* document, const view::C
 
 int32_t CKWObject2P::EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc*,
                                    CNode*) {
-  UpdateKeys(keys);
-  const int32_t handle = HandleUnder(point, mapper, points_, 2);
-  if (handle == 0) return 0;
-  edit_mapper_ = mapper;
-  BeginHandleDrag(window, handle, points_[handle - 1]);
-  DrawHandles(DragDC(), mapper, 0);
-  return 1;
+  return PressHandle(keys, point, window, mapper, points_, 2);
 }
 
 void CKWObject2P::EditMouseUp(UINT keys, POINT point, HWND, const view::CMapper* mapper, CKWDoc* document,
                               CNode* page) {
   UpdateKeys(keys);
   if (!IsDragging()) return;
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
   DragTo(point, keys, document, mapper, page);
   EndHandleDrag();
 }
 
 void CKWObject2P::GetTrackLine(POINT* first, POINT* second, int32_t* flag) {
-  *flag = 0;
-  if (!ButtonDown() || TrackMapper() == nullptr) return;
-  const POINT ends[2] = {points_[1], points_[0]};
-  POINT screen[2];
-  if (TrackMapper()->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
-  *first = screen[0];
-  *second = screen[1];
-  *flag = 1;
+  TrackLineOf(points_[1], points_[0], first, second, flag);
 }
 
 }  // namespace vexport

@@ -72,7 +72,7 @@ class CKWObject2P : public CKWObject {
   // The dragged handle at the point.
   void DragTo(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
 
-  const view::CMapper* edit_mapper_ = nullptr;
+
   // The anchor, then the second point.
   POINT points_[2] = {};
 };

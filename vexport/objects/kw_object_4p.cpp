@@ -129,11 +129,7 @@ void CKWObject4P::CreateMouseDown(UINT keys, POINT point, HWND window, const vie
 void CKWObject4P::CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
                                   CNode* page) {
   CKWObject::CreateMouseMove(keys, point, window, mapper, document, page);
-  if (!ButtonDown() || (!IsFirstMove() && point.x == current_.x && point.y == current_.y)) return;
-  ClearFirstMove();
-  DrawTrack(TrackDC(), TrackMapper(), 0);
-  previous_ = current_;
-  current_ = point;
+  if (!BeginTrackMove(point)) return;
   if (ShiftDown() && centre_mode_ == 0)
     centre_ = {(corners_[0].x + corners_[1].x) / 2, (corners_[0].y + corners_[3].y) / 2};
   centre_mode_ = ShiftDown() ? 1 : 0;
@@ -163,46 +159,34 @@ void CKWObject4P::EditMouseMove(UINT keys, POINT point, HWND, const view::CMappe
 }
 
 void CKWObject4P::DragHandleTo(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
   const POINT snapped = SnapPoint(point, document, mapper, page);
   geoDistortCorners(corners_, ActiveHandle(), snapped, !IsRigid() && !ShiftDown());
   POINT handles[9];
   Handles(handles);
   previous_ = current_;
   current_ = handles[ActiveHandle() - 1];
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
 }
 
 int32_t CKWObject4P::EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc*,
                                    CNode*) {
-  UpdateKeys(keys);
   POINT handles[9];
   Handles(handles);
-  const int32_t handle = HandleUnder(point, mapper, handles, 9);
-  if (handle == 0) return 0;
-  edit_mapper_ = mapper;
-  BeginHandleDrag(window, handle, handles[handle - 1]);
-  DrawHandles(DragDC(), mapper, 0);
-  return 1;
+  return PressHandle(keys, point, window, mapper, handles, 9);
 }
 
 void CKWObject4P::EditMouseUp(UINT keys, POINT point, HWND, const view::CMapper* mapper, CKWDoc* document,
                               CNode* page) {
   UpdateKeys(keys);
   if (!IsDragging()) return;
-  DrawHandles(DragDC(), edit_mapper_, 0);
+  DrawHandles(DragDC(), EditMapper(), 0);
   geoDistortCorners(corners_, ActiveHandle(), SnapPoint(point, document, mapper, page), !IsRigid() && !ShiftDown());
   EndHandleDrag();
 }
 
 void CKWObject4P::GetTrackLine(POINT* first, POINT* second, int32_t* flag) {
-  *flag = 0;
-  if (!ButtonDown() || TrackMapper() == nullptr) return;
-  POINT screen[3];
-  if (TrackMapper()->DBtoVWArray(corners_, 3, screen, 0, 0, 0, 0) != 3) return;
-  *first = screen[0];
-  *second = screen[2];
-  *flag = 1;
+  TrackLineOf(corners_[0], corners_[2], first, second, flag);
 }
 
 void CKWObject4P::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoCorners, corners_, 4, false); }

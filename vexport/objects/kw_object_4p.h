@@ -84,7 +84,7 @@ class CKWObject4P : public CKWObject {
 
   int32_t centre_mode_ = 0;
   POINT centre_{};
-  const view::CMapper* edit_mapper_ = nullptr;
+
   int32_t rigid_ = 0;
   POINT corners_[4] = {};
 };

@@ -22,39 +22,25 @@
 #include "vexport/model/page.h"
 #include "vexport/objects/kw_object_2p.h"
 #include "vexport/objects/kw_object_4p.h"
+#include "vexport/objects/tests/track_window.h"
 #include "vexport/view/mapper.h"
 
 namespace {
 
 using namespace vexport;
 
-// A 100 x 80 pixel window at 1000 document units a pixel, and a white window device context.
-struct EditTest : ::testing::Test {
-  kp::ui::null_host::Scope host;
-  HWND window = nullptr;
+// The window with its device context whitened.
+struct EditTest : test::TrackWindow {
   HDC dc = nullptr;
-  CSheetUnit sheet;
-  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
-  view::CScrMapper mapper;
   void SetUp() override {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportEditTestWindow";
-    RegisterClassExW(&window_class);
-    window = CreateWindowExW(0, L"VexportEditTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    const RECT client{0, 0, 100, 80};
-    mapper.OInit(&sheet, &unit, &client);
-    mapper.ZoomSet(254, 10, 0);
+    TrackWindow::SetUp();
     dc = GetDC(window);
     const RECT all{0, 0, 100, 80};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
   void TearDown() override {
     ReleaseDC(window, dc);
-    DestroyWindow(window);
+    TrackWindow::TearDown();
   }
   int Marked() {
     int marked = 0;
