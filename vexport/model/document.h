@@ -18,6 +18,7 @@ namespace vexport {
 
 class CBitmapManager;
 class CColor;
+struct tagBOUNDRECT;
 
 namespace view {
 class CMapper;
@@ -140,6 +141,12 @@ class CKWDoc : public CObjBase {
   CNode* GetFirstPage();
   // The pages without the master page.
   int32_t GetPageCount();
+  // The objects of every layer of the page at the index; 0 for no such page.
+  uint32_t GetPageObjectCount(uint32_t index);
+  // Whether the master page shows under the page: the master option and the page's own switch.
+  bool IsMasterShown(CNode* page);
+  // The page draws its guide lines within the area.
+  void DrawPageGuides(CNode* page, HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t flag);
   // A new page with the master page's layers (names and switches, no objects) right after
   // `reference` (null: at the start) or, without `after`, right before it (null: at the end);
   // its active layer the document's. The first page is the master page and has no layers.

@@ -28,14 +28,20 @@ CNode* LayerNamed(CKWPage* page, const char* name) {
       const_cast<char*>(name), 0);
 }
 
-// Calls `work` for every page of the list in order, under its read lock.
+// Calls `work` for every node of the list in order, under its read lock.
+template <typename Work>
+void ForEachNode(CStdServer* list, Work work) {
+  srvLockForRead(list);
+  for (CNode* node = srvGetFirst(list); node != nullptr; node = nodeGetNext(node)) work(node);
+  srvUnlock(list);
+}
+
+// The same for every page of the list.
 template <typename Work>
 void ForEachPage(CStdServer* pages, Work work) {
-  srvLockForRead(pages);
-  for (CNode* node = srvGetFirst(pages); node != nullptr; node = nodeGetNext(node)) {
+  ForEachNode(pages, [&](CNode* node) {
     if (CKWPage* page = PageOf(node)) work(page);
-  }
-  srvUnlock(pages);
+  });
 }
 
 // A new layer of the document with the name and switches, or null.
@@ -109,6 +115,25 @@ int32_t CKWDoc::GetPageCount() {
   const int32_t count = static_cast<int32_t>(srvGetCount(pages_)) - 1;
   srvUnlock(pages_);
   return count;
+}
+
+uint32_t CKWDoc::GetPageObjectCount(uint32_t index) {
+  CKWPage* page = PageOf(GetPage(index));
+  if (page == nullptr) return 0;
+  uint32_t count = 0;
+  ForEachNode(page->GetLayerList(), [&](CNode* node) {
+    if (CKWLayer* layer = LayerOf(node)) count += srvGetCount(layer->GetObjectList());
+  });
+  return count;
+}
+
+bool CKWDoc::IsMasterShown(CNode* page) {
+  CKWPage* shown = PageOf(page);
+  return settings_.master_option != 0 && shown != nullptr && shown->master_shown != 0;
+}
+
+void CKWDoc::DrawPageGuides(CNode* page, HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t flag) {
+  if (CKWPage* drawn = PageOf(page)) drawn->DrawGuides(dc, mapper, area, flag);
 }
 
 CKWPage* CKWDoc::MasterPage() { return PageOf(GetMainListFirst()); }

@@ -132,6 +132,26 @@ TEST(DocumentPagesTest, MasterPageAndTheLastPageStay) {
   document->Release();
 }
 
+TEST(DocumentPagesTest, CountsAPagesObjectsAndTellsWhetherTheMasterShows) {
+  CKWDoc* document = TwoLayerDocument();
+  CKWPage* page = PageOf(document->GetPage(1));
+  for (uint32_t layer : {0u, 1u, 1u})
+    srvAddToEnd(LayerOf(srvGetNode(page->GetLayerList(), layer))->GetObjectList(), nodeCreate(new CObjBase, 0));
+  EXPECT_EQ(document->GetPageObjectCount(1), 3u);
+  EXPECT_EQ(document->GetPageObjectCount(2), 0u);
+  EXPECT_EQ(document->GetPageObjectCount(3), 0u) << "no such page";
+  struct Case {
+    int32_t option, page_switch;
+    bool shown;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 0, false}}) {
+    document->Settings().master_option = c.option;
+    page->master_shown = c.page_switch;
+    EXPECT_EQ(document->IsMasterShown(document->GetPage(1)), c.shown) << c.option << c.page_switch;
+  }
+  document->Release();
+}
+
 // Writes down every event it hears, then passes it on.
 struct Recorder : CLayerNotify {
   std::vector<std::string>* events;
