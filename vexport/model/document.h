@@ -14,6 +14,9 @@
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
 
+struct IOrvProgress;
+struct IOrvTransportCore;
+
 namespace vexport {
 
 class CBitmapManager;
@@ -195,6 +198,18 @@ class CKWDoc : public CObjBase {
   // The axes whose best distance is still the largest integer; 1 when one moved.
   int32_t SnapToGrid(const view::CMapper* mapper, POINT* result, const int32_t* best_x, const int32_t* best_y);
 
+  // The document for the transport core: the settings record, the palettes, the named areas,
+  // then every page with the view record on its page; the origin for the pages is the
+  // placement less the canvas offset. The first failure of a page, else the last page's result
+  // (0 without pages).
+  int32_t ExportToTransport(IOrvTransportCore* core, void* style_map, POINT placement, IOrvProgress* progress);
+  // The settings record; the canvas offset it was made with.
+  HRESULT ExportSettings(IOrvTransportCore* core, void* style_map, POINT* canvas_offset);
+  // A record per palette in list order; 0.
+  HRESULT ExportPalettes(IOrvTransportCore* core, void* style_map);
+  // A record per named area in list order; 1 when there are none, else 0.
+  HRESULT ExportNamedAreas(IOrvTransportCore* core, void* style_map, POINT canvas_offset);
+
   tagDOCSETTINGS& Settings() { return settings_; }
   tagPAGESETUP& PageSetup() { return page_setup_; }
   // The stored view of the page at `page_index`, valid once set or read.
@@ -243,6 +258,10 @@ class CKWDoc : public CObjBase {
 
  private:
   void AppendRecord(CStdServer* list, CUndoBase* record);
+  // Where the document's canvas lies centred on the engine's.
+  POINT CanvasOffset() const;
+  // The position of the active layer among the master page's layers, 0 when it is not there.
+  int32_t ActiveLayerIndex();
   int32_t LoadSettings(CStream* stream, uint32_t version);
   int32_t LoadPageRecords(CStream* stream, uint32_t version);
   int32_t LoadPalettes(CStream* stream);
