@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page sent to the transport: its begin record with the view, its guides record, each layer
 // bracketed by its begin and end records with the objects between (consumed once sent, group
-// members kept), the end record; a failing object ends the page with its error.
+// members kept), the end record; a failing object ends the page with its error; the progress
+// every fifty objects.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kba/orv_progress.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
@@ -129,6 +131,30 @@ TEST_F(ExportedPage, AGroupsMembersStayInTheirLayer) {
   EXPECT_EQ(core.Types(), (std::vector<uint32_t>{33, 36, 37, 36, 65, 201, 202, 66, 203, 37, 35}))
       << "the members go with their group, in its place";
   EXPECT_EQ(Objects("Front"), 2u) << "the members stay, the group and the third box are consumed";
+}
+
+// Keeps the fractions it is told.
+struct Fractions final : IOrvProgress {
+  std::vector<float> told;
+  HRESULT Step(const float* fraction, HINSTANCE, const char*) override {
+    if (fraction != nullptr) told.push_back(*fraction);
+    return 0;
+  }
+  HRESULT ShowBar(int) override { return S_OK; }
+  HRESULT PushRange(uint32_t, const float*, int) override { return S_OK; }
+  HRESULT NextRange() override { return 1; }
+  HRESULT SetDelay(int32_t, int) override { return S_OK; }
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+};
+
+TEST_F(ExportedPage, ProgressIsToldEveryFiftyObjects) {
+  for (uint32_t tag = 0; tag < 120; ++tag) Add("Front", tag % 50);
+  Fractions progress;
+  ASSERT_EQ(page->ExportToTransport(&core, nullptr, &origin, &progress, &counter, 200, nullptr, {0, 0}), S_OK);
+  EXPECT_EQ(progress.told, (std::vector<float>{0.25f, 0.5f}));
+  EXPECT_EQ(counter, 120u);
 }
 
 }  // namespace
