@@ -215,16 +215,12 @@ class CKWDoc : public CObjBase {
   // The stored view of the page at `page_index`, valid once set or read.
   void SetViewRecord(const int32_t record[5], int32_t page_index);
   bool IsViewRecordValid() const { return view_record_valid_ != 0; }
-  const int32_t* ViewRecord() const { return view_record_; }
-  int32_t ViewRecordPage() const { return view_record_page_; }
   CColor* GetPaperColor() const { return paper_; }
   CStdServer* GetPalettes() const { return palettes_; }
   CNode* GetSelectedPalette() const { return selected_palette_; }
-  void SelectPaletteNode(CNode* node) { selected_palette_ = node; }
   uint32_t GetCurrentTextStyleIndex() const { return text_style_index_; }
   const std::vector<uint32_t>& UsedTextStyles() const { return used_text_styles_; }
   void SetTextStyles(uint32_t current, std::vector<uint32_t> used);
-  CStdServer* StoredList(int index) const { return stored_lists_[index]; }
   // The named areas in their order; AddNamedArea keeps a copy.
   CStdServer* GetNamedAreas() const { return named_areas_; }
   bool AddNamedArea(const tagNAMEDAREA& area);

@@ -48,7 +48,6 @@ class CGLine : public CObjBase {
 
   bool IsHorizontal() const { return horizontal_ != 0; }
   int32_t Position() const { return position_; }
-  int32_t Start() const { return start_; }
   int32_t End() const { return end_; }
 
  private:

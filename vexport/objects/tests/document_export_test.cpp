@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document sent to the transport core: the settings record with the unit's class, margins,
 // grid and the active layer's position; a record per palette and per named area, shifted by
-// the canvas offset of a narrower canvas; then the pages, master page first.
+// the canvas offset of a narrower canvas; then the pages, master page first, the view record
+// with its page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,9 @@ TEST(DocumentExportTest, SendsSettingsPalettesNamedAreasAndThePages) {
   document->AddNamedArea(north);
   document->AddNamedArea(nameless);
 
+  const int32_t view[5] = {1, 2, 3, 4, 1};
+  document->SetViewRecord(view, 1);
+
   ExportCore core;
   EXPECT_EQ(document->ExportToTransport(&core, nullptr, {0, 0}, nullptr), S_OK);
   EXPECT_EQ(core.Types(), (std::vector<uint32_t>{39, 40, 38, 38, 33, 36, 37, 36, 37, 36, 37, 35, 33, 36, 37, 36, 37,
@@ -75,6 +79,9 @@ TEST(DocumentExportTest, SendsSettingsPalettesNamedAreasAndThePages) {
   ASSERT_EQ(empty.size(), 62u);
   EXPECT_EQ(empty[60] | empty[61], 0) << "only the terminator";
   EXPECT_EQ(ExportCore::Word(empty, 36), 5u);
+  EXPECT_EQ(ExportCore::Word(core.records[4], 36), 0u) << "the master page has no view";
+  EXPECT_EQ(ExportCore::Word(core.records[12], 36), 7u) << "the view record belongs to page 1";
+  EXPECT_EQ(ExportCore::Word(core.records[12], 40), 1u + 121320);
   document->Release();
 }
 

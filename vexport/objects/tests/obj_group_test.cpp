@@ -221,6 +221,45 @@ CNode* AddTagged(OwnedDocument& owned, const char* layer, uint32_t tag) {
   return srvAddToEnd(owned.Objects(1, layer), nodeCreate(box, 0));
 }
 
+TEST(ObjGroupTest, MembersAreReleasedMovedToALayerAndRelinkedToCopies) {
+  OwnedDocument source;
+  source.AddPages();
+  CNode* first = source.AddBox(1, "A", 0, 0);
+  CNode* second = source.AddBox(1, "B", 0, 0);
+  CObjGroup* group = GroupOf(source.AddGroup(1, {{first, "A"}, {second, "B"}}));
+  for (CNode* member : {first, second}) {
+    auto* box = static_cast<CKWObject*>(nodeGetObject(member));
+    box->SetPathMember(1);
+  }
+
+  // Copies pasted right after each member, the way a paste leaves them.
+  CNode* first_copy = srvAddAfter(source.Objects(1, "A"), first, nodeCreate(new CKWObject4P, 0));
+  CNode* second_copy = srvAddAfter(source.Objects(1, "B"), second, nodeCreate(new CKWObject4P, 0));
+  CStdServer* members = nullptr;
+  CStdServer* layers = nullptr;
+  group->GetMemberLists(&members, &layers);
+  auto* copy = new CObjGroup;
+  copy->RelinkMembers(members, layers, 1);
+  CStdServer* copied = nullptr;
+  copy->GetMemberLists(&copied, nullptr);
+  ASSERT_EQ(copy->GetMemberCount(), 2);
+  EXPECT_EQ(srvGetNode(copied, 0)->RealNode(), first_copy);
+  EXPECT_EQ(srvGetNode(copied, 1)->RealNode(), second_copy);
+  EXPECT_EQ(copy->LeafCount(), 2);
+  copy->Release();
+
+  group->MoveToLayer(source.Layer(1, "A"), source.document->GetPage(1));
+  EXPECT_EQ(group->LayerNode(), source.Layer(1, "A"));
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(srvGetNode(layers, i)->RealNode(), source.Layer(1, "A")) << i;
+
+  group->ReleaseMembers();
+  for (CNode* member : {first, second}) {
+    auto* box = static_cast<CKWObject*>(nodeGetObject(member));
+    EXPECT_FALSE(box->IsGrouped());
+    EXPECT_FALSE(box->IsPathMember());
+  }
+}
+
 TEST(ObjGroupTest, ExportsItsMembersInStackingOrderBetweenBeginAndEnd) {
   OwnedDocument source;
   source.AddPages();

@@ -75,7 +75,8 @@ CGLine* WholeLine(int32_t horizontal, int32_t position, int32_t highlighted) {
 
 TEST_F(GuideCanvas, GuidesDrawEverySecondPixelInTheirKindsColour) {
   CKWPage page;
-  page.AddHorizontalGuide(30000, 10000, 50000, 0, 0);  // a segment: x 10 to 50 at y 30
+  CNode* moved = page.AddHorizontalGuide(20000, 0, 1000, 0, 0);
+  page.MoveGuide(moved, 1, 30000, 10000, 50000);  // a segment: x 10 to 50 at y 30
   page.AddHorizontalGuide(0, 0, 90000, 0, 0);          // on the area's top edge: not drawn
   srvAddToEnd(page.GetGuideList(), nodeCreate(WholeLine(0, 70000, 1), 0));
   srvAddToEnd(page.GetGuideList(), nodeCreate(WholeLine(1, 60000, 0), 0));
