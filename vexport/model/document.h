@@ -116,7 +116,8 @@ class CKWDoc : public CObjBase {
   // kErrLoadFailed when a block is not of the length its version gives.
   int32_t Load(CStream* stream, LoadContext* context) override;
   // The record of version 8; in a save with neutral names the main layer's names become its
-  // key and the palettes the standard one. 0, or the error of what could not be written.
+  // key and the palettes the standard one; a partial save writes the selection only, and hands
+  // its switch to the caller in the context. 0, or the error of what could not be written.
   int32_t Save(CStream* stream, SaveContext* context) override;
 
   // The store with a reference added (the caller releases it); null when none is attached.
@@ -210,6 +211,14 @@ class CKWDoc : public CObjBase {
   // A record per named area in list order; 1 when there are none, else 0.
   HRESULT ExportNamedAreas(IOrvTransportCore* core, void* style_map, POINT canvas_offset);
 
+  // The links to the selected objects' nodes, in selection order, and the page they lie on.
+  CStdServer* GetSelectionList() const { return selected_; }
+  CNode* GetSelectionPage() const { return selection_page_; }
+  void SetSelectionPage(CNode* page) { selection_page_ = page; }
+  // While set, a save writes only the selection: the master page and the selection page with
+  // their selected objects. Answers the old value.
+  int32_t SetPartialSave(int32_t partial);
+
   tagDOCSETTINGS& Settings() { return settings_; }
   tagPAGESETUP& PageSetup() { return page_setup_; }
   // The stored view of the page at `page_index`, valid once set or read.
@@ -265,6 +274,9 @@ class CKWDoc : public CObjBase {
   void SaveSettings(CStream* stream);
   int32_t SavePalettes(CStream* stream);
   void SaveNamedAreas(CStream* stream);
+  // The pages as a save writes them: all of them, or for a partial save the master page and
+  // the selection page, each marked to write its selected objects only.
+  int32_t SavePages(CStream* stream);
   // The stored lists and the text-style indices (a count bounded by the bytes left).
   int32_t LoadTextStyles(CStream* stream);
   CKWPage* MasterPage();
@@ -300,6 +312,9 @@ class CKWDoc : public CObjBase {
   std::vector<uint32_t> used_text_styles_;
   CStdServer* stored_lists_[3] = {};
   CStdServer* named_areas_ = nullptr;
+  CStdServer* selected_ = nullptr;
+  CNode* selection_page_ = nullptr;
+  int32_t partial_save_ = 0;
   POINT origin_{0, 0};
   CSheetUnit page_record_;
   tagUNIT* unit_ = nullptr;

@@ -183,9 +183,19 @@ int32_t CKWDoc::Load(CStream* stream, LoadContext* context) {
   return pages;
 }
 
+int32_t CKWDoc::SetPartialSave(int32_t partial) {
+  const int32_t old = partial_save_;
+  partial_save_ = partial;
+  return old;
+}
+
 void CKWDoc::SaveSettings(CStream* stream) {
-  stream->WriteInt(static_cast<int32_t>(settings_.object_count));
-  for (int i = 0; i < kSettingsFields; ++i) stream->WriteInt(*SettingsFields(settings_, i));
+  srvLockForRead(selected_);
+  const uint32_t count = partial_save_ != 0 ? srvGetCount(selected_) : settings_.object_count;
+  srvUnlock(selected_);
+  stream->WriteInt(static_cast<int32_t>(count));
+  for (int i = 0; i < kSettingsFields - 1; ++i) stream->WriteInt(*SettingsFields(settings_, i));
+  stream->WriteInt(partial_save_ != 0 ? 1 : settings_.option_a);
   stream->WriteString(CKString(NeutralLayerName(active_layer_)));
   stream->WriteInt(origin_.x).WriteInt(origin_.y);
   stream->WriteInt(0).WriteInt(settings_.option_b).WriteInt(0);
@@ -216,7 +226,33 @@ void CKWDoc::SaveNamedAreas(CStream* stream) {
   srvUnlock(named_areas_);
 }
 
-int32_t CKWDoc::Save(CStream* stream, SaveContext*) {
+int32_t CKWDoc::SavePages(CStream* stream) {
+  if (partial_save_ == 0) return StreamSaveObjectList(stream, pages_, 0, 0, 0);
+  CStdServer* written = srvCreate(0);
+  if (written == nullptr) return kErrNoMemory;
+  srvLockForWrite(pages_);
+  CNode* master = srvGetFirst(pages_);
+  CNode* other = selection_page_ == master ? nodeGetNext(master) : selection_page_;
+  // With the selection on the master page, the page after it goes first.
+  CNode* order[2] = {master, other};
+  if (selection_page_ == master) std::swap(order[0], order[1]);
+  for (CNode* page : order) {
+    if (CKWPage* marked = PageOf(page)) {
+      marked->SetSaveSelected(1);
+      srvAddToEnd(written, nodeCreateLink(page));
+    }
+  }
+  const int32_t result = StreamSaveObjectList(stream, written, 0, 0, 1);
+  for (CNode* page : order) {
+    if (CKWPage* marked = PageOf(page)) marked->SetSaveSelected(0);
+  }
+  srvUnlock(pages_);
+  written->Release();
+  return result;
+}
+
+int32_t CKWDoc::Save(CStream* stream, SaveContext* context) {
+  if (context != nullptr) context->value = static_cast<uint32_t>(partial_save_);
   SaveSettings(stream);
   int32_t result = StreamSaveObject(stream, paper_, 0, 0);
   WritePageRecord(stream, page_record_);
@@ -229,7 +265,7 @@ int32_t CKWDoc::Save(CStream* stream, SaveContext*) {
     const int32_t written = StreamSaveObjectList(stream, list, 0, 0, 0);
     if (IsError(written)) lists = written;
   }
-  const int32_t pages = StreamSaveObjectList(stream, pages_, 0, 0, 0);
+  const int32_t pages = SavePages(stream);
   SaveNamedAreas(stream);
   for (int32_t part : {palettes, lists, pages}) {
     if (IsError(part)) result = part;

@@ -224,4 +224,59 @@ TEST(DocumentRecordTest, ALoadActivatesItsLayerWithoutTellingTheListeners) {
   owner->Release();
 }
 
+// The names of the objects of every layer of every page, "page/layer:object".
+std::vector<std::string> Contents(CKWDoc* document) {
+  std::vector<std::string> contents;
+  for (int32_t index = 0; index <= document->GetPageCount(); ++index) {
+    CKWPage* page = PageOf(document->GetPage(static_cast<uint32_t>(index)));
+    for (CNode* layer = srvGetFirst(page->GetLayerList()); layer != nullptr; layer = nodeGetNext(layer)) {
+      for (CNode* node = srvGetFirst(LayerOf(layer)->GetObjectList()); node != nullptr; node = nodeGetNext(node))
+        contents.push_back(std::to_string(index) + "/" + std::string(LayerOf(layer)->GetName()) + ":" + node->Text());
+    }
+  }
+  return contents;
+}
+
+TEST(DocumentRecordTest, APartialSaveWritesTheSelectionWithTheMasterPage) {
+  struct Case {
+    uint32_t selection_page;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {{2, {"0/Main:master picked", "1/Main:picked"}},
+                        {0, {"0/Main:first page picked", "1/Main:master picked"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection_page);
+    CKWDoc* document = nullptr;
+    ASSERT_EQ(Read(WrittenRecord(8, true), &document), 0);
+    document->AddPage(nullptr, 0);
+    const char* names[3][2] = {{"master picked", "master left"}, {"first page picked", "first page left"},
+                               {"picked", "left"}};
+    for (uint32_t index = 0; index < 3; ++index) {
+      CStdServer* objects = LayerOf(srvGetFirst(PageOf(document->GetPage(index))->GetLayerList()))->GetObjectList();
+      for (int i = 0; i < 2; ++i) {
+        CNode* node = srvAddToEnd(objects, nodeCreate(new CColor(RGB(1, 2, 3)), 0));
+        node->SetText(names[index][i]);
+        if (i == 0) {
+          nodeSetUserFlags(node, kNodeSelected);
+          srvAddToEnd(document->GetSelectionList(), nodeCreateLink(node));
+        }
+      }
+    }
+    document->SetSelectionPage(document->GetPage(c.selection_page));
+    EXPECT_EQ(document->SetPartialSave(1), 0);
+    MemStream s;
+    ASSERT_EQ(StreamSaveObject(s.stream, document, 0, 0), 0);
+    EXPECT_EQ(document->SetPartialSave(0), 1);
+    const std::vector<uint8_t> saved = Bytes(s.stream);
+    EXPECT_EQ(Contents(document).size(), 6u) << "the document keeps everything";
+    document->Release();
+
+    ASSERT_EQ(Read(saved, &document), 0);
+    EXPECT_EQ(Contents(document), c.written);
+    EXPECT_EQ(document->Settings().object_count, 3u) << "the selected objects";
+    EXPECT_EQ(document->Settings().option_a, 1);
+    document->Release();
+  }
+}
+
 }  // namespace
