@@ -242,7 +242,7 @@ class CKWObject : public CObjBase {
   // 1 once after an edit changed the object, with what it covered before and after.
   int32_t GetChangedRect(tagBOUNDRECT* rect);
   // While the button is down: 1 and the screen ends of the line the creation draws; else 0.
-  virtual void GetTrackLine(POINT* first, POINT* second, int32_t* flag) { *flag = 0; (void)first; (void)second; }
+  virtual void GetTrackLine(POINT*, POINT*, int32_t* flag) { *flag = 0; }
   bool ButtonDown() const { return button_down_ != 0; }
 
   bool ShiftDown() const { return shift_ != 0; }

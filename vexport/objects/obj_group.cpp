@@ -91,8 +91,7 @@ void CObjGroup::AddMember(CNode* member, CNode* layer) {
   InvalidateBounds();
 }
 
-void CObjGroup::RemoveMember(CNode* member, CNode* layer) {
-  (void)layer;
+void CObjGroup::RemoveMember(CNode* member, CNode*) {
   CObjBase* object = nodeGetObject(member);
   srvLockForWrite(members_);
   CNode* entry = members_->GetFirst();
