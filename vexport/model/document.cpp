@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/document.h"
 
+#include <atomic>
+
+#include <new>
+
 #include "vexport/model/bitmap_manager.h"
+#include "vexport/model/color.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/undo.h"
 
@@ -19,12 +24,29 @@ void EmptyList(CStdServer* list) {
   srvUnlock(list);
 }
 
+std::atomic<uint32_t> g_save_flags{0};
+
 }  // namespace
 
-CKWDoc::CKWDoc() : unit_(NewUnit(kUnitMillimetre)) { InitUndo(); }
+uint32_t GetSaveFlags() { return g_save_flags.load(); }
+void SetSaveFlags(uint32_t flags) { g_save_flags.store(flags); }
+
+CKWDoc::CKWDoc()
+    : pages_(srvCreate(0)), paper_(new (std::nothrow) CColor(RGB(0xFF, 0xFF, 0xFF))), palettes_(srvCreate(0)),
+      stored_lists_{srvCreate(0), srvCreate(0), srvCreate(0)}, named_areas_(srvCreate(0)), selected_(srvCreate(0)),
+      unit_(NewUnit(kUnitMillimetre)) {
+  InitUndo();
+}
 
 CKWDoc::~CKWDoc() {
+  DetachFromOwner();
   FreeUndo();
+  objRelease(selected_);
+  objRelease(pages_);
+  for (CStdServer* list : stored_lists_) objRelease(list);
+  objRelease(named_areas_);
+  objRelease(palettes_);
+  objRelease(paper_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
 }

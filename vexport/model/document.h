@@ -1,24 +1,102 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pack's document as far as it stands: the link to the document's shared bitmap store,
 // through which a bitmap fill keeps its image, the modified mark, the undo and redo lists
-// with their steps, and the page record, unit of measure and user origin its mappers convert
-// with.
+// with their steps, the page record, unit of measure and user origin its mappers convert
+// with, and its pages (the master page first) with the layers they all share.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "kba/kstring.h"
 #include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
 
+struct IOrvProgress;
+struct IOrvTransportCore;
+
 namespace vexport {
 
 class CBitmapManager;
+class CColor;
+struct tagBOUNDRECT;
+
+namespace view {
+class CMapper;
+}
+class CDoc_IUnknown;
+class CKWLayer;
+class CKWPage;
+class CNode;
+class CLayerNotify;
+class CNotify;
+class CPageNotify;
 class CStdServer;
 class CUndoBase;
 
 constexpr uint32_t kTypeDocument = 2;
+
+// The text key of the layer every new document starts with.
+inline constexpr char kMainLayerName[] = "IDS_MAIN_LAYER";
+
+// The flags of the save in progress, for the whole process: set for the time of one save.
+constexpr uint32_t kSaveNeutralNames = 0x10000;
+uint32_t GetSaveFlags();
+void SetSaveFlags(uint32_t flags);
+
+// The page-setup block, stored whole (112 bytes).
+struct tagPAGESETUP {
+  int32_t reserved;  // 0 after every load
+  int32_t paper_color;
+  int32_t page_count;
+  int32_t unit_index;
+  uint32_t scale;  // document units per inch of the margins
+  int32_t reserved2;
+  double paper_width, paper_height;  // inches
+  double margin_left, margin_right, margin_top, margin_bottom;
+  int32_t landscape;
+  uint8_t reserved3[12];
+  double origin_x, origin_y;  // inches from the page's left and top edges
+  int32_t master_guides;
+  int32_t reserved4;
+};
+static_assert(sizeof(tagPAGESETUP) == 112);
+
+// A named area of a page (56 bytes, stored as is).
+struct tagNAMEDAREA {
+  int32_t left, top, right, bottom, kind, value;
+  char name[32];  // NUL-terminated
+};
+static_assert(sizeof(tagNAMEDAREA) == 56);
+
+// The switches and values of the document record, as a new document has them.
+struct tagDOCSETTINGS {
+  uint32_t object_count = 0;
+  int32_t store_preview = 1;
+  int32_t master_option = 1;
+  int32_t page_guides = 1;
+  int32_t snap_to_guides = 1;
+  int32_t snap_distance = 10;
+  int32_t grid_visible = 0;
+  int32_t snap_to_grid = 1;
+  int32_t grid_step_x = 10000;
+  int32_t grid_step_y = 10000;
+  int32_t master_guides = 0;
+  int32_t option_a = 0;
+  int32_t option_b = 0;
+};
+
+// The answers of the page and layer operations.
+constexpr int32_t kLayerNotFound = static_cast<int32_t>(0xC0100001);
+constexpr int32_t kLayerNameUsed = static_cast<int32_t>(0xC0100002);
+constexpr int32_t kLayerNameEmpty = static_cast<int32_t>(0xC0100003);
+constexpr int32_t kLayerIsTheOnlyOne = static_cast<int32_t>(0xC0100004);
+constexpr int32_t kNoLayerAbove = static_cast<int32_t>(0x80100005);
+constexpr int32_t kNoLayerBelow = static_cast<int32_t>(0x80100006);
+constexpr int32_t kLayerMissing = static_cast<int32_t>(0x80000001);
+constexpr int32_t kLayerVisibilityChanged = 0x100000;
 
 class CKWDoc : public CObjBase {
  public:
@@ -28,8 +106,19 @@ class CKWDoc : public CObjBase {
   CKWDoc();
   ~CKWDoc() override;
 
+  static constexpr uint32_t kVersion = 8;
+
   uint32_t GetType() override { return kTypeDocument; }
-  uint32_t GetVersion() override { return 8; }
+  uint32_t GetVersion() override { return kVersion; }
+  // The document record of any version up to 8 into an empty document: settings, origin, view
+  // record, paper colour, page record, page setup, palettes, text-style indices, the three
+  // stored lists, the pages and the named areas. The result of reading the pages, or
+  // kErrLoadFailed when a block is not of the length its version gives.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  // The record of version 8; in a save with neutral names the main layer's names become its
+  // key and the palettes the standard one; a partial save writes the selection only, and hands
+  // its switch to the caller in the context. 0, or the error of what could not be written.
+  int32_t Save(CStream* stream, SaveContext* context) override;
 
   // The store with a reference added (the caller releases it); null when none is attached.
   CBitmapManager* GetBitmapManager();
@@ -44,6 +133,106 @@ class CKWDoc : public CObjBase {
   // The origin of the user coordinates, in document units.
   POINT GetOrigin() const { return origin_; }
   void SetOrigin(const POINT& origin) { origin_ = origin; }
+
+  // The pages, the master page first.
+  CStdServer* GetMainList() const { return pages_; }
+  CNode* GetMainListFirst();
+  // Index 0 is the master page; null past the end.
+  CNode* GetPage(uint32_t index);
+  // -1 for a node not in the list.
+  int32_t GetPageIndex(CNode* page);
+  // The first page after the master page.
+  CNode* GetFirstPage();
+  // The pages without the master page.
+  int32_t GetPageCount();
+  // The objects of every layer of the page at the index; 0 for no such page.
+  uint32_t GetPageObjectCount(uint32_t index);
+  // Whether the master page shows under the page: the master option and the page's own switch.
+  bool IsMasterShown(CNode* page);
+  // The page draws its guide lines within the area.
+  void DrawPageGuides(CNode* page, HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t flag);
+  // A new page with the master page's layers (names and switches, no objects) right after
+  // `reference` (null: at the start) or, without `after`, right before it (null: at the end);
+  // its active layer the document's. The first page is the master page and has no layers.
+  // Null when memory runs out.
+  CNode* AddPage(CNode* reference, int32_t after);
+  // 0 for the master page and when only one page is left besides it; else 1.
+  int32_t DeletePage(CNode* page);
+
+  // The layer operations change every page alike and check names against the master page;
+  // names compare exactly. Unless silent the layer listeners are told.
+  // Without a reference the new layer goes to the bottom with `after`, else to the top.
+  int32_t AddLayer(const char* name, int32_t visible, int32_t locked, int32_t printable, int32_t after,
+                   int32_t silent);
+  // Above (`after`) or below the reference layer.
+  int32_t InsertLayer(const char* name, int32_t visible, int32_t locked, int32_t printable, const char* reference,
+                      int32_t after, int32_t silent);
+  int32_t ModifyLayer(const char* old_name, const char* new_name, int32_t visible, int32_t locked, int32_t printable,
+                      int32_t keep_switches, int32_t keep_name, int32_t silent);
+  int32_t DeleteLayer(const char* name, int32_t silent);
+  int32_t HasLayer(const char* name);
+  int32_t FindLayer(CNode* page, const char* name, CNode** layer);
+  // 1 and the switches of the page's layer (null: the master page's); 0 when there is none.
+  int32_t GetLayerState(const char* name, int32_t* visible, int32_t* printable, int32_t* locked, CNode* page);
+  int32_t GetFirstLayerName(CKString* name);
+  int32_t GetLastLayerName(CKString* name);
+  int32_t GetNextLayerName(const char* name, CKString* next);
+  int32_t GetPrevLayerName(const char* name, CKString* previous);
+  // 1 once every page made the layer active; 0 when it is already the active one or a page has
+  // no such layer (the pages before it keep the new one).
+  int32_t SetActiveLayer(const char* name, int32_t silent);
+  void GetActiveLayer(CKString* name) const { *name = active_layer_; }
+
+  // The document object that owns this document, whose chains hear of its storage, layers and
+  // pages; not counted. Null for a document of its own.
+  void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
+  CDoc_IUnknown* GetOwner() const { return owner_; }
+  // Registers the document's own layer and page listeners with the owner; 1.
+  int32_t AttachToOwner();
+
+  // Snaps the point to the guide lines (the master page's while master guides are on, the page's
+  // own while page guides are on), then each axis no guide took to the grid counted from the
+  // mapper's origin. 1 when anything snapped; `result` is the point otherwise.
+  int32_t Snap(const view::CMapper* mapper, CNode* page, POINT point, POINT* result, int32_t no_mapper_snap);
+  int32_t SnapToGuides(const view::CMapper* mapper, CNode* page, POINT point, POINT* result, int32_t* best_x,
+                       int32_t* best_y);
+  // The axes whose best distance is still the largest integer; 1 when one moved.
+  int32_t SnapToGrid(const view::CMapper* mapper, POINT* result, const int32_t* best_x, const int32_t* best_y);
+
+  // The document for the transport core: the settings record, the palettes, the named areas,
+  // then every page with the view record on its page; the origin for the pages is the
+  // placement less the canvas offset. The first failure of a page, else the last page's result
+  // (0 without pages).
+  int32_t ExportToTransport(IOrvTransportCore* core, void* style_map, POINT placement, IOrvProgress* progress);
+  // The settings record; the canvas offset it was made with.
+  HRESULT ExportSettings(IOrvTransportCore* core, void* style_map, POINT* canvas_offset);
+  // A record per palette in list order; 0.
+  HRESULT ExportPalettes(IOrvTransportCore* core, void* style_map);
+  // A record per named area in list order; 1 when there are none, else 0.
+  HRESULT ExportNamedAreas(IOrvTransportCore* core, void* style_map, POINT canvas_offset);
+
+  // The links to the selected objects' nodes, in selection order, and the page they lie on.
+  CStdServer* GetSelectionList() const { return selected_; }
+  CNode* GetSelectionPage() const { return selection_page_; }
+  void SetSelectionPage(CNode* page) { selection_page_ = page; }
+  // While set, a save writes only the selection: the master page and the selection page with
+  // their selected objects. Answers the old value.
+  int32_t SetPartialSave(int32_t partial);
+
+  tagDOCSETTINGS& Settings() { return settings_; }
+  tagPAGESETUP& PageSetup() { return page_setup_; }
+  // The stored view of the page at `page_index`, valid once set or read.
+  void SetViewRecord(const int32_t record[5], int32_t page_index);
+  bool IsViewRecordValid() const { return view_record_valid_ != 0; }
+  CColor* GetPaperColor() const { return paper_; }
+  CStdServer* GetPalettes() const { return palettes_; }
+  CNode* GetSelectedPalette() const { return selected_palette_; }
+  uint32_t GetCurrentTextStyleIndex() const { return text_style_index_; }
+  const std::vector<uint32_t>& UsedTextStyles() const { return used_text_styles_; }
+  void SetTextStyles(uint32_t current, std::vector<uint32_t> used);
+  // The named areas in their order; AddNamedArea keeps a copy.
+  CStdServer* GetNamedAreas() const { return named_areas_; }
+  bool AddNamedArea(const tagNAMEDAREA& area);
 
   bool IsModified() const { return modified_ != 0; }
   void SetModified(int32_t modified) { modified_ = modified; }
@@ -74,10 +263,58 @@ class CKWDoc : public CObjBase {
 
  private:
   void AppendRecord(CStdServer* list, CUndoBase* record);
+  // Where the document's canvas lies centred on the engine's.
+  POINT CanvasOffset() const;
+  // The position of the active layer among the master page's layers, 0 when it is not there.
+  int32_t ActiveLayerIndex();
+  int32_t LoadSettings(CStream* stream, uint32_t version);
+  int32_t LoadPageRecords(CStream* stream, uint32_t version);
+  int32_t LoadPalettes(CStream* stream);
+  int32_t LoadNamedAreas(CStream* stream);
+  void SaveSettings(CStream* stream);
+  int32_t SavePalettes(CStream* stream);
+  void SaveNamedAreas(CStream* stream);
+  // The pages as a save writes them: all of them, or for a partial save the master page and
+  // the selection page, each marked to write its selected objects only.
+  int32_t SavePages(CStream* stream);
+  // The stored lists and the text-style indices (a count bounded by the bytes left).
+  int32_t LoadTextStyles(CStream* stream);
+  CKWPage* MasterPage();
+  // The master page's layer of that name, or null.
+  CNode* MasterLayer(const char* name);
+  // Puts a new layer of the name and switches on every page: after `reference`'s namesake when
+  // given and `after`, before it without; with no namesake at the bottom (`after`) or the top.
+  void PutLayerOnPages(const char* name, int32_t visible, int32_t locked, int32_t printable, const char* reference,
+                       int32_t after);
+  // The heads of the owner's layer and page chains, or null.
+  // Takes the document's listeners out of the owner's chains and releases them.
+  void DetachFromOwner();
+  CLayerNotify* LayerListeners() const;
+  CPageNotify* PageListeners() const;
   // Removes the records of the oldest step (up to its end mark).
   void DropOldestStep();
 
   CBitmapManager* bitmaps_ = nullptr;
+  CStdServer* pages_ = nullptr;
+  CKString active_layer_;
+  CDoc_IUnknown* owner_ = nullptr;
+  CNotify* layer_listener_ = nullptr;
+  CNotify* page_listener_ = nullptr;
+  tagDOCSETTINGS settings_;
+  tagPAGESETUP page_setup_{};
+  int32_t view_record_[5] = {};
+  int32_t view_record_page_ = 0;
+  int32_t view_record_valid_ = 0;
+  CColor* paper_ = nullptr;
+  CStdServer* palettes_ = nullptr;
+  CNode* selected_palette_ = nullptr;
+  uint32_t text_style_index_ = 0;
+  std::vector<uint32_t> used_text_styles_;
+  CStdServer* stored_lists_[3] = {};
+  CStdServer* named_areas_ = nullptr;
+  CStdServer* selected_ = nullptr;
+  CNode* selection_page_ = nullptr;
+  int32_t partial_save_ = 0;
   POINT origin_{0, 0};
   CSheetUnit page_record_;
   tagUNIT* unit_ = nullptr;

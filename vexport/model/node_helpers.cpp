@@ -185,6 +185,18 @@ CNode* srvForEach(CServer* server, NodeProc proc, void* data, uint32_t mask) {
   });
 }
 
+int32_t srvCountFlaggedBefore(CServer* server, CNode* node) {
+  if (server == nullptr || node == nullptr) return -1;
+  return UnderLock(server, false, [&]() -> int32_t {
+    int32_t flagged = 0;
+    for (CNode* member = server->GetFirst(); member != nullptr; member = server->GetNext(member)) {
+      if (member == node) return flagged;
+      if ((member->UserFlags() & kNodeSelected) != 0) ++flagged;
+    }
+    return -1;
+  });
+}
+
 CNode* FindNodeByLabel(CServer* server, const char* label) {
   return server != nullptr ? FindLabelFrom(server, server->GetFirst(), label) : nullptr;
 }

@@ -13,6 +13,9 @@ namespace vexport {
 constexpr uint32_t kNodeMemory = 0x20000;
 constexpr uint32_t kNodeNoReference = 0x40000;
 
+// The user flag of a node whose object is selected.
+constexpr uint32_t kNodeSelected = 1;
+
 // The callback of the walks: nonzero stops a walk, or marks the node a search looks for.
 using NodeProc = int (*)(CNode* node, void* data);
 
@@ -65,6 +68,10 @@ ULONG srvUnlock(CServer* server);
 // Calls `proc` for each node from the first (only nodes whose user flags share a bit with a
 // mask whose low 16 bits are not 0) until it answers nonzero; answers that node, else null.
 CNode* srvForEach(CServer* server, NodeProc proc, void* data, uint32_t mask);
+
+// The nodes before `node` whose user flags have kNodeSelected set; -1 when the node is not in
+// the list.
+int32_t srvCountFlaggedBefore(CServer* server, CNode* node);
 
 // The first node whose label (on the node it stands for) equals `label` byte for byte; the
 // second form starts after the given node.

@@ -67,4 +67,10 @@ class CObjBase {
 // an unassigned code, for a class not in this pack yet, or when memory runs out.
 CObjBase* CreateObjectByType(CObjBase* parent, uint32_t code);
 
+// Makes a new object of a class the model does not hold itself (a drawing object), or null.
+using ObjectClassMaker = CObjBase* (*)();
+// The factory makes the code's objects with `maker` from now on; the drawing objects' files
+// register their classes so as they start. Answers true.
+bool RegisterObjectClass(uint32_t code, ObjectClassMaker maker);
+
 }  // namespace vexport

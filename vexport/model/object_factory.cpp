@@ -2,13 +2,18 @@
 // The object factory: a stored type code back to a new object of its class. Classes arrive
 // with the folders that hold them; a code whose class is not built answers null, as an
 // unassigned one does.
+#include <map>
 #include <new>
 
 #include "vexport/model/color.h"
+#include "vexport/model/document.h"
+#include "vexport/model/guide_line.h"
+#include "vexport/model/layer.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/multi_color.h"
 #include "vexport/model/node.h"
 #include "vexport/model/obj_base.h"
+#include "vexport/model/page.h"
 #include "vexport/model/palette.h"
 #include "vexport/model/server.h"
 #include "vexport/model/styles.h"
@@ -18,8 +23,23 @@
 namespace vexport {
 namespace {
 
+// The classes registered from outside the model, by code; filled while the module starts.
+std::map<uint32_t, ObjectClassMaker>& RegisteredClasses() {
+  static std::map<uint32_t, ObjectClassMaker> classes;
+  return classes;
+}
+
+CObjBase* NewRegisteredObject(uint32_t type) {
+  const auto found = RegisteredClasses().find(type);
+  return found != RegisteredClasses().end() ? found->second() : nullptr;
+}
+
 CObjBase* NewObjectOfType(uint32_t type) {
   switch (type) {
+    case kTypeDocument: return new (std::nothrow) CKWDoc();
+    case kTypePage: return new (std::nothrow) CKWPage();
+    case kTypeLayer: return new (std::nothrow) CKWLayer();
+    case kTypeGuideLine: return new (std::nothrow) CGLine();
     case kTypeObjBase: return new (std::nothrow) CObjBase();
     case kTypeColor: return new (std::nothrow) CColor();
     case kTypeFillStyle: return new (std::nothrow) CFillStyle();
@@ -44,11 +64,16 @@ CObjBase* NewObjectOfType(uint32_t type) {
     case kTypeUndoDelete: return new (std::nothrow) CUndoDelete();
     case kTypeUndoAdd: return new (std::nothrow) CUndoAdd();
     case kTypeUndoMoveZ: return new (std::nothrow) CUndoMoveZ();
-    default: return nullptr;
+    default: return NewRegisteredObject(type);
   }
 }
 
 }  // namespace
+
+bool RegisterObjectClass(uint32_t code, ObjectClassMaker maker) {
+  RegisteredClasses()[code & 0xFFFFu] = maker;
+  return true;
+}
 
 CObjBase* CreateObjectByType(CObjBase* parent, uint32_t code) {
   CObjBase* object = NewObjectOfType(code & 0xFFFFu);

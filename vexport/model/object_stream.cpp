@@ -52,7 +52,7 @@ void WriteHeader(CStream* stream, uint32_t flags, uint32_t kind) {
 }
 
 bool Stops(int32_t result) {
-  return (static_cast<uint32_t>(result) & 0x40000000u) != 0 || result == kCancelled;
+  return IsError(result) || result == kCancelled;
 }
 
 // A block that the target (or the memory body behind a compressed one) did not take whole is
@@ -230,7 +230,7 @@ int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent) {
   made->GetVersion();
   LoadContext load{static_cast<uint32_t>(version)};
   const int32_t result = made->Load(body, &load);
-  if ((static_cast<uint32_t>(result) & 0x40000000u) != 0) {
+  if (IsError(result)) {
     made->Release();
     return block.Refuse(kErrLoadFailed);
   }

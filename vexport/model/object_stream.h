@@ -40,6 +40,9 @@ constexpr int32_t kErrReserved = static_cast<int32_t>(0xC0010006);
 constexpr int32_t kErrLoadFailed = static_cast<int32_t>(0xC0010007);
 constexpr int32_t kErrNoMemory = static_cast<int32_t>(0xC000FFFF);
 
+// The pack's status codes with bit 30 set are errors.
+inline bool IsError(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
+
 // The object's Save result; kErrNullObject for a null object; STG_E_WRITEFAULT when the
 // stream did not take every byte.
 int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32_t context);

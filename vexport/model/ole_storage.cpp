@@ -6,9 +6,7 @@
 #include "platform/win/text.h"
 
 namespace vexport {
-namespace {
 
-// A narrow name in the ANSI code page as UTF-16; false when it cannot be converted.
 bool WideName(const char* name, std::wstring& wide) {
   if (name == nullptr) return false;
   const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
@@ -16,8 +14,6 @@ bool WideName(const char* name, std::wstring& wide) {
   wide.resize(static_cast<size_t>(length));
   return MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), length) == length;
 }
-
-}  // namespace
 
 COleStorage::COleStorage(IStorage* storage) { Hold(storage); }
 

@@ -3,10 +3,16 @@
 // stream over a named stream of one. Names are narrow strings in the ANSI code page.
 #pragma once
 
+#include <string>
+
 #include "platform/com/storage.h"
 #include "vexport/model/stream.h"
 
 namespace vexport {
+
+// A narrow name in the ANSI code page as a wide one (with its terminator); false when it
+// cannot be converted.
+bool WideName(const char* name, std::wstring& wide);
 
 class COleStorage : public CObjBase {
  public:

@@ -116,16 +116,22 @@ int32_t CKWPalette::Save(CStream* stream, SaveContext* context) {
   return 0;
 }
 
+CKWPalette* NewStandardPalette() {
+  auto* palette = new (std::nothrow) CKWPalette();
+  if (palette == nullptr) return nullptr;
+  palette->Create("IDS_PALETTE_STANDARD", kColorRgb, 1);
+  FillStandardPalette(palette);
+  return palette;
+}
+
 void InstallPalettes() {
   if (palette_list != nullptr) return;
   palette_list = srvCreate(0);
-  auto* palette = new (std::nothrow) CKWPalette();
+  CKWPalette* palette = NewStandardPalette();
   if (palette_list == nullptr || palette == nullptr) {
     objRelease(palette);
     return;
   }
-  palette->Create("IDS_PALETTE_STANDARD", kColorRgb, 1);
-  FillStandardPalette(palette);
   CNode* node = nodeCreate(palette, 0);
   if (node == nullptr) {
     palette->Release();

@@ -46,6 +46,8 @@ class CKWPalette : public CObjBase {
 
 // Builds the palette list and the standard palette; a second call keeps the first list.
 void InstallPalettes();
+// A new palette "IDS_PALETTE_STANDARD" of the 66 standard colours, or null.
+CKWPalette* NewStandardPalette();
 // The palette list (no reference added), null before InstallPalettes.
 CStdServer* GetPaletteServer();
 CKWPalette* GetStandardPalette();

@@ -55,9 +55,13 @@ void CDoc_IUnknown::RemoveLayerNotify(CNotify* notify) { Remove(layer_notify_, n
 void CDoc_IUnknown::AddSaveLoadNotify(CNotify* notify) { Add(save_load_notify_, notify); }
 void CDoc_IUnknown::RemoveSaveLoadNotify(CNotify* notify) { Remove(save_load_notify_, notify); }
 
-CNotify* CDoc_IUnknown::GetSaveLoadNotify() {
+CNotify* CDoc_IUnknown::GetSaveLoadNotify() { return Head(save_load_notify_); }
+CNotify* CDoc_IUnknown::GetLayerNotify() { return Head(layer_notify_); }
+CNotify* CDoc_IUnknown::GetPageNotify() { return Head(page_notify_); }
+
+CNotify* CDoc_IUnknown::Head(CNotify* const& chain) {
   std::lock_guard<std::recursive_mutex> hold(guard_);
-  return save_load_notify_;
+  return chain;
 }
 
 }  // namespace vexport

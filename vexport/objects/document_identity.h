@@ -13,7 +13,7 @@
 
 namespace vexport {
 
-class CDoc_IUnknown : public IUnknown, private CModuleObject {
+class CDoc_IUnknown final : public IUnknown, private CModuleObject {
  public:
   // Starts with no reference (the creator adds the first) and enters the list of live
   // documents. `controller` is the aggregating object, null when there is none.
@@ -35,7 +35,10 @@ class CDoc_IUnknown : public IUnknown, private CModuleObject {
   void RemoveLayerNotify(CNotify* notify);
   void AddSaveLoadNotify(CNotify* notify);
   void RemoveSaveLoadNotify(CNotify* notify);
+  // The chains' heads, or null.
   CNotify* GetSaveLoadNotify();
+  CNotify* GetLayerNotify();
+  CNotify* GetPageNotify();
 
   IUnknown* Controller() const { return controller_; }
 
@@ -43,6 +46,7 @@ class CDoc_IUnknown : public IUnknown, private CModuleObject {
   ~CDoc_IUnknown();
   void Add(CNotify*& chain, CNotify* notify);
   void Remove(CNotify*& chain, CNotify* notify);
+  CNotify* Head(CNotify* const& chain);
 
   std::atomic<ULONG> references_{0};
   IUnknown* controller_;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "vexport/model/document.h"
+
 namespace vexport::objects {
 
 namespace {
@@ -535,6 +537,47 @@ int32_t geoSnapAngle15(POINT centre, POINT* p) {
   const double beta = static_cast<float>(d / 180.0f) * M_PI;
   *p = {centre.x + static_cast<LONG>(std::cos(beta) * r), centre.y - static_cast<LONG>(std::sin(beta) * r)};
   return d;
+}
+
+namespace {
+
+POINT Snapped(POINT p, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
+  POINT snapped = p;
+  if (document != nullptr) document->Snap(mapper, page, p, &snapped, 0);
+  return snapped;
+}
+
+// |x / y| in single precision; a zero y makes it the steepest.
+float Slope(int32_t x, int32_t y) { return y != 0 ? std::fabs(static_cast<float>(x) / static_cast<float>(y)) : INFINITY; }
+
+}  // namespace
+
+void geoConstrainPoint(POINT anchor, POINT* out, POINT p, int32_t constrain, CKWDoc* document,
+                       const view::CMapper* mapper, CNode* page) {
+  if (constrain == 0) {
+    *out = Snapped(p, document, mapper, page);
+    return;
+  }
+  POINT c = p;
+  const int32_t d = geoSnapAngle15(anchor, &c);
+  const POINT s = Snapped(c, document, mapper, page);
+  // The snap moved the point less steeply than the ray runs.
+  const bool k = Slope(s.x - c.x, s.y - c.y) <= Slope(c.x - anchor.x, c.y - anchor.y);
+  if (d % 180 == 0 || c.y == anchor.y) {
+    *out = {s.x, c.y};
+  } else if (d % 180 == 90 || c.x == anchor.x) {
+    *out = {c.x, s.y};
+  } else if (d % 180 == 45) {
+    *out = k ? POINT{c.x + c.y - s.y, s.y} : POINT{s.x, c.x + c.y - s.x};
+  } else if (d % 180 == 135) {
+    *out = k ? POINT{c.x + s.y - c.y, s.y} : POINT{s.x, c.y + s.x - c.x};
+  } else if (k) {
+    const double run = static_cast<double>(c.x - anchor.x) / (c.y - anchor.y);
+    *out = {anchor.x + static_cast<LONG>((s.y - anchor.y) * run), s.y};
+  } else {
+    const double rise = static_cast<double>(c.y - anchor.y) / (c.x - anchor.x);
+    *out = {s.x, anchor.y + static_cast<LONG>(rise * (s.x - anchor.x))};
+  }
 }
 
 void geoPerspectivePoint(POINT* out, POINT a, POINT b, POINT c, POINT d, POINT e, POINT f, POINT g, POINT h, POINT p) {

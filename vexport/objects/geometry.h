@@ -9,6 +9,14 @@
 
 #include "platform/win/types.h"
 
+namespace vexport {
+class CKWDoc;
+class CNode;
+namespace view {
+class CMapper;
+}
+}  // namespace vexport
+
 namespace vexport::objects {
 
 // A point with 64-bit coordinates, for intersections whose products need the room.
@@ -120,6 +128,10 @@ float geoGetAngle(POINT a, POINT b);
 int32_t geoGetAngleInt(POINT a, POINT b);
 // p moved round the centre, at its distance, to the nearest multiple of 15 degrees; answers it.
 int32_t geoSnapAngle15(POINT centre, POINT* p);
+// p snapped by the document (none: p itself); with `constrain`, first turned onto the nearest
+// 15-degree ray from the anchor, and the snap kept on that ray.
+void geoConstrainPoint(POINT anchor, POINT* out, POINT p, int32_t constrain, CKWDoc* document,
+                       const view::CMapper* mapper, CNode* page);
 // p mapped from the quadrilateral a, b, c, d onto e, f, g, h (corners in the same order).
 void geoPerspectivePoint(POINT* out, POINT a, POINT b, POINT c, POINT d, POINT e, POINT f, POINT g, POINT h, POINT p);
 

@@ -5,21 +5,27 @@
 #include <cstring>
 #include <new>
 
+#include "kba/orv_transport.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/style_export.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/objects/obj_group.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
+
+const bool kRegistered = RegisterObjectClass(kTypeKWObject, []() -> CObjBase* { return new (std::nothrow) CKWObject(); });
 
 constexpr int32_t kEighthInch = 3175;
 
@@ -502,6 +508,33 @@ void CKWObject::GetGroupLink(CNode** group, CNode** member, CNode** layer) const
   if (layer != nullptr) *layer = group_layer_node_;
 }
 
+int32_t CKWObject::Export(IOrvTransportCore*, void*, const POINT*) { return 0; }
+
+int32_t CKWObject::ExportStyleRefs(IOrvTransportCore* core, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+                                   int32_t silhouette) {
+  const bool styles = silhouette == 0;
+  const int32_t ids[4] = {styles ? FillToTransport(core, style_map, &fill_, kFillRoleObject) : -1,
+                          FillToTransport(core, style_map, ramp_, kFillRoleTransparency),
+                          styles ? PenToTransport(core, style_map, &pen_) : -1,
+                          styles ? ShadowToTransport(core, style_map, &shadow_) : -1};
+  const uint32_t kinds[4] = {1, 4, 2, 3};
+  auto* bytes = reinterpret_cast<uint8_t*>(record);
+  std::memcpy(bytes + record->ids, ids, sizeof ids);
+  std::memcpy(bytes + record->slots, kinds, sizeof kinds);
+  return 0;
+}
+
+void CKWObject::LeaveGroup(const UndoLocation* where) {
+  if (!IsGrouped()) return;
+  CObjGroup* group = GroupOf(group_node_);
+  if (group != nullptr && where != nullptr) {
+    nodeLockServerForWrite(group_node_);
+    group->RemoveMember(where->object, where->layer);
+    nodeUnlockServer(group_node_);
+  }
+  SetGroupLink(nullptr, nullptr, nullptr);
+}
+
 bool CKWObject::IsExportable(bool export_grouped) const {
   if (export_alone_ != 0) return true;
   return path_member_ == 0 && blend_member_ == 0 && (export_grouped || !IsGrouped());
@@ -569,6 +602,114 @@ void CKWObject::EndTrack() {
 
 void CKWObject::ClearCreateState() {
   shift_ = ctrl_ = alt_ = right_down_ = 0;
+  cursor_ = nullptr;
+  dragging_ = 0;
+  changed_ = 0;
+  changed_rect_ = tagBOUNDRECT{};
+  start_ = previous_ = current_ = POINT{};
+}
+
+void CKWObject::CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper*, CKWDoc*, CNode*) {
+  button_down_ = 1;
+  if (window != nullptr) SetCapture(window);
+  start_ = point;
+  UpdateKeys(keys);
+}
+
+void CKWObject::CreateMouseMove(UINT keys, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) { UpdateKeys(keys); }
+
+void CKWObject::CreateMouseUp(UINT keys, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {
+  button_down_ = 0;
+  ReleaseCapture();
+  UpdateKeys(keys);
+}
+
+bool CKWObject::BeginTrackMove(POINT point) {
+  if (button_down_ == 0 || (first_move_ == 0 && point.x == current_.x && point.y == current_.y)) return false;
+  first_move_ = 0;
+  DrawTrack(track_dc_, mapper_, 0);
+  previous_ = current_;
+  current_ = point;
+  return true;
+}
+
+int32_t CKWObject::GetChangedRect(tagBOUNDRECT* rect) {
+  if (changed_ == 0) return 0;
+  changed_ = 0;
+  if (rect != nullptr) *rect = changed_rect_;
+  return 1;
+}
+
+POINT CKWObject::SnapPoint(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
+  POINT snapped = point;
+  if (document != nullptr) document->Snap(mapper, page, point, &snapped, 0);
+  return snapped;
+}
+
+int32_t CKWObject::HandleUnder(POINT point, const view::CMapper* mapper, const POINT* handles, int32_t count) {
+  if (mapper == nullptr || count <= 0) return 0;
+  POINT mouse{};
+  std::vector<POINT> screen(static_cast<size_t>(count));
+  if (mapper->DBtoVWArray(&point, 1, &mouse, 0, 0, 0, 0) != 1) return 0;
+  if (mapper->DBtoVWArray(handles, count, screen.data(), 0, 0, 0, 0) != count) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::abs(screen[i].x - mouse.x) <= 3 && std::abs(screen[i].y - mouse.y) <= 3) return i + 1;
+  }
+  return 0;
+}
+
+void CKWObject::ChooseCursor(int32_t handle, int32_t move_handle) {
+  cursor_ = handle == 0 ? nullptr : LoadCursorW(nullptr, handle == move_handle ? IDC_SIZEALL : IDC_CROSS);
+}
+
+int32_t CKWObject::PressHandle(UINT keys, POINT point, HWND window, const view::CMapper* mapper, const POINT* handles,
+                               int32_t count) {
+  UpdateKeys(keys);
+  const int32_t handle = HandleUnder(point, mapper, handles, count);
+  if (handle == 0) return 0;
+  const POINT at = handles[handle - 1];
+  edit_mapper_ = mapper;
+  dragging_ = 1;
+  active_handle_ = handle;
+  changed_rect_ = tagBOUNDRECT{};
+  GetBoundingRect(&changed_rect_);
+  drag_window_ = window;
+  drag_dc_ = GetDC(window);
+  SetCapture(window);
+  drag_old_rop_ = SetROP2(drag_dc_, R2_NOTXORPEN);
+  drag_pen_ = CreatePen(PS_DOT, 0, RGB(0, 0, 0xFF));
+  drag_old_pen_ = SelectObject(drag_dc_, drag_pen_);
+  current_ = at;
+  start_ = at;
+  DrawHandles(drag_dc_, mapper, 0);
+  return 1;
+}
+
+void CKWObject::TrackLineOf(POINT a, POINT b, POINT* first, POINT* second, int32_t* flag) {
+  *flag = 0;
+  if (button_down_ == 0 || mapper_ == nullptr) return;
+  const POINT ends[2] = {a, b};
+  POINT screen[2];
+  if (mapper_->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
+  *first = screen[0];
+  *second = screen[1];
+  *flag = 1;
+}
+
+void CKWObject::EndHandleDrag() {
+  SelectObject(drag_dc_, drag_old_pen_);
+  SetROP2(drag_dc_, drag_old_rop_);
+  DeleteObject(drag_pen_);
+  drag_pen_ = nullptr;
+  ReleaseCapture();
+  ReleaseDC(drag_window_, drag_dc_);
+  drag_dc_ = nullptr;
+  dragging_ = 0;
+  InvalidateBounds();
+  FreeOutline();
+  CKWObject* group = path_member_ != 0 ? dynamic_cast<CKWObject*>(nodeGetObject(group_node_)) : nullptr;
+  (group != nullptr ? group : this)->GetBoundingRect(&changed_rect_);
+  changed_ = 1;
 }
 
 void CKWObject::ResetCreate() {

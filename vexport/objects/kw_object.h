@@ -14,6 +14,9 @@
 #include "vexport/model/styles.h"
 #include "vexport/objects/bound_rect.h"
 
+struct IOrvTransportCore;
+struct tagORVTRANSPORTHEADER_RT;
+
 namespace vexport {
 
 class CKWDoc;
@@ -48,6 +51,11 @@ struct tagTYPECOUNTS {
 struct tagSELECTINFO {
   float angle;
   uint32_t blend_members;
+  // Selected groups that lie in no group / that are members of a group, and the leaf members
+  // of the selected groups.
+  uint32_t groups;
+  uint32_t grouped_groups;
+  uint32_t group_members;
 };
 
 class CKWObject : public CObjBase {
@@ -65,6 +73,17 @@ class CKWObject : public CObjBase {
   int32_t Save(CStream* stream, SaveContext* context) override;
   uint32_t GetVersion() override { return kVersion; }
   uint32_t GetType() override { return kTypeKWObject; }
+
+  // Non-zero for an object with nothing to show, which export skips.
+  virtual int32_t IsDegenerate() { return 0; }
+  // Sends the object's records to the transport core over the running export's style map,
+  // moved by the origin; the base sends nothing. 0, or the first failure.
+  virtual int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin);
+  // The record's four style references at its two array offsets: the fill, the transparency
+  // ramp, the pen and the shadow as sent (-1 where nothing was); a silhouette sends the ramp
+  // alone. 0.
+  int32_t ExportStyleRefs(IOrvTransportCore* core, void* style_map, tagORVTRANSPORTHEADER_RT* record,
+                          int32_t silhouette);
 
   // Adds one to the counter of the object's drawing type; answers the type code.
   virtual uint32_t CountTypes(tagTYPECOUNTS* counts);
@@ -146,10 +165,12 @@ class CKWObject : public CObjBase {
 
   virtual void Select(int32_t on, tagSELECTINFO* selection);
   bool IsSelected() const { return selected_ != 0; }
-  // The group's node and two member-list nodes (none is counted); all null for no group.
+  // The group's own node, its layer and its page (none is counted); all null for no group.
   void SetGroupLink(CNode* group, CNode* member, CNode* layer);
   void GetGroupLink(CNode** group, CNode** member, CNode** layer) const;
   bool IsGrouped() const { return group_node_ != nullptr; }
+  // The object (the location's node, in the location's layer) leaves its group.
+  void LeaveGroup(const UndoLocation* where);
   void SetPathMember(int32_t on) { path_member_ = on; }
   bool IsPathMember() const { return path_member_ != 0; }
   void SetBlendMember(int32_t on) { blend_member_ = on; }
@@ -204,6 +225,26 @@ class CKWObject : public CObjBase {
   virtual void OnShiftUp(int32_t) {}
   virtual void OnCtrlDown(int32_t) {}
   virtual void OnCtrlUp(int32_t) {}
+  // Interactive creation: the base presses (capturing the mouse), follows the key state and
+  // releases; the placed objects track their points, snapped by the document on the page.
+  virtual void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page);
+  virtual void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page);
+  virtual void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                             CNode* page);
+  // Handle edits: hovering chooses the cursor, pressing on a handle starts a drag (1), moving
+  // follows it and releasing applies it. The base has no handles.
+  virtual void EditMouseMove(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {}
+  virtual int32_t EditMouseDown(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) { return 0; }
+  virtual void EditMouseUp(UINT, POINT, HWND, const view::CMapper*, CKWDoc*, CNode*) {}
+  HCURSOR GetEditCursor() const { return cursor_; }
+  // 1 once after an edit changed the object, with what it covered before and after.
+  int32_t GetChangedRect(tagBOUNDRECT* rect);
+  // While the button is down: 1 and the screen ends of the line the creation draws; else 0.
+  virtual void GetTrackLine(POINT*, POINT*, int32_t* flag) { *flag = 0; }
+  bool ButtonDown() const { return button_down_ != 0; }
+
   bool ShiftDown() const { return shift_ != 0; }
   bool CtrlDown() const { return ctrl_ != 0; }
   bool AltDown() const { return alt_ != 0; }
@@ -226,6 +267,36 @@ class CKWObject : public CObjBase {
   // Squares of 7 x 7 pixels (3 left and up, 4 right and down of each point on screen) drawn with
   // NOT-XOR in the device context's pen and brush; its mix mode is given back.
   static void DrawHandleSquares(HDC dc, const view::CMapper* mapper, const POINT* points, int32_t count);
+  // The 1-based number of the first of the handles within 3 pixels of the point on the mapper's
+  // screen, or 0.
+  static int32_t HandleUnder(POINT point, const view::CMapper* mapper, const POINT* handles, int32_t count);
+  // Presses the first of the handles under the point (1), or none (0): a handle drag on the
+  // window begins, where the changed rectangle starts as the bounds, the window's device context
+  // draws the handles in NOT-XOR with a dotted blue pen, and the mouse is captured.
+  int32_t PressHandle(UINT keys, POINT point, HWND window, const view::CMapper* mapper, const POINT* handles,
+                      int32_t count);
+  // Whether a creation's mouse move counts (the button down and the point new, or the first
+  // move); when it does, the feedback is taken away and the point becomes the current one.
+  bool BeginTrackMove(POINT point);
+  // The mapper of the handle drag.
+  const view::CMapper* EditMapper() const { return edit_mapper_; }
+  // The screen points of a and b as the track line while the button is down.
+  void TrackLineOf(POINT a, POINT b, POINT* first, POINT* second, int32_t* flag);
+  // Gives the pen, mix mode, capture and context back; the object is computed again and the
+  // changed rectangle grows by its new bounds (a compound path's member: its group's).
+  void EndHandleDrag();
+  bool IsDragging() const { return dragging_ != 0; }
+  int32_t ActiveHandle() const { return active_handle_; }
+  HDC DragDC() const { return drag_dc_; }
+  // The cursor of the first handle under the point, or none.
+  void ChooseCursor(int32_t handle, int32_t move_handle);
+  // Where the mouse was pressed, last was and is.
+  POINT start_{}, previous_{}, current_{};
+  void SetButtonDown(int32_t down) { button_down_ = down; }
+  void SetTrackFinished() { track_finished_ = 1; }
+  // The point snapped by the document on the page (the point itself without one).
+  static POINT SnapPoint(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+
   // What every transformation of the base does: records the data, forgets bounds and outline.
   void Transformed(const UndoLocation* where);
   // A data undo record of `kind` with `count` points (and, `with_angles`, the object's angle and
@@ -267,6 +338,18 @@ class CKWObject : public CObjBase {
   CShadowStyle shadow_;
   CFillStyle* ramp_ = nullptr;
   int32_t notify_suspended_ = 0;
+  int32_t button_down_ = 0;
+  HCURSOR cursor_ = nullptr;
+  int32_t changed_ = 0;
+  tagBOUNDRECT changed_rect_;
+  int32_t dragging_ = 0;
+  int32_t active_handle_ = 0;
+  HWND drag_window_ = nullptr;
+  HDC drag_dc_ = nullptr;
+  HPEN drag_pen_ = nullptr;
+  const view::CMapper* edit_mapper_ = nullptr;
+  HGDIOBJ drag_old_pen_ = nullptr;
+  int32_t drag_old_rop_ = 0;
   int32_t track_finished_ = 0;
   const view::CMapper* mapper_ = nullptr;
   HWND window_ = nullptr;

@@ -2,16 +2,21 @@
 #include "vexport/objects/kw_object_2p.h"
 
 #include <cmath>
+#include <new>
 
+#include "platform/ui/keys.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/view/mapper.h"
 
 namespace vexport {
 
 using namespace objects;
 
 namespace {
+
+const bool kRegistered = RegisterObjectClass(kTypeKWObject2P, []() -> CObjBase* { return new (std::nothrow) CKWObject2P(); });
 
 // Whether the two rectangles' aspect ratios agree within the tolerance; a rectangle without
 // height or width agrees with nothing.
@@ -111,6 +116,85 @@ void CKWObject2P::SetPointsAndAngles(POINT second, POINT anchor, const UndoLocat
   RestoreAngles(angle, fill_angle, ramp_angle);
   SetValid(true);
   PointsChanged();
+}
+
+void CKWObject2P::PlaceSecond(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
+  geoConstrainPoint(points_[0], &points_[1], point, (keys & MK_CONTROL) != 0 ? 1 : 0, document, mapper, page);
+}
+
+void CKWObject2P::CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                                  CNode* page) {
+  CKWObject::CreateMouseDown(keys, point, window, mapper, document, page);
+  const POINT snapped = SnapPoint(point, document, mapper, page);
+  points_[0] = points_[1] = snapped;
+  current_ = previous_ = snapped;
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+}
+
+void CKWObject2P::CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                                  CNode* page) {
+  CKWObject::CreateMouseMove(keys, point, window, mapper, document, page);
+  if (!BeginTrackMove(point)) return;
+  PlaceSecond(point, keys, document, mapper, page);
+  InvalidateBounds();
+  FreeOutline();
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+}
+
+void CKWObject2P::CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                                CNode* page) {
+  if (!ButtonDown()) return;
+  CKWObject::CreateMouseUp(keys, point, window, mapper, document, page);
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+  PlaceSecond(point, keys, document, mapper, page);
+  InvalidateBounds();
+  FreeOutline();
+  SetTrackFinished();
+}
+
+void CKWObject2P::EditMouseMove(UINT keys, POINT point, HWND, const view::CMapper* mapper, CKWDoc* document,
+                                CNode* page) {
+  UpdateKeys(keys);
+  if (!IsDragging()) {
+    ChooseCursor(HandleUnder(point, mapper, points_, 2), 1);
+    return;
+  }
+  DrawHandles(DragDC(), EditMapper(), 0);
+  DragTo(point, keys, document, mapper, page);
+  DrawHandles(DragDC(), EditMapper(), 0);
+}
+
+void CKWObject2P::DragTo(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page) {
+  if (ActiveHandle() == 1) {
+    const POINT anchor = SnapPoint(point, document, mapper, page);
+    points_[1] = {points_[1].x + anchor.x - points_[0].x, points_[1].y + anchor.y - points_[0].y};
+    points_[0] = anchor;
+  } else {
+    PlaceSecond(point, keys, document, mapper, page);
+  }
+  previous_ = current_;
+  current_ = points_[ActiveHandle() - 1];
+  // The outline follows the points, so the shapes' handles and bounds do too.
+  InvalidateBounds();
+  FreeOutline();
+}
+
+int32_t CKWObject2P::EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc*,
+                                   CNode*) {
+  return PressHandle(keys, point, window, mapper, points_, 2);
+}
+
+void CKWObject2P::EditMouseUp(UINT keys, POINT point, HWND, const view::CMapper* mapper, CKWDoc* document,
+                              CNode* page) {
+  UpdateKeys(keys);
+  if (!IsDragging()) return;
+  DrawHandles(DragDC(), EditMapper(), 0);
+  DragTo(point, keys, document, mapper, page);
+  EndHandleDrag();
+}
+
+void CKWObject2P::GetTrackLine(POINT* first, POINT* second, int32_t* flag) {
+  TrackLineOf(points_[1], points_[0], first, second, flag);
 }
 
 }  // namespace vexport

@@ -38,6 +38,25 @@ class CKWObject2P : public CKWObject {
   void Skew(int32_t handle, const RECT& before, const POINT corners[4], const UndoLocation* where) override;
   void Distort(const POINT from[4], const POINT to[4], const UndoLocation* where) override;
 
+  // Creation from the anchor: the second point follows the mouse (with Ctrl on 15-degree rays);
+  // the shapes draw the feedback.
+  void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  // Two handles: dragging the anchor (move cursor) moves the object, dragging the second point
+  // (cross) places it as in creation.
+  void EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  int32_t EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                        CNode* page) override;
+  void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                   CNode* page) override;
+  // The screen points of the second point and the anchor.
+  void GetTrackLine(POINT* first, POINT* second, int32_t* flag) override;
+
   // Records the points, takes the new ones (the second point first) and makes the object valid.
   void SetPoints(POINT second, POINT anchor, const UndoLocation* where);
   // The same with the object's angle and the angles of its fill and ramp (an undone rotation).
@@ -48,6 +67,11 @@ class CKWObject2P : public CKWObject {
 
  private:
   void PointsChanged();
+  // The creation's second point for the mouse at `point`.
+  void PlaceSecond(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+  // The dragged handle at the point.
+  void DragTo(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+
 
   // The anchor, then the second point.
   POINT points_[2] = {};

@@ -41,6 +41,25 @@ class CKWObject4P : public CKWObject {
   void Skew(int32_t handle, const RECT& before, const POINT corners[4], const UndoLocation* where) override;
   void Distort(const POINT from[4], const POINT to[4], const UndoLocation* where) override;
 
+  // Creation by dragging the diagonal from c0 to c2: with Shift from the centre, with Ctrl as
+  // a square; the corners are drawn in NOT-XOR while they follow the mouse.
+  void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  // The nine handles: the centre shows the move cursor, the others the cross; a drag distorts
+  // the corners (keeping the edges' directions for a rigid object or while Shift is held).
+  void EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  int32_t EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                        CNode* page) override;
+  void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                   CNode* page) override;
+  // The screen points of c0 and c2.
+  void GetTrackLine(POINT* first, POINT* second, int32_t* flag) override;
+
   // Records the corners, takes the new ones and makes the object valid.
   virtual void SetCorners(const POINT corners[4], const UndoLocation* where);
   // The same with the object's angle and the angles of its fill and ramp (an undone rotation).
@@ -57,6 +76,14 @@ class CKWObject4P : public CKWObject {
  private:
   // The end of every change of the corners.
   void CornersChanged();
+  // The corners a creation gives for the mouse at `point` (already snapped).
+  void PlaceCorners(POINT point);
+  void Handles(POINT handles[9]) const;
+  // A dragged handle at the point: the corners distorted, the handles drawn again.
+  void DragHandleTo(POINT point, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+
+  int32_t centre_mode_ = 0;
+  POINT centre_{};
 
   int32_t rigid_ = 0;
   POINT corners_[4] = {};

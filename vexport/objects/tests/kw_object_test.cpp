@@ -392,7 +392,7 @@ TEST(KWObjectTest, SelectionLearnsTheAngleAndBlendMembers) {
   CKWObject object;
   object.SetAngle(45.0f);
   object.SetBlendMember(1);
-  tagSELECTINFO selection{0, 0};
+  tagSELECTINFO selection{};
   object.Select(1, &selection);
   EXPECT_TRUE(object.IsSelected());
   EXPECT_EQ(selection.angle, 45.0f);

@@ -18,6 +18,7 @@
 #include "platform/ui/user.h"
 #include "vexport/objects/kw_object.h"
 #include "vexport/objects/kw_object_4p.h"
+#include "vexport/objects/tests/track_window.h"
 #include "vexport/view/mapper.h"
 
 namespace {
@@ -31,27 +32,7 @@ struct Tracked : CKWObject {
   using CKWObject::TrackMapper;
 };
 
-struct TrackTest : ::testing::Test {
-  kp::ui::null_host::Scope host;
-  HWND window = nullptr;
-  CSheetUnit sheet;
-  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};  // one unit an inch
-  view::CScrMapper mapper;
-  void SetUp() override {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportTrackTestWindow";
-    RegisterClassExW(&window_class);
-    window = CreateWindowExW(0, L"VexportTrackTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    const RECT client{0, 0, 100, 80};
-    mapper.OInit(&sheet, &unit, &client);
-    mapper.ZoomSet(254, 10, 0);  // 1000 document units a pixel
-  }
-  void TearDown() override { DestroyWindow(window); }
-};
+using TrackTest = test::TrackWindow;
 
 TEST_F(TrackTest, ATrackDrawsInNotXorAndItsEndGivesEverythingBack) {
   Tracked object;

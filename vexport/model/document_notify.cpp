@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/model/document_notify.h"
+
+#include <new>
+
+#include "vexport/model/document.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/objects/document_identity.h"
+
+namespace vexport {
+
+void CDocLayerNotify::OnLayerDeleting(const char* name) {
+  CLayerNotify::OnLayerDeleting(name);
+  document_->ClearUndo();
+  document_->ClearRedo();
+}
+
+void CDocPageNotify::OnPageDeleting(CNode* page) {
+  CPageNotify::OnPageDeleting(page);
+  document_->ClearUndo();
+  document_->ClearRedo();
+}
+
+int32_t CKWDoc::AttachToOwner() {
+  if (owner_ == nullptr) return 1;
+  DetachFromOwner();
+  layer_listener_ = new (std::nothrow) CDocLayerNotify(this);
+  page_listener_ = new (std::nothrow) CDocPageNotify(this);
+  if (layer_listener_ != nullptr) owner_->AddLayerNotify(layer_listener_);
+  if (page_listener_ != nullptr) owner_->AddPageNotify(page_listener_);
+  return 1;
+}
+
+void CKWDoc::DetachFromOwner() {
+  if (owner_ != nullptr) {
+    if (layer_listener_ != nullptr) owner_->RemoveLayerNotify(layer_listener_);
+    if (page_listener_ != nullptr) owner_->RemovePageNotify(page_listener_);
+  }
+  objRelease(layer_listener_);
+  objRelease(page_listener_);
+  layer_listener_ = nullptr;
+  page_listener_ = nullptr;
+}
+
+}  // namespace vexport

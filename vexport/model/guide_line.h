@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A guide line of a page: horizontal (at a y) or vertical (at an x), across the whole view or
+// as a segment from start to end, hidden, locked or highlighted. It keeps its stored form,
+// moves, pulls nearby points onto itself, draws itself dotted and describes itself for the
+// transport; dragging comes with the view.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+#include "vexport/model/obj_base.h"
+
+namespace vexport {
+
+struct tagBOUNDRECT;
+
+namespace view {
+class CMapper;
+}
+
+constexpr uint32_t kTypeGuideLine = 13;
+
+class CGLine : public CObjBase {
+ public:
+  // A line filled in by Load.
+  CGLine() = default;
+  // A segment from start to end at `position`, shown.
+  CGLine(int32_t position, int32_t start, int32_t end, int32_t horizontal, int32_t highlighted, int32_t locked);
+
+  uint32_t GetType() override { return kTypeGuideLine; }
+  // Eight integers: hidden, locked, highlighted, segment, horizontal, position, start, end.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
+
+  // Orientation and position; start and end only for a segment.
+  int32_t SetLine(int32_t horizontal, int32_t position, int32_t start, int32_t end);
+  // A horizontal line pulls the point's y (a vertical one its x) onto its position when the
+  // distance is below `tolerance` and below the best distance of that axis so far, which it then
+  // becomes; 1 when it pulled.
+  int32_t Snap(const POINT* point, POINT* out, int32_t* best_x, int32_t* best_y, int32_t tolerance) const;
+  // A line within the area (document units, edges excluded) as every second pixel in NOT-XOR:
+  // a segment from start to end, a whole line across the mapper's window; magenta (segment) or
+  // green when highlighted, else grey (segment) or blue.
+  void DrawLine(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t highlight) const;
+  // The transport's 16 bytes: the kind bits (2 for a segment, 1 for horizontal), then position,
+  // start and end moved by the offset along the line's own axis.
+  void GetInfo(int32_t info[4], const POINT* offset) const;
+
+  bool IsHorizontal() const { return horizontal_ != 0; }
+  int32_t Position() const { return position_; }
+  int32_t End() const { return end_; }
+
+ private:
+  int32_t hidden_ = 0;
+  int32_t locked_ = 0;
+  int32_t highlighted_ = 0;
+  int32_t segment_ = 0;
+  int32_t horizontal_ = 0;
+  int32_t position_ = 0;
+  int32_t start_ = 0;
+  int32_t end_ = 0;
+};
+
+}  // namespace vexport
