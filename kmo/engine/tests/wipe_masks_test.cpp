@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <kba/runtime.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kmo/engine/tests/engine_pictures.h"
+#include "tests/support/started_library.h"
 
 namespace {
 
@@ -43,11 +42,7 @@ const std::pair<int, int> kWipeRuns[] = {
     {261, 264}, {301, 306}, {310, 317}, {320, 329}, {340, 345}, {350, 353},
 };
 
-class WipeMasks : public testing::Test {
- protected:
-  void SetUp() override { KbaInit(); }
-  void TearDown() override { KbaDone(); }
-};
+using WipeMasks = StartedLibrary;
 
 TEST_F(WipeMasks, EveryWipeOfTheTransitionsUncoversTheFrameEvenly) {
   constexpr int kWidth = 96, kHeight = 72;
