@@ -93,6 +93,12 @@ HRESULT CSlideshow::Cleanup() {
   return S_OK;
 }
 
+void CSlideshow::SetTimeRange(double start, double end) {
+  CKmoMutexLock state(m_hStateLock);
+  m_dStartTime = start;
+  m_dEndTime = end;
+}
+
 double CSlideshow::CurrentTime() const {
   CKmoMutexLock state(m_hStateLock);
   return m_dProgress;

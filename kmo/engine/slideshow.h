@@ -51,11 +51,13 @@ class CSlideshow : public CKmoStatedObject {
   HRESULT Run() override;
 
   const SSlideshowFrameFormat& GetFrameFormat() const { return m_format; }
+  const std::vector<CSlideshowItem*>& GetItems() const { return m_items; }
   const SFinetunedValues& GetFinetunedValues() const { return m_finetuned; }
   BOOL IsTopFieldFirst() const { return m_bTopFieldFirst; }
 
-  // Written by the owner before the start, under the state lock: the part of the timeline to
-  // run, in seconds; an end of 0 or less runs to the end of the timeline.
+  // The part of the timeline to run, in seconds, written under the state lock before the
+  // start; an end of 0 or less runs to the end of the timeline.
+  void SetTimeRange(double start, double end);
   double m_dStartTime = 0;
   double m_dEndTime = 0;
   COLORREF m_clBackground = 0;

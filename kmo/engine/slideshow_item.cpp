@@ -123,10 +123,7 @@ HRESULT CSlideshowItem::OnOpen() {
   const HRESULT loaded = LoadPicture();
   const SSlideshowFrameFormat& format = m_pSlideshow->GetFrameFormat();
   const SFinetunedValues& factors = m_pSlideshow->GetFinetunedValues();
-  // Without a picture the working image is the background at the frame's shape.
-  const int width = m_hPicture ? KIMWidth(m_hPicture) : format.nFrameWidth;
-  const int height = m_hPicture ? KIMHeight(m_hPicture) : format.nFrameHeight;
-  m_PanAndZoom.Fit(width, height, format.nFrameWidth, format.nFrameHeight, FALSE, factors.dBufferSizeFactor_Min,
+  m_PanAndZoom.Fit(KIMWidth(m_hPicture), KIMHeight(m_hPicture), format.nFrameWidth, format.nFrameHeight, FALSE, factors.dBufferSizeFactor_Min,
                    factors.dBufferSizeFactor_Ideal, factors.dBufferSizeFactor_Max);
   KIMDeleteImageSafe(&m_hWorkingImage);
   m_hWorkingImage = MakeItemWorkingImage(m_hPicture, m_PanAndZoom, m_clBackground);

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/win/file_handles.h"
-#include "platform/win/sync.h"
+#include "kmo/engine/tests/pipe_reader.h"
 
 namespace {
+
+using kmo_test::PipeReader;
 
 struct Packet {
   double t;
@@ -30,18 +30,11 @@ class EncoderFeed : public testing::Test {
   // packets the encoder would read.
   std::vector<Packet> Feed(int width, int height, BOOL interlaced, int antiflicker,
                            const std::vector<std::function<float(int, int, int)>>& frames) {
-    HANDLE read = nullptr, write = nullptr;
-    EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-    std::string stream;
-    std::thread reader([&] {
-      char chunk[65536];
-      DWORD got = 0;
-      while (ReadFile(read, chunk, sizeof chunk, &got, nullptr) && got > 0) stream.append(chunk, got);
-    });
+    PipeReader encoder;
     const SSlideshowFrameFormat format{width, height, 1};
     auto* renderer = new CSlideshowRenderer_AVSEncoder(&format, interlaced);
-    renderer->SetOutput(write, 3, 2, antiflicker);
-    CloseHandle(write);  // the renderer holds its own
+    renderer->SetOutput(encoder.WriteEnd(), 3, 2, antiflicker);
+    encoder.CloseWriteEnd();  // the renderer holds its own
     EXPECT_EQ(renderer->Open(), S_OK);
     for (size_t i = 0; i < frames.size(); ++i) {
       auto* buffer = new CSlideshowBuffer(&format);
@@ -56,8 +49,7 @@ class EncoderFeed : public testing::Test {
     }
     EXPECT_EQ(renderer->Close(), S_OK);
     renderer->Release();
-    reader.join();
-    CloseHandle(read);
+    const std::string& stream = encoder.Stream();
     std::vector<Packet> packets;
     for (size_t at = 0; at + 16 <= stream.size();) {
       Packet packet{};
