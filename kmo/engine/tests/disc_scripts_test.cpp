@@ -96,7 +96,7 @@ TEST_F(DiscScripts, TheAuthoringScriptHasAButtonAndATitlePerSlideshow) {
 TEST_F(DiscScripts, ATitlesSubpicturesAreItsSubtitlesUnlessTheyAreInTheVideo) {
   const std::wstring script = BuildTitleSubpictureScript(*project_, 1);
   EXPECT_EQ(Query(script, "count(//spu)"), "3\n");
-  EXPECT_EQ(Query(script, "string(//spu[2]/@start)"), "01:5.50\n");
+  EXPECT_EQ(Query(script, "string(//spu[2]/@start)"), "00:01:5.50\n");
   EXPECT_EQ(Query(script, "string(//spu[3]/@image)"), "100%/sub02.png\n");
   EXPECT_EQ(Query(script, "string(//spu[1]/@transparent)"), "FF00FF\n");
   project_->bSubtitlesInVideo = 1;
