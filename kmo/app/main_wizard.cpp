@@ -4,6 +4,7 @@
 #include "kba/media_events.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
+#include "kmo/engine/menu_templates.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/button.h"
 #include "platform/ui/cursor.h"
@@ -118,9 +119,6 @@ void CKmoMainWizard::CreateButtonRow() {
     m_rowLayout.AddWindow(entry.button, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
     x += entry.width + entry.gap;
   }
-  // Opening and saving come with the project file's reader and writer; until then their
-  // buttons stay greyed.
-  for (CKBitmapButton* button : {&m_openButton, &m_recentButton, &m_saveButton}) button->EnableWindow(FALSE);
   const int helpWidth = helpRect.right - helpRect.left;
   m_statusText.Create(L"", WS_CHILD | WS_VISIBLE, RECT{x, top, helpRect.left - 3 * helpWidth - 25, top + side + 4},
                       this, kStatusText);
@@ -132,6 +130,15 @@ BOOL CKmoMainWizard::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kNewCommand:
       OnNew();
+      return TRUE;
+    case kOpenCommand:
+      OnOpen();
+      return TRUE;
+    case kRecentCommand:
+      OnRecent();
+      return TRUE;
+    case kSaveCommand:
+      OnSave();
       return TRUE;
     default:
       return CExtWizard::OnCommand(wParam, lParam);
@@ -161,11 +168,11 @@ void CKmoMainWizard::UpdateStatusText() {
 BOOL CKmoMainWizard::QuerySaveChanges() {
   if (!m_project.bModified) return TRUE;
   switch (AppMessageBoxId(m_hWnd, kSaveQuestion, MB_YESNOCANCEL | MB_ICONQUESTION, static_cast<int>(kQuestionCaption))) {
+    case IDYES:
+      return SUCCEEDED(SaveWithDialog());
     case IDNO:
       return TRUE;
     default:
-      // Yes asks for a save, which comes with the project file's writer: like a save that
-      // failed, it keeps the wizard where it is, so nothing is lost.
       return FALSE;
   }
 }
@@ -175,7 +182,7 @@ void CKmoMainWizard::OnNew() {
   if (!QuerySaveChanges()) return;
   if (comparison) {
     m_project.bComparisonMode = 1;
-    m_project.iCurrentMenuTemplate = 0;
+    SelectMenuTemplate(m_project, 0);
   } else {
     m_project.ResetToDefaults();
   }

@@ -3,9 +3,12 @@
 // finish pages that owns the project record they all edit. Beside the wizard's own buttons it
 // has New, Open, a drop-down of recent projects and Save, and a status line with the current
 // slideshow's length. It asks before unsaved changes would be lost and delivers the media
-// layer's events on its timer. Opening, the recent projects and saving wait for the project
-// file's reader and writer: until then their buttons are shown greyed.
+// layer's events on its timer. It opens and saves project files, keeping the ten most recent
+// ones in the registry; a failed open or save is told in a box and changes nothing.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/dialogs/resize_stack.h"
@@ -35,11 +38,29 @@ class CKmoMainWizard : public CExtWizard {
   // follows.
   void OnProjectChanged();
   void UpdateStatusText();
-  // TRUE when the caller may go on (nothing to save, or the changes are not wanted), FALSE to
-  // stay.
+  // TRUE when the caller may go on (nothing to save, saved, or the changes are not wanted),
+  // FALSE to stay.
   BOOL QuerySaveChanges();
 
   void OnNew();
+  void OnOpen();
+  void OnRecent();
+  void OnSave();
+
+  // S_OK or E_FAIL. A file that cannot be read or holds no project, and a save that fails, are
+  // told in a box and leave the project (and a file already at the path) as they were.
+  HRESULT LoadProject(const std::wstring& path);
+  HRESULT SaveProject(const std::wstring& path);
+  // E_FAIL when the dialog is cancelled, else the result of the load or save.
+  HRESULT OpenWithDialog();
+  HRESULT SaveWithDialog();
+
+  // The recent project files, most recent first, at most ten.
+  static void ReadProjectHistory(std::vector<std::wstring>& list);
+  static void WriteProjectHistory(const std::vector<std::wstring>& list);
+  static void AddToProjectHistory(const std::wstring& path);
+  static std::wstring GetLastOpenedProject();
+  static std::wstring GetLastSavedProject();
 
  protected:
   void PreSubclassWindow() override;
@@ -48,6 +69,7 @@ class CKmoMainWizard : public CExtWizard {
 
  private:
   void CreateButtonRow();
+  void ShowFileError(UINT textId, std::initializer_list<std::wstring> values);
 
   CKmoPProject m_projectPage;
   CKmoPImages m_imagesPage;

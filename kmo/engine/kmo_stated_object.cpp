@@ -196,6 +196,11 @@ BOOL CKmoStatedObject::WaitStarted(DWORD milliseconds) {
   return WaitForSingleObject(m_hStarted, milliseconds) == WAIT_OBJECT_0;
 }
 
+BOOL CKmoStatedObject::WaitStartedOrEnded(DWORD milliseconds) {
+  const HANDLE events[] = {m_hStarted, m_hFinished};
+  return WaitForMultipleObjects(2, events, FALSE, milliseconds) < WAIT_OBJECT_0 + 2;
+}
+
 BOOL CKmoStatedObject::WaitFinished(DWORD milliseconds) {
   return WaitForSingleObject(m_hFinished, milliseconds) == WAIT_OBJECT_0;
 }

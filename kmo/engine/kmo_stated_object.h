@@ -62,6 +62,8 @@ class CKmoStatedObject : public CKmoObject {
   // paused.
   HRESULT CheckRunning();
   BOOL WaitStarted(DWORD milliseconds);
+  // Started, or already ended: a run that ends at once is never seen started.
+  BOOL WaitStartedOrEnded(DWORD milliseconds);
   BOOL WaitFinished(DWORD milliseconds);
   HRESULT WaitAndCleanup();
 

@@ -20,6 +20,12 @@ RelativeRect Shrunk(const RelativeRect& rect, double fraction) {
 HRESULT CSlideshowPanAndZoomRectFactory::Fit(int picture_width, int picture_height, int frame_width,
                                              int frame_height, BOOL exclusive_corners, double minimum,
                                              double preferred, double maximum) {
+  // A picture of no known size (none loaded, a size never read) is fitted as one of the frame's
+  // size, so that its shape is never 0 / 0.
+  if (picture_width <= 0 || picture_height <= 0) {
+    picture_width = frame_width;
+    picture_height = frame_height;
+  }
   m_nPictureWidth = picture_width;
   m_nPictureHeight = picture_height;
   m_nFrameWidth = frame_width;

@@ -266,9 +266,7 @@ std::wstring FormatTimecode(double seconds) {
   const int hours = static_cast<int>(seconds / 3600);
   const int minutes = static_cast<int>((seconds - hours * 3600.0) / 60);
   const double rest = seconds - hours * 3600.0 - minutes * 60.0;
-  if (seconds >= 3600) return kp::FormatW(L"%02d:%02d:%02.2f", hours, minutes, rest);
-  if (seconds >= 60) return kp::FormatW(L"%02d:%02.2f", minutes, rest);
-  return kp::FormatW(L"%02.2f", rest);
+  return kp::FormatW(L"%02d:%02d:%02.2f", hours, minutes, rest);
 }
 
 std::wstring FormatLength(double seconds) {

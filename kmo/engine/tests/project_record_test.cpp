@@ -148,7 +148,7 @@ TEST_F(ProjectRecordTest, LengthAndTimecodeTexts) {
     const wchar_t* length;
     const wchar_t* timecode;
   };
-  for (const Case& c : {Case{59.96, L"60.0 s", L"59.96"}, Case{61, L"1:01", L"01:1.00"},
+  for (const Case& c : {Case{59.96, L"60.0 s", L"00:00:59.96"}, Case{65.5, L"1:06", L"00:01:5.50"},
                         Case{3600, L"1:00:00", L"01:00:0.00"}, Case{3725.5, L"1:02:06", L"01:02:5.50"}}) {
     EXPECT_EQ(FormatLength(c.seconds), c.length) << c.seconds;
     EXPECT_EQ(FormatTimecode(c.seconds), c.timecode) << c.seconds;

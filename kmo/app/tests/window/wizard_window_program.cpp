@@ -2,8 +2,11 @@
 // The slideshow maker on a real desktop under a window manager (openbox), started as the main
 // application starts it: `kmo -filelist:"$TMPDIR/KmoFL..."` with a list file of two photos that
 // ImageMagick wrote. The wizard opens on its project page and the list file is gone; a click on
-// Next takes the wizard to the pictures page, whose list then shows the two photos. The screen is
-// photographed on both pages, and Alt+F4 ends the program with exit code 0.
+// Next takes the wizard to the pictures page, whose list then shows the two photos. Save and a
+// name typed into the save dialog write the project file, which iconv and xmllint read with its
+// two pictures; Alt+F4 ends the program with exit code 0. Started again without a list, kmo
+// opens that file through Open and the open dialog, and Next shows the same pictures page as
+// before. The screen is photographed on each page.
 #include <QImage>
 #include <chrono>
 #include <filesystem>
@@ -27,9 +30,12 @@ using window_program::WaitFor;
 constexpr char kTitle[] = "Kelvo Reel";
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
-constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
-// The middle of the Next button, from the frame's lower right corner.
+constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D;
+// The middle of the Next button, from the frame's lower right corner; of the Open and Save
+// buttons, from its lower left corner.
 constexpr POINT kNextFromCorner{214, 25};
+constexpr POINT kOpenFromCorner{55, 25};
+constexpr POINT kSaveFromCorner{97, 25};
 
 // The main application's list file: each path in UTF-16LE ended by a zero character, then one
 // more zero character.
@@ -85,12 +91,62 @@ class WizardRun {
     if (!WaitFor(kPatience, [&] { return !fs::exists(list); })) Fail("the list file was not deleted");
     const QImage projectPage = SettledWindow();
     if (projectPage.isNull()) return Fail("the project page did not settle");
-    PhotographScreen(fs::path(screenshot_).replace_filename("kmo_wizard_window_project.png").string(), 50, failures_);
-    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
-    const QImage picturesPage = window_program::SettledRegion(
-        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != projectPage; });
-    if (picturesPage.isNull()) Fail("Next did not take the wizard to the pictures page");
+    PhotographScreen(Screenshot("kmo_wizard_window_project.png"), 50, failures_);
+    const QImage picturesPage = Next(projectPage);
+    if (picturesPage.isNull()) return Fail("Next did not take the wizard to the pictures page");
     PhotographScreen(screenshot_, 50, failures_);
+    const fs::path project = root_ / "trip.kmo";
+    if (!ThroughFileDialog(kSaveFromCorner, "Save As", (root_ / "trip").string())) return;
+    if (!WaitFor(kPatience, [&] { return PicturesInFile(project) == "2\n"; })) {
+      Fail("the saved project does not hold the two pictures: " + PicturesInFile(project));
+    }
+    Quit(kmo);
+
+    Child again({std::string(KELVO_BIN_DIR) + "/kmo"}, {.folder = root_});
+    if (!again.Started()) return Fail("kmo did not start again");
+    if (!FindWizard()) return;
+    const QImage emptyProject = SettledWindow();
+    if (emptyProject.isNull()) return Fail("the project page did not settle again");
+    if (!ThroughFileDialog(kOpenFromCorner, "Open", project.string())) return;
+    const QImage opened = Next(emptyProject);
+    if (opened != picturesPage) Fail("the opened project's pictures page differs from the saved one's");
+    PhotographScreen(Screenshot("kmo_wizard_window_opened.png"), 50, failures_);
+    Quit(again);
+  }
+
+  std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
+
+  // A click on Next, and the page it shows once it has settled (null when nothing changed).
+  QImage Next(const QImage& before) {
+    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
+    return window_program::SettledRegion(
+        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != before; });
+  }
+
+  // A click on the button that opens the file dialog of that title, the path typed into its name
+  // field and Return; true once the dialog is gone.
+  bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
+    kp::ui::qt_host::FakeClick(POINT{frame_.left + fromCorner.x, frame_.bottom - fromCorner.y});
+    if (!WaitFor(kPatience, [&] {
+          return window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowname"}) == title + "\n";
+        })) {
+      return Fail("no dialog titled " + title + " took the keyboard"), false;
+    }
+    kp::ui::qt_host::FakeTyping(std::wstring(path.begin(), path.end()));
+    kp::ui::qt_host::FakeKey(kKeyReturn);
+    if (!WaitFor(kPatience, [&] { return window_program::WindowWithTitle(title).empty(); })) {
+      return Fail("the dialog titled " + title + " did not close"), false;
+    }
+    return true;
+  }
+
+  // How many pictures the project file holds, as xmllint counts them in iconv's UTF-8.
+  static std::string PicturesInFile(const fs::path& file) {
+    return window_program::CommandOutput(
+        {"sh", "-c", "iconv -f UTF-16LE -t UTF-8 \"$0\" | xmllint --xpath 'count(//imagefile)' -", file.string()});
+  }
+
+  void Quit(Child& kmo) {
     kp::ui::qt_host::FakeKey(kKeyF4, kKeyAlt);
     const int code = kmo.ExitCodeWithin(kPatience);
     if (code != 0) Fail("kmo ended with " + std::to_string(code) + " after Alt+F4");

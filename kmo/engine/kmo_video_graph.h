@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video of one slideshow of a project: a timeline built with one item per picture (its
+// span, motion, transition and, when texts go into the pictures, its captions) and the
+// renderer of the encoder path that writes the frames to the encoder's pipe. The graph starts,
+// stops and waits for the timeline as the disc encoder drives it.
+#pragma once
+
+#include "kmo/engine/avs_encoder_renderer.h"
+#include "kmo/engine/project_record.h"
+#include "kmo/engine/slideshow.h"
+
+class CKmoVideoGraph {
+ public:
+  CKmoVideoGraph() = default;
+  virtual ~CKmoVideoGraph();
+  CKmoVideoGraph(const CKmoVideoGraph&) = delete;
+  CKmoVideoGraph& operator=(const CKmoVideoGraph&) = delete;
+
+  // A new timeline of the slideshow (index 16: the menu's entry) in the disc's YUV form, whose
+  // renderer writes to the output handle. The result of AddItems.
+  HRESULT BuildEncoder(const SKmoProject& project, int slideshow, HANDLE output);
+  // The slideshow's pictures as items of the timeline, over its background colour. S_OK.
+  HRESULT AddItems(const SKmoProject& project, int slideshow);
+
+  // E_UNEXPECTED without a timeline (Stop and Release do nothing then).
+  HRESULT SetCallback(KmoNotifyCallback callback, UINT_PTR user_data);
+  HRESULT Start(BOOL wait);
+  HRESULT Stop(BOOL wait);
+  void SetNotifyWindow(HWND window, UINT message);
+  // Runs the part from..to of the timeline (to 0: to its end) and waits until it has started,
+  // keeping the thread's windows alive when modal.
+  HRESULT Play(double from, double to, BOOL modal);
+  HRESULT StopPlayback(BOOL modal);
+  // The run's result once it has ended and left nothing behind; E_UNEXPECTED without a timeline.
+  HRESULT WaitResult();
+  // Stops the timeline and lets go of it and its renderer. Safe on an empty graph.
+  void Teardown();
+
+  CSlideshow* GetTimeline() const { return m_pSlideshow; }
+
+ private:
+  void CreateTimeline(const SKmoProject& project, BOOL encoding, int profile);
+
+  CSlideshow* m_pSlideshow = nullptr;
+  CSlideshowRenderer_AVSEncoder* m_pEncoderRenderer = nullptr;
+};
