@@ -252,6 +252,27 @@ int32_t CPenStyle::Load(CStream* stream, LoadContext* context) {
   return LoadColorBlock(stream, color_, this);
 }
 
+CPenStyle& CPenStyle::operator=(const CPenStyle& source) {
+  CStyleWords::operator=(source);
+  color_ = source.color_;
+  return *this;
+}
+
+IOrvaneFillStyle* CFillStyle::GetFace() {
+  face_.AddRef();
+  return &face_;
+}
+
+IOrvanePenStyle* CPenStyle::GetFace() {
+  face_.AddRef();
+  return &face_;
+}
+
+IOrvaneShadowStyle* CShadowStyle::GetFace() {
+  face_.AddRef();
+  return &face_;
+}
+
 CShadowStyle& CShadowStyle::operator=(const CShadowStyle& source) {
   offset_mode_ = source.offset_mode_;
   shadow_kind_ = source.shadow_kind_;

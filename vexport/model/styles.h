@@ -16,6 +16,7 @@
 
 #include "kba/kim.h"
 #include "vexport/model/multi_color.h"
+#include "vexport/model/style_faces.h"
 
 namespace vexport {
 
@@ -137,6 +138,8 @@ class CFillStyle : public CStyleWords {
   // The main colour and every stop that refer to a deleted palette entry take the entry's own
   // values.
   void ResolveDeletedColors();
+  // The fill's face, with a reference added.
+  IOrvaneFillStyle* GetFace();
 
  private:
   bool IsGradient() const { return GetType() >= kLinear && GetType() <= kContour; }
@@ -146,6 +149,7 @@ class CFillStyle : public CStyleWords {
   // Takes a further use of the held entry; the number becomes 0 when that fails.
   void AddBitmapUse();
 
+  XOrvaneFillStyle face_{this};
   int32_t step_count_ = 0;
   int32_t bitmap_number_ = 0;
   int32_t extras_[9] = {0, 0, 100, 100, 255, 0, 0, 0, 1};
@@ -158,6 +162,11 @@ class CPenStyle : public CStyleWords {
   enum Kind { kSolid = 0, kNoLine = 99 };
 
   CPenStyle() : CStyleWords(kTypePenStyle, kNoLine) {}
+  // A copy has a face of its own.
+  CPenStyle(const CPenStyle& source) : CStyleWords(source), color_(source.color_) {}
+  CPenStyle& operator=(const CPenStyle& source);
+  // The end line-end kind, the fourth leading word, as the pen's face sets it.
+  void SetEndKind(int32_t kind) { SetWord(3, kind); }
 
   // Kind, width, start and end line ends, the colour.
   int32_t Load(CStream* stream, LoadContext* context) override;
@@ -166,8 +175,11 @@ class CPenStyle : public CStyleWords {
   CColor GetColor() const { return color_; }
   void SetColor(CColor color) { color_ = color; }
   void AdjustLightness(int32_t percent) { color_.AdjustBright(percent); }
+  // The pen's face, with a reference added.
+  IOrvanePenStyle* GetFace();
 
  private:
+  XOrvanePenStyle face_{this};
   CColor color_;
 };
 
@@ -200,8 +212,11 @@ class CShadowStyle : public CObjBase {
 
   CObjBase* Owner() const { return owner_; }
   void SetOwner(CObjBase* owner) { owner_ = owner; }
+  // The shadow's face, with a reference added.
+  IOrvaneShadowStyle* GetFace();
 
  private:
+  XOrvaneShadowStyle face_{this};
   int32_t offset_mode_ = 0;
   int32_t shadow_kind_ = 0;
   int32_t x_offset_ = 0;

@@ -112,6 +112,11 @@ void geoCornerToBezier(POINT start, POINT* corner, POINT* end) {
   *end = {Round(end->x + kQuarterArc * (k.x - end->x)), Round(end->y + kQuarterArc * (k.y - end->y))};
 }
 
+void geoCornerToBezierPts(POINT start, POINT* corner, POINT* end, POINT* kept_end) {
+  *kept_end = *end;
+  geoCornerToBezier(start, corner, end);
+}
+
 void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out) {
   const POINT m01 = Midpoint(c0, c1), m12 = Midpoint(c1, c2), m23 = Midpoint(c2, c3), m30 = Midpoint(c3, c0);
   QuarterArc(out, m01, c1, m12);

@@ -24,6 +24,8 @@ void geoFlattenBezier(POINT out[31], int32_t x0, int32_t y0, int32_t x1, int32_t
                       int32_t x3, int32_t y3);
 // Replaces corner and end by the two controls of the quarter arc from start to end about corner.
 void geoCornerToBezier(POINT start, POINT* corner, POINT* end);
+// The same after keeping the end point in `kept_end`.
+void geoCornerToBezierPts(POINT start, POINT* corner, POINT* end, POINT* kept_end);
 // The cubic controls of the quadratic segment p0, q, p3: q becomes the first, c2 the second.
 void geoQuadToCubic(POINT p0, POINT* q, POINT* c2, POINT p3);
 // Whether the ray from `origin` at `angle` degrees meets the curve's flattened chords (all but the

@@ -7,6 +7,7 @@
 #include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "vexport/model/palette.h"
+#include "vexport/plugins/module_controls.h"
 
 namespace vexport {
 
@@ -37,7 +38,10 @@ __attribute__((constructor)) void StartModule() {
 }
 
 // Runs when the pack is unloaded.
-__attribute__((destructor)) void StopModule() { UninstallPalettes(); }
+__attribute__((destructor)) void StopModule() {
+  ReleaseModuleControls();
+  UninstallPalettes();
+}
 
 }  // namespace
 

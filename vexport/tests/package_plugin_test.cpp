@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Vector packages end to end: the page engine started with the pack saves a document of two
-// pages as a package, which its save filter hands to the pack's package plug-in, and loads it
-// back through its import path, which creates the plug-in from the pack's description.
+// Vector packages end to end: the page engine started with the pack saves documents as
+// packages, which its save filter hands to the pack's package plug-in, and loads them back
+// through its import path, which creates the plug-in from the pack's description: pages with
+// their objects, and named layers with theirs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/builtin_objects.h"
@@ -71,13 +74,109 @@ void DrawTwoPages(IOrvGlobal* global, IUnknown** made) {
   document->Release();
 }
 
-TEST(PackagePlugin, EngineSavesAndLoadsPackagesThroughThePack) {
-  KbaInit();
-  void* made = nullptr;
-  ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-  auto* engine = static_cast<IUnknown*>(made);
-  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-  auto* global = static_cast<IOrvGlobal*>(made);
+// The first page's layers, bottom first: each name with the number of its objects.
+using LayerContents = std::vector<std::pair<std::string, int>>;
+LayerContents LayersOfFirstPage(IUnknown* object) {
+  LayerContents contents;
+  auto* document = Query<IOrvDocument>(object, IID_IOrvDocument);
+  if (!document) return contents;
+  IOrvVirtualLayers* layers = nullptr;
+  int32_t lowest = 0, last = -1;
+  if (document->GetVirtualLayers(&layers) == S_OK) layers->GetLayerRange(&lowest, &last);
+  for (int32_t layer = 0; layers && layer <= last; ++layer) {
+    const uint32_t id = kLayerName;
+    int64_t name = 0;
+    layers->Properties(0, layer, &id, &name, 1);
+    contents.emplace_back(name ? reinterpret_cast<const char*>(static_cast<intptr_t>(name)) : "?", 0);
+    IOrvObjectEnum* walk = nullptr;
+    if (document->CreateObjectEnum(1, layer, &walk) != S_OK) continue;
+    tagOBJECTDATA data{};
+    while (walk->Next(&data) == S_OK) ++contents.back().second;
+    walk->Release();
+  }
+  if (layers) layers->Release();
+  document->Release();
+  return contents;
+}
+
+// The names in the layer packets of a package's packet stream, as unzip extracts it: each
+// stored layer record keeps a 4-byte offset of its name from its body at 28.
+std::vector<std::string> StoredLayerNames(const fs::path& package) {
+  const auto content = kelvo::test::RunProgram("/usr/bin/unzip", {"-p", package.string(), "content.kvd"});
+  std::vector<std::string> names;
+  const std::string& bytes = content.out;
+  const auto u32 = [&bytes](size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+  };
+  size_t at = u32(32);
+  for (uint32_t packet = 0, count = u32(28); packet < count && at + 28 <= bytes.size(); ++packet) {
+    const uint32_t size = u32(at);
+    if (size < 28 || size > bytes.size() - at) break;
+    if ((u32(at + 4) & 0xFFFF) == 36) {
+      const size_t name = at + 28 + u32(at + 32);
+      names.push_back(name < at + size ? std::string(bytes.c_str() + name) : "?");
+    }
+    at += size;
+  }
+  return names;
+}
+
+// Three named layers on one page, holding one, two and three rectangles.
+void DrawThreeLayers(IOrvGlobal* global, IUnknown** made) {
+  ASSERT_EQ(global->CreateDocument(made, 0, 0), S_OK);
+  auto* document = Query<IOrvDocument>(*made, IID_IOrvDocument);
+  ASSERT_NE(document, nullptr);
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(document->GetVirtualLayers(&layers), S_OK);
+  const uint32_t id = kLayerName;
+  const int64_t base_name = reinterpret_cast<intptr_t>("Paper");
+  EXPECT_EQ(layers->Properties(1, 0, &id, const_cast<int64_t*>(&base_name), 1), S_OK);
+  const char* added[] = {"Ink", "Notes"};
+  for (int32_t after = 0; after < 2; ++after) {
+    const int64_t value = reinterpret_cast<intptr_t>(added[after]);
+    int32_t index = -1;
+    EXPECT_EQ(layers->AddLayer(after, &index, &id, &value, 1), S_OK);
+  }
+  layers->Release();
+  document->Release();
+  auto* core = Query<IOrvTransportCore>(*made, IID_IOrvTransportCore);
+  void* channel = nullptr;
+  ASSERT_EQ(core->OpenMappedDocumentChannel(&channel), S_OK);
+  for (int layer = 0, left = 0; layer < 3; ++layer) {
+    EXPECT_EQ(objTransportActivePos(core, channel, 0, 1, layer), S_OK);
+    for (int i = 0; i <= layer; ++i, left += 100) {
+      EXPECT_EQ(objTransportRectangleSimple(core, channel, 0, 2, 7, kNoStyle, kNoStyle, left, 0, left + 50, 50, 0,
+                                            0.0f),
+                S_OK);
+    }
+  }
+  core->CloseChannel(channel, 0);
+  core->Release();
+}
+
+// The page engine started with the pack, and its global object.
+class PackagePlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    void* made = nullptr;
+    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
+    engine = static_cast<IUnknown*>(made);
+    ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
+    global = static_cast<IOrvGlobal*>(made);
+  }
+  void TearDown() override {
+    if (global) global->Release();
+    if (engine) engine->Release();
+  }
+
+  IUnknown* engine = nullptr;
+  IOrvGlobal* global = nullptr;
+};
+
+TEST_F(PackagePlugin, EngineSavesAndLoadsPackagesThroughThePack) {
 
   IUnknown* drawn = nullptr;
   DrawTwoPages(global, &drawn);
@@ -99,8 +198,30 @@ TEST(PackagePlugin, EngineSavesAndLoadsPackagesThroughThePack) {
   EXPECT_EQ(ObjectsPerPage(loaded), objects);
   loaded->Release();
 
-  global->Release();
-  engine->Release();
+}
+
+TEST_F(PackagePlugin, LayersComeBackWithTheirNamesOrderAndObjects) {
+
+  IUnknown* drawn = nullptr;
+  DrawThreeLayers(global, &drawn);
+  ASSERT_NE(drawn, nullptr);
+  const LayerContents expected{{"Paper", 1}, {"Ink", 2}, {"Notes", 3}};
+  ASSERT_EQ(LayersOfFirstPage(drawn), expected);
+
+  const fs::path path = kelvo::test::MakeTempDir("package-layers") / "layers.kvd";
+  auto* core = Query<IOrvTransportCore>(drawn, IID_IOrvTransportCore);
+  ASSERT_EQ(core->SaveDocument(path.wstring().c_str(), 1, nullptr, nullptr, 0), S_OK);
+  core->Release();
+  drawn->Release();
+  // Each page's layers, the master page first.
+  const std::vector<std::string> stored{"Paper", "Ink", "Notes", "Paper", "Ink", "Notes"};
+  EXPECT_EQ(StoredLayerNames(path), stored);
+
+  IUnknown* loaded = nullptr;
+  ASSERT_EQ(global->LoadDocument(nullptr, path.wstring().c_str(), &loaded, 0, 0, 0, 0, 0), S_OK);
+  EXPECT_EQ(LayersOfFirstPage(loaded), expected);
+  loaded->Release();
+
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ TEST(Curves, EllipseHasOneHundredTwentyOnePointsThroughTheSideMidpoints) {
   geoCornerToBezier(POINT{0, 0}, &corner, &end);
   EXPECT_EQ(corner.x, 555);
   EXPECT_EQ(end.y, 445);
+  POINT kept{}, corner_too{1000, 0}, end_too{1000, 1000};
+  geoCornerToBezierPts(POINT{0, 0}, &corner_too, &end_too, &kept);
+  EXPECT_EQ(std::vector<LONG>({corner_too.x, corner_too.y, end_too.x, end_too.y, kept.x, kept.y}),
+            std::vector<LONG>({555, 0, 1000, 445, 1000, 1000}));
   for (const POINT& p : out) {
     const double e = std::pow((p.x - 2000) / 2000.0, 2) + std::pow((p.y - 1000) / 1000.0, 2);
     EXPECT_NEAR(e, 1.0, 0.01) << p.x << "," << p.y;  // on the ellipse
