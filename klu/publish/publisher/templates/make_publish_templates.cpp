@@ -112,13 +112,19 @@ bool MakeTemplate(IOrvGlobal* global, const std::string& path, bool (*draw)(Draw
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_publish_templates <folder of the templates>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_publish_templates <folder of the templates> <language module>\n");
     return 2;
   }
   const std::string folder = argv[1];
+  // The layers are named from the language module: without it every layer would be saved
+  // nameless, and layers are matched by name when a document loads.
+  HMODULE texts = LoadLibraryW(kp::Utf8ToWide(argv[2]).c_str());
+  if (!texts) {
+    std::fprintf(stderr, "make_publish_templates: the language module %s could not be loaded\n", argv[2]);
+    return 1;
+  }
   KbaInit();
-  HMODULE texts = LoadLibraryW(L"KLURes.res");
   AfxSetResourceHandle(texts);
   void* engine = nullptr;
   void* global = nullptr;

@@ -19,10 +19,14 @@ class InstalledTemplatesTest : public PublicationTest {
 };
 
 TEST_F(InstalledTemplatesTest, EachTemplateIsListedUnderItsTypeAndItsLayoutLoads) {
+  // What each role layer holds as drawn: layers are matched by name when a document loads, so a
+  // template saved with nameless layers comes back with everything in its first layer.
   const struct {
     int type;
     const wchar_t* name;
-  } cases[] = {{kGeneralLayoutTemplate, L"Two Photos"}, {kCalendarTemplate, L"Month Calendar"}};
+    std::vector<size_t> objects;  // per role layer, from the frame background on
+  } cases[] = {{kGeneralLayoutTemplate, L"Two Photos", {1, 2, 0, 2, 0, 1, 1, 1, 0, 0}},
+               {kCalendarTemplate, L"Month Calendar", {0, 1, 1, 0, 0, 0, 0, 0, 0, 1}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     CPublishTemplates catalogue;
@@ -42,9 +46,10 @@ TEST_F(InstalledTemplatesTest, EachTemplateIsListedUnderItsTypeAndItsLayoutLoads
     ASSERT_TRUE(ReadPageSetup(document.get(), setup));
     EXPECT_EQ(setup.page_width, 210000);
     EXPECT_EQ(setup.page_height, 297000);
-    size_t objects = 0;
-    for (int layer = 0; layer < kPublishLayerCount; ++layer) objects += LayerObjects(document.get(), 1, layer).size();
-    EXPECT_GE(objects, 3u) << "the frames and texts drawn";
+    std::vector<size_t> objects;
+    for (size_t layer = 0; layer < c.objects.size(); ++layer)
+      objects.push_back(LayerObjects(document.get(), 1, static_cast<int>(layer)).size());
+    EXPECT_EQ(objects, c.objects);
   }
 }
 
