@@ -262,4 +262,19 @@ TEST_F(FileListDialog, TheOutputPathFollowsTheForm) {
   }
 }
 
+// The browse and field buttons show their pictures: a button the template does not make owner
+// drawn paints its caption instead, cut to the button's width.
+TEST_F(FileListDialog, TheBrowseAndFieldButtonsDrawTheirPictures) {
+  CGenFileListDlg dialog(folder_, context_, nullptr);
+  std::vector<LONG> types;
+  null_host::WhenIdle([&types] {
+    const HWND window = ::GetActiveWindow();
+    for (const int id : {CGenFileListDlg::kBrowseId, CGenFileListDlg::kInsertTokenId})
+      types.push_back(::GetWindowLongW(::GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK);
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(types, (std::vector<LONG>{BS_OWNERDRAW, BS_OWNERDRAW}));
+}
+
 }  // namespace
