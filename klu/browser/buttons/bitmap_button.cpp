@@ -24,6 +24,11 @@ CKBitmapButton::~CKBitmapButton() {
   if (images) ImageList_Destroy(images);
 }
 
+void CKBitmapButton::PreSubclassWindow() {
+  CButton::PreSubclassWindow();
+  if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+}
+
 void CKBitmapButton::SetBitmaps(UINT bitmapId, COLORREF mask, BOOL returnFocusAfterClick, BOOL callbackOnPress) {
   if (images) ImageList_Destroy(images);
   returnFocus = returnFocusAfterClick;

@@ -39,6 +39,9 @@ class CKBitmapButton : public CButton {
   int useThemeColours = 0;
 
  protected:
+  // The button draws itself: a dialog's push button it takes over becomes owner drawn, so that
+  // its picture shows and not its caption.
+  void PreSubclassWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

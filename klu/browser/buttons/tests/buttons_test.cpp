@@ -118,6 +118,19 @@ TEST_P(ButtonsTest, AStripIconButtonShowsItsCellOfTheStripAndOfTheDisabledStrip)
   KIMDeleteImage(strip);
 }
 
+// A dialog's plain push button that the class takes over draws itself from then on: painted as
+// a push button it would show its caption, cut to the small button, instead of its picture.
+TEST_P(ButtonsTest, APlainPushButtonTakenOverBecomesOwnerDrawn) {
+  const HWND plain = ::CreateWindowExW(0, L"BUTTON", L"Browse", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 20, 20,
+                                       owner_.wnd.m_hWnd, reinterpret_cast<HMENU>(11), nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  CKBitmapButton button;
+  ASSERT_TRUE(button.SubclassWindow(plain));
+  EXPECT_EQ(static_cast<DWORD>(BS_OWNERDRAW), button.GetStyle() & BS_TYPEMASK);
+  EXPECT_TRUE(button.GetStyle() & WS_VISIBLE) << "only the button type changes";
+  button.DestroyWindow();
+}
+
 TEST_P(ButtonsTest, ACancelledCallbackDoesNotRunAgainForTheClosingPress) {
   CKBitmapButton button;
   ASSERT_TRUE(button.Create(L"Tokens", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 40, 34}, &owner_.wnd, 6));
