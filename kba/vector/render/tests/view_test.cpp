@@ -132,6 +132,7 @@ TEST_F(ViewTest, ARequestQueuedDuringALongPassIsServedBeforeTheNextObject) {
   CPaint::XOrvView* view = Show();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->Synchronize(), S_OK);
+  tcProcessCalls(0);  // the first pass's end, queued to this thread as it finished
   SteppedClock clock;
   clock.stop_at_ = 5001;  // the first reading starts object drawing, one per object after it
   SteppedClock::Current() = &clock;
@@ -149,6 +150,7 @@ TEST_F(ViewTest, ARequestQueuedDuringALongPassIsServedBeforeTheNextObject) {
   // Resumed, it goes on where it stopped: every object once, one more reading as it restarts.
   EXPECT_EQ(view->Command(kViewResume, nullptr), 0);
   tcWaitForObjectAndProcessCalls(view->IdleEvent());
+  tcProcessCalls(0);  // the pass's end was queued before the worker went idle
   EXPECT_EQ(clock.Readings(), 10002u);
   EXPECT_EQ(Events(kViewEventPassFinished), finished + 1);
 }
