@@ -63,6 +63,11 @@ POINT TransformCorner(int x, int y, int W, int H, double sx, double sy, double t
   return {RoundInwards(px, x < W / 2.0), RoundInwards(py, y < H / 2.0)};
 }
 
+RECT ScaleCropRect(const RECT& crop, double k) {
+  return {RoundInwards(crop.left * k, true), RoundInwards(crop.top * k, true), RoundInwards(crop.right * k, false),
+          RoundInwards(crop.bottom * k, false)};
+}
+
 void IntersectTransformedFrame(int W, int H, double sx, double sy, double theta, RECT* out, RECT* runningCrop,
                                bool update) {
   RECT frame{0, 0, W, H};

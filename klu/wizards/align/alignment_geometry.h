@@ -23,6 +23,11 @@ int RejectOutlierPairs(float (*referencePoints)[2], float (*currentPoints)[2], i
 // a corner on the left (top) half whose dropped fraction exceeds 0.01 moves one pixel right (down).
 POINT TransformCorner(int x, int y, int W, int H, double sx, double sy, double theta);
 
+// The common crop (medium pixels of the reference) scaled by k to an image of another size,
+// rounded inwards: left and top move one pixel in when the dropped fraction exceeds 0.01,
+// right and bottom lose their fractions.
+RECT ScaleCropRect(const RECT& crop, double k);
+
 // The rectangle inside the mapped W x H frame bounded by its four inward-rounded corners; with
 // update set, the running crop is narrowed to it as well.
 void IntersectTransformedFrame(int W, int H, double sx, double sy, double theta, RECT* out, RECT* runningCrop,

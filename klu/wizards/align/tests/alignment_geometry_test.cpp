@@ -122,4 +122,20 @@ TEST(AlignmentGeometry, TransformedFramesNarrowTheRunningCrop) {
   EXPECT_EQ(Text(crop), "20,8,794,590");
 }
 
+TEST(AlignmentGeometry, ScaledCropRoundsInwards) {
+  struct Case {
+    RECT crop;
+    double k;
+    const char* scaled;
+  } cases[] = {
+      {{3, 4, 7, 4}, 1.5, "5,6,10,6"},  // 4.5 up, 6 stays, 10.5 cut
+      {{2, 0, 0, 0}, 1.5, "3,0,0,0"},
+      {{201, 101, 601, 301}, 0.5, "101,51,300,150"},
+      {{100, 0, 800, 600}, 2.5, "250,0,2000,1500"},
+      {{1, 1, 9, 9}, 1.005, "1,1,9,9"},    // fractions of 0.005 are negligible
+      {{3, 3, 9, 9}, 1.005, "4,4,9,9"},    // 0.015 is not
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(ScaleCropRect(c.crop, c.k)), c.scaled) << c.k;
+}
+
 }  // namespace
