@@ -18,6 +18,21 @@ namespace {
 constexpr size_t kTextCapacity = 1024;
 constexpr size_t kPasteCapacity = 16384;
 
+// The clipboard's text, at most `capacity` - 1 bytes of it.
+bool ReadClipboardText(HWND window, size_t capacity, std::string& text) {
+  if (capacity == 0 || !::OpenClipboard(window)) return false;
+  bool found = false;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* held = static_cast<const char*>(::GlobalLock(data))) {
+      text.assign(held, ::strnlen(held, capacity - 1));
+      found = true;
+    }
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return found;
+}
+
 }  // namespace
 
 std::wstring PositionClipboardText(const TrackPosition& position) {
@@ -56,17 +71,13 @@ bool CopyPositionToClipboard(HWND window, const TrackPosition& position) {
 }
 
 bool PastePositionFromClipboard(HWND window, TrackPosition& position) {
-  if (!::OpenClipboard(window)) return false;
-  std::vector<char> copy(kPasteCapacity, '\0');
-  bool found = false;
-  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
-    if (const char* text = static_cast<const char*>(::GlobalLock(data))) {
-      std::strncpy(copy.data(), text, kPasteCapacity - 1);
-      found = true;
-    }
-    ::GlobalUnlock(data);
-  }
-  ::CloseClipboard();
-  if (found) ParsePositionText(copy.data(), position);
-  return found;
+  std::string text;
+  if (!ReadClipboardText(window, kPasteCapacity, text)) return false;
+  ParsePositionText(text.c_str(), position);
+  return true;
+}
+
+bool PasteGlobePlacemark(HWND window, GlobePoint& point) {
+  std::string text;
+  return ReadClipboardText(window, kPasteCapacity, text) && ReadGlobePlacemark(text, point);
 }

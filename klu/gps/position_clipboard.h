@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "klu/gps/globe_position.h"
 #include "klu/gps/gps_track_match.h"
 #include "platform/win/types.h"
 
@@ -16,3 +17,7 @@ bool CopyPositionToClipboard(HWND window, const TrackPosition& position);
 // Reads the clipboard's text (at most 16383 characters) into the position as typed text is
 // read; false, with the position unchanged, when the clipboard cannot be opened or holds no text.
 bool PastePositionFromClipboard(HWND window, TrackPosition& position);
+// Reads the clipboard's text (at most 16383 characters) as a placemark a globe viewer copied;
+// false, with the point unchanged, when the clipboard cannot be opened, holds no text or no
+// such placemark.
+bool PasteGlobePlacemark(HWND window, GlobePoint& point);
