@@ -37,6 +37,9 @@ constexpr UINT kNoSourceText = 31465;
 constexpr UINT kBrowseTitle = 31464;
 constexpr UINT kCaption = 31455;
 constexpr int kMaximumKb = 999999;
+constexpr UINT kBrowseBitmap = 4019, kTokensBitmap = 4045;
+// The colour the buttons' pictures show the dialog through.
+constexpr COLORREF kTransparent = RGB(192, 192, 192);
 constexpr DWORD kCategoryMask = 0xFF;
 constexpr DWORD kBack = 1, kNext = 2, kFinish = 4;
 
@@ -91,7 +94,10 @@ BOOL CSortFormatPg::OnInitDialog() {
   custom.LoadHistory(kCustomHistory, kDefaultCustom);
   custom.LimitText(kTemplateTextLimit);
   tokens.SubclassDlgItem(kTokensId, this);
+  tokens.SetBitmaps(kTokensBitmap, kTransparent, TRUE, FALSE);
   tokens.SetCombo(&custom);
+  browse.SubclassDlgItem(kBrowseId, this);
+  browse.SetBitmaps(kBrowseBitmap, kTransparent, TRUE, FALSE);
   const int choice = KbaLoadRegInt(kLocationKey, "SortImagesFormat", 0, 0, 3, 0);
   CheckRadioButton(kFirstChoiceId, kLastChoiceId, kFirstChoiceId + choice);
   return TRUE;

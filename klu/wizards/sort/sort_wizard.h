@@ -37,6 +37,7 @@ class CSortFormatPg : public CExtPropertyPage {
   CHistoryComboBox target;
   CPathTemplateCombo custom;
   CPathTemplateButton tokens;
+  CKBitmapButton browse;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
