@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF output settings dialog on the headless host: the defaults of an empty key and of
 // image-only mode, every control stored on OK and shown again, damaged settings kept within
-// their choices, the defaults button, the disabled vector controls and the writer's record.
+// their choices, the defaults button, the quality arrows, the disabled vector controls and the writer's record.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -164,6 +165,22 @@ TEST_F(PDFConfigDialog, OkStoresEveryControlAndTheNextDialogShowsIt) {
   });
   EXPECT_EQ(shown, chosen);
   EXPECT_EQ(texts, L"Holiday|Lakes|water, hills|Me|");
+}
+
+TEST_F(PDFConfigDialog, TheQualityArrowsStepByFiveWithinOneToHundred) {
+  KbaSaveRegIntW(kKey, L"CompressionLevelJPG", 6, 0);
+  CPDFConfigDlg dialog(nullptr, kKey, FALSE);
+  std::vector<std::wstring> seen;
+  Run(dialog, [&](HWND w) {
+    ::SetFocus(QualityField(w));
+    for (const UINT key : {VK_UP, VK_DOWN, VK_DOWN}) {
+      null_host::PressKey(key);
+      seen.push_back(ShownIn(w).quality);
+    }
+    Click(w, IDOK);
+  });
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"11%", L"6%", L"1%"}));
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"CompressionLevelJPG", -1, 0, 0, 0), 1);
 }
 
 TEST_F(PDFConfigDialog, DamagedSettingsStayWithinTheirChoices) {
