@@ -2,7 +2,6 @@
 #include "vexport/plugins/plugin_server.h"
 
 #include <atomic>
-#include <new>
 
 #include "vexport/plugins/capability_records.h"
 #include "vexport/plugins/kvd40_plugin.h"
@@ -56,17 +55,3 @@ HRESULT CDllClassFactory::LockServer(BOOL lock) {
 }
 
 }  // namespace vexport
-
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(iid, IID_IClassFactory)) return E_FAIL;
-  vexport::CDllClassFactory* factory = new (std::nothrow) vexport::CDllClassFactory(clsid);
-  if (!factory) return E_OUTOFMEMORY;
-  factory->AddRef();
-  const HRESULT result = factory->QueryInterface(iid, object);
-  factory->Release();
-  return result;
-}
-
-HRESULT DllCanUnloadNow() { return vexport::ModuleObjectCount() == 0 ? S_OK : S_FALSE; }
