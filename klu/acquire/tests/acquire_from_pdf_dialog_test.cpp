@@ -18,6 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/format.h"
@@ -32,29 +33,12 @@ using kelvo::test::RunProgram;
 
 constexpr wchar_t kKey[] = L"Dialogs\\AcquireFromPDF";
 
-std::wstring ItemText(HWND window, int id) {
-  wchar_t text[1024] = {};
-  ::GetDlgItemTextW(window, id, text, 1024);
-  return text;
-}
-
 void Click(HWND dialog, int id) { ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 void Choose(HWND dialog, int radio) {
   for (const int id : {CAcquireFromPDF::kDefaultFolderId, CAcquireFromPDF::kCustomFolderId})
     ::CheckDlgButton(dialog, id, id == radio ? BST_CHECKED : BST_UNCHECKED);
   Click(dialog, radio);
-}
-
-// The longest line of the message box that is open.
-std::wstring BoxText(HWND box) {
-  std::wstring longest;
-  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t line[1024] = {};
-    ::GetWindowTextW(child, line, 1024);
-    if (wcslen(line) > longest.size()) longest = line;
-  }
-  return longest;
 }
 
 // Answers the message boxes that open in turn, one per button given: its text into `texts`, the

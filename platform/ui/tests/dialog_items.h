@@ -3,6 +3,7 @@
 // user would by clicking it.
 #pragma once
 
+#include <cwchar>
 #include <string>
 
 #include "platform/ui/user.h"
@@ -19,6 +20,17 @@ inline std::wstring ItemText(HWND dialog, int id) {
 inline HWND ActiveMessageBox() {
   const HWND active = GetActiveWindow();
   return active != nullptr && GetDlgItem(active, 0xFFFF) != nullptr ? active : nullptr;
+}
+
+// The longest text among the children of a message box: its message.
+inline std::wstring BoxText(HWND box) {
+  std::wstring longest;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t line[1024] = {};
+    ::GetWindowTextW(child, line, 1024);
+    if (wcslen(line) > longest.size()) longest = line;
+  }
+  return longest;
 }
 
 // Posts the button's click to the dialog, so that it is handled once the test's code returns.

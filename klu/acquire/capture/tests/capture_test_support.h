@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -62,17 +63,6 @@ inline HWND ColouredWindow(COLORREF colour, const RECT& rect, HWND parent = null
                                         nullptr, nullptr);
   ::UpdateWindow(window);
   return window;
-}
-
-// The longest text among the children of a message box.
-inline std::wstring BoxText(HWND box) {
-  std::wstring longest;
-  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t line[1024] = {};
-    ::GetWindowTextW(child, line, 1024);
-    if (wcslen(line) > longest.size()) longest = line;
-  }
-  return longest;
 }
 
 // Answers the dialogs that open in turn: `act` gets each one (its text recorded first) and
