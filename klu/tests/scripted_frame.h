@@ -60,7 +60,10 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
 
  private:
   static constexpr UINT kTickMs = 100;
-  static constexpr int kMaxTicks = 900;
+  // Four minutes for the whole script: a program of many steps that takes ten seconds alone
+  // can take nine times that among the window programs and sanitized tests of a full run, and
+  // failing on that budget would tell nothing; the test's own limit is five minutes.
+  static constexpr int kMaxTicks = 2400;
   static constexpr int kPatience = 30;
   static constexpr int kMinColours = 200;
 
