@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running another program from a benchmark: found through PATH, waited for.
+// Running another program from a benchmark: found through PATH or beside the benchmark,
+// waited for.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,3 +51,12 @@ inline int SpawnAndWait(std::vector<std::string> args, bool quiet, rusage* usage
 // Runs a reference program (found through PATH) with its arguments and waits for it; true
 // when it started and ended with status 0.
 inline bool RunReference(std::vector<std::string> args) { return SpawnAndWait(std::move(args), false) == 0; }
+
+// The path of a program that lies beside this benchmark (the suite's side of a whole-process
+// comparison).
+inline std::string ProgramBeside(const char* name) {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) std::abort();
+  return (std::filesystem::path(std::string(path, static_cast<size_t>(length))).parent_path() / name).string();
+}

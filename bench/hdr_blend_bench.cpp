@@ -5,7 +5,6 @@
 // runs as hdr_blend_tool. Each reports its time and its peak resident memory. Run from the
 // optimised build: build-release/bench/hdr_blend_bench.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +20,6 @@ namespace fs = std::filesystem;
 
 const int kWidth = BenchWork(6000, 300);
 const int kHeight = BenchWork(4000, 200);
-
-std::string Tool() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) std::abort();
-  return (fs::path(std::string(path, length)).parent_path() / "hdr_blend_tool").string();
-}
 
 // The three exposures, made once: a 16-bit scene darkening to the left, multiplied by 1, 2
 // and 4 and clipped to 8 bits, so that the middle one loses its brightest and darkest parts.
@@ -62,7 +54,7 @@ void Run(benchmark::State& state, std::vector<std::string> command) {
 
 void BM_HDRBlend(benchmark::State& state) {
   const auto& files = Exposures();
-  Run(state, {Tool(), files[0], files[1], files[2], (BenchFolder() / "ours.tif").string()});
+  Run(state, {ProgramBeside("hdr_blend_tool"), files[0], files[1], files[2], (BenchFolder() / "ours.tif").string()});
 }
 
 void BM_EnfusePeer(benchmark::State& state) {

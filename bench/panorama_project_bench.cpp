@@ -4,7 +4,6 @@
 // a project file. Both are whole processes on the same TIFF, each writing a TIFF: the suite's
 // side runs as panorama_project_tool. Run from the optimised build:
 // build-release/bench/panorama_project_bench.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,13 +22,6 @@ namespace fs = std::filesystem;
 const int kWidth = BenchWork(4000, 400);
 const int kHeight = BenchWork(3000, 300);
 constexpr int kFocal35 = 28;
-
-std::string Tool() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) std::abort();
-  return (fs::path(std::string(path, length)).parent_path() / "panorama_project_tool").string();
-}
 
 // The photo at the depth (8 or 16 bits a channel), made once by ImageMagick, and the project
 // file that asks nona for the projection of ProjectImage's size at F pixels a radian.
@@ -62,7 +54,7 @@ const Work& WorkAt(int bitsPerChannel) {
 void BM_ProjectImage(benchmark::State& state) {
   const Work& work = WorkAt(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    if (SpawnAndWait({Tool(), work.photo, std::to_string(kFocal35), work.ours}, true) != 0)
+    if (SpawnAndWait({ProgramBeside("panorama_project_tool"), work.photo, std::to_string(kFocal35), work.ours}, true) != 0)
       state.SkipWithError("the projection failed");
   }
   state.counters["megapixels"] = kWidth * static_cast<double>(kHeight) / 1e6;

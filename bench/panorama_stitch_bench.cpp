@@ -7,7 +7,6 @@
 // suite's process and of the largest step of hugin's. Run from the optimised build:
 // build-release/bench/panorama_stitch_bench.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,13 +25,6 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 6;
 const int kFrameWidth = BenchWork(1200, 400);
 const int kFrameHeight = BenchWork(900, 300);
-
-std::string Tool() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) std::abort();
-  return (fs::path(std::string(path, length)).parent_path() / "panorama_stitch_tool").string();
-}
 
 // The frames, made once: a 210-degree cylindrical picture of plasma and grain, cut by nona.
 const std::vector<std::string>& Frames() {
@@ -62,7 +54,7 @@ const std::vector<std::string>& Frames() {
 }
 
 void BM_StitchAndRender(benchmark::State& state) {
-  std::vector<std::string> args{Tool(), (BenchFolder() / "ours.tif").string()};
+  std::vector<std::string> args{ProgramBeside("panorama_stitch_tool"), (BenchFolder() / "ours.tif").string()};
   for (const std::string& frame : Frames()) args.push_back(frame);
   rusage usage{};
   for (auto _ : state) {

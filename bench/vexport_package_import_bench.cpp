@@ -4,7 +4,6 @@
 // `unzip -p` unpacking the same entry. Both are whole processes of their own on the same file:
 // the import runs as vexport_package_importer. Run from the optimised build:
 // build-release/bench/vexport_package_import_bench.
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,14 +19,6 @@
 namespace {
 
 const size_t kContentBytes = BenchWork<size_t>(10 << 20, 64 << 10);
-
-// The importer program beside this one.
-std::string Importer() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) std::abort();
-  return (std::filesystem::path(std::string(path, length)).parent_path() / "vexport_package_importer").string();
-}
 
 // The package, written once into the run's folder.
 const std::string& Package() {
@@ -52,7 +43,7 @@ const std::string& Package() {
 void BM_Import(benchmark::State& state) {
   const std::string& package = Package();
   for (auto _ : state) {
-    if (SpawnAndWait({Importer(), package}, true) != 0) state.SkipWithError("the import failed");
+    if (SpawnAndWait({ProgramBeside("vexport_package_importer"), package}, true) != 0) state.SkipWithError("the import failed");
   }
 }
 
