@@ -3,6 +3,7 @@
 // waited for.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -59,4 +60,15 @@ inline std::string ProgramBeside(const char* name) {
   const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (length <= 0) std::abort();
   return (std::filesystem::path(std::string(path, static_cast<size_t>(length))).parent_path() / name).string();
+}
+
+// Times each of the state's iterations as one whole run of the program (clocked, as the child's
+// time is not this process's), stopping with `failure` when a run fails; the counter "peak_MiB"
+// gives the child's peak resident memory.
+inline void TimeProgramRuns(benchmark::State& state, const std::vector<std::string>& command, const char* failure) {
+  rusage usage{};
+  for (auto _ : state) {
+    if (SpawnAndWait(command, true, &usage) != 0) state.SkipWithError(failure);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }

@@ -4,7 +4,6 @@
 // files. Both are whole processes reading the three TIFFs and writing one: the suite's side
 // runs as hdr_blend_tool. Each reports its time and its peak resident memory. Run from the
 // optimised build: build-release/bench/hdr_blend_bench.
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,13 +42,10 @@ const std::vector<std::string>& Exposures() {
   return files;
 }
 
-void Run(benchmark::State& state, std::vector<std::string> command) {
-  rusage usage{};
-  for (auto _ : state) {
-    if (SpawnAndWait(command, true, &usage) != 0) state.SkipWithError("the blend failed");
-  }
+// Both report the photo's size beside their time and memory.
+void Run(benchmark::State& state, const std::vector<std::string>& command) {
+  TimeProgramRuns(state, command, "the blend failed");
   state.counters["megapixels"] = kWidth * static_cast<double>(kHeight) / 1e6;
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_HDRBlend(benchmark::State& state) {

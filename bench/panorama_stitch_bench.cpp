@@ -56,11 +56,7 @@ const std::vector<std::string>& Frames() {
 void BM_StitchAndRender(benchmark::State& state) {
   std::vector<std::string> args{ProgramBeside("panorama_stitch_tool"), (BenchFolder() / "ours.tif").string()};
   for (const std::string& frame : Frames()) args.push_back(frame);
-  rusage usage{};
-  for (auto _ : state) {
-    if (SpawnAndWait(args, true, &usage) != 0) state.SkipWithError("the stitching failed");
-  }
-  state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
+  TimeProgramRuns(state, args, "the stitching failed");
 }
 
 void BM_HuginPipelinePeer(benchmark::State& state) {
@@ -88,7 +84,7 @@ void BM_HuginPipelinePeer(benchmark::State& state) {
     if (SpawnAndWait(blend, true, &usage) != 0) state.SkipWithError("enblend failed");
     peak = std::max(peak, usage.ru_maxrss / 1024.0);
   }
-  state.counters["peak_MB"] = peak;
+  state.counters["peak_MiB"] = peak;
 }
 
 BENCHMARK(BM_StitchAndRender)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();

@@ -6,7 +6,6 @@
 // suite's side runs as photo_book_tool. The suite's side also lays out, expands its fields and
 // draws each page, so the goal is within three times img2pdf. Each reports its time and peak
 // resident memory. Run from the optimised build: build-rel/bench/photo_book_bench.
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,25 +39,18 @@ const std::vector<std::string>& Photos() {
   return files;
 }
 
-void Run(benchmark::State& state, std::vector<std::string> command) {
-  rusage usage{};
-  for (auto _ : state) {
-    if (SpawnAndWait(command, true, &usage) != 0) state.SkipWithError("the book was not made");
-  }
-  state.counters["photos"] = kPhotos;
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_PhotoBook(benchmark::State& state) {
   std::vector<std::string> command{ProgramBeside("photo_book_tool"), (BenchFolder() / "book.pdf").string()};
   for (const std::string& photo : Photos()) command.push_back(photo);
-  Run(state, command);
+  TimeProgramRuns(state, command, "the book was not made");
+  state.counters["photos"] = kPhotos;
 }
 
 void BM_Img2PdfPeer(benchmark::State& state) {
   std::vector<std::string> command{"img2pdf", "-o", (BenchFolder() / "img2pdf.pdf").string()};
   for (const std::string& photo : Photos()) command.push_back(photo);
-  Run(state, command);
+  TimeProgramRuns(state, command, "img2pdf made no book");
+  state.counters["photos"] = kPhotos;
 }
 
 // The children run outside this process's CPU time: both are timed by the clock.
