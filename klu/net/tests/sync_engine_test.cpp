@@ -7,6 +7,7 @@
 // matching of the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -210,19 +211,21 @@ TEST_F(SyncEngineTest, AFolderReplacesAFileOfItsNameOnTheServer) {
   EXPECT_EQ(Tree(Site()), Tree(local_));
 }
 
-// Answers every message box that comes up while it lives with `button`, keeping their texts.
+// Answers the message boxes that come up while it lives with the buttons in turn (the last one
+// for every box after them), keeping their texts.
 class BoxAnswers {
  public:
-  explicit BoxAnswers(int button) : state_(std::make_shared<State>()) {
-    state_->button = button;
+  explicit BoxAnswers(std::vector<int> buttons) : state_(std::make_shared<State>()) {
+    state_->buttons = std::move(buttons);
     Arm(state_);
   }
+  explicit BoxAnswers(int button) : BoxAnswers(std::vector<int>{button}) {}
   ~BoxAnswers() { state_->done = true; }
   const std::vector<std::wstring>& Texts() const { return state_->texts; }
 
  private:
   struct State {
-    int button = 0;
+    std::vector<int> buttons;
     bool done = false;
     HWND last = nullptr;
     std::vector<std::wstring> texts;
@@ -233,8 +236,9 @@ class BoxAnswers {
       const HWND box = ActiveMessageBox();
       if (box != nullptr && box != state->last) {
         state->last = box;
+        const size_t turn = std::min(state->texts.size(), state->buttons.size() - 1);
         state->texts.push_back(BoxText(box));
-        Press(box, state->button);
+        Press(box, state->buttons[turn]);
       }
       Sleep(2);
       Arm(state);
@@ -265,6 +269,33 @@ TEST_F(SyncEngineTest, AbortInTheQuestionEndsTheRunWithBothSidesDisconnected) {
   EXPECT_EQ(CommandsSent(log_, "STOR"), 1u) << "nothing after it is sent";
   EXPECT_EQ(engine_->m_pLayers[0], nullptr);
   EXPECT_EQ(engine_->m_pLayers[1], nullptr);
+}
+
+TEST_F(SyncEngineTest, AConnectionLostDuringADeleteIsMadeAgainAndTheDeleteRetried) {
+  const kp::ui::null_host::Scope host;
+  Serve();
+  ASSERT_TRUE(engine_->Synchronize());
+  // The same server root behind a server that drops the connection at every DELE.
+  klu::test::LoopbackServer dropping;
+  ASSERT_TRUE(klu::test::StartFtpServer(dropping, remote_, {"--log", log_.string(), "--drop-on", "DELE"}));
+  engine_->m_settings[1].port = dropping.port();
+  fs::remove(local_ / "images" / "thumbs" / "a.jpg");
+  const size_t logins = CommandsSent(log_, "USER");
+  // Yes: connect again (and the retried delete drops it once more); then No: give up, also on
+  // the way back out of each folder.
+  const BoxAnswers answers({IDYES, IDNO});
+  ASSERT_TRUE(engine_->Synchronize());
+  ASSERT_GE(answers.Texts().size(), 2u);
+  for (const std::wstring& text : answers.Texts()) EXPECT_NE(text.find(L"Connect again"), std::wstring::npos) << text;
+  EXPECT_EQ(CommandsSent(log_, "USER"), logins + 2) << "the run's login and the reconnect";
+  EXPECT_EQ(CommandsSent(log_, "DELE"), 2u) << "the delete is retried after the reconnect";
+  std::ifstream in(log_);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto secondLogin = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("USER ", 0) == 0; });
+  EXPECT_TRUE(std::any_of(lines.rbegin(), secondLogin,
+                          [](const std::string& l) { return l.rfind("CWD ", 0) == 0 && l.find("thumbs") != std::string::npos; }))
+      << "the reconnected side goes back into the folder it was in";
 }
 
 TEST_F(SyncEngineTest, ACancelByTheCallerEndsTheRunWithoutQuestions) {
