@@ -184,6 +184,17 @@ TEST_F(SyncEngineTest, AFirstRunUploadsTheTreeAndASecondSendsNothing) {
   EXPECT_EQ(CommandsSent(log_, "STOR"), stored + 2) << "the changed file and its folder's state file";
 }
 
+TEST_F(SyncEngineTest, ATreeIsPublishedToAServerThatRequiresTls) {
+  const klu::test::TestCertificates tls = klu::test::MakeTestCertificates(kelvo::test::MakeTempDir("tls"));
+  setenv("SSL_CERT_FILE", tls.authority.c_str(), 1);
+  Serve({"--tls", tls.certificate.string(), tls.key.string()});
+  ASSERT_TRUE(engine_->Synchronize());
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(Tree(Site()), Tree(local_));
+  EXPECT_EQ(engine_->m_sideStates[1].error, 0);
+  EXPECT_GE(CommandsSent(log_, "PROT"), 1u) << "the data connections are protected";
+}
+
 TEST_F(SyncEngineTest, OnlyWhatTheEngineUploadedIsDeletedAndKeptFilesStayAsTheyAre) {
   WriteFileBytes(local_ / "data.txt", "first");
   Serve();
