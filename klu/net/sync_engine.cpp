@@ -341,6 +341,18 @@ struct CSyncEng::Pending {
   OwnedCommand command;
 };
 
+void CSyncEng::WaitForAnyDone(Pending* pending, int count) {
+  HANDLE handles[2];
+  DWORD waiting = 0;
+  for (int i = 0; i < count && waiting < 2; ++i) {
+    if (pending[i].command != nullptr) handles[waiting++] = pending[i].command->doneEvent->Handle();
+  }
+  if (waiting == 0) return;
+  const DWORD woken = WaitForMultipleObjects(waiting, handles, FALSE, kWaitSliceMs);
+  // The wait took the signal of an auto-reset event: it is given back for the caller's look.
+  if (woken < WAIT_OBJECT_0 + waiting) SetEvent(handles[woken - WAIT_OBJECT_0]);
+}
+
 int CSyncEng::RunBoth(Pending* pending, int count, int allowed) {
   int verdicts = 0;
   for (int i = 0; i < count; ++i) pending[i].command = OwnedCommand(pending[i].make(), Discarder{this});
@@ -361,7 +373,7 @@ int CSyncEng::RunBoth(Pending* pending, int count, int allowed) {
     }
     if (running > 0) {
       if (m_bStopping) return kSourceFail | kTargetFail;
-      Sleep(1);
+      WaitForAnyDone(pending, count);
     }
   }
   return verdicts;

@@ -162,6 +162,8 @@ class CSyncEng {
   // Runs one command per listed side in parallel, judging each as it ends and running again
   // those whose verdict says retry: the verdict bits that remain.
   int RunBoth(Pending* pending, int count, int allowed);
+  // Waits a slice at most for one of the pending commands to end.
+  void WaitForAnyDone(Pending* pending, int count);
   // Waits for the command's done event (ends early when the engine goes away).
   bool WaitFor(CSyncCmd& command);
   // A one-sided step on the target: kDone, kIgnored or kFailed.
