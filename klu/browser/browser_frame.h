@@ -385,6 +385,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnTiffCommand(UINT id);
   // Images out of PDF files and JPEG streams out of any file (browser_acquire_commands.cpp).
   BOOL OnAcquireCommand(UINT id);
+  // Command 10050: the FTP upload dialog for the collected files and folders.
+  BOOL OnFtpUploadCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);

@@ -5,6 +5,8 @@
 #include <climits>
 
 #include "kba/registry.h"
+#include "klu/net/ftp_passwords.h"
+#include "platform/ui/listbox.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
 
@@ -37,7 +39,47 @@ void CFtpConnMan::Load() {
     SFtpConnection& connection = connections_.emplace_back();
     connection.ID = id;
     connection.Name = LoadRegString(key.c_str(), L"Name", L"");
+    connection.Host = LoadRegString(key.c_str(), L"Host", L"");
+    connection.Port = KbaLoadRegIntW(key.c_str(), L"Port", 21, 0, 0, 0);
+    connection.User = LoadRegString(key.c_str(), L"User", L"");
+    connection.Root = LoadRegString(key.c_str(), L"Root", L"");
+    connection.URLType = KbaLoadRegIntW(key.c_str(), L"URLType", 2, 0, 0, 0);
     connection.URL = LoadRegString(key.c_str(), L"URL", L"");
+    connection.ProxyType = KbaLoadRegIntW(key.c_str(), L"ProxyType", 0, 0, 0, 0);
+    connection.ProxyHost = LoadRegString(key.c_str(), L"ProxyHost", L"");
+    connection.ProxyPort = KbaLoadRegIntW(key.c_str(), L"ProxyPort", 0, 0, 0, 0);
+    connection.ProxyUser = LoadRegString(key.c_str(), L"ProxyUser", L"");
+  }
+}
+
+void CFtpConnMan::Save() {
+  const int oldCount = KbaLoadRegIntW(kKey, L"CountOfConnections", 0, 0, 0, 0);
+  for (size_t position = 0; position < connections_.size(); ++position) {
+    SFtpConnection& connection = connections_[position];
+    if (connection.ID == 0) {
+      connection.ID = KbaLoadRegIntW(kKey, L"LastConnectionID", 0, 0, 0, 0) + 1;
+      KbaSaveRegIntW(kKey, L"LastConnectionID", connection.ID, 0);
+    }
+    const std::wstring key = std::wstring(kKey) + L"\\" + std::to_wstring(position);
+    KbaSaveRegIntW(key.c_str(), L"ID", connection.ID, 0);
+    KbaSaveRegStringW(key.c_str(), L"Name", connection.Name.c_str(), 0);
+    KbaSaveRegStringW(key.c_str(), L"Host", connection.Host.c_str(), 0);
+    KbaSaveRegIntW(key.c_str(), L"Port", connection.Port, 0);
+    KbaSaveRegStringW(key.c_str(), L"User", connection.User.c_str(), 0);
+    StoreFtpPassword(connection.ID, FtpPassword::kAccount, connection.Pass);
+    KbaSaveRegStringW(key.c_str(), L"Root", connection.Root.c_str(), 0);
+    KbaSaveRegIntW(key.c_str(), L"URLType", connection.URLType, 0);
+    KbaSaveRegStringW(key.c_str(), L"URL", connection.URL.c_str(), 0);
+    KbaSaveRegIntW(key.c_str(), L"ProxyType", connection.ProxyType, 0);
+    KbaSaveRegStringW(key.c_str(), L"ProxyHost", connection.ProxyHost.c_str(), 0);
+    KbaSaveRegIntW(key.c_str(), L"ProxyPort", connection.ProxyPort, 0);
+    KbaSaveRegStringW(key.c_str(), L"ProxyUser", connection.ProxyUser.c_str(), 0);
+    StoreFtpPassword(connection.ID, FtpPassword::kProxy, connection.ProxyPass);
+  }
+  const int count = static_cast<int>(connections_.size());
+  KbaSaveRegIntW(kKey, L"CountOfConnections", count, 0);
+  for (int position = count; position < oldCount; ++position) {
+    KbaDeleteRegKeyRecursiveW((std::wstring(kKey) + L"\\" + std::to_wstring(position)).c_str(), 0);
   }
 }
 
@@ -47,4 +89,81 @@ BOOL CFtpConnMan::FindById(SFtpConnection& connection) const {
   if (found == connections_.end()) return FALSE;
   connection = *found;
   return TRUE;
+}
+
+BOOL CFtpConnMan::GetConnection(SFtpConnection& connection) const {
+  if (!FindById(connection)) return FALSE;
+  LoadFtpPassword(connection.ID, FtpPassword::kAccount, connection.Pass);
+  LoadFtpPassword(connection.ID, FtpPassword::kProxy, connection.ProxyPass);
+  return TRUE;
+}
+
+void CFtpConnMan::Attach(HWND list, HWND editButton, HWND deleteButton, int selectId) {
+  list_ = list;
+  editButton_ = editButton;
+  deleteButton_ = deleteButton;
+  Load();
+  FillList(-1, selectId);
+}
+
+void CFtpConnMan::FillList(int position, int selectId) {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+  for (const SFtpConnection& connection : connections_) {
+    const LRESULT row = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(connection.Name.c_str()));
+    SendMessageW(list_, LB_SETITEMDATA, static_cast<WPARAM>(row), connection.ID);
+    if (connection.ID == selectId) SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  }
+  const int count = static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0));
+  if (SendMessageW(list_, LB_GETCURSEL, 0, 0) == LB_ERR && count > 0) {
+    const int row = position == -1 ? 0 : std::min(position, count - 1);
+    SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  }
+  UpdateButtons();
+}
+
+void CFtpConnMan::UpdateButtons() {
+  const BOOL selected = list_ != nullptr && SendMessageW(list_, LB_GETCURSEL, 0, 0) != LB_ERR;
+  for (const HWND button : {editButton_, deleteButton_}) {
+    if (button != nullptr) EnableWindow(button, selected);
+  }
+}
+
+int CFtpConnMan::GetSelectedId() const {
+  if (list_ == nullptr || !IsWindow(list_)) return -1;
+  const LRESULT row = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+  if (row == LB_ERR) return -1;
+  return static_cast<int>(SendMessageW(list_, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+}
+
+void CFtpConnMan::CopyConnection() {
+  if (list_ == nullptr || !IsWindow(list_)) return;
+  SFtpConnection copy;
+  copy.ID = GetSelectedId();
+  if (!GetConnection(copy)) return;
+  copy.ID = 0;
+  connections_.push_back(copy);
+  Save();
+  FillList(static_cast<int>(connections_.size()) - 1, connections_.back().ID);
+}
+
+void CFtpConnMan::DeleteConnection() {
+  if (list_ == nullptr || !IsWindow(list_)) return;
+  const int id = GetSelectedId();
+  const auto found = std::find_if(connections_.begin(), connections_.end(),
+                                  [&](const SFtpConnection& stored) { return stored.ID == id; });
+  if (found == connections_.end()) return;
+  const int position = static_cast<int>(found - connections_.begin());
+  connections_.erase(found);
+  ForgetFtpPasswords(id);
+  Save();
+  FillList(position, -1);
+}
+
+std::wstring CFtpConnMan::FormatSummary(const SFtpConnection& connection) {
+  std::wstring summary = connection.Name + L"\n";
+  summary += connection.User.empty() ? L"" : connection.User + L"@";
+  summary += connection.Host + L":" + std::to_wstring(connection.Port) + L"/" + connection.Root;
+  if (!connection.URL.empty()) summary += L"\n" + connection.URL;
+  return summary;
 }

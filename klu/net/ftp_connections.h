@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/user.h"
 #include "platform/win/types.h"
 
 struct FtpFirewallType;
@@ -47,14 +48,40 @@ class CFtpConnMan {
   CFtpConnMan();
   virtual ~CFtpConnMan();
 
-  // Replaces the list by the stored connections, in their stored order: their identifiers,
-  // names and web addresses. The passwords are never read here. The list ends at the stored
-  // count or at the first position that holds no connection, whichever comes first.
+  // Replaces the list by the stored connections, in their stored order, every value but the
+  // passwords, which are read only when a connection is asked for (GetConnection). The list ends
+  // at the stored count or at the first position that holds no connection, whichever comes first.
   void Load();
+  // Stores the whole list: a connection without an ID gets the next one ("LastConnectionID"),
+  // each is written to the subkey of its position (its passwords to the Secret Service), and
+  // the subkeys past the new count are deleted.
+  void Save();
   // Fills the record whose ID is set from the connection with that ID; FALSE, leaving the
-  // record as it was, when no connection has it.
+  // record as it was, when no connection has it. Without the passwords.
   BOOL FindById(SFtpConnection& connection) const;
+  // The same with the connection's two passwords.
+  BOOL GetConnection(SFtpConnection& connection) const;
+
+  // Binds the hosting dialog's list box and its Edit and Delete buttons, loads the list and
+  // shows it with the connection of the ID selected.
+  void Attach(HWND list, HWND editButton, HWND deleteButton, int selectId);
+  // Fills the list box, selecting the entry of the ID, else the one at the position (the last
+  // one past the end), else with position -1 the first.
+  void FillList(int position, int selectId);
+  void UpdateButtons();
+  // The ID of the selected entry; -1 without a list box or a selection.
+  int GetSelectedId() const;
+  // The list box commands of the hosting dialog: a copy of the selected connection appended
+  // and selected; the selected connection deleted (with its passwords) and the next selected.
+  void CopyConnection();
+  void DeleteConnection();
+  // The summary of a connection for the hosting dialog, in lines: its name, its login user,
+  // server, port and folder, and its web address; never a password.
+  static std::wstring FormatSummary(const SFtpConnection& connection);
 
  private:
   std::vector<SFtpConnection> connections_;
+  HWND list_ = nullptr;
+  HWND editButton_ = nullptr;
+  HWND deleteButton_ = nullptr;
 };

@@ -45,7 +45,9 @@ struct Transfer {
 };
 
 bool StopRaised(const Transfer& transfer) {
-  return transfer.options->stop != nullptr && transfer.options->stop->load(std::memory_order_relaxed);
+  const HttpGetOptions& options = *transfer.options;
+  return (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) ||
+         (options.stop_check && options.stop_check());
 }
 
 // The body bytes this transfer may keep.
@@ -55,6 +57,9 @@ size_t KeepBody(char* bytes, size_t one, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t n = one * count;
   if (StopRaised(transfer)) return 0;
+  if (transfer.options->body_sink) {
+    return transfer.options->body_sink(*transfer.result, reinterpret_cast<const uint8_t*>(bytes), n) ? n : 0;
+  }
   std::vector<uint8_t>& body = transfer.result->body;
   if (n > BodyCap(*transfer.options) - body.size()) {
     transfer.over_cap = true;
@@ -91,15 +96,20 @@ bool Configure(CURL* curl, Transfer& transfer, curl_slist** headers) {
   SetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   // Credentials never follow a redirect to plain HTTP, and a TLS request stays on TLS.
   SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, tls ? "https" : "http,https");
-  SetOption(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  SetOption(curl, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
+  if (options.proxy == "*") {
+    SetOption(curl, CURLOPT_NOPROXY, "*");
+  } else if (!options.proxy.empty()) {
+    SetOption(curl, CURLOPT_PROXY, options.proxy.c_str());
+  }
   SetOption(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   SetOption(curl, CURLOPT_USERAGENT, options.agent.c_str());
   SetOption(curl, CURLOPT_NOSIGNAL, 1L);
-  SetOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(BodyCap(options)));
+  if (!options.body_sink) SetOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(BodyCap(options)));
   if (options.limits.timeout_seconds > 0) SetOption(curl, CURLOPT_TIMEOUT, options.limits.timeout_seconds);
   SetOption(curl, CURLOPT_WRITEFUNCTION, KeepBody);
   SetOption(curl, CURLOPT_WRITEDATA, &transfer);
-  if (options.keep_headers) {
+  if (options.keep_headers || options.body_sink) {
     SetOption(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
     SetOption(curl, CURLOPT_HEADERDATA, &transfer);
   }

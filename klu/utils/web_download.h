@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Web downloads into memory over libcurl: one shared transfer (HttpGet) that the image lists'
-// web cache and the free download functions both use, and those free functions. A transfer
-// succeeds only with a 2xx answer whose body arrived whole; bodies are held to 64 MiB and grow
-// by the bytes actually read; the server's certificate is always checked against the system's
+// Web downloads over libcurl: one shared transfer (HttpGet) that the image lists' web cache, the
+// free download functions and the web file fetch worker use, and those free functions. A
+// transfer succeeds only with a 2xx answer whose body arrived whole; bodies kept in memory are
+// held to 64 MiB and grow by the bytes actually read (a caller may take them block by block
+// instead); the server's certificate is always checked against the system's
 // trust store (or the file named by SSL_CERT_FILE); user names and passwords travel only over
-// TLS. Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy).
+// TLS. Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy),
+// unless the caller names one or asks for none.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,16 @@ struct HttpGetLimits {
   long timeout_seconds = 0;
 };
 
+struct HttpGetResult {
+  int transfer_error = 0;    // libcurl's result code, 0 when the transfer itself completed
+  long status = 0;           // the HTTP status, 0 when no answer arrived
+  bool stopped = false;      // ended by the stop flag
+  std::vector<uint8_t> body;
+  std::string headers;       // with keep_headers: the header lines as received, CRLF-separated
+  // A 2xx answer with its whole body.
+  bool Succeeded() const { return transfer_error == 0 && status >= 200 && status <= 299; }
+};
+
 struct HttpGetOptions {
   std::string url;       // "http://" or "https://" address; other schemes are refused
   std::string agent;     // the User-Agent header
@@ -38,17 +51,18 @@ struct HttpGetOptions {
   HttpGetLimits limits;
   // Raised by another thread to end the transfer at its next read or progress tick.
   const std::atomic<bool>* stop = nullptr;
+  // Asked at the same points as `stop`: true ends the transfer.
+  std::function<bool()> stop_check;
+  // False: a redirection is the answer, for the caller to follow (or not) itself.
+  bool follow_redirects = true;
+  // Empty: the proxy of the environment; "*" a direct connection; else the proxy as host:port.
+  std::string proxy;
+  // When set, the body goes here block by block instead of into the result (the header lines are
+  // kept then, whole by the first block); false ends the transfer.
+  std::function<bool(const HttpGetResult& answer, const uint8_t* data, size_t size)> body_sink;
 };
 
-struct HttpGetResult {
-  int transfer_error = 0;    // libcurl's result code, 0 when the transfer itself completed
-  long status = 0;           // the HTTP status, 0 when no answer arrived
-  bool stopped = false;      // ended by the stop flag
-  std::vector<uint8_t> body;
-  std::string headers;       // with keep_headers: the header lines as received, CRLF-separated
-  // A 2xx answer with its whole body.
-  bool Succeeded() const { return transfer_error == 0 && status >= 200 && status <= 299; }
-};
+
 
 // One GET; blocks until the transfer ends. Any thread.
 HttpGetResult HttpGet(const HttpGetOptions& options);

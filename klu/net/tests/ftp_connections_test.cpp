@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stored FTP connections as the connection list reads them from the settings store: found
-// by their IDs, without their passwords, and no more of them than the positions stored.
+// by their IDs, without their passwords, and no more of them than the positions stored; and the
+// list shown in a list box, whose deletions and copies store the whole list again.
 #include "klu/net/ftp_connections.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include "kba/runtime.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/user.h"
 
 namespace {
 
@@ -71,6 +76,45 @@ TEST_F(FtpConnectionsTest, AStoredCountBeyondTheStoredConnectionsEndsTheListAtTh
     SFtpConnection missing;
     EXPECT_FALSE(connections.FindById(missing)) << count << ": a position not stored is no connection";
   }
+}
+
+TEST_F(FtpConnectionsTest, DeletingAndCopyingStoreTheWholeListWithStableIds) {
+  const kp::ui::null_host::Scope host;
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  const wchar_t key[] = L"Dialogs\\FtpConnMan";
+  KbaSaveRegIntW(key, L"CountOfConnections", 3, 0);
+  KbaSaveRegIntW(key, L"LastConnectionID", 3, 0);
+  for (const int position : {0, 1, 2}) {
+    const std::wstring sub = std::wstring(key) + L"\\" + std::to_wstring(position);
+    KbaSaveRegIntW(sub.c_str(), L"ID", position + 1, 0);
+    KbaSaveRegStringW(sub.c_str(), L"Name", (L"Server " + std::to_wstring(position + 1)).c_str(), 0);
+    KbaSaveRegStringW(sub.c_str(), L"Host", L"ftp.example.org", 0);
+  }
+  const HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND edit = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  CFtpConnMan connections;
+  connections.Attach(list, edit, nullptr, 2);
+  EXPECT_EQ(connections.GetSelectedId(), 2) << "the connection of the ID is selected";
+  EXPECT_TRUE(IsWindowEnabled(edit));
+  connections.DeleteConnection();
+  EXPECT_EQ(KbaLoadRegIntW(key, L"CountOfConnections", 0, 0, 0, 0), 2);
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\FtpConnMan\\1", L"ID", 0, 0, 0, 0), 3) << "the former third keeps its ID";
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\FtpConnMan\\2", L"ID", -1, 0, 0, 0), -1) << "the last subkey is gone";
+  EXPECT_EQ(connections.GetSelectedId(), 3) << "the selection moves to the former third";
+  connections.CopyConnection();
+  EXPECT_EQ(connections.GetSelectedId(), 4) << "a copy gets the next ID, never one handed out before";
+  SFtpConnection copy;
+  copy.ID = 4;
+  ASSERT_TRUE(connections.FindById(copy));
+  EXPECT_EQ(copy.Name, L"Server 3");
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  connections.UpdateButtons();
+  EXPECT_FALSE(IsWindowEnabled(edit)) << "without a selection Edit is disabled";
+  EXPECT_EQ(connections.GetSelectedId(), -1);
+  DestroyWindow(edit);
+  DestroyWindow(list);
 }
 
 }  // namespace
