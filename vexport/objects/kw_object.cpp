@@ -66,12 +66,6 @@ int32_t LoadStyleInto(CStream* stream, Style& style, CObjBase* parent) {
 }
 
 // A fill's gradient angle; 0 for none.
-int32_t AngleOf(const CFillStyle* fill) {
-  if (fill == nullptr) return 0;
-  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
-  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
-  return angle;
-}
 
 // (angle + old), each truncated, in 0..359.
 int32_t TurnedAngle(int32_t old, float angle) {
@@ -114,6 +108,13 @@ DraftTools MakeDraftTools(const CFillStyle& fill, const CPenStyle& pen, int32_t 
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
 
 }  // namespace
+
+int32_t FillAngleOf(const CFillStyle* fill) {
+  if (fill == nullptr) return 0;
+  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
+  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
+  return angle;
+}
 
 CKWObject::CKWObject() = default;
 
@@ -317,6 +318,15 @@ void CKWObject::ComputeBounds() {
   geometry_ = tagBOUNDRECT{};
 }
 
+bool CKWObject::TakeBlendGroupBounds() {
+  auto* group = blend_member_ != 0 ? dynamic_cast<CKWObject*>(nodeGetObject(group_node_)) : nullptr;
+  if (group == nullptr) return false;
+  nodeLockServerForRead(group_node_);
+  group->GetBoundsCopy(&bounds_);
+  nodeUnlockServer(group_node_);
+  return true;
+}
+
 void CKWObject::InvalidateBounds() {
   bounds_computed_ = 0;
   if ((path_member_ == 0 && blend_member_ == 0) || group_node_ == nullptr) return;
@@ -441,15 +451,15 @@ void CKWObject::PushDataUndo(const UndoLocation* where, uint16_t kind, const POI
   record->Init(where->object, where->layer, where->page);
   record->SetKind(kind);
   record->SetPoints(points, count);
-  if (with_angles) record->SetAngles(angle_, AngleOf(&fill_), AngleOf(ramp_));
+  if (with_angles) record->SetAngles(angle_, FillAngleOf(&fill_), FillAngleOf(ramp_));
   document->AddUndoRecord(record);
 }
 
 void CKWObject::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoObject, nullptr, 0, false); }
 
 void CKWObject::TurnAngles(float angle) {
-  fill_.SetParamA(TurnedAngle(AngleOf(&fill_), angle));
-  if (ramp_ != nullptr) ramp_->SetParamA(TurnedAngle(AngleOf(ramp_), angle));
+  fill_.SetParamA(TurnedAngle(FillAngleOf(&fill_), angle));
+  if (ramp_ != nullptr) ramp_->SetParamA(TurnedAngle(FillAngleOf(ramp_), angle));
   float turned = angle_ + angle;
   if (turned > 360.0f) turned -= 360.0f;
   if (turned < 0.0f) turned += 360.0f;

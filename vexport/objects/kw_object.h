@@ -56,7 +56,14 @@ struct tagSELECTINFO {
   uint32_t groups;
   uint32_t grouped_groups;
   uint32_t group_members;
+  // The selected shapes by type, and the ends of a path of exactly one segment (then set).
+  tagTYPECOUNTS shapes;
+  int32_t single_segment;
+  POINT segment_start, segment_end;
 };
+
+// The angle parameter of a fill (0 for none).
+int32_t FillAngleOf(const CFillStyle* fill);
 
 class CKWObject : public CObjBase {
  public:
@@ -261,6 +268,9 @@ class CKWObject : public CObjBase {
   tagBOUNDRECT& Bounds() { return bounds_; }
   tagBOUNDRECT& Geometry() { return geometry_; }
   bool BoundsComputed() const { return bounds_computed_ != 0; }
+  bool OutlineComputed() const { return outline_computed_ != 0; }
+  // A member of a blend group takes the group's bounds as its own; true when it did.
+  bool TakeBlendGroupBounds();
   // Whether the diagonal from a to b is more than 10 document units and, on the mapper's screen,
   // more than 4 pixels long on one axis at least.
   static bool FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper);
