@@ -21,6 +21,15 @@ void CDocPageNotify::OnPageDeleting(CNode* page) {
   document_->ClearRedo();
 }
 
+void CKWDoc::SetParent(CObjBase* parent) {
+  if (auto* link = dynamic_cast<CDocOwnerLink*>(parent)) {
+    owner_ = link->Owner();
+    CObjBase::SetParent(nullptr);
+    return;
+  }
+  CObjBase::SetParent(parent);
+}
+
 int32_t CKWDoc::AttachToOwner() {
   if (owner_ == nullptr) return 1;
   DetachFromOwner();

@@ -15,6 +15,7 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/progress.h"
 #include "vexport/model/style_export.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
@@ -131,6 +132,7 @@ void CKWObject::SetParent(CObjBase* document) {
 }
 
 int32_t CKWObject::Save(CStream* stream, SaveContext* context) {
+  StepDocumentProgress();
   for (CObjBase* style : {static_cast<CObjBase*>(&pen_), static_cast<CObjBase*>(&fill_),
                           static_cast<CObjBase*>(&shadow_)}) {
     const int32_t result = StreamSaveObject(stream, style, 0, context != nullptr ? context->value : 0);
@@ -172,7 +174,13 @@ int32_t CKWObject::Load(CStream* stream, LoadContext* context) {
   FreeOutline();
   bounds_computed_ = 0;
   SetValid(true);
-  return 0;
+  return StepDocumentProgress() == kProgressCancel ? kLoadCancelled : 0;
+}
+
+HRESULT CKWObject::StepDocumentProgress() {
+  CObjBase* parent = Parent();
+  if (parent == nullptr || TypeOf(parent) != kTypeDocument) return S_OK;
+  return static_cast<CKWDoc*>(parent)->StepProgress();
 }
 
 int32_t CKWObject::LoadStyles(CStream* stream) {

@@ -320,6 +320,8 @@ class CKWObject : public CObjBase {
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
+  // One step of the owning document's progress; its answer.
+  HRESULT StepDocumentProgress();
   // The point lies in the bounds grown by `tolerance`.
   bool NearBounds(POINT point, int32_t tolerance);
   // Shift, Ctrl, Alt and the right button up.
