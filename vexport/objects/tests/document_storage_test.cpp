@@ -295,3 +295,39 @@ TEST(DocumentStorageTest, ALoadShowsItsProgressAndStopsWhenCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentStorageTest, ACopyKeepsTheObjectOnItsStorageAndTheCommentForTheCopy) {
+  const fs::path folder = kelvo::test::MakeTempDir("forms");
+  SaveSample(folder / "first.kvd");
+  DocumentObject object;
+  IStorage* first = nullptr;
+  ASSERT_EQ(StgOpenStorage(Wide(folder / "first.kvd").c_str(), nullptr, kOpenFile, nullptr, 0, &first), S_OK);
+  ASSERT_EQ(LoadFromStorage(first, object.owner), S_OK);
+  IStorage* copy = nullptr;
+  ASSERT_EQ(StgCreateDocfile(Wide(folder / "copy.kvd").c_str(), kCreateFile, 0, &copy), S_OK);
+  EXPECT_EQ(SaveToStorage(copy, object.owner, FALSE, 0, 0, "The copy"), S_OK);
+  EXPECT_EQ(object.Document()->GetComment(), "A page of shapes") << "the comment is the copy's only";
+  IStorage* root = object.face->GetRootStorage();
+  EXPECT_EQ(root, first) << "a copy leaves the object on its storage";
+  if (root != nullptr) root->Release();
+  ASSERT_EQ(copy->Commit(0), S_OK);
+  copy->Release();
+  const auto streams = OleStreams(folder / "copy.kvd");
+  ASSERT_EQ(streams.count("Comment.txt"), 1u);
+  EXPECT_EQ(std::string(streams.at("Comment.txt").begin(), streams.at("Comment.txt").end()), "The copy");
+  object.face->HandsOffStorage();
+  first->Release();
+
+  DocumentObject reader;
+  IStorage* opened = nullptr;
+  ASSERT_EQ(StgOpenStorage(Wide(folder / "copy.kvd").c_str(), nullptr, kOpenFile, nullptr, 0, &opened), S_OK);
+  EXPECT_EQ(LoadFromStorage(opened, reader.owner), S_OK);
+  ASSERT_NE(reader.Document(), nullptr);
+  EXPECT_EQ(reader.Document()->GetComment(), "The copy");
+  reader.face->HandsOffStorage();
+  opened->Release();
+}
+
+}  // namespace
