@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shape renderer on a real 24-bit bitmap: a filled, lined polygon against ImageMagick's
+// drawing of the same polygon; the wire frame and the gradient steps each quality allows, with
+// the styles put back; the coverage blend of 4 x 4 blocks; and an anti-aliased polygon against a
+// 4 x 4 box filter of ImageMagick's drawing of it at four times the size.
+#include "vexport/view/shape_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace vexport;
+using namespace vexport::view;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 120;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A white 24-bit top-down bitmap of 200 x 120 pixels under a mapper of 1000 document units a
+// pixel, the document's (0, 0) at the pixel (0, 0).
+struct Canvas {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
+  CScrMapper* mapper = new CScrMapper;
+  ShapeContext context;
+  Canvas() {
+    BITMAPINFO info{};
+    info.bmiHeader = header;
+    void* pixels = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    bits = static_cast<uint8_t*>(pixels);
+    std::memset(bits, 0xFF, static_cast<size_t>(Stride()) * kHeight);
+    previous = SelectObject(dc, bitmap);
+    sheet.page = {0, 0, 210000, 297000};
+    const RECT client{0, 0, kWidth, kHeight};
+    mapper->OInit(&sheet, &unit, &client);
+    mapper->ZoomSet(254, 10, 0);
+    RECT view{0, 0, kWidth * 1000, kHeight * 1000};
+    mapper->SetView(&view);
+    context.bitmap = &header;
+    context.bits = bits;
+  }
+  ~Canvas() {
+    mapper->Release();
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  static int Stride() { return ((kWidth * 24 + 31) / 32) * 4; }
+  // Blue, green, red of a pixel.
+  const uint8_t* Pixel(int x, int y) const { return bits + static_cast<size_t>(y) * Stride() + 3 * x; }
+  std::vector<uint8_t> Rgb() const {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) rgb.insert(rgb.end(), {Pixel(x, y)[2], Pixel(x, y)[1], Pixel(x, y)[0]});
+    return rgb;
+  }
+};
+
+// ImageMagick's raw RGB drawing of `draw` on white, of the size given.
+std::vector<uint8_t> Magick(int width, int height, const std::vector<std::string>& draw) {
+  std::vector<std::string> args = {"-size", std::to_string(width) + "x" + std::to_string(height), "xc:white"};
+  args.insert(args.end(), draw.begin(), draw.end());
+  args.insert(args.end(), {"-depth", "8", "rgb:-"});
+  const auto run = kelvo::test::RunProgram("/usr/local/bin/convert", args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return std::vector<uint8_t>(run.out.begin(), run.out.end());
+}
+
+std::string PolygonOf(const std::vector<POINT>& points, int scale) {
+  std::string text = "polygon";
+  for (const POINT& p : points) text += " " + std::to_string(p.x * scale) + "," + std::to_string(p.y * scale);
+  return text;
+}
+
+// The document points of pixel points.
+std::vector<POINT> Document(const std::vector<POINT>& pixels) {
+  std::vector<POINT> points;
+  for (const POINT& p : pixels) points.push_back({p.x * 1000, p.y * 1000});
+  return points;
+}
+
+const std::vector<POINT> kShape = {{20, 10}, {170, 25}, {140, 100}, {40, 90}, {20, 10}};
+
+void Style(CFillStyle* fill, CPenStyle* pen, int32_t fill_type, int32_t pen_kind) {
+  fill->SetType(fill_type);
+  const CColor red(kRed);
+  fill->SetColor(&red);
+  pen->SetKind(pen_kind);
+  pen->SetParamA(0);
+  pen->SetColor(CColor(RGB(0, 0, 0)));
+}
+
+TEST(ShapeRendererTest, AFilledLinedPolygonMatchesImageMagick) {
+  Canvas canvas;
+  CFillStyle fill;
+  CPenStyle pen;
+  Style(&fill, &pen, CFillStyle::kSolid, CPenStyle::kSolid);
+  const std::vector<POINT> points = Document(kShape);
+  const RECT bounds{20000, 10000, 170000, 100000};
+  shpDrawPolygon(canvas.dc, canvas.mapper, points.data(), 5, &fill, &pen, &canvas.context, nullptr, &bounds, 0, 0, 0);
+  const std::vector<uint8_t> theirs =
+      Magick(kWidth, kHeight, {"+antialias", "-fill", "red", "-stroke", "black", "-strokewidth", "1", "-draw",
+                               PolygonOf(kShape, 1)});
+  const std::vector<uint8_t> ours = canvas.Rgb();
+  ASSERT_EQ(theirs.size(), ours.size());
+  int red_ours = 0, red_theirs = 0, differing = 0;
+  for (size_t i = 0; i < ours.size(); i += 3) {
+    const bool a = ours[i] == 255 && ours[i + 1] == 0, b = theirs[i] == 255 && theirs[i + 1] == 0;
+    red_ours += a;
+    red_theirs += b;
+    differing += ours[i] != theirs[i] || ours[i + 1] != theirs[i + 1] ? 1 : 0;
+  }
+  // The two rasterisers may place each edge pixel differently: the outline is about 460 pixels
+  // long.
+  EXPECT_GT(red_ours, 9000);
+  EXPECT_LE(std::abs(red_ours - red_theirs), 460);
+  EXPECT_LE(differing, 2 * 460);
+}
+
+std::set<uint32_t> ColoursIn(const Canvas& canvas) {
+  std::set<uint32_t> colours;
+  for (int y = 40; y < 70; ++y)
+    for (int x = 38; x < 150; ++x) {
+      const uint8_t* p = canvas.Pixel(x, y);
+      colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+    }
+  return colours;
+}
+
+TEST(ShapeRendererTest, TheQualityDecidesTheDetailAndTheStylesComeBack) {
+  const std::vector<POINT> points = Document(kShape);
+  const RECT bounds{20000, 10000, 170000, 100000};
+  {
+    // A wire frame: a black hairline only, whatever the fill and the pen.
+    Canvas canvas;
+    canvas.context.quality = kQualityWireFrame;
+    CFillStyle fill;
+    CPenStyle pen;
+    Style(&fill, &pen, CFillStyle::kSolid, CPenStyle::kNoLine);
+    shpDrawPolygon(canvas.dc, canvas.mapper, points.data(), 5, &fill, &pen, &canvas.context, nullptr, &bounds, 0, 0, 0);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) colours.insert(canvas.Pixel(x, y)[2] << 16 | canvas.Pixel(x, y)[1] << 8);
+    EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0xFFFF00}));
+    EXPECT_EQ(pen.GetType(), CPenStyle::kNoLine);
+  }
+  const struct {
+    int32_t quality;
+    size_t most_colours;
+  } cases[] = {{kQualityFast, 10}, {kQualityNormal, 50}, {kQualityFull, 80}};
+  size_t full = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    Canvas canvas;
+    canvas.context.quality = c.quality;
+    CFillStyle fill;
+    CPenStyle pen;
+    Style(&fill, &pen, CFillStyle::kLinear, CPenStyle::kNoLine);
+    fill.AddColorStop(CColor(RGB(0, 0, 255)), 0, 1);
+    fill.AddColorStop(CColor(RGB(255, 255, 0)), 100, 1);
+    fill.SetParamB(80);
+    shpDrawPolygon(canvas.dc, canvas.mapper, points.data(), 5, &fill, &pen, &canvas.context, nullptr, &bounds, 0, 0, 0);
+    const size_t colours = ColoursIn(canvas).size();
+    EXPECT_LE(colours, c.most_colours);
+    EXPECT_EQ(fill.GetParamB(), 80) << "the steps come back";
+    full = colours;
+  }
+  EXPECT_GT(full, 50u) << "a full drawing shows more steps than a normal one may";
+}
+
+// A mask of `width` x 4 pixels, 4 rows, with `black` black pixels in the first 4 x 4 block.
+struct Mask {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 8, -4, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> bits = std::vector<uint8_t>(16, 0xFF);
+  explicit Mask(int black) {
+    for (int i = 0; i < black; ++i) bits[static_cast<size_t>(i / 4) * 4] &= static_cast<uint8_t>(~(0x80 >> (i % 4)));
+  }
+};
+
+TEST(ShapeRendererTest, CoverageMixesEachPixelTowardsTheColour) {
+  const struct {
+    int black;
+    uint8_t red, blue;  // of a white pixel mixed towards RGB(200, 0, 9)
+  } cases[] = {{16, 200, 9}, {8, 228, 132}, {0, 255, 255}, {4, 242, 194}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.black);
+    Canvas canvas;
+    Mask mask(c.black);
+    shpBlendCoverage(&canvas.header, canvas.bits, 10, 5, &mask.header, mask.bits.data(), RGB(200, 0, 9));
+    EXPECT_EQ(canvas.Pixel(10, 5)[2], c.red);
+    EXPECT_EQ(canvas.Pixel(10, 5)[0], c.blue);
+    EXPECT_EQ(canvas.Pixel(11, 5)[2], 255) << "the second block is white";
+  }
+  Canvas canvas;
+  Mask full(16);
+  shpBlendCoverage(&canvas.header, canvas.bits, kWidth, 0, &full.header, full.bits.data(), 0);
+  shpBlendCoverage(&canvas.header, canvas.bits, -1, 0, &full.header, full.bits.data(), 0);
+  EXPECT_EQ(canvas.Pixel(0, 0)[0], 255) << "a place outside the bitmap draws nothing";
+}
+
+TEST(ShapeRendererTest, AnAntiAliasedPolygonMatchesABoxFilterOfAFineDrawing) {
+  Canvas canvas;
+  canvas.context.quality = kQualitySmooth;
+  const std::vector<POINT> points = Document(kShape);
+  const RECT bounds{20000, 10000, 170000, 100000};
+  shpDrawPolygonSmooth(canvas.dc, canvas.mapper, points.data(), 5, nullptr, kRed, &canvas.context, nullptr, &bounds,
+                       0, 0, 0);
+  const std::vector<uint8_t> fine = Magick(4 * kWidth, 4 * kHeight, {"+antialias", "-fill", "black", "-stroke", "none",
+                                                                      "-draw", PolygonOf(kShape, 4)});
+  ASSERT_EQ(fine.size(), static_cast<size_t>(48) * kWidth * kHeight);
+  int64_t total = 0;
+  int worst = 0;
+  int partial = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      int covered = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) covered += fine[(static_cast<size_t>(4 * y + sy) * 4 * kWidth + 4 * x + sx) * 3] == 0;
+      const int expected_green = covered == 16 ? 0 : 255 - 255 * covered / 16;
+      const int green = canvas.Pixel(x, y)[1];
+      partial += green != 0 && green != 255 ? 1 : 0;
+      total += std::abs(green - expected_green);
+      worst = std::max(worst, std::abs(green - expected_green));
+    }
+  EXPECT_GT(partial, 200) << "the edges are blended";
+  EXPECT_LE(total / (kWidth * kHeight), 2);
+  EXPECT_LE(worst, 255 * 6 / 16) << "no pixel more than a few fine pixels off";
+}
+
+}  // namespace
