@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/kw_object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <new>
 
 #include "kba/orv_transport.h"
@@ -22,6 +24,7 @@
 #include "vexport/objects/obj_group.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/shape_renderer.h"
 
 namespace vexport {
 namespace {
@@ -104,6 +107,10 @@ DraftTools MakeDraftTools(const CFillStyle& fill, const CPenStyle& pen, int32_t 
     tools.made_pen = true;
   }
   return tools;
+}
+
+RECT OrderedRect(const RECT& r) {
+  return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
@@ -249,6 +256,87 @@ int32_t CKWObject::HitTestEx(POINT point, const view::CMapper* mapper, uint32_t 
   }
   if (code != nullptr) *code = what;
   return what != 0 ? 1 : 0;
+}
+
+int32_t CKWObject::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) {
+  if (!IsValid() || path_member_ != 0 || blend_member_ != 0) return 0;
+  ComputeBounds();
+  if (bounds_.valid == 0 || update == nullptr) return 0;
+  const RECT area = OrderedRect(*update);
+  const RECT bounds = OrderedRect(RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom});
+  if (bounds.right < area.left || bounds.left > area.right || bounds.bottom < area.top || bounds.top > area.bottom)
+    return 0;
+  DrawContent(dc, mapper, update, context, 0);
+  return 1;
+}
+
+int32_t CKWObject::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,
+                               const view::ShapeContext* context, int32_t mode) {
+  std::optional<CFillStyle> kept_fill;
+  std::optional<CPenStyle> kept_pen;
+  std::optional<CShadowStyle> kept_shadow;
+  if (mode == 1) {
+    kept_fill.emplace(fill_);
+    kept_pen.emplace(pen_);
+    kept_shadow.emplace(shadow_);
+    MakeSilhouette();
+  }
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  if (outline != nullptr) {
+    ComputeBounds();
+    const RECT bounds{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom};
+    if (shadow_.GetShadowKind() != 0) {
+      CFillStyle fill = fill_;
+      CPenStyle pen = pen_;
+      ShadeLike(&fill, &pen);
+      const POINT offset = ShadowOffset(mapper, mode);
+      view::shpDrawPolygon(dc, mapper, outline, count, &fill, &pen, context, update, &bounds, offset.x, offset.y, 0);
+    }
+    view::shpDrawPolygon(dc, mapper, outline, count, &fill_, &pen_, context, update, &bounds, 0, 0, 0);
+  }
+  if (mode == 1) {
+    fill_ = *kept_fill;
+    pen_ = *kept_pen;
+    shadow_ = *kept_shadow;
+  }
+  return 1;
+}
+
+void CKWObject::MakeSilhouette() {
+  const CColor black(RGB(0, 0, 0));
+  if (fill_.GetType() != CFillStyle::kNone) {
+    fill_.SetType(CFillStyle::kSolid);
+    fill_.SetColor(&black);
+  }
+  if (pen_.GetType() != CPenStyle::kNoLine) pen_.SetColor(black);
+  if (shadow_.GetShadowKind() != 0) {
+    shadow_.SetShadowKind(1);
+    shadow_.SetColor(black);
+  }
+}
+
+void CKWObject::ShadeLike(CFillStyle* fill, CPenStyle* pen) const {
+  if (shadow_.GetShadowKind() == 1) {
+    const CColor colour = shadow_.GetColor();
+    if (fill->GetType() != CFillStyle::kNone) fill->SetType(CFillStyle::kSolid);
+    fill->SetColor(&colour);
+    pen->SetColor(colour);
+    return;
+  }
+  fill->AdjustLightness(shadow_.GetTint());
+  pen->AdjustLightness(shadow_.GetTint());
+}
+
+POINT CKWObject::ShadowOffset(const view::CMapper* mapper, int32_t mode) const {
+  if (shadow_.GetOffsetMode() == 0)
+    return POINT{mapper->absDBtoVWx(shadow_.GetXOffset()), mapper->absDBtoVWy(shadow_.GetYOffset())};
+  if (shadow_.GetOffsetMode() == 1 && mode == 0) {
+    const int32_t width = mapper->absDBtoVWx(geometry_.right - geometry_.left);
+    const int32_t height = mapper->absDBtoVWy(geometry_.bottom - geometry_.top);
+    return POINT{width * shadow_.GetXOffset() / 100, height * shadow_.GetYOffset() / 100};
+  }
+  return POINT{0, 0};
 }
 
 void CKWObject::DrawDraft(HDC dc, const view::CMapper* mapper, const RECT*, int32_t, int32_t mode) {

@@ -23,6 +23,7 @@ class CKWDoc;
 
 namespace view {
 class CMapper;
+struct ShapeContext;
 }
 
 
@@ -134,6 +135,13 @@ class CKWObject : public CObjBase {
   // The same with what was hit: 72 the outline, 1 inside a filled outline (or an object without
   // outline), 129 inside an unfilled one, which counts only with flags bit 0; 0 for none.
   virtual int32_t HitTestEx(POINT point, const view::CMapper* mapper, uint32_t flags, int32_t* code);
+  // Draws the object when it is valid, drawn by itself and its bounds meet the update rectangle
+  // (edges included): 1 then, else 0.
+  virtual int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context);
+  // The shadow (when there is one) and then the object through the shape renderer; with `mode`
+  // 1 everything in black, a silhouette. 1.
+  virtual int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,
+                              const view::ShapeContext* context, int32_t mode);
   // The outline in plain colours: with `mode` 1 only its line in black, else filled with the
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
@@ -320,6 +328,12 @@ class CKWObject : public CObjBase {
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
+  // The styles in black for a silhouette.
+  void MakeSilhouette();
+  // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
+  void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
+  // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
+  POINT ShadowOffset(const view::CMapper* mapper, int32_t mode) const;
   // One step of the owning document's progress; its answer.
   HRESULT StepDocumentProgress();
   // The point lies in the bounds grown by `tolerance`.

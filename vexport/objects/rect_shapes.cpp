@@ -19,6 +19,7 @@
 #include "vexport/objects/pline.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/primitives.h"
+#include "vexport/view/shape_renderer.h"
 
 namespace vexport {
 namespace {
@@ -178,6 +179,42 @@ void CCircle::ComputeBounds() {
 void CCircle::Select(int32_t on, tagSELECTINFO* selection) {
   CKWObject4P::Select(on, selection);
   if (on != 0 && selection != nullptr) ++selection->shapes.ellipses;
+}
+
+bool CCircle::DrawsDirectly(const view::CMapper* mapper, const view::ShapeContext* context) {
+  const POINT* c = Corners();
+  const bool upright = (c[0].x == c[3].x && c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y) ||
+                       (c[0].x == c[1].x && c[0].y == c[3].y && c[2].x == c[3].x && c[1].y == c[2].y);
+  const int32_t fill = GetFillStyle()->GetType();
+  const CPenStyle* pen = GetPenStyle();
+  const bool thin = (pen->GetType() == CPenStyle::kSolid && mapper->absDBtoVWx(pen->GetParamA()) < 2) ||
+                    pen->GetType() == CPenStyle::kNoLine;
+  const int32_t colour_mode = context != nullptr ? context->colour_mode : 1;
+  const int32_t quality = context != nullptr ? context->quality : view::kQualityFull;
+  return upright && (fill == CFillStyle::kNone || fill == CFillStyle::kSolid) && thin && start_ == end_ &&
+         GetShadowStyle()->GetShadowKind() == 0 && colour_mode == 1 && quality != view::kQualitySmooth;
+}
+
+int32_t CCircle::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
+                             int32_t mode) {
+  if (mapper == nullptr || !DrawsDirectly(mapper, context)) return CKWObject4P::DrawContent(dc, mapper, update, context, mode);
+  const int32_t quality = context != nullptr ? context->quality : view::kQualityFull;
+  const bool black = mode == 1;
+  const CFillStyle* fill = GetFillStyle();
+  const CPenStyle* pen = GetPenStyle();
+  const bool filled = fill->GetType() == CFillStyle::kSolid && quality != view::kQualityWireFrame;
+  const HBRUSH brush = filled ? CreateSolidBrush(black ? RGB(0, 0, 0) : fill->GetColor().GetRGB(1)) : nullptr;
+  const HPEN line =
+      pen->GetType() == CPenStyle::kNoLine ? nullptr : CreatePen(PS_SOLID, 0, black ? RGB(0, 0, 0) : pen->GetColor().GetRGB(1));
+  const HGDIOBJ old_brush = SelectObject(dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+  const HGDIOBJ old_pen = SelectObject(dc, line != nullptr ? line : GetStockObject(NULL_PEN));
+  POINT screen[4];
+  if (ScreenCorners(mapper, Corners(), screen)) Ellipse(dc, screen[0].x, screen[0].y, screen[2].x, screen[2].y);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  if (brush != nullptr) DeleteObject(brush);
+  if (line != nullptr) DeleteObject(line);
+  return 1;
 }
 
 void CCircle::Rotate(POINT centre, float angle, const UndoLocation* where) {

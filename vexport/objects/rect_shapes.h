@@ -12,7 +12,6 @@
 
 namespace vexport {
 
-class CDrawContext;
 
 constexpr uint32_t kTypeRectangle = 8;
 constexpr uint32_t kTypeEllipse = 16;
@@ -51,6 +50,11 @@ class CCircle : public CKWObject4P {
   // The corners; the bounds grown by the pen, and by line ends only for an open arc.
   void ComputeBounds() override;
   void Select(int32_t on, tagSELECTINFO* selection) override;
+  // A whole, upright ellipse with a plain fill, a thin pen or none and no shadow, in full
+  // colour and not anti-aliased, is one ellipse of the device; every other through the shape
+  // renderer.
+  int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
+                      int32_t mode) override;
   // The arc's angles turn with the object (kept in 0..359).
   void Rotate(POINT centre, float angle, const UndoLocation* where) override;
   void DrawTrack(HDC dc, const view::CMapper* mapper, int32_t flag) override;
@@ -69,6 +73,9 @@ class CCircle : public CKWObject4P {
   bool IsOpenArc() const { return start_ != end_ && closed_kind_ == 0; }
 
  private:
+  // Whether the direct path may draw the ellipse in this context.
+  bool DrawsDirectly(const view::CMapper* mapper, const view::ShapeContext* context);
+
   int32_t start_ = 0;
   int32_t end_ = 0;
   int32_t closed_kind_ = 1;
