@@ -22,6 +22,7 @@
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/obj_group.h"
+#include "vexport/objects/object_face.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
@@ -128,6 +129,14 @@ CKWObject::CKWObject() = default;
 
 CKWObject::~CKWObject() {
   if (ramp_ != nullptr) ramp_->Release();
+  delete face_;
+}
+
+IOrvaneObject* CKWObject::GetInterface() {
+  if (face_ == nullptr) face_ = new (std::nothrow) XOrvaneObject(this);
+  if (face_ == nullptr) return nullptr;
+  face_->AddRef();
+  return face_;
 }
 
 void CKWObject::SetParent(CObjBase* document) {

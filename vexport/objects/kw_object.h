@@ -20,6 +20,8 @@ struct tagORVTRANSPORTHEADER_RT;
 namespace vexport {
 
 class CKWDoc;
+class XOrvaneObject;
+struct IOrvaneObject;
 
 namespace view {
 class CMapper;
@@ -81,6 +83,9 @@ class CKWObject : public CObjBase {
   int32_t Save(CStream* stream, SaveContext* context) override;
   uint32_t GetVersion() override { return kVersion; }
   uint32_t GetType() override { return kTypeKWObject; }
+
+  // The object's face for the page engine, with a reference added; null when memory runs out.
+  IOrvaneObject* GetInterface();
 
   // Non-zero for an object with nothing to show, which export skips.
   virtual int32_t IsDegenerate() { return 0; }
@@ -343,6 +348,7 @@ class CKWObject : public CObjBase {
   int32_t LoadStyles(CStream* stream);
   int32_t LoadUserData(CStream* stream);
 
+  XOrvaneObject* face_ = nullptr;
   int32_t export_alone_ = 0;
   std::vector<uint8_t> user_data_;
   int32_t path_member_ = 0;
