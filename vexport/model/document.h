@@ -18,6 +18,7 @@
 
 struct IOrvProgress;
 struct IOrvaneProgress;
+struct IOrvaneStatusCtrl;
 struct IOrvTransportCore;
 
 namespace vexport {
@@ -28,6 +29,7 @@ struct tagBOUNDRECT;
 
 namespace view {
 class CMapper;
+class CScrMapper;
 }
 class CDoc_IUnknown;
 class CKWLayer;
@@ -202,7 +204,8 @@ class CKWDoc : public CObjBase {
 
   // The document object that owns this document, whose chains hear of its storage, layers and
   // pages; not counted. Null for a document of its own.
-  void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
+  // A document with an owner holds a status object for its status texts.
+  void SetOwner(CDoc_IUnknown* owner);
   CDoc_IUnknown* GetOwner() const { return owner_; }
   // Registers the document's own layer and page listeners with the owner; 1.
   int32_t AttachToOwner();
@@ -250,6 +253,16 @@ class CKWDoc : public CObjBase {
   // The named areas in their order; AddNamedArea keeps a copy.
   CStdServer* GetNamedAreas() const { return named_areas_; }
   bool AddNamedArea(const tagNAMEDAREA& area);
+
+  // The status object the status texts go through (not counted), null without an owner.
+  IOrvaneStatusCtrl* GetStatusCtrl() const { return status_; }
+  // The status texts: the pointer's position, a distance, an angle and a radius in the
+  // mapper's unit (screen positions and pixel lengths given), in panes 1 to 4, dashed with
+  // `no_value`. 0xC0000003 without a status object, else its answer.
+  HRESULT ShowPosition(int32_t x, int32_t y, const view::CScrMapper* mapper, int32_t no_value);
+  HRESULT ShowDistance(int32_t dx, int32_t dy, const view::CScrMapper* mapper, int32_t no_value);
+  HRESULT ShowAngle(float angle, int32_t no_value);
+  HRESULT ShowRadius(int32_t r, const view::CScrMapper* mapper, int32_t no_value);
 
   // One step of the progress of the load or save under way: the sink's answer (kProgressCancel
   // asks to stop), S_OK when no progress is shown.
@@ -341,6 +354,7 @@ class CKWDoc : public CObjBase {
 
   CBitmapManager* bitmaps_ = nullptr;
   IOrvaneProgress* progress_ = nullptr;
+  IOrvaneStatusCtrl* status_ = nullptr;
   std::string comment_;
   DocumentHeader header_{};
   int32_t header_loaded_ = 0;

@@ -23,7 +23,7 @@ void CDocPageNotify::OnPageDeleting(CNode* page) {
 
 void CKWDoc::SetParent(CObjBase* parent) {
   if (auto* link = dynamic_cast<CDocOwnerLink*>(parent)) {
-    owner_ = link->Owner();
+    SetOwner(link->Owner());
     CObjBase::SetParent(nullptr);
     return;
   }
