@@ -15,6 +15,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/escape.h"
 #include "platform/gdi/objects.h"
 #include "tests/support/test_support.h"
 
@@ -242,6 +243,33 @@ TEST(ShapeRendererTest, AnAntiAliasedPolygonMatchesABoxFilterOfAFineDrawing) {
   EXPECT_GT(partial, 200) << "the edges are blended";
   EXPECT_LE(total / (kWidth * kHeight), 2);
   EXPECT_LE(worst, 255 * 6 / 16) << "no pixel more than a few fine pixels off";
+}
+
+// On a PostScript printer a gradient is clipped by a clip path sent around it; a line break
+// goes before every tenth point.
+TEST(ShapeRendererTest, APostScriptPrinterGetsTheClipPathAroundTheFill) {
+  const struct {
+    std::vector<POINT> pixels;
+    std::string path;
+  } cases[] = {
+      {kShape, "\n: 20 10 N M 170 25 I 140 100 I 40 90 I C eoclip\n;\n"},
+      {{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}, {70, 0}, {80, 0}, {90, 0}, {100, 0}, {100, 50},
+        {0, 0}},
+       "\n: 0 0 N M 10 0 I 20 0 I 30 0 I 40 0 I 50 0 I 60 0 I 70 0 I 80 0 I 90 0 I \n100 0 I 100 50 I C eoclip\n;\n"},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas;
+    canvas.context.device_kind = 3;
+    CFillStyle fill;
+    CPenStyle pen;
+    Style(&fill, &pen, CFillStyle::kLinear, CPenStyle::kNoLine);
+    const std::vector<POINT> points = Document(c.pixels);
+    const RECT bounds{0, 0, 170000, 100000};
+    kp::gdi::PassThroughRecorder recorder(canvas.dc);
+    shpDrawPolygon(canvas.dc, canvas.mapper, points.data(), static_cast<int32_t>(points.size()), &fill, &pen,
+                   &canvas.context, nullptr, &bounds, 0, 0, 0);
+    EXPECT_EQ(recorder.Text(), c.path);
+  }
 }
 
 }  // namespace
