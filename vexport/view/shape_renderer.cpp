@@ -8,6 +8,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
+#include "vexport/objects/geometry.h"
 #include "vexport/view/gradient_fill.h"
 #include "vexport/view/output_device.h"
 #include "vexport/view/pen_lines.h"
@@ -140,6 +141,22 @@ void SendClipPath(HDC dc, const POINT* points, int32_t count) {
   PSPassThrough(dc, path.c_str());
 }
 
+// Every sub-polygon mapped (the mapper may drop repeated points), with the counts it gave.
+void MapSubpolygons(const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t polygons, int32_t dx,
+                    int32_t dy, std::vector<POINT>* device, std::vector<INT>* device_counts) {
+  size_t first = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    const int32_t count = counts[i];
+    if (count <= 0) continue;
+    std::vector<POINT> mapped(static_cast<size_t>(count));
+    const int32_t kept = mapper->DBtoVWArray(points + first, count, mapped.data(), dx, dy, 0, 1);
+    first += static_cast<size_t>(count);
+    if (kept <= 0) continue;
+    device->insert(device->end(), mapped.begin(), mapped.begin() + kept);
+    device_counts->push_back(kept);
+  }
+}
+
 void FillByType(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CFillStyle* fill,
                 const ShapeContext* context, const RECT* update, int32_t pattern, bool self_clip) {
   const int32_t type = fill->GetType();
@@ -268,6 +285,129 @@ void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
   outline();
 }
 
+namespace {
+
+// The PostScript clip path of the sub-polygons, every one closed, filled by the even-odd rule.
+void SendSubpathClip(HDC dc, const POINT* points, const INT* counts, size_t polygons) {
+  std::string path = "\n: N ";
+  size_t first = 0;
+  for (size_t p = 0; p < polygons; ++p) {
+    for (INT i = 0; i < counts[p]; ++i) {
+      if (i > 0 && i % 10 == 0) path += "\n";
+      const POINT& point = points[first + static_cast<size_t>(i)];
+      path += std::to_string(point.x) + " " + std::to_string(point.y) + (i == 0 ? " M " : " I ");
+    }
+    path += "C\n";
+    first += static_cast<size_t>(counts[p]);
+  }
+  path += "eoclip\n";
+  PSPassThrough(dc, path.c_str());
+}
+
+// The clip of the sub-polygons (even-odd), intersected with the device's clip when it has one.
+// Answers the clip to put back (null: none), and whether there was one.
+HRGN ClipToSubpolygons(HDC dc, const POINT* points, const INT* counts, size_t polygons, bool* had_clip) {
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  *had_clip = GetClipRgn(dc, saved) == 1;
+  SetPolyFillMode(dc, ALTERNATE);
+  BeginPath(dc);
+  size_t first = 0;
+  for (size_t p = 0; p < polygons; ++p) {
+    MoveToEx(dc, points[first].x, points[first].y, nullptr);
+    PolylineTo(dc, points + first + 1, static_cast<DWORD>(counts[p] - 1));
+    CloseFigure(dc);
+    first += static_cast<size_t>(counts[p]);
+  }
+  EndPath(dc);
+  SelectClipPath(dc, *had_clip ? RGN_AND : RGN_COPY);
+  return saved;
+}
+
+// The non-solid fill of several sub-polygons: drawn into their bounds through their clip, or
+// into one ring that joins them when the renderer clips by itself.
+void FillSubpolygons(HDC dc, const CMapper* mapper, const std::vector<POINT>& device, const std::vector<INT>& counts,
+                     const CFillStyle* fill, const ShapeContext* context, const RECT* update, const RECT* bounds) {
+  const int32_t kind = context != nullptr ? context->device_kind : 1;
+  const int32_t method = context != nullptr ? context->clip_method : 1;
+  const bool bitmap = fill->GetType() == kFillBitmap;
+  Selection null_pen(dc, GetStockObject(NULL_PEN), false);
+  if (method == 3 || (kind == 4 && !bitmap)) {
+    const std::vector<int32_t> sizes(counts.begin(), counts.end());
+    const std::vector<POINT> ring = objects::geoJoinSubpaths(device.data(), sizes.data(), static_cast<int32_t>(sizes.size()));
+    SelectClipRgn(dc, nullptr);
+    FillByType(dc, mapper, ring.data(), static_cast<int32_t>(ring.size()), fill, context, update, 0, true);
+    return;
+  }
+  const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
+  RECT box = BoxOf(device.data(), static_cast<int32_t>(device.size()));
+  if (screen != nullptr && bounds != nullptr) box = screen->DocToScreenRect(bounds);
+  const POINT rectangle[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom},
+                              {box.left, box.top}};
+  if (kind == 3) {
+    SelectClipRgn(dc, nullptr);
+    SendSubpathClip(dc, device.data(), counts.data(), counts.size());
+    FillByType(dc, mapper, rectangle, 5, fill, context, update, 0, false);
+    PSPassThrough(dc, ";\n");
+    return;
+  }
+  bool had_clip = false;
+  HRGN saved = ClipToSubpolygons(dc, device.data(), counts.data(), counts.size(), &had_clip);
+  FillByType(dc, mapper, rectangle, 5, fill, context, update, 0, false);
+  SelectClipRgn(dc, had_clip ? saved : nullptr);
+  DeleteObject(saved);
+}
+
+}  // namespace
+
+void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
+  if (device.empty()) return;
+  const int32_t quality = QualityOf(context);
+  const QualityAdjustment adjusted(fill, pen, quality);
+  const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
+  const bool smooth = quality == kQualitySmooth;
+  const bool thin = IsThin(pen, mapper, quality);
+  const int32_t mode = ColourMode(context);
+  const int n = static_cast<int>(device_counts.size());
+  if (fill_type == kFillSolid) {
+    Selection brush(dc, CreateSolidBrush(fill->GetColor().GetRGB(mode)), true);
+    const bool with_pen = thin && !smooth;
+    Selection line(dc, with_pen ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
+                   with_pen);
+    PolyPolygon(dc, device.data(), device_counts.data(), n);
+    if (with_pen) return;
+  } else if (fill_type != kFillNone) {
+    FillSubpolygons(dc, mapper, device, device_counts, fill, context, update, bounds);
+  }
+  if (smooth) {
+    const uint32_t colour = HasPen(pen) ? pen->GetColor().GetRGB(mode)
+                            : fill_type == kFillSolid ? fill->GetColor().GetRGB(mode)
+                                                      : kSmoothEdge;
+    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, HasPen(pen) ? pen : nullptr, colour, context,
+                             update, bounds, dx, dy);
+    return;
+  }
+  if (HasPen(pen) && !thin) {
+    size_t first = 0;
+    for (const INT count : device_counts) {
+      DrawOutline(dc, mapper, device.data() + first, count, pen, context, quality);
+      first += static_cast<size_t>(count);
+    }
+    return;
+  }
+  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid && (context == nullptr || context->device_kind != 6);
+  if (!thin && !around_fill) return;
+  const COLORREF colour = thin ? pen->GetColor().GetRGB(mode) : fill->GetColor().GetRGB(mode);
+  Selection line(dc, CreatePen(PS_SOLID, 0, colour), true);
+  Selection hollow(dc, GetStockObject(NULL_BRUSH), false);
+  PolyPolygon(dc, device.data(), device_counts.data(), n);
+}
+
 void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour) {
   const int32_t target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
   for (int32_t i = 0; i < count; ++i) {
@@ -331,8 +471,8 @@ struct CoverageMask {
   std::vector<uint8_t> bits;
 };
 
-CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, int32_t count, const CPenStyle* pen,
-                      uint32_t colour, int32_t width, int32_t height) {
+CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
+                      const CPenStyle* pen, uint32_t colour, bool filled, int32_t width, int32_t height) {
   CoverageMask mask;
   BITMAPINFO info{};
   info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -342,19 +482,23 @@ CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, int32_t cou
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, image);
   std::fill_n(static_cast<uint32_t*>(pixels), static_cast<size_t>(width) * height, 0x00FFFFFFu);
-  std::vector<POINT> device(static_cast<size_t>(count));
-  const int32_t mapped = scaled->DBtoVWArray(points, count, device.data(), 0, 0, 0, 1);
-  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
-  if (mapped > 0) {
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
+  if (!device.empty()) {
     if (pen != nullptr) {
       // A hairline is 3 fine pixels; a wider pen its width at the fine scale.
       const int32_t pen_width = pen->GetParamA() == 0 ? 3 : std::max(scaled->absDBtoVWx(pen->GetParamA()), 3);
-      DrawPenPolyline(dc, device.data(), mapped, pen->GetType(), RGB(0, 0, 0), pen_width, false, false);
-    } else if (closed) {
+      size_t first = 0;
+      for (const INT count : device_counts) {
+        DrawPenPolyline(dc, device.data() + first, count, pen->GetType(), RGB(0, 0, 0), pen_width, false, false);
+        first += static_cast<size_t>(count);
+      }
+    } else if (filled) {
       const bool edge = colour == kSmoothEdge;
       Selection line(dc, edge ? CreatePen(PS_SOLID, 3, RGB(0, 0, 0)) : GetStockObject(NULL_PEN), edge);
       Selection brush(dc, GetStockObject(BLACK_BRUSH), false);
-      Polygon(dc, device.data(), mapped);
+      PolyPolygon(dc, device.data(), device_counts.data(), static_cast<int>(device_counts.size()));
     }
   }
   mask.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
@@ -371,13 +515,13 @@ CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, int32_t cou
   return mask;
 }
 
-}  // namespace
-
-void shpDrawPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, int32_t count, const CPenStyle* pen,
-                          uint32_t colour, const ShapeContext* context, const RECT*, const RECT* bounds, int32_t dx,
-                          int32_t dy, int32_t) {
+// The anti-aliased figure of sub-polygons: a mask of the area in view at four times the scale,
+// blended into the context's bitmap.
+void SmoothFigure(const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t polygons,
+                  const CPenStyle* pen, uint32_t colour, bool filled, const ShapeContext* context, const RECT* bounds,
+                  int32_t dx, int32_t dy) {
   const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
-  if (screen == nullptr || context == nullptr || context->bitmap == nullptr || bounds == nullptr || count < 2) return;
+  if (screen == nullptr || context == nullptr || context->bitmap == nullptr || bounds == nullptr || polygons < 1) return;
   const RECT mapped = screen->DocToScreenRect(bounds);
   RECT client;
   screen->GetClient(&client);
@@ -391,12 +535,30 @@ void shpDrawPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, int32
   CScrMapper scaled;
   scaled.CopyScaled(screen, corner.x, corner.y);
   const POINT origin = screen->DocToScreen(&corner);
-  const CoverageMask mask = DrawMask(&scaled, points, count, pen, colour, 4 * width + 16, 4 * height + 16);
+  const CoverageMask mask =
+      DrawMask(&scaled, points, counts, polygons, pen, colour, filled, 4 * width + 16, 4 * height + 16);
   if (mask.bits.empty()) return;
   if (context->lock != nullptr) context->lock->LockDevice();
   shpBlendCoverage(context->bitmap, context->bits, origin.x + dx - context->bitmap_origin.x,
                    origin.y + dy - context->bitmap_origin.y, &mask.header, mask.bits.data(), colour);
   if (context->lock != nullptr) context->lock->UnlockDevice(0);
+}
+
+}  // namespace
+
+void shpDrawPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, int32_t count, const CPenStyle* pen,
+                          uint32_t colour, const ShapeContext* context, const RECT*, const RECT* bounds, int32_t dx,
+                          int32_t dy, int32_t) {
+  if (points == nullptr || count < 2) return;
+  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  SmoothFigure(mapper, points, &count, 1, pen, colour, closed, context, bounds, dx, dy);
+}
+
+void shpDrawPolyPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t,
+                              int32_t polygons, const CPenStyle* pen, uint32_t colour, const ShapeContext* context,
+                              const RECT*, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (points == nullptr || counts == nullptr) return;
+  SmoothFigure(mapper, points, counts, polygons, pen, colour, true, context, bounds, dx, dy);
 }
 
 }  // namespace vexport::view

@@ -50,6 +50,11 @@ struct ShapeContext {
 void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
                     CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
                     int32_t dy, int32_t line_flags);
+// Several sub-polygons (`counts` points each, `total` in all) filled together by the even-odd
+// rule, then lined.
+void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy);
 // The non-solid fill of one closed polygon of device points, clipped to it.
 void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CFillStyle* fill,
                     const ShapeContext* context, const RECT* update, int32_t pattern);
@@ -58,6 +63,9 @@ void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
 void shpDrawPolygonSmooth(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CPenStyle* pen,
                           uint32_t colour, const ShapeContext* context, const RECT* update, const RECT* bounds,
                           int32_t dx, int32_t dy, int32_t line_flags);
+void shpDrawPolyPolygonSmooth(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                              int32_t polygons, const CPenStyle* pen, uint32_t colour, const ShapeContext* context,
+                              const RECT* update, const RECT* bounds, int32_t dx, int32_t dy);
 // Blends the colour into the 24-bit device bitmap at (x, y) through the coverage of each 4 x 4
 // block of the 1-bit mask (rows top down); nothing unless the point lies inside the bitmap.
 void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y,

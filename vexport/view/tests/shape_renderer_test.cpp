@@ -272,4 +272,54 @@ TEST(ShapeRendererTest, APostScriptPrinterGetsTheClipPathAroundTheFill) {
   }
 }
 
+// A square with a square hole, as two closed sub-polygons.
+const std::vector<POINT> kRing = {{20, 10}, {180, 10}, {180, 110}, {20, 110}, {20, 10},
+                                  {60, 40}, {140, 40}, {140, 80}, {60, 80}, {60, 40}};
+const int32_t kRingCounts[2] = {5, 5};
+
+TEST(ShapeRendererTest, SubPolygonsAreFilledTogetherLeavingTheHoleAsImageMagickDoes) {
+  Canvas canvas;
+  CFillStyle fill;
+  CPenStyle pen;
+  Style(&fill, &pen, CFillStyle::kSolid, CPenStyle::kSolid);
+  const std::vector<POINT> points = Document(kRing);
+  const RECT bounds{20000, 10000, 180000, 110000};
+  shpDrawPolyPolygon(canvas.dc, canvas.mapper, points.data(), kRingCounts, 10, 2, &fill, &pen, &canvas.context,
+                     nullptr, &bounds, 0, 0);
+  const std::vector<uint8_t> theirs =
+      Magick(kWidth, kHeight, {"+antialias", "-fill", "red", "-stroke", "black", "-strokewidth", "1", "-draw",
+                               "fill-rule evenodd path 'M 20,10 L 180,10 L 180,110 L 20,110 Z M 60,40 L 140,40 L 140,80 L 60,80 Z'"});
+  const std::vector<uint8_t> ours = canvas.Rgb();
+  ASSERT_EQ(theirs.size(), ours.size());
+  int differing = 0;
+  for (size_t i = 0; i < ours.size(); i += 3) differing += ours[i] != theirs[i] || ours[i + 1] != theirs[i + 1] ? 1 : 0;
+  EXPECT_LE(differing, 2 * 760) << "within the outlines' 760 pixels";
+  EXPECT_EQ(canvas.Pixel(100, 60)[2], 255);
+  EXPECT_EQ(canvas.Pixel(100, 60)[1], 255) << "the hole stays white";
+  EXPECT_EQ(canvas.Pixel(40, 25)[1], 0) << "the ring is red";
+}
+
+TEST(ShapeRendererTest, AGradientOfSubPolygonsLeavesTheHoleByEitherClip) {
+  for (const int32_t method : {1, 3}) {
+    SCOPED_TRACE(method);
+    Canvas canvas;
+    canvas.context.clip_method = method;
+    CFillStyle fill;
+    CPenStyle pen;
+    Style(&fill, &pen, CFillStyle::kLinear, CPenStyle::kNoLine);
+    fill.AddColorStop(CColor(RGB(0, 0, 255)), 0, 1);
+    fill.AddColorStop(CColor(RGB(255, 255, 0)), 100, 1);
+    fill.SetParamB(40);
+    const std::vector<POINT> points = Document(kRing);
+    const RECT bounds{20000, 10000, 180000, 110000};
+    shpDrawPolyPolygon(canvas.dc, canvas.mapper, points.data(), kRingCounts, 10, 2, &fill, &pen, &canvas.context,
+                       nullptr, &bounds, 0, 0);
+    EXPECT_EQ(canvas.Pixel(100, 60)[0], 255);
+    EXPECT_EQ(canvas.Pixel(100, 60)[1], 255);
+    EXPECT_EQ(canvas.Pixel(100, 60)[2], 255) << "the hole";
+    EXPECT_NE(canvas.Pixel(40, 25)[0] | canvas.Pixel(40, 25)[1] << 8, 0xFFFF) << "the ring is painted";
+    EXPECT_EQ(canvas.Pixel(10, 5)[1], 255) << "outside";
+  }
+}
+
 }  // namespace
