@@ -207,8 +207,12 @@ class CKWDoc : public CObjBase {
   // A document with an owner holds a status object for its status texts.
   void SetOwner(CDoc_IUnknown* owner);
   CDoc_IUnknown* GetOwner() const { return owner_; }
-  // Registers the document's own layer and page listeners with the owner; 1.
+  // Registers the document's own layer and page listeners with the owner and sets display
+  // mode 3; 1.
   int32_t AttachToOwner();
+  // The grid's display mode (two low bits); the views show a visible grid in it.
+  void SetDisplayMode(int32_t mode);
+  int32_t GetDisplayMode() const { return display_mode_; }
 
   // Snaps the point to the guide lines (the master page's while master guides are on, the page's
   // own while page guides are on), then each axis no guide took to the grid counted from the
@@ -359,6 +363,7 @@ class CKWDoc : public CObjBase {
   DocumentHeader header_{};
   int32_t header_loaded_ = 0;
   int32_t save_compression_ = 0;
+  int32_t display_mode_ = 0;
   CStdServer* pages_ = nullptr;
   CKString active_layer_;
   CDoc_IUnknown* owner_ = nullptr;

@@ -134,6 +134,7 @@ std::vector<uint8_t> SaveSample(const fs::path& file) {
   EXPECT_EQ(StgCreateDocfile(Wide(file).c_str(), kCreateFile, 0, &storage), S_OK);
   EXPECT_EQ(object.face->InitNew(storage), S_OK);
   EXPECT_EQ(object.face->InitNew(storage), E_UNEXPECTED) << "a face already open";
+  EXPECT_EQ(object.Document()->GetDisplayMode(), 3) << "set up by its owner";
   Fill(object.Document());
   object.Document()->SetModified(1);
   EXPECT_EQ(object.face->IsDirty(), S_OK);
@@ -176,6 +177,7 @@ TEST(DocumentStorageTest, ASavedDocumentHasTheLayoutAndReadsBackToTheSameBytes) 
   EXPECT_EQ(DocumentBytes(object.Document()), saved);
   EXPECT_EQ(object.Document()->GetComment(), "A page of shapes");
   EXPECT_EQ(object.Document()->GetOwner(), object.owner);
+  EXPECT_EQ(object.Document()->GetDisplayMode(), 3);
   EXPECT_EQ(object.face->Load(storage), E_UNEXPECTED);
   // Saved again where it was read: the same streams.
   ASSERT_EQ(object.face->Save(storage, TRUE), S_OK);
