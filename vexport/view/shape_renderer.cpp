@@ -430,6 +430,43 @@ void shpMaskRow(uint8_t* row, int32_t first_pixel, const uint8_t* coverage, int3
   }
 }
 
+void shpSmoothRow(uint8_t* row, const uint8_t* above, const uint8_t* below, const uint8_t* coverage_above,
+                  const uint8_t* coverage, const uint8_t* coverage_below, int32_t count) {
+  std::vector<uint8_t> unchanged(row, row + 3 * static_cast<size_t>(count));
+  const uint8_t black[3] = {0, 0, 0};
+  const uint8_t* reference = black;
+  auto covered = [](const uint8_t* line, int32_t i, int32_t count) {
+    return line != nullptr && i >= 0 && i < count ? static_cast<int32_t>(line[i]) : 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t t = coverage[i];
+    if (t == 0) continue;
+    const int32_t around[4] = {covered(coverage, i - 1, count), covered(coverage, i + 1, count),
+                               covered(coverage_above, i, count), covered(coverage_below, i, count)};
+    if (t == 16 && around[0] == 16 && around[1] == 16 && around[2] == 16 && around[3] == 16) continue;
+    int least = 0;
+    for (int n = 1; n < 4; ++n)
+      if (around[n] < around[least]) least = n;
+    // The pixel across from the least covered neighbour lies further inside the figure.
+    const uint8_t* inside = nullptr;
+    switch (least) {
+      case 0: inside = i + 1 < count ? unchanged.data() + 3 * (i + 1) : nullptr; break;
+      case 1: inside = i > 0 ? unchanged.data() + 3 * (i - 1) : nullptr; break;
+      case 2: inside = below != nullptr ? below + 3 * i : nullptr; break;
+      default: inside = above != nullptr ? above + 3 * i : nullptr; break;
+    }
+    if (inside != nullptr) reference = inside;
+    const int32_t along[2] = {least < 2 ? around[0] : around[2], least < 2 ? around[1] : around[3]};
+    if (t < 16 && along[0] < t && along[1] < t) t = (t + around[0] + around[1] + around[2] + around[3]) / 5;
+    uint8_t* pixel = row + 3 * i;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int32_t p = unchanged[static_cast<size_t>(3 * i + channel)];
+      const int32_t mixed = t >= 16 ? reference[channel] : p - (p - reference[channel]) * t / 16;
+      pixel[channel] = static_cast<uint8_t>(std::clamp(mixed, 0, 255));
+    }
+  }
+}
+
 void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y,
                       const BITMAPINFOHEADER* mask, const uint8_t* mask_bits, uint32_t colour) {
   if (device == nullptr || bits == nullptr || mask == nullptr || mask_bits == nullptr || mask->biBitCount != 1) return;
@@ -444,21 +481,37 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   const int32_t rows = std::min(mask_height / 4, device_height - y);
   const int32_t pixels = std::min(mask->biWidth / 4, device_width - x);
   if (rows <= 0 || pixels <= 0) return;
-  std::vector<uint8_t> coverage(static_cast<size_t>(pixels));
-  for (int32_t row = 0; row < rows; ++row) {
-    std::fill(coverage.begin(), coverage.end(), 0);
+  // Every device pixel's count of black mask pixels in its 4 x 4 block, row by row.
+  std::vector<std::vector<uint8_t>> coverage(static_cast<size_t>(rows), std::vector<uint8_t>(static_cast<size_t>(pixels)));
+  for (int32_t row = 0; row < rows; ++row)
     for (int32_t sub = 0; sub < 4; ++sub) {
       const uint8_t* line = mask_bits + static_cast<size_t>(4 * row + sub) * mask_stride;
       for (int32_t p = 0; p < pixels; ++p) {
         const uint8_t byte = line[p / 2];
-        coverage[static_cast<size_t>(p)] += kBlackInNibble[p % 2 == 0 ? byte >> 4 : byte & 0x0F];
+        coverage[static_cast<size_t>(row)][static_cast<size_t>(p)] += kBlackInNibble[p % 2 == 0 ? byte >> 4 : byte & 0x0F];
       }
     }
-    // A bottom-up device keeps its top row last.
+  // A bottom-up device keeps its top row last.
+  auto row_at = [&](int32_t row) {
     const int32_t device_row = device->biHeight < 0 ? y + row : device_height - 1 - (y + row);
-    uint8_t* target = bits + static_cast<size_t>(device_row) * device_stride;
-    if (device->biBitCount == 1) shpMaskRow(target, x, coverage.data(), pixels);
-    else if (colour <= 0xFFFFFF) shpBlendRow(target + 3 * x, coverage.data(), pixels, colour);
+    return bits + static_cast<size_t>(device_row) * device_stride;
+  };
+  std::vector<uint8_t> previous;  // the row above as it was before it was smoothed
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t* target = row_at(row);
+    const uint8_t* cov = coverage[static_cast<size_t>(row)].data();
+    if (device->biBitCount == 1) {
+      shpMaskRow(target, x, cov, pixels);
+    } else if (colour <= 0xFFFFFF) {
+      shpBlendRow(target + 3 * x, cov, pixels, colour);
+    } else {
+      std::vector<uint8_t> kept(target + 3 * x, target + 3 * x + 3 * static_cast<size_t>(pixels));
+      const uint8_t* below = row + 1 < rows ? row_at(row + 1) + 3 * x : nullptr;
+      shpSmoothRow(target + 3 * x, previous.empty() ? nullptr : previous.data(), below,
+                   row > 0 ? coverage[static_cast<size_t>(row - 1)].data() : nullptr, cov,
+                   row + 1 < rows ? coverage[static_cast<size_t>(row + 1)].data() : nullptr, pixels);
+      previous.swap(kept);
+    }
   }
 }
 

@@ -72,6 +72,11 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
                       const BITMAPINFOHEADER* mask, const uint8_t* mask_bits, uint32_t colour);
 // One row of 24-bit pixels (blue, green, red) mixed towards the colour by coverages of 0 to 16.
 void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour);
+// One row of 24-bit pixels whose painted edge is smoothed: each covered pixel that is not deep
+// inside mixes towards the pixel across from its least covered neighbour (in the unchanged row
+// above, the row itself or the row below) by its coverage.
+void shpSmoothRow(uint8_t* row, const uint8_t* above, const uint8_t* below, const uint8_t* coverage_above,
+                  const uint8_t* coverage, const uint8_t* coverage_below, int32_t count);
 // One row of a 1-bit device: every covered pixel's bit cleared.
 void shpMaskRow(uint8_t* row, int32_t first_pixel, const uint8_t* coverage, int32_t count);
 

@@ -15,6 +15,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/escape.h"
 #include "platform/gdi/objects.h"
 #include "tests/support/test_support.h"
@@ -320,6 +321,38 @@ TEST(ShapeRendererTest, AGradientOfSubPolygonsLeavesTheHoleByEitherClip) {
     EXPECT_NE(canvas.Pixel(40, 25)[0] | canvas.Pixel(40, 25)[1] << 8, 0xFFFF) << "the ring is painted";
     EXPECT_EQ(canvas.Pixel(10, 5)[1], 255) << "outside";
   }
+}
+
+// Smoothing the edge of a painted figure mixes the pixels along the edge towards the figure's
+// colour inside it by their coverage; inside and far outside nothing changes.
+TEST(ShapeRendererTest, SmoothingAnEdgeMixesItTowardsTheInside) {
+  Canvas canvas;
+  canvas.context.quality = kQualitySmooth;
+  const std::vector<POINT> points = Document(kShape);
+  {
+    const HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    const HGDIOBJ old_brush = SelectObject(canvas.dc, brush);
+    const HGDIOBJ old_pen = SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    Polygon(canvas.dc, kShape.data(), static_cast<int>(kShape.size()));
+    SelectObject(canvas.dc, old_brush);
+    SelectObject(canvas.dc, old_pen);
+    DeleteObject(brush);
+  }
+  const std::vector<uint8_t> painted = canvas.Rgb();
+  const RECT bounds{20000, 10000, 170000, 100000};
+  shpDrawPolygonSmooth(canvas.dc, canvas.mapper, points.data(), 5, nullptr, kSmoothEdge, &canvas.context, nullptr,
+                       &bounds, 0, 0, 0);
+  const std::vector<uint8_t> smoothed = canvas.Rgb();
+  int grey = 0, brighter = 0;
+  for (size_t i = 0; i < smoothed.size(); i += 3) {
+    grey += smoothed[i] != 0 && smoothed[i] != 255 ? 1 : 0;
+    brighter += smoothed[i] > painted[i] ? 1 : 0;
+  }
+  EXPECT_GT(grey, 200) << "the edge is mixed";
+  EXPECT_EQ(brighter, 0) << "towards the black inside only";
+  EXPECT_EQ(canvas.Pixel(90, 55)[0], 0);
+  EXPECT_EQ(canvas.Pixel(5, 5)[0], 255);
+  EXPECT_EQ(canvas.Pixel(190, 110)[0], 255);
 }
 
 }  // namespace
