@@ -46,7 +46,9 @@ double Length(POINT a, POINT b) { return std::hypot(static_cast<double>(b.x - a.
 POINT Offset(POINT x, POINT y, int32_t r) {
   const double l = Length(x, y);
   if (l == 0) return {0, 0};
-  return {static_cast<LONG>(r * (y.x - x.x) / l), static_cast<LONG>(r * (y.y - x.y) / l)};
+  // In double: the radius times a side of a large shape leaves the 32-bit range.
+  const double radius = r;
+  return {static_cast<LONG>(radius * (y.x - x.x) / l), static_cast<LONG>(radius * (y.y - x.y) / l)};
 }
 
 POINT Plus(POINT a, POINT b) { return {a.x + b.x, a.y + b.y}; }

@@ -19,6 +19,7 @@
 #include "vexport/objects/ring_shapes.h"
 #include "vexport/objects/tests/edited_object.h"
 #include "vexport/objects/tests/export_core.h"
+#include "vexport/view/mapper.h"
 
 namespace {
 
@@ -366,6 +367,47 @@ TEST(ShapesTest, ArcsAndPiesTurnIntoPathsOfTheirCurves) {
       EXPECT_NEAR(u * u + v * v, 1.0, 0.05) << p.x << "," << p.y;
     }
   }
+}
+
+// Hit tests follow each shape's own outline: a rounded corner's cut-off, a pie's missing part, a
+// star's notch between two points.
+TEST(ShapesTest, HitTestsFollowTheShapesOutlines) {
+  CSheetUnit sheet;
+  sheet.page = {0, 0, 210000, 297000};
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
+  auto* mapper = new view::CScrMapper;
+  const RECT client{0, 0, 1000, 800};
+  mapper->OInit(&sheet, &unit, &client);
+  mapper->ZoomSet(254, 10, 0);  // 1000 units a pixel: a hit reaches 3000 units
+  CFillStyle fill;
+  fill.SetType(CFillStyle::kSolid);
+  const POINT box[4] = {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+  CRectangle rect;
+  rect.SetCorners(box, nullptr);
+  rect.SetFillStyle(&fill, nullptr);
+  rect.SetCornerStyle(2, 40000, nullptr);
+  CCircle pie;
+  pie.SetCorners(box, nullptr);
+  pie.SetFillStyle(&fill, nullptr);
+  pie.SetArc(0, 90, 1, nullptr);
+  CStar star;
+  star.SetPoints({50000, 0}, {50000, 50000}, nullptr);
+  star.SetFillStyle(&fill, nullptr);
+  const struct {
+    const char* what;
+    CKWObject* shape;
+    POINT point;
+    int32_t hit;
+  } cases[] = {
+      {"the rectangle's middle", &rect, {50000, 50000}, 1},
+      {"outside its rounded corner", &rect, {5000, 5000}, 0},
+      {"inside the pie", &pie, {70000, 70000}, 1},
+      {"in the pie's missing quarter", &pie, {70000, 30000}, 0},
+      {"the star's centre", &star, {50000, 50000}, 1},
+      {"between two of its points", &star, {70000, 25000}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shape->HitTest(c.point, mapper, 0), c.hit) << c.what;
+  mapper->Release();
 }
 
 }  // namespace
