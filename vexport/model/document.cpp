@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/document.h"
 
+#include "vexport/model/progress.h"
+
 #include <atomic>
 
 #include <new>
@@ -40,6 +42,7 @@ CKWDoc::CKWDoc()
 
 CKWDoc::~CKWDoc() {
   DetachFromOwner();
+  if (status_ != nullptr) status_->Release();
   FreeUndo();
   objRelease(selected_);
   objRelease(pages_);

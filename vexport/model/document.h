@@ -6,15 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kba/kstring.h"
 #include "platform/win/types.h"
+#include "vexport/model/document_header.h"
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
 
 struct IOrvProgress;
+struct IOrvaneProgress;
+struct IOrvaneStatusCtrl;
 struct IOrvTransportCore;
 
 namespace vexport {
@@ -25,6 +29,7 @@ struct tagBOUNDRECT;
 
 namespace view {
 class CMapper;
+class CScrMapper;
 }
 class CDoc_IUnknown;
 class CKWLayer;
@@ -98,6 +103,17 @@ constexpr int32_t kNoLayerBelow = static_cast<int32_t>(0x80100006);
 constexpr int32_t kLayerMissing = static_cast<int32_t>(0x80000001);
 constexpr int32_t kLayerVisibilityChanged = 0x100000;
 
+// Stands for a document object as the parent of a document being read, so that the document
+// takes it as its owner; not counted.
+class CDocOwnerLink : public CObjBase {
+ public:
+  explicit CDocOwnerLink(CDoc_IUnknown* owner) : owner_(owner) {}
+  CDoc_IUnknown* Owner() const { return owner_; }
+
+ private:
+  CDoc_IUnknown* owner_;
+};
+
 class CKWDoc : public CObjBase {
  public:
   // At most this many closed steps stay in the undo list; the oldest go first.
@@ -110,6 +126,9 @@ class CKWDoc : public CObjBase {
 
   uint32_t GetType() override { return kTypeDocument; }
   uint32_t GetVersion() override { return kVersion; }
+  // A document read by a storage face takes the face's document object as its owner from the
+  // link the reader gives as parent, and keeps no parent.
+  void SetParent(CObjBase* parent) override;
   // The document record of any version up to 8 into an empty document: settings, origin, view
   // record, paper colour, page record, page setup, palettes, text-style indices, the three
   // stored lists, the pages and the named areas. The result of reading the pages, or
@@ -185,10 +204,15 @@ class CKWDoc : public CObjBase {
 
   // The document object that owns this document, whose chains hear of its storage, layers and
   // pages; not counted. Null for a document of its own.
-  void SetOwner(CDoc_IUnknown* owner) { owner_ = owner; }
+  // A document with an owner holds a status object for its status texts.
+  void SetOwner(CDoc_IUnknown* owner);
   CDoc_IUnknown* GetOwner() const { return owner_; }
-  // Registers the document's own layer and page listeners with the owner; 1.
+  // Registers the document's own layer and page listeners with the owner and sets display
+  // mode 3; 1.
   int32_t AttachToOwner();
+  // The grid's display mode (two low bits); the views show a visible grid in it.
+  void SetDisplayMode(int32_t mode);
+  int32_t GetDisplayMode() const { return display_mode_; }
 
   // Snaps the point to the guide lines (the master page's while master guides are on, the page's
   // own while page guides are on), then each axis no guide took to the grid counted from the
@@ -233,6 +257,38 @@ class CKWDoc : public CObjBase {
   // The named areas in their order; AddNamedArea keeps a copy.
   CStdServer* GetNamedAreas() const { return named_areas_; }
   bool AddNamedArea(const tagNAMEDAREA& area);
+
+  // The status object the status texts go through (not counted), null without an owner.
+  IOrvaneStatusCtrl* GetStatusCtrl() const { return status_; }
+  // The status texts: the pointer's position, a distance, an angle and a radius in the
+  // mapper's unit (screen positions and pixel lengths given), in panes 1 to 4, dashed with
+  // `no_value`. 0xC0000003 without a status object, else its answer.
+  HRESULT ShowPosition(int32_t x, int32_t y, const view::CScrMapper* mapper, int32_t no_value);
+  HRESULT ShowDistance(int32_t dx, int32_t dy, const view::CScrMapper* mapper, int32_t no_value);
+  HRESULT ShowAngle(float angle, int32_t no_value);
+  HRESULT ShowRadius(int32_t r, const view::CScrMapper* mapper, int32_t no_value);
+
+  // One step of the progress of the load or save under way: the sink's answer (kProgressCancel
+  // asks to stop), S_OK when no progress is shown.
+  HRESULT StepProgress();
+
+  // The text stored beside the document; empty for none.
+  const std::string& GetComment() const { return comment_; }
+  void SetComment(std::string comment) { comment_ = std::move(comment); }
+  // The header the document was read with (decoded), whose carried words a save writes back;
+  // null for a document never read from a header.
+  const DocumentHeader* GetLoadedHeader() const { return header_loaded_ != 0 ? &header_ : nullptr; }
+  void SetLoadedHeader(const DocumentHeader& header) {
+    header_ = header;
+    header_loaded_ = 1;
+  }
+  // What a storage save hands on as the partial-save switch; answers the old value.
+  int32_t GetSaveCompression() const { return save_compression_; }
+  int32_t SetSaveCompression(int32_t value) {
+    const int32_t old = save_compression_;
+    save_compression_ = value;
+    return old;
+  }
 
   bool IsModified() const { return modified_ != 0; }
   void SetModified(int32_t modified) { modified_ = modified; }
@@ -293,8 +349,21 @@ class CKWDoc : public CObjBase {
   CPageNotify* PageListeners() const;
   // Removes the records of the oldest step (up to its end mark).
   void DropOldestStep();
+  // The progress of a load or save of `count` objects, shown with its caption; hidden and
+  // released again.
+  void BeginProgress(const char* caption, uint32_t count);
+  // The objects a save writes: all of them, or the selected ones of a partial save.
+  uint32_t SavedObjectCount();
+  void EndProgress();
 
   CBitmapManager* bitmaps_ = nullptr;
+  IOrvaneProgress* progress_ = nullptr;
+  IOrvaneStatusCtrl* status_ = nullptr;
+  std::string comment_;
+  DocumentHeader header_{};
+  int32_t header_loaded_ = 0;
+  int32_t save_compression_ = 0;
+  int32_t display_mode_ = 0;
   CStdServer* pages_ = nullptr;
   CKString active_layer_;
   CDoc_IUnknown* owner_ = nullptr;

@@ -21,6 +21,15 @@ void CDocPageNotify::OnPageDeleting(CNode* page) {
   document_->ClearRedo();
 }
 
+void CKWDoc::SetParent(CObjBase* parent) {
+  if (auto* link = dynamic_cast<CDocOwnerLink*>(parent)) {
+    SetOwner(link->Owner());
+    CObjBase::SetParent(nullptr);
+    return;
+  }
+  CObjBase::SetParent(parent);
+}
+
 int32_t CKWDoc::AttachToOwner() {
   if (owner_ == nullptr) return 1;
   DetachFromOwner();
@@ -28,7 +37,13 @@ int32_t CKWDoc::AttachToOwner() {
   page_listener_ = new (std::nothrow) CDocPageNotify(this);
   if (layer_listener_ != nullptr) owner_->AddLayerNotify(layer_listener_);
   if (page_listener_ != nullptr) owner_->AddPageNotify(page_listener_);
+  SetDisplayMode(3);
   return 1;
+}
+
+void CKWDoc::SetDisplayMode(int32_t mode) {
+  // The views take the mode's flags from the view server once the document has views.
+  display_mode_ = mode;
 }
 
 void CKWDoc::DetachFromOwner() {

@@ -9,11 +9,14 @@
 
 #include "vexport/model/color.h"
 #include "vexport/model/document.h"
+
+#include "vexport/model/progress.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/page.h"
 #include "vexport/model/palette.h"
+#include "vexport/model/progress.h"
 #include "vexport/model/stream.h"
 
 namespace vexport {
@@ -172,8 +175,10 @@ int32_t CKWDoc::Load(CStream* stream, LoadContext* context) {
   if (const int32_t result = LoadPageRecords(stream, version); result != 0) return result;
   if (const int32_t result = LoadPalettes(stream); result != 0) return result;
   if (const int32_t result = LoadTextStyles(stream); result != 0) return result;
+  BeginProgress("IDP_LOAD", settings_.object_count);
   const int32_t pages = StreamLoadObjectList(stream, pages_, this);
-  if (IsError(pages)) return pages;
+  EndProgress();
+  if (IsError(pages) || pages == kCancelled) return pages;
   const CKString active = active_layer_;
   active_layer_ = "";
   SetActiveLayer(active, 1);
@@ -183,17 +188,39 @@ int32_t CKWDoc::Load(CStream* stream, LoadContext* context) {
   return pages;
 }
 
+void CKWDoc::BeginProgress(const char* caption, uint32_t count) {
+  EndProgress();
+  progress_ = CreateProgress();
+  if (progress_ == nullptr) return;
+  progress_->Show(1);
+  progress_->SetText(caption);
+  progress_->SetRange(0, static_cast<int32_t>(count));
+}
+
+void CKWDoc::EndProgress() {
+  if (progress_ == nullptr) return;
+  progress_->Show(0);
+  progress_->Release();
+  progress_ = nullptr;
+}
+
+HRESULT CKWDoc::StepProgress() { return progress_ != nullptr ? progress_->SetPos(1, 1, 1) : S_OK; }
+
 int32_t CKWDoc::SetPartialSave(int32_t partial) {
   const int32_t old = partial_save_;
   partial_save_ = partial;
   return old;
 }
 
-void CKWDoc::SaveSettings(CStream* stream) {
+uint32_t CKWDoc::SavedObjectCount() {
   srvLockForRead(selected_);
   const uint32_t count = partial_save_ != 0 ? srvGetCount(selected_) : settings_.object_count;
   srvUnlock(selected_);
-  stream->WriteInt(static_cast<int32_t>(count));
+  return count;
+}
+
+void CKWDoc::SaveSettings(CStream* stream) {
+  stream->WriteInt(static_cast<int32_t>(SavedObjectCount()));
   for (int i = 0; i < kSettingsFields - 1; ++i) stream->WriteInt(*SettingsFields(settings_, i));
   stream->WriteInt(partial_save_ != 0 ? 1 : settings_.option_a);
   stream->WriteString(CKString(NeutralLayerName(active_layer_)));
@@ -265,7 +292,9 @@ int32_t CKWDoc::Save(CStream* stream, SaveContext* context) {
     const int32_t written = StreamSaveObjectList(stream, list, 0, 0, 0);
     if (IsError(written)) lists = written;
   }
+  BeginProgress("IDP_SAVE", SavedObjectCount());
   const int32_t pages = SavePages(stream);
+  EndProgress();
   SaveNamedAreas(stream);
   for (int32_t part : {palettes, lists, pages}) {
     if (IsError(part)) result = part;

@@ -8,6 +8,8 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/ole_storage.h"
 #include "vexport/model/stream.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/objects/document_storage.h"
 
 namespace vexport {
 namespace {
@@ -76,6 +78,37 @@ int32_t StreamSaveDocument(CStream* stream, CKWDoc* document, int32_t partial) {
   if (IsError(result) || result < 0) return E_FAIL;
   StreamWriteEndMarker(stream);
   return stream->WriteFailed() ? E_FAIL : 0;
+}
+
+HRESULT LoadFromStorage(IStorage* storage, IUnknown* object) {
+  if (object == nullptr) return E_INVALIDARG;
+  IPersistStorage* persist = nullptr;
+  const HRESULT asked = object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+  if (FAILED(asked)) return asked;
+  const HRESULT result = persist->Load(storage);
+  persist->Release();
+  return result;
+}
+
+HRESULT SaveToStorage(IStorage* storage, IUnknown* object, BOOL same_as_load, int32_t compression,
+                      int32_t switch_to_new, const char* comment) {
+  if (object == nullptr) return E_INVALIDARG;
+  IPersistStorage* persist = nullptr;
+  const HRESULT asked = object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+  if (FAILED(asked)) return asked;
+  auto* owner = dynamic_cast<CDoc_IUnknown*>(object);
+  CKWDoc* document = owner != nullptr && owner->Storage() != nullptr ? owner->Storage()->GetDocument() : nullptr;
+  const int32_t old_compression = document != nullptr ? document->SetSaveCompression(compression) : 0;
+  const std::string old_comment = document != nullptr ? document->GetComment() : std::string();
+  if (document != nullptr && comment != nullptr) document->SetComment(comment);
+  HRESULT result = persist->Save(storage, same_as_load);
+  if (SUCCEEDED(result)) result = persist->SaveCompleted(same_as_load || switch_to_new == 0 ? nullptr : storage);
+  if (document != nullptr) {
+    document->SetSaveCompression(old_compression);
+    if (comment != nullptr) document->SetComment(old_comment);
+  }
+  persist->Release();
+  return result;
 }
 
 }  // namespace vexport

@@ -28,4 +28,12 @@ int32_t StreamLoadDocument(CStream* stream, CObjBase** object, CObjBase* parent)
 // and the end marker. 0, or E_FAIL.
 int32_t StreamSaveDocument(CStream* stream, CKWDoc* document, int32_t partial);
 
+// The object's IPersistStorage load (or the failure of asking for it).
+HRESULT LoadFromStorage(IStorage* storage, IUnknown* object);
+// The object saves into the storage with its document's save compression set to `compression`
+// and, when one is given, its comment replaced for the save; then completes the save: on the
+// storage when it moves there (`switch_to_new` without `same_as_load`), else on its own.
+HRESULT SaveToStorage(IStorage* storage, IUnknown* object, BOOL same_as_load, int32_t compression,
+                      int32_t switch_to_new, const char* comment);
+
 }  // namespace vexport

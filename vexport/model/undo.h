@@ -130,13 +130,14 @@ enum ParameterKind : int16_t {
   kParamText = 6,            // the text buffer
 };
 
-// The parameters a shape's setter replaced, kept for that setter to put back; the shapes that
-// apply them come with their own classes.
+// The parameters a shape's setter replaced, kept for that setter to put back; applying them is
+// the shapes' own (with their classes).
 class CUndoParameters : public CUndoBase {
  public:
   static constexpr int kValues = 8;
   ~CUndoParameters() override;
   uint32_t GetType() override { return kTypeUndoParameters; }
+  void Apply(tagBOUNDRECT* redraw, int32_t* changed) override;
 
   void SetKind(int16_t kind) { kind_ = kind; }
   int16_t Kind() const { return kind_; }

@@ -46,7 +46,9 @@ double Length(POINT a, POINT b) { return std::hypot(static_cast<double>(b.x - a.
 POINT Offset(POINT x, POINT y, int32_t r) {
   const double l = Length(x, y);
   if (l == 0) return {0, 0};
-  return {static_cast<LONG>(r * (y.x - x.x) / l), static_cast<LONG>(r * (y.y - x.y) / l)};
+  // In double: the radius times a side of a large shape leaves the 32-bit range.
+  const double radius = r;
+  return {static_cast<LONG>(radius * (y.x - x.x) / l), static_cast<LONG>(radius * (y.y - x.y) / l)};
 }
 
 POINT Plus(POINT a, POINT b) { return {a.x + b.x, a.y + b.y}; }
@@ -117,12 +119,23 @@ void geoCornerToBezierPts(POINT start, POINT* corner, POINT* end, POINT* kept_en
   geoCornerToBezier(start, corner, end);
 }
 
+void geoEllipseQuarters(POINT c0, POINT c1, POINT c2, POINT c3, POINT quarters[4][4]) {
+  const POINT c[4] = {c0, c1, c2, c3};
+  for (int j = 0; j < 4; ++j) {
+    const POINT s = Midpoint(c[j], c[(j + 1) % 4]), k = c[(j + 1) % 4], e = Midpoint(c[(j + 1) % 4], c[(j + 2) % 4]);
+    POINT c1_ = k, c2_ = e;
+    geoCornerToBezier(s, &c1_, &c2_);
+    quarters[j][0] = s;
+    quarters[j][1] = c1_;
+    quarters[j][2] = c2_;
+    quarters[j][3] = e;
+  }
+}
+
 void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out) {
-  const POINT m01 = Midpoint(c0, c1), m12 = Midpoint(c1, c2), m23 = Midpoint(c2, c3), m30 = Midpoint(c3, c0);
-  QuarterArc(out, m01, c1, m12);
-  QuarterArc(out + 30, m12, c2, m23);
-  QuarterArc(out + 60, m23, c3, m30);
-  QuarterArc(out + 90, m30, c0, m01);
+  POINT quarters[4][4];
+  geoEllipseQuarters(c0, c1, c2, c3, quarters);
+  for (int j = 0; j < 4; ++j) Flatten(out + 30 * j, quarters[j][0], quarters[j][1], quarters[j][2], quarters[j][3]);
 }
 
 std::vector<POINT> geoEllipsePointsNew(POINT c0, POINT c1, POINT c2, POINT c3) {
@@ -161,14 +174,17 @@ namespace {
 
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
-// The centre of the quadrilateral: where the lines joining the midpoints of opposite sides meet.
-POINT QuadCentre(POINT c0, POINT c1, POINT c2, POINT c3) {
+}  // namespace
+
+POINT geoQuadCentre(POINT c0, POINT c1, POINT c2, POINT c3) {
   auto half_sum = [](POINT a, POINT b) { return POINT{a.x / 2 + b.x / 2, a.y / 2 + b.y / 2}; };
   const POINT m01 = half_sum(c0, c1), m12 = half_sum(c1, c2), m23 = half_sum(c2, c3), m30 = half_sum(c3, c0);
   POINT z;
   if (geoIntersectSegments(m01, m23, m12, m30, &z)) return z;
   return {m12.x / 2 + m01.x / 2, m12.y / 2 + m01.y / 2};
 }
+
+namespace {
 
 // The first chord of the closed list that the ray from z to `to` meets: its index
 // and the crossing, or -1.
@@ -186,7 +202,7 @@ std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t
   const int n = static_cast<int>(ellipse.size());
   if (n < 2 || start % 360 == end % 360) return ellipse;
 
-  const POINT z = QuadCentre(c0, c1, c2, c3);
+  const POINT z = geoQuadCentre(c0, c1, c2, c3);
   const double reach = static_cast<LONG>(Length(c0, c1) + Length(c1, c2) + Length(c2, c3) + Length(c3, c0));
   auto ray_end = [&](uint32_t degrees) {
     const double sigma = ((360 - degrees % 360) % 360) * M_PI / 180;
@@ -219,14 +235,18 @@ std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t
   return ellipse;  // the arc did not close within the points an arc may hold
 }
 
+void geoCornerOffsets(const POINT c[4], int32_t* kind, int32_t* r, POINT offsets[4]) {
+  if (*r == 0) *kind = 1;
+  if (*kind != 1) {
+    for (int i = 0; i < 4; ++i) *r = std::min(*r, static_cast<int32_t>(Length(c[i], c[(i + 1) % 4])) / 2);
+  }
+  for (int i = 0; i < 4; ++i) offsets[i] = Offset(c[i], c[(i + 1) % 4], *r);
+}
+
 std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r) {
   const POINT c[4] = {c0, c1, c2, c3};
-  if (r == 0) kind = 1;
-  if (kind != 1) {
-    for (int i = 0; i < 4; ++i) r = std::min(r, static_cast<int32_t>(Length(c[i], c[(i + 1) % 4])) / 2);
-  }
-  POINT o[4];  // o[i]: the offset of the side from corner i to corner i + 1
-  for (int i = 0; i < 4; ++i) o[i] = Offset(c[i], c[(i + 1) % 4], r);
+  POINT o[4];
+  geoCornerOffsets(c, &kind, &r, o);
 
   std::vector<POINT> out;
   switch (kind) {

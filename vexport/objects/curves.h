@@ -33,6 +33,12 @@ void geoQuadToCubic(POINT p0, POINT* q, POINT* c2, POINT p3);
 // met (Q1, Q2 before it, R1, R2 after it). 0 otherwise.
 int32_t geoIntersectRayBezier(POINT p0, POINT p1, POINT p2, POINT p3, POINT* q1, POINT* q2, POINT* r1, POINT* r2,
                               POINT* hit, float angle, POINT origin);
+// The four cubic segments of the ellipse in the quadrilateral c0..c3, each from the middle of a
+// side round the next corner to the middle of the next side: start, two controls, end.
+void geoEllipseQuarters(POINT c0, POINT c1, POINT c2, POINT c3, POINT quarters[4][4]);
+// The centre of the quadrilateral: where the lines joining the midpoints of opposite sides meet
+// (each coordinate halved before adding), or the mean of two midpoints when they do not.
+POINT geoQuadCentre(POINT c0, POINT c1, POINT c2, POINT c3);
 // The 121 outline points of the ellipse in the quadrilateral c0..c3, the last equal to the first.
 void geoEllipsePoints(POINT c0, POINT c1, POINT c2, POINT c3, POINT* out);
 // The same 121 points in a new array.
@@ -43,6 +49,10 @@ std::vector<POINT> geoEllipsePointsNew(POINT c0, POINT c1, POINT c2, POINT c3);
 // `pie` is set: at most 120 points.
 // Equal angles (modulo 360), or an arc that does not close within 120 points, give the ellipse.
 std::vector<POINT> geoArcPoints(POINT c0, POINT c1, POINT c2, POINT c3, uint32_t start, uint32_t end, bool pie);
+// The corner radius clamp of shaped corners: a radius of 0 makes the kind plain (1), another
+// kind limits it to half the shortest side; offsets[i] is the radius along the side from corner i
+// to corner i + 1.
+void geoCornerOffsets(const POINT c[4], int32_t* kind, int32_t* r, POINT offsets[4]);
 // Corner kinds: 1 plain, 2 round, 3 cove, 4 chamfer; r in document units.
 std::vector<POINT> geoRectOutline(POINT c0, POINT c1, POINT c2, POINT c3, int32_t kind, int32_t r);
 // Closed lists: 2n + 1 points for a star, n + 1 for a polygon; empty when the centre is the tip.

@@ -6,6 +6,7 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/objects/kw_object_2p.h"
 #include "vexport/objects/kw_object_4p.h"
+#include "vexport/objects/rect_shapes.h"
 
 namespace vexport {
 
@@ -20,6 +21,12 @@ void CUndoData::SetAngles(float angle, int32_t fill_angle, int32_t ramp_angle) {
   angle_switch_ = 1;
 }
 
+void CUndoData::SetArc(int32_t start, int32_t end) {
+  values_[2] = start;
+  values_[3] = end;
+  arc_switch_ = 1;
+}
+
 void CUndoData::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   auto* object = dynamic_cast<CKWObject*>(nodeGetObject(ObjectNode()));
   auto* four = dynamic_cast<CKWObject4P*>(object);
@@ -31,6 +38,8 @@ void CUndoData::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   object->GetBoundingRect(redraw);
   if (kind_ == kDataUndoObject) {
     object->Move(POINT{0, 0}, &where);
+  } else if (auto* circle = dynamic_cast<CCircle*>(four); circle != nullptr && arc_switch_ != 0) {
+    circle->RestoreGeometry(points_, &where, angle_, values_[0], values_[1], values_[2], values_[3]);
   } else if (kind_ == kDataUndoCorners) {
     if (angle_switch_ != 0) four->SetCornersAndAngles(points_, &where, angle_, values_[0], values_[1]);
     else four->SetCorners(points_, &where);

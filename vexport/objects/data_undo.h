@@ -34,6 +34,9 @@ class CUndoData : public CUndoBase {
   float Angle() const { return angle_; }
   int32_t FillAngle() const { return values_[0]; }
   int32_t RampAngle() const { return values_[1]; }
+  // An ellipse's arc angles, restored with its corners.
+  void SetArc(int32_t start, int32_t end);
+  bool HasArc() const { return arc_switch_ != 0; }
 
  private:
   uint16_t kind_ = 0;
@@ -41,6 +44,7 @@ class CUndoData : public CUndoBase {
   float angle_ = 0;
   int32_t values_[6] = {};
   int32_t angle_switch_ = 0;
+  int32_t arc_switch_ = 0;
 };
 
 }  // namespace vexport

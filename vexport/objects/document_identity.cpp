@@ -1,17 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/document_identity.h"
 
+#include <new>
+
+#include "vexport/objects/document_storage.h"
 #include "vexport/objects/module_registers.h"
 
 namespace vexport {
 
-CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller) : controller_(controller) { DocListAdd(this); }
+CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller) : controller_(controller) {
+  storage_ = new (std::nothrow) CDoc_IPersistStorage(this);
+  if (storage_ != nullptr && !storage_->InitStorage()) {
+    delete storage_;
+    storage_ = nullptr;
+  }
+  DocListAdd(this);
+}
 
-CDoc_IUnknown::~CDoc_IUnknown() { DocListRemove(this); }
+CDoc_IUnknown::~CDoc_IUnknown() {
+  delete storage_;
+  DocListRemove(this);
+}
 
 HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
+  if (IsEqualIID(iid, IID_IPersistStorage) && storage_ != nullptr) {
+    *object = static_cast<IPersistStorage*>(storage_);
+    AddRef();
+    return S_OK;
+  }
   if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
   *object = static_cast<IUnknown*>(this);
   AddRef();
@@ -28,6 +46,8 @@ ULONG CDoc_IUnknown::Release() {
     std::lock_guard<std::recursive_mutex> hold(guard_);
     if (references_ == 0) return 0;
     if (references_ == 1) {
+      // The document goes first: it takes its listeners out of the chains.
+      if (storage_ != nullptr) storage_->ReleaseAll();
       page_notify_ = NotifyChainFree(page_notify_);
       layer_notify_ = NotifyChainFree(layer_notify_);
       save_load_notify_ = NotifyChainFree(save_load_notify_);

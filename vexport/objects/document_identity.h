@@ -13,6 +13,8 @@
 
 namespace vexport {
 
+class CDoc_IPersistStorage;
+
 class CDoc_IUnknown final : public IUnknown, private CModuleObject {
  public:
   // Starts with no reference (the creator adds the first) and enters the list of live
@@ -21,7 +23,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CDoc_IUnknown(const CDoc_IUnknown&) = delete;
   CDoc_IUnknown& operator=(const CDoc_IUnknown&) = delete;
 
-  // IUnknown gives the document itself; every other interface E_NOINTERFACE.
+  // IUnknown gives the document object itself, IPersistStorage its storage face; every other
+  // interface E_NOINTERFACE.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
   // The last reference releases the notification chains, then the document leaves the list
@@ -41,6 +44,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CNotify* GetPageNotify();
 
   IUnknown* Controller() const { return controller_; }
+  // The storage face (not counted); null when it could not be made.
+  CDoc_IPersistStorage* Storage() const { return storage_; }
 
  private:
   ~CDoc_IUnknown();
@@ -50,6 +55,7 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
 
   std::atomic<ULONG> references_{0};
   IUnknown* controller_;
+  CDoc_IPersistStorage* storage_ = nullptr;
   std::recursive_mutex guard_;
   CNotify* page_notify_ = nullptr;
   CNotify* layer_notify_ = nullptr;

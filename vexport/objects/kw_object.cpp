@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/kw_object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <new>
 
 #include "kba/orv_transport.h"
@@ -15,12 +17,15 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/progress.h"
 #include "vexport/model/style_export.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/obj_group.h"
+#include "vexport/objects/object_face.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/shape_renderer.h"
 
 namespace vexport {
 namespace {
@@ -66,12 +71,6 @@ int32_t LoadStyleInto(CStream* stream, Style& style, CObjBase* parent) {
 }
 
 // A fill's gradient angle; 0 for none.
-int32_t AngleOf(const CFillStyle* fill) {
-  if (fill == nullptr) return 0;
-  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
-  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
-  return angle;
-}
 
 // (angle + old), each truncated, in 0..359.
 int32_t TurnedAngle(int32_t old, float angle) {
@@ -111,14 +110,33 @@ DraftTools MakeDraftTools(const CFillStyle& fill, const CPenStyle& pen, int32_t 
   return tools;
 }
 
+RECT OrderedRect(const RECT& r) {
+  return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+}
+
 bool Fails(int32_t result) { return (static_cast<uint32_t>(result) & 0x40000000u) != 0; }
 
 }  // namespace
+
+int32_t FillAngleOf(const CFillStyle* fill) {
+  if (fill == nullptr) return 0;
+  int32_t type = 0, centre_x = 0, centre_y = 0, angle = 0, steps = 0;
+  fill->GetParams(&type, &centre_x, &centre_y, &angle, &steps);
+  return angle;
+}
 
 CKWObject::CKWObject() = default;
 
 CKWObject::~CKWObject() {
   if (ramp_ != nullptr) ramp_->Release();
+  delete face_;
+}
+
+IOrvaneObject* CKWObject::GetInterface() {
+  if (face_ == nullptr) face_ = new (std::nothrow) XOrvaneObject(this);
+  if (face_ == nullptr) return nullptr;
+  face_->AddRef();
+  return face_;
 }
 
 void CKWObject::SetParent(CObjBase* document) {
@@ -130,6 +148,7 @@ void CKWObject::SetParent(CObjBase* document) {
 }
 
 int32_t CKWObject::Save(CStream* stream, SaveContext* context) {
+  StepDocumentProgress();
   for (CObjBase* style : {static_cast<CObjBase*>(&pen_), static_cast<CObjBase*>(&fill_),
                           static_cast<CObjBase*>(&shadow_)}) {
     const int32_t result = StreamSaveObject(stream, style, 0, context != nullptr ? context->value : 0);
@@ -171,7 +190,13 @@ int32_t CKWObject::Load(CStream* stream, LoadContext* context) {
   FreeOutline();
   bounds_computed_ = 0;
   SetValid(true);
-  return 0;
+  return StepDocumentProgress() == kProgressCancel ? kLoadCancelled : 0;
+}
+
+HRESULT CKWObject::StepDocumentProgress() {
+  CObjBase* parent = Parent();
+  if (parent == nullptr || TypeOf(parent) != kTypeDocument) return S_OK;
+  return static_cast<CKWDoc*>(parent)->StepProgress();
 }
 
 int32_t CKWObject::LoadStyles(CStream* stream) {
@@ -240,6 +265,87 @@ int32_t CKWObject::HitTestEx(POINT point, const view::CMapper* mapper, uint32_t 
   }
   if (code != nullptr) *code = what;
   return what != 0 ? 1 : 0;
+}
+
+int32_t CKWObject::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) {
+  if (!IsValid() || path_member_ != 0 || blend_member_ != 0) return 0;
+  ComputeBounds();
+  if (bounds_.valid == 0 || update == nullptr) return 0;
+  const RECT area = OrderedRect(*update);
+  const RECT bounds = OrderedRect(RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom});
+  if (bounds.right < area.left || bounds.left > area.right || bounds.bottom < area.top || bounds.top > area.bottom)
+    return 0;
+  DrawContent(dc, mapper, update, context, 0);
+  return 1;
+}
+
+int32_t CKWObject::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,
+                               const view::ShapeContext* context, int32_t mode) {
+  std::optional<CFillStyle> kept_fill;
+  std::optional<CPenStyle> kept_pen;
+  std::optional<CShadowStyle> kept_shadow;
+  if (mode == 1) {
+    kept_fill.emplace(fill_);
+    kept_pen.emplace(pen_);
+    kept_shadow.emplace(shadow_);
+    MakeSilhouette();
+  }
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  if (outline != nullptr) {
+    ComputeBounds();
+    const RECT bounds{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom};
+    if (shadow_.GetShadowKind() != 0) {
+      CFillStyle fill = fill_;
+      CPenStyle pen = pen_;
+      ShadeLike(&fill, &pen);
+      const POINT offset = ShadowOffset(mapper, mode);
+      view::shpDrawPolygon(dc, mapper, outline, count, &fill, &pen, context, update, &bounds, offset.x, offset.y, 0);
+    }
+    view::shpDrawPolygon(dc, mapper, outline, count, &fill_, &pen_, context, update, &bounds, 0, 0, 0);
+  }
+  if (mode == 1) {
+    fill_ = *kept_fill;
+    pen_ = *kept_pen;
+    shadow_ = *kept_shadow;
+  }
+  return 1;
+}
+
+void CKWObject::MakeSilhouette() {
+  const CColor black(RGB(0, 0, 0));
+  if (fill_.GetType() != CFillStyle::kNone) {
+    fill_.SetType(CFillStyle::kSolid);
+    fill_.SetColor(&black);
+  }
+  if (pen_.GetType() != CPenStyle::kNoLine) pen_.SetColor(black);
+  if (shadow_.GetShadowKind() != 0) {
+    shadow_.SetShadowKind(1);
+    shadow_.SetColor(black);
+  }
+}
+
+void CKWObject::ShadeLike(CFillStyle* fill, CPenStyle* pen) const {
+  if (shadow_.GetShadowKind() == 1) {
+    const CColor colour = shadow_.GetColor();
+    if (fill->GetType() != CFillStyle::kNone) fill->SetType(CFillStyle::kSolid);
+    fill->SetColor(&colour);
+    pen->SetColor(colour);
+    return;
+  }
+  fill->AdjustLightness(shadow_.GetTint());
+  pen->AdjustLightness(shadow_.GetTint());
+}
+
+POINT CKWObject::ShadowOffset(const view::CMapper* mapper, int32_t mode) const {
+  if (shadow_.GetOffsetMode() == 0)
+    return POINT{mapper->absDBtoVWx(shadow_.GetXOffset()), mapper->absDBtoVWy(shadow_.GetYOffset())};
+  if (shadow_.GetOffsetMode() == 1 && mode == 0) {
+    const int32_t width = mapper->absDBtoVWx(geometry_.right - geometry_.left);
+    const int32_t height = mapper->absDBtoVWy(geometry_.bottom - geometry_.top);
+    return POINT{width * shadow_.GetXOffset() / 100, height * shadow_.GetYOffset() / 100};
+  }
+  return POINT{0, 0};
 }
 
 void CKWObject::DrawDraft(HDC dc, const view::CMapper* mapper, const RECT*, int32_t, int32_t mode) {
@@ -315,6 +421,15 @@ void CKWObject::ComputeBounds() {
   bounds_computed_ = 1;
   bounds_ = tagBOUNDRECT{};
   geometry_ = tagBOUNDRECT{};
+}
+
+bool CKWObject::TakeBlendGroupBounds() {
+  auto* group = blend_member_ != 0 ? dynamic_cast<CKWObject*>(nodeGetObject(group_node_)) : nullptr;
+  if (group == nullptr) return false;
+  nodeLockServerForRead(group_node_);
+  group->GetBoundsCopy(&bounds_);
+  nodeUnlockServer(group_node_);
+  return true;
 }
 
 void CKWObject::InvalidateBounds() {
@@ -441,15 +556,15 @@ void CKWObject::PushDataUndo(const UndoLocation* where, uint16_t kind, const POI
   record->Init(where->object, where->layer, where->page);
   record->SetKind(kind);
   record->SetPoints(points, count);
-  if (with_angles) record->SetAngles(angle_, AngleOf(&fill_), AngleOf(ramp_));
+  if (with_angles) record->SetAngles(angle_, FillAngleOf(&fill_), FillAngleOf(ramp_));
   document->AddUndoRecord(record);
 }
 
 void CKWObject::SaveUndo(const UndoLocation* where) { PushDataUndo(where, kDataUndoObject, nullptr, 0, false); }
 
 void CKWObject::TurnAngles(float angle) {
-  fill_.SetParamA(TurnedAngle(AngleOf(&fill_), angle));
-  if (ramp_ != nullptr) ramp_->SetParamA(TurnedAngle(AngleOf(ramp_), angle));
+  fill_.SetParamA(TurnedAngle(FillAngleOf(&fill_), angle));
+  if (ramp_ != nullptr) ramp_->SetParamA(TurnedAngle(FillAngleOf(ramp_), angle));
   float turned = angle_ + angle;
   if (turned > 360.0f) turned -= 360.0f;
   if (turned < 0.0f) turned += 360.0f;

@@ -20,9 +20,12 @@ struct tagORVTRANSPORTHEADER_RT;
 namespace vexport {
 
 class CKWDoc;
+class XOrvaneObject;
+struct IOrvaneObject;
 
 namespace view {
 class CMapper;
+struct ShapeContext;
 }
 
 
@@ -56,7 +59,14 @@ struct tagSELECTINFO {
   uint32_t groups;
   uint32_t grouped_groups;
   uint32_t group_members;
+  // The selected shapes by type, and the ends of a path of exactly one segment (then set).
+  tagTYPECOUNTS shapes;
+  int32_t single_segment;
+  POINT segment_start, segment_end;
 };
+
+// The angle parameter of a fill (0 for none).
+int32_t FillAngleOf(const CFillStyle* fill);
 
 class CKWObject : public CObjBase {
  public:
@@ -73,6 +83,9 @@ class CKWObject : public CObjBase {
   int32_t Save(CStream* stream, SaveContext* context) override;
   uint32_t GetVersion() override { return kVersion; }
   uint32_t GetType() override { return kTypeKWObject; }
+
+  // The object's face for the page engine, with a reference added; null when memory runs out.
+  IOrvaneObject* GetInterface();
 
   // Non-zero for an object with nothing to show, which export skips.
   virtual int32_t IsDegenerate() { return 0; }
@@ -127,6 +140,13 @@ class CKWObject : public CObjBase {
   // The same with what was hit: 72 the outline, 1 inside a filled outline (or an object without
   // outline), 129 inside an unfilled one, which counts only with flags bit 0; 0 for none.
   virtual int32_t HitTestEx(POINT point, const view::CMapper* mapper, uint32_t flags, int32_t* code);
+  // Draws the object when it is valid, drawn by itself and its bounds meet the update rectangle
+  // (edges included): 1 then, else 0.
+  virtual int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context);
+  // The shadow (when there is one) and then the object through the shape renderer; with `mode`
+  // 1 everything in black, a silhouette. 1.
+  virtual int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,
+                              const view::ShapeContext* context, int32_t mode);
   // The outline in plain colours: with `mode` 1 only its line in black, else filled with the
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
@@ -261,6 +281,9 @@ class CKWObject : public CObjBase {
   tagBOUNDRECT& Bounds() { return bounds_; }
   tagBOUNDRECT& Geometry() { return geometry_; }
   bool BoundsComputed() const { return bounds_computed_ != 0; }
+  bool OutlineComputed() const { return outline_computed_ != 0; }
+  // A member of a blend group takes the group's bounds as its own; true when it did.
+  bool TakeBlendGroupBounds();
   // Whether the diagonal from a to b is more than 10 document units and, on the mapper's screen,
   // more than 4 pixels long on one axis at least.
   static bool FarEnoughApart(POINT a, POINT b, const view::CMapper* mapper);
@@ -310,6 +333,14 @@ class CKWObject : public CObjBase {
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
+  // The styles in black for a silhouette.
+  void MakeSilhouette();
+  // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
+  void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
+  // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
+  POINT ShadowOffset(const view::CMapper* mapper, int32_t mode) const;
+  // One step of the owning document's progress; its answer.
+  HRESULT StepDocumentProgress();
   // The point lies in the bounds grown by `tolerance`.
   bool NearBounds(POINT point, int32_t tolerance);
   // Shift, Ctrl, Alt and the right button up.
@@ -317,6 +348,7 @@ class CKWObject : public CObjBase {
   int32_t LoadStyles(CStream* stream);
   int32_t LoadUserData(CStream* stream);
 
+  XOrvaneObject* face_ = nullptr;
   int32_t export_alone_ = 0;
   std::vector<uint8_t> user_data_;
   int32_t path_member_ = 0;

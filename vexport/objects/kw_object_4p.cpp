@@ -47,15 +47,7 @@ void CKWObject4P::ComputeBounds() {
   if (!IsValid() || BoundsComputed()) return;
   CKWObject::ComputeBounds();
   for (const POINT& c : corners_) Geometry().AddPoint(&c);
-  CNode* group_node = nullptr;
-  GetGroupLink(&group_node, nullptr, nullptr);
-  auto* group = IsBlendMember() ? dynamic_cast<CKWObject*>(nodeGetObject(group_node)) : nullptr;
-  if (group != nullptr) {
-    nodeLockServerForRead(group_node);
-    group->GetBoundsCopy(&Bounds());
-    nodeUnlockServer(group_node);
-    return;
-  }
+  if (TakeBlendGroupBounds()) return;
   Bounds() = Geometry();
   ExtendBoundsByStyles(&Bounds(), true, false);
 }

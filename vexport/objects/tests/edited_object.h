@@ -61,6 +61,12 @@ struct EditedObject : ::testing::Test {
   // Runs `edit` in a step; undoes it in a step and redoes it from the inverse, comparing the
   // stored bytes each time.
   void EditUndoRedo(const std::function<void(const UndoLocation*)>& edit, uint16_t kind) {
+    EditUndoRedoOfType(edit, kTypeUndoData,
+                       [kind](CUndoBase* undo) { EXPECT_EQ(static_cast<CUndoData*>(undo)->Kind(), kind); });
+  }
+  // The same for an edit whose last record is of `type`, which `check` looks at first.
+  void EditUndoRedoOfType(const std::function<void(const UndoLocation*)>& edit, uint32_t type,
+                          const std::function<void(CUndoBase*)>& check = {}) {
     const UndoLocation where = Where();
     const std::vector<uint8_t> before = SavedBytes(object);
     document->BeginUndoStep();
@@ -68,10 +74,10 @@ struct EditedObject : ::testing::Test {
     document->EndUndoStep();
     const std::vector<uint8_t> after = SavedBytes(object);
     ASSERT_NE(after, before);
-    auto* undo = static_cast<CUndoData*>(TakeLastRecord());
+    CUndoBase* undo = TakeLastRecord();
     ASSERT_NE(undo, nullptr);
-    ASSERT_EQ(undo->GetType(), kTypeUndoData);
-    EXPECT_EQ(undo->Kind(), kind);
+    ASSERT_EQ(undo->GetType(), type);
+    if (check) check(undo);
     int32_t changed = 0;
     tagBOUNDRECT redraw;
     document->BeginUndoStep();

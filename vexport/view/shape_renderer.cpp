@@ -1,0 +1,617 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/view/shape_renderer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
+#include "vexport/objects/geometry.h"
+#include "vexport/view/gradient_fill.h"
+#include "vexport/view/output_device.h"
+#include "vexport/view/pen_lines.h"
+#include "vexport/view/primitives.h"
+
+namespace vexport::view {
+namespace {
+
+constexpr int32_t kFillNone = 0;
+constexpr int32_t kFillSolid = 1;
+constexpr int32_t kFillContour = 7;
+constexpr int32_t kFillBitmap = 8;
+constexpr int32_t kPenSolid = 0;
+constexpr int32_t kPenNone = 99;
+
+// The style values a quality changes, put back when the drawing ends.
+class QualityAdjustment {
+ public:
+  QualityAdjustment(CFillStyle* fill, CPenStyle* pen, int32_t quality)
+      : fill_(fill), pen_(pen), steps_(fill != nullptr ? fill->GetParamB() : 0) {
+    if (pen_ != nullptr) {
+      kind_ = pen_->GetType();
+      width_ = pen_->GetParamA();
+      colour_ = pen_->GetColor();
+    }
+    if (quality == kQualityWireFrame && pen_ != nullptr) {
+      pen_->SetKind(kPenSolid);
+      pen_->SetParamA(0);
+      pen_->SetColor(CColor(RGB(0, 0, 0)));
+    } else if (quality == kQualityFast) {
+      if (fill_ != nullptr) fill_->SetParamB(std::min(steps_, 10));
+      if (pen_ != nullptr) {
+        pen_->SetParamA(0);
+        if (kind_ != kPenNone) pen_->SetKind(kPenSolid);
+      }
+    } else if (quality == kQualityNormal && fill_ != nullptr) {
+      fill_->SetParamB(std::min(steps_, 50));
+    }
+  }
+  ~QualityAdjustment() {
+    if (fill_ != nullptr) fill_->SetParamB(steps_);
+    if (pen_ == nullptr) return;
+    pen_->SetKind(kind_);
+    pen_->SetParamA(width_);
+    pen_->SetColor(colour_);
+  }
+  QualityAdjustment(const QualityAdjustment&) = delete;
+  QualityAdjustment& operator=(const QualityAdjustment&) = delete;
+
+ private:
+  CFillStyle* fill_;
+  CPenStyle* pen_;
+  int32_t steps_;
+  int32_t kind_ = kPenNone;
+  int32_t width_ = 0;
+  CColor colour_;
+};
+
+// A GDI object selected for a scope and deleted after when it was made here.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object, bool owned) : dc_(dc), object_(object), owned_(owned), old_(SelectObject(dc, object)) {}
+  ~Selection() {
+    SelectObject(dc_, old_);
+    if (owned_) DeleteObject(object_);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ object_;
+  bool owned_;
+  HGDIOBJ old_;
+};
+
+int32_t QualityOf(const ShapeContext* context) {
+  const int32_t quality = context != nullptr ? context->quality : kQualityFull;
+  return quality == kQualityWireFrame || quality == kQualityFast || quality == kQualityNormal || quality == kQualitySmooth
+             ? quality
+             : kQualityFull;
+}
+
+int32_t ColourMode(const ShapeContext* context) { return context != nullptr ? context->colour_mode : 1; }
+
+bool HasPen(const CPenStyle* pen) { return pen != nullptr && pen->GetType() != kPenNone; }
+
+bool IsThin(const CPenStyle* pen, const CMapper* mapper, int32_t quality) {
+  if (pen == nullptr || pen->GetType() != kPenSolid) return false;
+  return quality == kQualitySmooth ? pen->GetParamA() == 0 : mapper->absDBtoVWx(pen->GetParamA()) < 2;
+}
+
+bool HasLineEnds(const CPenStyle* pen) { return pen != nullptr && (pen->GetParamC() != 0 || pen->GetParamB() != 0); }
+
+// The pen's line through the device points: a plain width-0 line for a thin pen, else the
+// styled pen primitive.
+void DrawOutline(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CPenStyle* pen,
+                 const ShapeContext* context, int32_t quality) {
+  if (!HasPen(pen)) return;
+  const COLORREF colour = pen->GetColor().GetRGB(ColourMode(context));
+  if (IsThin(pen, mapper, quality)) {
+    Selection line(dc, CreatePen(PS_SOLID, 0, colour), true);
+    Polyline(dc, points, count);
+    return;
+  }
+  const bool without_clip = context != nullptr && context->device_kind == 4;
+  DrawPenPolyline(dc, points, count, pen->GetType(), colour, mapper->absDBtoVWx(pen->GetParamA()), without_clip, false);
+}
+
+RECT BoxOf(const POINT* points, int32_t count) {
+  RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (int32_t i = 1; i < count; ++i) {
+    box.left = std::min(box.left, points[i].x);
+    box.top = std::min(box.top, points[i].y);
+    box.right = std::max(box.right, points[i].x);
+    box.bottom = std::max(box.bottom, points[i].y);
+  }
+  return box;
+}
+
+// The PostScript clip path of the polygon: every point but the last, a line break before each
+// tenth.
+void SendClipPath(HDC dc, const POINT* points, int32_t count) {
+  std::string path = "\n: ";
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    if (i > 0 && i % 10 == 0) path += "\n";
+    path += std::to_string(points[i].x) + " " + std::to_string(points[i].y) + (i == 0 ? " N M " : " I ");
+  }
+  path += "C eoclip\n";
+  PSPassThrough(dc, path.c_str());
+}
+
+// Every sub-polygon mapped (the mapper may drop repeated points), with the counts it gave.
+void MapSubpolygons(const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t polygons, int32_t dx,
+                    int32_t dy, std::vector<POINT>* device, std::vector<INT>* device_counts) {
+  size_t first = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    const int32_t count = counts[i];
+    if (count <= 0) continue;
+    std::vector<POINT> mapped(static_cast<size_t>(count));
+    const int32_t kept = mapper->DBtoVWArray(points + first, count, mapped.data(), dx, dy, 0, 1);
+    first += static_cast<size_t>(count);
+    if (kept <= 0) continue;
+    device->insert(device->end(), mapped.begin(), mapped.begin() + kept);
+    device_counts->push_back(kept);
+  }
+}
+
+void FillByType(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CFillStyle* fill,
+                const ShapeContext* context, const RECT* update, int32_t pattern, bool self_clip) {
+  const int32_t type = fill->GetType();
+  const int32_t quality = QualityOf(context);
+  if (type == kFillBitmap) {
+    if (quality == kQualityFast) {
+      Selection hatch(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 200, 200)), true);
+      Polygon(dc, points, count);
+      return;
+    }
+    const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
+    const bool invert = context != nullptr && context->device_kind == 4;
+    BmpFill(dc, screen, points, count, *fill, update, invert);
+    if (!invert) return;
+    {
+      Selection black(dc, GetStockObject(BLACK_BRUSH), false);
+      Polygon(dc, points, count);
+    }
+    BmpFill(dc, screen, points, count, *fill, update, true);
+    return;
+  }
+  GradientParams gradient = GradientFromStyle(*fill, ColourMode(context));
+  const RECT box = BoxOf(points, count);
+  switch (type) {
+    case CFillStyle::kLinear: LinearFill(dc, points, count, box, gradient, self_clip); break;
+    case CFillStyle::kRadial: RadialFill(dc, points, count, box, gradient, self_clip); break;
+    case CFillStyle::kConic: ConicFill(dc, points, count, box, gradient, self_clip); break;
+    case CFillStyle::kCross: CrossFill(dc, points, count, box, gradient, self_clip); break;
+    case CFillStyle::kSquare: SquareFill(dc, points, count, box, gradient, self_clip); break;
+    case kFillContour: ContourFill(dc, points, count, box, &gradient, self_clip, pattern != 0); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CFillStyle* fill,
+                    const ShapeContext* context, const RECT* update, int32_t pattern) {
+  if (fill == nullptr || count < 3) return;
+  Selection null_pen(dc, GetStockObject(NULL_PEN), false);
+  const int32_t kind = context != nullptr ? context->device_kind : 1;
+  const int32_t method = context != nullptr ? context->clip_method : 1;
+  HRGN saved = nullptr;
+  bool had_clip = false;
+  bool self_clip = false;
+  if (kind == 3) {
+    SelectClipRgn(dc, nullptr);
+    SendClipPath(dc, points, count);
+  } else if (kind == 4 || method != 1) {
+    SelectClipRgn(dc, nullptr);
+    self_clip = true;
+  } else {
+    saved = CreateRectRgn(0, 0, 0, 0);
+    had_clip = GetClipRgn(dc, saved) == 1;
+    BeginPath(dc);
+    MoveToEx(dc, points[0].x, points[0].y, nullptr);
+    PolylineTo(dc, points + 1, static_cast<DWORD>(count - 1));
+    CloseFigure(dc);
+    EndPath(dc);
+    SelectClipPath(dc, had_clip ? RGN_AND : RGN_COPY);
+  }
+  FillByType(dc, mapper, points, count, fill, context, update, pattern, self_clip);
+  if (kind == 3) {
+    PSPassThrough(dc, ";\n");
+  } else if (saved != nullptr) {
+    SelectClipRgn(dc, had_clip ? saved : nullptr);
+    DeleteObject(saved);
+  }
+}
+
+void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                    CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
+                    int32_t dy, int32_t line_flags) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
+  std::vector<POINT> device(static_cast<size_t>(count));
+  const int32_t mapped = mapper->DBtoVWArray(points, count, device.data(), dx, dy, 0, 1);
+  if (mapped < 1) return;
+  const int32_t quality = QualityOf(context);
+  const QualityAdjustment adjusted(fill, pen, quality);
+  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
+  const bool smooth = quality == kQualitySmooth;
+  const int32_t mode = ColourMode(context);
+  auto smooth_line = [&](const CPenStyle* with, uint32_t colour) {
+    shpDrawPolygonSmooth(dc, mapper, points, count, with, colour, context, update, bounds, dx, dy, line_flags);
+  };
+  auto outline = [&]() {
+    if (smooth && HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
+    else DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+  };
+  if (!closed) {
+    if (smooth) {
+      if (HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
+    } else if (HasPen(pen) && HasLineEnds(pen) && count >= 2) {
+      const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
+      if (screen != nullptr)
+        DrawLineWithEnds(dc, points, count, *pen, screen, points[0], points[1], points[count - 2], points[count - 1],
+                         mode);
+    } else {
+      DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+    }
+    return;
+  }
+  if (fill_type == kFillSolid) {
+    const COLORREF colour = fill->GetColor().GetRGB(mode);
+    Selection brush(dc, CreateSolidBrush(colour), true);
+    const bool thin_line = IsThin(pen, mapper, quality) && !smooth;
+    Selection line(dc, thin_line ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
+                   thin_line);
+    Polygon(dc, device.data(), mapped);
+    if (thin_line) return;
+    if (!HasPen(pen)) {
+      if (smooth) smooth_line(nullptr, colour);
+      return;
+    }
+    outline();
+    return;
+  }
+  if (fill_type != kFillNone) {
+    const int32_t pattern = 0;
+    shpFillPolygon(dc, mapper, device.data(), mapped, fill, context, update, pattern);
+    if (smooth && !HasPen(pen)) smooth_line(nullptr, kSmoothEdge);
+    else outline();
+    return;
+  }
+  outline();
+}
+
+namespace {
+
+// The PostScript clip path of the sub-polygons, every one closed, filled by the even-odd rule.
+void SendSubpathClip(HDC dc, const POINT* points, const INT* counts, size_t polygons) {
+  std::string path = "\n: N ";
+  size_t first = 0;
+  for (size_t p = 0; p < polygons; ++p) {
+    for (INT i = 0; i < counts[p]; ++i) {
+      if (i > 0 && i % 10 == 0) path += "\n";
+      const POINT& point = points[first + static_cast<size_t>(i)];
+      path += std::to_string(point.x) + " " + std::to_string(point.y) + (i == 0 ? " M " : " I ");
+    }
+    path += "C\n";
+    first += static_cast<size_t>(counts[p]);
+  }
+  path += "eoclip\n";
+  PSPassThrough(dc, path.c_str());
+}
+
+// The clip of the sub-polygons (even-odd), intersected with the device's clip when it has one.
+// Answers the clip to put back (null: none), and whether there was one.
+HRGN ClipToSubpolygons(HDC dc, const POINT* points, const INT* counts, size_t polygons, bool* had_clip) {
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  *had_clip = GetClipRgn(dc, saved) == 1;
+  SetPolyFillMode(dc, ALTERNATE);
+  BeginPath(dc);
+  size_t first = 0;
+  for (size_t p = 0; p < polygons; ++p) {
+    MoveToEx(dc, points[first].x, points[first].y, nullptr);
+    PolylineTo(dc, points + first + 1, static_cast<DWORD>(counts[p] - 1));
+    CloseFigure(dc);
+    first += static_cast<size_t>(counts[p]);
+  }
+  EndPath(dc);
+  SelectClipPath(dc, *had_clip ? RGN_AND : RGN_COPY);
+  return saved;
+}
+
+// The non-solid fill of several sub-polygons: drawn into their bounds through their clip, or
+// into one ring that joins them when the renderer clips by itself.
+void FillSubpolygons(HDC dc, const CMapper* mapper, const std::vector<POINT>& device, const std::vector<INT>& counts,
+                     const CFillStyle* fill, const ShapeContext* context, const RECT* update, const RECT* bounds) {
+  const int32_t kind = context != nullptr ? context->device_kind : 1;
+  const int32_t method = context != nullptr ? context->clip_method : 1;
+  const bool bitmap = fill->GetType() == kFillBitmap;
+  Selection null_pen(dc, GetStockObject(NULL_PEN), false);
+  if (method == 3 || (kind == 4 && !bitmap)) {
+    const std::vector<int32_t> sizes(counts.begin(), counts.end());
+    const std::vector<POINT> ring = objects::geoJoinSubpaths(device.data(), sizes.data(), static_cast<int32_t>(sizes.size()));
+    SelectClipRgn(dc, nullptr);
+    FillByType(dc, mapper, ring.data(), static_cast<int32_t>(ring.size()), fill, context, update, 0, true);
+    return;
+  }
+  const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
+  RECT box = BoxOf(device.data(), static_cast<int32_t>(device.size()));
+  if (screen != nullptr && bounds != nullptr) box = screen->DocToScreenRect(bounds);
+  const POINT rectangle[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom},
+                              {box.left, box.top}};
+  if (kind == 3) {
+    SelectClipRgn(dc, nullptr);
+    SendSubpathClip(dc, device.data(), counts.data(), counts.size());
+    FillByType(dc, mapper, rectangle, 5, fill, context, update, 0, false);
+    PSPassThrough(dc, ";\n");
+    return;
+  }
+  bool had_clip = false;
+  HRGN saved = ClipToSubpolygons(dc, device.data(), counts.data(), counts.size(), &had_clip);
+  FillByType(dc, mapper, rectangle, 5, fill, context, update, 0, false);
+  SelectClipRgn(dc, had_clip ? saved : nullptr);
+  DeleteObject(saved);
+}
+
+}  // namespace
+
+void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
+  if (device.empty()) return;
+  const int32_t quality = QualityOf(context);
+  const QualityAdjustment adjusted(fill, pen, quality);
+  const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
+  const bool smooth = quality == kQualitySmooth;
+  const bool thin = IsThin(pen, mapper, quality);
+  const int32_t mode = ColourMode(context);
+  const int n = static_cast<int>(device_counts.size());
+  if (fill_type == kFillSolid) {
+    Selection brush(dc, CreateSolidBrush(fill->GetColor().GetRGB(mode)), true);
+    const bool with_pen = thin && !smooth;
+    Selection line(dc, with_pen ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
+                   with_pen);
+    PolyPolygon(dc, device.data(), device_counts.data(), n);
+    if (with_pen) return;
+  } else if (fill_type != kFillNone) {
+    FillSubpolygons(dc, mapper, device, device_counts, fill, context, update, bounds);
+  }
+  if (smooth) {
+    const uint32_t colour = HasPen(pen) ? pen->GetColor().GetRGB(mode)
+                            : fill_type == kFillSolid ? fill->GetColor().GetRGB(mode)
+                                                      : kSmoothEdge;
+    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, HasPen(pen) ? pen : nullptr, colour, context,
+                             update, bounds, dx, dy);
+    return;
+  }
+  if (HasPen(pen) && !thin) {
+    size_t first = 0;
+    for (const INT count : device_counts) {
+      DrawOutline(dc, mapper, device.data() + first, count, pen, context, quality);
+      first += static_cast<size_t>(count);
+    }
+    return;
+  }
+  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid && (context == nullptr || context->device_kind != 6);
+  if (!thin && !around_fill) return;
+  const COLORREF colour = thin ? pen->GetColor().GetRGB(mode) : fill->GetColor().GetRGB(mode);
+  Selection line(dc, CreatePen(PS_SOLID, 0, colour), true);
+  Selection hollow(dc, GetStockObject(NULL_BRUSH), false);
+  PolyPolygon(dc, device.data(), device_counts.data(), n);
+}
+
+void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour) {
+  const int32_t target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t c = coverage[i];
+    if (c == 0) continue;
+    uint8_t* pixel = row + 3 * i;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int32_t old = pixel[channel];
+      const int32_t mixed = c >= 16 ? target[channel] : old - (old - target[channel]) * c / 16;
+      pixel[channel] = static_cast<uint8_t>(std::clamp(mixed, 0, 255));
+    }
+  }
+}
+
+void shpMaskRow(uint8_t* row, int32_t first_pixel, const uint8_t* coverage, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (coverage[i] == 0) continue;
+    const int32_t x = first_pixel + i;
+    row[x / 8] = static_cast<uint8_t>(row[x / 8] & ~(0x80 >> (x % 8)));
+  }
+}
+
+void shpSmoothRow(uint8_t* row, const uint8_t* above, const uint8_t* below, const uint8_t* coverage_above,
+                  const uint8_t* coverage, const uint8_t* coverage_below, int32_t count) {
+  std::vector<uint8_t> unchanged(row, row + 3 * static_cast<size_t>(count));
+  const uint8_t black[3] = {0, 0, 0};
+  const uint8_t* reference = black;
+  auto covered = [](const uint8_t* line, int32_t i, int32_t count) {
+    return line != nullptr && i >= 0 && i < count ? static_cast<int32_t>(line[i]) : 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t t = coverage[i];
+    if (t == 0) continue;
+    const int32_t around[4] = {covered(coverage, i - 1, count), covered(coverage, i + 1, count),
+                               covered(coverage_above, i, count), covered(coverage_below, i, count)};
+    if (t == 16 && around[0] == 16 && around[1] == 16 && around[2] == 16 && around[3] == 16) continue;
+    int least = 0;
+    for (int n = 1; n < 4; ++n)
+      if (around[n] < around[least]) least = n;
+    // The pixel across from the least covered neighbour lies further inside the figure.
+    const uint8_t* inside = nullptr;
+    switch (least) {
+      case 0: inside = i + 1 < count ? unchanged.data() + 3 * (i + 1) : nullptr; break;
+      case 1: inside = i > 0 ? unchanged.data() + 3 * (i - 1) : nullptr; break;
+      case 2: inside = below != nullptr ? below + 3 * i : nullptr; break;
+      default: inside = above != nullptr ? above + 3 * i : nullptr; break;
+    }
+    if (inside != nullptr) reference = inside;
+    const int32_t along[2] = {least < 2 ? around[0] : around[2], least < 2 ? around[1] : around[3]};
+    if (t < 16 && along[0] < t && along[1] < t) t = (t + around[0] + around[1] + around[2] + around[3]) / 5;
+    uint8_t* pixel = row + 3 * i;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int32_t p = unchanged[static_cast<size_t>(3 * i + channel)];
+      const int32_t mixed = t >= 16 ? reference[channel] : p - (p - reference[channel]) * t / 16;
+      pixel[channel] = static_cast<uint8_t>(std::clamp(mixed, 0, 255));
+    }
+  }
+}
+
+void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y,
+                      const BITMAPINFOHEADER* mask, const uint8_t* mask_bits, uint32_t colour) {
+  if (device == nullptr || bits == nullptr || mask == nullptr || mask_bits == nullptr || mask->biBitCount != 1) return;
+  const int32_t device_width = device->biWidth;
+  const int32_t device_height = device->biHeight < 0 ? -device->biHeight : device->biHeight;
+  if (x < 0 || y < 0 || x >= device_width || y >= device_height) return;
+  if (device->biBitCount != 24 && device->biBitCount != 1) return;
+  static constexpr uint8_t kBlackInNibble[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+  const int32_t mask_height = mask->biHeight < 0 ? -mask->biHeight : mask->biHeight;
+  const int32_t mask_stride = ((mask->biWidth + 31) / 32) * 4;
+  const int32_t device_stride = ((device_width * device->biBitCount + 31) / 32) * 4;
+  const int32_t rows = std::min(mask_height / 4, device_height - y);
+  const int32_t pixels = std::min(mask->biWidth / 4, device_width - x);
+  if (rows <= 0 || pixels <= 0) return;
+  // Every device pixel's count of black mask pixels in its 4 x 4 block, row by row.
+  std::vector<std::vector<uint8_t>> coverage(static_cast<size_t>(rows), std::vector<uint8_t>(static_cast<size_t>(pixels)));
+  for (int32_t row = 0; row < rows; ++row)
+    for (int32_t sub = 0; sub < 4; ++sub) {
+      const uint8_t* line = mask_bits + static_cast<size_t>(4 * row + sub) * mask_stride;
+      for (int32_t p = 0; p < pixels; ++p) {
+        const uint8_t byte = line[p / 2];
+        coverage[static_cast<size_t>(row)][static_cast<size_t>(p)] += kBlackInNibble[p % 2 == 0 ? byte >> 4 : byte & 0x0F];
+      }
+    }
+  // A bottom-up device keeps its top row last.
+  auto row_at = [&](int32_t row) {
+    const int32_t device_row = device->biHeight < 0 ? y + row : device_height - 1 - (y + row);
+    return bits + static_cast<size_t>(device_row) * device_stride;
+  };
+  std::vector<uint8_t> previous;  // the row above as it was before it was smoothed
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t* target = row_at(row);
+    const uint8_t* cov = coverage[static_cast<size_t>(row)].data();
+    if (device->biBitCount == 1) {
+      shpMaskRow(target, x, cov, pixels);
+    } else if (colour <= 0xFFFFFF) {
+      shpBlendRow(target + 3 * x, cov, pixels, colour);
+    } else {
+      std::vector<uint8_t> kept(target + 3 * x, target + 3 * x + 3 * static_cast<size_t>(pixels));
+      const uint8_t* below = row + 1 < rows ? row_at(row + 1) + 3 * x : nullptr;
+      shpSmoothRow(target + 3 * x, previous.empty() ? nullptr : previous.data(), below,
+                   row > 0 ? coverage[static_cast<size_t>(row - 1)].data() : nullptr, cov,
+                   row + 1 < rows ? coverage[static_cast<size_t>(row + 1)].data() : nullptr, pixels);
+      previous.swap(kept);
+    }
+  }
+}
+
+namespace {
+
+// The figure in black at four times the scale on a white 32-bit image of `width` x `height`,
+// packed into a 1-bit mask (a set bit is white) with its header.
+struct CoverageMask {
+  BITMAPINFOHEADER header{};
+  std::vector<uint8_t> bits;
+};
+
+CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
+                      const CPenStyle* pen, uint32_t colour, bool filled, int32_t width, int32_t height) {
+  CoverageMask mask;
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* pixels = nullptr;
+  HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (image == nullptr) return mask;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, image);
+  std::fill_n(static_cast<uint32_t*>(pixels), static_cast<size_t>(width) * height, 0x00FFFFFFu);
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
+  if (!device.empty()) {
+    if (pen != nullptr) {
+      // A hairline is 3 fine pixels; a wider pen its width at the fine scale.
+      const int32_t pen_width = pen->GetParamA() == 0 ? 3 : std::max(scaled->absDBtoVWx(pen->GetParamA()), 3);
+      size_t first = 0;
+      for (const INT count : device_counts) {
+        DrawPenPolyline(dc, device.data() + first, count, pen->GetType(), RGB(0, 0, 0), pen_width, false, false);
+        first += static_cast<size_t>(count);
+      }
+    } else if (filled) {
+      const bool edge = colour == kSmoothEdge;
+      Selection line(dc, edge ? CreatePen(PS_SOLID, 3, RGB(0, 0, 0)) : GetStockObject(NULL_PEN), edge);
+      Selection brush(dc, GetStockObject(BLACK_BRUSH), false);
+      PolyPolygon(dc, device.data(), device_counts.data(), static_cast<int>(device_counts.size()));
+    }
+  }
+  mask.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  const int32_t stride = ((width + 31) / 32) * 4;
+  mask.bits.assign(static_cast<size_t>(stride) * height, 0);
+  const auto* source = static_cast<const uint32_t*>(pixels);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if ((source[static_cast<size_t>(y) * width + x] & 0xFFFFFFu) != 0)
+        mask.bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(image);
+  return mask;
+}
+
+// The anti-aliased figure of sub-polygons: a mask of the area in view at four times the scale,
+// blended into the context's bitmap.
+void SmoothFigure(const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t polygons,
+                  const CPenStyle* pen, uint32_t colour, bool filled, const ShapeContext* context, const RECT* bounds,
+                  int32_t dx, int32_t dy) {
+  const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
+  if (screen == nullptr || context == nullptr || context->bitmap == nullptr || bounds == nullptr || polygons < 1) return;
+  const RECT mapped = screen->DocToScreenRect(bounds);
+  RECT client;
+  screen->GetClient(&client);
+  RECT area;
+  if (!IntersectRect(&area, &mapped, &client)) return;
+  const int32_t width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return;
+  // The second mapper puts the area's top-left corner at the mask's origin, four times finer.
+  const POINT corner_px{area.left, area.top};
+  const POINT corner = screen->VWtoDB(&corner_px);
+  CScrMapper scaled;
+  scaled.CopyScaled(screen, corner.x, corner.y);
+  const POINT origin = screen->DocToScreen(&corner);
+  const CoverageMask mask =
+      DrawMask(&scaled, points, counts, polygons, pen, colour, filled, 4 * width + 16, 4 * height + 16);
+  if (mask.bits.empty()) return;
+  if (context->lock != nullptr) context->lock->LockDevice();
+  shpBlendCoverage(context->bitmap, context->bits, origin.x + dx - context->bitmap_origin.x,
+                   origin.y + dy - context->bitmap_origin.y, &mask.header, mask.bits.data(), colour);
+  if (context->lock != nullptr) context->lock->UnlockDevice(0);
+}
+
+}  // namespace
+
+void shpDrawPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, int32_t count, const CPenStyle* pen,
+                          uint32_t colour, const ShapeContext* context, const RECT*, const RECT* bounds, int32_t dx,
+                          int32_t dy, int32_t) {
+  if (points == nullptr || count < 2) return;
+  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  SmoothFigure(mapper, points, &count, 1, pen, colour, closed, context, bounds, dx, dy);
+}
+
+void shpDrawPolyPolygonSmooth(HDC, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t,
+                              int32_t polygons, const CPenStyle* pen, uint32_t colour, const ShapeContext* context,
+                              const RECT*, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (points == nullptr || counts == nullptr) return;
+  SmoothFigure(mapper, points, counts, polygons, pen, colour, true, context, bounds, dx, dy);
+}
+
+}  // namespace vexport::view
