@@ -50,11 +50,14 @@ BOOL CModuleTabSet::OpenRawTab(HWND converter) {
   if (node == nullptr) return abandon();
   const LONG_PTR style = ::SetWindowLongPtrW(converter, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
   CPanelView* view = node->View();
-  // The window takes its place first, so that one of another process shows at its size as soon
-  // as it is inside.
-  const RECT content = view->GetContentRect();
-  ::SetWindowPos(converter, nullptr, content.left, content.top, content.right - content.left,
-                 content.bottom - content.top, SWP_NOACTIVATE | SWP_NOZORDER);
+  const auto place = [converter, view] {
+    const RECT content = view->GetContentRect();
+    ::SetWindowPos(converter, nullptr, content.left, content.top, content.right - content.left,
+                   content.bottom - content.top, SWP_NOACTIVATE | SWP_NOZORDER);
+  };
+  // A window of another process takes its size before it goes in, so that it shows at that size
+  // as soon as it is inside.
+  if (kp::ui::ipc::IsPeerWindow(converter)) place();
   if (::SetParent(converter, view->GetSafeHwnd()) == nullptr) {
     // A window that cannot be embedded (a desktop without X windows) stays its program's own.
     ::SetWindowLongPtrW(converter, GWL_STYLE, style);
@@ -62,6 +65,7 @@ BOOL CModuleTabSet::OpenRawTab(HWND converter) {
     view->SetContent(nullptr);
     return abandon();
   }
+  place();
   // A converter without a tool window or a rebar answers null: the tab then has none.
   const HWND tool = AskConverterWindow(converter, raw_converter::kToolWindow);
   if (tool != nullptr) {
