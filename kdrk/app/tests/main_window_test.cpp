@@ -1182,8 +1182,8 @@ class FakeHost {
 // Hosted by a main application of another process, found through the message service by the
 // frame its hand-off names: while the converter waits in code 1 it answers the host's questions
 // (nothing running: state 0; no menu bar and no rebar to take, as they stay inside its window,
-// shown); each key is offered to the host, its new title travels with code 4 and closing tells
-// the host. A hand-off naming another frame finds no host; a host that refuses the window leaves
+// shown); each key is offered to the host, which may ask the state meanwhile (1 once a photo is
+// queued), its new title travels with code 4 and closing tells the host. A hand-off naming another frame finds no host; a host that refuses the window leaves
 // the converter on its own and hears nothing more.
 TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageService) {
   const fs::path photo = folder_ / "made.dng";
@@ -1204,10 +1204,19 @@ TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageServ
     Run(dialog, [&](HWND window) {
       menu_shown = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
       titled = host.Heard("title Kelvo RAW Converter - " + photo.string());
-      kp::ui::InjectKey(VK_F11, true);
-      kp::ui::InjectKey(VK_F11, false);
-      null_host::PumpMessages();
-      offered = host.Heard("key 122");
+      // Each key is offered; the host asks the state meanwhile: nothing besides the open photo,
+      // then that photo queued.
+      const struct {
+        UINT key;
+        const char* heard;
+      } offers[] = {{VK_F11, "key 122 state 0"}, {'A', "key 65 state 1"}};
+      for (const auto& offer : offers) {
+        if (offer.key == 'A') dialog.QueueOpenPhoto();
+        kp::ui::InjectKey(offer.key, true);
+        null_host::PumpMessages();
+        offered = host.Heard(offer.heard);
+        if (!offered) break;
+      }
     });
     EXPECT_TRUE(host.Heard("closing"));
     EXPECT_EQ(host.Told().substr(host.Told().find('\n') + 1, 14), "created 0 0 0\n") << host.Told();

@@ -4,7 +4,8 @@
 // names and then, one a line, what the converter tells it. For code 1 it asks the converter's window, while the converter waits,
 // codes 5, 6 and 7 and writes "created <state> <menu bar> <rebar>", then answers TRUE, or FALSE
 // when its second argument is "refuse". Code 3 writes "closing", code 4 "title <text>" (its payload), and a
-// key offer "key <virtual key>", answered as used for F11 only. It runs until it is ended.
+// key offer "key <virtual key> state <the converter's code 5 answer, asked then>", answered as
+// used for F11 only. It runs until it is ended.
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr UINT kLink = 0x8006, kKey = 0x8007;
 bool g_refuse = false;
+HWND g_converter = nullptr;
 std::FILE* g_out = nullptr;
 
 void Say(const std::string& line) {
@@ -25,16 +27,16 @@ void Say(const std::string& line) {
 }
 
 LRESULT Created(LPARAM window) {
-  const HWND converter = kp::ui::ipc::PeerWindowHandle(nullptr, static_cast<uint64_t>(window));
+  g_converter = kp::ui::ipc::PeerWindowHandle(nullptr, static_cast<uint64_t>(window));
   std::string line = "created";
-  for (const WPARAM code : {5, 6, 7}) line += " " + std::to_string(SendMessageW(converter, kLink, code, 0));
+  for (const WPARAM code : {5, 6, 7}) line += " " + std::to_string(SendMessageW(g_converter, kLink, code, 0));
   Say(line);
   return g_refuse ? FALSE : TRUE;
 }
 
 LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kKey) {
-    Say("key " + std::to_string(wParam));
+    Say("key " + std::to_string(wParam) + " state " + std::to_string(SendMessageW(g_converter, kLink, 5, 0)));
     return wParam == VK_F11 ? 1 : 0;
   }
   if (message != kLink) return DefWindowProcW(hwnd, message, wParam, lParam);
