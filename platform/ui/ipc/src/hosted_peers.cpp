@@ -154,7 +154,13 @@ BOOL ShowPeerWindow(HWND peer, int command) {
 }
 
 BOOL IsLivePeerWindow(HWND peer) {
-  return AskPeerWindow(peer, PeerRequest::kAlive, 0, 0).value_or(0) != 0 ? TRUE : FALSE;
+  if (AskPeerWindow(peer, PeerRequest::kAlive, 0, 0).value_or(0) != 0) return TRUE;
+  // A window that is gone (its process ended) leaves its layer and its place behind.
+  ReleaseLayer(peer);
+  HostedTable& table = Table();
+  const std::lock_guard<std::mutex> lock(table.lock);
+  table.peers.erase(peer);
+  return FALSE;
 }
 
 bool IsPeerWindowCapturing(HWND hwnd) {
