@@ -11,6 +11,7 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/app/hand_off.h"
+#include "kdrk/app/host_link.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
@@ -54,7 +55,7 @@ HWND LoadHandOffFile(const std::wstring& command_line, CKdrkDlg& dialog) {
   }
   dialog.AddPhotos(hand_off.paths);
   if (!hand_off.focus.empty()) dialog.SetFocusPath(hand_off.focus);
-  return reinterpret_cast<HWND>(static_cast<uintptr_t>(hand_off.host_window));
+  return FindHostFrame(hand_off.host_window);
 }
 
 CKdrkApp::CKdrkApp() = default;
@@ -94,7 +95,10 @@ BOOL CKdrkApp::InitInstance() {
   OpenMediaContext();
   CKdrkDlg dialog;
   m_pMainWnd = &dialog;
-  if (!command_line_.empty()) host_ = LoadHandOffFile(command_line_, dialog);
+  DeclareRawConverterMessages();
+  // The host reaches the converter's window only once its dialogs are published.
+  if (!command_line_.empty() && PublishConverterWindows()) host_ = LoadHandOffFile(command_line_, dialog);
+  else if (!command_line_.empty()) LoadHandOffFile(command_line_, dialog);
   dialog.SetMediaContext(context_);
   dialog.SetHostWindow(host_);
   dialog.DoModal();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kdrk/app/kdrk_dlg.h"
 
+#include "kdrk/app/host_link.h"
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -8,6 +10,7 @@
 
 #include "kba/media_events.h"
 #include "kba/registry.h"
+#include "kdrk/app/host_link.h"
 #include "kdrk/settings/default_settings_lock.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_combo_box.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/ipc.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
@@ -84,6 +88,12 @@ CKdrkDlg::~CKdrkDlg() {
   if (brush_) DeleteObject(brush_);
 }
 
+void CKdrkDlg::SetHostWindow(HWND host) {
+  host_ = host;
+  hosted_ = host != nullptr;
+  bars_inside_ = kp::ui::ipc::IsPeerWindow(host);
+}
+
 void CKdrkDlg::AddPhotos(const std::vector<std::wstring>& paths) {
   photos_.insert(photos_.end(), paths.begin(), paths.end());
   if (m_hWnd) FillFilmStrip();
@@ -138,7 +148,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
   left_width_ = preview.left - strip.left;
   right_width_ = panels.right - preview.right;
-  if (!hosted_) MoveBelowMenuBar();
+  if (!hosted_ || bars_inside_) MoveBelowMenuBar();
   RegisterResizing();
   // The panes start all shown; those stored hidden are hidden now, as their commands do.
   const PaneFlags stored = panes_;
@@ -156,6 +166,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   if (host_ && !::SendMessageW(host_, WM_KDRK_HOST_LINK, kHostWindowCreated, reinterpret_cast<LPARAM>(m_hWnd))) {
     BecomeStandAlone();
   }
+  OfferKeysTo(host_);
   events_timer_ = SetTimer(kEventsTimer, kEventsPeriodMs, nullptr);
   PostMessage(WM_KDRK_FIRST_SELECTION, 0, 0);
   ::UpdateWindow(m_hWnd);
@@ -169,7 +180,7 @@ void CKdrkDlg::CreateMenuBar() {
   menu_host_.pMaster = &menu_master_;
   menu_master_.SetBarWindow(menu_host_.m_hWnd);
   menu_master_.SetOwner(m_hWnd);
-  if (!hosted_) menu_host_.ShowWindow(SW_SHOW);
+  if (!hosted_ || bars_inside_) menu_host_.ShowWindow(SW_SHOW);
   CExtMenuMaster::SetModuleBarMaster(&menu_master_);
 }
 
@@ -233,16 +244,19 @@ void CKdrkDlg::OnSelectionCommand(UINT strip_command, UINT own) {
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
 void CKdrkDlg::BecomeStandAlone() {
+  const BOOL laid_out = bars_inside_;
   host_ = nullptr;
   hosted_ = FALSE;
-  menu_host_.ShowWindow(SW_SHOW);
+  bars_inside_ = FALSE;
   rebar_.SetLargeIcons(FALSE);
+  UpdateButtons();
+  if (laid_out) return;
+  menu_host_.ShowWindow(SW_SHOW);
   rebar_.ShowWindow(SW_SHOW);
   // The resizing rules would put the controls back where they were registered.
   resizeStack.RemoveAll();
   MoveBelowMenuBar();
   RegisterResizing();
-  UpdateButtons();
 }
 
 void CKdrkDlg::MoveBelowMenuBar() {
@@ -603,8 +617,8 @@ LRESULT CKdrkDlg::AnswerHost(WPARAM code) {
   switch (code) {
     case kHostStateQuery:
       return (architect_.IsIdle(open_slot_) ? 0 : kStateOtherWork) | (busy_ ? kStateBusy : 0);
-    case kHostMenuBar: return reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
-    case kHostRebar: return reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
+    case kHostMenuBar: return bars_inside_ ? 0 : reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
+    case kHostRebar: return bars_inside_ ? 0 : reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
     default: return 0;
   }
 }
@@ -637,6 +651,7 @@ void CKdrkDlg::SaveState() {
 }
 
 void CKdrkDlg::OnDestroyWindow() {
+  OfferKeysTo(nullptr);
   if (menu_host_.m_hWnd) menu_host_.DestroyWindow();
   if (rebar_.m_hWnd) rebar_.DestroyWindow();
   if (CExtMenuMaster::ModuleBarMaster() == &menu_master_) CExtMenuMaster::SetModuleBarMaster(nullptr);

@@ -69,10 +69,7 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void AddPhotos(const std::vector<std::wstring>& paths);
   void SetFocusPath(const std::wstring& path) { focus_path_ = path; }
   void SetMediaContext(tagKdaContext* context) { context_ = context; }
-  void SetHostWindow(HWND host) {
-    host_ = host;
-    hosted_ = host != nullptr;
-  }
+  void SetHostWindow(HWND host);
 
   // The film strip's photos, then those handed over before the window was made.
   std::vector<std::wstring> Photos() const;
@@ -250,6 +247,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   tagKdaContext* context_ = nullptr;
   HWND host_ = nullptr;
   BOOL hosted_ = FALSE;
+  // Hosted by another process, the menu bar and rebar stay inside the window, shown as alone.
+  BOOL bars_inside_ = FALSE;
   std::wstring base_title_;
   std::wstring focus_path_;
   std::vector<std::wstring> photos_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "kba/registry.h"
+#include "kdrk/app/host_link.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/develop/dng_conversion.h"
 #include "kdrk/develop/engine_thread.h"
@@ -75,7 +76,7 @@ void CKdrkDlg::KillTimers() {
 void CKdrkDlg::SetTitle() {
   const std::wstring title = open_path_.empty() ? base_title_ : base_title_ + L" - " + open_path_;
   ::SetWindowTextW(m_hWnd, title.c_str());
-  if (host_) ::PostMessageW(host_, WM_KDRK_HOST_LINK, kHostTitleChanged, 0);
+  if (host_) TellHostTitle(host_, m_hWnd, title);
 }
 
 void CKdrkDlg::SetProgress(int done, int total) {

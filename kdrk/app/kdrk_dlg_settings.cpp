@@ -28,14 +28,14 @@ void CKdrkDlg::MakeRebar() {
   ::GetClientRect(m_hWnd, &client);
   const RECT place{client.left, kMenuStripHeight, client.right, kMenuStripHeight + rebar_.ButtonHeight() + 6};
   if (!rebar_.Create(place, this, CKdrkReBar::kControlId)) return;
-  if (hosted_) {
+  if (hosted_ && !bars_inside_) {
     rebar_.ShowWindow(SW_HIDE);
     rebar_.SetLargeIcons(KbaLoadRegIntW(L"Preferences\\General", L"LargeIcons", 0, 0, 1, 0));
   }
 }
 
 int CKdrkDlg::RebarHeight() const {
-  if (!rebar_.m_hWnd || hosted_) return 0;
+  if (!rebar_.m_hWnd || (hosted_ && !bars_inside_)) return 0;
   RECT bar{};
   ::GetWindowRect(rebar_.m_hWnd, &bar);
   return bar.bottom - bar.top;

@@ -23,4 +23,12 @@ constexpr int kNewTabSize = 22;
 constexpr RECT kStripOnScreen{0, 0, 700, 60};
 constexpr RECT kModuleOnScreen{0, 60, 1280, 1024};
 
+// The middle of the tab at the index on the screen, for the main window maximised over it.
+inline POINT TabCentre(int index) {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  return POINT{-frame.left + kTabLeft + index * kTabWidth + kTabWidth / 2,
+               -frame.top + kTabTop + kTabHeight / 2};
+}
+
 }  // namespace main_tab_strip

@@ -22,6 +22,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/main_bar_buttons.h"
 #include "klu/tests/main_tab_strip.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
@@ -38,50 +39,6 @@ constexpr int kMinColours = 8;
 constexpr auto kPatience = seconds(60);
 constexpr RECT kTabStrip = main_tab_strip::kStripOnScreen;
 constexpr RECT kModule = main_tab_strip::kModuleOnScreen;
-// The middle of the tab at the index on the screen, for the main window maximised over it.
-POINT TabCentre(int index) {
-  namespace strip = main_tab_strip;
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  return POINT{-frame.left + strip::kTabLeft + index * strip::kTabWidth + strip::kTabWidth / 2,
-               -frame.top + strip::kTabTop + strip::kTabHeight / 2};
-}
-
-// The main bar's module buttons (Manager, Viewer, Editor, RAW) on the screen: the last four runs of columns
-// of the upper row's right part that hold caption pixels (lighter than the dark row), thin
-// separator lines and the window's border left out.
-std::vector<POINT> ModuleButtonCentres(const std::string& png) {
-  const QImage screen(QString::fromStdString(png));
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  const int top = -frame.top + 4;
-  const int bottom = -frame.top + 28;
-  const auto light = [&](int x) {
-    for (int y = top; y < bottom; ++y) {
-      if (qGray(screen.pixel(x, y)) > 90) return true;
-    }
-    return false;
-  };
-  std::vector<POINT> centres;
-  int start = -1;
-  int last = -1;
-  const auto close = [&] {
-    if (start >= 0 && last - start >= 8) centres.push_back(POINT{(start + last) / 2, (top + bottom) / 2});
-    start = -1;
-  };
-  for (int x = screen.width() / 2; x < screen.width() + frame.right - 2; ++x) {
-    if (!light(x)) {
-      if (start >= 0 && x - last > 6) close();
-      continue;
-    }
-    if (start < 0) start = x;
-    last = x;
-  }
-  close();
-  // The buttons stand at the right end; the new-tab button may come before them.
-  if (centres.size() > 4) centres.erase(centres.begin(), centres.end() - 4);
-  return centres;
-}
 
 // One click on a tab, the pointer then moved off, so that nothing stays hot.
 void Click(POINT point) {
@@ -90,21 +47,6 @@ void Click(POINT point) {
   kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
 }
 
-// One click on a main bar button, which takes a click only while hot and acts on the release
-// of a press it has shown: each input once the button has drawn its answer to the one before
-// (grabbed into `png`); false when it did not.
-bool ClickButton(POINT point, const std::string& png) {
-  const RECT button{point.x - 16, point.y - 8, point.x + 16, point.y + 8};
-  const QImage cold = screen_area::Now(png, button);
-  kp::ui::qt_host::FakeMouse(point, 0, false);
-  const bool hot = screen_area::Changes(png, button, cold, kPatience);
-  const QImage hotLook = screen_area::Of(png, button);
-  kp::ui::qt_host::FakeMouse(point, 1, true);
-  const bool pressed = hot && screen_area::Changes(png, button, hotLook, kPatience);
-  kp::ui::qt_host::FakeMouse(point, 1, false);
-  kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
-  return pressed;
-}
 
 // The steps; answers what failed.
 std::vector<std::string> Steps(const std::string& screenshot) {
@@ -142,22 +84,22 @@ std::vector<std::string> Steps(const std::string& screenshot) {
       if (first.ExitCode() != -1) failures.push_back("the first instance ended");
       PhotographScreen(screenshot, kMinColours, failures);
       // The vector editor's tab, clicked, shows the page document instead of the photo.
-      Click(TabCentre(1));
+      Click(main_tab_strip::TabCentre(1));
       const fs::path vector = fs::path(screenshot).replace_filename("module_opening_vector.png");
       if (!screen_area::Changes(vector.string(), kModule, screen_area::Of(screenshot, kModule), kPatience)) {
         failures.push_back("the click on the vector editor's tab changed nothing");
       }
       PhotographScreen(vector.string(), kMinColours, failures);
       // The photo's editor again, then the Viewer button: the photo leaves the editor for a viewer.
-      Click(TabCentre(2));
+      Click(main_tab_strip::TabCentre(2));
       if (!screen_area::Changes((root / "again.png").string(), kModule, screen_area::Of(vector.string(), kModule), kPatience)) {
         failures.push_back("the click on the photo editor's tab changed nothing");
       }
-      const std::vector<POINT> buttons = ModuleButtonCentres(vector.string());
+      const std::vector<POINT> buttons = main_bar_buttons::ModuleButtonCentres(vector.string());
       if (buttons.size() != 4) {
         failures.push_back("the main bar shows " + std::to_string(buttons.size()) + " module buttons, not 4");
       } else {
-        if (!ClickButton(buttons[1], (root / "hot.png").string())) failures.push_back("the Viewer button did not show itself hot and pressed");
+        if (!main_bar_buttons::ClickButton(buttons[1], (root / "hot.png").string(), kPatience)) failures.push_back("the Viewer button did not show itself hot and pressed");
         // The tab strip: the third tab is now the viewer's, drawn active like the editor's was.
         const fs::path switched = fs::path(screenshot).replace_filename("module_opening_switch.png");
         if (!screen_area::Changes(switched.string(), kTabStrip, screen_area::Of(screenshot, kTabStrip), kPatience)) {

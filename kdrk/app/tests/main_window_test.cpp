@@ -35,6 +35,8 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/app/command_rules.h"
+#include "kdrk/app/hand_off.h"
+#include "kdrk/app/host_link.h"
 #include "kdrk/app/kdrk_app.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/panels/base_panel_group.h"
@@ -47,6 +49,8 @@
 #include "klu/tests/language_module.h"
 #include "klu/utils/cache_store_path.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/ipc.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
@@ -1138,6 +1142,96 @@ TEST_F(MainWindow, HostedThePhotoIsHandedBackThroughPrivateFilesAndTheHostsQuest
   ASSERT_FALSE(host.links.empty());
   EXPECT_EQ(host.links.back().first, kHostClosing);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links.back().second), window_seen);
+}
+
+
+// A main application of another process, started as a program of its own (tests/peers/
+// fake_host.cpp): what it was told, one a line.
+class FakeHost {
+ public:
+  FakeHost(const fs::path& folder, bool refuse) : told_(folder / (refuse ? "refusing.txt" : "host.txt")) {
+    std::vector<std::string> args{(kelvo::test::TestBinDir() / "kdrk_fake_host").string(), told_.string()};
+    if (refuse) args.emplace_back("refuse");
+    pid_ = kelvo::test::StartTiedProcess(args);
+  }
+  ~FakeHost() {
+    if (pid_ > 0) kelvo::test::StopProcess(pid_, SIGKILL);
+  }
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+  std::string Told() const { return fs::exists(told_) ? kelvo::test::ReadFileBytes(told_) : std::string(); }
+  bool Heard(const std::string& text) const {
+    return ServeUntil([&] { return Told().find(text) != std::string::npos; });
+  }
+  // The hand-off file that names its frame, for one photo, in the hand-off folder.
+  std::wstring HandOff(const fs::path& photo, const std::string& frame_suffix = {}) const {
+    if (!Heard("\n")) return {};
+    const std::string frame = Told().substr(6, Told().find('\n') - 6) + frame_suffix;
+    raw_converter::FilesFolder();  // made by the main application, mode 0700
+    const fs::path file = fs::path(HandOffFolder()) / ("kdrk" + told_.stem().string() + frame_suffix + ".tmp");
+    kelvo::test::WriteFileBytes(file, "<klu mainframe=\"" + frame + "\"/><files filescount=\"1\"><file path=\"" +
+                                          photo.string() + "\"/></files>");
+    return kp::Utf8ToWide(file.string());
+  }
+
+ private:
+  fs::path told_;
+  int pid_ = -1;
+};
+
+// Hosted by a main application of another process, found through the message service by the
+// frame its hand-off names: while the converter waits in code 1 it answers the host's questions
+// (nothing running: state 0; no menu bar and no rebar to take, as they stay inside its window,
+// shown); each key is offered to the host, which may ask the state meanwhile (1 once a photo is
+// queued), its new title travels with code 4 and closing tells the host. A hand-off naming another frame finds no host; a host that refuses the window leaves
+// the converter on its own and hears nothing more.
+TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageService) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  DeclareRawConverterMessages();
+  ASSERT_TRUE(PublishConverterWindows());
+  {
+    FakeHost host(folder_, false);
+    {
+      CKdrkDlg stranger;
+      EXPECT_EQ(LoadHandOffFile(host.HandOff(photo, "0"), stranger), nullptr) << "another frame is no host";
+    }
+    CKdrkDlg dialog;
+    const HWND found = LoadHandOffFile(host.HandOff(photo), dialog);
+    ASSERT_TRUE(kp::ui::ipc::IsPeerWindow(found));
+    dialog.SetHostWindow(found);
+    bool menu_shown = false, titled = false, offered = false;
+    Run(dialog, [&](HWND window) {
+      menu_shown = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+      titled = host.Heard("title Kelvo RAW Converter - " + photo.string());
+      // Each key is offered; the host asks the state meanwhile: nothing besides the open photo,
+      // then that photo queued.
+      const struct {
+        UINT key;
+        const char* heard;
+      } offers[] = {{VK_F11, "key 122 state 0"}, {'A', "key 65 state 1"}};
+      for (const auto& offer : offers) {
+        if (offer.key == 'A') dialog.QueueOpenPhoto();
+        kp::ui::InjectKey(offer.key, true);
+        null_host::PumpMessages();
+        offered = host.Heard(offer.heard);
+        if (!offered) break;
+      }
+    });
+    EXPECT_TRUE(host.Heard("closing"));
+    EXPECT_EQ(host.Told().substr(host.Told().find('\n') + 1, 14), "created 0 0 0\n") << host.Told();
+    EXPECT_TRUE(menu_shown) << "the rebar stays inside the window";
+    EXPECT_TRUE(titled) << host.Told();
+    EXPECT_TRUE(offered) << host.Told();
+  }
+  // One host at a time: the hand-off names a value, which the other host's frame has too.
+  FakeHost refusing(folder_, true);
+  CKdrkDlg refused;
+  refused.SetHostWindow(LoadHandOffFile(refusing.HandOff(photo), refused));
+  Run(refused, [&](HWND) { ServeUntil([&] { return refused.OpenSlot() != -1; }); });
+  null_host::PumpMessages();
+  const std::string told = refusing.Told();
+  EXPECT_EQ(told.substr(told.find('\n') + 1), "created 0 0 0\n") << "nothing more goes to it, not even the closing";
 }
 
 }  // namespace

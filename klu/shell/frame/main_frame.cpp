@@ -640,6 +640,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KLU_RAWCONVERTER:
       return OnRawConverterMessage(wParam, lParam);
+    case WM_KLU_RAWCONVERTERKEY:
+      return OnRawConverterKey(wParam, lParam);
     case WM_KLU_OPTIONSCHANGED:
       OnOptionsChanged();
       return 0;

@@ -160,6 +160,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // What the converter asks with its message: the code and its window; 1 when acted on. A
   // developed image (code 2) is taken only from a converter process this frame started.
   LRESULT OnRawConverterMessage(WPARAM code, LPARAM window);
+  // A key the converter's thread saw: the tab set's keys (HandleKey) answer it.
+  LRESULT OnRawConverterKey(WPARAM key, LPARAM flags);
   // Opens the developed image of the converter window in an editor with the source named by its
   // note, then deletes both files.
   void OpenDevelopedImage(uint64_t window);

@@ -47,6 +47,8 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& bytes
 
 void DeclareRawConverterMessages() {
   kp::ui::ipc::DeclareMessage(WM_KLU_RAWCONVERTER, static_cast<DWORD>(raw_converter::kMaxTitle * 2));
+  kp::ui::ipc::DeclareMessage(WM_KLU_RAWCONVERTERKEY, 0);
+  kp::ui::ipc::DeclareMessage(WM_CLOSE, 0);
 }
 
 CRawConverterLink::~CRawConverterLink() {
@@ -221,7 +223,11 @@ std::wstring ConverterTitle(HWND converter) {
 
 LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
   if (window == 0) return 0;
-  const HWND converter = reinterpret_cast<HWND>(window);
+  // A converter of another process names its window by its own value: this process's handle for
+  // it addresses everything after.
+  const bool foreign = kp::ui::ipc::ReceivedSenderProcess() != 0;
+  const HWND converter = foreign ? kp::ui::ipc::PeerWindowHandle(nullptr, static_cast<uint64_t>(window))
+                                 : reinterpret_cast<HWND>(window);
   switch (code) {
     case raw_converter::kImageReady:
       if (!m_pRawLink->IsStartedConverter(kp::ui::ipc::ReceivedSenderProcess())) {
@@ -239,9 +245,9 @@ LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
       return 1;
     }
     case raw_converter::kHostMe:
-      // The window value of a converter in another process names no window here: such a
-      // converter hears FALSE and goes on as a window of its own.
-      if (kp::ui::ipc::ReceivedSenderProcess() != 0) return 0;
+      // Only a converter started here is hosted; one that hears FALSE (also when its window
+      // cannot be embedded) goes on as a window of its own.
+      if (foreign && !m_pRawLink->IsStartedConverter(kp::ui::ipc::ReceivedSenderProcess())) return 0;
       return theModuleTabSet.OpenRawTab(converter);
     case raw_converter::kToolBarHeight:
       theModuleTabSet.Layout();
@@ -249,4 +255,18 @@ LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
     default:
       return 0;
   }
+}
+
+LRESULT CMainFrame::OnRawConverterKey(WPARAM key, LPARAM flags) {
+  // The converter's keys reach its own thread only: the modifiers it saw go into this thread's
+  // key state, which the tab set's keys read.
+  constexpr LPARAM kReleased = LPARAM{1} << 31;
+  for (const int modifier : {VK_CONTROL, VK_SHIFT, VK_MENU}) {
+    if (key != static_cast<WPARAM>(modifier)) continue;
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    state[modifier] = (flags & kReleased) ? 0 : 0x80;
+    ::SetKeyboardState(state);
+  }
+  return theModuleTabSet.HandleKey(static_cast<UINT>(key), flags);
 }

@@ -14,6 +14,9 @@
 
 // The converter's message to the main frame: wParam a code, lParam the converter's window.
 constexpr UINT WM_KLU_RAWCONVERTER = 0x8006;
+// A key the converter's thread saw, offered to the main frame first: wParam the virtual key,
+// lParam the key flags as a keyboard hook gets them; nonzero when the frame used it.
+constexpr UINT WM_KLU_RAWCONVERTERKEY = 0x8007;
 namespace raw_converter {
 constexpr WPARAM kHostMe = 1;
 constexpr WPARAM kImageReady = 2;
@@ -31,7 +34,8 @@ constexpr size_t kMaxTitle = 520;
 constexpr size_t kNoteBytes = 2048;
 }  // namespace raw_converter
 
-// Lets the converter's message cross between processes; both sides call it.
+// Lets the converter's messages (and the host's WM_CLOSE to the converter's window) cross
+// between processes; both sides call it.
 void DeclareRawConverterMessages();
 
 class CRawConverterLink {

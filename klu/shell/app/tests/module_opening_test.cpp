@@ -780,7 +780,8 @@ class RawConverterProcess : public ModuleOpening {
   static std::vector<fs::path> HandOffFiles() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(kp::WideToUtf8(CRawConverterLink::FilesFolder()))) {
-      if (entry.path().filename().string().rfind("kdrk", 0) == 0 && entry.path().extension() != ".answers") {
+      const fs::path extension = entry.path().extension();
+      if (entry.path().filename().string().rfind("kdrk", 0) == 0 && extension != ".answers" && extension != ".requests") {
         files.push_back(entry.path());
       }
     }
@@ -808,9 +809,14 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
   EXPECT_EQ(handOffs.front().extension(), ".tmp") << "the converter knows a hand-off by its extension";
   const fs::path answers = handOffs.front().string() + ".answers";
   ASSERT_TRUE(PumpUntilExists(answers)) << "the converter did not answer";
-  // The window of another process is not hosted: the converter goes on as a window of its own.
+  // The headless host cannot embed another program's window: the converter hears FALSE and goes
+  // on as a window of its own. While it waited, the tab's window calls on its window were carried
+  // out there: the child style (a pop-up style for its own top-level window), the size of the
+  // new panel (not laid out yet), the hand-over that hides it, and then, refused, its old style.
   EXPECT_EQ(ReadFile(answers), "host 0\nimage 1\ntitle 1\n");
   EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kRaw), 0);
+  const std::string requests = ReadFile(handOffs.front().string() + ".requests");
+  EXPECT_EQ(requests, "style 92000000\nsize 0 0\nshown 0\nstyle 80000000\n");
 
   ASSERT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor), editors + 1);
   auto* editor = ActiveModule<CKluEditor>();
@@ -824,6 +830,7 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
 
   // Once the converter ended, the module buttons no longer wait for its window.
   EXPECT_FALSE(PumpWhileRawPending());
+  for (const fs::path& file : handOffs) fs::remove(file.string() + ".requests");
   for (const fs::path& file : handOffs) fs::remove(file);
   fs::remove(answers);
 }
@@ -843,6 +850,7 @@ TEST_F(RawConverterProcess, ABrowsersPhotosGoToTheStartedConverterInItsHandOffFi
   ASSERT_TRUE(PumpUntilExists(answers)) << "the converter did not answer";
   EXPECT_EQ(ReadFile(answers), "host 0\nimage 1\ntitle 1\n") << "the started converter is heard";
   EXPECT_FALSE(PumpWhileRawPending());
+  for (const fs::path& file : handOffs) fs::remove(file.string() + ".requests");
   for (const fs::path& file : handOffs) fs::remove(file);
   fs::remove(answers);
 }
@@ -869,8 +877,11 @@ TEST_F(RawConverterProcess, ADevelopedImageFromAProgramTheFrameDidNotStartIsRefu
   // Nothing was opened or deleted for it.
   EXPECT_EQ(DevelopedFiles().size(), 2u);
   for (const fs::path& file : DevelopedFiles()) fs::remove(file);
+  // Not started here, it is not hosted either: nothing was asked of its window.
+  EXPECT_EQ(ReadFile(handOff.string() + ".requests"), "");
   fs::remove(handOff);
   fs::remove(handOff.string() + ".answers");
+  fs::remove(handOff.string() + ".requests");
 }
 
 }  // namespace

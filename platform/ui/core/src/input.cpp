@@ -618,6 +618,12 @@ BOOL GetKeyboardState(BYTE* lpKeyState) {
   return TRUE;
 }
 
+BOOL SetKeyboardState(BYTE* lpKeyState) {
+  if (!lpKeyState) return FALSE;
+  std::copy(lpKeyState, lpKeyState + kp::ui::t_keys.size(), kp::ui::t_keys.begin());
+  return TRUE;
+}
+
 SHORT VkKeyScanW(WCHAR ch) { return kp::ui::KeyScan(ch); }
 
 UINT GetDoubleClickTime() { return kp::ui::kDoubleClickTime; }

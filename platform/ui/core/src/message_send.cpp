@@ -46,7 +46,8 @@ std::shared_ptr<SentMessage> MakeSent(HWND hwnd, UINT message, WPARAM wParam, LP
 // Hands the message to the owner's queue and waits for the answer, answering messages that
 // are sent to this thread meanwhile (the owner may send back).
 LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                   std::shared_ptr<const std::vector<BYTE>> peer_payload = nullptr, DWORD peer_process = 0) {
+                   std::shared_ptr<const std::vector<BYTE>> peer_payload = nullptr, DWORD peer_process = 0,
+                   std::function<void()> action = nullptr) {
   const std::shared_ptr<MessageQueue> target = FindThreadQueue(thread);
   const std::shared_ptr<MessageQueue> own = CurrentThreadQueueShared();
   if (!target || !own) {
@@ -57,6 +58,7 @@ LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   sent->sender = own;
   sent->peer_payload = std::move(peer_payload);
   sent->peer_process = peer_process;
+  sent->action = std::move(action);
   target->PostSent(sent);
   for (;;) {
     own->ConsumeWakeUps();
@@ -149,6 +151,17 @@ LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     return 0;
   }
   return SendAcross(thread, hwnd, message, wParam, lParam, std::move(payload), sender);
+}
+
+LRESULT RunForPeer(HWND hwnd, std::function<LRESULT()> action) {
+  const DWORD thread = WindowThread(hwnd);
+  if (!thread || thread == CurrentThreadId()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto result = std::make_shared<LRESULT>(0);
+  SendAcross(thread, hwnd, WM_NULL, 0, 0, nullptr, 0, [result, action = std::move(action)] { *result = action(); });
+  return *result;
 }
 
 const std::vector<BYTE>* AnsweredPeerPayload() { return t_answering ? t_answering->peer_payload.get() : nullptr; }

@@ -19,6 +19,10 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // calling thread.
 LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                      std::shared_ptr<const std::vector<BYTE>> payload, DWORD sender);
+// Runs a request of another process on the thread of a window of another thread of this process
+// and waits for its answer, answering messages sent to the calling thread meanwhile; 0 with
+// ERROR_INVALID_WINDOW_HANDLE for an unknown window or one of the calling thread.
+LRESULT RunForPeer(HWND hwnd, std::function<LRESULT()> action);
 // The payload of the message from another process that the calling thread answers now, or null.
 const std::vector<BYTE>* AnsweredPeerPayload();
 // The process that sent the message the calling thread answers now; 0 when it came from none.

@@ -86,6 +86,7 @@ LONG_PTR SetField(Window& window, int index, LONG_PTR value) {
 }
 
 LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t size) {
+  if (index == GWL_STYLE && ipc::IsPeerWindow(hwnd)) return ipc::SetPeerWindowStyle(hwnd, value);
   if (index == GWL_STYLE || index == GWL_EXSTYLE) return SetStyle(hwnd, index, static_cast<DWORD>(value));
   const WindowGuard lock(WindowLock());
   Window* const window = CheckedWindow(hwnd);
@@ -209,6 +210,7 @@ HWND Reparent(HWND child, HWND new_parent) {
 
 BOOL IsWindow(HWND hWnd) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&]() -> BOOL {
+    if (kp::ui::ipc::IsPeerWindow(hWnd)) return kp::ui::ipc::IsLivePeerWindow(hWnd);
     const kp::ui::WindowGuard lock(kp::ui::WindowLock());
     return kp::ui::FindWindowLocked(hWnd) != nullptr;
   });
@@ -316,7 +318,10 @@ HWND GetParent(HWND hWnd) {
 }
 
 HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
-  return kp::ui::RunGuarded<HWND>(nullptr, [&] { return kp::ui::Reparent(hWndChild, hWndNewParent); });
+  return kp::ui::RunGuarded<HWND>(nullptr, [&] {
+    if (kp::ui::ipc::IsPeerWindow(hWndChild)) return kp::ui::ipc::ReparentPeerWindow(hWndChild, hWndNewParent);
+    return kp::ui::Reparent(hWndChild, hWndNewParent);
+  });
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd) {

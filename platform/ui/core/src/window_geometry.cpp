@@ -7,6 +7,7 @@
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/window_pos.h"
+#include "platform/ui/ipc/src/peer_windows.h"
 
 namespace kp::ui {
 namespace {
@@ -191,7 +192,12 @@ HWND WindowAtPoint(POINT screen, LRESULT* hit) {
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
   return kp::ui::RunGuarded<BOOL>(
-      FALSE, [&] { return kp::ui::SetWindowPosImpl(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags); });
+      FALSE, [&] {
+        if (kp::ui::ipc::IsPeerWindow(hWnd)) {
+          return kp::ui::ipc::PlacePeerWindow(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
+        }
+        return kp::ui::SetWindowPosImpl(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
+      });
 }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
@@ -282,7 +288,10 @@ BOOL IsIconic(HWND hWnd) { return (static_cast<DWORD>(GetWindowLongW(hWnd, GWL_S
 BOOL IsZoomed(HWND hWnd) { return (static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)) & WS_MAXIMIZE) ? TRUE : FALSE; }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return kp::ui::ShowWindowImpl(hWnd, nCmdShow); });
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] {
+    if (kp::ui::ipc::IsPeerWindow(hWnd)) return kp::ui::ipc::ShowPeerWindow(hWnd, nCmdShow);
+    return kp::ui::ShowWindowImpl(hWnd, nCmdShow);
+  });
 }
 
 BOOL IsWindowVisible(HWND hWnd) {

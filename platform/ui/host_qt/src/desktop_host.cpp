@@ -393,6 +393,14 @@ std::unique_ptr<ForeignWindow> DesktopHost::EmbedForeignWindow(HWND child, uint3
   return EmbedDesktopForeignWindow(*this, child, window_id);
 }
 
+uint64_t DesktopHost::DesktopWindowForEmbedding(HWND top) {
+  const QWindow* const window = OnHostThread() ? Find(top) : nullptr;
+  if (!window) return 0;
+  const auto id = static_cast<uint64_t>(window->winId());
+  WaitUntilWithdrawn(static_cast<uint32_t>(id));
+  return id;
+}
+
 bool DesktopHost::GrabHotKey(UINT modifiers, UINT vk, bool grab) { return hot_keys_.Grab(modifiers, vk, grab); }
 
 bool DesktopHost::ReadScreen(const RECT& area, uint32_t* pixels) {

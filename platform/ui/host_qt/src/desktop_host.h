@@ -57,6 +57,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void KeyboardFocusMoved(HWND focus) override;
   void ForegroundChanged() override;
   std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND child, uint32_t window_id) override;
+  uint64_t DesktopWindowForEmbedding(HWND top) override;
   bool GrabHotKey(UINT modifiers, UINT vk, bool grab) override;
   bool ReadScreen(const RECT& area, uint32_t* pixels) override;
 

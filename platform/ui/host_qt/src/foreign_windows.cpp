@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
 #include "platform/ui/host_qt/src/native_child.h"
@@ -52,7 +54,30 @@ class DesktopForeignWindow final : public ForeignWindow {
   QPointer<QWindow> window_;
 };
 
+// Whether the window is unmapped and a child of the root window.
+bool IsWithdrawn(xcb_connection_t* connection, uint32_t id) {
+  xcb_query_tree_reply_t* const tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+  xcb_get_window_attributes_reply_t* const attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+  const bool withdrawn = !tree || !attributes ||
+                         (tree->parent == tree->root && attributes->map_state == XCB_MAP_STATE_UNMAPPED);
+  std::free(tree);
+  std::free(attributes);
+  return withdrawn;
+}
+
 }  // namespace
+
+void WaitUntilWithdrawn(uint32_t window_id) {
+  constexpr auto kLongest = std::chrono::seconds(3);
+  xcb_connection_t* const connection = Connection();
+  if (!connection) return;
+  xcb_flush(connection);
+  const auto end = std::chrono::steady_clock::now() + kLongest;
+  while (!IsWithdrawn(connection, window_id) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 std::unique_ptr<ForeignWindow> EmbedDesktopForeignWindow(DesktopHost& host, HWND child, uint32_t window_id) {
   xcb_connection_t* const connection = Connection();

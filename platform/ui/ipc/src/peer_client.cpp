@@ -150,6 +150,26 @@ std::vector<PeerWindow> WindowsOf(const PeerProcess& peer, const FindRequest& re
 
 bool IsPeerWindow(HWND hwnd) { return WindowFor(hwnd).has_value(); }
 
+HWND PeerWindowHandle(HWND relative, uint64_t window) {
+  return RunGuarded<HWND>(nullptr, [&]() -> HWND {
+    if (window == 0) return nullptr;
+    if (relative) {
+      const auto known = WindowFor(relative);
+      return known ? HandleFor({known->socket_path, window}) : nullptr;
+    }
+    const DWORD sender = AnsweredPeerProcess();
+    const auto folder = ServiceFolder();
+    if (sender == 0 || !folder) return nullptr;
+    return HandleFor({*folder + "/" + SocketName(static_cast<pid_t>(sender)), window});
+  });
+}
+
+std::optional<uint64_t> PeerWindowValue(HWND hwnd) {
+  const auto known = WindowFor(hwnd);
+  if (!known) return std::nullopt;
+  return known->window;
+}
+
 HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title) {
   SetLastError(ERROR_SUCCESS);
   if (!class_name || IS_INTRESOURCE(class_name)) return nullptr;
@@ -176,15 +196,15 @@ HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title) {
 
 namespace {
 
-// A send or post request and the peer's answer; nothing with the last error.
+// A send, post or window request and the peer's answer; nothing with the last error.
 std::optional<LRESULT> Request(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::span<const BYTE> payload,
-                               DWORD timeout_ms, bool post) {
+                               DWORD timeout_ms, RequestKind kind) {
   const auto window = WindowFor(hwnd);
   if (!window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return std::nullopt;
   }
-  const auto limit = DeclaredPayloadLimit(message);
+  const auto limit = kind == RequestKind::kWindow ? std::optional<DWORD>(0) : DeclaredPayloadLimit(message);
   if (!limit) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;
@@ -196,7 +216,8 @@ std::optional<LRESULT> Request(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   const SendRequest request{window->window, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam),
                             std::vector<BYTE>(payload.begin(), payload.end())};
   const int wait = timeout_ms > 0x7FFFFFFF ? -1 : static_cast<int>(timeout_ms);
-  const auto packet = Ask(window->socket_path, EncodeSend(request, post), wait, !post);
+  const bool post = kind == RequestKind::kPost;
+  const auto packet = Ask(window->socket_path, EncodeSend(request, kind), wait, !post);
   if (!packet) {
     if (GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_ACCESS_DENIED) SetLastError(ERROR_BROKEN_PIPE);
     return std::nullopt;
@@ -218,7 +239,7 @@ std::optional<LRESULT> Request(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 std::optional<LRESULT> SendToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                   std::span<const BYTE> payload, DWORD timeout_ms) {
   return RunGuarded<std::optional<LRESULT>>(
-      std::nullopt, [&] { return Request(hwnd, message, wParam, lParam, payload, timeout_ms, false); });
+      std::nullopt, [&] { return Request(hwnd, message, wParam, lParam, payload, timeout_ms, RequestKind::kSend); });
 }
 
 LRESULT SendToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -226,7 +247,11 @@ LRESULT SendToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL PostToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Request(hwnd, message, wParam, lParam, {}, kFindTimeoutMs, true) ? TRUE : FALSE;
+  return Request(hwnd, message, wParam, lParam, {}, kFindTimeoutMs, RequestKind::kPost) ? TRUE : FALSE;
+}
+
+std::optional<LRESULT> AskPeerWindow(HWND hwnd, PeerRequest request, WPARAM wParam, LPARAM lParam) {
+  return Request(hwnd, static_cast<UINT>(request), wParam, lParam, {}, kSendTimeoutMs, RequestKind::kWindow);
 }
 
 }  // namespace kp::ui::ipc

@@ -82,6 +82,30 @@ bool IsPublishedWindow(HWND hwnd) {
   return IsPublished(class_name);
 }
 
+// The error that keeps a window request from its window, or 0: it may reach a published
+// top-level window and the windows inside it.
+DWORD WindowRequestRefusal(const SendRequest& request, HWND hwnd) {
+  if (!request.payload.empty()) return ERROR_INVALID_PARAMETER;
+  if (!IsWindow(hwnd) || !IsPublishedWindow(GetAncestor(hwnd, GA_ROOT))) return ERROR_INVALID_WINDOW_HANDLE;
+  return 0;
+}
+
+// Carries out a window request on its window's thread and answers it.
+void DeliverWindowRequest(int connection, const SendRequest& request) {
+  const HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window));
+  if (const DWORD error = WindowRequestRefusal(request, hwnd)) {
+    SendPacket(connection, EncodeSendAnswer({error, 0}));
+    return;
+  }
+  const auto kind = static_cast<PeerRequest>(request.message);
+  const auto wParam = static_cast<WPARAM>(request.wparam);
+  const auto lParam = static_cast<LPARAM>(request.lparam);
+  SetLastError(ERROR_SUCCESS);
+  const LRESULT result = RunForPeer(hwnd, [=] { return CarryOutPeerRequest(hwnd, kind, wParam, lParam); });
+  const DWORD error = result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? ERROR_INVALID_WINDOW_HANDLE : 0;
+  SendPacket(connection, EncodeSendAnswer({error, static_cast<uint64_t>(result)}));
+}
+
 // The error that keeps the request from its window, or 0. A posted message has no payload.
 DWORD Refusal(const SendRequest& request, HWND hwnd, bool post) {
   const auto limit = DeclaredPayloadLimit(request.message);
@@ -136,7 +160,8 @@ void Serve(Socket connection) {
       if (request) SendPacket(connection.get(), EncodeFindAnswer(MatchingWindows(*request)));
     } else if (kind) {
       auto request = DecodeSend(*packet);
-      if (request) Deliver(connection.get(), std::move(*request), kind == RequestKind::kPost);
+      if (request && kind == RequestKind::kWindow) DeliverWindowRequest(connection.get(), *request);
+      else if (request) Deliver(connection.get(), std::move(*request), kind == RequestKind::kPost);
       else SendPacket(connection.get(), EncodeSendAnswer({ERROR_INVALID_DATA, 0}));
     }
     return 0;

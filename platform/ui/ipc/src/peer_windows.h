@@ -23,4 +23,28 @@ BOOL PostToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The declared payload limit of a message, or nothing for a message that may not cross.
 std::optional<DWORD> DeclaredPayloadLimit(UINT message);
 
+// What another process is asked to do with its own window (a window request's message field).
+enum class PeerRequest : UINT {
+  kParent = 1,   // wParam 1: its parent becomes a window of the asking process: hidden, its
+                 // desktop window handed over, answer that window's id (0: it has none);
+                 // 0: it is a top-level window again, hidden
+  kStyle = 2,    // wParam the new style; answer the old one
+  kSize = 3,     // wParam, lParam the new width and height, at its parent's origin
+  kShow = 4,     // wParam a ShowWindow command; answer whether it was visible
+  kAlive = 5,    // answer 1
+  kCapture = 6,  // answer whether its thread has the mouse captured
+};
+// Asks the process that owns a window of another process to carry out the request on it, waiting
+// for the answer as a send does; nothing with the last error.
+std::optional<LRESULT> AskPeerWindow(HWND hwnd, PeerRequest request, WPARAM wParam, LPARAM lParam);
+// Carries out a request of another process on a window of the calling thread; its answer.
+LRESULT CarryOutPeerRequest(HWND hwnd, PeerRequest request, WPARAM wParam, LPARAM lParam);
+
+// The window functions of ipc.h on a handle of another process's window.
+HWND ReparentPeerWindow(HWND peer, HWND parent);
+LONG_PTR SetPeerWindowStyle(HWND peer, LONG_PTR style);
+BOOL PlacePeerWindow(HWND peer, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL ShowPeerWindow(HWND peer, int command);
+BOOL IsLivePeerWindow(HWND peer);
+
 }  // namespace kp::ui::ipc

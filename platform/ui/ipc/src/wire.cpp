@@ -96,8 +96,8 @@ std::vector<BYTE> EncodeFind(const FindRequest& request) {
   return writer.Take();
 }
 
-std::vector<BYTE> EncodeSend(const SendRequest& request, bool post) {
-  Writer writer(post ? RequestKind::kPost : RequestKind::kSend);
+std::vector<BYTE> EncodeSend(const SendRequest& request, RequestKind kind) {
+  Writer writer(kind);
   writer.U64(request.window);
   writer.U32(request.message);
   writer.U32(static_cast<uint32_t>(request.payload.size()));
@@ -127,7 +127,7 @@ std::optional<RequestKind> DecodeKind(std::span<const BYTE> packet) {
   const auto version = reader.Number(2);
   const auto kind = reader.Number(2);
   if (!kind || *magic != kMagic || *version != kVersion) return std::nullopt;
-  if (*kind < static_cast<uint16_t>(RequestKind::kFind) || *kind > static_cast<uint16_t>(RequestKind::kPost)) {
+  if (*kind < static_cast<uint16_t>(RequestKind::kFind) || *kind > static_cast<uint16_t>(RequestKind::kWindow)) {
     return std::nullopt;
   }
   return static_cast<RequestKind>(*kind);
@@ -152,7 +152,7 @@ std::optional<FindRequest> DecodeFind(std::span<const BYTE> packet) {
 }
 
 std::optional<SendRequest> DecodeSend(std::span<const BYTE> packet) {
-  auto reader = Body(packet, {RequestKind::kSend, RequestKind::kPost});
+  auto reader = Body(packet, {RequestKind::kSend, RequestKind::kPost, RequestKind::kWindow});
   if (!reader) return std::nullopt;
   SendRequest request;
   const auto window = reader->Number(8);

@@ -8,8 +8,9 @@
 //     send:  window (u64), message (u32), payload size (u32), wParam (u64), lParam (u64),
 //            the payload
 //     post:  as send, without a payload
-//   answer   find: count (u32), the windows (u64 each); send and post: error (u32, 0 answered or
-//            queued), result (u64)
+//     window: as send, the message field naming the request on the peer's own window
+//   answer   find: count (u32), the windows (u64 each); send, post and window: error (u32, 0
+//            answered or queued), result (u64)
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ constexpr uint16_t kVersion = 1;
 // No packet is larger (the largest payload and the send header fit); a larger one is refused.
 constexpr size_t kMaxPacket = 65536;
 
-enum class RequestKind : uint16_t { kFind = 1, kSend = 2, kPost = 3 };
+enum class RequestKind : uint16_t { kFind = 1, kSend = 2, kPost = 3, kWindow = 4 };
 
 struct FindRequest {
   std::wstring class_name;
@@ -48,8 +49,8 @@ struct SendAnswer {
 };
 
 std::vector<BYTE> EncodeFind(const FindRequest& request);
-// A send request, or (post) a post request of the same fields.
-std::vector<BYTE> EncodeSend(const SendRequest& request, bool post = false);
+// A send request, or a post or window request of the same fields.
+std::vector<BYTE> EncodeSend(const SendRequest& request, RequestKind kind = RequestKind::kSend);
 std::vector<BYTE> EncodeFindAnswer(const std::vector<uint64_t>& windows);
 std::vector<BYTE> EncodeSendAnswer(const SendAnswer& answer);
 
@@ -57,7 +58,7 @@ std::vector<BYTE> EncodeSendAnswer(const SendAnswer& answer);
 std::optional<RequestKind> DecodeKind(std::span<const BYTE> packet);
 // The request, when the packet holds exactly one of its kind.
 std::optional<FindRequest> DecodeFind(std::span<const BYTE> packet);
-// A send or post request, whichever kind the packet is.
+// A send, post or window request, whichever kind the packet is.
 std::optional<SendRequest> DecodeSend(std::span<const BYTE> packet);
 std::optional<std::vector<uint64_t>> DecodeFindAnswer(std::span<const BYTE> packet);
 std::optional<SendAnswer> DecodeSendAnswer(std::span<const BYTE> packet);

@@ -40,6 +40,8 @@ constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
 constexpr UINT kPostRun = 0x80B3;
 constexpr UINT kPosted = 0x80B4;
+constexpr UINT kStyleOf = 0x80B5;
+constexpr UINT kSizeOf = 0x80B6;
 
 fs::path RuntimeFolder() { return fs::path(std::getenv("XDG_RUNTIME_DIR")) / "kelvo"; }
 
@@ -99,8 +101,50 @@ class IpcTest : public testing::Test {
     kp::ui::ipc::DeclareMessage(kCallBack, 0);
     kp::ui::ipc::DeclareMessage(kPostRun, 0);
     kp::ui::ipc::DeclareMessage(kPosted, 0);
+    kp::ui::ipc::DeclareMessage(kStyleOf, 0);
+    kp::ui::ipc::DeclareMessage(kSizeOf, 0);
   }
 };
+
+// SetWindowLongPtrW, SetWindowPos, ShowWindow and IsWindow on a peer's handle are carried out by
+// the peer on its own window: a child style stays a top-level window's (a pop-up style). The
+// handle's value in the peer gives the same handle back. SetParent into a window of ours needs a
+// host with desktop windows: without one it is refused and the peer's window is hidden. Once the
+// peer has ended, its window is none.
+TEST_F(IpcTest, WindowCallsOnAPeersWindowAreCarriedOutByThePeer) {
+  Peer one("one");
+  ASSERT_EQ("ready", one.line);
+  const HWND peer = FindWindowW(kClass, nullptr);
+  ASSERT_TRUE(IsWindow(peer));
+  const std::optional<uint64_t> value = kp::ui::ipc::PeerWindowValue(peer);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(kp::ui::ipc::PeerWindowHandle(peer, *value), peer);
+  EXPECT_EQ(kp::ui::ipc::PeerWindowHandle(nullptr, *value), nullptr) << "no message from the peer is being answered";
+
+  const auto style = [peer] { return static_cast<DWORD>(SendMessageW(peer, kStyleOf, 0, 0)); };
+  EXPECT_EQ(static_cast<DWORD>(SetWindowLongPtrW(peer, GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN)), WS_POPUP);
+  EXPECT_EQ(style(), WS_POPUP | WS_CLIPCHILDREN);
+  EXPECT_TRUE(SetWindowPos(peer, nullptr, 7, 9, 321, 123, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_EQ(SendMessageW(peer, kSizeOf, 0, 0), 321 * 65536 + 123);
+  EXPECT_FALSE(ShowWindow(peer, SW_SHOWNA)) << "it was hidden";
+  EXPECT_EQ(style() & WS_VISIBLE, WS_VISIBLE);
+  EXPECT_FALSE(kp::ui::ipc::IsPeerWindowCapturing(peer));
+
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.lpszClassName = L"KelvoIpcParent";
+  RegisterClassW(&window_class);
+  const HWND parent = CreateWindowExW(0, L"KelvoIpcParent", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(SetParent(peer, parent), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(style() & WS_VISIBLE, 0u) << "handed over, it was hidden";
+  EXPECT_EQ(SetParent(peer, nullptr), GetDesktopWindow());
+  DestroyWindow(parent);
+
+  one.End();
+  EXPECT_FALSE(IsWindow(peer));
+  EXPECT_FALSE(SetWindowPos(peer, nullptr, 0, 0, 10, 10, SWP_NOZORDER));
+}
 
 TEST_F(IpcTest, FindsPeerWindowsByClassAndTitleAndReturnsTheirAnswers) {
   Peer one("one");
@@ -114,7 +158,8 @@ TEST_F(IpcTest, FindsPeerWindowsByClassAndTitleAndReturnsTheirAnswers) {
   ASSERT_TRUE(kp::ui::ipc::IsPeerWindow(second));
   EXPECT_NE(first, second);
   EXPECT_EQ(nullptr, FindWindowExW(nullptr, second, kClass, nullptr));
-  EXPECT_FALSE(IsWindow(first)) << "other window functions do not know a peer's window";
+  EXPECT_TRUE(IsWindow(first)) << "the peer answers for its live window";
+  EXPECT_FALSE(IsWindowVisible(first)) << "other window functions do not know a peer's window";
 
   const HWND named = FindWindowW(kClass, L"TWO");
   EXPECT_EQ(named, FindWindowW(kClass, L"two")) << "one window keeps one handle";

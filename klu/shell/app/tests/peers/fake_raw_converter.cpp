@@ -5,7 +5,10 @@
 // by ImageMagick's "convert") and its note beside the hand-off file, sends code 2 for it and then
 // code 4 with the title "Kdrk - <source>". It writes the three answers as "host <answer>",
 // "image <answer>" and "title <answer>" into "<hand-off file>.answers" and exits 0; 2 when the
-// file, the frame or the image is missing.
+// file, the frame or the image is missing. Its window's class is published, so the frame's
+// window calls on it arrive as requests carried out here while it waits for code 1; what they
+// did to the window goes one a line into "<hand-off file>.requests": "style <hex>" for a new
+// style, "size <width> <height>" for a new size, "shown <0 or 1>" for a change of visibility.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/ui/ipc.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -77,6 +81,20 @@ void WriteNote(const std::string& path, const std::string& source) {
   std::ofstream(path, std::ios::binary) << block;
 }
 
+std::ostringstream g_requests;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_STYLECHANGED && wParam == static_cast<WPARAM>(GWL_STYLE)) {
+    g_requests << "style " << std::hex << reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew << std::dec << "\n";
+  } else if (message == WM_WINDOWPOSCHANGED) {
+    const auto* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+    if (!(place->flags & SWP_NOSIZE)) g_requests << "size " << place->cx << " " << place->cy << "\n";
+  } else if (message == WM_SHOWWINDOW) {
+    g_requests << "shown " << (wParam ? 1 : 0) << "\n";
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 LRESULT Send(HWND frame, WPARAM code, uint64_t window, const std::string& payload) {
   const auto* bytes = reinterpret_cast<const BYTE*>(payload.data());
   return kp::ui::ipc::SendToPeer(frame, kConverterMessage, code, static_cast<LPARAM>(window), {bytes, payload.size()},
@@ -96,15 +114,18 @@ int main(int argc, char** argv) {
   if (source.empty() || frame == nullptr) return 2;
   // The value that names this converter's window; the frame uses only its number.
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpfnWndProc = RecordingProc;
   windowClass.lpszClassName = L"KelvoFakeConverter";
   RegisterClassW(&windowClass);
-  const HWND own = CreateWindowExW(0, L"KelvoFakeConverter", L"Kdrk", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                   nullptr, nullptr);
+  if (!kp::ui::ipc::PublishWindowClass(L"KelvoFakeConverter")) return 2;
+  const HWND own = CreateWindowExW(0, L"KelvoFakeConverter", L"Kdrk", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
   const auto window = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(own));
   char name[32] = {};
   std::snprintf(name, sizeof(name), "%llx", static_cast<unsigned long long>(window));
+  g_requests.str("");
   const LRESULT host = Send(frame, kHostMe, window, {});
+  std::ofstream(handOffPath + ".requests") << g_requests.str();
   if (!MakeTiff(folder + name + ".tif")) return 2;
   WriteNote(folder + name + ".nfo", source);
   const LRESULT image = Send(frame, kImageReady, window, {});

@@ -10,7 +10,9 @@
 //   0x80B2: sends 0x807B with its wParam and lParam to the first window of the class
 //          "KelvoIpcAsker" and answers that window's answer plus one;
 //   0x80B3: posts 0x80B4 to the first window of the class "KelvoIpcOrder" wParam times, with
-//          wParam 0, 1, 2 and so on, and answers the number of posts that succeeded.
+//          wParam 0, 1, 2 and so on, and answers the number of posts that succeeded;
+//   0x80B5: its window's style;
+//   0x80B6: its window's width * 65536 + height.
 // When the class cannot be published it prints "refused <error>" and exits with 2.
 #include <unistd.h>
 
@@ -31,6 +33,8 @@ constexpr UINT kSender = 0x80B1;
 constexpr UINT kCallBack = 0x80B2;
 constexpr UINT kPostRun = 0x80B3;
 constexpr UINT kPosted = 0x80B4;
+constexpr UINT kStyleOf = 0x80B5;
+constexpr UINT kSizeOf = 0x80B6;
 
 LRESULT PostRun(WPARAM count) {
   const HWND target = FindWindowW(L"KelvoIpcOrder", nullptr);
@@ -49,6 +53,12 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSender) return static_cast<LRESULT>(kp::ui::ipc::ReceivedSenderProcess());
   if (message == kCallBack) return SendMessageW(FindWindowW(L"KelvoIpcAsker", nullptr), kSum, wParam, lParam) + 1;
   if (message == kPostRun) return PostRun(wParam);
+  if (message == kStyleOf) return GetWindowLongPtrW(hwnd, GWL_STYLE);
+  if (message == kSizeOf) {
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    return (window.right - window.left) * 65536 + (window.bottom - window.top);
+  }
   if (message == kHang) {
     for (;;) pause();
   }
@@ -72,6 +82,8 @@ int main(int argc, char** argv) {
   kp::ui::ipc::DeclareMessage(kCallBack, 0);
   kp::ui::ipc::DeclareMessage(kPostRun, 0);
   kp::ui::ipc::DeclareMessage(kPosted, 0);
+  kp::ui::ipc::DeclareMessage(kStyleOf, 0);
+  kp::ui::ipc::DeclareMessage(kSizeOf, 0);
   if (!kp::ui::ipc::PublishWindowClass(L"KelvoIpcPeer")) {
     std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
     return 2;

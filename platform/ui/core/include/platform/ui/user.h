@@ -374,6 +374,8 @@ extern "C" KPLATFORM_API SHORT GetKeyState(int nVirtKey);
 // Bit 15: down now.
 extern "C" KPLATFORM_API SHORT GetAsyncKeyState(int vKey);
 extern "C" KPLATFORM_API BOOL GetKeyboardState(BYTE* lpKeyState);
+// Sets the calling thread's key states (GetKeyState) from 256 bytes as GetKeyboardState gives them.
+extern "C" KPLATFORM_API BOOL SetKeyboardState(BYTE* lpKeyState);
 // The key that types `ch` on the US keyboard TranslateMessage uses without a host's text: the
 // virtual key in the low byte, the shift state in the high byte (1 Shift, 2 Ctrl); -1 when no
 // key makes the character.

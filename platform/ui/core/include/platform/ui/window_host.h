@@ -119,6 +119,10 @@ class WindowHost {
   // child's thread; `child` is a window and `window_id` non-zero. Null with the last error set
   // on failure; the default shows no desktop windows (the caller's ERROR_NOT_SUPPORTED stands).
   virtual std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND /*child*/, uint32_t /*window_id*/) { return nullptr; }
+  // Hands a hidden top-level window's desktop window over for another program to embed: once the
+  // window manager has let it go (it is unmapped and a child of the root window again, waited
+  // for a short while), its id (the X window id). 0 when it has none (the default).
+  virtual uint64_t DesktopWindowForEmbedding(HWND /*top*/) { return 0; }
   // A hot key was registered (grab) or released: a host with a desktop grabs the combination
   // of MOD_* modifiers and virtual key there and reports its presses through InjectHotKey
   // (hot_keys.h); false when another program holds it. The default grabs nothing: keys given to

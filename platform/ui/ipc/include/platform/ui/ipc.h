@@ -12,7 +12,13 @@
 // Only declared messages cross, with their two integers and an explicit payload of at most the
 // declared size (a posted message carries none); no pointer ever does. A message handler reads
 // the payload of the message it is answering with ReceivedPayload. Windows of another process
-// have handles of their own in this process; other window functions do not know them.
+// have handles of their own in this process. On such a handle SetParent, SetWindowLongW and
+// SetWindowLongPtrW of GWL_STYLE, SetWindowPos, ShowWindow and IsWindow become requests that
+// the owning process carries out on its own window (a top-level window of a published class or
+// one of its descendants), on that window's thread. A local parent given to SetParent gets a
+// child window of this process over which the host shows the other process's desktop window,
+// as EmbedForeignWindow does; it follows that handle's SetWindowPos and ShowWindow, and
+// SetParent to null hands the window back, hidden. Other window functions do not know them.
 #pragma once
 
 #include <optional>
@@ -52,6 +58,20 @@ KPLATFORM_API std::optional<LRESULT> SendToPeer(HWND hwnd, UINT message, WPARAM 
 
 // Whether the handle names a window of another process.
 KPLATFORM_API bool IsPeerWindow(HWND hwnd);
+
+// The handle of this process for the window whose handle in its own process is `window`: a
+// window of the process that owns `relative` (a handle of another process's window), or, with a
+// null `relative`, of the process whose message the calling thread answers now. Null for a null
+// window or when there is no such process.
+KPLATFORM_API HWND PeerWindowHandle(HWND relative, uint64_t window);
+
+// The handle that a window of another process has in its own process; nothing for any other
+// handle.
+KPLATFORM_API std::optional<uint64_t> PeerWindowValue(HWND hwnd);
+
+// Whether the thread that owns another process's window has the mouse captured; false when it
+// has not or cannot be asked.
+KPLATFORM_API bool IsPeerWindowCapturing(HWND hwnd);
 
 // While the calling thread answers a message that came from another process: its payload (empty
 // when it came without one). Null for any other message, sent from this process or posted.
