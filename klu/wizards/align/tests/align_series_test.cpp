@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kba/kim_image_ref.h"
 #include "klu/wizards/align/align_context.h"
 #include "klu/wizards/align/align_preview_control.h"
 #include "klu/wizards/align/alignment_geometry.h"
@@ -133,6 +135,67 @@ TEST_F(AlignSeries, TurnsAndShiftsComeBackWithinHalfAPixelAndAFiftiethOfADegree)
   EXPECT_EQ(crop.bottom, expectedCrop.bottom);
 }
 
+// The photo's centre shift and roll as the other aligner gives them: the centre of the photo
+// moved by d = -R(-theta) s, rolled by theta.
+void CentreShift(double sx, double sy, double theta, double* d, double* e) {
+  const double a = -theta * kPi / 180;
+  *d = -(std::cos(a) * sx - std::sin(a) * sy);
+  *e = -(std::sin(a) * sx + std::cos(a) * sy);
+}
+
+// The roll r and centre shift d, e of the second image line of a project file.
+std::vector<double> SecondImage(const fs::path& pto) {
+  std::istringstream lines(kelvo::test::ReadFileBytes(pto));
+  int images = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("i ", 0) != 0 || ++images < 2) continue;
+    std::vector<double> values;
+    for (const char* key : {" r", " d", " e"}) values.push_back(std::stod(line.substr(line.find(key) + 2)));
+    return values;
+  }
+  return {};
+}
+
+// align_image_stack on the reference and each photo of the series (it chains a longer stack
+// photo to photo): its centre shifts and rolls lie within a pixel and a tenth of a degree of
+// ours, and its aligned photo agrees with ours over the common crop (about 34 dB).
+TEST_F(AlignSeries, AgreesWithAlignImageStackOnTheSameSeries) {
+  const Motion motions[] = {{2, 25, -18}, {-1.3, -33, 21}};
+  CWizardImageSet set;
+  ASSERT_TRUE(set.LoadImage(set.AddImage(Scene().c_str(), 0), 0));
+  std::vector<std::wstring> photos;
+  for (const Motion& m : motions) {
+    photos.push_back(Moved(m));
+    ASSERT_TRUE(set.LoadImage(set.AddImage(photos.back().c_str(), 0), 0));
+  }
+  CAlignPreviewControl holder;
+  holder.m_pImageSet = &set;
+  ASSERT_EQ(holder.AutoAlignAll(false, false, false), 1);
+  HIMAGE medium = 0, full = 0;
+  set.GetWorkingImages(0, nullptr, &medium, &full);
+  const double k = static_cast<double>(kWidth) / KIMWidth(medium);
+  RECT crop;
+  set.GetCropRect(&crop, full);
+  for (int i = 1; i < set.GetCount(); ++i) {
+    SCOPED_TRACE(testing::Message() << "photo " << i);
+    const std::string stem = (*dir_ / ("stack" + std::to_string(i) + "_")).string();
+    RunTool({"align_image_stack", "-i", "-a", stem, "-p", stem + ".pto", fs::path(Scene()).string(),
+             fs::path(photos[i - 1]).string()});
+    const std::vector<double> theirs = SecondImage(stem + ".pto");
+    ASSERT_EQ(theirs.size(), 3u);
+    double sx = 0, sy = 0, theta = 0, d = 0, e = 0;
+    set.GetTransform(i, &sx, &sy, &theta);
+    CentreShift(sx * k, sy * k, theta, &d, &e);
+    EXPECT_NEAR(theta, theirs[0], 0.1);
+    EXPECT_NEAR(d, theirs[1], 1);
+    EXPECT_NEAR(e, theirs[2], 1);
+    const fs::path plain = stem + ".ppm";
+    RunTool({"convert", stem + "0001.tif", "-alpha", "off", "-depth", "8", plain.string()});
+    const KimImageRef aligned(imageops_test::ReadPicture(plain));
+    EXPECT_GT(Psnr(aligned.Get(), set.GetAlignedImage(i), crop), 30);
+  }
+}
+
 // The probe looks at the first three photos only: a series of the same photo needs nothing and
 // stores the crop, a moved photo among the first three needs alignment at once.
 TEST_F(AlignSeries, TheProbeAnswersWhetherTheFirstPhotosNeedAlignment) {
@@ -184,6 +247,52 @@ TEST_F(AlignSeries, APhotoThatMatchesNothingFailsAndThePassGoesOn) {
   EXPECT_EQ(holder.FindPairsForImage(1, reference, current), 0);
   EXPECT_GT(holder.FindPairsForImage(2, reference, current), 2);
   EXPECT_FALSE(set.IsFailed(2));
+}
+
+}  // namespace
+
+namespace {
+
+// Points the user placed: one pair gives a pure shift in small pixels, two or more the turn as
+// well; the alignment from them is kept in medium pixels and moves the full image.
+TEST_F(AlignSeries, UserPointsGiveTheTransform) {
+  const Motion m{1.5, 20, -12};
+  CWizardImageSet set;
+  ASSERT_TRUE(set.LoadImage(set.AddImage(Scene().c_str(), 0), 0));
+  ASSERT_TRUE(set.LoadImage(set.AddImage(Moved(m).c_str(), 0), 0));
+  CAlignPreviewControl holder;
+  holder.m_pImageSet = &set;
+  AlignContext context;
+  context.SetReference(set, 0);
+  context.SetCurrent(set, 1);
+  double sx = 1, sy = 1, theta = 1, scale = 0;
+  context.EstimateFromPairs(&sx, &sy, &theta, &scale);
+  EXPECT_EQ(sx, 0);
+  EXPECT_EQ(theta, 0);
+  EXPECT_EQ(scale, 1);
+  EXPECT_EQ(context.AlignFromPairs(), HIMAGE{0}) << "no pairs";
+  context.pointCount = 1;
+  context.referencePoints[0][0] = 100, context.referencePoints[0][1] = 50;
+  context.currentPoints[0][0] = 93, context.currentPoints[0][1] = 54.5f;
+  context.EstimateFromPairs(&sx, &sy, &theta, &scale);
+  EXPECT_FLOAT_EQ(sx, 7);
+  EXPECT_FLOAT_EQ(sy, -4.5);
+  EXPECT_EQ(theta, 0);
+  EXPECT_EQ(context.AlignFromPairs(), HIMAGE{0}) << "one pair is too few to align";
+
+  context.pointCount = holder.FindPairsForImage(1, context.referencePoints, context.currentPoints);
+  ASSERT_GT(context.pointCount, 2);
+  const KimImageRef aligned(context.AlignFromPairs());
+  ASSERT_TRUE(aligned);
+  EXPECT_EQ(KIMWidth(aligned.Get()), kWidth);
+  EXPECT_DOUBLE_EQ(context.scale, 1.5);
+  double ex = 0, ey = 0, et = 0;
+  Expected(m, &ex, &ey, &et);
+  context.GetResult(&sx, &sy, &theta);
+  EXPECT_NEAR(theta, et, 0.05);
+  EXPECT_NEAR(sx * 1.5, ex, 0.5);
+  EXPECT_NEAR(sy * 1.5, ey, 0.5);
+  context.Detach();
 }
 
 }  // namespace
