@@ -22,6 +22,11 @@ void NarrowByStoredTransform(AlignContext* context, const CWizardImageSet& set, 
 
 }  // namespace
 
+LRESULT CAlignPreviewControl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT || msg == WM_PRINTCLIENT || msg == WM_ERASEBKGND) return CImagePreviewControlBase::WindowProc(msg, wParam, lParam);
+  return CWnd::WindowProc(msg, wParam, lParam);
+}
+
 void CAlignPreviewControl::SetProgressRange(int count) {
   if (progress_ && m_pWizard) m_pWizard->SetProgressRange(0, count, 1);
 }

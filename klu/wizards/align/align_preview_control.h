@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The holder of the alignment routines of the multi-image wizards: it knows the image set and
-// the wizard sheet whose progress bar the passes drive.
+// the wizard sheet whose progress bar the passes drive. As a window it only paints.
 #pragma once
 
+#include "klu/wizards/align/image_preview_control.h"
 #include "klu/wizards/align/wizard_image_set.h"
 
 class CExtWizard;
 
-class CAlignPreviewControl {
+class CAlignPreviewControl : public CImagePreviewControlBase {
  public:
   CWizardImageSet* m_pImageSet = nullptr;
   CExtWizard* m_pWizard = nullptr;
@@ -23,6 +24,9 @@ class CAlignPreviewControl {
   // The refined pairs of one photo (small pixels, at most 100) without changing anything else
   // of it but its failed flag; 0 when none were found.
   int FindPairsForImage(int index, float (*reference)[2], float (*current)[2]);
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void SetProgressRange(int count);
