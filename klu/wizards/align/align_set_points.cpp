@@ -384,7 +384,10 @@ BOOL CAlignSetPoints::OnCommand(WPARAM wParam, LPARAM lParam) {
       m_viewMode = id == kViewReferenceId ? kModeReference : kModeAligned;
       break;
     case kViewOverlayId:
-      if (m_viewMode != kModeEditors || ComputeManualAlignment()) m_viewMode = kModeOverlay;
+      // The editors stay as they are when their pairs cannot be aligned: showing the photo
+      // again would put its stored points back over the ones being placed.
+      if (m_viewMode == kModeEditors && !ComputeManualAlignment()) return TRUE;
+      m_viewMode = kModeOverlay;
       break;
     case kViewEditorsId:
       if (m_manual) m_viewMode = kModeEditors;

@@ -176,3 +176,58 @@ TEST_F(AlignImageSheetTest, AShiftedPhotoIsAlignedAndEveryPhotoCroppedToTheCommo
 }
 
 }  // namespace
+
+namespace {
+
+// Points placed by hand on the second photo: each new reference point gets its partner by
+// matching (the first one without an estimate), one pair cannot be shown aligned, the overlay
+// of unchanged points reuses its alignment, and applying gives the photo the transform.
+TEST_F(AlignImageSheetTest, PointsPlacedByHandFindTheirPartnersAndAlignThePhoto) {
+  Photos("manual", {"", "300.5,200.5 1 0 312.5,194.5"});
+  CAlignImageSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      CAlignSetPoints& page = sheet.m_pointsPage;
+      const auto click = [&](UINT id) { ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+      ::SendDlgItemMessageW(page.m_hWnd, CAlignSetPoints::kListId, LB_SETCURSEL, 0, 0);
+      ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CAlignSetPoints::kListId, LBN_SELCHANGE), 0);
+      click(CAlignSetPoints::kManualId);
+      EXPECT_EQ(page.m_viewMode, 3);
+      EXPECT_GT(page.m_points.left.pointCount, 2) << "the editors show the pairs of the automatic alignment";
+      click(CAlignSetPoints::kDeleteAllId);
+      // The scene moved 12 right and 6 up: in the small copies (two thirds) 8 and 4.
+      const POINT placed[] = {{80, 90}, {300, 70}, {150, 220}};
+      for (int i = 0; i < 3; ++i) {
+        page.m_points.left.AddPoint(static_cast<float>(placed[i].x), static_cast<float>(placed[i].y));
+        ::SendMessageW(page.m_hWnd, kSetPointsAdded, placed[i].x, placed[i].y);
+        ASSERT_EQ(page.m_points.right.pointCount, i + 1);
+        EXPECT_NEAR(page.m_points.right.points[i][0], placed[i].x + 8, 1) << "point " << i;
+        EXPECT_NEAR(page.m_points.right.points[i][1], placed[i].y - 4, 1) << "point " << i;
+        if (i == 0) {
+          click(CAlignSetPoints::kViewOverlayId);
+          EXPECT_EQ(page.m_viewMode, 3) << "one pair stays in the editors";
+        }
+      }
+      click(CAlignSetPoints::kViewOverlayId);
+      EXPECT_EQ(page.m_viewMode, 2);
+      const HIMAGE cached = page.m_cacheImage;
+      ASSERT_NE(cached, HIMAGE{0});
+      click(CAlignSetPoints::kViewEditorsId);
+      click(CAlignSetPoints::kViewOverlayId);
+      EXPECT_EQ(page.m_cacheImage, cached) << "unchanged points keep their alignment";
+      click(CAlignSetPoints::kApplyId);
+      EXPECT_EQ(page.m_manual, 0);
+      EXPECT_EQ(sheet.m_imageSet.GetAlignedImage(1), cached);
+      double sx = 0, sy = 0, angle = 0;
+      sheet.m_imageSet.GetTransform(1, &sx, &sy, &angle);
+      EXPECT_NEAR(sx, -12, 1.6);
+      EXPECT_NEAR(sy, 6, 1.6);
+      EXPECT_EQ(sheet.m_imageSet.GetPairs(1, nullptr, nullptr), 3);
+      sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+}
+
+}  // namespace
