@@ -19,20 +19,6 @@ namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr WORD kResampleMode = 3;
 
-// A 24-bit image of the picture: a new one for other depths, the picture itself at 24 bits; 0
-// when the conversion fails. The picture is never deleted here.
-HIMAGE At24Bits(HIMAGE image) {
-  const int depth = KIMbpp(image);
-  if (depth == 24) return image;
-  if (depth < 24) return KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);
-  HIMAGE converted = KIMCreateImage(KIMWidth(image), KIMHeight(image), 24);
-  if (converted && !KimConvertColors(image, converted, 0, 24, 0, nullptr, nullptr, 0)) {
-    KIMDeleteImage(converted);
-    converted = 0;
-  }
-  return converted;
-}
-
 // The picture at the size, or a copy of it when the size is its own.
 HIMAGE Resized(HIMAGE image, int width, int height) {
   if (width == KIMWidth(image) && height == KIMHeight(image)) return KIMCreateImageFrom(image, 0);
@@ -54,6 +40,18 @@ HIMAGE CroppedReplacing(HIMAGE image, const RECT& rect) {
 }
 
 }  // namespace
+
+HIMAGE At24Bits(HIMAGE image) {
+  const int depth = KIMbpp(image);
+  if (depth == 24) return image;
+  if (depth < 24) return KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);
+  HIMAGE converted = KIMCreateImage(KIMWidth(image), KIMHeight(image), 24);
+  if (converted && !KimConvertColors(image, converted, 0, 24, 0, nullptr, nullptr, 0)) {
+    KIMDeleteImage(converted);
+    converted = 0;
+  }
+  return converted;
+}
 
 HIMAGE WarpToReference(HIMAGE image, double dx, double dy, double degrees) {
   return IPLShiftAndRotateCrop(image, dx, -dy, -degrees * kRadiansPerDegree);

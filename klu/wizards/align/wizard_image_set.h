@@ -29,6 +29,10 @@ constexpr int kMaxImagePairs = 100;
 // on bottom-up rows, hence the negated y shift and angle. A new image, or 0.
 HIMAGE WarpToReference(HIMAGE image, double dx, double dy, double degrees);
 
+// A 24-bit image of the picture: a new one for other depths, the picture itself at 24 bits; 0
+// when the conversion fails. The picture is never deleted here.
+HIMAGE At24Bits(HIMAGE image);
+
 struct WizardImageRecord {
   wchar_t path[260];
   HIMAGE small, medium, full, aligned, extra;
