@@ -169,8 +169,6 @@ CAlignImageSelect::CAlignImageSelect() {
   SetHelpTopic(kAlignCommand);
 }
 
-BOOL CAlignImageSelect::OnSetActive() { return CExtImageSelectPage::OnSetActive(); }
-
 LRESULT CAlignImageSelect::OnWizardNext() {
   std::vector<std::wstring> paths;
   for (int row = 0; row < GetImageCount(); ++row)

@@ -50,7 +50,6 @@ class CAlignImageSelect : public CExtImageSelectPage {
   // Brings the set to the ticked photos and loads it when the choice changed; fewer than two
   // photos or photos of different sizes keep the page.
   LRESULT OnWizardNext() override;
-  BOOL OnSetActive() override;
 
   CWizardImageSet* m_pImageSet = nullptr;
   CExtWizard* m_pSheet = nullptr;
