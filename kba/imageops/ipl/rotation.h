@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rotations of the IPL layer: a turn by an angle in degrees followed by a shift, into an
-// existing image of the same size, about the origin or a given centre; the shift that makes a
-// turn go about a centre; and a move and turn about the centre into a new image.
+// existing image of the same size, about the origin or a given centre, and the shift that makes
+// a turn go about a centre (the move and turn into a new image is exported).
 //
 // The layer sees the rows as they lie in memory (the bottom row of the picture first), x along
 // the rows: X = x cos a + y sin a + xShift, Y = -x sin a + y cos a + yShift. Interpolation
@@ -22,7 +22,3 @@ int iplRotate(IplImage* source, IplImage* destination, double angle, double x_sh
 void IPLGetRotateShift(double x_center, double y_center, double angle, double* x_shift, double* y_shift);
 // IPLRotate (kba/image_rotation.h) turning about (x_center, y_center).
 int IPLRotateCenter(HIMAGE source, HIMAGE destination, double angle, int x_center, int y_center, int interpolation);
-// A new image of the source's size and depth showing the source moved by (dx, dy) and turned
-// by `angle` radians about its centre (layer coordinates), linear with smooth edges, uncovered
-// pixels white; 0 on failure or for 4-bit pictures.
-HIMAGE IPLShiftAndRotateCrop(HIMAGE source, double dx, double dy, double angle);

@@ -42,6 +42,11 @@ KBA_API int IPLRotate(HIMAGE source, HIMAGE destination, double angle, double x_
                       int interpolation);
 KBA_API int IPLRotateAlpha(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift,
                            int interpolation);
+// A new image of the source's size and depth showing the source moved by (dx, dy) and turned
+// by `angle` radians about its centre, in the layer's coordinates (rows as they lie in memory,
+// the bottom row of the picture first): linear with smooth edges, uncovered pixels white. 0 on
+// failure or for 4-bit pictures.
+KBA_API HIMAGE IPLShiftAndRotateCrop(HIMAGE source, double dx, double dy, double angle);
 
 // The source turned by any angle onto a canvas holding the whole turned picture, the corners
 // filled with the colour (and transparent when the source has transparency); `fast` samples the

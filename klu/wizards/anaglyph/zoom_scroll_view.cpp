@@ -74,13 +74,14 @@ void CZoomScrollView::Redisplay() {
 
 void CZoomScrollView::UpdateScrollBars() {
   const int width = DisplayedWidth() + 2 * margin, height = DisplayedHeight() + 2 * margin;
+  const int slack = marginSlack_ ? margin : 0;
   int across = windowWidth, down = windowHeight;
-  bool horizontal = across < width - margin;
+  bool horizontal = across < width - slack;
   if (horizontal) down -= ::GetSystemMetrics(SM_CYHSCROLL);
-  const bool vertical = down < height - margin;
+  const bool vertical = down < height - slack;
   if (vertical) {
     across -= ::GetSystemMetrics(SM_CXVSCROLL);
-    if (!horizontal && across < width - margin) {
+    if (!horizontal && across < width - slack) {
       horizontal = true;
       down -= ::GetSystemMetrics(SM_CYHSCROLL);
     }

@@ -30,9 +30,10 @@ class CZoomScrollView : public CWnd {
   int fitMode = 1;
 
  protected:
-  // The smallest zoom that a step down still reduces, and the part of the view a line of the
-  // scroll bars moves.
-  CZoomScrollView(float smallestZoom, int lineFraction) : smallestZoom_(smallestZoom), lineFraction_(lineFraction) {}
+  // The smallest zoom that a step down still reduces, the part of the view a line of the scroll
+  // bars moves, and whether a bar waits until the content passes the view by the margin.
+  CZoomScrollView(float smallestZoom, int lineFraction, bool marginSlack = true)
+      : smallestZoom_(smallestZoom), lineFraction_(lineFraction), marginSlack_(marginSlack) {}
 
   // The picture's size at a zoom of 1; 0 without a picture.
   virtual int ContentWidth() const = 0;
@@ -60,4 +61,5 @@ class CZoomScrollView : public CWnd {
 
   float smallestZoom_;
   int lineFraction_;
+  bool marginSlack_;
 };

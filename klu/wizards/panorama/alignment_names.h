@@ -16,16 +16,10 @@ inline void RotateShiftPointInverse(double* x, double* y, double cx, double cy, 
 
 #include "klu/wizards/panorama/point_matcher.h"
 
-// The matcher's routines under the alignment wizards' names.
-inline int FindMatches(CPointMatcher* matcher, int radius) { return matcher->MatchQuadrants(radius); }
-
+// The matcher's routines under the alignment wizards' names (their own matching of exposures is
+// klu/wizards/align/exposure_matching.h).
 inline int SolveShiftRotation(CPointMatcher* matcher, double* shiftX, double* shiftY, double* degrees, int singlePair) {
   return matcher->EstimateAlignment(shiftX, shiftY, degrees, singlePair);
-}
-
-inline int RefineMatches(CPointMatcher* matcher, int radius, double shiftX, double shiftY, double degrees, int n,
-                         const POINT* points, int count) {
-  return matcher->MatchGivenPoints(radius, shiftX, shiftY, degrees, n, points, count);
 }
 
 inline int GetPairs(const CPointMatcher* matcher, float* pointsA, float* pointsB, int n) {

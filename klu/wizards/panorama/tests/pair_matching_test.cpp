@@ -80,7 +80,7 @@ TEST_F(PairMatching, QuadrantsAndGivenPointsRecoverShiftAndRoll) {
     KimImageRef b(Cut(300, 100, c.roll, c.dx, c.dy));
     CPointMatcher matcher;
     matcher.SetImages(a.Get(), b.Get(), 1);
-    ASSERT_GT(FindMatches(&matcher, 40), 3);
+    ASSERT_GT(matcher.MatchQuadrants(40), 3);
     double sx = 0, sy = 0, degrees = 0;
     ASSERT_EQ(SolveShiftRotation(&matcher, &sx, &sy, &degrees, 0), 1);
     EXPECT_NEAR(degrees, -c.roll, 0.1);
@@ -89,7 +89,7 @@ TEST_F(PairMatching, QuadrantsAndGivenPointsRecoverShiftAndRoll) {
     std::vector<POINT> points;
     for (int i = 0; i < matcher.pairCount; ++i)
       points.push_back(RoundPoint(matcher.pairs[i].xB, matcher.pairs[i].yB));
-    ASSERT_GT(RefineMatches(&matcher, 2, sx, sy, degrees, 20, points.data(), static_cast<int>(points.size())), 2);
+    ASSERT_GT(matcher.MatchGivenPoints(2, sx, sy, degrees, 20, points.data(), static_cast<int>(points.size())), 2);
     ASSERT_EQ(matcher.EstimateAlignment(&sx, &sy, &degrees, 0), 1);
     EXPECT_NEAR(degrees, -c.roll, 0.1);
     EXPECT_NEAR(sx, c.dx, 0.5);

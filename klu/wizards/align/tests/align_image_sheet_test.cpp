@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image alignment wizard on the headless host over folders of photos ImageMagick makes from
+// one noisy scene: fewer than two ticked photos or photos of two sizes keep the image page with
+// their messages; photos that already line up run only the probe, leave both check boxes off
+// and are saved uncropped; a shifted photo runs the whole pass, turns both boxes on (turning
+// alignment off clears the crop) and every photo is saved cropped to the common area, as
+// identify reads the files.
+#include "klu/wizards/align/align_image_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/folder_api.h"
+#include "kba/media_context.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/button.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/win/text.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace host = kp::ui::null_host;
+using imageops_test::RunTool;
+using panorama_view_test::AnswerNextBox;
+constexpr wchar_t kKey[] = L"Dialogs\\AlignImage";
+
+std::string Identify(const fs::path& file) {
+  const auto run = kelvo::test::RunProgram("/usr/bin/env", {"identify", "-format", "%m %w %h", file.string()});
+  EXPECT_EQ(0, run.exit_code) << run.err;
+  return run.out;
+}
+
+class AlignImageSheetTest : public ShellDialogTest {
+ protected:
+  AlignImageSheetTest() : ShellDialogTest("Software\\KelvoAlignImageSheetTest") {}
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(kelvo::test::MakeTempDir("align_sheet"));
+    RunTool({"convert", "-seed", "7", "-size", "600x400", "plasma:fractal", "-seed", "3", "-attenuate", "1.5", "+noise",
+             "Gaussian", "-depth", "8", (*dir_ / "scene.png").string()});
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+  }
+  void TearDown() override {
+    folder_.Reset();
+    if (context_ != nullptr) KdaContextClose(context_);
+    KdaDone();
+    ShellDialogTest::TearDown();
+  }
+
+  // A folder of JPEG photos of the scene, each as ImageMagick's scale-rotate-translate moves it
+  // ("" for the scene itself, "size" for a smaller copy).
+  fs::path Photos(const std::string& name, const std::vector<std::string>& moves) {
+    const fs::path folder = *dir_ / name;
+    fs::create_directories(folder);
+    for (size_t i = 0; i < moves.size(); ++i) {
+      std::vector<std::string> arguments{"convert", (*dir_ / "scene.png").string()};
+      if (moves[i] == "size") {
+        arguments.insert(arguments.end(), {"-resize", "300x200!"});
+      } else if (!moves[i].empty()) {
+        arguments.insert(arguments.end(), {"-virtual-pixel", "white", "-distort", "SRT", moves[i]});
+      }
+      arguments.insert(arguments.end(), {"-quality", "95", (folder / (std::string(1, 'a' + i) + ".jpg")).string()});
+      RunTool(arguments);
+    }
+    IUnknown* handle = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(folder.string()).c_str());
+    EXPECT_NE(handle, nullptr);
+    KdaFolderForceRescan(handle);
+    handle->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
+    KdaFolderClose(handle);
+    folder_->CheckForEvents();
+    return folder;
+  }
+
+  static fs::path* dir_;
+  tagKdaContext* context_ = nullptr;
+  kp::ComPtr<IKdaFolder> folder_;
+};
+
+fs::path* AlignImageSheetTest::dir_ = nullptr;
+
+TEST_F(AlignImageSheetTest, FewerThanTwoPhotosOrTwoSizesKeepTheImagePage) {
+  Photos("mixed", {"", "size"});
+  CAlignImageSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  std::wstring few, sizes;
+  host::WhenIdle([&] {
+    ASSERT_EQ(2, sheet.m_selectPage.GetImageCount());
+    sheet.m_selectPage.List().SetItemCheck(1, 0);
+    AnswerNextBox(&few);
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      EXPECT_EQ(&sheet.m_selectPage, sheet.GetActivePage());
+      sheet.m_selectPage.List().SetItemCheck(1, 1);
+      AnswerNextBox(&sizes);
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        EXPECT_EQ(&sheet.m_selectPage, sheet.GetActivePage());
+        EXPECT_EQ(sheet.m_imageSet.GetCount(), 0) << "the set is emptied";
+        sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(LoadText(kAlignTooFewText), few);
+  EXPECT_EQ(LoadText(kAlignSizesDifferText), sizes);
+}
+
+TEST_F(AlignImageSheetTest, PhotosThatLineUpRunOnlyTheProbeAndAreSavedWhole) {
+  const fs::path folder = Photos("still", {"", "", "", ""});
+  CAlignImageSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      CAlignSetPoints& page = sheet.m_pointsPage;
+      EXPECT_EQ(&page, sheet.GetActivePage());
+      EXPECT_EQ(page.m_preview.m_displayState, kPreviewShowMessage);
+      EXPECT_EQ(std::wstring(page.m_preview.m_title), LoadText(32110));
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kAutoAlignId), BST_UNCHECKED);
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kCropId), BST_UNCHECKED);
+      EXPECT_EQ(sheet.m_imageSet.GetAlignedImage(3), HIMAGE{0}) << "the probe looks at three photos, no full pass ran";
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        EXPECT_EQ(&sheet.m_finishPage, sheet.GetActivePage());
+        sheet.PressButton(PSBTN_FINISH);
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  for (const char* name : {"a_align.jpg", "b_align.jpg", "c_align.jpg", "d_align.jpg"})
+    EXPECT_EQ(Identify(folder / name), "JPEG 600 400") << name;
+}
+
+TEST_F(AlignImageSheetTest, AShiftedPhotoIsAlignedAndEveryPhotoCroppedToTheCommonArea) {
+  const fs::path folder = Photos("shifted", {"", "300.5,200.5 1 0 312.5,194.5"});
+  CAlignImageSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      CAlignSetPoints& page = sheet.m_pointsPage;
+      EXPECT_EQ(std::wstring(page.m_preview.m_title), LoadText(32108));
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kAutoAlignId), BST_CHECKED);
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kCropId), BST_CHECKED);
+      const auto click = [&](UINT id) {
+        ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+      };
+      ::CheckDlgButton(page.m_hWnd, CAlignSetPoints::kAutoAlignId, BST_UNCHECKED);
+      click(CAlignSetPoints::kAutoAlignId);
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kCropId), BST_UNCHECKED);
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CAlignSetPoints::kCropId)));
+      ::CheckDlgButton(page.m_hWnd, CAlignSetPoints::kAutoAlignId, BST_CHECKED);
+      click(CAlignSetPoints::kAutoAlignId);
+      EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CAlignSetPoints::kCropId), BST_CHECKED);
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] { sheet.PressButton(PSBTN_FINISH); });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  // The second photo shows the scene 12 pixels right and 6 up: the common area loses that much.
+  const std::string first = Identify(folder / "a_align.jpg");
+  EXPECT_EQ(first, Identify(folder / "b_align.jpg"));
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "JPEG %d %d", &w, &h), 2) << first;
+  EXPECT_NEAR(w, 600 - 12, 2);
+  EXPECT_NEAR(h, 400 - 6, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Points placed by hand on the second photo: each new reference point gets its partner by
+// matching (the first one without an estimate), one pair cannot be shown aligned, the overlay
+// of unchanged points reuses its alignment, and applying gives the photo the transform.
+TEST_F(AlignImageSheetTest, PointsPlacedByHandFindTheirPartnersAndAlignThePhoto) {
+  Photos("manual", {"", "300.5,200.5 1 0 312.5,194.5"});
+  CAlignImageSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      CAlignSetPoints& page = sheet.m_pointsPage;
+      const auto click = [&](UINT id) { ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+      ::SendDlgItemMessageW(page.m_hWnd, CAlignSetPoints::kListId, LB_SETCURSEL, 0, 0);
+      ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CAlignSetPoints::kListId, LBN_SELCHANGE), 0);
+      click(CAlignSetPoints::kManualId);
+      EXPECT_EQ(page.m_viewMode, 3);
+      EXPECT_GT(page.m_points.left.pointCount, 2) << "the editors show the pairs of the automatic alignment";
+      click(CAlignSetPoints::kDeleteAllId);
+      // The scene moved 12 right and 6 up: in the small copies (two thirds) 8 and 4.
+      const POINT placed[] = {{80, 90}, {300, 70}, {150, 220}};
+      for (int i = 0; i < 3; ++i) {
+        page.m_points.left.AddPoint(static_cast<float>(placed[i].x), static_cast<float>(placed[i].y));
+        ::SendMessageW(page.m_hWnd, kSetPointsAdded, placed[i].x, placed[i].y);
+        ASSERT_EQ(page.m_points.right.pointCount, i + 1);
+        EXPECT_NEAR(page.m_points.right.points[i][0], placed[i].x + 8, 1) << "point " << i;
+        EXPECT_NEAR(page.m_points.right.points[i][1], placed[i].y - 4, 1) << "point " << i;
+        if (i == 0) {
+          click(CAlignSetPoints::kViewOverlayId);
+          EXPECT_EQ(page.m_viewMode, 3) << "one pair stays in the editors";
+        }
+      }
+      click(CAlignSetPoints::kViewOverlayId);
+      EXPECT_EQ(page.m_viewMode, 2);
+      const HIMAGE cached = page.m_cacheImage;
+      ASSERT_NE(cached, HIMAGE{0});
+      click(CAlignSetPoints::kViewEditorsId);
+      click(CAlignSetPoints::kViewOverlayId);
+      EXPECT_EQ(page.m_cacheImage, cached) << "unchanged points keep their alignment";
+      click(CAlignSetPoints::kApplyId);
+      EXPECT_EQ(page.m_manual, 0);
+      EXPECT_EQ(sheet.m_imageSet.GetAlignedImage(1), cached);
+      double sx = 0, sy = 0, angle = 0;
+      sheet.m_imageSet.GetTransform(1, &sx, &sy, &angle);
+      EXPECT_NEAR(sx, -12, 1.6);
+      EXPECT_NEAR(sy, 6, 1.6);
+      EXPECT_EQ(sheet.m_imageSet.GetPairs(1, nullptr, nullptr), 3);
+      sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+}
+
+}  // namespace
