@@ -1,33 +1,364 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/gps/gps_from_map_dialog.h"
 
-#include "platform/ui/dialog.h"
+#include <strings.h>
 
-void CGPSGetFromMapDlg::Set(Axis& axis, double degrees, double minutes, double seconds, int hemisphere) {
-  axis = {degrees, minutes, seconds, hemisphere};
+#include <charconv>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/gps/map_options_panel.h"
+#include "klu/gps/map_pages.h"
+#include "klu/gps/position_clipboard.h"
+#include "klu/shell/options/registry_values.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxcombo.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr wchar_t kDialogKey[] = L"Dialogs\\Filters\\GPSMap";
+constexpr wchar_t kGeneralKey[] = L"Preferences\\General";
+constexpr UINT kPlaceholderText = 30658, kServerKindText = 30667;
+constexpr UINT kGoogleKindText = 30669, kLinkKindText = 30670, kMapyKindText = 30660;
+constexpr UINT kNorthText = 63501, kSouthText = 63502, kEastText = 63503, kWestText = 63504;
+constexpr size_t kLinkTemplateCapacity = 511;
+
+struct SpinField {
+  float maximum;
+  const wchar_t* format;
+};
+constexpr SpinField kSpinFields[3] = {{0, L"%4.5f\u00B0"}, {59.999f, L"%6.3f'"}, {59.999f, L"%5.3f\""}};
+
+// The text after `key` up to the next "&".
+std::wstring QueryText(const std::wstring& link, const wchar_t* key) {
+  const size_t at = link.find(key);
+  if (at == std::wstring::npos) return {};
+  const size_t start = at + std::wcslen(key);
+  return link.substr(start, link.find(L'&', start) - start);
 }
 
-void CGPSGetFromMapDlg::Get(const Axis& axis, double* degrees, double* minutes, double* seconds, int* hemisphere) {
-  if (degrees != nullptr) *degrees = axis.degrees;
-  if (minutes != nullptr) *minutes = axis.minutes;
-  if (seconds != nullptr) *seconds = axis.seconds;
-  if (hemisphere != nullptr) *hemisphere = axis.hemisphere;
+std::wstring FixedThree(const CString& number) {
+  const std::string text = kp::WideToUtf8(number.GetString());
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  char out[64];
+  const auto written = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 3);
+  return kp::Utf8ToWide(std::string(out, written.ptr));
 }
+
+void FillCombo(HWND dialog, int id, std::initializer_list<UINT> texts) {
+  const HWND combo = ::GetDlgItem(dialog, id);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const UINT text : texts) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(text).c_str()));
+}
+
+}  // namespace
+
+CGPSGetFromMapDlg::CGPSGetFromMapDlg(CWnd* parent) : CGPSExtDialog(kTemplate, parent) {
+  strRegistryKey = kDialogKey;
+}
+
+CGPSGetFromMapDlg::~CGPSGetFromMapDlg() = default;
 
 void CGPSGetFromMapDlg::SetLatitude(double degrees, double minutes, double seconds, int south) {
-  Set(latitude_, degrees, minutes, seconds, south);
+  m_position.latitude_degrees = static_cast<float>(degrees);
+  m_position.latitude_minutes = static_cast<float>(minutes);
+  m_position.latitude_seconds = static_cast<float>(seconds);
+  m_position.latitude_hemisphere = south ? 1 : 0;
 }
 
 void CGPSGetFromMapDlg::SetLongitude(double degrees, double minutes, double seconds, int west) {
-  Set(longitude_, degrees, minutes, seconds, west);
+  m_position.longitude_degrees = static_cast<float>(degrees);
+  m_position.longitude_minutes = static_cast<float>(minutes);
+  m_position.longitude_seconds = static_cast<float>(seconds);
+  m_position.longitude_hemisphere = west ? 1 : 0;
 }
 
 void CGPSGetFromMapDlg::GetLatitude(double* degrees, double* minutes, double* seconds, int* south) const {
-  Get(latitude_, degrees, minutes, seconds, south);
+  if (degrees) *degrees = m_position.latitude_degrees;
+  if (minutes) *minutes = m_position.latitude_minutes;
+  if (seconds) *seconds = m_position.latitude_seconds;
+  if (south) *south = m_position.latitude_hemisphere;
 }
 
 void CGPSGetFromMapDlg::GetLongitude(double* degrees, double* minutes, double* seconds, int* west) const {
-  Get(longitude_, degrees, minutes, seconds, west);
+  if (degrees) *degrees = m_position.longitude_degrees;
+  if (minutes) *minutes = m_position.longitude_minutes;
+  if (seconds) *seconds = m_position.longitude_seconds;
+  if (west) *west = m_position.longitude_hemisphere;
 }
 
-INT_PTR CGPSGetFromMapDlg::DoModal() { return IDCANCEL; }
+BOOL CGPSGetFromMapDlg::OnInitDialog() {
+  CGPSExtDialog::OnInitDialog();
+  m_nextViewer = ::SetClipboardViewer(m_hWnd);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
+  SetupControls();
+  FillMapKinds();
+  m_browser.CreateInPlaceOf(this, kMapId);
+  if (m_browser.m_hWnd) WriteHtmlBody(m_browser, kPlaceholderText);
+  resizeStack.AddWindow(&m_browser, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  for (const int id : {22664, 22665, kCopyId, kPasteId, kLatitudeHemisphereId, kLongitudeHemisphereId, 21074, 21075,
+                       21076, 21077, 21078, 21079}) {
+    resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
+  }
+  for (const int id : {IDOK, IDCANCEL, kShowPositionId}) {
+    resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  }
+  resizeStack.AddDlgItem(m_hWnd, kOptionsPlaceId, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  RestoreWindowPlacement();
+  LoadSettings();
+  ShowOptionsPanel();
+  UpdateData(FALSE);
+  m_bControlsReady = true;
+  UpdateMapWindows();
+  UpdateMap();
+  return TRUE;
+}
+
+void CGPSGetFromMapDlg::SetupControls() {
+  for (int i = 0; i < 6; ++i) {
+    const SpinField& field = kSpinFields[i % 3];
+    const float maximum = i == 0 ? 90.0f : i == 3 ? 180.0f : field.maximum;
+    m_spins[i].SubclassDlgItem(kFirstSpinId + i, this);
+    m_spins[i].Setup(0, maximum, 1, 0, FALSE, FALSE, FALSE);
+    m_spins[i].SetFormat(field.format);
+  }
+  FillCombo(m_hWnd, kLatitudeHemisphereId, {kNorthText, kSouthText});
+  FillCombo(m_hWnd, kLongitudeHemisphereId, {kEastText, kWestText});
+}
+
+void CGPSGetFromMapDlg::FillMapKinds() {
+  const HWND combo = ::GetDlgItem(m_hWnd, kMapKindId);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  std::vector<std::pair<UINT, int>> kinds{{kGoogleKindText, kGoogleMap}, {kLinkKindText, kMapLink},
+                                          {kMapyKindText, kMapyMap}};
+  if (m_bMapServerSet) kinds.emplace_back(kServerKindText, kMapServer);
+  for (const auto& [text, kind] : kinds) {
+    const LRESULT index = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(text).c_str()));
+    ::SendMessageW(combo, CB_SETITEMDATA, index, kind);
+  }
+}
+
+void CGPSGetFromMapDlg::LoadSettings() {
+  m_nMapKind = KbaLoadRegIntW(kDialogKey, L"MapIndex", kFirstSmartMap, INT32_MIN, INT32_MAX, 0);
+  m_nMapType = KbaLoadRegIntW(kDialogKey, L"MapType", 0, 0, 2, 0);
+  m_strMapScale = LoadRegString(kDialogKey, L"MapScale", L"0.05").c_str();
+  m_nCustomScale = KbaLoadRegIntW(kDialogKey, L"CustomScale", 2, INT32_MIN, INT32_MAX, 0);
+  m_nMapyCZScale = KbaLoadRegIntW(kDialogKey, L"MapyCZScale", 0, INT32_MIN, INT32_MAX, 0);
+  m_nGoogleScale = KbaLoadRegIntW(kDialogKey, L"GoogleScale", 0, INT32_MIN, INT32_MAX, 0);
+  m_strLinkTemplate = LoadRegString(kGeneralKey, L"GPSLink", CGPSSubDlg::DefaultLink()).c_str();
+  m_strLinkAtOpening = m_strLinkTemplate;
+  MakeMapKindValid();
+}
+
+void CGPSGetFromMapDlg::MakeMapKindValid() {
+  if (m_nMapKind == 0) m_nMapKind = kFirstSmartMap;
+  if (m_nMapKind >= kFirstSmartMap) {
+    char language[16] = {};
+    if (GetLanguageFromRegistry(language, sizeof language) <= 0) std::strcpy(language, "US");
+    m_nMapKind = strcasecmp(language, "CZ") == 0 ? kMapyMap : kGoogleMap;
+  }
+  if (m_nMapKind == kMapServer && !m_bMapServerSet) m_nMapKind = kGoogleMap;
+  if (m_nMapKind != kMapLink && m_nMapKind != kMapyMap && m_nMapKind != kMapServer) m_nMapKind = kGoogleMap;
+}
+
+void CGPSGetFromMapDlg::SaveSettings() {
+  UpdateData(TRUE);
+  MapyReadZoom();
+  WebReadZoom();
+  if (!kp::EqualsNoCase(m_strLinkTemplate.GetString(), m_strLinkAtOpening.GetString())) {
+    KbaSaveRegStringW(kGeneralKey, L"GPSLink", m_strLinkTemplate, 0);
+    m_strLinkAtOpening = m_strLinkTemplate;
+  }
+  KbaSaveRegIntW(kDialogKey, L"MapIndex", m_nMapKind, 0);
+  KbaSaveRegIntW(kDialogKey, L"MapType", m_nMapType, 0);
+  KbaSaveRegStringW(kDialogKey, L"MapScale", m_strMapScale, 0);
+  KbaSaveRegIntW(kDialogKey, L"CustomScale", m_nCustomScale, 0);
+  KbaSaveRegIntW(kDialogKey, L"MapyCZScale", m_nMapyCZScale, 0);
+  KbaSaveRegIntW(kDialogKey, L"GoogleScale", m_nGoogleScale, 0);
+}
+
+void CGPSGetFromMapDlg::OnOK() {
+  SaveSettings();
+  CGPSExtDialog::OnOK();
+}
+
+void CGPSGetFromMapDlg::OnCancel() {
+  SaveSettings();
+  CGPSExtDialog::OnCancel();
+}
+
+void CGPSGetFromMapDlg::DoDataExchange(CDataExchange* pDX) {
+  CGPSExtDialog::DoDataExchange(pDX);
+  TrackPosition& p = m_position;
+  float* values[6] = {&p.latitude_degrees,  &p.latitude_minutes,  &p.latitude_seconds,
+                      &p.longitude_degrees, &p.longitude_minutes, &p.longitude_seconds};
+  for (int i = 0; i < 6; ++i) {
+    if (m_spins[i].m_hWnd) DDX_SpinEdit(pDX, m_spins[i], *values[i]);
+  }
+  DDX_CBIndex(pDX, kLatitudeHemisphereId, p.latitude_hemisphere);
+  DDX_CBIndex(pDX, kLongitudeHemisphereId, p.longitude_hemisphere);
+  DWORD_PTR kind = static_cast<DWORD_PTR>(m_nMapKind);
+  DDX_ComboItemData(pDX, kMapKindId, kind);
+  m_nMapKind = static_cast<int>(kind);
+  if (!m_pOptionsPanel || !m_pOptionsPanel->m_hWnd) return;
+  if (pDX->m_bSaveAndValidate) {
+    m_pOptionsPanel->UpdateData(TRUE);
+    m_strLinkTemplate = m_pOptionsPanel->m_strLinkTemplate;
+    m_strMapScale = m_pOptionsPanel->m_strMapScale;
+    m_nMapType = m_pOptionsPanel->m_nMapType;
+  } else {
+    m_pOptionsPanel->m_strLinkTemplate = m_strLinkTemplate;
+    m_pOptionsPanel->m_strMapScale = m_strMapScale;
+    m_pOptionsPanel->m_nMapType = m_nMapType;
+    m_pOptionsPanel->UpdateData(FALSE);
+  }
+}
+
+std::wstring CGPSGetFromMapDlg::PositionLink() {
+  std::wstring source;
+  if (m_nMapKind == kMapLink) {
+    source = m_strLinkTemplate.GetString();
+  } else if (m_nMapKind == kMapyMap) {
+    source = GetMapyUrl() + L"?lat={CAM_LATITUDE#F:W}&lon={CAM_LONGITUDE#F:W}";
+  } else if (m_nMapKind == kMapServer) {
+    source = m_strMapServer + (IsPositionEmpty() ? L"/MACRO/PICT?TYP=2&LIGHT=1&IDE=2"
+                                                 : L"/MACRO/PICT?TYP=2&CENS={CAM_LATITUDE#F:D}&CEND="
+                                                   L"{CAM_LONGITUDE#F:D}&SCA=10000&LIGHT=1&IDE=2");
+  } else {
+    const wchar_t type = m_nMapType == 2 ? L'h' : m_nMapType == 1 ? L'k' : L'm';
+    const std::wstring span = FixedThree(m_strMapScale);
+    source = GetWebMapServiceAddress() + L"/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=" + type +
+             L"&om=1&ll={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&spn=" + span + L"," + span;
+  }
+  if (source.size() > kLinkTemplateCapacity) source.resize(kLinkTemplateCapacity);
+  return ExpandPositionTemplate(m_position, source.c_str());
+}
+
+void CGPSGetFromMapDlg::UpdateMap() {
+  UpdateData(TRUE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kShowPositionId), FALSE);
+  if (!m_browser.m_hWnd) return;
+  if (m_nMapKind == kGoogleMap) {
+    MapyRemoveMark();
+    ShowGooglePage(true);
+    return;
+  }
+  WebReadZoom(true);
+  const std::wstring link = PositionLink();
+  if (m_nMapKind == kMapyMap) {
+    ShowMapyPosition(link);
+  } else if (m_nMapKind == kMapServer) {
+    ShowServerPosition(link);
+  } else {
+    MapyRemoveMark();
+    NavigateTo(link);
+  }
+}
+
+void CGPSGetFromMapDlg::ShowMapyPosition(const std::wstring& link) {
+  std::wstring address = m_browser.GetLocationURL();
+  if (m_browser.GetLocationName().find(kMapPageTitle) != std::wstring::npos) address.clear();
+  const std::wstring mapy = GetMapyUrl();
+  if (!mapy.empty() && address.find(mapy) != std::wstring::npos) {
+    long long x = 0, y = 0;
+    if (MapyWgsToPP(QueryText(link, L"lat="), QueryText(link, L"lon="), x, y)) MapyShowMark(x, y);
+    return;
+  }
+  MapyRemoveMark();
+  NavigateTo(mapy);
+}
+
+void CGPSGetFromMapDlg::ShowServerPosition(const std::wstring& link) {
+  MapyRemoveMark();
+  if (m_browser.GetLocationURL().find(m_strMapServer) != std::wstring::npos && m_nServerScriptState != 0) {
+    const bool taken = ServerShowPoint(QueryText(link, L"CENS="), QueryText(link, L"CEND="));
+    if (m_nServerScriptState == -1) m_nServerScriptState = taken ? 1 : 0;
+    return;
+  }
+  NavigateTo(link);
+}
+
+void CGPSGetFromMapDlg::NavigateTo(const std::wstring& link) {
+  if (!link.empty()) m_browser.Navigate(link.c_str());
+}
+
+void CGPSGetFromMapDlg::SetPositionFromMap(double latitude, double longitude) {
+  UpdateData(TRUE);
+  TakeMapPosition(latitude, longitude);
+}
+
+void CGPSGetFromMapDlg::OnPositionEdited() {
+  if (!m_bControlsReady) return;
+  UpdateData(TRUE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kShowPositionId), TRUE);
+}
+
+LRESULT CGPSGetFromMapDlg::OnBrowserTitleChange(const wchar_t* title) {
+  if (!title) return 1;
+  const std::string text = kp::WideToUtf8(title);
+  if (text.find("Loc:") != std::string::npos ||
+      (m_nMapKind == kMapServer && text.size() > 1 && text.find('|', 1) != std::string::npos)) {
+    ParsePositionText(text.c_str());
+  }
+  return 1;
+}
+
+BOOL CGPSGetFromMapDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  if (id >= kFirstSpinId && id < kFirstSpinId + 6 && code == EN_CHANGE) {
+    if (m_spins[id - kFirstSpinId].m_hWnd && m_spins[id - kFirstSpinId].GetChangeReason() != SPIN_NONE) {
+      OnPositionEdited();
+    }
+    return TRUE;
+  }
+  if ((id == kLatitudeHemisphereId || id == kLongitudeHemisphereId) && code == CBN_SELCHANGE) {
+    OnPositionEdited();
+    return TRUE;
+  }
+  if (id == CGPSSubDlg::kLinkId && code == CBN_EDITCHANGE) {
+    OnPositionEdited();
+    return TRUE;
+  }
+  if ((id == CGPSSubDlg::kScaleId || id == CGPSSubDlg::kMapTypeId || id == CGPSSubDlg::kLinkId) &&
+      code == CBN_SELCHANGE) {
+    UpdateMap();
+    return TRUE;
+  }
+  if (id == kShowPositionId && code == BN_CLICKED) {
+    UpdateMap();
+    return TRUE;
+  }
+  if (id == kMapKindId && code == CBN_SELCHANGE) {
+    UpdateData(TRUE);
+    ShowOptionsPanel();
+    UpdateData(FALSE);
+    UpdateMapWindows();
+    UpdateMap();
+    return TRUE;
+  }
+  if (id == kCopyId && code == BN_CLICKED) {
+    UpdateData(TRUE);
+    CopyPositionToClipboard(m_hWnd, m_position);
+    return TRUE;
+  }
+  if (id == kPasteId && code == BN_CLICKED) {
+    if (PastePositionFromClipboard(m_hWnd, m_position)) {
+      UpdateData(FALSE);
+      UpdateMap();
+    }
+    return TRUE;
+  }
+  return CGPSExtDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CGPSGetFromMapDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleClipboardChain(m_hWnd, kPasteId, m_nextViewer, message, wParam, lParam)) return 0;
+  return CGPSExtDialog::WindowProc(message, wParam, lParam);
+}

@@ -443,6 +443,7 @@ BOOL CImportGPSDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 }
 
 LRESULT CImportGPSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleClipboardChain(m_hWnd, kPasteId, m_nextViewer, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, kPhotoTimeId)) {
@@ -452,21 +453,6 @@ LRESULT CImportGPSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!m_faceBrush) m_faceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(m_faceBrush);
       }
-      break;
-    case WM_DRAWCLIPBOARD:
-      ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
-      if (m_nextViewer) ::SendMessageW(m_nextViewer, message, wParam, lParam);
-      return 0;
-    case WM_CHANGECBCHAIN:
-      if (reinterpret_cast<HWND>(wParam) == m_nextViewer) {
-        m_nextViewer = reinterpret_cast<HWND>(lParam);
-      } else if (m_nextViewer) {
-        ::SendMessageW(m_nextViewer, message, wParam, lParam);
-      }
-      return 0;
-    case WM_DESTROY:
-      ::ChangeClipboardChain(m_hWnd, m_nextViewer);
-      m_nextViewer = nullptr;
       break;
     default:
       break;
