@@ -204,7 +204,16 @@ void CGPSExtDialog::ShowGooglePage(bool interactive) {
     WebPlaceMarker();
     return;
   }
-  m_browser.WriteHtml(BuildMapPage(ReadMapPageSettings(), interactive).c_str());
+  const MapPageSettings settings = ReadMapPageSettings();
+  const std::wstring page = BuildMapPage(settings, interactive);
+  kp::ui::WebPage* const document = m_browser.GetDocument();
+  if (!MapPageLoadsLibrary(settings) || !document) {
+    m_browser.WriteHtml(page.c_str());
+  } else {
+    // The page runs the service's script, so it stands at the service's address as a remote
+    // page: it reaches none of the suite's content.
+    document->LoadHtml(kp::WideToUtf8(page), settings.script_address + L"/");
+  }
   m_bPageWritten = TRUE;
   m_bGooglePageLoaded = TRUE;
 }

@@ -13,6 +13,9 @@ constexpr wchar_t kHistoryName[] = L"GPSLink";
 constexpr UINT kExtraLinkText = 30662;
 constexpr int kZoomMinimum = 1, kZoomMaximum = 14;
 constexpr int kForwardedClicks[] = {21303, 21309, 21325, 21326};
+// The spans offered for map links, in degrees, and the map types' names.
+constexpr const wchar_t* kSpans[] = {L"0.01", L"0.05", L"0.1", L"0.5", L"1", L"5"};
+constexpr UINT kMapTypeTexts[] = {30661, 30664, 30665};
 
 }  // namespace
 
@@ -64,6 +67,14 @@ BOOL CGPSSubDlg::OnInitDialog() {
     ::SendMessageW(zoom, TBM_SETRANGEMIN, FALSE, kZoomMinimum);
     ::SendMessageW(zoom, TBM_SETRANGEMAX, FALSE, kZoomMaximum);
     ::SendMessageW(zoom, TBM_SETPOS, TRUE, m_nZoom);
+  }
+  if (const HWND scale = ::GetDlgItem(m_hWnd, kScaleId)) {
+    for (const wchar_t* span : kSpans) ::SendMessageW(scale, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(span));
+  }
+  if (const HWND type = ::GetDlgItem(m_hWnd, kMapTypeId)) {
+    for (const UINT text : kMapTypeTexts) {
+      ::SendMessageW(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(text).c_str()));
+    }
   }
   m_resize.RemoveAll();
   for (const int id : {21305, 21336, 21306, 21337, 21333, 21303, 21325}) {

@@ -148,8 +148,12 @@ bool KeyMayGoTo(const std::wstring& address) {
   return false;
 }
 
+bool MapPageLoadsLibrary(const MapPageSettings& settings) {
+  return !settings.key.empty() && KeyMayGoTo(settings.script_address);
+}
+
 std::wstring BuildMapPage(const MapPageSettings& settings, bool interactive) {
-  if (settings.key.empty() || !KeyMayGoTo(settings.script_address)) {
+  if (!MapPageLoadsLibrary(settings)) {
     return L"<!DOCTYPE html>\n<html><head><title>KLU: Map key needed</title>\n"
            L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>\n<body><p>" +
            HtmlText(LoadText(kKeyNeededText)) + L"</p></body></html>\n";

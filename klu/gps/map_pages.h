@@ -30,6 +30,9 @@ MapPageSettings ReadMapPageSettings();
 // Whether the key may go to the address: an https address, or http on the loopback interface.
 bool KeyMayGoTo(const std::wstring& address);
 
+// Whether the pages load the script library: a key is set and may go to its address.
+bool MapPageLoadsLibrary(const MapPageSettings& settings);
+
 // The page text: the interactive page (clicks reported as "Loc:" navigations, track drawing)
 // or the display-only one. Without a key, or with an address the key may not go to, the page
 // that says a key is needed and where to set it, which loads nothing.

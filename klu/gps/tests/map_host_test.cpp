@@ -226,7 +226,13 @@ TEST_F(MapHostTest, APositionAtZeroRemovesTheMarker) {
     return std::nullopt;
   };
   CGPSGetFromMapDlg dialog(&ownerWnd_);
-  Run(dialog, 1, {[&] { Tick(CGPSExtDialog::kGooglePeriod); }});
+  std::wstring address;
+  Run(dialog, 1, {[&] {
+        address = pages_.last->Url();
+        Tick(CGPSExtDialog::kGooglePeriod);
+      }});
+  // The page stands at the service's address, a remote page.
+  EXPECT_EQ(address, L"https://maps.googleapis.com/");
   EXPECT_EQ(Calls(L"deleteOverlays").size(), 1u);
   EXPECT_TRUE(Calls(L"replaceMarkers").empty());
 }
