@@ -13,6 +13,7 @@
 #include "klu/browser/item_collection.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
+#include "klu/gps/globe_import_dialog.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/gps_metadata.h"
 #include "klu/shell/files/file_access.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+constexpr UINT kGlobeGpsCommand = 10437;
 constexpr UINT kImportGpsCommand = 10436, kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
 constexpr UINT kNoOpenerText = 30655, kNothingToImportText = 30082;
 constexpr UINT kRemoveGpsQuestion = 30910, kRemoveGpsCaption = 30911;
@@ -69,6 +71,27 @@ std::vector<std::wstring> ImportablePaths(const std::vector<kp::ComPtr<IKdaItem>
   return paths;
 }
 
+// The globe viewer's window on the photos concerned whose metadata can be written; it lives on
+// its own beside the viewer.
+void OpenGlobeGps(IKdaFolder* folder, HWND owner, tagKdaContext* context) {
+  if (!folder) return;
+  const std::vector<std::wstring> paths = ImportablePaths(ItemsWithFlag(folder, KDA_ITEM_METADATA_WRITABLE, true));
+  if (paths.empty()) {
+    AppMessageBoxId(owner, kNothingToImportText, MB_OK | MB_ICONINFORMATION, -1);
+    return;
+  }
+  std::vector<const wchar_t*> list;
+  for (const std::wstring& path : paths) list.push_back(path.c_str());
+  auto* const dialog = new CGEImportGPSDlg;
+  dialog->AddFiles(context, list.data(), static_cast<int>(list.size()));
+  if (!dialog->Create(CGEImportGPSDlg::kTemplate, nullptr)) {
+    delete dialog;
+    return;
+  }
+  dialog->DeleteWhenDestroyed();
+  dialog->ShowWindow(SW_SHOW);
+}
+
 }  // namespace
 
 BOOL CKluBrowser::OnGpsCommand(UINT id) {
@@ -78,6 +101,9 @@ BOOL CKluBrowser::OnGpsCommand(UINT id) {
       return TRUE;
     case kImportGpsCommand:
       OnImportGps();
+      return TRUE;
+    case kGlobeGpsCommand:
+      OpenGlobeGps(m_folder.HasFolder() ? m_folder.GetFolder() : nullptr, m_hWnd, GetAppMediaContext());
       return TRUE;
     case kExportWithDialogCommand:
     case kExportTemporaryCommand:
