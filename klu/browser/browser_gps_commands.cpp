@@ -2,7 +2,8 @@
 // The browser's GPS commands over the photos concerned: the GPS import dialog for the photos
 // whose metadata can be written; the GPS position removed from the
 // selected photos' files after two questions, each failing file asked about; the positions
-// exported to a KML or KMZ file, a temporary one opened at once by the desktop's opener.
+// exported to a KML or KMZ file, a temporary one opened at once by the desktop's opener; the
+// globe viewer's window and the map of the photos with a position.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "klu/shell/files/file_access.h"
 #include "klu/gps/kml_export.h"
 #include "klu/gps/kml_export_dialog.h"
+#include "klu/gps/show_gps_dialog.h"
 #include "platform/shell/shell_execute.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr UINT kGlobeGpsCommand = 10437;
+constexpr UINT kGlobeGpsCommand = 10437, kShowOnMapCommand = 10439;
 constexpr UINT kImportGpsCommand = 10436, kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
 constexpr UINT kNoOpenerText = 30655, kNothingToImportText = 30082;
 constexpr UINT kRemoveGpsQuestion = 30910, kRemoveGpsCaption = 30911;
@@ -92,6 +94,18 @@ void OpenGlobeGps(IKdaFolder* folder, HWND owner, tagKdaContext* context) {
   dialog->ShowWindow(SW_SHOW);
 }
 
+// The map of the photos concerned whose metadata can be read, modal.
+void ShowOnMap(IKdaFolder* folder, CWnd* owner, tagKdaContext* context) {
+  if (!folder) return;
+  const std::vector<kp::ComPtr<IKdaItem>> items = ItemsWithFlag(folder, KDA_ITEM_METADATA_READABLE, false);
+  if (items.empty()) return;
+  std::vector<IKdaItem*> photos;
+  for (const kp::ComPtr<IKdaItem>& item : items) photos.push_back(item.Get());
+  CShowGPSDlg dialog(owner);
+  dialog.SetItems(context, photos.data(), static_cast<int>(photos.size()));
+  dialog.DoModal();
+}
+
 }  // namespace
 
 BOOL CKluBrowser::OnGpsCommand(UINT id) {
@@ -101,6 +115,9 @@ BOOL CKluBrowser::OnGpsCommand(UINT id) {
       return TRUE;
     case kImportGpsCommand:
       OnImportGps();
+      return TRUE;
+    case kShowOnMapCommand:
+      ShowOnMap(m_folder.HasFolder() ? m_folder.GetFolder() : nullptr, this, GetAppMediaContext());
       return TRUE;
     case kGlobeGpsCommand:
       OpenGlobeGps(m_folder.HasFolder() ? m_folder.GetFolder() : nullptr, m_hWnd, GetAppMediaContext());

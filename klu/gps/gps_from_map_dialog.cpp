@@ -1,20 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/gps/gps_from_map_dialog.h"
 
-#include <strings.h>
-
-#include <charconv>
-#include <cstring>
-#include <cwctype>
-#include <vector>
-
-#include "kba/registry.h"
 #include "klu/gps/map_options_panel.h"
-#include "klu/gps/map_pages.h"
 #include "klu/gps/position_clipboard.h"
-#include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/text.h"
@@ -22,34 +11,14 @@
 namespace {
 
 constexpr wchar_t kDialogKey[] = L"Dialogs\\Filters\\GPSMap";
-constexpr wchar_t kGeneralKey[] = L"Preferences\\General";
-constexpr UINT kPlaceholderText = 30658, kServerKindText = 30667;
-constexpr UINT kGoogleKindText = 30669, kLinkKindText = 30670, kMapyKindText = 30660;
+constexpr UINT kPlaceholderText = 30658;
 constexpr UINT kNorthText = 63501, kSouthText = 63502, kEastText = 63503, kWestText = 63504;
-constexpr size_t kLinkTemplateCapacity = 511;
 
 struct SpinField {
   float maximum;
   const wchar_t* format;
 };
 constexpr SpinField kSpinFields[3] = {{0, L"%4.5f\u00B0"}, {59.999f, L"%6.3f'"}, {59.999f, L"%5.3f\""}};
-
-// The text after `key` up to the next "&".
-std::wstring QueryText(const std::wstring& link, const wchar_t* key) {
-  const size_t at = link.find(key);
-  if (at == std::wstring::npos) return {};
-  const size_t start = at + std::wcslen(key);
-  return link.substr(start, link.find(L'&', start) - start);
-}
-
-std::wstring FixedThree(const CString& number) {
-  const std::string text = kp::WideToUtf8(number.GetString());
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  char out[64];
-  const auto written = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 3);
-  return kp::Utf8ToWide(std::string(out, written.ptr));
-}
 
 void FillCombo(HWND dialog, int id, std::initializer_list<UINT> texts) {
   const HWND combo = ::GetDlgItem(dialog, id);
@@ -98,7 +67,7 @@ BOOL CGPSGetFromMapDlg::OnInitDialog() {
   m_nextViewer = ::SetClipboardViewer(m_hWnd);
   ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
   SetupControls();
-  FillMapKinds();
+  FillMapKinds(kMapKindId);
   m_browser.CreateInPlaceOf(this, kMapId);
   if (m_browser.m_hWnd) WriteHtmlBody(m_browser, kPlaceholderText);
   resizeStack.AddWindow(&m_browser, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
@@ -111,7 +80,7 @@ BOOL CGPSGetFromMapDlg::OnInitDialog() {
   }
   resizeStack.AddDlgItem(m_hWnd, kOptionsPlaceId, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   RestoreWindowPlacement();
-  LoadSettings();
+  LoadMapSettings(kDialogKey, L"0.05");
   ShowOptionsPanel();
   UpdateData(FALSE);
   m_bControlsReady = true;
@@ -132,64 +101,13 @@ void CGPSGetFromMapDlg::SetupControls() {
   FillCombo(m_hWnd, kLongitudeHemisphereId, {kEastText, kWestText});
 }
 
-void CGPSGetFromMapDlg::FillMapKinds() {
-  const HWND combo = ::GetDlgItem(m_hWnd, kMapKindId);
-  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  std::vector<std::pair<UINT, int>> kinds{{kGoogleKindText, kGoogleMap}, {kLinkKindText, kMapLink},
-                                          {kMapyKindText, kMapyMap}};
-  if (m_bMapServerSet) kinds.emplace_back(kServerKindText, kMapServer);
-  for (const auto& [text, kind] : kinds) {
-    const LRESULT index = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(text).c_str()));
-    ::SendMessageW(combo, CB_SETITEMDATA, index, kind);
-  }
-}
-
-void CGPSGetFromMapDlg::LoadSettings() {
-  m_nMapKind = KbaLoadRegIntW(kDialogKey, L"MapIndex", kFirstSmartMap, INT32_MIN, INT32_MAX, 0);
-  m_nMapType = KbaLoadRegIntW(kDialogKey, L"MapType", 0, 0, 2, 0);
-  m_strMapScale = LoadRegString(kDialogKey, L"MapScale", L"0.05").c_str();
-  m_nCustomScale = KbaLoadRegIntW(kDialogKey, L"CustomScale", 2, INT32_MIN, INT32_MAX, 0);
-  m_nMapyCZScale = KbaLoadRegIntW(kDialogKey, L"MapyCZScale", 0, INT32_MIN, INT32_MAX, 0);
-  m_nGoogleScale = KbaLoadRegIntW(kDialogKey, L"GoogleScale", 0, INT32_MIN, INT32_MAX, 0);
-  m_strLinkTemplate = LoadRegString(kGeneralKey, L"GPSLink", CGPSSubDlg::DefaultLink()).c_str();
-  m_strLinkAtOpening = m_strLinkTemplate;
-  MakeMapKindValid();
-}
-
-void CGPSGetFromMapDlg::MakeMapKindValid() {
-  if (m_nMapKind == 0) m_nMapKind = kFirstSmartMap;
-  if (m_nMapKind >= kFirstSmartMap) {
-    char language[16] = {};
-    if (GetLanguageFromRegistry(language, sizeof language) <= 0) std::strcpy(language, "US");
-    m_nMapKind = strcasecmp(language, "CZ") == 0 ? kMapyMap : kGoogleMap;
-  }
-  if (m_nMapKind == kMapServer && !m_bMapServerSet) m_nMapKind = kGoogleMap;
-  if (m_nMapKind != kMapLink && m_nMapKind != kMapyMap && m_nMapKind != kMapServer) m_nMapKind = kGoogleMap;
-}
-
-void CGPSGetFromMapDlg::SaveSettings() {
-  UpdateData(TRUE);
-  MapyReadZoom();
-  WebReadZoom();
-  if (!kp::EqualsNoCase(m_strLinkTemplate.GetString(), m_strLinkAtOpening.GetString())) {
-    KbaSaveRegStringW(kGeneralKey, L"GPSLink", m_strLinkTemplate, 0);
-    m_strLinkAtOpening = m_strLinkTemplate;
-  }
-  KbaSaveRegIntW(kDialogKey, L"MapIndex", m_nMapKind, 0);
-  KbaSaveRegIntW(kDialogKey, L"MapType", m_nMapType, 0);
-  KbaSaveRegStringW(kDialogKey, L"MapScale", m_strMapScale, 0);
-  KbaSaveRegIntW(kDialogKey, L"CustomScale", m_nCustomScale, 0);
-  KbaSaveRegIntW(kDialogKey, L"MapyCZScale", m_nMapyCZScale, 0);
-  KbaSaveRegIntW(kDialogKey, L"GoogleScale", m_nGoogleScale, 0);
-}
-
 void CGPSGetFromMapDlg::OnOK() {
-  SaveSettings();
+  SaveMapSettings(kDialogKey);
   CGPSExtDialog::OnOK();
 }
 
 void CGPSGetFromMapDlg::OnCancel() {
-  SaveSettings();
+  SaveMapSettings(kDialogKey);
   CGPSExtDialog::OnCancel();
 }
 
@@ -220,26 +138,6 @@ void CGPSGetFromMapDlg::DoDataExchange(CDataExchange* pDX) {
   }
 }
 
-std::wstring CGPSGetFromMapDlg::PositionLink() {
-  std::wstring source;
-  if (m_nMapKind == kMapLink) {
-    source = m_strLinkTemplate.GetString();
-  } else if (m_nMapKind == kMapyMap) {
-    source = GetMapyUrl() + L"?lat={CAM_LATITUDE#F:W}&lon={CAM_LONGITUDE#F:W}";
-  } else if (m_nMapKind == kMapServer) {
-    source = m_strMapServer + (IsPositionEmpty() ? L"/MACRO/PICT?TYP=2&LIGHT=1&IDE=2"
-                                                 : L"/MACRO/PICT?TYP=2&CENS={CAM_LATITUDE#F:D}&CEND="
-                                                   L"{CAM_LONGITUDE#F:D}&SCA=10000&LIGHT=1&IDE=2");
-  } else {
-    const wchar_t type = m_nMapType == 2 ? L'h' : m_nMapType == 1 ? L'k' : L'm';
-    const std::wstring span = FixedThree(m_strMapScale);
-    source = GetWebMapServiceAddress() + L"/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=" + type +
-             L"&om=1&ll={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&spn=" + span + L"," + span;
-  }
-  if (source.size() > kLinkTemplateCapacity) source.resize(kLinkTemplateCapacity);
-  return ExpandPositionTemplate(m_position, source.c_str());
-}
-
 void CGPSGetFromMapDlg::UpdateMap() {
   UpdateData(TRUE);
   ::EnableWindow(::GetDlgItem(m_hWnd, kShowPositionId), FALSE);
@@ -250,7 +148,7 @@ void CGPSGetFromMapDlg::UpdateMap() {
     return;
   }
   WebReadZoom(true);
-  const std::wstring link = PositionLink();
+  const std::wstring link = PositionLink(!IsPositionEmpty(), L"&IDE=2");
   if (m_nMapKind == kMapyMap) {
     ShowMapyPosition(link);
   } else if (m_nMapKind == kMapServer) {
@@ -259,33 +157,6 @@ void CGPSGetFromMapDlg::UpdateMap() {
     MapyRemoveMark();
     NavigateTo(link);
   }
-}
-
-void CGPSGetFromMapDlg::ShowMapyPosition(const std::wstring& link) {
-  std::wstring address = m_browser.GetLocationURL();
-  if (m_browser.GetLocationName().find(kMapPageTitle) != std::wstring::npos) address.clear();
-  const std::wstring mapy = GetMapyUrl();
-  if (!mapy.empty() && address.find(mapy) != std::wstring::npos) {
-    long long x = 0, y = 0;
-    if (MapyWgsToPP(QueryText(link, L"lat="), QueryText(link, L"lon="), x, y)) MapyShowMark(x, y);
-    return;
-  }
-  MapyRemoveMark();
-  NavigateTo(mapy);
-}
-
-void CGPSGetFromMapDlg::ShowServerPosition(const std::wstring& link) {
-  MapyRemoveMark();
-  if (m_browser.GetLocationURL().find(m_strMapServer) != std::wstring::npos && m_nServerScriptState != 0) {
-    const bool taken = ServerShowPoint(QueryText(link, L"CENS="), QueryText(link, L"CEND="));
-    if (m_nServerScriptState == -1) m_nServerScriptState = taken ? 1 : 0;
-    return;
-  }
-  NavigateTo(link);
-}
-
-void CGPSGetFromMapDlg::NavigateTo(const std::wstring& link) {
-  if (!link.empty()) m_browser.Navigate(link.c_str());
 }
 
 void CGPSGetFromMapDlg::SetPositionFromMap(double latitude, double longitude) {

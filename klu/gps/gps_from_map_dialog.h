@@ -28,13 +28,6 @@ class CGPSGetFromMapDlg : public CGPSExtDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   void UpdateMap() override;
   void SetPositionFromMap(double latitude, double longitude) override;
-  // The address the chosen kind shows the position at (kinds other than the suite's page).
-  std::wstring PositionLink();
-
-  CString m_strLinkTemplate;
-  CString m_strMapScale = L"0.05";
-  int m_nMapType = 0;
-  int m_nCustomScale = 2;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -45,19 +38,10 @@ class CGPSGetFromMapDlg : public CGPSExtDialog {
 
  private:
   void SetupControls();
-  void FillMapKinds();
-  void LoadSettings();
-  void SaveSettings();
-  // Kinds not offered here fall back to the web map of the user's language.
-  void MakeMapKindValid();
   // A change of the position's controls: the show button waits for the user.
   void OnPositionEdited();
-  void ShowMapyPosition(const std::wstring& link);
-  void ShowServerPosition(const std::wstring& link);
-  void NavigateTo(const std::wstring& link);
 
   CSpinEdit m_spins[6];
-  CString m_strLinkAtOpening;
   HWND m_nextViewer = nullptr;
   // Set once the controls are filled: edits before that are the dialog's own.
   bool m_bControlsReady = false;

@@ -12,9 +12,11 @@
 #include "klu/gps/gps_metadata.h"
 #include "klu/gps/map_options_panel.h"
 #include "klu/gps/map_pages.h"
+#include "klu/gps/position_clipboard.h"
 #include "klu/gps/position_text.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/language_loader.h"
 #include "platform/ui/web_page.h"
 #include "platform/win/text.h"
 
@@ -26,6 +28,8 @@ constexpr wchar_t kDefaultMapService[] = L"https://maps.example.org";
 constexpr wchar_t kMapyEngine[] = L"mapa.mapEngine";
 // The page-side name of the second web map's mark object.
 constexpr wchar_t kMarkObject[] = L"window.kluMark";
+constexpr size_t kLinkTemplateCapacity = 511;
+constexpr UINT kServerKindText = 30667, kGoogleKindText = 30669, kLinkKindText = 30670, kMapyKindText = 30660;
 constexpr UINT kLinkPanel = 3177, kServerPanel = 3179, kMapyPanel = 3185, kSmartMapsPanel = 3187;
 
 std::wstring Number(double value) {
@@ -61,6 +65,24 @@ void SplitDegrees(double value, float& degrees, float& minutes, float& seconds) 
   seconds = static_cast<float>(parts.seconds_numerator / 1000.0);
 }
 
+// The text after `key` up to the next "&".
+std::wstring QueryText(const std::wstring& link, const wchar_t* key) {
+  const size_t at = link.find(key);
+  if (at == std::wstring::npos) return {};
+  const size_t start = at + std::wcslen(key);
+  return link.substr(start, link.find(L'&', start) - start);
+}
+
+// The number of the text with three decimals (0 for no number).
+std::wstring FixedThree(const CString& number) {
+  const std::string text = kp::WideToUtf8(number.GetString());
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  char out[64];
+  const auto written = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 3);
+  return kp::Utf8ToWide(std::string(out, written.ptr));
+}
+
 }  // namespace
 
 std::wstring GetMapyUrl() { return LoadRegString(kGeneralKey, L"MapyCZURL", kDefaultMapyUrl); }
@@ -84,18 +106,40 @@ BOOL CGPSExtDialog::OnInitDialog() {
 
 void CGPSExtDialog::SetPositionFromMap(double /*latitude*/, double /*longitude*/) {}
 
+void CGPSExtDialog::FillMapKinds(int comboId) {
+  const HWND combo = ::GetDlgItem(m_hWnd, comboId);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  std::vector<std::pair<UINT, int>> kinds{{kGoogleKindText, kGoogleMap}, {kLinkKindText, kMapLink},
+                                          {kMapyKindText, kMapyMap}};
+  if (m_bMapServerSet) kinds.emplace_back(kServerKindText, kMapServer);
+  for (const auto& [text, kind] : kinds) {
+    const LRESULT index = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(text).c_str()));
+    ::SendMessageW(combo, CB_SETITEMDATA, index, kind);
+  }
+}
+
 void CGPSExtDialog::ShowOptionsPanel() {
+  ShowPanel(m_nMapKind == kMapyMap         ? kMapyPanel
+            : m_nMapKind == kMapLink       ? kLinkPanel
+            : m_nMapKind >= kFirstSmartMap ? kSmartMapsPanel
+                                           : kServerPanel,
+            kOptionsPlaceId);
+}
+
+void CGPSExtDialog::ShowPanel(UINT templateId, int placeId) {
   if (!m_pOptionsPanel) m_pOptionsPanel = new CGPSSubDlg(this);
-  const UINT templateId = m_nMapKind == kMapyMap       ? kMapyPanel
-                          : m_nMapKind == kMapLink     ? kLinkPanel
-                          : m_nMapKind >= kFirstSmartMap ? kSmartMapsPanel
-                                                       : kServerPanel;
   RECT place{};
-  const HWND placeholder = ::GetDlgItem(m_hWnd, kOptionsPlaceId);
+  const HWND placeholder = ::GetDlgItem(m_hWnd, placeId);
   if (!placeholder) return;
   ::GetWindowRect(placeholder, &place);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
   const HWND before = m_pOptionsPanel->m_hWnd;
+  // A panel made anew starts from the dialog's values, its link history from the dialog's link.
+  if (!before || m_pOptionsPanel->TemplateId() != templateId) {
+    m_pOptionsPanel->m_strLinkTemplate = m_strLinkTemplate;
+    m_pOptionsPanel->m_strMapScale = m_strMapScale;
+    m_pOptionsPanel->m_nMapType = m_nMapType;
+  }
   m_pOptionsPanel->Show(templateId, this, place);
   if (m_pOptionsPanel->m_hWnd && m_pOptionsPanel->m_hWnd != before) {
     resizeStack.RemoveDeadWindows();
@@ -287,6 +331,95 @@ bool CGPSExtDialog::ServerShowPoint(const std::wstring& latitude, const std::wst
       {kp::ui::JsonString(latitude + L"|" + longitude), L"false", L"true", L"false", L"0", L"\"red\"", L"0", L"1",
        std::to_wstring(scale), L"0", L"0", L"\"\"", L"\"\"", L"0"});
   return answer && *answer != L"null";
+}
+
+// ---- Settings ----
+
+void CGPSExtDialog::LoadMapSettings(const wchar_t* key, const wchar_t* defaultScale) {
+  m_nMapKind = KbaLoadRegIntW(key, L"MapIndex", kFirstSmartMap, INT32_MIN, INT32_MAX, 0);
+  m_nMapType = KbaLoadRegIntW(key, L"MapType", 0, 0, 2, 0);
+  m_strMapScale = LoadRegString(key, L"MapScale", defaultScale).c_str();
+  m_nCustomScale = KbaLoadRegIntW(key, L"CustomScale", 2, INT32_MIN, INT32_MAX, 0);
+  m_nMapyCZScale = KbaLoadRegIntW(key, L"MapyCZScale", 0, INT32_MIN, INT32_MAX, 0);
+  m_nGoogleScale = KbaLoadRegIntW(key, L"GoogleScale", 0, INT32_MIN, INT32_MAX, 0);
+  m_strLinkTemplate = LoadRegString(kGeneralKey, L"GPSLink", CGPSSubDlg::DefaultLink()).c_str();
+  m_strLinkAtOpening = m_strLinkTemplate;
+  if (m_nMapKind == 0) m_nMapKind = kFirstSmartMap;
+  if (m_nMapKind >= kFirstSmartMap) {
+    char language[16] = {};
+    if (GetLanguageFromRegistry(language, sizeof language) <= 0) std::strcpy(language, "US");
+    m_nMapKind = strcasecmp(language, "CZ") == 0 ? kMapyMap : kGoogleMap;
+  }
+  if (m_nMapKind == kMapServer && !m_bMapServerSet) m_nMapKind = kGoogleMap;
+  if (m_nMapKind != kMapLink && m_nMapKind != kMapyMap && m_nMapKind != kMapServer) m_nMapKind = kGoogleMap;
+}
+
+void CGPSExtDialog::SaveMapSettings(const wchar_t* key) {
+  UpdateData(TRUE);
+  MapyReadZoom();
+  WebReadZoom();
+  if (!kp::EqualsNoCase(m_strLinkTemplate.GetString(), m_strLinkAtOpening.GetString())) {
+    KbaSaveRegStringW(kGeneralKey, L"GPSLink", m_strLinkTemplate, 0);
+    m_strLinkAtOpening = m_strLinkTemplate;
+  }
+  KbaSaveRegIntW(key, L"MapIndex", m_nMapKind, 0);
+  KbaSaveRegIntW(key, L"MapType", m_nMapType, 0);
+  KbaSaveRegStringW(key, L"MapScale", m_strMapScale, 0);
+  KbaSaveRegIntW(key, L"CustomScale", m_nCustomScale, 0);
+  KbaSaveRegIntW(key, L"MapyCZScale", m_nMapyCZScale, 0);
+  KbaSaveRegIntW(key, L"GoogleScale", m_nGoogleScale, 0);
+}
+
+// ---- Map links ----
+
+std::wstring CGPSExtDialog::PositionLink(bool hasPosition, const wchar_t* serverSuffix) const {
+  std::wstring source;
+  if (m_nMapKind == kMapLink) {
+    source = m_strLinkTemplate.GetString();
+  } else if (m_nMapKind == kMapyMap) {
+    source = GetMapyUrl() + L"?lat={CAM_LATITUDE#F:W}&lon={CAM_LONGITUDE#F:W}";
+  } else if (m_nMapKind == kMapServer) {
+    source = m_strMapServer +
+             (hasPosition ? L"/MACRO/PICT?TYP=2&CENS={CAM_LATITUDE#F:D}&CEND={CAM_LONGITUDE#F:D}&SCA=10000&LIGHT=1"
+                          : L"/MACRO/PICT?TYP=2&LIGHT=1") +
+             serverSuffix;
+  } else {
+    const wchar_t type = m_nMapType == 2 ? L'h' : m_nMapType == 1 ? L'k' : L'm';
+    const std::wstring span = FixedThree(m_strMapScale);
+    source = GetWebMapServiceAddress() + L"/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=" + type +
+             L"&om=1&ll={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&spn=" + span + L"," + span;
+  }
+  if (source.size() > kLinkTemplateCapacity) source.resize(kLinkTemplateCapacity);
+  return ExpandPositionTemplate(m_position, source.c_str());
+}
+
+void CGPSExtDialog::ShowMapyPosition(const std::wstring& link) {
+  std::wstring address = m_browser.GetLocationURL();
+  if (m_browser.GetLocationName().find(kMapPageTitle) != std::wstring::npos) address.clear();
+  const std::wstring mapy = GetMapyUrl();
+  if (!mapy.empty() && address.find(mapy) != std::wstring::npos) {
+    long long x = 0, y = 0;
+    if (MapyWgsToPP(QueryText(link, L"lat="), QueryText(link, L"lon="), x, y)) MapyShowMark(x, y);
+    return;
+  }
+  MapyRemoveMark();
+  NavigateTo(mapy);
+}
+
+void CGPSExtDialog::ShowServerPosition(const std::wstring& link) {
+  MapyRemoveMark();
+  const std::wstring latitude = QueryText(link, L"CENS="), longitude = QueryText(link, L"CEND=");
+  if (!latitude.empty() && !longitude.empty() && m_browser.GetLocationURL().find(m_strMapServer) != std::wstring::npos &&
+      m_nServerScriptState != 0) {
+    const bool taken = ServerShowPoint(latitude, longitude);
+    if (m_nServerScriptState == -1) m_nServerScriptState = taken ? 1 : 0;
+    return;
+  }
+  NavigateTo(link);
+}
+
+void CGPSExtDialog::NavigateTo(const std::wstring& link) {
+  if (!link.empty()) m_browser.Navigate(link.c_str());
 }
 
 // ---- Notifications and timers ----

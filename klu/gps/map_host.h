@@ -41,6 +41,10 @@ class CGPSExtDialog : public CExtDialog {
 
   // The options panel of the chosen kind on its place (made on first use).
   void ShowOptionsPanel();
+  // The map kinds offered here into the combo box, each with its kind as item data.
+  void FillMapKinds(int comboId);
+  // The options panel from the template on the place of the dialog's control.
+  void ShowPanel(UINT templateId, int placeId);
   // The degrees at a pole or the date line take no minutes or seconds; shows the browser.
   void UpdateMapWindows();
   // The caption: the window title, or "title - file" (name only unless the full path is asked).
@@ -71,6 +75,22 @@ class CGPSExtDialog : public CExtDialog {
   // The map server's page: the position as its coloured point; false when the page took no call.
   bool ServerShowPoint(const std::wstring& latitude, const std::wstring& longitude);
 
+  // The address the chosen kind shows the position at (kinds other than the suite's page):
+  // `hasPosition` chooses the map server's centred form, `serverSuffix` ends its query.
+  std::wstring PositionLink(bool hasPosition, const wchar_t* serverSuffix) const;
+  // The second web map shows the link's position (its page is connected first); the map
+  // server's page shows it, or the browser goes to the link; the browser goes to the link.
+  void ShowMapyPosition(const std::wstring& link);
+  void ShowServerPosition(const std::wstring& link);
+  void NavigateTo(const std::wstring& link);
+
+  // The map settings under the dialog key (`MapIndex`, `MapType`, `MapScale`, `CustomScale` and
+  // the two zooms) and the `GPSLink` option; kinds not offered here fall back to the web map of
+  // the user's language. Saving reads the controls and the pages' zooms first and stores the
+  // link only when it changed.
+  void LoadMapSettings(const wchar_t* key, const wchar_t* defaultScale);
+  void SaveMapSettings(const wchar_t* key);
+
   // The browser's notifications; nonzero cancels (navigation) or is the answer.
   LRESULT OnBrowserBeforeNavigate(const wchar_t* url);
   LRESULT OnBrowserDocumentComplete();
@@ -95,6 +115,11 @@ class CGPSExtDialog : public CExtDialog {
   BOOL m_bGoogleTimer = FALSE, m_bMapyTimer = FALSE;
   // The map options panel and the values it shows.
   CGPSSubDlg* m_pOptionsPanel = nullptr;
+  CString m_strLinkTemplate;
+  CString m_strLinkAtOpening;
+  CString m_strMapScale = L"0.05";
+  int m_nMapType = 0;
+  int m_nCustomScale = 2;
   CString m_strWindowTitle;
 
  protected:

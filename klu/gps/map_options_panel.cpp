@@ -51,7 +51,7 @@ void CGPSSubDlg::Show(UINT templateId, CWnd* host, const RECT& place) {
   UpdateData(FALSE);
   if (Has(kLinkId)) {
     m_linkBox.SubclassDlgItem(kLinkId, this);
-    m_linkBox.LoadHistory(kHistoryName, m_strLinkTemplate);
+    m_linkBox.LoadHistory(kHistoryName, m_strLinkTemplate.IsEmpty() ? nullptr : m_strLinkTemplate.GetString());
     for (const CString& extra : {DefaultLink(), CString(LoadText(kExtraLinkText).c_str())}) {
       if (!extra.IsEmpty() && m_linkBox.FindStringExact(-1, extra) < 0) m_linkBox.AddString(extra);
     }

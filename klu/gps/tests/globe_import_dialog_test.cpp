@@ -109,8 +109,12 @@ TEST_F(GlobeImportTest, TheViewerGetsTheCrossAndTheViewOfAPhotoWithAPosition) {
   Open(dialog, {placed, bare});
   const std::vector<std::string> opened = Opened(2);
   ASSERT_EQ(opened.size(), 2u);
-  for (const std::string& line : opened) EXPECT_EQ(line.substr(0, 2), "1|") << line;
-  const fs::path overlay = opened[0].substr(2), view = opened[1].substr(2);
+  // The two openers run side by side: their lines come in either order.
+  fs::path overlay, view;
+  for (const std::string& line : opened) {
+    EXPECT_EQ(line.substr(0, 2), "1|") << line;
+    (fs::path(line.substr(2)).filename() == "GlobeOverlay.kml" ? overlay : view) = line.substr(2);
+  }
   EXPECT_EQ(overlay.filename(), "GlobeOverlay.kml");
   EXPECT_EQ(RunProgram("/usr/bin/xmllint", {"--noout", overlay.string()}).exit_code, 0);
   const std::string ns = "/*[local-name()='kml' and namespace-uri()='http://www.opengis.net/kml/2.2']";

@@ -5,21 +5,30 @@
 // marker is placed, and a position at 0, 0 removes it; the second web map's page gets its mark
 // placed once and moved after, and its bridge calls set the position; the map server's page
 // gets its fourteen arguments; a title with "|" counts only on the map server; tracks are drawn.
+// The show-on-map dialog marks the current photo's position, removes the marker for a photo
+// without one, shows the map server without a centre near 0, 0 and keeps a changed link on Cancel.
 #include "klu/gps/gps_from_map_dialog.h"
+#include "klu/gps/map_options_panel.h"
+#include "klu/gps/show_gps_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
+#include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
+#include "klu/shell/options/registry_values.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/web_page.h"
 #include "platform/win/text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -364,6 +373,102 @@ TEST_F(MapHostTest, ATrackIsDrawnThinnedOnTheSuitesPage) {
       }});
   EXPECT_EQ(names, (std::vector<std::wstring>{L"deleteTrack", L"addTrackPoint", L"addTrackPoint", L"addTrackPoint",
                                               L"showTrack"}));
+}
+
+class ShowMapTest : public MapHostTest {
+ protected:
+  void SetUp() override {
+    MapHostTest::SetUp();
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+  }
+  void TearDown() override {
+    for (IKdaItem* item : items_) item->Release();
+    if (context_) KdaContextClose(context_);
+    KdaDone();
+    MapHostTest::TearDown();
+  }
+  // A photo with the exiftool tags, as the browser's item.
+  IKdaItem* Photo(const std::string& name, const std::vector<std::string>& tags) {
+    const std::filesystem::path photo = folder_ / name;
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:gray", photo.string()}).exit_code, 0);
+    std::vector<std::string> arguments{"-q", "-overwrite_original"};
+    arguments.insert(arguments.end(), tags.begin(), tags.end());
+    arguments.push_back(photo.string());
+    if (!tags.empty()) {
+      EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", arguments).exit_code, 0);
+    }
+    items_.push_back(KdaCreateShellItem(context_, photo.wstring().c_str(), 0x80000008));
+    return items_.back();
+  }
+  INT_PTR RunShow(CShowGPSDlg& dialog, int kind, std::vector<std::function<void()>> steps) {
+    KbaSaveRegIntW(L"Dialogs\\Filters\\ShowGPS", L"MapIndex", kind, 0);
+    dialog.SetItems(context_, items_.data(), static_cast<int>(items_.size()));
+    steps.push_back([] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+    Steps(std::move(steps));
+    return dialog.DoModal();
+  }
+  std::wstring Text(int id) {
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(::GetActiveWindow(), id, text, 512);
+    return text;
+  }
+
+  tagKdaContext* context_ = nullptr;
+  std::vector<IKdaItem*> items_;
+  const std::filesystem::path folder_ = kelvo::test::MakeTempDir("show_gps");
+};
+
+TEST_F(ShowMapTest, TheCurrentPhotoIsMarkedAndAPhotoWithoutPositionRemovesTheMarker) {
+  pages_.answer = [](const PageCall& call) -> std::optional<std::wstring> {
+    if (call.name == L"initialized") return L"true";
+    return std::nullopt;
+  };
+  Photo("placed.jpg", {"-GPSLatitude=47.5", "-GPSLatitudeRef=S", "-GPSLongitude=12.25", "-GPSLongitudeRef=E"});
+  Photo("bare.jpg", {});
+  CShowGPSDlg dialog(&ownerWnd_);
+  std::vector<std::wstring> first, second;
+  std::wstring positionText;
+  RunShow(dialog, 1,
+          {[&] { Tick(CGPSExtDialog::kGooglePeriod); },
+           [&] {
+             first = Calls(L"replaceMarkers");
+             positionText = Text(CShowGPSDlg::kPositionTextId);
+             pages_.calls.clear();
+             dialog.SelectPhoto(1);
+             second = Names();
+           }});
+  EXPECT_EQ(first, std::vector<std::wstring>{L"-47.5,12.25"});
+  EXPECT_NE(positionText.find(L"47"), std::wstring::npos) << kp::WideToUtf8(positionText);
+  EXPECT_EQ(second, std::vector<std::wstring>{L"deleteOverlays"});
+}
+
+TEST_F(ShowMapTest, APhotoNearZeroShowsTheMapServerWithoutACentre) {
+  KbaSaveRegStringW(L"Preferences\\General", L"MisysLink", L"misys.example.org", 0);
+  Photo("near.jpg", {"-GPSLatitude=0.00000005", "-GPSLatitudeRef=N", "-GPSLongitude=0.00000005",
+                     "-GPSLongitudeRef=E"});
+  CShowGPSDlg dialog(&ownerWnd_);
+  std::wstring address;
+  RunShow(dialog, 5, {[&] { address = pages_.last->Url(); }});
+  EXPECT_EQ(address, L"http://misys.example.org/MACRO/PICT?TYP=2&LIGHT=1");
+}
+
+TEST_F(ShowMapTest, AChangedLinkIsKeptOnCancel) {
+  Photo("placed.jpg", {"-GPSLatitude=10", "-GPSLatitudeRef=N", "-GPSLongitude=20", "-GPSLongitudeRef=E"});
+  CShowGPSDlg dialog(&ownerWnd_);
+  std::wstring address;
+  RunShow(dialog, 2, {[&] {
+            address = pages_.last->Url();
+            for (HWND child = ::GetWindow(::GetActiveWindow(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+              if (const HWND link = ::GetDlgItem(child, CGPSSubDlg::kLinkId)) {
+                // Typed over the chosen entry, as the user edits the link.
+                ::SendMessageW(link, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                ::SetWindowTextW(::GetDlgItem(link, CHistoryComboBox::kEditId), L"https://maps.example.net/?at={CAM_LATITUDE#F:D}");
+              }
+            }
+          }});
+  EXPECT_EQ(address.rfind(L"https://maps.example.org/maps?q=10", 0), 0u) << kp::WideToUtf8(address);
+  EXPECT_EQ(LoadRegString(L"Preferences\\General", L"GPSLink", L""), L"https://maps.example.net/?at={CAM_LATITUDE#F:D}");
 }
 
 }  // namespace
