@@ -142,21 +142,7 @@ void CGPSGetFromMapDlg::UpdateMap() {
   UpdateData(TRUE);
   ::EnableWindow(::GetDlgItem(m_hWnd, kShowPositionId), FALSE);
   if (!m_browser.m_hWnd) return;
-  if (m_nMapKind == kGoogleMap) {
-    MapyRemoveMark();
-    ShowGooglePage(true);
-    return;
-  }
-  WebReadZoom(true);
-  const std::wstring link = PositionLink(!IsPositionEmpty(), L"&IDE=2");
-  if (m_nMapKind == kMapyMap) {
-    ShowMapyPosition(link);
-  } else if (m_nMapKind == kMapServer) {
-    ShowServerPosition(link);
-  } else {
-    MapyRemoveMark();
-    NavigateTo(link);
-  }
+  ShowPositionOnMap(true, !IsPositionEmpty(), L"&IDE=2");
 }
 
 void CGPSGetFromMapDlg::SetPositionFromMap(double latitude, double longitude) {

@@ -418,6 +418,24 @@ void CGPSExtDialog::ShowServerPosition(const std::wstring& link) {
   NavigateTo(link);
 }
 
+void CGPSExtDialog::ShowPositionOnMap(bool interactive, bool hasPosition, const wchar_t* serverSuffix) {
+  if (m_nMapKind == kGoogleMap) {
+    MapyRemoveMark();
+    ShowGooglePage(interactive);
+    return;
+  }
+  WebReadZoom(true);
+  const std::wstring link = PositionLink(hasPosition, serverSuffix);
+  if (m_nMapKind == kMapyMap) {
+    ShowMapyPosition(link);
+  } else if (m_nMapKind == kMapServer) {
+    ShowServerPosition(link);
+  } else {
+    MapyRemoveMark();
+    NavigateTo(link);
+  }
+}
+
 void CGPSExtDialog::NavigateTo(const std::wstring& link) {
   if (!link.empty()) m_browser.Navigate(link.c_str());
 }

@@ -83,6 +83,9 @@ class CGPSExtDialog : public CExtDialog {
   void ShowMapyPosition(const std::wstring& link);
   void ShowServerPosition(const std::wstring& link);
   void NavigateTo(const std::wstring& link);
+  // The position on the chosen kind: the suite's page (interactive or display-only), the second
+  // web map, the map server or the link.
+  void ShowPositionOnMap(bool interactive, bool hasPosition, const wchar_t* serverSuffix);
 
   // The map settings under the dialog key (`MapIndex`, `MapType`, `MapScale`, `CustomScale` and
   // the two zooms) and the `GPSLink` option; kinds not offered here fall back to the web map of

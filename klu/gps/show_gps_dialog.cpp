@@ -162,21 +162,7 @@ void CShowGPSDlg::UpdateMap() {
                            m_position.longitude_seconds / 3600.0;
   const bool centred = hasPosition && (std::fabs(latitude) > kNoPosition || std::fabs(longitude) > kNoPosition);
   ::SetDlgItemTextW(m_hWnd, kPositionTextId, FormatItemTokens(photo, kPositionText).c_str());
-  if (m_nMapKind == kGoogleMap) {
-    MapyRemoveMark();
-    ShowGooglePage(false);
-    return;
-  }
-  WebReadZoom(true);
-  const std::wstring link = PositionLink(centred, L"");
-  if (m_nMapKind == kMapyMap) {
-    ShowMapyPosition(link);
-  } else if (m_nMapKind == kMapServer) {
-    ShowServerPosition(link);
-  } else {
-    MapyRemoveMark();
-    NavigateTo(link);
-  }
+  ShowPositionOnMap(false, centred, L"");
 }
 
 void CShowGPSDlg::SelectPhoto(int index) {
