@@ -17,7 +17,6 @@ constexpr wchar_t kDialogKey[] = L"Dialogs\\Filters\\ShowGPS";
 constexpr UINT kPlaceholderText = 30658;
 constexpr UINT kLinkPanel = 3178, kOtherPanel = 3179, kSmartMapsPanel = 3188;
 constexpr uint32_t kLongitudeItem = 82, kLatitudeItem = 83;
-constexpr UINT kStripMessage = 0x8070;
 constexpr wchar_t kPositionText[] = L"{CAM_LATITUDE#S','}{CAM_LONGITUDE#S','}{CAM_ALTITUDE#S','}";
 // A position this near 0, 0 shows the map server without a centre.
 constexpr double kNoPosition = 0.0000001;
@@ -97,6 +96,8 @@ void CShowGPSDlg::PlaceStrip() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   m_strip.Create(this, RECT{0, 0, kStripWidth, client.bottom}, TRUE);
+  // The dialog only shows the photos: none leaves the strip.
+  if (m_strip.GetRemoveButton().m_hWnd) m_strip.GetRemoveButton().ShowWindow(SW_HIDE);
   std::vector<std::wstring> paths;
   for (const auto& item : m_items) {
     wchar_t path[MAX_PATH] = {};
@@ -216,8 +217,8 @@ BOOL CShowGPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CShowGPSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kStripMessage) {
-    if (wParam == 3 && lParam) {
+  if (message == kBitmapViewMessage) {
+    if (wParam == kBitmapViewFileCurrent && lParam) {
       const auto* const file = reinterpret_cast<const CExtBitmapView::FileItem*>(lParam);
       for (size_t i = 0; i < m_items.size(); ++i) {
         wchar_t path[MAX_PATH] = {};
