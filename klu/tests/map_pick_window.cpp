@@ -21,7 +21,7 @@
 #include "klu/filters/save_image_as.h"
 #include "klu/gps/gps_from_map_dialog.h"
 #include "klu/tests/loopback_page_server.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/map_stand_in.h"
 #include "klu/tests/screen_colour.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
@@ -35,43 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-// What the suite's page calls of the service's library, drawn on a canvas: a linear map whose
-// degrees per pixel follow the zoom, blue markers, polylines in their stroke colour, clicks
-// reported to the page's listeners (the last one kept as window.lastClick).
-constexpr char kStandInLibrary[] = R"(var google={maps:{}};(function(){var g=google.maps;
-g.MapTypeId={ROADMAP:'roadmap',SATELLITE:'satellite',HYBRID:'hybrid',TERRAIN:'terrain'};
-g.LatLng=function(a,b){this.a=a;this.b=b};g.LatLng.prototype.lat=function(){return this.a};
-g.LatLng.prototype.lng=function(){return this.b};
-g.Map=function(div,o){var self=this;this.c=o.center;this.z=o.zoom;this.items=[];this.listeners={};
-var cv=document.createElement('canvas');cv.width=div.clientWidth;cv.height=div.clientHeight;cv.style.display='block';
-div.appendChild(cv);this.cv=cv;cv.addEventListener('click',function(e){var r=cv.getBoundingClientRect();
-var p=self.toLatLng(e.clientX-r.left,e.clientY-r.top);window.lastClick=[p.lat(),p.lng()];
-(self.listeners.click||[]).forEach(function(f){f({latLng:p})})});this.draw()};
-g.Map.prototype.scale=function(){return 360/(256*Math.pow(2,this.z))};
-g.Map.prototype.toLatLng=function(x,y){var s=this.scale();
-return new g.LatLng(this.c.lat()-(y-this.cv.height/2)*s,this.c.lng()+(x-this.cv.width/2)*s)};
-g.Map.prototype.toPixel=function(p){var s=this.scale();
-return [this.cv.width/2+(p.lng()-this.c.lng())/s,this.cv.height/2-(p.lat()-this.c.lat())/s]};
-g.Map.prototype.getZoom=function(){return this.z};g.Map.prototype.setZoom=function(z){this.z=z;this.draw()};
-g.Map.prototype.panTo=function(p){this.c=p;this.draw()};
-g.Map.prototype.getBounds=function(){var a=this.toLatLng(0,this.cv.height),b=this.toLatLng(this.cv.width,0);
-return {contains:function(p){return p.lat()>=a.lat()&&p.lat()<=b.lat()&&p.lng()>=a.lng()&&p.lng()<=b.lng()}}};
-g.Map.prototype.draw=function(){var x=this.cv.getContext('2d'),self=this;x.fillStyle='#e4ecd8';
-x.fillRect(0,0,this.cv.width,this.cv.height);x.strokeStyle='#b8c4a8';x.lineWidth=1;
-for(var i=0;i<this.cv.width;i+=40){x.beginPath();x.moveTo(i,0);x.lineTo(i,this.cv.height);x.stroke()}
-for(var j=0;j<this.cv.height;j+=40){x.beginPath();x.moveTo(0,j);x.lineTo(this.cv.width,j);x.stroke()}
-this.items.forEach(function(t){t.paint(x,self)})};
-function attach(m){if(this.m){var l=this.m.items;l.splice(l.indexOf(this),1);this.m.draw()}this.m=m;
-if(m){m.items.push(this);m.draw()}}
-g.Marker=function(o){this.p=o.position;this.setMap(o.map)};g.Marker.prototype.setMap=attach;
-g.Marker.prototype.paint=function(x,m){var q=m.toPixel(this.p);x.fillStyle='#0000ff';x.beginPath();
-x.arc(q[0],q[1],7,0,7);x.fill()};
-g.Polyline=function(o){this.path=o.path;this.color=o.strokeColor;this.w=o.strokeWeight};g.Polyline.prototype.setMap=attach;
-g.Polyline.prototype.paint=function(x,m){x.strokeStyle=this.color;x.lineWidth=Math.max(4,this.w);x.beginPath();
-this.path.forEach(function(p,i){var q=m.toPixel(p);if(i)x.lineTo(q[0],q[1]);else x.moveTo(q[0],q[1])});x.stroke()};
-g.event={addListener:function(m,n,f){(m.listeners[n]=m.listeners[n]||[]).push(f)}};})();
-)";
-
 constexpr char kRed[] = "srgb(255,0,0)";
 // The position the caller gives: 48°12'30" N, 16°22'12" E.
 constexpr double kGivenLatitude = 48.208333, kGivenLongitude = 16.37;
@@ -81,31 +44,14 @@ double Signed(double degrees, double minutes, double seconds, int negative) {
   return negative ? -value : value;
 }
 
-class PickWindow : public ScriptedModal<CGPSGetFromMapDlg> {
+class PickWindow : public map_stand_in::PageModal<CGPSGetFromMapDlg> {
  public:
-  explicit PickWindow(const std::string& screenshot) : ScriptedModal(screenshot, IDCANCEL, nullptr) {}
+  explicit PickWindow(const std::string& screenshot) : PageModal(screenshot, IDCANCEL, nullptr) {}
   double clickedLatitude = 0, clickedLongitude = 0;
 
- protected:
-  // Page reads wait in the message loop, where the ticks go on: no step starts inside another.
-  void OnScriptTick() override {
-    if (inStep_) return;
-    inStep_ = true;
-    ScriptedModal::OnScriptTick();
-    inStep_ = false;
-  }
-
  private:
-  std::wstring Ask(const std::wstring& expression) {
-    const auto answer = m_browser.CallScript(nullptr, L"eval", {kp::ui::JsonString(expression)});
-    return answer ? *answer : L"(none)";
-  }
-  double Number(const std::wstring& expression) {
-    const std::wstring text = Ask(expression);
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text.c_str(), &end);
-    return end && *end == 0 && !text.empty() ? value : NAN;
-  }
+  std::wstring Ask(const std::wstring& expression) { return map_stand_in::Ask(m_browser, expression); }
+  double Number(const std::wstring& expression) { return map_stand_in::Number(m_browser, expression); }
   POINT MapPoint(int x, int y) {
     POINT point{x, y};
     ::ClientToScreen(m_browser.m_hWnd, &point);
@@ -119,10 +65,7 @@ class PickWindow : public ScriptedModal<CGPSGetFromMapDlg> {
     const TrackPosition& p = m_position;
     return Signed(p.longitude_degrees, p.longitude_minutes, p.longitude_seconds, p.longitude_hemisphere);
   }
-  bool MarkerAt(double latitude, double longitude) {
-    return Ask(L"markersArray.length") == L"1" && std::fabs(Number(L"markersArray[0].p.lat()") - latitude) < 1e-5 &&
-           std::fabs(Number(L"markersArray[0].p.lng()") - longitude) < 1e-5;
-  }
+  bool MarkerAt(double latitude, double longitude) { return map_stand_in::MarkerAt(m_browser, latitude, longitude); }
   // The screen point of the page's map at the position.
   POINT ScreenOf(double latitude, double longitude) {
     const std::wstring at = L"new google.maps.LatLng(" + std::to_wstring(latitude) + L"," + std::to_wstring(longitude) + L")";
@@ -178,7 +121,7 @@ class PickWindow : public ScriptedModal<CGPSGetFromMapDlg> {
          [this] { return !::IsWindowVisible(m_hWnd); }},
     };
   }
-  bool inStep_ = false, clicked_ = false, okClicked_ = false;
+  bool clicked_ = false, okClicked_ = false;
 };
 
 int Run(const std::string& screenshot) {
@@ -186,7 +129,7 @@ int Run(const std::string& screenshot) {
       {.registryRoot = "Software\\KelvoMapPickWindow", .media = false, .scheme = 0, .language = true});
   const window_program::ScratchFolder scratch("klu_map_pick_window");
   std::vector<std::string> failures;
-  const LoopbackPageServer server(kStandInLibrary, "text/javascript");
+  const LoopbackPageServer server(map_stand_in::kLibrary, "text/javascript");
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsScript", server.Address().c_str(), 0);
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsKey", L"stand-in key", 0);
   KbaSaveRegIntW(L"Dialogs\\Filters\\GPSMap", L"MapIndex", CGPSExtDialog::kGoogleMap, 0);
