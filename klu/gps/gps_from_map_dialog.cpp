@@ -124,18 +124,7 @@ void CGPSGetFromMapDlg::DoDataExchange(CDataExchange* pDX) {
   DWORD_PTR kind = static_cast<DWORD_PTR>(m_nMapKind);
   DDX_ComboItemData(pDX, kMapKindId, kind);
   m_nMapKind = static_cast<int>(kind);
-  if (!m_pOptionsPanel || !m_pOptionsPanel->m_hWnd) return;
-  if (pDX->m_bSaveAndValidate) {
-    m_pOptionsPanel->UpdateData(TRUE);
-    m_strLinkTemplate = m_pOptionsPanel->m_strLinkTemplate;
-    m_strMapScale = m_pOptionsPanel->m_strMapScale;
-    m_nMapType = m_pOptionsPanel->m_nMapType;
-  } else {
-    m_pOptionsPanel->m_strLinkTemplate = m_strLinkTemplate;
-    m_pOptionsPanel->m_strMapScale = m_strMapScale;
-    m_pOptionsPanel->m_nMapType = m_nMapType;
-    m_pOptionsPanel->UpdateData(FALSE);
-  }
+  ExchangePanel(pDX);
 }
 
 void CGPSGetFromMapDlg::UpdateMap() {
@@ -193,11 +182,7 @@ BOOL CGPSGetFromMapDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (id == kMapKindId && code == CBN_SELCHANGE) {
-    UpdateData(TRUE);
-    ShowOptionsPanel();
-    UpdateData(FALSE);
-    UpdateMapWindows();
-    UpdateMap();
+    OnMapKindChosen();
     return TRUE;
   }
   if (id == kCopyId && code == BN_CLICKED) {

@@ -126,6 +126,14 @@ void CGPSExtDialog::ShowOptionsPanel() {
             kOptionsPlaceId);
 }
 
+void CGPSExtDialog::OnMapKindChosen() {
+  UpdateData(TRUE);
+  ShowOptionsPanel();
+  UpdateData(FALSE);
+  UpdateMapWindows();
+  UpdateMap();
+}
+
 void CGPSExtDialog::ShowPanel(UINT templateId, int placeId) {
   if (!m_pOptionsPanel) m_pOptionsPanel = new CGPSSubDlg(this);
   RECT place{};
@@ -354,6 +362,22 @@ void CGPSExtDialog::LoadMapSettings(const wchar_t* key, const wchar_t* defaultSc
   if (m_nMapKind != kMapLink && m_nMapKind != kMapyMap && m_nMapKind != kMapServer) m_nMapKind = kGoogleMap;
 }
 
+void CGPSExtDialog::ExchangePanel(CDataExchange* pDX) {
+  if (!m_pOptionsPanel || !m_pOptionsPanel->m_hWnd) return;
+  CGPSSubDlg& panel = *m_pOptionsPanel;
+  if (pDX->m_bSaveAndValidate) {
+    panel.UpdateData(TRUE);
+    m_strLinkTemplate = panel.m_strLinkTemplate;
+    m_strMapScale = panel.m_strMapScale;
+    m_nMapType = panel.m_nMapType;
+  } else {
+    panel.m_strLinkTemplate = m_strLinkTemplate;
+    panel.m_strMapScale = m_strMapScale;
+    panel.m_nMapType = m_nMapType;
+    panel.UpdateData(FALSE);
+  }
+}
+
 void CGPSExtDialog::SaveMapSettings(const wchar_t* key) {
   UpdateData(TRUE);
   MapyReadZoom();
@@ -477,6 +501,7 @@ void CGPSExtDialog::OnMapTimer(UINT_PTR id) {
     KillPageTimer(kGoogleTimer, m_bGoogleTimer);
     WebPlaceMarker();
     WebSetZoom(m_nGoogleScale);
+    OnGooglePageReady();
   }
 }
 

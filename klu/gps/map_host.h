@@ -43,6 +43,8 @@ class CGPSExtDialog : public CExtDialog {
   void ShowOptionsPanel();
   // The map kinds offered here into the combo box, each with its kind as item data.
   void FillMapKinds(int comboId);
+  // Another kind was chosen in the dialog's list: its panel, its map window, the position on it.
+  void OnMapKindChosen();
   // The options panel from the template on the place of the dialog's control.
   void ShowPanel(UINT templateId, int placeId);
   // The degrees at a pole or the date line take no minutes or seconds; shows the browser.
@@ -92,6 +94,8 @@ class CGPSExtDialog : public CExtDialog {
   // the user's language. Saving reads the controls and the pages' zooms first and stores the
   // link only when it changed.
   void LoadMapSettings(const wchar_t* key, const wchar_t* defaultScale);
+  // The link, scale and map type with the options panel, when it exists.
+  void ExchangePanel(CDataExchange* pDX);
   void SaveMapSettings(const wchar_t* key);
 
   // The browser's notifications; nonzero cancels (navigation) or is the answer.
@@ -130,6 +134,8 @@ class CGPSExtDialog : public CExtDialog {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The browser's title changed; nonzero answers the notification.
   virtual LRESULT OnBrowserTitleChange(const wchar_t* /*title*/) { return 0; }
+  // The suite's page answered its timer and shows the marker.
+  virtual void OnGooglePageReady() {}
   // A position a page handed over through the map message.
   void OnMapMessage(WPARAM wParam, LPARAM lParam);
   // Takes signed decimal degrees as the position (when they lie on the earth), then refreshes

@@ -122,20 +122,14 @@ void CShowGPSDlg::DoDataExchange(CDataExchange* pDX) {
   m_nMapKind = static_cast<int>(kind);
   if (!m_pOptionsPanel || !m_pOptionsPanel->m_hWnd) return;
   CGPSSubDlg& panel = *m_pOptionsPanel;
-  if (pDX->m_bSaveAndValidate) {
-    panel.UpdateData(TRUE);
-    m_strLinkTemplate = panel.m_strLinkTemplate;
-    m_strMapScale = panel.m_strMapScale;
-    m_nMapType = panel.m_nMapType;
-    m_bShowLines = panel.m_bFirstSwitch;
-    m_nCustomScale = panel.m_nZoom;
-  } else {
-    panel.m_strLinkTemplate = m_strLinkTemplate;
-    panel.m_strMapScale = m_strMapScale;
-    panel.m_nMapType = m_nMapType;
+  if (!pDX->m_bSaveAndValidate) {
     panel.m_bFirstSwitch = m_bShowLines;
     panel.m_nZoom = m_nCustomScale;
-    panel.UpdateData(FALSE);
+  }
+  ExchangePanel(pDX);
+  if (pDX->m_bSaveAndValidate) {
+    m_bShowLines = panel.m_bFirstSwitch;
+    m_nCustomScale = panel.m_nZoom;
   }
 }
 

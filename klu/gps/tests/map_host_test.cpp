@@ -7,12 +7,16 @@
 // gets its fourteen arguments; a title with "|" counts only on the map server; tracks are drawn.
 // The show-on-map dialog marks the current photo's position, removes the marker for a photo
 // without one, shows the map server without a centre near 0, 0 and keeps a changed link on Cancel.
+// The GPS import dialog draws its loaded track on the suite's page and writes a position
+// clicked on the map into the photo, as exiftool reads it.
 #include "klu/gps/gps_from_map_dialog.h"
+#include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/map_options_panel.h"
 #include "klu/gps/show_gps_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -469,6 +473,54 @@ TEST_F(ShowMapTest, AChangedLinkIsKeptOnCancel) {
           }});
   EXPECT_EQ(address.rfind(L"https://maps.example.org/maps?q=10", 0), 0u) << kp::WideToUtf8(address);
   EXPECT_EQ(LoadRegString(L"Preferences\\General", L"GPSLink", L""), L"https://maps.example.net/?at={CAM_LATITUDE#F:D}");
+}
+
+TEST_F(ShowMapTest, TheImportDialogDrawsItsTrackAndWritesAPositionClickedOnTheMap) {
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+  KbaSaveRegIntW(L"Dialogs\\Filters\\GPS", L"MapIndex", CGPSExtDialog::kGoogleMap, 0);
+  pages_.answer = [](const PageCall& call) -> std::optional<std::wstring> {
+    if (call.name == L"initialized") return L"true";
+    return std::nullopt;
+  };
+  const std::filesystem::path photo = folder_ / "walk.jpg", track = folder_ / "walk.gpx";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:gray", photo.string()}).exit_code, 0);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original",
+                                                          "-DateTimeOriginal=2011:06:18 10:04:30", photo.string()})
+                .exit_code,
+            0);
+  kelvo::test::WriteFileBytes(
+      track, "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+             "<trk><trkseg><trkpt lat=\"47.5\" lon=\"12.25\"><time>2011-06-18T10:00:00Z</time></trkpt>"
+             "<trkpt lat=\"47.6\" lon=\"12.45\"><time>2011-06-18T10:03:00Z</time></trkpt>"
+             "<trkpt lat=\"47.7\" lon=\"12.65\"><time>2011-06-18T10:06:00Z</time></trkpt></trkseg></trk></gpx>");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  CImportGPSDlg dialog(&ownerWnd_);
+  const std::wstring path = photo.wstring();
+  const wchar_t* paths[] = {path.c_str()};
+  dialog.SetItems(nullptr, paths, 1);
+  std::vector<std::wstring> drawn;
+  Steps({[&] {
+           dialog.LoadTrackFiles({track.wstring()});
+           pages_.calls.clear();
+           Tick(CGPSExtDialog::kGooglePeriod);
+         },
+         [&] {
+           drawn = Names();
+           pages_.last->Navigate(L"Loc:-12.5 130.75");
+           ClickInActive(CImportGPSDlg::kApplyId);
+         }});
+  const INT_PTR result = dialog.DoModal();
+  unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(result, IDOK);
+  const auto count = [&](const wchar_t* name) { return std::count(drawn.begin(), drawn.end(), std::wstring(name)); };
+  EXPECT_EQ(count(L"deleteTrack"), 1);
+  EXPECT_EQ(count(L"addTrackPoint"), 3);
+  EXPECT_EQ(count(L"showTrack"), 1);
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-n", "-s3", "-GPSLatitude", "-GPSLongitude", photo.string()})
+                .out,
+            "-12.5\n130.75\n");
 }
 
 }  // namespace
