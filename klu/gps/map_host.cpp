@@ -206,10 +206,6 @@ void CGPSExtDialog::ParsePositionText(const char* text) {
   UpdateMap();
 }
 
-BOOL CGPSExtDialog::ParseKmlPoint(const char* text) {
-  return text && ::ParseKmlPoint(text, m_position) ? TRUE : FALSE;
-}
-
 int CGPSExtDialog::WritePositionToImage(HIMAGE image) const {
   return ::WritePositionToImage(image, m_position, m_bAltitudeKnown != FALSE);
 }
@@ -276,7 +272,7 @@ void CGPSExtDialog::MapyConnect(int commandId, int code) {
   if (m_bCallbackInstalled) return;
   // The bridge goes only to the second web map's own pages.
   const std::wstring mapy = GetMapyUrl();
-  if (mapy.empty() || !m_browser.GetLocationURL().starts_with(mapy)) return;
+  if (!SameOrigin(m_browser.GetLocationURL(), mapy)) return;
   if (!m_browser.ExposeHostObject(m_hWnd)) return;
   m_bCallbackInstalled = TRUE;
   m_browser.CallScript(L"mapa.controls.gpsControl", L"addCallback", {L"window", L"\"KLUTest\"", L"\"start\""});

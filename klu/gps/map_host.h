@@ -57,7 +57,6 @@ class CGPSExtDialog : public CExtDialog {
   BOOL IsPositionEmpty() const;
   // Reads a position text into the position, then refreshes the controls and the map.
   void ParsePositionText(const char* text);
-  BOOL ParseKmlPoint(const char* text);
   // The position into the image's GPS items; nonzero when written.
   int WritePositionToImage(HIMAGE image) const;
 

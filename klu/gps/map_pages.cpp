@@ -171,6 +171,26 @@ std::wstring BuildMapPage(const MapPageSettings& settings, bool interactive) {
   return page;
 }
 
+namespace {
+
+// "scheme://host[:port]" of the address in lower case; empty without "://" or a host.
+std::wstring OriginOf(const std::wstring& url) {
+  const size_t scheme = url.find(L"://");
+  if (scheme == std::wstring::npos || scheme == 0) return {};
+  const size_t end = url.find_first_of(L"/?#", scheme + 3);
+  std::wstring origin = url.substr(0, end);
+  if (origin.size() == scheme + 3) return {};
+  for (wchar_t& c : origin) c = static_cast<wchar_t>(std::towlower(c));
+  return origin;
+}
+
+}  // namespace
+
+bool SameOrigin(const std::wstring& url, const std::wstring& base) {
+  const std::wstring origin = OriginOf(base);
+  return !origin.empty() && OriginOf(url) == origin;
+}
+
 std::wstring NormaliseMapServerAddress(std::wstring address) {
   if (address.empty()) return address;
   if (!StartsWithNoCase(address, L"http://")) address.insert(0, L"http://");

@@ -38,6 +38,10 @@ bool MapPageLoadsLibrary(const MapPageSettings& settings);
 // that says a key is needed and where to set it, which loads nothing.
 std::wstring BuildMapPage(const MapPageSettings& settings, bool interactive);
 
+// Whether the address lies at the origin (scheme, host and port, in any case) of the base
+// address; false when either has none.
+bool SameOrigin(const std::wstring& url, const std::wstring& base);
+
 // The map server's address from the `MisysLink` setting: "http://" in front unless it begins
 // with it (any case), one trailing "\" or "/" removed; empty stays empty.
 std::wstring NormaliseMapServerAddress(std::wstring address);

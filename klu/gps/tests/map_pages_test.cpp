@@ -100,6 +100,22 @@ TEST_F(MapPagesTest, SettingsReachThePageOnlyAsNumbersAndKnownMapTypes) {
   }
 }
 
+TEST(MapOrigin, OnlyTheSecondMapsOwnOriginCounts) {
+  const struct {
+    const wchar_t *url, *base;
+    bool same;
+  } rows[] = {
+      {L"https://mapy.example.org/?x=1", L"https://mapy.example.org/", true},
+      {L"HTTPS://MAPY.example.org/a", L"https://mapy.example.org", true},
+      {L"https://mapy.example.org.evil.example/", L"https://mapy.example.org", false},
+      {L"https://mapy.example.org:444/", L"https://mapy.example.org/", false},
+      {L"http://mapy.example.org/", L"https://mapy.example.org/", false},
+      {L"res://klures.res/empty.htm", L"", false},
+      {L"about:blank", L"about:blank", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(SameOrigin(row.url, row.base), row.same) << kp::WideToUtf8(row.url);
+}
+
 TEST(MapServerAddress, GetsTheSchemeOnceAndLosesOneTrailingSeparator) {
   const struct {
     const wchar_t *given, *used;
