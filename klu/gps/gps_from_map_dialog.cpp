@@ -145,15 +145,7 @@ void CGPSGetFromMapDlg::OnPositionEdited() {
   ::EnableWindow(::GetDlgItem(m_hWnd, kShowPositionId), TRUE);
 }
 
-LRESULT CGPSGetFromMapDlg::OnBrowserTitleChange(const wchar_t* title) {
-  if (!title) return 1;
-  const std::string text = kp::WideToUtf8(title);
-  if (text.find("Loc:") != std::string::npos ||
-      (m_nMapKind == kMapServer && text.size() > 1 && text.find('|', 1) != std::string::npos)) {
-    ParsePositionText(text.c_str());
-  }
-  return 1;
-}
+LRESULT CGPSGetFromMapDlg::OnBrowserTitleChange(const wchar_t* title) { return ReadTitlePosition(title, true); }
 
 BOOL CGPSGetFromMapDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);

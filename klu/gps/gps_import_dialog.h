@@ -75,6 +75,7 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void SettingsShown() override;
   void OnGooglePageReady() override;
+  LRESULT OnBrowserTitleChange(const wchar_t* title) override { return ReadTitlePosition(title, false); }
 
  private:
   void SetupControls();

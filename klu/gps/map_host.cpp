@@ -513,6 +513,16 @@ void CGPSExtDialog::KillPageTimer(UINT_PTR id, BOOL& running) {
   running = FALSE;
 }
 
+LRESULT CGPSExtDialog::ReadTitlePosition(const wchar_t* title, bool locToo) {
+  if (!title) return 1;
+  const std::string text = kp::WideToUtf8(title);
+  if ((locToo && text.find("Loc:") != std::string::npos) ||
+      (m_nMapKind == kMapServer && text.size() > 1 && text.find('|', 1) != std::string::npos)) {
+    ParsePositionText(text.c_str());
+  }
+  return 1;
+}
+
 void CGPSExtDialog::OnMapMessage(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0xFF && wParam) {
     const std::string text = kp::WideToUtf8(reinterpret_cast<const wchar_t*>(wParam));

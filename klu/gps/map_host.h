@@ -133,6 +133,9 @@ class CGPSExtDialog : public CExtDialog {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The browser's title changed; nonzero answers the notification.
   virtual LRESULT OnBrowserTitleChange(const wchar_t* /*title*/) { return 0; }
+  // A page title as a position: one holding "Loc:" (when `locToo`), or with the map server chosen
+  // one holding "|" after its first character. Answers the notification with 1.
+  LRESULT ReadTitlePosition(const wchar_t* title, bool locToo);
   // The suite's page answered its timer and shows the marker.
   virtual void OnGooglePageReady() {}
   // A position a page handed over through the map message.

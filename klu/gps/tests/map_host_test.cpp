@@ -523,4 +523,34 @@ TEST_F(ShowMapTest, TheImportDialogDrawsItsTrackAndWritesAPositionClickedOnTheMa
             "-12.5\n130.75\n");
 }
 
+TEST_F(ShowMapTest, TheImportDialogReadsOnlyTheMapServersBarTitles) {
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+  KbaSaveRegStringW(L"Preferences\\General", L"MisysLink", L"misys.example.org", 0);
+  const std::filesystem::path photo = folder_ / "titled.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:gray", photo.string()}).exit_code, 0);
+  const struct {
+    int kind;
+    const wchar_t* title;
+    float degrees;
+  } rows[] = {{5, L"48.25|17.5", 48}, {1, L"48.25|17.5", 0}, {5, L"Loc:10 20", 0}};
+  for (const auto& row : rows) {
+    KbaSaveRegIntW(L"Dialogs\\Filters\\GPS", L"MapIndex", row.kind, 0);
+    CImportGPSDlg dialog(&ownerWnd_);
+    const std::wstring path = photo.wstring();
+    const wchar_t* paths[] = {path.c_str()};
+    dialog.SetItems(nullptr, paths, 1);
+    Steps({[&] {
+      SimpleBrowser::Notification note{};
+      note.hdr.hwndFrom = ::GetDlgItem(Dialog(), CGPSExtDialog::kMapId);
+      note.hdr.idFrom = CGPSExtDialog::kMapId;
+      note.hdr.code = SimpleBrowser::TitleChange;
+      note.text = row.title;
+      ::SendMessageW(Dialog(), WM_NOTIFY, CGPSExtDialog::kMapId, reinterpret_cast<LPARAM>(&note));
+      ::PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
+    }});
+    dialog.DoModal();
+    EXPECT_EQ(dialog.m_position.latitude_degrees, row.degrees) << row.kind << " " << kp::WideToUtf8(row.title);
+  }
+}
+
 }  // namespace
