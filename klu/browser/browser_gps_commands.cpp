@@ -2,7 +2,8 @@
 // The browser's GPS commands over the photos concerned: the GPS import dialog for the photos
 // whose metadata can be written; the GPS position removed from the
 // selected photos' files after two questions, each failing file asked about; the positions
-// exported to a KML or KMZ file, a temporary one opened at once by the desktop's opener.
+// exported to a KML or KMZ file, a temporary one opened at once by the desktop's opener; the
+// globe viewer's window and the map of the photos with a position.
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "klu/browser/item_collection.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
+#include "klu/gps/globe_import_dialog.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/gps_metadata.h"
 #include "klu/shell/files/file_access.h"
 #include "klu/gps/kml_export.h"
 #include "klu/gps/kml_export_dialog.h"
+#include "klu/gps/show_gps_dialog.h"
 #include "platform/shell/shell_execute.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
@@ -26,6 +29,7 @@
 
 namespace {
 
+constexpr UINT kGlobeGpsCommand = 10437, kShowOnMapCommand = 10439;
 constexpr UINT kImportGpsCommand = 10436, kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
 constexpr UINT kNoOpenerText = 30655, kNothingToImportText = 30082;
 constexpr UINT kRemoveGpsQuestion = 30910, kRemoveGpsCaption = 30911;
@@ -69,6 +73,39 @@ std::vector<std::wstring> ImportablePaths(const std::vector<kp::ComPtr<IKdaItem>
   return paths;
 }
 
+// The globe viewer's window on the photos concerned whose metadata can be written; it lives on
+// its own beside the viewer.
+void OpenGlobeGps(IKdaFolder* folder, HWND owner, tagKdaContext* context) {
+  if (!folder) return;
+  const std::vector<std::wstring> paths = ImportablePaths(ItemsWithFlag(folder, KDA_ITEM_METADATA_WRITABLE, true));
+  if (paths.empty()) {
+    AppMessageBoxId(owner, kNothingToImportText, MB_OK | MB_ICONINFORMATION, -1);
+    return;
+  }
+  std::vector<const wchar_t*> list;
+  for (const std::wstring& path : paths) list.push_back(path.c_str());
+  auto* const dialog = new CGEImportGPSDlg;
+  dialog->AddFiles(context, list.data(), static_cast<int>(list.size()));
+  if (!dialog->Create(CGEImportGPSDlg::kTemplate, nullptr)) {
+    delete dialog;
+    return;
+  }
+  dialog->DeleteWhenDestroyed();
+  dialog->ShowWindow(SW_SHOW);
+}
+
+// The map of the photos concerned whose metadata can be read, modal.
+void ShowOnMap(IKdaFolder* folder, CWnd* owner, tagKdaContext* context) {
+  if (!folder) return;
+  const std::vector<kp::ComPtr<IKdaItem>> items = ItemsWithFlag(folder, KDA_ITEM_METADATA_READABLE, false);
+  if (items.empty()) return;
+  std::vector<IKdaItem*> photos;
+  for (const kp::ComPtr<IKdaItem>& item : items) photos.push_back(item.Get());
+  CShowGPSDlg dialog(owner);
+  dialog.SetItems(context, photos.data(), static_cast<int>(photos.size()));
+  dialog.DoModal();
+}
+
 }  // namespace
 
 BOOL CKluBrowser::OnGpsCommand(UINT id) {
@@ -78,6 +115,12 @@ BOOL CKluBrowser::OnGpsCommand(UINT id) {
       return TRUE;
     case kImportGpsCommand:
       OnImportGps();
+      return TRUE;
+    case kShowOnMapCommand:
+      ShowOnMap(m_folder.HasFolder() ? m_folder.GetFolder() : nullptr, this, GetAppMediaContext());
+      return TRUE;
+    case kGlobeGpsCommand:
+      OpenGlobeGps(m_folder.HasFolder() ? m_folder.GetFolder() : nullptr, m_hWnd, GetAppMediaContext());
       return TRUE;
     case kExportWithDialogCommand:
     case kExportTemporaryCommand:

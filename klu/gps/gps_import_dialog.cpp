@@ -6,6 +6,8 @@
 #include "kba/kim_info.h"
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/gps/globe_import_dialog.h"
+#include "klu/gps/map_options_panel.h"
 #include "klu/gps/position_clipboard.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -137,6 +139,7 @@ void CImportGPSDlg::FreeCurrentImage() {
 BOOL CImportGPSDlg::OnInitDialog() {
   CImportGPSDlgBase::OnInitDialog();
   SetupControls();
+  SetupMap();
   m_nextViewer = ::SetClipboardViewer(m_hWnd);
   ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
   if (m_bWorkingOnImage) {
@@ -150,6 +153,31 @@ BOOL CImportGPSDlg::OnInitDialog() {
   SelectDefault();
   return TRUE;
 }
+
+// The map beside the position: the chosen kind, its options panel, the map settings.
+void CImportGPSDlg::SetupMap() {
+  if (!::GetDlgItem(m_hWnd, kMapId)) return;
+  FillMapKinds(kMapKindId);
+  m_browser.CreateInPlaceOf(this, kMapId);
+  LoadMapSettings(kDialogKey, L"0.05");
+  m_bGEarth = KbaLoadRegIntW(kDialogKey, L"GEarth", 0, 0, 1, 0);
+  ShowOptionsPanel();
+  UpdateData(FALSE);
+  UpdateMapWindows();
+}
+
+void CImportGPSDlg::UpdateMap() {
+  if (!m_browser.m_hWnd) return;
+  const TrackPosition& p = m_position;
+  if (m_bGEarth) {
+    const double latitude = p.latitude_degrees + p.latitude_minutes / 60.0 + p.latitude_seconds / 3600.0;
+    const double longitude = p.longitude_degrees + p.longitude_minutes / 60.0 + p.longitude_seconds / 3600.0;
+    FlyGoogleEarthTo(p.latitude_hemisphere ? -latitude : latitude, p.longitude_hemisphere ? -longitude : longitude);
+  }
+  ShowPositionOnMap(true, !IsPositionEmpty(), L"&IDE=2");
+}
+
+void CImportGPSDlg::OnGooglePageReady() { WebShowTrack(&m_track); }
 
 void CImportGPSDlg::SetupControls() {
   for (int i = 0; i < 8; ++i) {
@@ -177,6 +205,13 @@ void CImportGPSDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_CBIndex(pDX, kInterpolateId, m_nInterpolate);
   DDX_Check(pDX, kAltitudeKnownId, m_bAltitudeKnown);
   DDX_Check(pDX, kSubtractShiftId, m_bSubtractShift);
+  if (::GetDlgItem(m_hWnd, kMapKindId)) {
+    DWORD_PTR kind = static_cast<DWORD_PTR>(m_nMapKind);
+    DDX_ComboItemData(pDX, kMapKindId, kind);
+    m_nMapKind = static_cast<int>(kind);
+    DDX_Check(pDX, kGlobeId, m_bGEarth);
+    ExchangePanel(pDX);
+  }
   const HWND shift = ::GetDlgItem(m_hWnd, kTimeShiftId);
   if (pDX->m_bSaveAndValidate) {
     ::SendMessageW(shift, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&m_timeShift));
@@ -326,6 +361,7 @@ void CImportGPSDlg::MatchTrack(bool restore) {
   if (!m_hWnd) return;
   ::InvalidateRect(::GetDlgItem(m_hWnd, kPhotoTimeId), nullptr, TRUE);
   UpdateData(FALSE);
+  UpdateMap();
 }
 
 void CImportGPSDlg::ShowPhotoTime() {
@@ -357,6 +393,7 @@ void CImportGPSDlg::NormalisePosition() {
   if (p.longitude_degrees >= 180) p.longitude_minutes = p.longitude_seconds = 0;
   UpdateData(FALSE);
   EnableTrackControls();
+  UpdateMap();
 }
 
 BOOL CImportGPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -365,6 +402,18 @@ BOOL CImportGPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kLoadTrackId:
       if (code == BN_CLICKED) OnLoadTrack();
+      return TRUE;
+    case kMapKindId:
+      if (code == CBN_SELCHANGE) OnMapKindChosen();
+      return TRUE;
+    case kGlobeId:
+    case CGPSSubDlg::kScaleId:
+    case CGPSSubDlg::kMapTypeId:
+    case CGPSSubDlg::kLinkId:
+      if (code == BN_CLICKED || code == CBN_SELCHANGE) {
+        UpdateData(TRUE);
+        UpdateMap();
+      }
       return TRUE;
     case kApplyId:
       if (code == BN_CLICKED) ApplyToCurrent();
@@ -384,6 +433,7 @@ BOOL CImportGPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (PastePositionFromClipboard(m_hWnd, m_position)) {
           UpdateData(FALSE);
           UpdateDeleteButton();
+          UpdateMap();
         }
       }
       return TRUE;
@@ -443,6 +493,11 @@ BOOL CImportGPSDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 }
 
 LRESULT CImportGPSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleClipboardChain(m_hWnd, kPasteId, m_nextViewer, message, wParam, lParam)) return 0;
+  if (message == WM_DESTROY && m_browser.m_hWnd) {
+    SaveMapSettings(kDialogKey);
+    KbaSaveRegIntW(kDialogKey, L"GEarth", m_bGEarth, 0);
+  }
   switch (message) {
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, kPhotoTimeId)) {
@@ -452,21 +507,6 @@ LRESULT CImportGPSDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!m_faceBrush) m_faceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(m_faceBrush);
       }
-      break;
-    case WM_DRAWCLIPBOARD:
-      ::EnableWindow(::GetDlgItem(m_hWnd, kPasteId), ::IsClipboardFormatAvailable(CF_TEXT));
-      if (m_nextViewer) ::SendMessageW(m_nextViewer, message, wParam, lParam);
-      return 0;
-    case WM_CHANGECBCHAIN:
-      if (reinterpret_cast<HWND>(wParam) == m_nextViewer) {
-        m_nextViewer = reinterpret_cast<HWND>(lParam);
-      } else if (m_nextViewer) {
-        ::SendMessageW(m_nextViewer, message, wParam, lParam);
-      }
-      return 0;
-    case WM_DESTROY:
-      ::ChangeClipboardChain(m_hWnd, m_nextViewer);
-      m_nextViewer = nullptr;
       break;
     default:
       break;

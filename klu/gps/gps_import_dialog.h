@@ -26,6 +26,7 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   static constexpr int kPointCountId = 21084, kFirstPointId = 21085, kLastPointId = 21086;
   static constexpr int kPhotoTimeId = 21087, kTimeShiftId = 21088, kAltitudeCorrectionId = 21089;
   static constexpr int kApplyId = 21502;
+  static constexpr int kMapKindId = 21328, kGlobeId = 21083;
   static constexpr COLORREF kOutsideColour = RGB(240, 0, 0);
 
   explicit CImportGPSDlg(CWnd* parent);
@@ -38,6 +39,8 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   void LoadSettings(CString key, BOOL useDefaults, BOOL isLastUsed) override;
   void SaveSettings(CString key, BOOL isLastUsed) override;
   void SetCurrentPhoto(const std::wstring& path) override;
+  // Shows the position on the chosen map and, when asked, in the globe viewer.
+  void UpdateMap() override;
 
   // The editor's picture as the one photo, under the document's path: the dialog works on a copy
   // of it and leaves the file alone. Call before the window.
@@ -56,8 +59,6 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   // Writes every photo of the strip, each with the position its own time gives.
   void ApplyToAll();
 
-  TrackPosition m_position{};
-  BOOL m_bAltitudeKnown = FALSE;
   CGPSTrackList m_track;
   std::wstring m_strTrackFile;
   SYSTEMTIME m_timeShift{};
@@ -66,15 +67,19 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   float m_fAltitudeCorrection = 0;
   FILETIME m_photoTime{};
   COLORREF m_photoTimeColour = 0;
+  BOOL m_bGEarth = FALSE;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void SettingsShown() override;
+  void OnGooglePageReady() override;
+  LRESULT OnBrowserTitleChange(const wchar_t* title) override { return ReadTitlePosition(title, false); }
 
  private:
   void SetupControls();
+  void SetupMap();
   void ReadPhotoData(HIMAGE image);
   void RestorePhotoPosition();
   // Matches the photo time against the track; with an empty track and `restore`, the photo's

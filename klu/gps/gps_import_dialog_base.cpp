@@ -12,15 +12,10 @@ namespace {
 // The dialog's own preview keeps its switches apart from the other previews'.
 constexpr wchar_t kPreviewKey[] = L"Dialogs\\Preview\\GPS";
 
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"/\\");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 CImportGPSDlgBase::CImportGPSDlgBase(UINT templateId, CWnd* parent)
-    : CExtDialog(templateId, parent), m_preview(std::make_unique<CImagePreview2>()) {}
+    : CGPSExtDialog(templateId, parent), m_preview(std::make_unique<CImagePreview2>()) {}
 
 CImportGPSDlgBase::~CImportGPSDlgBase() = default;
 
@@ -31,7 +26,7 @@ void CImportGPSDlgBase::SetItems(tagKdaContext* context, const wchar_t* const* p
 }
 
 BOOL CImportGPSDlgBase::OnInitDialog() {
-  CExtDialog::OnInitDialog();
+  CGPSExtDialog::OnInitDialog();
   wchar_t caption[256] = {};
   ::GetWindowTextW(m_hWnd, caption, 256);
   m_strTitle = caption;
@@ -119,12 +114,6 @@ void CImportGPSDlgBase::SelectPhoto(int index) {
   SetCurrentPhoto(PhotoPath(index));
 }
 
-void CImportGPSDlgBase::SetTitleFile(const std::wstring& path) {
-  const std::wstring caption =
-      path.empty() ? std::wstring(m_strTitle.GetString()) : std::wstring(m_strTitle.GetString()) + L" - " + FileNameOf(path);
-  ::SetWindowTextW(m_hWnd, caption.c_str());
-}
-
 void CImportGPSDlgBase::ShowPreviewImage(HIMAGE image) {
   if (m_preview.m_hWnd) m_preview.SetImage(image, TRUE, FALSE);
 }
@@ -152,7 +141,7 @@ LRESULT CImportGPSDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     return 0;
   }
   if (message == WM_DESTROY) m_deleteButton.Detach();
-  return CExtDialog::WindowProc(message, wParam, lParam);
+  return CGPSExtDialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CImportGPSDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -163,7 +152,7 @@ BOOL CImportGPSDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
     ApplySelected();
     return TRUE;
   }
-  if (code != BN_CLICKED) return CExtDialog::OnCommand(wParam, lParam);
+  if (code != BN_CLICKED) return CGPSExtDialog::OnCommand(wParam, lParam);
   switch (id) {
     case kSavePresetId:
       UpdateData(TRUE);
@@ -176,6 +165,6 @@ BOOL CImportGPSDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
       SelectDefault();
       return TRUE;
     default:
-      return CExtDialog::OnCommand(wParam, lParam);
+      return CGPSExtDialog::OnCommand(wParam, lParam);
   }
 }

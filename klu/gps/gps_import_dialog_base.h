@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "klu/controls/batch/mass_file_wnd.h"
-#include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/preview_windows.h"
+#include "klu/gps/map_host.h"
 #include "klu/shell/presets/preset_store.h"
 #include "platform/ui/afx/afxcombo.h"
 
 struct tagKdaContext;
 
-class CImportGPSDlgBase : public CExtDialog, public CPresetManager {
+class CImportGPSDlgBase : public CGPSExtDialog, public CPresetManager {
  public:
   static constexpr int kPresetComboId = 21140, kDeletePresetId = 21141, kSavePresetId = 21142;
   static constexpr int kDefaultsId = 20958, kApplyToAllId = 20860, kSummaryId = 21145, kPreviewId = 21144;
@@ -41,8 +41,6 @@ class CImportGPSDlgBase : public CExtDialog, public CPresetManager {
   void RemoveCurrentPhoto();
   // Makes the strip's photo at the index current, silently, and the dialog's current photo.
   void SelectPhoto(int index);
-  // The caption: the title, or "title - file name" for a path.
-  void SetTitleFile(const std::wstring& path);
   // The preview shows the image (borrowed; 0: none).
   void ShowPreviewImage(HIMAGE image);
   // Ends the dialog with the result.

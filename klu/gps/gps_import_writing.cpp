@@ -52,6 +52,7 @@ void CImportGPSDlg::LoadTrackFiles(const std::vector<std::wstring>& paths) {
     m_track.Sort(CompareTrackPointTimes);
   }
   ShowTrackSummary();
+  WebShowTrack(&m_track);
   MatchTrack(true);
   // A track that gives an altitude makes the altitude known.
   if (!m_bAltitudeKnown && m_position.altitude != 0) {
@@ -64,7 +65,7 @@ void CImportGPSDlg::LoadTrackFiles(const std::vector<std::wstring>& paths) {
 
 int CImportGPSDlg::SaveCurrentPhoto() {
   if (!m_currentImage) return 0;
-  if (!WritePositionToImage(m_currentImage, m_position, m_bAltitudeKnown != FALSE)) return 0;
+  if (!WritePositionToImage(m_currentImage)) return 0;
   m_saveFlags |= kSaveMetadataOnly;
   return SaveImageToOriginalFile(m_currentImage, m_strCurrentPath.c_str(), m_hWnd, nullptr, &m_saveFlags, nullptr);
 }
@@ -77,7 +78,7 @@ void CImportGPSDlg::ApplyToCurrent() {
     // The editor's picture: a copy takes the position for the caller, the file is not touched.
     if (m_resultImage) KIMDeleteImage(m_resultImage);
     m_resultImage = m_currentImage ? KimCreateImageFromEx(m_currentImage, 0) : 0;
-    if (!m_resultImage || !WritePositionToImage(m_resultImage, m_position, m_bAltitudeKnown != FALSE)) return;
+    if (!m_resultImage || !WritePositionToImage(m_resultImage)) return;
     RemoveCurrentPhoto();
     Close(IDOK);
     return;

@@ -248,10 +248,12 @@ int ExportPositionsToKmz(tagKdaContext* context, IKdaItem* const* photos, int co
   return result != 0 && closed == ZIP_OK ? 1 : 0;
 }
 
-std::wstring GpsListTemporaryPath(bool kmz) {
+std::wstring GpsTemporaryPath(const wchar_t* name) {
   static std::once_flag made;
   static std::unique_ptr<CTemporaryFolder> folder;
   std::call_once(made, [] { folder = std::make_unique<CTemporaryFolder>(L"kelvo-gps-"); });
-  if (!folder->IsMade()) return {};
-  return folder->Path() + (kmz ? L"/GPSList.kmz" : L"/GPSList.kml");
+  if (!folder->IsMade() || !name) return {};
+  return folder->Path() + L"/" + name;
 }
+
+std::wstring GpsListTemporaryPath(bool kmz) { return GpsTemporaryPath(kmz ? L"GPSList.kmz" : L"GPSList.kml"); }

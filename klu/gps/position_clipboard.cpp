@@ -10,6 +10,7 @@
 #include "klu/gps/gps_metadata.h"
 #include "klu/gps/position_text.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 
@@ -35,13 +36,12 @@ bool ReadClipboardText(HWND window, size_t capacity, std::string& text) {
 
 }  // namespace
 
-std::wstring PositionClipboardText(const TrackPosition& position) {
+std::wstring ExpandPositionTemplate(const TrackPosition& position, const wchar_t* source) {
   HIMAGE image = KIMCreateImage(1, 1, 1);
   if (!image) return {};
   WriteCoordinatesToImage(image, position);
   std::wstring text;
   if (IKdaItem* item = KdaCreateDirectKdaItem(image, L"")) {
-    const wchar_t* source = L"{CAM_LATITUDE#F:C}, {CAM_LONGITUDE#F:C}";
     std::vector<wchar_t> output(kTextCapacity, L'\0');
     wchar_t* outputs[] = {output.data()};
     const size_t capacity = output.size();
@@ -51,6 +51,10 @@ std::wstring PositionClipboardText(const TrackPosition& position) {
   }
   KIMDeleteImage(image);
   return text;
+}
+
+std::wstring PositionClipboardText(const TrackPosition& position) {
+  return ExpandPositionTemplate(position, L"{CAM_LATITUDE#F:C}, {CAM_LONGITUDE#F:C}");
 }
 
 bool CopyPositionToClipboard(HWND window, const TrackPosition& position) {
@@ -80,4 +84,26 @@ bool PastePositionFromClipboard(HWND window, TrackPosition& position) {
 bool PasteGlobePlacemark(HWND window, GlobePoint& point) {
   std::string text;
   return ReadClipboardText(window, kPasteCapacity, text) && ReadGlobePlacemark(text, point);
+}
+
+bool HandleClipboardChain(HWND window, int pasteId, HWND& nextViewer, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWCLIPBOARD:
+      ::EnableWindow(::GetDlgItem(window, pasteId), ::IsClipboardFormatAvailable(CF_TEXT));
+      if (nextViewer) ::SendMessageW(nextViewer, message, wParam, lParam);
+      return true;
+    case WM_CHANGECBCHAIN:
+      if (reinterpret_cast<HWND>(wParam) == nextViewer) {
+        nextViewer = reinterpret_cast<HWND>(lParam);
+      } else if (nextViewer) {
+        ::SendMessageW(nextViewer, message, wParam, lParam);
+      }
+      return true;
+    case WM_DESTROY:
+      ::ChangeClipboardChain(window, nextViewer);
+      nextViewer = nullptr;
+      return false;
+    default:
+      return false;
+  }
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS import dialog on a real desktop over two photos taken along a track: it opens with its
 // strip and the first photo named in the caption, the loaded track is summed up and the first
-// photo gets the position of its time, the dialog is photographed, and a click on Write all
-// through the X server writes every photo and ends the dialog; exiftool reads each photo's
-// position back. Exits 0 only when every check passes.
+// photo gets the position of its time; the map beside it, the suite's page over a stand-in of
+// the web map service's library served on the loopback interface, draws the track as a red line
+// and marks the position; the dialog is photographed, and a click on Write all through the X
+// server writes every photo and ends the dialog; exiftool reads each photo's position back.
+// Exits 0 only when every check passes.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +15,9 @@
 
 #include "kba/registry.h"
 #include "klu/gps/gps_import_dialog.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/loopback_page_server.h"
+#include "klu/tests/map_stand_in.h"
+#include "klu/tests/screen_colour.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -61,10 +65,10 @@ std::pair<double, double> Position(const fs::path& photo) {
   return position;
 }
 
-class ImportWindow : public ScriptedModal<Dlg> {
+class ImportWindow : public map_stand_in::PageModal<Dlg> {
  public:
   ImportWindow(const std::string& screenshot, fs::path track)
-      : ScriptedModal(screenshot, IDCANCEL, nullptr), track_(std::move(track)) {}
+      : PageModal(screenshot, IDCANCEL, nullptr), track_(std::move(track)) {}
 
  private:
   std::vector<ScriptStep> Steps() override {
@@ -79,6 +83,20 @@ class ImportWindow : public ScriptedModal<Dlg> {
          [this] {
            return Text(m_hWnd, kPointCountId) == L"6" && Text(m_hWnd, kLatitudeDegreesId).rfind(L"47.00000", 0) == 0 &&
                   ::IsDlgButtonChecked(m_hWnd, kAltitudeKnownId) == BST_CHECKED;
+         }},
+        {"the map draws the track as a red line and marks the first photo's position", [] {},
+         [this] {
+           using map_stand_in::Ask;
+           if (Ask(m_browser, L"trackPointsArray.length") != L"6" || Ask(m_browser, L"trackline!==null") != L"true" ||
+               !map_stand_in::MarkerAt(m_browser, 47.51, 12.27)) {
+             return false;
+           }
+           // The middle of the track's last piece, away from the marker, on the screen.
+           const double x = map_stand_in::Number(m_browser, L"map.toPixel(new google.maps.LatLng(47.545,12.34))[0]");
+           const double y = map_stand_in::Number(m_browser, L"map.toPixel(new google.maps.LatLng(47.545,12.34))[1]");
+           POINT point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+           ::ClientToScreen(m_browser.m_hWnd, &point);
+           return IsScreenColour("srgb(255,0,0)", point);
          }},
         PhotographStep(),
         {"a click on Write all writes both photos and ends the dialog",
@@ -118,6 +136,10 @@ int Run(const std::string& screenshot) {
     }
   }
   KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+  const LoopbackPageServer server(map_stand_in::kLibrary, "text/javascript");
+  KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsScript", server.Address().c_str(), 0);
+  KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsKey", L"stand-in key", 0);
+  KbaSaveRegIntW(L"Dialogs\\Filters\\GPS", L"MapIndex", CGPSExtDialog::kGoogleMap, 0);
   ImportWindow dialog(screenshot, track);
   std::vector<const wchar_t*> list;
   for (const std::wstring& path : paths) list.push_back(path.c_str());
@@ -137,4 +159,7 @@ int Run(const std::string& screenshot) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_gps_import_window", Run); }
+int main(int argc, char** argv) {
+  qt::ShowsWebPages();
+  return RunScreenshotProgram(argc, argv, "klu_gps_import_window", Run);
+}

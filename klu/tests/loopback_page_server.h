@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A web server on the loopback interface (a port the system picks) that answers every request
-// with one HTML page, on a thread of its own, for as long as it exists.
+// with one page (HTML unless another content type is given), on a thread of its own, for as
+// long as it exists.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,7 +17,8 @@
 
 class LoopbackPageServer {
  public:
-  explicit LoopbackPageServer(std::string page) : page_(std::move(page)) {
+  explicit LoopbackPageServer(std::string page, std::string type = "text/html")
+      : page_(std::move(page)), type_(std::move(type)) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -48,7 +50,7 @@ class LoopbackPageServer {
       if (client < 0) continue;
       char request[4096];
       (void)!read(client, request, sizeof request);  // the request itself does not matter
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nConnection: close\r\nContent-Length: " +
                                  std::to_string(page_.size()) + "\r\n\r\n" + page_;
       (void)!write(client, answer.data(), answer.size());
       close(client);
@@ -56,6 +58,7 @@ class LoopbackPageServer {
   }
 
   const std::string page_;
+  const std::string type_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -104,7 +104,7 @@ const Ids kNotBuiltYet = {
     10051, 10052, 10056, 10061, 10062, 10070, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10103,
     10357, 10365, 10390,
-    10437, 10439, 10738};
+    10738};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "klu/gps/tests/clipboard_text.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 
@@ -32,16 +33,6 @@ const std::string kCopied = Kml(
     "<Document><name>KmlFile</name><Folder><Placemark><name>Harbour</name>"
     "<LookAt><longitude>151.0</longitude><latitude>-33.0</latitude><range>900</range></LookAt>"
     "<Point><coordinates>151.2153,-33.8568,12.5</coordinates></Point></Placemark></Folder></Document>");
-
-void PutClipboardText(const std::string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-  GlobalUnlock(memory);
-  SetClipboardData(CF_TEXT, memory);
-  CloseClipboard();
-}
 
 void ExpectPoint(const GlobePoint& point, double latitude, double longitude, double altitude) {
   EXPECT_DOUBLE_EQ(point.latitude, latitude);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/gps/tests/clipboard_text.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
@@ -49,16 +50,6 @@ Fix ReadFix(const fs::path& photo) {
   values >> fix.latitude >> fix.longitude;
   fix.hasAltitude = static_cast<bool>(values >> fix.altitude);
   return fix;
-}
-
-void PutClipboardText(const char* text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
-  std::memcpy(GlobalLock(memory), text, std::strlen(text) + 1);
-  GlobalUnlock(memory);
-  SetClipboardData(CF_TEXT, memory);
-  CloseClipboard();
 }
 
 std::string ClipboardText() {

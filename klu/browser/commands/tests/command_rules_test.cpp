@@ -252,7 +252,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a filter preset", Nothing(), 3230, true, true},
       {"the multi-filter of the navigation bar", Nothing(), 10413, true, true},
       {"a filter's batch command", OnePhoto(), 10414, true, true},
-      {"the photos on a map, which waits for its dialog", OnePhoto(), 10439, true, false},
+      {"the photos on a map, answered by its dialog", OnePhoto(), 10439, true, true},
       {"a GPS list exported to a temporary file", OnePhoto(), 10440, true, true},
       {"GPS positions set from a track", OnePhoto(), 10436, true, true},
       {"the turn by the picture's proportions", OnePhoto(), 10112, true, true},

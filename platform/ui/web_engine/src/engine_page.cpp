@@ -224,6 +224,13 @@ void EnginePage::navigationRequested(QObject* object) {
   }
   const std::wstring text = Wide(url);
   const bool own_link = IsOwnContent(text);
+  // An address of a scheme the engine does not load (a page telling its window something, such
+  // as a picked position) is told to the window and never followed.
+  if (!IsWebScheme(url) && !own_link && top) {
+    events_.BeforeNavigate(text, L"", top, {}, L"");
+    request->reject();
+    return;
+  }
   // Remote pages reach no content of the suite and no other scheme; the suite's own pages
   // reach the web as well.
   if (!(IsWebScheme(url) || (own_link && (CurrentPageIsOwn() || !has_document_)))) {
