@@ -414,6 +414,8 @@ class CKluEditorView : public CWnd,
   void OnSelectionOption(UINT id);
   void OnCropCommand(UINT id);
   void UpdateTransparencySet(CCmdUI* ui);
+  // Flattens the image onto the colour asked for, or gives it the transparency asked for.
+  void OnTransparencyCommand(UINT id);
   // The selected pixels made fully transparent as an undo step (the Delete key).
   void ClearSelectedPixels();
   void UpdateCropCommand(CCmdUI* ui);

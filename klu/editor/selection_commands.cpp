@@ -13,6 +13,7 @@
 #include "klu/editor/tool_option_bars.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/wizards/transparency_dialogs.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr unsigned kSelectAllStep = 31611, kDeselectStep = 31576, kInvertStep = 31591;
 // The transparency command's name names the step of the Delete key.
 constexpr unsigned kTransparencyStep = IDM_EDITOR_TRANSPARENCY_SET;
+constexpr unsigned kFlattenStep = 31580;
 constexpr unsigned kRatingStep = 31619, kLabelStep = 31617, kRemoveGpsStep = 31607;
 constexpr uint32_t kRatingItem = 91, kLabelItem = 107;
 // The GPS items in the order they are emptied, with their types.
@@ -130,9 +132,33 @@ void CKluEditorView::ClearSelectedPixels() {
   }
 }
 
-// The transparency dialog waits for the wizards; the command is enabled, as the Delete key
-// needs no dialog.
+// The command stays enabled, as the Delete key runs it without a document's question.
 void CKluEditorView::UpdateTransparencySet(CCmdUI* ui) { ui->Enable(TRUE); }
+
+// Each answer is one step: the image flattened onto the background colour, or the image (the
+// selection, when there is one) given the opacity (100 - t) / 100.
+void CKluEditorView::OnTransparencyCommand(UINT id) {
+  if (!document_->IsOpen()) return;
+  HRESULT status = E_ABORT;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (id == IDM_EDITOR_TRANSPARENCY_REMOVE) {
+    CImageTransparencyRemoveDlg dialog(this);
+    if (dialog.DoModal() != IDOK || FAILED(document_->BeginEdit(&edit, KluChange_Image))) return;
+    status = document_->Background_Flatten(edit, 1, static_cast<COLORREF>(dialog.m_nBackgroundColor));
+    if (SUCCEEDED(status)) status = document_->CommitEdit(&edit, kFlattenStep);
+  } else {
+    CImageTransparencySetDlg dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    const bool whole = !HasSelection();
+    if (FAILED(document_->BeginEdit(&edit, KluChange_Image | (whole ? KluChange_Selection : 0)))) return;
+    status = whole ? document_->SelectAll(edit) : S_OK;
+    if (SUCCEEDED(status)) status = document_->SetSelectionOpacity(edit, (100 - dialog.m_nTransparency) / 100.0f);
+    if (SUCCEEDED(status) && whole) status = document_->SelectNone(edit);
+    if (SUCCEEDED(status)) status = document_->CommitEdit(&edit, kTransparencyStep);
+  }
+  if (FAILED(status) && edit != nullptr) document_->AbortEdit(&edit);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
 
 // The four modes are commands 1 to 4 to every selection tool.
 void CKluEditorView::OnSelectionModeCommand(UINT id) {

@@ -129,6 +129,46 @@ TEST_F(SelectionCommandsTest, DeleteMakesTheSelectedPixelsTransparent) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The transparency questions answered with OK: setting gives the whole picture (without a
+// selection) the opacity (100 - t) / 100, removing flattens it onto the colour asked for; each is
+// one step, and a cancelled question changes nothing.
+TEST_F(SelectionCommandsTest, TheTransparencyCommandsAskAndAreOneStepEach) {
+  Open("xc:#336699", "60x40");
+  KbaSaveRegIntW(L"Dialogs\\TransparencySet", L"transparency", 75, 0);
+  KbaSaveRegIntW(L"Dialogs\\TransparencyRemove", L"bgcolor", RGB(255, 0, 0), 0);
+  const auto answer = [](UINT button) {
+    null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, button, 0); });
+  };
+  const auto saved = [&](const char* name, const std::vector<std::string>& extract) {
+    const fs::path file = folder_ / name;
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
+    std::vector<std::string> args{file.string()};
+    args.insert(args.end(), extract.begin(), extract.end());
+    return kelvo::test::RunProgram("/usr/bin/convert", args).out;
+  };
+  answer(IDCANCEL);
+  Command(IDM_EDITOR_TRANSPARENCY_SET);
+  EXPECT_EQ(Steps(), 0);
+  answer(IDOK);
+  Command(IDM_EDITOR_TRANSPARENCY_SET);
+  ASSERT_EQ(Steps(), 1);
+  EXPECT_FALSE(view_->HasSelection());
+  const std::string alpha = saved("set.png", {"-alpha", "extract", "-depth", "8", "gray:-"});
+  ASSERT_EQ(alpha.size(), 60u * 40u);
+  EXPECT_EQ(std::count_if(alpha.begin(), alpha.end(), [](char a) { return std::abs(static_cast<uint8_t>(a) - 64) > 1; }), 0)
+      << "75 percent transparent everywhere";
+  answer(IDOK);
+  Command(IDM_EDITOR_TRANSPARENCY_REMOVE);
+  ASSERT_EQ(Steps(), 2);
+  EXPECT_EQ(NewestStep(), L"Remove transparency");
+  // A quarter of #336699 over red: 0.25 * (51, 102, 153) + 0.75 * (255, 0, 0).
+  const std::string flat = saved("flat.png", {"-alpha", "off", "-depth", "8", "-crop", "1x1+30+20", "rgb:-"});
+  ASSERT_EQ(flat.size(), 3u);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[0]), 204, 2);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[1]), 26, 2);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[2]), 38, 2);
+}
+
 TEST_F(SelectionCommandsTest, TheModeCommandsReachEverySelectionTool) {
   Open("xc:#336699", "300x200");
   const int tools[] = {12, 23, 10, 13, 20, 11};
