@@ -106,6 +106,8 @@ enum : UINT {
   IDM_EDITOR_MASKMODE_INVERTED = 10225,
   IDM_EDITOR_MASKMODE_MASKONLY = 10226,
   IDM_EDITOR_SELECTION_SHOWOUTLINE = 10300,
+  IDM_EDITOR_SELECTION_FILL = 10291,
+  IDM_EDITOR_SELECTION_STROKE = 10301,
   // The camera's focus points over the picture.
   IDM_EDITOR_FOCUSPOINTS = 10188,
   // The open file renamed, and its position on a map.

@@ -13,6 +13,7 @@
 #include "klu/editor/tool_option_bars.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/wizards/selection_dialogs.h"
 #include "klu/wizards/transparency_dialogs.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxmsg.h"
@@ -51,6 +52,21 @@ bool OwnsSelectionCommands(int tool) { return tool == 3 || tool == 4 || tool == 
 bool IsSelectionTool(int tool) {
   return tool == 10 || tool == 11 || tool == 12 || tool == 13 || tool == 20 || tool == 23;
 }
+
+// The view's document inside the edit begun for a selection dialog.
+class DocumentSelectionEdit : public SelectionEdit {
+ public:
+  DocumentSelectionEdit(CKluImageDocument& document, CKluImageDocument::EditTransaction* edit)
+      : document_(document), edit_(edit) {}
+  HRESULT Fill(const STIEFillConfig& config) override { return document_.Selection_Fill(edit_, config); }
+  HRESULT Stroke(int inner, int outer, int feather, const STIEFillConfig& config) override {
+    return document_.Selection_Stroke(edit_, inner, outer, feather, config);
+  }
+
+ private:
+  CKluImageDocument& document_;
+  CKluImageDocument::EditTransaction* edit_;
+};
 
 }  // namespace
 
@@ -159,6 +175,26 @@ void CKluEditorView::OnTransparencyCommand(UINT id) {
   if (FAILED(status) && edit != nullptr) document_->AbortEdit(&edit);
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
+
+void CKluEditorView::OnSelectionPaintCommand(UINT id) {
+  if (!document_->IsOpen() || !HasSelection()) return;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, KluChange_Image))) return;
+  DocumentSelectionEdit target(*document_, edit);
+  INT_PTR result = IDCANCEL;
+  if (id == IDM_EDITOR_SELECTION_FILL) {
+    CSelectionFillDlg dialog(this, &target);
+    result = dialog.DoModal();
+  } else {
+    CSelectionStrokeDlg dialog(this, &target);
+    result = dialog.DoModal();
+  }
+  // A cancelled dialog, or a commit that fails, leaves the picture as it was.
+  if ((result != IDOK || FAILED(document_->CommitEdit(&edit, id))) && edit != nullptr) document_->AbortEdit(&edit);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CKluEditorView::UpdateSelectionPaintCommand(CCmdUI* ui) { ui->Enable(document_->IsOpen() && HasSelection()); }
 
 // The four modes are commands 1 to 4 to every selection tool.
 void CKluEditorView::OnSelectionModeCommand(UINT id) {

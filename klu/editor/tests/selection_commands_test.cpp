@@ -169,6 +169,52 @@ TEST_F(SelectionCommandsTest, TheTransparencyCommandsAskAndAreOneStepEach) {
   EXPECT_NEAR(static_cast<uint8_t>(flat[2]), 38, 2);
 }
 
+// Fill and stroke need a selection and are one step each: the fill paints the rectangle red,
+// a 4-pixel stroke outside it paints the band around it green; a cancelled dialog paints nothing.
+TEST_F(SelectionCommandsTest, FillAndStrokePaintTheSelectionAsOneStepEach) {
+  Open("xc:#336699", "300x200");
+  EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_SELECTION_FILL), 0) << "nothing to fill without a selection";
+  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+  const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
+  null_host::MoveMouse(from);
+  null_host::MouseDown(from);
+  null_host::MoveMouse(to);
+  null_host::MouseUp(to);
+  ASSERT_TRUE(view_->HasSelection());
+  KbaSaveRegIntW(L"Dialogs\\SelectionFill", L"Color", RGB(255, 0, 0), 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Color", RGB(0, 255, 0), 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Width", 4, 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Position", 2, 0);
+  const auto answer = [](UINT button) {
+    null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, button, 0); });
+  };
+  const int before = Steps();
+  answer(IDCANCEL);
+  Command(IDM_EDITOR_SELECTION_FILL);
+  EXPECT_EQ(Steps(), before);
+  answer(IDOK);
+  Command(IDM_EDITOR_SELECTION_FILL);
+  EXPECT_EQ(Steps(), before + 1);
+  answer(IDOK);
+  Command(IDM_EDITOR_SELECTION_STROKE);
+  EXPECT_EQ(Steps(), before + 2);
+  const fs::path file = folder_ / "painted.png";
+  ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
+  const std::string rgb = kelvo::test::RunProgram("/usr/bin/convert", {file.string(), "-depth", "8", "rgb:-"}).out;
+  ASSERT_EQ(rgb.size(), 300u * 200u * 3u);
+  const auto pixel = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * 300 + x) * 3;
+    return RGB(static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]), static_cast<uint8_t>(rgb[at + 2]));
+  };
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } points[] = {{90, 60, RGB(255, 0, 0)},  {41, 31, RGB(255, 0, 0)},   {37, 60, RGB(0, 255, 0)},
+                {90, 27, RGB(0, 255, 0)},  {142, 60, RGB(0, 255, 0)}, {10, 10, RGB(0x33, 0x66, 0x99)},
+                {90, 100, RGB(0x33, 0x66, 0x99)}};
+  for (const auto& p : points) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST_F(SelectionCommandsTest, TheModeCommandsReachEverySelectionTool) {
   Open("xc:#336699", "300x200");
   const int tools[] = {12, 23, 10, 13, 20, 11};
