@@ -84,6 +84,8 @@ constexpr SEditorCommand kCommands[] = {
      0},
     {IDM_EDITOR_SELECTION_FILL, IDM_EDITOR_SELECTION_FILL, &V::OnSelectionPaintCommand, &V::UpdateSelectionPaintCommand,
      0},
+    {IDM_EDITOR_SELECTION_REFINE, IDM_EDITOR_SELECTION_REFINE, &V::OnSelectionPaintCommand,
+     &V::UpdateSelectionPaintCommand, 0},
     {IDM_EDITOR_SELECTION_STROKE, IDM_EDITOR_SELECTION_STROKE, &V::OnSelectionPaintCommand,
      &V::UpdateSelectionPaintCommand, 0},
     {IDM_EDITOR_CROP_APPLY, IDM_EDITOR_CROP_APPLY, &V::OnCropCommand, &V::UpdateCropCommand, 0},

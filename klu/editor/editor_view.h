@@ -416,7 +416,7 @@ class CKluEditorView : public CWnd,
   void UpdateTransparencySet(CCmdUI* ui);
   // Flattens the image onto the colour asked for, or gives it the transparency asked for.
   void OnTransparencyCommand(UINT id);
-  // Fills or strokes the selection with the settings its dialog asks for, as one step.
+  // Refines, fills or strokes the selection with the settings its dialog asks for, as one step.
   void OnSelectionPaintCommand(UINT id);
   void UpdateSelectionPaintCommand(CCmdUI* ui);
   // The selected pixels made fully transparent as an undo step (the Delete key).

@@ -26,6 +26,7 @@ constexpr unsigned kSelectAllStep = 31611, kDeselectStep = 31576, kInvertStep = 
 // The transparency command's name names the step of the Delete key.
 constexpr unsigned kTransparencyStep = IDM_EDITOR_TRANSPARENCY_SET;
 constexpr unsigned kFlattenStep = 31580;
+constexpr unsigned kRefineStep = 31616;
 constexpr unsigned kRatingStep = 31619, kLabelStep = 31617, kRemoveGpsStep = 31607;
 constexpr uint32_t kRatingItem = 91, kLabelItem = 107;
 // The GPS items in the order they are emptied, with their types.
@@ -58,6 +59,13 @@ class DocumentSelectionEdit : public SelectionEdit {
  public:
   DocumentSelectionEdit(CKluImageDocument& document, CKluImageDocument::EditTransaction* edit)
       : document_(document), edit_(edit) {}
+  HRESULT QueryCopy(TIERef<ITIEAlpha>& copy, POINT& origin) override {
+    return document_.QuerySelectionCopy(copy, origin);
+  }
+  HRESULT Modify(ITIEAlpha* copy, POINT origin, int grow, int inner, int outer, int smooth, int feather) override {
+    return document_.Selection_Modify(edit_, copy, origin, grow, inner, outer, feather, smooth);
+  }
+  HRESULT Replace(ITIEAlpha* copy, POINT origin) override { return document_.Selection_Replace(edit_, copy, origin); }
   HRESULT Fill(const STIEFillConfig& config) override { return document_.Selection_Fill(edit_, config); }
   HRESULT Stroke(int inner, int outer, int feather, const STIEFillConfig& config) override {
     return document_.Selection_Stroke(edit_, inner, outer, feather, config);
@@ -178,11 +186,15 @@ void CKluEditorView::OnTransparencyCommand(UINT id) {
 
 void CKluEditorView::OnSelectionPaintCommand(UINT id) {
   if (!document_->IsOpen() || !HasSelection()) return;
+  const bool refine = id == IDM_EDITOR_SELECTION_REFINE;
   CKluImageDocument::EditTransaction* edit = nullptr;
-  if (FAILED(document_->BeginEdit(&edit, KluChange_Image))) return;
+  if (FAILED(document_->BeginEdit(&edit, refine ? KluChange_Selection : KluChange_Image))) return;
   DocumentSelectionEdit target(*document_, edit);
   INT_PTR result = IDCANCEL;
-  if (id == IDM_EDITOR_SELECTION_FILL) {
+  if (refine) {
+    CRefineSelectionDlg dialog(this, &target);
+    result = dialog.DoModal();
+  } else if (id == IDM_EDITOR_SELECTION_FILL) {
     CSelectionFillDlg dialog(this, &target);
     result = dialog.DoModal();
   } else {
@@ -190,7 +202,8 @@ void CKluEditorView::OnSelectionPaintCommand(UINT id) {
     result = dialog.DoModal();
   }
   // A cancelled dialog, or a commit that fails, leaves the picture as it was.
-  if ((result != IDOK || FAILED(document_->CommitEdit(&edit, id))) && edit != nullptr) document_->AbortEdit(&edit);
+  const unsigned title = refine ? kRefineStep : id;
+  if ((result != IDOK || FAILED(document_->CommitEdit(&edit, title))) && edit != nullptr) document_->AbortEdit(&edit);
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor's fill and stroke of the selection: a colour at an opacity and in a blend mode
-// over the selection, or a band of a width inside, centred on or outside its edge. The dialogs
-// keep their settings and hand the work to the editor's open edit.
+// The editor's dialogs on the selection: refining it (grown or shrunk, its edge smoothed and
+// feathered, with a live preview), filling it with a colour at an opacity and in a blend mode,
+// or stroking a band of a width inside, centred on or outside its edge. The dialogs keep their
+// settings and hand the work to the editor's open edit.
 #pragma once
 
 #include "kba/tie_fill_config.h"
+#include "kba/tie_references.h"
+#include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/color_buttons.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
@@ -14,6 +17,11 @@
 class SelectionEdit {
  public:
   virtual ~SelectionEdit() = default;
+  virtual HRESULT QueryCopy(TIERef<ITIEAlpha>& copy, POINT& origin) = 0;
+  // The copy changed: grown by `grow` (shrunk when negative), its edge smoothed over the bands
+  // and feathered.
+  virtual HRESULT Modify(ITIEAlpha* copy, POINT origin, int grow, int inner, int outer, int smooth, int feather) = 0;
+  virtual HRESULT Replace(ITIEAlpha* copy, POINT origin) = 0;
   virtual HRESULT Fill(const STIEFillConfig& config) = 0;
   // The band made of the selection shrunk by `inner` and grown by `outer`, filled.
   virtual HRESULT Stroke(int inner, int outer, int feather, const STIEFillConfig& config) = 0;
@@ -28,6 +36,38 @@ struct StrokeSplit {
   bool operator==(const StrokeSplit&) const = default;
 };
 StrokeSplit SplitStrokeWidth(int width, int position);
+
+class CRefineSelectionDlg : public CDialog {
+ public:
+  static constexpr UINT kTemplate = 3304;
+  static constexpr int kGrowId = 22265, kSmoothId = 22264, kFeatherId = 22266, kApplyId = 22267, kPreviewId = 22263;
+
+  // Takes the copy of the selection every change starts from.
+  CRefineSelectionDlg(CWnd* parent, SelectionEdit* edit);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+  // Puts the three values into effect on the copy (nothing while Apply is disabled).
+  void Apply();
+  CExtSliderCtrl& Slider(int id);
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Keeps the window's corner for the next time as it goes.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void PlaceWindow();
+  void TogglePreview();
+
+  SelectionEdit* m_edit;
+  CExtSliderCtrl m_grow, m_smooth, m_feather;
+  int m_nGrow = 0, m_nSmooth = 0, m_nFeather = 0;
+  CKBitmapButton m_preview;
+  BOOL m_bAutoPreview;
+  TIERef<ITIEAlpha> m_copy;
+  POINT m_origin{};
+};
 
 class CSelectionFillDlg : public CDialog {
  public:

@@ -23,6 +23,7 @@
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/gps/gps_import_dialog.h"
+#include "klu/wizards/selection_dialogs.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/file_dialog.h"
@@ -213,6 +214,40 @@ TEST_F(SelectionCommandsTest, FillAndStrokePaintTheSelectionAsOneStepEach) {
                 {90, 27, RGB(0, 255, 0)},  {142, 60, RGB(0, 255, 0)}, {10, 10, RGB(0x33, 0x66, 0x99)},
                 {90, 100, RGB(0x33, 0x66, 0x99)}};
   for (const auto& p : points) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+// Refining grows the selection as one step; a cancelled refine leaves the selection it began
+// with, previews and all.
+TEST_F(SelectionCommandsTest, RefineGrowsTheSelectionAndCancelPutsItBack) {
+  Open("xc:#336699", "300x200");
+  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+  const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
+  null_host::MoveMouse(from);
+  null_host::MouseDown(from);
+  null_host::MoveMouse(to);
+  null_host::MouseUp(to);
+  const std::vector<uint8_t> started = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(started[60 * 300 + 36], 0);
+  const auto refine = [&](UINT end) {
+    null_host::WhenIdle([end] {
+      const HWND dialog = ::GetActiveWindow();
+      auto* refine = dynamic_cast<CRefineSelectionDlg*>(CWnd::FromHandlePermanent(dialog));
+      if (refine != nullptr) refine->Slider(CRefineSelectionDlg::kGrowId).SetValue(5);
+      ::PostMessageW(dialog, WM_COMMAND, end, 0);
+    });
+    Command(IDM_EDITOR_SELECTION_REFINE);
+  };
+  const int before = Steps();
+  refine(IDCANCEL);
+  EXPECT_EQ(Steps(), before);
+  EXPECT_EQ(StoredSelectionMask(view_->Document()), started) << "the preview is undone";
+  refine(IDOK);
+  EXPECT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Refine selection");
+  const std::vector<uint8_t> grown = StoredSelectionMask(view_->Document());
+  EXPECT_EQ(grown[60 * 300 + 36], 255) << "4 pixels outside the left edge";
+  EXPECT_EQ(grown[60 * 300 + 30], 0) << "10 pixels outside";
+  EXPECT_EQ(grown[60 * 300 + 90], 255);
 }
 
 TEST_F(SelectionCommandsTest, TheModeCommandsReachEverySelectionTool) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection's fill and stroke dialogs on the headless host, over a recording edit: the
-// settings they start from and keep, and what they hand to the edit (the engine's fill
-// settings, the stroke's width split by its position).
+// The selection's refine, fill and stroke dialogs on the headless host, over a recording edit:
+// the settings they start from and keep, and what they hand to the edit (the refine's bands,
+// the engine's fill settings, the stroke's width split by its position).
 #include "klu/wizards/selection_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,24 @@ namespace {
 namespace host = kp::ui::null_host;
 
 struct RecordingEdit : SelectionEdit {
+  struct Modified {
+    int grow, inner, outer, smooth, feather;
+    bool operator==(const Modified&) const = default;
+  };
+  HRESULT QueryCopy(TIERef<ITIEAlpha>&, POINT& origin) override {
+    origin = POINT{3, 4};
+    return S_OK;
+  }
+  HRESULT Modify(ITIEAlpha*, POINT origin, int grow, int inner, int outer, int smooth, int feather) override {
+    EXPECT_EQ(origin.x, 3);
+    modified.push_back({grow, inner, outer, smooth, feather});
+    return S_OK;
+  }
+  HRESULT Replace(ITIEAlpha*, POINT origin) override {
+    EXPECT_EQ(origin.y, 4);
+    ++replaced;
+    return S_OK;
+  }
   HRESULT Fill(const STIEFillConfig& config) override {
     fills.push_back(config);
     return S_OK;
@@ -28,6 +46,8 @@ struct RecordingEdit : SelectionEdit {
     fills.push_back(config);
     return S_OK;
   }
+  std::vector<Modified> modified;
+  int replaced = 0;
   std::vector<STIEFillConfig> fills;
   std::vector<StrokeSplit> strokes;
   std::vector<int> feathers;
@@ -100,6 +120,55 @@ TEST_F(SelectionDialogs, TheFillHandsTheEngineItsSettingsAndKeepsThem) {
     EXPECT_EQ(mode, 3) << "the stored mode wins over the older one";
   }
   EXPECT_EQ(edit.fills.size(), 2u) << "a cancelled fill fills nothing";
+}
+
+// Each change applies at once from the copy (auto-preview on by default): smooth 5 is an inner
+// band of 3 and an outer one of 2, smooth 1 an inner band of 1; all three values at 0 put the
+// starting selection back. Off, a change waits for Apply. The window reopens where it closed.
+TEST_F(SelectionDialogs, TheRefineDialogAppliesEachChangeFromTheCopy) {
+  RecordingEdit edit;
+  POINT closedAt{};
+  {
+    CRefineSelectionDlg dialog(nullptr, &edit);
+    Answer(
+        dialog,
+        [&] {
+          dialog.Slider(CRefineSelectionDlg::kSmoothId).SetValue(5);
+          dialog.Slider(CRefineSelectionDlg::kGrowId).SetValue(-4);
+          dialog.Slider(CRefineSelectionDlg::kSmoothId).SetValue(1);
+          dialog.Slider(CRefineSelectionDlg::kGrowId).SetValue(0);
+          dialog.Slider(CRefineSelectionDlg::kSmoothId).SetValue(0);
+          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CRefineSelectionDlg::kPreviewId, BN_CLICKED), 0);
+          dialog.Slider(CRefineSelectionDlg::kFeatherId).SetValue(9);
+          RECT place{};
+          ::GetWindowRect(dialog.m_hWnd, &place);
+          ::SetWindowPos(dialog.m_hWnd, nullptr, place.left + 30, place.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+          closedAt = POINT{place.left + 30, place.top + 20};
+        },
+        IDCANCEL);
+  }
+  using M = RecordingEdit::Modified;
+  EXPECT_EQ(edit.modified,
+            (std::vector<M>{{0, 3, 2, 5, 0}, {-4, 3, 2, 5, 0}, {-4, 1, 0, 1, 0}, {0, 1, 0, 1, 0}}));
+  EXPECT_EQ(edit.replaced, 1) << "all three at 0 put the starting selection back";
+  EXPECT_FALSE(KbaLoadRegBOOLW(L"Dialogs\\SelectionRefine", L"AutoPreview", TRUE, 0));
+  {
+    CRefineSelectionDlg dialog(nullptr, &edit);
+    POINT shownAt{};
+    Answer(
+        dialog,
+        [&] {
+          RECT place{};
+          ::GetWindowRect(dialog.m_hWnd, &place);
+          shownAt = POINT{place.left, place.top};
+          dialog.Slider(CRefineSelectionDlg::kFeatherId).SetValue(6);
+        },
+        IDOK);
+    EXPECT_EQ(shownAt.x, closedAt.x);
+    EXPECT_EQ(shownAt.y, closedAt.y);
+  }
+  ASSERT_EQ(edit.modified.size(), 5u) << "without the preview OK applies";
+  EXPECT_EQ(edit.modified.back(), (M{0, 0, 0, 0, 6}));
 }
 
 // The stroke starts centred and 1 pixel wide; 7 pixels centred go 3 inside and 4 outside.
