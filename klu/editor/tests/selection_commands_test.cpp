@@ -49,6 +49,15 @@ class SelectionCommandsTest : public editor_view_test::EditorViewFixture {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return run.out.substr(0, run.out.find('\n'));
   }
+  // The rectangle tool drags the selection x 40 to 139, y 30 to 89 of the picture.
+  void SelectPictureRectangle() {
+    ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+    const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
+    null_host::MoveMouse(from);
+    null_host::MouseDown(from);
+    null_host::MoveMouse(to);
+    null_host::MouseUp(to);
+  }
   int saves_ = 0;
 };
 
@@ -175,12 +184,7 @@ TEST_F(SelectionCommandsTest, TheTransparencyCommandsAskAndAreOneStepEach) {
 TEST_F(SelectionCommandsTest, FillAndStrokePaintTheSelectionAsOneStepEach) {
   Open("xc:#336699", "300x200");
   EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_SELECTION_FILL), 0) << "nothing to fill without a selection";
-  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
-  const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
-  null_host::MoveMouse(from);
-  null_host::MouseDown(from);
-  null_host::MoveMouse(to);
-  null_host::MouseUp(to);
+  SelectPictureRectangle();
   ASSERT_TRUE(view_->HasSelection());
   KbaSaveRegIntW(L"Dialogs\\SelectionFill", L"Color", RGB(255, 0, 0), 0);
   KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Color", RGB(0, 255, 0), 0);
@@ -220,12 +224,7 @@ TEST_F(SelectionCommandsTest, FillAndStrokePaintTheSelectionAsOneStepEach) {
 // with, previews and all.
 TEST_F(SelectionCommandsTest, RefineGrowsTheSelectionAndCancelPutsItBack) {
   Open("xc:#336699", "300x200");
-  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
-  const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
-  null_host::MoveMouse(from);
-  null_host::MouseDown(from);
-  null_host::MoveMouse(to);
-  null_host::MouseUp(to);
+  SelectPictureRectangle();
   const std::vector<uint8_t> started = StoredSelectionMask(view_->Document());
   ASSERT_EQ(started[60 * 300 + 36], 0);
   const auto refine = [&](UINT end) {
