@@ -10,6 +10,7 @@
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
+#include "klu/wizards/first_run/carry_over.h"
 #include "klu/wizards/first_run/first_run_wizard.h"
 #include "klu/wizards/first_run/older_versions.h"
 #include "platform/shell/change_notify.h"
@@ -206,6 +207,7 @@ BOOL RunFirstRunWizard(HWND parent, BOOL force) {
                                            .secondDataSubfolder = wizard.importDataFileB != 0,
                                            .htmlSites = wizard.importDataFileC != 0,
                                            .htmlTemplateSettings = wizard.importInfoCache != 0};
+  if (GetCarryOverChoices().htmlTemplateSettings) CarryOverHtmlTemplateCache();
   WriteRegPath(L"Preferences\\Folders", L"MyPicturesFolder", wizard.picturesFolder);
   KbaSaveRegIntW(L"Preferences\\General", L"BrowseViewerType", wizard.browseViewerType, 0);
   if (fileTypes) {
