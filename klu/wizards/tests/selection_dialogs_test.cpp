@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 #include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/wizards/tests/answered_dialog.h"
 #include "platform/ui/combobox.h"
 
 namespace {
 
-namespace host = kp::ui::null_host;
 
 struct RecordingEdit : SelectionEdit {
   struct Modified {
@@ -56,14 +55,6 @@ struct RecordingEdit : SelectionEdit {
 class SelectionDialogs : public ShellDialogTest {
  protected:
   SelectionDialogs() : ShellDialogTest("Software\\KelvoSelectionDialogsTest") {}
-  template <typename Dialog>
-  static INT_PTR Answer(Dialog& dialog, const std::function<void()>& steps, UINT end) {
-    host::WhenIdle([&dialog, steps, end] {
-      steps();
-      dialog.PostMessage(WM_COMMAND, end, 0);
-    });
-    return dialog.DoModal();
-  }
   static int Chosen(CDialog& dialog, int id) {
     return static_cast<int>(::SendDlgItemMessageW(dialog.m_hWnd, id, CB_GETCURSEL, 0, 0));
   }
@@ -84,7 +75,7 @@ TEST_F(SelectionDialogs, TheFillHandsTheEngineItsSettingsAndKeepsThem) {
   {
     CSelectionFillDlg dialog(nullptr, &edit);
     int mode = -1;
-    EXPECT_EQ(Answer(dialog, [&] { mode = Chosen(dialog, CSelectionFillDlg::kBlendModeId); }, IDOK), IDOK);
+    EXPECT_EQ(AnswerDialog(dialog, [&] { mode = Chosen(dialog, CSelectionFillDlg::kBlendModeId); }, IDOK), IDOK);
     EXPECT_EQ(mode, 0);
   }
   ASSERT_EQ(edit.fills.size(), 1u);
@@ -98,7 +89,7 @@ TEST_F(SelectionDialogs, TheFillHandsTheEngineItsSettingsAndKeepsThem) {
   {
     CSelectionFillDlg dialog(nullptr, &edit);
     int mode = -1;
-    Answer(
+    AnswerDialog(
         dialog,
         [&] {
           mode = Chosen(dialog, CSelectionFillDlg::kBlendModeId);
@@ -116,7 +107,7 @@ TEST_F(SelectionDialogs, TheFillHandsTheEngineItsSettingsAndKeepsThem) {
   {
     CSelectionFillDlg dialog(nullptr, &edit);
     int mode = -1;
-    Answer(dialog, [&] { mode = Chosen(dialog, CSelectionFillDlg::kBlendModeId); }, IDCANCEL);
+    AnswerDialog(dialog, [&] { mode = Chosen(dialog, CSelectionFillDlg::kBlendModeId); }, IDCANCEL);
     EXPECT_EQ(mode, 3) << "the stored mode wins over the older one";
   }
   EXPECT_EQ(edit.fills.size(), 2u) << "a cancelled fill fills nothing";
@@ -130,7 +121,7 @@ TEST_F(SelectionDialogs, TheRefineDialogAppliesEachChangeFromTheCopy) {
   POINT closedAt{};
   {
     CRefineSelectionDlg dialog(nullptr, &edit);
-    Answer(
+    AnswerDialog(
         dialog,
         [&] {
           dialog.Slider(CRefineSelectionDlg::kSmoothId).SetValue(5);
@@ -155,7 +146,7 @@ TEST_F(SelectionDialogs, TheRefineDialogAppliesEachChangeFromTheCopy) {
   {
     CRefineSelectionDlg dialog(nullptr, &edit);
     POINT shownAt{};
-    Answer(
+    AnswerDialog(
         dialog,
         [&] {
           RECT place{};
@@ -177,7 +168,7 @@ TEST_F(SelectionDialogs, TheStrokeSplitsItsWidthByItsPosition) {
   CSelectionStrokeDlg dialog(nullptr, &edit);
   bool centred = false;
   float width = 0;
-  Answer(
+  AnswerDialog(
       dialog,
       [&] {
         centred = ::IsDlgButtonChecked(dialog.m_hWnd, CSelectionStrokeDlg::kPositionIds[1]) == BST_CHECKED;

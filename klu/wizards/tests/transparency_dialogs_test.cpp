@@ -5,28 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/wizards/tests/answered_dialog.h"
 
 namespace {
 
-namespace host = kp::ui::null_host;
 
 class TransparencyDialogs : public ShellDialogTest {
  protected:
   TransparencyDialogs() : ShellDialogTest("Software\\KelvoTransparencyDialogsTest") {}
 
-  // Runs the dialog: `steps` read and change it, then it ends with `end`.
-  template <typename Dialog>
-  static INT_PTR Answer(Dialog& dialog, const std::function<void()>& steps, UINT end) {
-    host::WhenIdle([&dialog, steps, end] {
-      steps();
-      dialog.PostMessage(WM_COMMAND, end, 0);
-    });
-    return dialog.DoModal();
-  }
 };
 
 TEST_F(TransparencyDialogs, TheBackgroundColourIsKeptOnlyWhenConfirmed) {
@@ -40,7 +30,7 @@ TEST_F(TransparencyDialogs, TheBackgroundColourIsKeptOnlyWhenConfirmed) {
   for (const auto& use : uses) {
     CImageTransparencyRemoveDlg dialog(nullptr);
     COLORREF seen = 0;
-    const INT_PTR result = Answer(
+    const INT_PTR result = AnswerDialog(
         dialog,
         [&] {
           seen = dialog.ColourButton().GetColor();
@@ -65,7 +55,7 @@ TEST_F(TransparencyDialogs, TheTransparencyIsKeptOnlyWhenConfirmed) {
   for (const auto& use : uses) {
     CImageTransparencySetDlg dialog(nullptr);
     float seen = -1;
-    const INT_PTR result = Answer(
+    const INT_PTR result = AnswerDialog(
         dialog,
         [&] {
           seen = dialog.Slider().GetValue();
