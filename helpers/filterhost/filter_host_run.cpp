@@ -13,8 +13,8 @@
 #include "kba/kim.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kpi_plugin.h"
-#include "klu/editor/filter_exchange.h"
 #include "klu/editor/filter_host.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
 #include "platform/ui/color_dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/ipc.h"
@@ -28,20 +28,12 @@ namespace {
 constexpr int kMaxSide = 32767;
 
 HIMAGE ReadExchangeImage(const std::string& path) {
-  if (path.empty()) return 0;
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return 0;
-  const HIMAGE image = filter_exchange::ReadImage(file);
-  close(file);
-  return image;
+  return path.empty() ? 0 : PluginExchangeBitmap::LoadImage(kp::Utf8ToWide(path).c_str());
 }
 
 // Replaces the destination file with the image; false when it cannot be written whole.
 bool WriteExchangeImage(const std::string& path, HIMAGE image) {
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (file < 0) return false;
-  const bool written = filter_exchange::WriteImage(file, image);
-  return close(file) == 0 && written;
+  return PluginExchangeBitmap::SaveImage(kp::Utf8ToWide(path).c_str(), image);
 }
 
 // The editor's progress window: found by its class and the title "<editor's process>:<number>".

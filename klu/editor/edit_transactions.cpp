@@ -303,6 +303,31 @@ HRESULT CKluImageDocument::Selection_Modify(EditTransaction* transaction, ITIEAl
   });
 }
 
+// The engine paints into the background; the page follows it.
+HRESULT CKluImageDocument::PaintThroughEngine(const std::function<HRESULT()>& paint) {
+  engine_->Document_BeginUpdate();
+  const HRESULT status = paint();
+  if (SUCCEEDED(status)) SyncSourceImage();
+  engine_->Document_EndUpdate();
+  return status;
+}
+
+HRESULT CKluImageDocument::Selection_Fill(EditTransaction* transaction, const STIEFillConfig& config) {
+  return Guarded(transaction, KluChange_Image, nullptr,
+                 [&] { return PaintThroughEngine([&] { return engine_->Selection_Fill(config); }); });
+}
+
+HRESULT CKluImageDocument::Selection_Stroke(EditTransaction* transaction, int innerWidth, int outerWidth, int feather,
+                                            const STIEFillConfig& config) {
+  return Guarded(transaction, KluChange_Image, nullptr, [&] {
+    if (innerWidth < 0 || outerWidth < 0 || feather < 0) return E_INVALIDARG;
+    return PaintThroughEngine([&] {
+      return engine_->Selection_Stroke(static_cast<unsigned>(innerWidth), static_cast<unsigned>(outerWidth),
+                                       static_cast<unsigned>(feather), config);
+    });
+  });
+}
+
 // The extended data become a new image of their own, so that the steps keep theirs.
 HRESULT CKluImageDocument::WriteExtendedData(EditTransaction* transaction, HIMAGE* image) {
   return Guarded(transaction, KluChange_ExtendedData, nullptr, [&] {

@@ -414,6 +414,11 @@ class CKluEditorView : public CWnd,
   void OnSelectionOption(UINT id);
   void OnCropCommand(UINT id);
   void UpdateTransparencySet(CCmdUI* ui);
+  // Flattens the image onto the colour asked for, or gives it the transparency asked for.
+  void OnTransparencyCommand(UINT id);
+  // Refines, fills or strokes the selection with the settings its dialog asks for, as one step.
+  void OnSelectionPaintCommand(UINT id);
+  void UpdateSelectionPaintCommand(CCmdUI* ui);
   // The selected pixels made fully transparent as an undo step (the Delete key).
   void ClearSelectedPixels();
   void UpdateCropCommand(CCmdUI* ui);

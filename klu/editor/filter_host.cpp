@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "klu/editor/filter_exchange.h"
 #include "klu/editor/helper_program.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/messages.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -50,18 +51,11 @@ int CreateExchangeFile(const fs::path& path) {
 }
 
 bool WriteExchangeFile(const fs::path& path, HIMAGE image) {
-  const int file = CreateExchangeFile(path);
-  if (file < 0) return false;
-  const bool written = filter_exchange::WriteImage(file, image);
-  return close(file) == 0 && written;
+  return PluginExchangeBitmap::SaveImage(kp::Utf8ToWide(path.string()).c_str(), image);
 }
 
 HIMAGE ReadExchangeFile(const fs::path& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return 0;
-  const HIMAGE image = filter_exchange::ReadImage(file);
-  close(file);
-  return image;
+  return PluginExchangeBitmap::LoadImage(kp::Utf8ToWide(path.string()).c_str());
 }
 
 // A handle as the host's arguments carry it: the low 32 bits as a signed number.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Running a filter plug-in in the filter host program. The editor writes the image and its mask
-// to exchange files (filter_exchange.h) in a private folder of its own, starts the host with one
+// to exchange files (klu/wizards/plugin_exchange_bitmap.h) in a private folder of its own, starts the host with one
 // argument per value, shows the host's progress while it runs, and reads the filtered image back.
 //
 // What the host gets: the program "filterhost" from the program's folder, started in the

@@ -229,6 +229,10 @@ class CKluImageDocument {
   HRESULT Selection_Align(EditTransaction* transaction);
   HRESULT Selection_Modify(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin, int grow, int innerWidth,
                            int outerWidth, int feather, int smooth);
+  // The selection filled, or the band along its edge filled, with the settings; pixel edits.
+  HRESULT Selection_Fill(EditTransaction* transaction, const STIEFillConfig& config);
+  HRESULT Selection_Stroke(EditTransaction* transaction, int innerWidth, int outerWidth, int feather,
+                           const STIEFillConfig& config);
   HRESULT SetExtendedDataFromImage(EditTransaction* transaction, HIMAGE* image);
   HRESULT CopyExtendedDataFrom(EditTransaction* transaction, HIMAGE source);
   HRESULT ReplaceImage(EditTransaction* transaction, HIMAGE image, bool keepType);
@@ -272,6 +276,7 @@ class CKluImageDocument {
   // Runs a guarded engine call and notes its change flags on success.
   template <typename Call>
   HRESULT Guarded(EditTransaction* transaction, int kinds, int* flag, Call call);
+  HRESULT PaintThroughEngine(const std::function<HRESULT()>& paint);
   HRESULT SelectionOperation(EditTransaction* transaction, ETIESelectionOperation operation);
   // A new temporary layer of the engine's kind; E_UNEXPECTED while one exists.
   template <typename Init>

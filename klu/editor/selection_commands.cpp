@@ -13,6 +13,8 @@
 #include "klu/editor/tool_option_bars.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/wizards/selection_dialogs.h"
+#include "klu/wizards/transparency_dialogs.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr unsigned kSelectAllStep = 31611, kDeselectStep = 31576, kInvertStep = 31591;
 // The transparency command's name names the step of the Delete key.
 constexpr unsigned kTransparencyStep = IDM_EDITOR_TRANSPARENCY_SET;
+constexpr unsigned kFlattenStep = 31580;
+constexpr unsigned kRefineStep = 31616;
 constexpr unsigned kRatingStep = 31619, kLabelStep = 31617, kRemoveGpsStep = 31607;
 constexpr uint32_t kRatingItem = 91, kLabelItem = 107;
 // The GPS items in the order they are emptied, with their types.
@@ -49,6 +53,28 @@ bool OwnsSelectionCommands(int tool) { return tool == 3 || tool == 4 || tool == 
 bool IsSelectionTool(int tool) {
   return tool == 10 || tool == 11 || tool == 12 || tool == 13 || tool == 20 || tool == 23;
 }
+
+// The view's document inside the edit begun for a selection dialog.
+class DocumentSelectionEdit : public SelectionEdit {
+ public:
+  DocumentSelectionEdit(CKluImageDocument& document, CKluImageDocument::EditTransaction* edit)
+      : document_(document), edit_(edit) {}
+  HRESULT QueryCopy(TIERef<ITIEAlpha>& copy, POINT& origin) override {
+    return document_.QuerySelectionCopy(copy, origin);
+  }
+  HRESULT Modify(ITIEAlpha* copy, POINT origin, int grow, int inner, int outer, int smooth, int feather) override {
+    return document_.Selection_Modify(edit_, copy, origin, grow, inner, outer, feather, smooth);
+  }
+  HRESULT Replace(ITIEAlpha* copy, POINT origin) override { return document_.Selection_Replace(edit_, copy, origin); }
+  HRESULT Fill(const STIEFillConfig& config) override { return document_.Selection_Fill(edit_, config); }
+  HRESULT Stroke(int inner, int outer, int feather, const STIEFillConfig& config) override {
+    return document_.Selection_Stroke(edit_, inner, outer, feather, config);
+  }
+
+ private:
+  CKluImageDocument& document_;
+  CKluImageDocument::EditTransaction* edit_;
+};
 
 }  // namespace
 
@@ -130,9 +156,58 @@ void CKluEditorView::ClearSelectedPixels() {
   }
 }
 
-// The transparency dialog waits for the wizards; the command is enabled, as the Delete key
-// needs no dialog.
+// The command stays enabled, as the Delete key runs it without a document's question.
 void CKluEditorView::UpdateTransparencySet(CCmdUI* ui) { ui->Enable(TRUE); }
+
+// Each answer is one step: the image flattened onto the background colour, or the image (the
+// selection, when there is one) given the opacity (100 - t) / 100.
+void CKluEditorView::OnTransparencyCommand(UINT id) {
+  if (!document_->IsOpen()) return;
+  HRESULT status = E_ABORT;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (id == IDM_EDITOR_TRANSPARENCY_REMOVE) {
+    CImageTransparencyRemoveDlg dialog(this);
+    if (dialog.DoModal() != IDOK || FAILED(document_->BeginEdit(&edit, KluChange_Image))) return;
+    status = document_->Background_Flatten(edit, 1, static_cast<COLORREF>(dialog.m_nBackgroundColor));
+    if (SUCCEEDED(status)) status = document_->CommitEdit(&edit, kFlattenStep);
+  } else {
+    CImageTransparencySetDlg dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    const bool whole = !HasSelection();
+    if (FAILED(document_->BeginEdit(&edit, KluChange_Image | (whole ? KluChange_Selection : 0)))) return;
+    status = whole ? document_->SelectAll(edit) : S_OK;
+    if (SUCCEEDED(status)) status = document_->SetSelectionOpacity(edit, (100 - dialog.m_nTransparency) / 100.0f);
+    if (SUCCEEDED(status) && whole) status = document_->SelectNone(edit);
+    if (SUCCEEDED(status)) status = document_->CommitEdit(&edit, kTransparencyStep);
+  }
+  if (FAILED(status) && edit != nullptr) document_->AbortEdit(&edit);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CKluEditorView::OnSelectionPaintCommand(UINT id) {
+  if (!document_->IsOpen() || !HasSelection()) return;
+  const bool refine = id == IDM_EDITOR_SELECTION_REFINE;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, refine ? KluChange_Selection : KluChange_Image))) return;
+  DocumentSelectionEdit target(*document_, edit);
+  INT_PTR result = IDCANCEL;
+  if (refine) {
+    CRefineSelectionDlg dialog(this, &target);
+    result = dialog.DoModal();
+  } else if (id == IDM_EDITOR_SELECTION_FILL) {
+    CSelectionFillDlg dialog(this, &target);
+    result = dialog.DoModal();
+  } else {
+    CSelectionStrokeDlg dialog(this, &target);
+    result = dialog.DoModal();
+  }
+  // A cancelled dialog, or a commit that fails, leaves the picture as it was.
+  const unsigned title = refine ? kRefineStep : id;
+  if ((result != IDOK || FAILED(document_->CommitEdit(&edit, title))) && edit != nullptr) document_->AbortEdit(&edit);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CKluEditorView::UpdateSelectionPaintCommand(CCmdUI* ui) { ui->Enable(document_->IsOpen() && HasSelection()); }
 
 // The four modes are commands 1 to 4 to every selection tool.
 void CKluEditorView::OnSelectionModeCommand(UINT id) {

@@ -224,6 +224,12 @@ BOOL SimpleBrowser::PreTranslateMessage(MSG* msg) {
 
 // ---- HTML writing ----
 
+void SimpleBrowser::SetHtmlBaseFolder(const std::wstring& folder) {
+  if (folder.empty() || folder[0] != L'/') return;
+  kp::ui::TrustContentFolder(folder);
+  m_strHtmlBase = AddressOf((folder.back() == L'/' ? folder : folder + L'/').c_str());
+}
+
 HRESULT SimpleBrowser::WriteHtml(const wchar_t* html) {
   if (!GetDocument()) return E_UNEXPECTED;
   if (IsWinXPOrLater() && m_bNewIE && m_bNewWriteAllowed) {
@@ -238,12 +244,16 @@ HRESULT SimpleBrowser::WriteHtmlNew(const wchar_t* html) {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, kWriteQueueMessage, kWriteQueueMessage, PM_REMOVE)) ::DispatchMessageW(&msg);
   if (!GetDocument()) return E_UNEXPECTED;
-  // The page's address names the resource module, so that its relative links resolve there.
-  wchar_t module[MAX_PATH] = {};
-  if (!::GetModuleFileNameW(AfxGetResourceHandle(), module, MAX_PATH)) return E_FAIL;
-  const wchar_t* const slash = std::wcsrchr(module, L'/');
-  if (!slash || !slash[1]) return E_FAIL;
-  const std::wstring base = std::wstring(L"res://") + (slash + 1) + L"/empty.htm";
+  // The page's address names the resource module, so that its relative links resolve there,
+  // unless the owner named a folder of its own.
+  std::wstring base = m_strHtmlBase;
+  if (base.empty()) {
+    wchar_t module[MAX_PATH] = {};
+    if (!::GetModuleFileNameW(AfxGetResourceHandle(), module, MAX_PATH)) return E_FAIL;
+    const wchar_t* const slash = std::wcsrchr(module, L'/');
+    if (!slash || !slash[1]) return E_FAIL;
+    base = std::wstring(L"res://") + (slash + 1) + L"/empty.htm";
+  }
   const unsigned before = m_documents;
   m_pBrowser->LoadHtml(kp::WideToUtf8(html), base);
   return WaitForDocument(before) ? S_OK : E_FAIL;

@@ -97,7 +97,10 @@ class SimpleBrowser : public CWnd {
   std::wstring GetLocationURL() const;
   BOOL PreTranslateMessage(MSG* msg) override;
 
-  // HTML writing.
+  // HTML writing. The page's base is the resource module, or the folder set here (an absolute
+  // path, which becomes one of the suite's own content folders), so that the links and pictures
+  // of a page written from a file of the suite resolve beside that file.
+  void SetHtmlBaseFolder(const std::wstring& folder);
   HRESULT WriteHtml(const wchar_t* html);
   HRESULT WriteHtmlNew(const wchar_t* html);
   HRESULT WriteHtmlOld(const wchar_t* html);
@@ -172,6 +175,7 @@ class SimpleBrowser : public CWnd {
   void SizeControl();
 
   const int m_nFlags;
+  std::wstring m_strHtmlBase;
   const BOOL m_bNewIE;
   const BOOL m_bNewWriteAllowed;
   CWnd m_wndBrowser;

@@ -8,6 +8,7 @@ namespace {
 using enum PageControl;
 
 constexpr int kSliderWithEdit = ESF_EDIT | ESF_NARROWEDIT;
+constexpr int kEdgeMiddles = 170;
 
 const PageParam kNote[] = {
     {.key = L"EnvelopeNotePlacement", .control = Combo, .id = 20995, .readsDefaults = false},
@@ -19,8 +20,10 @@ const PageParam kNote[] = {
     {.key = L"EnvelopeNoteShadowOffset", .control = Slider, .id = 20994, .minimum = 0, .maximum = 100,
      .format = L"%4.0f", .flags = kSliderWithEdit, .readsDefaults = false},
     {.key = L"EnvelopeNoteShadowAngle", .control = Angle, .id = 20991, .flags = 1, .readsDefaults = false},
-    // The edges with holes (1 top, 4 left, 16 right, 64 bottom); no control edits them yet.
-    {.key = L"EnvelopeNoteStyle", .initial = 4, .readsDefaults = false},
+    // The edges with holes (1 top, 4 left, 16 right, 64 bottom), each switched on its own at the
+    // middle of its edge: the cells 1, 3, 5 and 7 of the picker.
+    {.key = L"EnvelopeNoteStyle", .control = Cells, .id = 20997, .initial = 4, .flags = kEdgeMiddles,
+     .readsDefaults = false},
 };
 const SimplePageTable kNoteTable{CEnvelopeFilterPPNote::kTemplate, kNote};
 

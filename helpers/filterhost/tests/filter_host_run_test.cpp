@@ -17,8 +17,8 @@
 #include "kba/kim_image_ref.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/editor/filter_exchange.h"
 #include "klu/editor/filter_host.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -136,9 +136,7 @@ TEST_F(FilterHostProgram, CancelledAndFailedFiltersGiveNoImage) {
 TEST_F(FilterHostProgram, TheHostRefusesWhatItCannotRunAndSaysSoInItsExitCode) {
   const auto write = [this](const std::string& name, HIMAGE image) {
     const fs::path path = dir_ / name;
-    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    EXPECT_TRUE(filter_exchange::WriteImage(file, image));
-    close(file);
+    EXPECT_TRUE(PluginExchangeBitmap::SaveImage(kp::Utf8ToWide(path.string()).c_str(), image));
     return path.string();
   };
   const KimImageRef image(Noise(kWidth, kHeight, 24, 5)), mask(Noise(kWidth, kHeight, 8, 6)),

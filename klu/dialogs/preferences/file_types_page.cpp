@@ -25,29 +25,8 @@ constexpr UINT kEditorText = 31743;
 constexpr UINT kDocumentText = 30598;
 constexpr UINT kWriteFailedText = 31101;
 constexpr char kProgId[] = "KLU130.Document";
-constexpr wchar_t kFileTypesKey[] = L"Preferences\\FileTypes";
 constexpr DWORD kRasterSource = 1;
 constexpr DWORD kVectorSource = 2;
-
-std::string ProgramPath() {
-  wchar_t path[4096] = {};
-  ::GetModuleFileNameW(nullptr, path, 4096);
-  return kp::WideToUtf8(path);
-}
-
-// " JPG\t": the start of an extension's row.
-std::wstring RowStart(const std::string& extension) {
-  std::wstring text = L" " + kp::Utf8ToWide(extension.substr(1));
-  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
-  return text + L"\t";
-}
-
-std::string StoredPrevious(const std::string& extension) {
-  wchar_t* value = KbaLoadRegStringW(kFileTypesKey, kp::Utf8ToWide(extension).c_str(), L"", 0);
-  const std::string text = value != nullptr ? kp::WideToUtf8(value) : "";
-  KbaFreeLoadedStringW(value);
-  return text;
-}
 
 }  // namespace
 
@@ -67,7 +46,7 @@ BOOL CSetupFileTypesPage::OnInitDialog() {
   placeholder->DestroyWindow();
   m_types.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, rect, this, kTypes);
   m_types.SetFont(GetFont(), FALSE);
-  m_registrar.Init(ProgramPath().c_str(), kProgId, kp::WideToUtf8(LoadText(kDocumentText)).c_str(), nullptr);
+  m_registrar.Init(RunningProgramPath().c_str(), kProgId, kp::WideToUtf8(LoadText(kDocumentText)).c_str(), nullptr);
   FillTypes();
   m_types.SaveCheckStates();
   return TRUE;
@@ -79,12 +58,12 @@ void CSetupFileTypesPage::AddFormat(const wchar_t* extensionText, UINT format, c
   auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const TypeEntry& e) { return e.extension == extension; });
   if (entry == m_entries.end()) {
     if (m_entries.size() == kMostTypes) return;
-    entry = m_entries.insert(m_entries.end(), TypeEntry{extension, StoredPrevious(extension), format});
+    entry = m_entries.insert(m_entries.end(), TypeEntry{extension, StoredPreviousOwner(extension), format});
   } else if (const int row = TypeRow(extension.c_str()); row >= 0) {
     m_types.DeleteString(static_cast<UINT>(row));
   }
   entry->format = format;
-  const std::wstring text = RowStart(extension) + description;
+  const std::wstring text = FileTypeRowStart(extension) + description;
   const int row = m_types.AddString(reinterpret_cast<LPCWSTR>(new SFormatEntry{text.c_str(), source}));
   m_types.SetCheck(row, m_registrar.IsAssociated(extension.c_str()) ? 1 : 0);
   // A handler of another program now is the one to give back.
@@ -111,7 +90,7 @@ void CSetupFileTypesPage::FillTypes() {
 }
 
 int CSetupFileTypesPage::TypeRow(const char* extension) const {
-  const std::wstring start = RowStart(extension);
+  const std::wstring start = FileTypeRowStart(extension);
   return m_types.FindItemByPrefix(-1, start.c_str());
 }
 
@@ -158,14 +137,7 @@ void CSetupFileTypesPage::Commit() {
       const int row = TypeRow(entry.extension.c_str());
       if (row < 0) continue;
       if (m_types.GetCheck(row)) {
-        char shellName[256] = {};
-        if (!KIMGetFormatNameForShell(entry.format, shellName, sizeof shellName)) {
-          KVLGetFormatNameForShell(entry.format, shellName, sizeof shellName);
-        }
-        const int icon = CFileTypeRegistrar::LookupIconIndex(kp::Utf8ToWide(entry.extension).c_str());
-        written &= m_registrar.AssociateExtension(entry.extension.c_str(), icon, *shellName ? shellName : nullptr, FALSE);
-        KbaSaveRegStringW(kFileTypesKey, kp::Utf8ToWide(entry.extension).c_str(),
-                          kp::Utf8ToWide(entry.previous).c_str(), 0);
+        written &= m_registrar.TakeOverExtension(entry.extension.c_str(), entry.format, entry.previous.c_str());
       } else if (m_registrar.IsAssociated(entry.extension.c_str())) {
         written &= m_registrar.UnassociateExtension(entry.extension.c_str(),
                                                     entry.previous.empty() ? nullptr : entry.previous.c_str(), FALSE);

@@ -23,6 +23,7 @@
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/gps/gps_import_dialog.h"
+#include "klu/wizards/selection_dialogs.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/file_dialog.h"
@@ -47,6 +48,15 @@ class SelectionCommandsTest : public editor_view_test::EditorViewFixture {
     const auto run = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return run.out.substr(0, run.out.find('\n'));
+  }
+  // The rectangle tool drags the selection x 40 to 139, y 30 to 89 of the picture.
+  void SelectPictureRectangle() {
+    ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+    const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
+    null_host::MoveMouse(from);
+    null_host::MouseDown(from);
+    null_host::MoveMouse(to);
+    null_host::MouseUp(to);
   }
   int saves_ = 0;
 };
@@ -127,6 +137,116 @@ TEST_F(SelectionCommandsTest, DeleteMakesTheSelectedPixelsTransparent) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The transparency questions answered with OK: setting gives the whole picture (without a
+// selection) the opacity (100 - t) / 100, removing flattens it onto the colour asked for; each is
+// one step, and a cancelled question changes nothing.
+TEST_F(SelectionCommandsTest, TheTransparencyCommandsAskAndAreOneStepEach) {
+  Open("xc:#336699", "60x40");
+  KbaSaveRegIntW(L"Dialogs\\TransparencySet", L"transparency", 75, 0);
+  KbaSaveRegIntW(L"Dialogs\\TransparencyRemove", L"bgcolor", RGB(255, 0, 0), 0);
+  const auto answer = [](UINT button) {
+    null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, button, 0); });
+  };
+  const auto saved = [&](const char* name, const std::vector<std::string>& extract) {
+    const fs::path file = folder_ / name;
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
+    std::vector<std::string> args{file.string()};
+    args.insert(args.end(), extract.begin(), extract.end());
+    return kelvo::test::RunProgram("/usr/bin/convert", args).out;
+  };
+  answer(IDCANCEL);
+  Command(IDM_EDITOR_TRANSPARENCY_SET);
+  EXPECT_EQ(Steps(), 0);
+  answer(IDOK);
+  Command(IDM_EDITOR_TRANSPARENCY_SET);
+  ASSERT_EQ(Steps(), 1);
+  EXPECT_FALSE(view_->HasSelection());
+  const std::string alpha = saved("set.png", {"-alpha", "extract", "-depth", "8", "gray:-"});
+  ASSERT_EQ(alpha.size(), 60u * 40u);
+  EXPECT_EQ(std::count_if(alpha.begin(), alpha.end(), [](char a) { return std::abs(static_cast<uint8_t>(a) - 64) > 1; }), 0)
+      << "75 percent transparent everywhere";
+  answer(IDOK);
+  Command(IDM_EDITOR_TRANSPARENCY_REMOVE);
+  ASSERT_EQ(Steps(), 2);
+  EXPECT_EQ(NewestStep(), L"Remove transparency");
+  // A quarter of #336699 over red: 0.25 * (51, 102, 153) + 0.75 * (255, 0, 0).
+  const std::string flat = saved("flat.png", {"-alpha", "off", "-depth", "8", "-crop", "1x1+30+20", "rgb:-"});
+  ASSERT_EQ(flat.size(), 3u);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[0]), 204, 2);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[1]), 26, 2);
+  EXPECT_NEAR(static_cast<uint8_t>(flat[2]), 38, 2);
+}
+
+// Fill and stroke need a selection and are one step each: the fill paints the rectangle red,
+// a 4-pixel stroke outside it paints the band around it green; a cancelled dialog paints nothing.
+TEST_F(SelectionCommandsTest, FillAndStrokePaintTheSelectionAsOneStepEach) {
+  Open("xc:#336699", "300x200");
+  EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_SELECTION_FILL), 0) << "nothing to fill without a selection";
+  SelectPictureRectangle();
+  ASSERT_TRUE(view_->HasSelection());
+  KbaSaveRegIntW(L"Dialogs\\SelectionFill", L"Color", RGB(255, 0, 0), 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Color", RGB(0, 255, 0), 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Width", 4, 0);
+  KbaSaveRegIntW(L"Dialogs\\SelectionStroke", L"Position", 2, 0);
+  const auto answer = [](UINT button) {
+    null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, button, 0); });
+  };
+  const int before = Steps();
+  answer(IDCANCEL);
+  Command(IDM_EDITOR_SELECTION_FILL);
+  EXPECT_EQ(Steps(), before);
+  answer(IDOK);
+  Command(IDM_EDITOR_SELECTION_FILL);
+  EXPECT_EQ(Steps(), before + 1);
+  answer(IDOK);
+  Command(IDM_EDITOR_SELECTION_STROKE);
+  EXPECT_EQ(Steps(), before + 2);
+  const fs::path file = folder_ / "painted.png";
+  ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
+  const std::string rgb = kelvo::test::RunProgram("/usr/bin/convert", {file.string(), "-depth", "8", "rgb:-"}).out;
+  ASSERT_EQ(rgb.size(), 300u * 200u * 3u);
+  const auto pixel = [&](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * 300 + x) * 3;
+    return RGB(static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]), static_cast<uint8_t>(rgb[at + 2]));
+  };
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } points[] = {{90, 60, RGB(255, 0, 0)},  {41, 31, RGB(255, 0, 0)},   {37, 60, RGB(0, 255, 0)},
+                {90, 27, RGB(0, 255, 0)},  {142, 60, RGB(0, 255, 0)}, {10, 10, RGB(0x33, 0x66, 0x99)},
+                {90, 100, RGB(0x33, 0x66, 0x99)}};
+  for (const auto& p : points) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+// Refining grows the selection as one step; a cancelled refine leaves the selection it began
+// with, previews and all.
+TEST_F(SelectionCommandsTest, RefineGrowsTheSelectionAndCancelPutsItBack) {
+  Open("xc:#336699", "300x200");
+  SelectPictureRectangle();
+  const std::vector<uint8_t> started = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(started[60 * 300 + 36], 0);
+  const auto refine = [&](UINT end) {
+    null_host::WhenIdle([end] {
+      const HWND dialog = ::GetActiveWindow();
+      auto* refine = dynamic_cast<CRefineSelectionDlg*>(CWnd::FromHandlePermanent(dialog));
+      if (refine != nullptr) refine->Slider(CRefineSelectionDlg::kGrowId).SetValue(5);
+      ::PostMessageW(dialog, WM_COMMAND, end, 0);
+    });
+    Command(IDM_EDITOR_SELECTION_REFINE);
+  };
+  const int before = Steps();
+  refine(IDCANCEL);
+  EXPECT_EQ(Steps(), before);
+  EXPECT_EQ(StoredSelectionMask(view_->Document()), started) << "the preview is undone";
+  refine(IDOK);
+  EXPECT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Refine selection");
+  const std::vector<uint8_t> grown = StoredSelectionMask(view_->Document());
+  EXPECT_EQ(grown[60 * 300 + 36], 255) << "4 pixels outside the left edge";
+  EXPECT_EQ(grown[60 * 300 + 30], 0) << "10 pixels outside";
+  EXPECT_EQ(grown[60 * 300 + 90], 255);
 }
 
 TEST_F(SelectionCommandsTest, TheModeCommandsReachEverySelectionTool) {

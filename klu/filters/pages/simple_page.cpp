@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "klu/controls/corner_control.h"
+#include "klu/controls/quarter_control.h"
 #include "klu/controls/ext_color_button.h"
 #include "klu/controls/values/angle_ctrl.h"
 #include "klu/controls/values/slider_ctrl.h"
@@ -39,6 +40,7 @@ bool ClampRange(const PageParam& p, HWND combo, float* low, float* high) {
       return true;
     case PageControl::ComboData:
     case PageControl::Colour:
+    case PageControl::Cells:
     case PageControl::Text:
       return false;
     default:
@@ -147,6 +149,15 @@ void CSimpleFilterPage::CreateRowControl(size_t row) {
         c.corner.reset();
       }
       break;
+    case PageControl::Cells:
+      c.cells = std::make_unique<CQuarterControl>();
+      if (c.cells->SubclassDlgItem(id, this)) {
+        c.cells->SetStyle(1);
+        c.cells->SetMask(p.flags != 0 ? p.flags : CQuarterControl::kAllCells);
+      } else {
+        c.cells.reset();
+      }
+      break;
     case PageControl::Angle:
       c.angle = std::make_unique<CExtAngleCtrl>();
       if (!c.angle->CreateFromPlaceholder(id, this, p.initial, 90, p.flags)) c.angle.reset();
@@ -216,6 +227,9 @@ void CSimpleFilterPage::ExchangeRow(CDataExchange* pDX, size_t row) {
       return;
     case PageControl::Corner:
       if (c.corner != nullptr) DDX_CornerControl(pDX, *c.corner, f.i);
+      return;
+    case PageControl::Cells:
+      if (c.cells != nullptr) DDX_QuarterControl(pDX, *c.cells, f.i);
       return;
     case PageControl::Angle:
       if (c.angle != nullptr) DDX_ExtAngleCtrl(pDX, *c.angle, f.i);

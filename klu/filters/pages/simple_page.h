@@ -19,6 +19,7 @@ class CExtSliderCtrl;
 class CExtSpinEdit;
 class CExtColorButton;
 class CCornerControl;
+class CQuarterControl;
 class CExtAngleCtrl;
 
 // Binary blocks are the page's own to exchange.
@@ -35,6 +36,7 @@ enum class PageControl : uint8_t {
   ComboData,      // combo box by item data
   Colour,         // CExtColorButton
   Corner,         // CCornerControl position
+  Cells,          // CQuarterControl whose cells switch on and off on their own, as a bit set
   Angle,          // CExtAngleCtrl dial
   Text,           // edit control with a text
 };
@@ -66,7 +68,7 @@ struct PageParam {
   // The field's starting value and the slider's position at creation.
   float initial = 0;
   const wchar_t* format = nullptr;
-  // Slider creation flags, corner mask or dial flags.
+  // Slider creation flags, corner or cell mask, or dial flags.
   int flags = 0;
   PageHandler handler = PageHandler::ValueChanged;
   // Further controls that notify for this row (the other buttons of a radio group).
@@ -139,6 +141,7 @@ class CSimpleFilterPage : public CFilterPage2 {
     std::unique_ptr<CExtSpinEdit> spin;
     std::unique_ptr<CExtColorButton> colour;
     std::unique_ptr<CCornerControl> corner;
+    std::unique_ptr<CQuarterControl> cells;
     std::unique_ptr<CExtAngleCtrl> angle;
   };
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "klu/controls/anchor_grid.h"
 #include "klu/controls/ext_color_button.h"
 #include "klu/filters/envelope_categories.h"
 #include "klu/filters/envelope_element.h"
@@ -168,6 +169,33 @@ TEST_F(EnvelopePageTest, SubPagesReadTheStoredValuesEvenForDefaults) {
                      {L"EnvelopeProportion", 300},
                      {L"EnvelopePuzzlePieces", 10}};
   for (const Case& c : cases) EXPECT_EQ(Saved(c.key), c.saved) << c.key;
+}
+
+// The note's edges with holes switch on and off one at a time at their middles: the left edge
+// alone clicked goes off, the top one then comes on; the centre is not offered; each change
+// commits the page.
+TEST_F(EnvelopePageTest, TheNotesEdgesSwitchOneAtATime) {
+  Open(Sample());
+  Load({{L"EnvelopeSelCategoryID", 103}, {L"EnvelopeNoteStyle", 4}});
+  const HWND edges = SubItem(4, 20997);
+  ASSERT_NE(edges, nullptr);
+  const AnchorGrid grid = AnchorGridOf(edges);
+  const auto click = [&](int cell) {
+    POINT point = grid.Point(cell);
+    ::ClientToScreen(edges, &point);
+    kp::ui::null_host::Click(point);
+    kp::ui::null_host::PumpMessages();
+  };
+  const struct {
+    int cell, style;
+    bool commits;
+  } clicks[] = {{3, 0, true}, {1, 1, true}, {4, 1, false}, {7, 65, true}};
+  for (const auto& c : clicks) {
+    const int before = page_->commits;
+    click(c.cell);
+    if (c.commits) EXPECT_GT(page_->commits, before) << c.cell;
+    EXPECT_EQ(Saved(L"EnvelopeNoteStyle"), c.style) << c.cell;
+  }
 }
 
 // After one press of Generate the next two saves write 1 and then 0.

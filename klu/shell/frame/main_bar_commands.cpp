@@ -14,6 +14,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/window_placement.h"
+#include "klu/wizards/news_check_dialog.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/menu.h"
 
@@ -107,6 +108,9 @@ BOOL CMainBar::OnBarCommand(UINT command) {
     case kMarkNewsReadCommand:
       if (CMsgCenterMessagesInKLU* messages = Messages()) messages->MarkAllRead();
       return TRUE;
+    case kCheckNewsCommand:
+      ShowCheckForNewMessagesDlg();
+      return TRUE;
     default:
       break;
   }
@@ -152,6 +156,9 @@ BOOL CMainBar::UpdateCommand(CCmdUI* state) {
       return TRUE;
     case kMarkNewsReadCommand:
       state->Enable(messages != nullptr && messages->GetCount() > 0);
+      return TRUE;
+    case kCheckNewsCommand:
+      state->Enable(TRUE);
       return TRUE;
     default:
       return FALSE;

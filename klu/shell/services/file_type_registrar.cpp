@@ -8,8 +8,12 @@
 #include <cwctype>
 #include <optional>
 
+#include "kba/kim_formats.h"
+#include "kba/registry.h"
+#include "kba/vector_formats.h"
 #include "klu/shell/services/desktop_associations.h"
 #include "platform/com/hresult.h"
+#include "platform/win/module.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 
@@ -275,6 +279,37 @@ BOOL CFileTypeRegistrar::ReleaseExplorerChoice(const char* extension) {
   const std::optional<std::string> application = ReadString(HKEY_CURRENT_USER, key, "Application", 256);
   if (application && SameNoCase(*application, programFileName)) DeleteValue(HKEY_CURRENT_USER, key, "Application");
   return TRUE;
+}
+
+std::string RunningProgramPath() {
+  wchar_t path[4096] = {};
+  ::GetModuleFileNameW(nullptr, path, 4096);
+  return kp::WideToUtf8(path);
+}
+
+std::wstring FileTypeRowStart(const std::string& extension) {
+  std::wstring text = L" " + kp::Utf8ToWide(extension.substr(1));
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+  return text + L"\t";
+}
+
+std::string StoredPreviousOwner(const std::string& extension) {
+  wchar_t* value = KbaLoadRegStringW(L"Preferences\\FileTypes", kp::Utf8ToWide(extension).c_str(), L"", 0);
+  const std::string text = value != nullptr ? kp::WideToUtf8(value) : "";
+  KbaFreeLoadedStringW(value);
+  return text;
+}
+
+BOOL CFileTypeRegistrar::TakeOverExtension(const char* extension, UINT format, const char* previous) {
+  char shellName[256] = {};
+  if (!KIMGetFormatNameForShell(format, shellName, sizeof shellName)) {
+    KVLGetFormatNameForShell(format, shellName, sizeof shellName);
+  }
+  const std::wstring wideExtension = kp::Utf8ToWide(extension);
+  const int icon = LookupIconIndex(wideExtension.c_str());
+  const BOOL written = AssociateExtension(extension, icon, *shellName ? shellName : nullptr, FALSE);
+  KbaSaveRegStringW(L"Preferences\\FileTypes", wideExtension.c_str(), kp::Utf8ToWide(previous ? previous : "").c_str(), 0);
+  return written;
 }
 
 BOOL CFileTypeRegistrar::AssociateExtension(const char* extension, int iconIndex, const char* text, BOOL machine) {

@@ -11,6 +11,14 @@
 
 #include "platform/win/types.h"
 
+// The running program's path, as the registrar takes it.
+std::string RunningProgramPath();
+// " JPG\t": the start of an extension's row in the lists of file types (".jpg").
+std::wstring FileTypeRowStart(const std::string& extension);
+// The handler an extension had before the suite took it over, as stored under
+// "Preferences\FileTypes"; empty when none is stored.
+std::string StoredPreviousOwner(const std::string& extension);
+
 class CFileTypeRegistrar {
  public:
   // Verdicts of the association test.
@@ -44,6 +52,11 @@ class CFileTypeRegistrar {
   BOOL ClearExplorerChoice(const char* extension);
   BOOL ReleaseExplorerChoice(const char* extension);
   BOOL AssociateExtension(const char* extension, int iconIndex, const char* description, BOOL machine);
+  // Takes the extension over for the current user, with the icon of its kind and the format's
+  // name for the desktop (from the bitmap core, else the vector previews; none when both are
+  // empty) as its description, and stores the handler it had (`previous`) under
+  // "Preferences\FileTypes" to give back later.
+  BOOL TakeOverExtension(const char* extension, UINT format, const char* previous);
   // Gives the extension back to its previous owner (null: none) and removes the class keys.
   BOOL UnassociateExtension(const char* extension, const char* previousOwner, BOOL machine);
   BOOL RegisterApplication(BOOL machine);

@@ -65,4 +65,24 @@ TEST(DescriptionList, WritingNormalisesQuotesAndReplacesByExactName) {
   EXPECT_FALSE(DescriptionList().Load((dir / "missing" / "descript.ion").string()));
 }
 
+// Files in the written form come back byte for byte, whichever name the folder gives them.
+TEST(DescriptionList, FilesInTheWrittenFormComeBackByteForByte) {
+  const fs::path dir = kelvo::test::MakeTempDir("description_round_trip");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"descript.ion", "a.jpg Sunset\r\n\"IMG 2.jpg\" Sea at dawn\r\nc.jpg  leading blank kept\r\n"},
+      {"files.bbs", "setup.zip The installer \xC3\xA9t\xC3\xA9\r\n\"read me.txt\" Notes\r\n"},
+  };
+  for (const auto& f : files) {
+    const fs::path file = dir / f.name;
+    kelvo::test::WriteFileBytes(file, f.bytes);
+    DescriptionList list;
+    ASSERT_TRUE(list.Load(file.string())) << f.name;
+    ASSERT_TRUE(list.Save(file.string(), false)) << f.name;
+    EXPECT_EQ(kelvo::test::ReadFileBytes(file), f.bytes) << f.name;
+  }
+}
+
 }  // namespace

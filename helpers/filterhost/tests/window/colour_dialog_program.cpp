@@ -18,7 +18,7 @@
 #include "kba/kim_image_ref.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/editor/filter_exchange.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -64,9 +64,7 @@ TEST(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNo
   std::fill_n(KIMGetBits(image.Get()), static_cast<size_t>(KIMGetScanBytes(image.Get())) * kSide, 200);
   std::fill_n(KIMGetBits(mask.Get()), static_cast<size_t>(KIMGetScanBytes(mask.Get())) * kSide, 255);
   for (const auto& [name, picture] : {std::pair{"source", image.Get()}, std::pair{"mask", mask.Get()}}) {
-    const int file = open((dir / name).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_TRUE(filter_exchange::WriteImage(file, picture));
-    close(file);
+    ASSERT_TRUE(PluginExchangeBitmap::SaveImage(kp::Utf8ToWide((dir / name).string()).c_str(), picture));
   }
   const fs::path result = dir / "result";
   const std::vector<std::string> args = {KELVO_FILTERHOST, std::string("pluginPath:") + KELVO_HOST_PLUGINS + "/host_colour.8bf",
@@ -75,9 +73,7 @@ TEST(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNo
 
   const fs::path shot = kelvo::test::BinDir().parent_path() / "screenshots" / "filterhost_colour_window.png";
   ASSERT_EQ(RunAnswering(args, "Return", shot), 0);
-  const int file = open(result.c_str(), O_RDONLY);
-  const KimImageRef painted(filter_exchange::ReadImage(file));
-  close(file);
+  const KimImageRef painted(PluginExchangeBitmap::LoadImage(kp::Utf8ToWide(result.string()).c_str()));
   ASSERT_TRUE(painted);
   const uint8_t* bits = KIMGetBits(painted.Get());
   for (int i = 0; i < kSide * 3; ++i) ASSERT_EQ(bits[i], 0) << i;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The exchange files and the run of the filter host, with the tests' stand-in host (host_double.cpp)
+// The run of the filter host, with the tests' stand-in host (host_double.cpp)
 // in this program's folder: what the host is given, what comes back, and the host's progress.
 #include "klu/editor/filter_host.h"
 
@@ -18,7 +18,8 @@
 
 #include "kba/kim_image_ref.h"
 #include "kba/runtime.h"
-#include "klu/editor/filter_exchange.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
+#include "platform/win/text.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
@@ -26,115 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-
-// The header and rows of a file by the format's own rules, for files the reader must refuse.
-std::vector<uint8_t> ExchangeBytes(uint32_t width, uint32_t height, uint32_t bits, uint32_t stride, size_t rowBytes) {
-  std::vector<uint8_t> bytes(20 + rowBytes, 7);
-  const uint32_t header[] = {1, width, height, bits, stride};
-  std::memcpy(bytes.data(), header, sizeof(header));
-  return bytes;
-}
-
-// The same bytes under another format version.
-std::vector<uint8_t> WithVersion(std::vector<uint8_t> bytes, uint32_t version) {
-  std::memcpy(bytes.data(), &version, 4);
-  return bytes;
-}
-
-HIMAGE ReadBack(const fs::path& path) {
-  const int file = open(path.c_str(), O_RDONLY);
-  const HIMAGE image = filter_exchange::ReadImage(file);
-  close(file);
-  return image;
-}
+HIMAGE ReadBack(const fs::path& path) { return PluginExchangeBitmap::LoadImage(kp::Utf8ToWide(path.string()).c_str()); }
 
 class FilterHost : public testing::Test {
  protected:
   void SetUp() override { KbaInit(); }
   void TearDown() override { KbaDone(); }
 };
-
-// A 3 by 2 picture at 24 bits has stride 12 and makes a file of 44 bytes, its rows as the
-// image's memory holds them; 8 and 48 bits go through alike and read back unchanged.
-TEST_F(FilterHost, ExchangeFilesHoldTheHeaderAndTheRowsInMemoryOrder) {
-  const fs::path dir = kelvo::test::MakeTempDir("exchange");
-  const struct {
-    int width, height, bits;
-    uint32_t stride;
-  } cases[] = {{3, 2, 24, 12}, {5, 3, 8, 8}, {3, 2, 48, 20}, {1, 1, 24, 4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bits);
-    const KimImageRef image(imageops_test::RandomPicture(c.width, c.height, c.bits, 9));
-    ASSERT_TRUE(image);
-    const fs::path path = dir / (std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
-    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(file, 0);
-    ASSERT_TRUE(filter_exchange::WriteImage(file, image.Get()));
-    close(file);
-    const std::vector<uint8_t> bytes = FileBytes(path);
-    ASSERT_EQ(bytes.size(), 20u + c.stride * c.height);
-    EXPECT_EQ(Word(bytes, 0), 1u);
-    EXPECT_EQ(Word(bytes, 4), static_cast<uint32_t>(c.width));
-    EXPECT_EQ(Word(bytes, 8), static_cast<uint32_t>(c.height));
-    EXPECT_EQ(Word(bytes, 12), static_cast<uint32_t>(c.bits));
-    EXPECT_EQ(Word(bytes, 16), c.stride);
-    for (int y = 0; y < c.height; ++y) {
-      const uint8_t* row = KIMGetBits(image.Get()) + static_cast<size_t>(y) * KIMGetScanBytes(image.Get());
-      const size_t meaningful = static_cast<size_t>(c.width) * c.bits / 8;
-      EXPECT_EQ(std::memcmp(bytes.data() + 20 + y * c.stride, row, meaningful), 0) << y;
-    }
-    const KimImageRef back(ReadBack(path));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(KIMbpp(back.Get()), c.bits);
-    EXPECT_EQ(imageops_test::PixelBytes(back.Get()), imageops_test::PixelBytes(image.Get()));
-  }
-}
-
-// The reader refuses every file that is not exactly one sound exchange file.
-TEST_F(FilterHost, TheReaderRefusesFilesThatBreakTheFormat) {
-  const fs::path dir = kelvo::test::MakeTempDir("exchange_refused");
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"sound", ExchangeBytes(3, 2, 24, 12, 24)},
-      {"depth 32", ExchangeBytes(3, 2, 32, 12, 24)},
-      {"depth 16", ExchangeBytes(3, 2, 16, 8, 16)},
-      {"stride too small", ExchangeBytes(3, 2, 24, 8, 16)},
-      {"stride too large", ExchangeBytes(3, 2, 24, 16, 32)},
-      {"one byte short", ExchangeBytes(3, 2, 24, 12, 23)},
-      {"one byte more", ExchangeBytes(3, 2, 24, 12, 25)},
-      {"no width", ExchangeBytes(0, 2, 24, 0, 0)},
-      {"no height", ExchangeBytes(3, 0, 24, 12, 0)},
-      {"side past the limit", ExchangeBytes(65536, 1, 8, 65536, 65536)},
-      // 4 × 0x40000001 overflows 32 bits to 4: the length must not be checked in 32 bits.
-      {"stride times height past 32 bits", ExchangeBytes(4, 0x40000001u, 8, 4, 4)},
-      {"version 0", WithVersion(ExchangeBytes(3, 2, 24, 12, 24), 0)},
-      {"version 2", WithVersion(ExchangeBytes(3, 2, 24, 12, 24), 2)},
-      {"header cut", std::vector<uint8_t>(19, 1)},
-      {"empty", {}},
-  };
-  for (const auto& c : cases) {
-    const fs::path path = dir / c.name;
-    WriteBytes(path, c.bytes);
-    const KimImageRef image(ReadBack(path));
-    EXPECT_EQ(static_cast<bool>(image), std::string(c.name) == "sound") << c.name;
-  }
-}
 
 struct Heard {
   std::vector<std::pair<int, int>> steps;

@@ -21,11 +21,12 @@
 #include <string>
 
 #include "kba/runtime.h"
-#include "klu/editor/filter_exchange.h"
 #include "klu/editor/filter_host.h"
+#include "klu/wizards/plugin_exchange_bitmap.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -87,16 +88,16 @@ int main(int argc, char** argv) {
   if (name.starts_with("cancel")) return 1;
 
   KbaInit();
-  const int source = open(values["srcPath"].c_str(), O_RDONLY);
-  const HIMAGE image = filter_exchange::ReadImage(source);
-  close(source);
+  const HIMAGE image = PluginExchangeBitmap::LoadImage(kp::Utf8ToWide(values["srcPath"]).c_str());
   if (!image) return 4;
   Invert(image);
   if (name.starts_with("invert")) PostProgress(values["progressHwnd"]);
-  const int target = open(values["destPath"].c_str(), O_WRONLY);
-  bool written = filter_exchange::WriteImage(target, image);
-  if (name.starts_with("garbage")) written = written && lseek(target, 0, SEEK_END) > 0 && write(target, "x", 1) == 1;
-  close(target);
+  bool written = PluginExchangeBitmap::SaveImage(kp::Utf8ToWide(values["destPath"]).c_str(), image);
+  if (name.starts_with("garbage")) {
+    const int target = open(values["destPath"].c_str(), O_WRONLY | O_APPEND);
+    written = written && write(target, "x", 1) == 1;
+    close(target);
+  }
   KIMDeleteImage(image);
   KbaDone();
   if (!written) return 5;
