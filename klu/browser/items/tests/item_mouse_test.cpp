@@ -13,7 +13,6 @@
 
 #include "kba/folder_api.h"
 #include "klu/browser/browser_frame.h"
-#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/info_text.h"
@@ -180,8 +179,7 @@ class ItemMouseTest : public BrowserWindowTest {
   kelvo::test::RecordingOpener opener_;
 };
 
-// A double click on each part: the marks send their commands, the rest opens the photo. A mark
-// whose command the browser shows greyed acts greyed: the click sends nothing and opens nothing.
+// A double click on each part: the marks send their commands, the rest opens the photo.
 TEST_F(ItemMouseTest, ADoubleClickOnEachPartSendsItsCommandOrOpensThePhoto) {
   Exif("a.jpg", {"-XMP:Rating=2", "-XMP:Label=Red", "-EXIF:Make=Maker", "-EXIF:Model=Camera",
                  "-EXIF:ExposureTime=0.01", "-EXIF:FNumber=4", "-XMP:Title=Title", "-XMP:Description=Text",
@@ -201,23 +199,19 @@ TEST_F(ItemMouseTest, ADoubleClickOnEachPartSendsItsCommandOrOpensThePhoto) {
       {klu::browser::kPartLabel, 0},          {klu::browser::kPartPicture, 0},
       {klu::browser::kPartFileTypeIcon, 0},
   };
-  int greyedMarks = 0;
   for (const Case& c : cases) {
     g_commands.clear();
     coordinator_.nGPSViewer = c.gps_viewer;
     const POINT at = PartCentre(c.kind);
     EXPECT_EQ(Items()->OnLButtonDblClk(0, at.x, at.y, Entry("a.jpg"), Window()), 1) << c.kind;
     if (c.command) {
-      const bool greyed = IsBrowserCommandNotBuiltYet(c.command);
-      greyedMarks += greyed;
-      EXPECT_EQ(g_commands, greyed ? std::vector<UINT>{} : std::vector<UINT>{c.command}) << c.kind;
+      EXPECT_EQ(g_commands, std::vector<UINT>{c.command}) << c.kind;
       EXPECT_FALSE(opener_.AnythingOpened()) << c.kind;
     } else {
       EXPECT_TRUE(g_commands.empty()) << c.kind;
       EXPECT_EQ(opener_.Opened(), "1|" + path) << c.kind;
     }
   }
-  EXPECT_GT(greyedMarks, 0) << "the marks whose command nothing answers yet";
   // A plain middle click on a photo posts its command.
   EXPECT_EQ(Items()->OnMButtonUp(0, 5, 5, Entry("b.jpg"), FALSE, TRUE, Window()), 1);
   EXPECT_TRUE(g_commands.empty()) << "posted, not sent";
