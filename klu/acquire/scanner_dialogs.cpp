@@ -35,8 +35,6 @@ constexpr int kImageControls[] = {CScanDialog::kBrowseId, CScanDialog::kFormatId
                                   CScanDialog::kTemplateId, CScanDialog::kTokensId};
 constexpr int kPdfControls[] = {CScanDialog::kPdfFolderId, CScanDialog::kPdfBrowseId, CScanDialog::kPdfSettingsId,
                                 CScanDialog::kPdfTemplateId, CScanDialog::kPdfTokensId};
-constexpr int kImageCounters[] = {CScanDialog::kStartId, CScanDialog::kStepId, CScanDialog::kDigitsId};
-constexpr int kPdfCounters[] = {CScanDialog::kPdfStartId, CScanDialog::kPdfStepId, CScanDialog::kPdfDigitsId};
 constexpr int kTargetIds[] = {CScanDialog::kNoFileId, CScanDialog::kFilesId, CScanDialog::kPdfId};
 
 std::wstring LoadString(const wchar_t* key, const wchar_t* name) {
@@ -246,8 +244,15 @@ void CScanDialog::UpdateEnabling() {
   const bool pdfCounter = target == 2 && Holds(ItemText(m_hWnd, kPdfTemplateId), L"{C}");
   for (const int id : kImageControls) ::EnableWindow(::GetDlgItem(m_hWnd, id), target == 1);
   for (const int id : kPdfControls) ::EnableWindow(::GetDlgItem(m_hWnd, id), target == 2);
-  for (const int id : kImageCounters) ::EnableWindow(::GetDlgItem(m_hWnd, id), imageCounter);
-  for (const int id : kPdfCounters) ::EnableWindow(::GetDlgItem(m_hWnd, id), pdfCounter);
+  // A counter's field lies in its placeholder, and both show the state.
+  for (CExtSpinEdit* field : {&start_, &step_, &digits_}) {
+    ::EnableWindow(::GetParent(field->m_hWnd), imageCounter);
+    field->EnableWindow(imageCounter);
+  }
+  for (CExtSpinEdit* field : {&pdfStart_, &pdfStep_, &pdfDigits_}) {
+    ::EnableWindow(::GetParent(field->m_hWnd), pdfCounter);
+    field->EnableWindow(pdfCounter);
+  }
 }
 
 void CScanDialog::Browse(int editId) {
