@@ -10,10 +10,14 @@
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/registry.h"
+#include "klu/acquire/acquire_twain_to_pdf_dialog.h"
 #include "klu/acquire/capture/time_stamp.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxfiledlg.h"
+#include "kba/kim_loading.h"
+#include "platform/win/file_handles.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/sync.h"
 #include "platform/win/format.h"
 
 namespace {
@@ -21,6 +25,9 @@ namespace {
 constexpr uint32_t kModelItem = 36;
 constexpr int kAttemptsWithoutCounter = 1000;
 constexpr UINT kDotsPerInch = 1;
+// The load flags of a scanned page, in the format its name says.
+constexpr UINT kScanLoadFlags = 40, kFormatFromName = 0;
+constexpr DWORD kPathLength = 4096;
 
 std::wstring LastScanner() {
   wchar_t* text = KbaLoadRegStringW(L"Preferences", L"LastTWAINSource", L"", 0);
@@ -105,4 +112,35 @@ void SaveScannedPage(HWND owner, HIMAGE image, ScanToFileTarget& target) {
   }
   if (copy) KIMDeleteImage(copy);
   KIMDeleteImage(image);
+}
+
+HIMAGE TakeScannedFile(HANDLE file) {
+  if (!file || file == INVALID_HANDLE_VALUE) return 0;
+  wchar_t path[kPathLength] = {};
+  const DWORD length = ::GetFinalPathNameByHandleW(file, path, kPathLength, 0);
+  HIMAGE image = 0;
+  if (length > 0 && length < kPathLength) {
+    image = KimLoadImageFromFileW(path, 0, kFormatFromName, kScanLoadFlags, nullptr, nullptr, nullptr);
+    ::DeleteFileW(path);
+  }
+  ::CloseHandle(file);
+  return image;
+}
+
+BOOL DeliverScannedImage(HWND owner, HIMAGE image, ScanDestination& destination,
+                         const std::function<BOOL(HIMAGE)>& openInEditor) {
+  if (!image) return FALSE;
+  PrepareScannedImage(image);
+  if (destination.pdfDialog) {
+    destination.pdfDialog->AddPage(image);
+    KIMDeleteImage(image);
+    return FALSE;
+  }
+  if (destination.files) {
+    SaveScannedPage(owner, image, *destination.files);
+    return TRUE;
+  }
+  if (openInEditor(image)) return TRUE;
+  KIMDeleteImage(image);
+  return FALSE;
 }

@@ -4,6 +4,8 @@
 // name of the target's template, asking for a name when none is free or the save fails.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "kba/kim.h"
@@ -34,6 +36,25 @@ void PrepareScannedImage(HIMAGE image);
 // try of a template with a counter; a template without one is tried at most 1001 times. Empty
 // when none was found (the counter went negative too); `tried` is the last path tried.
 std::wstring FindFreeScanPath(ScanToFileTarget& target, std::wstring& tried);
+
+class CAcquireFromTWAINtoPDF;
+
+// Where the pages of a running scan go, set by the scan command: into the open scan-to-PDF
+// dialog, into files, or else (neither set) into the editor.
+struct ScanDestination {
+  CAcquireFromTWAINtoPDF* pdfDialog = nullptr;
+  std::unique_ptr<ScanToFileTarget> files;
+};
+
+// The page in the file whose handle the bridge gave: loaded (0 when it cannot be), then the
+// file is deleted and the handle closed. 0 for no handle.
+HIMAGE TakeScannedFile(HANDLE file);
+
+// Delivers a page (0 for none) after stamping it: the PDF dialog adds it (and the page is
+// freed, answering 0), the files take it, or `openInEditor` does (freed when it refuses). TRUE
+// when the page was consumed.
+BOOL DeliverScannedImage(HWND owner, HIMAGE image, ScanDestination& destination,
+                         const std::function<BOOL(HIMAGE)>& openInEditor);
 
 // Saves a converted copy of the page into the target and stores the next counter under
 // "Dialogs\Scan"; without a free name, or when the save fails, asks whether to choose a name

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kba/kim_format_ids.h"
+#include "klu/acquire/acquire_twain_to_pdf_dialog.h"
+#include "klu/utils/twain_helper.h"
+#include "platform/win/file_handles.h"
 #include "kba/kim_prepare.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -114,6 +119,43 @@ TEST_F(ScanDelivery, ThePageCarriesTheScannerTheTimeAndItsResolutionUnlessTheMod
     EXPECT_EQ(Exif(c.name, "XResolution"), "150");
     if (c.mode == 0) EXPECT_EQ(Exif(c.name, "DateTimeOriginal").substr(0, 10), today);
   }
+}
+
+TEST_F(ScanDelivery, ThePageOfAHandleIsLoadedAndItsFileDeleted) {
+  const fs::path page = dir_ / "page.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:orange", page.string()}).exit_code, 0);
+  const HANDLE file = ::CreateFileW(page.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HIMAGE image = TakeScannedFile(file);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ((std::vector<int>{KIMWidth(image), KIMHeight(image)}), (std::vector<int>{64, 48}));
+  EXPECT_FALSE(fs::exists(page)) << "the temporary page is gone";
+  KIMDeleteImage(image);
+  EXPECT_EQ(TakeScannedFile(nullptr), 0u);
+}
+
+TEST_F(ScanDelivery, APageGoesToThePdfDialogTheFilesOrTheEditor) {
+  int offered = 0;
+  const auto editor = [&offered](HIMAGE) {
+    ++offered;
+    return FALSE;
+  };
+  CTwainHelper bridge;
+  CAcquireFromTWAINtoPDF collector(nullptr, bridge, (dir_ / "scan.pdf").wstring().c_str(), FALSE, CompressionTypes{},
+                                   L"", L"", L"", L"");
+  ScanDestination pdf;
+  pdf.pdfDialog = &collector;
+  EXPECT_FALSE(DeliverScannedImage(nullptr, Page(300), pdf, editor)) << "the frame keeps no copy";
+  EXPECT_EQ(collector.PageCount(), 1);
+  ScanDestination files;
+  files.files = std::make_unique<ScanToFileTarget>(Target(L"page{C}", 1, 1));
+  EXPECT_TRUE(DeliverScannedImage(nullptr, Page(300), files, editor));
+  EXPECT_TRUE(fs::exists(dir_ / "page1.jpg"));
+  ScanDestination none;
+  EXPECT_FALSE(DeliverScannedImage(nullptr, Page(300), none, editor)) << "the editor refused it";
+  EXPECT_FALSE(DeliverScannedImage(nullptr, 0, none, editor));
+  EXPECT_EQ(offered, 1);
 }
 
 }  // namespace
