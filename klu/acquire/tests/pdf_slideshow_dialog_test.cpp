@@ -14,6 +14,7 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/acquire/tests/dialog_test_fixture.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/button.h"
@@ -95,24 +96,9 @@ int ShownEffect(HWND dialog) {
   return static_cast<int>(::SendDlgItemMessageW(dialog, D::kEffectId, CB_GETCURSEL, 0, 0));
 }
 
-class PDFSlideshowDialog : public testing::Test {
+class PDFSlideshowDialog : public AcquireDialogTest {
  protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoPDFSlideshowTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-  }
-  void TearDown() override { KbaDone(); }
-
-  static INT_PTR Run(D& dialog, const std::function<void(HWND)>& act) {
-    null_host::WhenIdle([&act] { act(::GetActiveWindow()); });
-    return dialog.DoModal();
-  }
-  static void Click(HWND window, int id) { ::SendDlgItemMessageW(window, id, BM_CLICK, 0, 0); }
-
-  null_host::Scope host_;
-  const KluLanguageModule texts_;
+  PDFSlideshowDialog() : AcquireDialogTest("Software\\KelvoPDFSlideshowTest") {}
 };
 
 TEST_F(PDFSlideshowDialog, StoredPagesMeetTheGivenPhotosAndShowRounded) {

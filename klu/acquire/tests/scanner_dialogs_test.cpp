@@ -12,6 +12,7 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/acquire/tests/dialog_test_fixture.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "klu/utils/twain_helper.h"
@@ -38,21 +39,9 @@ TEST(ScanPdfTemplate, ACounterComesBeforeTheEnding) {
   for (const auto& c : cases) EXPECT_EQ(D::MakePdfTemplate(c.given), c.made) << c.given;
 }
 
-class ScannerDialogs : public testing::Test {
+class ScannerDialogs : public AcquireDialogTest {
  protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoScannerDialogsTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-  }
-  void TearDown() override { KbaDone(); }
-
-  static INT_PTR Run(CDialog& dialog, const std::function<void(HWND)>& act) {
-    null_host::WhenIdle([&act] { act(::GetActiveWindow()); });
-    return dialog.DoModal();
-  }
-  static void Click(HWND window, int id) { ::SendDlgItemMessageW(window, id, BM_CLICK, 0, 0); }
+  ScannerDialogs() : AcquireDialogTest("Software\\KelvoScannerDialogsTest") {}
   static void Choose(HWND window, int radio) { Click(window, radio); }
   static void TypeTemplate(HWND window, int id, const wchar_t* text) {
     ::SetDlgItemTextW(window, id, text);
@@ -60,8 +49,6 @@ class ScannerDialogs : public testing::Test {
   }
   static bool Enabled(HWND window, int id) { return ::IsWindowEnabled(::GetDlgItem(window, id)); }
 
-  null_host::Scope host_;
-  const KluLanguageModule texts_;
   CTwainHelper bridge_;
 };
 
