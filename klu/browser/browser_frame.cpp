@@ -390,7 +390,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnWallpaperCommand(id) || OnTaskWizardCommand(id) || OnExifBackupCommand(id) ||
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
              OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRawConverterCommand(id) || OnRepairCommand(id) ||
-             OnGpsCommand(id) || OnTiffCommand(id) ||
+             OnGpsCommand(id) || OnTiffCommand(id) || OnSlideshowCommand(id) ||
              OnVoiceCommand(id) || OnAcquireCommand(id) || OnFtpUploadCommand(id);
   }
 }

@@ -383,6 +383,10 @@ class CKluBrowser : public CFrameWnd,
   // The joining of the selected photos into a multipage TIFF file and the split of the focused
   // one; FALSE for other commands.
   BOOL OnTiffCommand(UINT id);
+  // The video slide show handed to the slideshow program and the PDF slide show written here
+  // (browser_slideshow_commands.cpp); FALSE for other commands.
+  BOOL OnSlideshowCommand(UINT id);
+  void RunPdfSlideshow(const std::vector<std::wstring>& photos);
   // Images out of PDF files and JPEG streams out of any file (browser_acquire_commands.cpp).
   BOOL OnAcquireCommand(UINT id);
   // Command 10050: the FTP upload dialog for the collected files and folders.

@@ -160,14 +160,6 @@ class CExportPDF final : public CExportBase {
   EXPORT_ERROR sound_error_ = EXPORT_OK;
 };
 
-// The main application's entry points: a new writer (null without memory), and the end of one,
-// which finishes its file and frees it (null is ignored).
-CExportPDF* CExportPDFExporter(const wchar_t* file_name, int slide_show, unsigned transition_duration,
-                               const wchar_t* sound_file, int default_interpolation, const CompressionTypes* types,
-                               const wchar_t* title, const wchar_t* subject, const wchar_t* keywords,
-                               const wchar_t* author, const wchar_t* producer);
-void CExportPDFDeleter(CExportPDF* writer);
-
 // Numbers as the writer prints them: a fixed number of decimals with a point whatever the
 // locale (a negative zero keeps its sign), and whole numbers.
 std::string PdfFixed(double value, int decimals);

@@ -136,16 +136,6 @@ CExportPDF::~CExportPDF() {
   }
 }
 
-CExportPDF* CExportPDFExporter(const wchar_t* file_name, int slide_show, unsigned transition_duration,
-                               const wchar_t* sound_file, int default_interpolation, const CompressionTypes* types,
-                               const wchar_t* title, const wchar_t* subject, const wchar_t* keywords,
-                               const wchar_t* author, const wchar_t* producer) {
-  return new (std::nothrow) CExportPDF(file_name, slide_show, transition_duration, sound_file, default_interpolation,
-                                       types, title, subject, keywords, author, producer);
-}
-
-void CExportPDFDeleter(CExportPDF* writer) { delete writer; }
-
 void CExportPDF::Fail(EXPORT_ERROR error) {
   error_ = error;
   if (failure_ == EXPORT_OK) failure_ = error;

@@ -11,6 +11,7 @@
 #include "klu/acquire/capture/plain_window_class.h"
 #include "klu/acquire/capture/screen_capture_background.h"
 #include "klu/acquire/capture/screen_capture_name_dialog.h"
+#include "klu/acquire/capture/time_stamp.h"
 #include "klu/acquire/tiff/tiff_dialog_steps.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/message_pump.h"
@@ -37,8 +38,6 @@ constexpr UINT kBrowseTitle = 31364, kFileLimitText = 31365, kLowDiskText = 3136
 constexpr UINT kSaveFailedText = 30542;
 constexpr int kShadowWidth = CKluScreenCaptureShade::kShadowWidth;
 constexpr DWORD kFlashMs = 1000;
-// The capture's metadata: when the picture was taken and when it was digitised.
-constexpr uint32_t kDateTimeOriginalItem = 12, kDateTimeDigitizedItem = 13;
 
 void GrowRect(RECT& rect, int by) {
   rect.left -= by;
@@ -52,21 +51,6 @@ void GrowRect(RECT& rect, int by) {
 RECT AreaInDesktop(RECT rect, const RECT& desktop) {
   ::OffsetRect(&rect, -desktop.left, -desktop.top);
   return RECT{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
-}
-
-void StampCaptureTime(HIMAGE image) {
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  FILETIME time{};
-  ::SystemTimeToFileTime(&now, &time);
-  KimInfoInitDataAccessContainer(image);
-  for (const uint32_t item : {kDateTimeOriginalItem, kDateTimeDigitizedItem}) {
-    InfoItemDetails details{};
-    details.id = item;
-    details.type = kInfoTypeFileTime;
-    details.value.time = time;
-    KimInfoSetDataValue(image, nullptr, &details);
-  }
 }
 
 }  // namespace
@@ -454,7 +438,7 @@ bool CScreenCaptureController::SaveImage(HIMAGE image, const std::wstring& path)
   info.quality = settings_.compressionQuality;
   info.mode = static_cast<UINT>(settings_.colorConfig);
   info.flags = static_cast<UINT>(settings_.flags);
-  if (settings_.extendedInfo != 3) StampCaptureTime(converted);
+  if (settings_.extendedInfo != 3) StampCurrentTime(converted);
   const bool saved = KimSaveImageToFileW(path.c_str(), converted, &info, nullptr, nullptr, nullptr) != 0;
   KIMDeleteImage(converted);
   return saved;

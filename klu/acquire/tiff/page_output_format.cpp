@@ -8,8 +8,8 @@
 #include "klu/dialogs/format_select/format_select_dialog.h"
 #include "klu/shell/shell_helpers.h"
 
-void PageOutputFormat::Load(const wchar_t* key) {
-  info.format_id = static_cast<UINT>(LoadSettingInt(key, L"Format", 100));
+void PageOutputFormat::Load(const wchar_t* key, const wchar_t* formatName, int defaultFormat) {
+  info.format_id = static_cast<UINT>(LoadSettingInt(key, formatName, defaultFormat));
   info.compression = static_cast<UINT>(LoadSettingInt(key, L"CompressionType", 0));
   info.quality = LoadSettingInt(key, L"CompressionQuality", 0);
   info.mode = static_cast<UINT>(LoadSettingInt(key, L"ColorConfig", 0));
@@ -19,8 +19,8 @@ void PageOutputFormat::Load(const wchar_t* key) {
   dithering = LoadSettingInt(key, L"Dithering", 0);
 }
 
-void PageOutputFormat::Save(const wchar_t* key) const {
-  KbaSaveRegIntW(key, L"Format", static_cast<int>(info.format_id), 0);
+void PageOutputFormat::Save(const wchar_t* key, const wchar_t* formatName) const {
+  KbaSaveRegIntW(key, formatName, static_cast<int>(info.format_id), 0);
   KbaSaveRegIntW(key, L"CompressionType", static_cast<int>(info.compression), 0);
   KbaSaveRegIntW(key, L"CompressionQuality", static_cast<int>(info.quality), 0);
   KbaSaveRegIntW(key, L"ColorConfig", static_cast<int>(info.mode), 0);

@@ -15,9 +15,9 @@ struct PageOutputFormat {
 
   // The values "Format", "CompressionType", "CompressionQuality", "ColorConfig", "Flags",
   // "BitDepth", "Palette" and "Dithering" of the key, not clamped; the quality is stored as an
-  // integer.
-  void Load(const wchar_t* key);
-  void Save(const wchar_t* key) const;
+  // integer. A caller may keep the format under another name, with its own default.
+  void Load(const wchar_t* key, const wchar_t* formatName = L"Format", int defaultFormat = 100);
+  void Save(const wchar_t* key, const wchar_t* formatName = L"Format") const;
   // The format dialog preset with the values; after its OK they are taken back (true).
   bool Choose(CWnd* parent);
   std::wstring Name() const;

@@ -19,6 +19,7 @@
 #include "klu/dialogs/preferences/setup_sheet.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/fault_notices.h"
+#include "klu/shell/frame/coordinator_names.h"
 #include "klu/shell/frame/frame_module_host.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_fs_bar.h"
@@ -31,6 +32,7 @@
 #include "klu/shell/tasks/how_to_panel.h"
 #include "klu/shell/workspaces/workspaces.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/twain_helper.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
@@ -584,8 +586,18 @@ void CMainFrame::ShowJournalWatch() {
   ::SetForegroundWindow(m_wndJournalWatch.GetSafeHwnd());
 }
 
+LRESULT CMainFrame::OnTwainImage(WPARAM file) {
+  DeliverScannedImage(m_hWnd, TakeScannedFile(reinterpret_cast<HANDLE>(file)), m_scan, [](HIMAGE image) {
+    CKluCoordinator* coordinator = GetCoordinator();
+    return coordinator != nullptr && OpenImageInEditor(*coordinator, image, nullptr, FALSE);
+  });
+  return 0;
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case CTwainHelper::kImageFile:
+      return OnTwainImage(wParam);
     case WM_CREATE:
       return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam));
     case WM_CLOSE:

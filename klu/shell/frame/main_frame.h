@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "klu/acquire/scan_delivery.h"
 #include "klu/shell/messages/journal_watch_window.h"
 #include "klu/shell/pane_paths.h"
 #include "platform/ui/afx/afxframe.h"
@@ -167,6 +168,11 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void OpenDevelopedImage(uint64_t window);
   CRawConverterLink& RawConverterLink() { return *m_pRawLink; }
 
+  // Where the pages of a running scan go, set by the browser's scan command; the page the
+  // scanner bridge hands over as a handle of its file (0 for none), delivered there.
+  ScanDestination& ScanPages() { return m_scan; }
+  LRESULT OnTwainImage(WPARAM file);
+
   // The one-shot wizards of a start, modal; each answers 0. The publishing wizards work on the
   // folder of the path (none without one; nothing runs when the path opens no folder).
   static int RunAnaglyphWizard(HWND parent);
@@ -235,6 +241,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   CKluCoordinator* m_pCoordinator = nullptr;
   CKluViewer* m_pFullScreenViewer = nullptr;  // deletes itself when its window is gone
   std::unique_ptr<CRawConverterLink> m_pRawLink;
+  ScanDestination m_scan;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;
   // The icon size the task lists were last told.

@@ -310,6 +310,37 @@ TEST_F(ScreenCaptureController, TheFileAfterTheThousandthEndsATimedSeries) {
   EXPECT_EQ(KbaLoadRegIntW(kScreenCaptureLastUsedKey, L"Start", -1, 0, 0, 0), 1002);
 }
 
+// The test runs again in a mount namespace of its own (as the mapped superuser of a user
+// namespace, so no rights are needed) whose folder is a tmpfs of 50 MiB.
+TEST_F(ScreenCaptureController, LessThanHundredMebibytesFreeEndsATimedSeries) {
+  const char* small = getenv("KELVO_SMALL_VOLUME");
+  if (!small) {
+    const fs::path volume = dir_ / "small";
+    fs::create_directories(volume);
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/unshare",
+        {"--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=50m tmpfs \"$1\" && KELVO_SMALL_VOLUME=\"$1\" exec \"$2\" --gtest_filter=\"$3\"", "sh",
+         volume.string(), fs::read_symlink("/proc/self/exe").string(),
+         std::string(test->test_suite_name()) + "." + test->name()});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    return;
+  }
+  ScreenCaptureSettings settings = FileSettings(small, L"", 1, 1, 4);
+  settings.onTimer = 1;
+  CScreenCaptureController& controller = StartRun(kCaptureActiveWindow, settings);
+  ::SetForegroundWindow(window_);
+  answers_.acts = {Press(IDOK)};
+  answers_.Arm();
+  for (int i = 0; i < 3 && controller.IsRunning(); ++i) null_host::AdvanceClock(1000);
+  EXPECT_FALSE(controller.IsRunning());
+  EXPECT_EQ(controller.SavedFileCount(), 1) << "the first file is written, then the run stops";
+  ASSERT_EQ(answers_.texts.size(), 1u);
+  EXPECT_EQ(answers_.texts[0], LoadText(31367));
+}
+
 TEST_F(ScreenCaptureController, TheStoredSettingsAreHandedOverWithTheirDefaults) {
   const ScreenCaptureSettings none = LoadLastUsedScreenCaptureSettings(L"/photos/browser/");
   EXPECT_STREQ(none.folder, L"/photos/browser/");
