@@ -190,7 +190,14 @@ void CKmoAVSEncoder::EncodeTitle(int title) {
   m_dTitleLength = m_pProject->GetTotalLength(title);
   const bool started = StartProducers(title);
   for (SStreamPipe& pipe : m_Pipes) pipe.CloseWrite();
-  if (!started) Fail(KmoLoadText(IDS_KMO_ENCODING) + L": the producers of the title could not start");
+  if (!started) {
+    Fail(L"The producers of the title could not start");
+    // A producer that never started holds its pipe open: it goes before the pipes are read.
+    const auto idle = [](const CKmoStatedObject* worker) { return worker && worker->GetState() == ST_IDLE; };
+    if (idle(m_VideoGraph.GetTimeline())) m_VideoGraph.Teardown();
+    if (idle(m_AudioGraph.GetWorker())) m_AudioGraph.Release();
+    if (idle(m_SubtitlesGraph.GetWorker())) m_SubtitlesGraph.Release();
+  }
   PumpStreams();
   for (SStreamPipe& pipe : m_Pipes) pipe.Drain();
   for (CKmoStatedObject* worker : {static_cast<CKmoStatedObject*>(m_VideoGraph.GetTimeline()),
