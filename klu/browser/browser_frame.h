@@ -236,11 +236,14 @@ class CKluBrowser : public CFrameWnd,
   void NameNewFolder(const std::wstring& path);
   // The rename dialog for a new folder the view does not show.
   void NameHiddenNewFolder(const std::wstring& path);
-  // The edit, edit-in-a-new-tab, open-through-a-tab and slide-show commands; FALSE for others.
+  // The edit, edit-in-a-new-tab, open-through-a-tab, slide-show and slideshow-maker commands;
+  // FALSE for others.
   BOOL OnModuleCommand(UINT id);
   // The full-screen slide show of the open folder from its focused photo (see
   // IBrowserModuleHost::ShowFullScreenViewer); FALSE without an open folder or a main frame.
   BOOL StartSlideShow(BOOL allKinds, BOOL showSettings);
+  // The slideshow maker started on the photos the command works on, in a list file.
+  void StartSlideshowMaker();
 
  public:
   // The page-publishing wizard of the publish type (-1: the wizard asks for it), with the wait

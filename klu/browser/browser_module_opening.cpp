@@ -16,12 +16,16 @@
 #include "klu/browser/operations/item_operations.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/browser/plugins/file_loop_prompts.h"
+#include "klu/browser/plugins/item_paths.h"
 #include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/user_apps.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/process.h"
 #include "klu/utils/wait_cursor.h"
+#include "platform/win/file_replace.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -36,6 +40,7 @@ constexpr UINT kOpenThroughTabCommand = 10031;
 constexpr UINT kSlideShowCommand = 10100;
 constexpr UINT kSlideShowAllKindsCommand = 10101;
 constexpr UINT kSlideShowSettingsCommand = 10102;
+constexpr UINT kVideoSlideshowCommand = 10028;
 // The caption of the rename dialog of a new folder.
 constexpr UINT kNewFolderNameCaption = 31335;
 // A browser item made for a path, as a new folder the view does not show gets one.
@@ -220,9 +225,34 @@ BOOL CKluBrowser::OnModuleCommand(UINT id) {
     case kSlideShowSettingsCommand:
       StartSlideShow(id == kSlideShowAllKindsCommand, id == kSlideShowSettingsCommand);
       return TRUE;
+    case kVideoSlideshowCommand:
+      StartSlideshowMaker();
+      return TRUE;
     default:
       return FALSE;
   }
+}
+
+void CKluBrowser::StartSlideshowMaker() {
+  WaitCursor wait;
+  ItemPathCriteria criteria;
+  criteria.images = true;
+  criteria.targetPaths = true;
+  std::vector<std::wstring> photos;
+  CollectItemPaths(photos, true, criteria);
+  // The list file: each path in UTF-16 ended by a zero character, then one more; the slideshow
+  // maker reads it and deletes it.
+  wchar_t folder[MAX_PATH] = {}, list[MAX_PATH] = {};
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH || !GetTempFileNameW(folder, L"KmoFL", 0, list)) return;
+  std::wstring text;
+  for (const std::wstring& photo : photos) text += photo + L'\0';
+  if (kp::ReplaceFileContent(kp::WideToUtf8(list), kp::WideToUtf16LEBytes(text, true)) != 0) return;
+  CProcess maker;
+  maker.strProgram = L"kmo";
+  maker.dwFlags = CProcess::kProgramInFolder;
+  maker.strArguments = std::wstring(L"-filelist:\"") + list + L"\"";
+  if (SUCCEEDED(maker.Start())) maker.Detach();
 }
 
 BOOL CKluBrowser::StartSlideShow(BOOL allKinds, BOOL showSettings) {
