@@ -224,10 +224,17 @@ bool CKmoAVSEncoder::StartProducers(int title) {
   if (FAILED(m_VideoGraph.BuildEncoder(*m_pProject, title, m_Pipes[kVideo].hWrite))) return false;
   m_AudioGraph.Build(*m_pProject, title, m_Pipes[kAudio].hWrite);
   m_SubtitlesGraph.Build(*m_pProject, title, m_Pipes[kSubtitles].hWrite);
-  const auto user = reinterpret_cast<UINT_PTR>(this);
-  return SUCCEEDED(m_VideoGraph.SetCallback(&OnVideoProgress, user)) && SUCCEEDED(m_VideoGraph.Start(FALSE)) &&
-         SUCCEEDED(m_AudioGraph.SetCallback(&OnAudioProgress, user)) && SUCCEEDED(m_AudioGraph.Start(FALSE)) &&
-         SUCCEEDED(m_SubtitlesGraph.SetCallback(&OnSubtitlesProgress, user)) &&
+  CKmoStatedObject* const workers[] = {m_VideoGraph.GetTimeline(), m_AudioGraph.GetWorker(),
+                                       m_SubtitlesGraph.GetWorker()};
+  for (int s = 0; s < 3; ++s) {
+    m_Callbacks[s].encoder = this;
+    m_Callbacks[s].stream = s;
+    m_Callbacks[s].worker = workers[s];
+  }
+  const auto user = [this](int s) { return reinterpret_cast<UINT_PTR>(&m_Callbacks[s]); };
+  return SUCCEEDED(m_VideoGraph.SetCallback(&OnStreamProgress, user(kVideo))) && SUCCEEDED(m_VideoGraph.Start(FALSE)) &&
+         SUCCEEDED(m_AudioGraph.SetCallback(&OnStreamProgress, user(kAudio))) && SUCCEEDED(m_AudioGraph.Start(FALSE)) &&
+         SUCCEEDED(m_SubtitlesGraph.SetCallback(&OnStreamProgress, user(kSubtitles))) &&
          SUCCEEDED(m_SubtitlesGraph.Start(FALSE));
 }
 
@@ -265,30 +272,20 @@ void CKmoAVSEncoder::PumpStreams() {
   }
 }
 
-void CKmoAVSEncoder::OnProgress(std::atomic<double>& stream, CKmoStatedObject* worker, UINT code, UINT_PTR value) {
+void CKmoAVSEncoder::OnStreamProgress(UINT code, UINT_PTR value, UINT_PTR user) {
+  auto* callback = reinterpret_cast<SStreamCallback*>(user);
+  CKmoAVSEncoder* self = callback->encoder;
+  std::atomic<double>& stream = self->m_dStreamProgress[callback->stream];
   if (code == NC_PROGRESS) {
+    CKmoStatedObject* worker = callback->worker.load();
     stream = worker ? worker->GetProgress() : 0.0;
   } else if (code == NC_STATE && value == ST_FINISHED) {
-    stream = m_dTitleLength.load();
+    stream = self->m_dTitleLength.load();
   } else {
     return;
   }
-  SetProgress(std::min({m_dStreamProgress[0].load(), m_dStreamProgress[1].load(), m_dStreamProgress[2].load()}));
-}
-
-void CKmoAVSEncoder::OnVideoProgress(UINT code, UINT_PTR value, UINT_PTR user) {
-  auto* self = reinterpret_cast<CKmoAVSEncoder*>(user);
-  self->OnProgress(self->m_dStreamProgress[kVideo], self->m_VideoGraph.GetTimeline(), code, value);
-}
-
-void CKmoAVSEncoder::OnAudioProgress(UINT code, UINT_PTR value, UINT_PTR user) {
-  auto* self = reinterpret_cast<CKmoAVSEncoder*>(user);
-  self->OnProgress(self->m_dStreamProgress[kAudio], self->m_AudioGraph.GetWorker(), code, value);
-}
-
-void CKmoAVSEncoder::OnSubtitlesProgress(UINT code, UINT_PTR value, UINT_PTR user) {
-  auto* self = reinterpret_cast<CKmoAVSEncoder*>(user);
-  self->OnProgress(self->m_dStreamProgress[kSubtitles], self->m_SubtitlesGraph.GetWorker(), code, value);
+  self->SetProgress(std::min({self->m_dStreamProgress[0].load(), self->m_dStreamProgress[1].load(),
+                              self->m_dStreamProgress[2].load()}));
 }
 
 // ---- the outside tools -------------------------------------------------------------------

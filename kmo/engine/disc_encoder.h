@@ -91,10 +91,14 @@ class CKmoAVSEncoder : public CKmoStatedObject {
  private:
   void EncodeTitle(int title);
   bool StartProducers(int title);
-  static void OnVideoProgress(UINT code, UINT_PTR value, UINT_PTR user);
-  static void OnAudioProgress(UINT code, UINT_PTR value, UINT_PTR user);
-  static void OnSubtitlesProgress(UINT code, UINT_PTR value, UINT_PTR user);
-  void OnProgress(std::atomic<double>& stream, CKmoStatedObject* worker, UINT code, UINT_PTR value);
+  // What a producer's callback is given: the encoder, the stream and the producer's worker, set
+  // before the producer starts (a worker's last notice may come after its graph is gone).
+  struct SStreamCallback {
+    CKmoAVSEncoder* encoder = nullptr;
+    int stream = 0;
+    std::atomic<CKmoStatedObject*> worker{nullptr};
+  };
+  static void OnStreamProgress(UINT code, UINT_PTR value, UINT_PTR user);
 
   std::atomic<double> m_dTitleLength{0};
   std::atomic<BOOL> m_bFailed{0};
@@ -103,6 +107,7 @@ class CKmoAVSEncoder : public CKmoStatedObject {
   CKmoSubtitlesGraph m_SubtitlesGraph;
   SStreamPipe m_Pipes[3];
   std::atomic<double> m_dStreamProgress[3] = {0.0, 0.0, 0.0};
+  SStreamCallback m_Callbacks[3];
 };
 
 class CKmoAVSEncoder_External : public CKmoAVSEncoder {

@@ -70,6 +70,7 @@ class DiscEncoder : public StartedLibrary {
     kmo_test::InstallSoundProgram(work_ / "tools");
   }
   void TearDown() override {
+    KbaSetRegRoot(nullptr);
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
     StartedLibrary::TearDown();
