@@ -95,7 +95,7 @@ void SetUpBurnProcess(CProcess& process, const std::wstring& projectFile) {
   process.strArguments = L"filelist:\"" + projectFile + L"\"";
 }
 
-BOOL WriteBurnProjectXml(HWND, const BurnDataJob* data, const BurnVideoJob& video) {
+BOOL StartBurnProject(const BurnDataJob* data, const BurnVideoJob& video, CProcess& process) {
   const std::wstring text = BuildBurnProjectXml(data, video);
   wchar_t folder[MAX_PATH] = {}, file[MAX_PATH] = {};
   const DWORD length = GetTempPathW(MAX_PATH, folder);
@@ -108,13 +108,18 @@ BOOL WriteBurnProjectXml(HWND, const BurnDataJob* data, const BurnVideoJob& vide
     SetLastError(error);
     return FALSE;
   }
-  CProcess process;
   SetUpBurnProcess(process, file);
   if (FAILED(process.Start())) {
     DeleteFileW(file);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL WriteBurnProjectXml(HWND, const BurnDataJob* data, const BurnVideoJob& video) {
+  CProcess process;
+  if (!StartBurnProject(data, video, process)) return FALSE;
   process.Detach();  // the burning program reads the file after this returns
   return TRUE;
 }

@@ -46,3 +46,5 @@ void SetUpBurnProcess(CProcess& process, const std::wstring& projectFile);
 // waiting for it. FALSE with the last error when the file cannot be made or written, or the
 // program cannot be started; no project file is left behind then.
 BOOL WriteBurnProjectXml(HWND owner, const BurnDataJob* data, const BurnVideoJob& video);
+// The same, the started program left in the process object for a caller that waits for it.
+BOOL StartBurnProject(const BurnDataJob* data, const BurnVideoJob& video, CProcess& process);

@@ -15,8 +15,10 @@
 #include "klu/shell/help_request.h"
 #include "klu/utils/cache_store_path.h"
 #include "klu/utils/language_loader.h"
+#include "klu/utils/path_helpers.h"
 #include "kmo/app/cmd_params.h"
 #include "kmo/app/main_wizard.h"
+#include "kmo/engine/menu_templates.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/special_folders.h"
 #include "platform/ui/standard_controls.h"
@@ -123,6 +125,9 @@ BOOL CKmoApp::InitInstance() {
     m_pMainWnd = &wizard;
     wizard.Project().appContext = context;
     wizard.Project().cCacheFolder = imagesCache;
+    // The disc menu templates beside the program, the first one chosen.
+    LoadMenuTemplates(wizard.Project(), LoadUtf8File(ProgramFolderPath() + L"/kmomenu.xml"));
+    SelectMenuTemplate(wizard.Project(), 0);
     {
       CCmdParams params(&wizard.Project());
       ParseCommandLine(params, m_arguments);

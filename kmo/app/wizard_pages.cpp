@@ -14,7 +14,6 @@ namespace {
 constexpr UINT kProjectTemplate = 3384, kProjectTitle = 31867, kProjectSubtitle = 31866;
 constexpr UINT kImagesTemplate = 3380, kImagesTitle = 31853, kImagesSubtitle = 31852;
 constexpr UINT kSoundsTemplate = 3385, kSoundsTitle = 31886, kSoundsSubtitle = 31885;
-constexpr UINT kFinishTemplate = 3379, kFinishTitle = 31851, kFinishSubtitle = 31850;
 
 }  // namespace
 
@@ -66,5 +65,3 @@ void CKmoPImages::FillPictureList() {
 }
 
 CKmoPSounds::CKmoPSounds() : CKmoWizardPage(kSoundsTemplate, kSoundsTitle, kSoundsSubtitle, PSWIZB_BACK | PSWIZB_NEXT) {}
-
-CKmoPFinish::CKmoPFinish() : CKmoWizardPage(kFinishTemplate, kFinishTitle, kFinishSubtitle, PSWIZB_BACK) {}

@@ -46,8 +46,3 @@ class CKmoPSounds : public CKmoWizardPage {
  public:
   CKmoPSounds();
 };
-
-class CKmoPFinish : public CKmoWizardPage {
- public:
-  CKmoPFinish();
-};

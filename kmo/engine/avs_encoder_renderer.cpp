@@ -44,13 +44,9 @@ BYTE Level(float v) { return static_cast<BYTE>(static_cast<int>(std::nearbyint(2
 
 // The plane resampled linearly over its whole area into the output.
 void Resample(const BYTE* plane, int width, int height, BYTE* out, int outWidth, int outHeight) {
-  const IppiRect from{0, 0, width, height}, to{0, 0, outWidth, outHeight};
-  int size = 0;
-  ippiResizeGetBufSize(from, to, 1, IPPI_INTER_LINEAR, &size);
-  std::vector<Ipp8u> work(static_cast<size_t>(std::max(size, 1)));
-  ippiResizeSqrPixel_8u_C1R(plane, IppiSize{width, height}, width, from, out, outWidth, to,
-                            static_cast<double>(outWidth) / width, static_cast<double>(outHeight) / height, 0, 0,
-                            IPPI_INTER_LINEAR, work.data());
+  ippiResize_8u_C1R(plane, IppiSize{width, height}, width, IppiRect{0, 0, width, height}, out, outWidth,
+                    IppiSize{outWidth, outHeight}, static_cast<double>(outWidth) / width,
+                    static_cast<double>(outHeight) / height, IPPI_INTER_LINEAR);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "kmo/engine/disc_scripts.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "klu/utils/burn_project.h"
 #include "platform/win/format.h"
@@ -19,15 +20,20 @@ std::wstring PathValue(const SKmoProject& project, const std::wstring& path) {
   return XmlEscape(project.MakeRelativePath(path));
 }
 
-// The subtitle picture of a position: the pattern's "%02d" replaced by the position, so that
-// any other "%" of the path stays as it is.
-std::wstring SubtitlePicture(const std::wstring& pattern, int position) {
-  const size_t at = pattern.rfind(L"%02d");
-  if (at == std::wstring::npos) return pattern;
-  return pattern.substr(0, at) + kp::FormatW(L"%02d", position) + pattern.substr(at + 4);
-}
-
 }  // namespace
+
+std::wstring SubtitlePicturePath(const std::wstring& pattern, int number) {
+  for (size_t at = pattern.size(); at >= 4; --at) {
+    const size_t start = at - 4;
+    if (pattern[start] != L'%' || pattern[start + 1] != L'0' || !iswdigit(pattern[start + 2]) || pattern[start + 3] != L'd')
+      continue;
+    std::wstring digits = std::to_wstring(number);
+    const size_t width = static_cast<size_t>(pattern[start + 2] - L'0');
+    if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
+    return pattern.substr(0, start) + digits + pattern.substr(at);
+  }
+  return pattern;
+}
 
 std::wstring MakeChapterList(const SKmoSlideshow& slideshow) {
   std::wstring list = L"0";
@@ -74,7 +80,7 @@ std::wstring BuildTitleSubpictureScript(const SKmoProject& project, int slidesho
     const SKmoSlideshow& show = project.slideshows[static_cast<size_t>(slideshow)];
     int position = 0;
     for (const SKmoImageFile& image : show.images) {
-      const std::wstring picture = SubtitlePicture(show.workPaths[KS_SUBTITLE_IMAGES], position++);
+      const std::wstring picture = SubtitlePicturePath(show.workPaths[KS_SUBTITLE_IMAGES], position++);
       text += L"<spu start=\"" + FormatTimecode(image.dTextStart) + L"\" end=\"" + FormatTimecode(image.dTextEnd) +
               L"\" image=\"" + PathValue(project, picture) + L"\" transparent=\"FF00FF\" />\n";
     }

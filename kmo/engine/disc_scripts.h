@@ -20,6 +20,9 @@ enum KmoSlideshowPath : int {
   KS_SUBTITLED,
 };
 
+// The picture file of a subtitle: the pattern's last "%0Nd" (N one digit) replaced by the
+// number written with N digits, so that any other "%" of the path stays as it is.
+std::wstring SubtitlePicturePath(const std::wstring& pattern, int number);
 // "0" and, for each of the first 100 pictures, the time its text starts once the running time
 // is above 0 (",%.2f").
 std::wstring MakeChapterList(const SKmoSlideshow& slideshow);

@@ -299,8 +299,6 @@ void SaveUtf8File(const std::wstring& path, const std::wstring& text) {
   kp::ReplaceFileContent(kp::WideToUtf8(path), kp::WideToUtf8(text));
 }
 
-double GetSoundLength(const std::wstring& /*path*/, int /*flags*/) { return 0.0; }
-
 std::wstring KmoLoadText(UINT id) {
   CString text;
   text.LoadStringW(AfxGetResourceHandle(), id);

@@ -171,8 +171,8 @@ std::wstring FormatString(const wchar_t* format, ...);
 std::wstring LoadUtf8File(const std::wstring& path);
 void SaveUtf8File(const std::wstring& path, const std::wstring& text);
 
-// The length of a sound file in seconds as the sound program measures it; 0 while the suite
-// ships no sound program.
+// The length of a sound file in seconds as the sound program measures it ("-T" for flags 0, else
+// "-t"); 0 when the program is missing, prints no number or has not ended within 5 seconds.
 double GetSoundLength(const std::wstring& path, int flags);
 
 // A numbered text of the language module the program loaded.

@@ -108,8 +108,12 @@ HRESULT CSlideshow::Run() {
   m_dwRunStartTick = GetTickCount();
   {
     CKmoMutexLock run(m_hRunLock);
-    // A start that a stop overtook has already ended the run stopped.
-    if (BeginRun() != S_OK) return E_ABORT;
+    // A start that a stop overtook has already ended the run stopped; the renderer still opens
+    // and closes once, so that a stream it writes ends for its reader.
+    if (BeginRun() != S_OK) {
+      if (m_pRenderer && m_pRenderer->Open() == S_OK) m_pRenderer->Close();
+      return E_ABORT;
+    }
     if (CheckRunning() == S_OK) Frames();
   }
   m_dwRunEndTick = GetTickCount();

@@ -54,6 +54,9 @@ class CSlideshow : public CKmoStatedObject {
   const std::vector<CSlideshowItem*>& GetItems() const { return m_items; }
   const SFinetunedValues& GetFinetunedValues() const { return m_finetuned; }
   BOOL IsTopFieldFirst() const { return m_bTopFieldFirst; }
+  // Tick counts of the last run's start and end.
+  DWORD GetRunStartTick() const { return m_dwRunStartTick; }
+  DWORD GetRunEndTick() const { return m_dwRunEndTick; }
 
   // The part of the timeline to run, in seconds, written under the state lock before the
   // start; an end of 0 or less runs to the end of the timeline.

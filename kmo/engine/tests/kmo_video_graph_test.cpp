@@ -41,6 +41,11 @@ class VideoGraph : public StartedLibrary {
     }
   }
 
+  void TearDown() override {
+    KbaSetRegRoot(nullptr);
+    StartedLibrary::TearDown();
+  }
+
   const std::string root_ = "Software\\KmoVideoGraphTest\\" + kelvo::test::MakeTempDir("root").filename().string();
   std::unique_ptr<SKmoProject> project_;
 };

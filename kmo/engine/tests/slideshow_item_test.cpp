@@ -134,6 +134,7 @@ class SlideshowItemOpening : public StartedLibrary {
   void TearDown() override {
     item_->Release();
     slideshow_->Release();
+    KbaSetRegRoot(nullptr);
     StartedLibrary::TearDown();
   }
   std::wstring Photo() {

@@ -100,6 +100,7 @@ class Slideshow : public StartedLibrary {
     StartedLibrary::SetUp();
     KbaSetRegRoot(root_.c_str());
   }
+
   // A slideshow of items with the windows, run to its end.
   void RunTimeline(const std::vector<std::pair<double, double>>& windows, BOOL interlaced, double start, double end,
                    bool lends = false) {
@@ -137,6 +138,7 @@ class Slideshow : public StartedLibrary {
   }
   void TearDown() override {
     Reset();
+    KbaSetRegRoot(nullptr);
     StartedLibrary::TearDown();
   }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -351,6 +352,18 @@ IppStatus ippiResizeSqrPixel_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int src
                                    double yShift, int interpolation, Ipp8u* pBuffer) {
   return kp::ipp::Resize<Ipp8u, 1>(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, xFactor, yFactor, xShift,
                                    yShift, interpolation, pBuffer);
+}
+
+IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI, Ipp8u* pDst,
+                            int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation) {
+  const IppiRect dstROI{0, 0, dstRoiSize.width, dstRoiSize.height};
+  int size = 0;
+  const IppStatus sized = ippiResizeGetBufSize(srcROI, dstROI, 1, interpolation, &size);
+  if (sized != ippStsNoErr) return sized;
+  std::unique_ptr<Ipp8u[]> buffer(new (std::nothrow) Ipp8u[static_cast<size_t>(size)]);
+  if (!buffer) return ippStsMemAllocErr;
+  return ippiResizeSqrPixel_8u_C1R(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, xFactor, yFactor, 0, 0,
+                                   interpolation, buffer.get());
 }
 
 IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI, Ipp8u* pDst,

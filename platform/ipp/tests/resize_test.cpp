@@ -3,7 +3,11 @@
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -185,6 +189,56 @@ TEST(ImageMemory, RowsAreAlignedAndPadded) {
   ippiFree(block);
   EXPECT_EQ(ippiMalloc_32f_C1(0, 3, &step), nullptr);
   ippiFree(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ImageMagick's linear (triangle) resize of a grey picture to the size, without its own
+// scaling of the filter's support beyond what the reduction asks.
+std::vector<uint8_t> ImageMagickResize(const std::vector<uint8_t>& pixels, int width, int height, int to_width,
+                                       int to_height) {
+  const std::string folder = testing::TempDir();
+  const std::string in = folder + "/resize_in.gray", out = folder + "/resize_out.gray";
+  FILE* file = std::fopen(in.c_str(), "wb");
+  std::fwrite(pixels.data(), 1, pixels.size(), file);
+  std::fclose(file);
+  const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                              " -depth 8 gray:" + in + " -filter Triangle -resize " + std::to_string(to_width) +
+                              "x" + std::to_string(to_height) + "! -depth 8 gray:" + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<uint8_t> result(static_cast<size_t>(to_width) * to_height);
+  file = std::fopen(out.c_str(), "rb");
+  if (!file) return {};
+  EXPECT_EQ(std::fread(result.data(), 1, result.size(), file), result.size());
+  std::fclose(file);
+  return result;
+}
+
+// The disc encoder's planes (768 columns to 720, and to 360 by half the rows) and a growth
+// agree with ImageMagick's triangle filter within one step everywhere.
+TEST(Resize, LinearMatchesImageMagicksTriangleWithinOneStep) {
+  const int width = 768, height = 96;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  std::mt19937 random(11);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * width + x] =
+          static_cast<uint8_t>((x * 255 / (width - 1) + y * 3 + static_cast<int>(random() % 24)) & 0xFF);
+  for (const auto& [to_width, to_height] : {std::pair{720, 96}, std::pair{360, 48}, std::pair{1000, 130}}) {
+    std::vector<uint8_t> ours(static_cast<size_t>(to_width) * to_height);
+    ASSERT_EQ(ippiResize_8u_C1R(pixels.data(), IppiSize{width, height}, width, IppiRect{0, 0, width, height},
+                                ours.data(), to_width, IppiSize{to_width, to_height},
+                                static_cast<double>(to_width) / width, static_cast<double>(to_height) / height,
+                                IPPI_INTER_LINEAR),
+              ippStsNoErr);
+    const std::vector<uint8_t> reference = ImageMagickResize(pixels, width, height, to_width, to_height);
+    ASSERT_EQ(reference.size(), ours.size());
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - reference[i]));
+    EXPECT_LE(worst, 1) << to_width << "x" << to_height;
+  }
 }
 
 }  // namespace

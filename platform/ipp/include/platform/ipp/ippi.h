@@ -89,6 +89,13 @@ extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_16u_C3R(const Ipp16u* pSrc
                                                              double xShift, double yShift, int interpolation,
                                                              Ipp8u* pBuffer);
 
+// The older form of the same resampling: the source region scaled by the factors into the
+// destination's first dstRoiSize pixels, centres of the pixels mapped onto each other (no
+// shift), with a work buffer of its own. ippStsMemAllocErr when that cannot be had.
+extern "C" KPLATFORM_API IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                    Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                                    double yFactor, int interpolation);
+
 // ---- Copies between channel layouts ----
 //
 // Layouts: C1, C3, C4 one, three or four interleaved channels; AC4 four channels whose fourth

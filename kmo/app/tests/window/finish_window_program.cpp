@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slideshow maker's disc build on a real desktop under a window manager (openbox): kmo
+// started with a list file of two photos (a stand-in sound program on its search path) goes
+// through its pages to the finish page. Its "Save the VIDEO_TS folder" button (Alt+V) opens
+// the render window, which Esc cancels: the wizard is back in front, and no folder browser
+// follows since nothing was built. Pressed again, the render window builds the disc with its
+// progress; the folder browser's OK (Return in its folder field) copies the VIDEO_TS folder
+// into the home folder, the box says so, and lsdvd reads the copy as a PAL title of the
+// slideshow's 12 s. The screen is photographed on the finish page, during the build, in the
+// folder browser and on the box.
+#include <QImage>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
+#include "kmo/engine/tests/sound_program.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using window_program::Child;
+using window_program::WaitFor;
+
+constexpr char kTitle[] = "Kelvo Reel";
+constexpr char kRender[] = "Building the disc";
+constexpr char kBrowser[] = "Browse for Folder";
+constexpr char kCopied[] = "The VIDEO_TS folder was copied.";
+constexpr auto kPatience = std::chrono::seconds(120);
+constexpr auto kSettle = std::chrono::milliseconds(1500);
+constexpr unsigned kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyV = 'v', kKeyO = 'o';
+// The middle of the Next button, from the frame's lower right corner.
+constexpr POINT kNextFromCorner{214, 25};
+
+void WriteFileList(const fs::path& file, const std::vector<fs::path>& photos) {
+  std::string bytes;
+  auto put = [&bytes](char16_t unit) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  };
+  for (const fs::path& photo : photos) {
+    for (const char ch : photo.string()) put(static_cast<unsigned char>(ch));
+    put(0);
+  }
+  put(0);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class FinishRun {
+ public:
+  explicit FinishRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  int Run() {
+    root_ = window_program::TakeOwnUserFolders("kmo-finish");
+    if (root_.empty()) return window_program::ReportFailures("kmo_finish_window", {"no user folders"});
+    fs::create_directories(fs::path(screenshot_).parent_path());
+    Steps();
+    if (failures_.empty()) fs::remove_all(root_);
+    return window_program::ReportFailures("kmo_finish_window", failures_);
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  void Steps() {
+    const std::vector<fs::path> photos = {root_ / "lake.jpg", root_ / "hills.jpg"};
+    for (const fs::path& photo : photos) {
+      Child maker({"convert", "-size", "320x240", "gradient:orange-navy", photo.string()});
+      if (maker.ExitCodeWithin(kPatience) != 0) return Fail("ImageMagick wrote no photo");
+    }
+    const fs::path list = fs::path(std::getenv("TMPDIR")) / "KmoFL7A4.tmp";
+    WriteFileList(list, photos);
+    kmo_test::InstallSoundProgram(root_ / "tools");
+    Child openbox({"openbox", "--sm-disable"});
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor(kPatience, [] {
+          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                 std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()},
+              {.environment = {{"PATH", std::getenv("PATH")}}, .folder = root_});
+    if (!kmo.Started()) return Fail("kmo did not start");
+    if (!FindWizard()) return;
+    QImage page = SettledWindow();
+    for (int k = 0; k < 3 && !page.isNull(); ++k) page = Next(page);
+    if (page.isNull()) return Fail("Next did not take the wizard to the finish page");
+    PhotographScreen(Screenshot("kmo_finish_window_page.png"), 50, failures_);
+
+    kp::ui::qt_host::FakeKey(kKeyV, kKeyAlt);
+    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kRender).empty(); })) {
+      return Fail("Alt+V opened no render window");
+    }
+    kp::ui::qt_host::FakeKey(kKeyEscape);
+    if (!WaitFor(kPatience, [] { return window_program::WindowWithTitle(kRender).empty(); })) {
+      return Fail("Esc did not end the render window");
+    }
+    if (WaitFor(std::chrono::seconds(3), [] { return !window_program::WindowWithTitle(kBrowser).empty(); })) {
+      return Fail("a cancelled build went on to the folder browser");
+    }
+
+    kp::ui::qt_host::FakeKey(kKeyV, kKeyAlt);
+    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kRender).empty(); })) {
+      return Fail("Alt+V opened no render window again");
+    }
+    PhotographScreen(Screenshot("kmo_finish_window_build.png"), 50, failures_);
+    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kBrowser).empty(); })) {
+      return Fail("the build did not go on to the folder browser");
+    }
+    WaitFor(kSettle, [] { return false; });
+    PhotographScreen(Screenshot("kmo_finish_window_browser.png"), 50, failures_);
+    // The folder field (Alt+O) holds the folder shown, the home folder; Return is OK.
+    kp::ui::qt_host::FakeKey(kKeyO, kKeyAlt);
+    WaitFor(kSettle, [] { return false; });
+    kp::ui::qt_host::FakeKey(kKeyReturn);
+    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kCopied).empty(); })) {
+      PhotographScreen(screenshot_, 50, failures_);
+      return Fail("no box told that the VIDEO_TS folder was copied");
+    }
+    WaitFor(kSettle, [] { return false; });
+    PhotographScreen(screenshot_, 50, failures_);
+    kp::ui::qt_host::FakeKey(kKeyReturn);
+    const fs::path copy = fs::path(std::getenv("HOME")) / "VIDEO_TS";
+    if (!fs::exists(copy / "VIDEO_TS.IFO")) Fail("the home folder holds no copied VIDEO_TS folder");
+    const std::string lsdvd = window_program::CommandOutput({"lsdvd", "-v", "-Ox", copy.parent_path().string()});
+    std::smatch length;
+    const bool oneTitle = std::regex_search(lsdvd, length, std::regex("<length>([0-9.]+)</length>")) &&
+                          std::abs(std::stod(length[1]) - 12.0) < 0.5 &&
+                          lsdvd.find("<format>PAL</format>") != std::string::npos;
+    if (!oneTitle) Fail("lsdvd does not read the copy as a PAL title of 12 s: " + lsdvd.substr(0, 600));
+    kmo.Stop(std::chrono::seconds(10));
+  }
+
+  std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
+
+  QImage Next(const QImage& before) {
+    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
+    return window_program::SettledRegion(
+        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != before; });
+  }
+
+  bool FindWizard() {
+    std::string id, info;
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(kTitle)).empty(); })) {
+      return Fail(std::string("no window titled ") + kTitle), false;
+    }
+    if (!WaitFor(kPatience, [&] {
+          info = window_program::CommandOutput({"xwininfo", "-id", id});
+          return info.find("Map State: IsViewable") != std::string::npos;
+        })) {
+      return Fail("the wizard was not mapped"), false;
+    }
+    frame_ = RECT{window_program::WindowInfo(info, "Absolute upper-left X"),
+                  window_program::WindowInfo(info, "Absolute upper-left Y"), 0, 0};
+    frame_.right = frame_.left + window_program::WindowInfo(info, "Width");
+    frame_.bottom = frame_.top + window_program::WindowInfo(info, "Height");
+    return true;
+  }
+
+  QImage GrabWindow() {
+    const std::string png = (root_ / "grab.png").string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return window_program::Region(png, frame_);
+  }
+
+  QImage SettledWindow() {
+    return window_program::SettledRegion(
+        kPatience, kSettle, [&] { return GrabWindow(); }, [](const QImage& now) { return !window_program::Uniform(now); });
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  RECT frame_{};
+  std::vector<std::string> failures_;
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  return FinishRun(screenshot).Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "kmo_finish_window", Run); }
