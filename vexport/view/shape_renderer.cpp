@@ -212,11 +212,9 @@ void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
     saved = CreateRectRgn(0, 0, 0, 0);
     had_clip = GetClipRgn(dc, saved) == 1;
     BeginPath(dc);
-    MoveToEx(dc, points[0].x, points[0].y, nullptr);
-    PolylineTo(dc, points + 1, static_cast<DWORD>(count - 1));
-    CloseFigure(dc);
+    Polygon(dc, points, count);
     EndPath(dc);
-    SelectClipPath(dc, had_clip ? RGN_AND : RGN_COPY);
+    SelectClipPath(dc, RGN_AND);
   }
   FillByType(dc, mapper, points, count, fill, context, update, pattern, self_clip);
   if (kind == 3) {
@@ -311,15 +309,9 @@ HRGN ClipToSubpolygons(HDC dc, const POINT* points, const INT* counts, size_t po
   *had_clip = GetClipRgn(dc, saved) == 1;
   SetPolyFillMode(dc, ALTERNATE);
   BeginPath(dc);
-  size_t first = 0;
-  for (size_t p = 0; p < polygons; ++p) {
-    MoveToEx(dc, points[first].x, points[first].y, nullptr);
-    PolylineTo(dc, points + first + 1, static_cast<DWORD>(counts[p] - 1));
-    CloseFigure(dc);
-    first += static_cast<size_t>(counts[p]);
-  }
+  PolyPolygon(dc, points, counts, static_cast<int>(polygons));
   EndPath(dc);
-  SelectClipPath(dc, *had_clip ? RGN_AND : RGN_COPY);
+  SelectClipPath(dc, RGN_AND);
   return saved;
 }
 
