@@ -2,6 +2,7 @@
 #include "vexport/view/shape_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -519,14 +520,21 @@ struct CoverageMask {
 CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
                       const CPenStyle* pen, uint32_t colour, bool filled, int32_t width, int32_t height) {
   CoverageMask mask;
-  BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  // Drawn straight into a 1-bit image whose colour 0 is black and colour 1 white: the mask's bits
+  // are set where nothing was drawn.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } info{BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 2, 2},
+         {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
   void* pixels = nullptr;
-  HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HBITMAP image =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (image == nullptr) return mask;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, image);
-  std::fill_n(static_cast<uint32_t*>(pixels), static_cast<size_t>(width) * height, 0x00FFFFFFu);
+  const int32_t stride = ((width + 31) / 32) * 4;
+  std::memset(pixels, 0xFF, static_cast<size_t>(stride) * height);
   std::vector<POINT> device;
   std::vector<INT> device_counts;
   MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
@@ -547,13 +555,8 @@ CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32
     }
   }
   mask.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-  const int32_t stride = ((width + 31) / 32) * 4;
-  mask.bits.assign(static_cast<size_t>(stride) * height, 0);
-  const auto* source = static_cast<const uint32_t*>(pixels);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      if ((source[static_cast<size_t>(y) * width + x] & 0xFFFFFFu) != 0)
-        mask.bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  const auto* source = static_cast<const uint8_t*>(pixels);
+  mask.bits.assign(source, source + static_cast<size_t>(stride) * height);
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(image);
