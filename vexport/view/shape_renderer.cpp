@@ -475,15 +475,19 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   const int32_t pixels = std::min(mask->biWidth / 4, device_width - x);
   if (rows <= 0 || pixels <= 0) return;
   // Every device pixel's count of black mask pixels in its 4 x 4 block, row by row.
-  std::vector<std::vector<uint8_t>> coverage(static_cast<size_t>(rows), std::vector<uint8_t>(static_cast<size_t>(pixels)));
-  for (int32_t row = 0; row < rows; ++row)
+  std::vector<uint8_t> coverage(static_cast<size_t>(rows) * static_cast<size_t>(pixels));
+  const auto coverage_of = [&](int32_t row) { return coverage.data() + static_cast<size_t>(row) * pixels; };
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t* counts = coverage_of(row);
     for (int32_t sub = 0; sub < 4; ++sub) {
       const uint8_t* line = mask_bits + static_cast<size_t>(4 * row + sub) * mask_stride;
-      for (int32_t p = 0; p < pixels; ++p) {
-        const uint8_t byte = line[p / 2];
-        coverage[static_cast<size_t>(row)][static_cast<size_t>(p)] += kBlackInNibble[p % 2 == 0 ? byte >> 4 : byte & 0x0F];
+      for (int32_t p = 0; p + 1 < pixels; p += 2) {
+        counts[p] += kBlackInNibble[line[p / 2] >> 4];
+        counts[p + 1] += kBlackInNibble[line[p / 2] & 0x0F];
       }
+      if (pixels % 2 != 0) counts[pixels - 1] += kBlackInNibble[line[pixels / 2] >> 4];
     }
+  }
   // A bottom-up device keeps its top row last.
   auto row_at = [&](int32_t row) {
     const int32_t device_row = device->biHeight < 0 ? y + row : device_height - 1 - (y + row);
@@ -492,7 +496,7 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   std::vector<uint8_t> previous;  // the row above as it was before it was smoothed
   for (int32_t row = 0; row < rows; ++row) {
     uint8_t* target = row_at(row);
-    const uint8_t* cov = coverage[static_cast<size_t>(row)].data();
+    const uint8_t* cov = coverage_of(row);
     if (device->biBitCount == 1) {
       shpMaskRow(target, x, cov, pixels);
     } else if (colour <= 0xFFFFFF) {
@@ -501,8 +505,8 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
       std::vector<uint8_t> kept(target + 3 * x, target + 3 * x + 3 * static_cast<size_t>(pixels));
       const uint8_t* below = row + 1 < rows ? row_at(row + 1) + 3 * x : nullptr;
       shpSmoothRow(target + 3 * x, previous.empty() ? nullptr : previous.data(), below,
-                   row > 0 ? coverage[static_cast<size_t>(row - 1)].data() : nullptr, cov,
-                   row + 1 < rows ? coverage[static_cast<size_t>(row + 1)].data() : nullptr, pixels);
+                   row > 0 ? coverage_of(row - 1) : nullptr, cov, row + 1 < rows ? coverage_of(row + 1) : nullptr,
+                   pixels);
       previous.swap(kept);
     }
   }
