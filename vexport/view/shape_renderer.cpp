@@ -2,6 +2,7 @@
 #include "vexport/view/shape_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,11 +213,9 @@ void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
     saved = CreateRectRgn(0, 0, 0, 0);
     had_clip = GetClipRgn(dc, saved) == 1;
     BeginPath(dc);
-    MoveToEx(dc, points[0].x, points[0].y, nullptr);
-    PolylineTo(dc, points + 1, static_cast<DWORD>(count - 1));
-    CloseFigure(dc);
+    Polygon(dc, points, count);
     EndPath(dc);
-    SelectClipPath(dc, had_clip ? RGN_AND : RGN_COPY);
+    SelectClipPath(dc, RGN_AND);
   }
   FillByType(dc, mapper, points, count, fill, context, update, pattern, self_clip);
   if (kind == 3) {
@@ -311,15 +310,9 @@ HRGN ClipToSubpolygons(HDC dc, const POINT* points, const INT* counts, size_t po
   *had_clip = GetClipRgn(dc, saved) == 1;
   SetPolyFillMode(dc, ALTERNATE);
   BeginPath(dc);
-  size_t first = 0;
-  for (size_t p = 0; p < polygons; ++p) {
-    MoveToEx(dc, points[first].x, points[first].y, nullptr);
-    PolylineTo(dc, points + first + 1, static_cast<DWORD>(counts[p] - 1));
-    CloseFigure(dc);
-    first += static_cast<size_t>(counts[p]);
-  }
+  PolyPolygon(dc, points, counts, static_cast<int>(polygons));
   EndPath(dc);
-  SelectClipPath(dc, *had_clip ? RGN_AND : RGN_COPY);
+  SelectClipPath(dc, RGN_AND);
   return saved;
 }
 
@@ -482,15 +475,19 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   const int32_t pixels = std::min(mask->biWidth / 4, device_width - x);
   if (rows <= 0 || pixels <= 0) return;
   // Every device pixel's count of black mask pixels in its 4 x 4 block, row by row.
-  std::vector<std::vector<uint8_t>> coverage(static_cast<size_t>(rows), std::vector<uint8_t>(static_cast<size_t>(pixels)));
-  for (int32_t row = 0; row < rows; ++row)
+  std::vector<uint8_t> coverage(static_cast<size_t>(rows) * static_cast<size_t>(pixels));
+  const auto coverage_of = [&](int32_t row) { return coverage.data() + static_cast<size_t>(row) * pixels; };
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t* counts = coverage_of(row);
     for (int32_t sub = 0; sub < 4; ++sub) {
       const uint8_t* line = mask_bits + static_cast<size_t>(4 * row + sub) * mask_stride;
-      for (int32_t p = 0; p < pixels; ++p) {
-        const uint8_t byte = line[p / 2];
-        coverage[static_cast<size_t>(row)][static_cast<size_t>(p)] += kBlackInNibble[p % 2 == 0 ? byte >> 4 : byte & 0x0F];
+      for (int32_t p = 0; p + 1 < pixels; p += 2) {
+        counts[p] += kBlackInNibble[line[p / 2] >> 4];
+        counts[p + 1] += kBlackInNibble[line[p / 2] & 0x0F];
       }
+      if (pixels % 2 != 0) counts[pixels - 1] += kBlackInNibble[line[pixels / 2] >> 4];
     }
+  }
   // A bottom-up device keeps its top row last.
   auto row_at = [&](int32_t row) {
     const int32_t device_row = device->biHeight < 0 ? y + row : device_height - 1 - (y + row);
@@ -499,7 +496,7 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   std::vector<uint8_t> previous;  // the row above as it was before it was smoothed
   for (int32_t row = 0; row < rows; ++row) {
     uint8_t* target = row_at(row);
-    const uint8_t* cov = coverage[static_cast<size_t>(row)].data();
+    const uint8_t* cov = coverage_of(row);
     if (device->biBitCount == 1) {
       shpMaskRow(target, x, cov, pixels);
     } else if (colour <= 0xFFFFFF) {
@@ -508,8 +505,8 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
       std::vector<uint8_t> kept(target + 3 * x, target + 3 * x + 3 * static_cast<size_t>(pixels));
       const uint8_t* below = row + 1 < rows ? row_at(row + 1) + 3 * x : nullptr;
       shpSmoothRow(target + 3 * x, previous.empty() ? nullptr : previous.data(), below,
-                   row > 0 ? coverage[static_cast<size_t>(row - 1)].data() : nullptr, cov,
-                   row + 1 < rows ? coverage[static_cast<size_t>(row + 1)].data() : nullptr, pixels);
+                   row > 0 ? coverage_of(row - 1) : nullptr, cov, row + 1 < rows ? coverage_of(row + 1) : nullptr,
+                   pixels);
       previous.swap(kept);
     }
   }
@@ -527,14 +524,21 @@ struct CoverageMask {
 CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
                       const CPenStyle* pen, uint32_t colour, bool filled, int32_t width, int32_t height) {
   CoverageMask mask;
-  BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  // Drawn straight into a 1-bit image whose colour 0 is black and colour 1 white: the mask's bits
+  // are set where nothing was drawn.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } info{BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 2, 2},
+         {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
   void* pixels = nullptr;
-  HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HBITMAP image =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (image == nullptr) return mask;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, image);
-  std::fill_n(static_cast<uint32_t*>(pixels), static_cast<size_t>(width) * height, 0x00FFFFFFu);
+  const int32_t stride = ((width + 31) / 32) * 4;
+  std::memset(pixels, 0xFF, static_cast<size_t>(stride) * height);
   std::vector<POINT> device;
   std::vector<INT> device_counts;
   MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
@@ -555,13 +559,8 @@ CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32
     }
   }
   mask.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-  const int32_t stride = ((width + 31) / 32) * 4;
-  mask.bits.assign(static_cast<size_t>(stride) * height, 0);
-  const auto* source = static_cast<const uint32_t*>(pixels);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      if ((source[static_cast<size_t>(y) * width + x] & 0xFFFFFFu) != 0)
-        mask.bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  const auto* source = static_cast<const uint8_t*>(pixels);
+  mask.bits.assign(source, source + static_cast<size_t>(stride) * height);
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(image);

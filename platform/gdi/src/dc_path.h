@@ -41,6 +41,9 @@ class DcPath {
   void BezierTo(POINT from, std::span<const POINT> points);
   // Closes the open figure; a later line starts a new figure at the figure's end.
   void CloseFigure();
+  // A closed figure through `points` (Polygon, PolyPolygon); the open figure stays as it was
+  // closed or left.
+  void AddClosedFigure(std::span<const POINT> points);
 
   const std::vector<PathFigure>& Figures() const { return figures_; }
 

@@ -132,8 +132,13 @@ GLYPHMETRICS MetricsOf(const FT_GlyphSlot slot) {
 
 }  // namespace
 
-DWORD NativeOutline(const ResolvedFont& font, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
-                    BYTE* buffer) {
+FT_Matrix MatrixOf(const MAT2& m) {
+  const auto fixed = [](FIXED f) { return static_cast<FT_Fixed>(f.value) * 65536 + f.fract; };
+  return {fixed(m.eM11), fixed(m.eM21), fixed(m.eM12), fixed(m.eM22)};
+}
+
+DWORD NativeOutline(const ResolvedFont& font, UINT character, UINT format, const MAT2& transform,
+                    GLYPHMETRICS* metrics, DWORD size, BYTE* buffer) {
   FaceGlyph found;
   if (format & GGO_GLYPH_INDEX) {
     found = {font.face.get(), SizedFaceOf(font, *font.face), character};
@@ -149,7 +154,13 @@ DWORD NativeOutline(const ResolvedFont& font, UINT character, UINT format, GLYPH
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
       return GDI_ERROR;
     }
+    FT_Matrix matrix = MatrixOf(transform);
+    FT_Outline_Transform(&face->glyph->outline, &matrix);
+    FT_Vector advance{face->glyph->advance.x, 0};
+    FT_Vector_Transform(&advance, &matrix);
     *metrics = MetricsOf(face->glyph);
+    metrics->gmCellIncX = static_cast<short>(RoundPixels(advance.x));
+    metrics->gmCellIncY = static_cast<short>(RoundPixels(advance.y));
     contours = ContoursOf(face->glyph->outline);
   }
   const DWORD needed = RecordsSize(contours);

@@ -22,16 +22,18 @@ using kp::gdi::ResolvedFont;
 
 namespace {
 
-FT_Fixed Fixed(FIXED f) { return static_cast<FT_Fixed>(f.value) * 65536 + f.fract; }
-
 // The scale of a transform that only stretches each axis (the forms text is drawn in):
 // false for turns, shears, mirrors and empty scales.
 bool AxisScale(const MAT2& m, FT_Matrix* scale) {
-  *scale = {Fixed(m.eM11), Fixed(m.eM21), Fixed(m.eM12), Fixed(m.eM22)};
+  *scale = kp::gdi::MatrixOf(m);
   return scale->xy == 0 && scale->yx == 0 && scale->xx > 0 && scale->yy > 0;
 }
 
 bool IsIdentity(const FT_Matrix& scale) { return scale.xx == 65536 && scale.yy == 65536; }
+
+bool Invertible(const FT_Matrix& m) {
+  return static_cast<double>(m.xx) * static_cast<double>(m.yy) != static_cast<double>(m.xy) * static_cast<double>(m.yx);
+}
 
 // Grey levels of a bitmap form: 0 for one bit a pixel.
 int LevelsOf(UINT kind) {
@@ -185,14 +187,16 @@ extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT for
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || kind == GGO_NATIVE || LevelsOf(kind) != 0;
   FT_Matrix scale{};
-  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known ||
-      (kind == GGO_NATIVE && !IsIdentity(scale))) {
+  // Outlines take any transform that keeps an area; images only stretches of each axis.
+  const bool usable = transform && (kind == GGO_NATIVE ? Invertible(kp::gdi::MatrixOf(*transform))
+                                                       : AxisScale(*transform, &scale));
+  if (!metrics || !usable || !known) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
   return kp::gdi::WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) {
     if (kind == GGO_NATIVE) {
-      return kp::gdi::NativeOutline(font, character, format, metrics, size, static_cast<BYTE*>(buffer));
+      return kp::gdi::NativeOutline(font, character, format, *transform, metrics, size, static_cast<BYTE*>(buffer));
     }
     return GlyphImage(font, character, format, scale, metrics, size, static_cast<BYTE*>(buffer));
   });

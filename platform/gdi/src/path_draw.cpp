@@ -56,6 +56,11 @@ void DcPath::CloseFigure() {
   figure_open_ = false;
 }
 
+void DcPath::AddClosedFigure(std::span<const POINT> points) {
+  figures_.push_back({{points.begin(), points.end()}, true});
+  figure_open_ = false;
+}
+
 namespace {
 
 // How far `p` lies from the line through a and b (from a when they coincide).

@@ -87,7 +87,7 @@ void FillArea(const DeviceContext& dc, const std::vector<POINT>& points, std::sp
 
 namespace {
 
-bool DrawPolygons(const DeviceContext& dc, const POINT* points, const INT* counts, int polygons) {
+bool DrawPolygons(DeviceContext& dc, const POINT* points, const INT* counts, int polygons) {
   if (!points || !counts || polygons <= 0) return false;
   size_t total = 0;
   for (int i = 0; i < polygons; ++i) {
@@ -95,6 +95,15 @@ bool DrawPolygons(const DeviceContext& dc, const POINT* points, const INT* count
     total += static_cast<size_t>(counts[i]);
   }
   const std::vector<POINT> surface = ToSurface(dc, points, total);
+  if (dc.Path().Recording()) {
+    // Inside BeginPath and EndPath each polygon becomes a closed figure of the path.
+    size_t first = 0;
+    for (int i = 0; i < polygons; ++i) {
+      dc.Path().AddClosedFigure(std::span<const POINT>(surface).subspan(first, static_cast<size_t>(counts[i])));
+      first += static_cast<size_t>(counts[i]);
+    }
+    return true;
+  }
   FillArea(dc, surface, std::span<const int>(counts, static_cast<size_t>(polygons)));
   size_t start = 0;
   for (int i = 0; i < polygons; ++i) {

@@ -4,8 +4,10 @@
 // font's tables; font types of the enumeration against Fontconfig's font formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -179,6 +181,83 @@ print(hd.unitsPerEm, h.ascent, h.descent, h.lineGap, o.sTypoAscender, o.sTypoDes
       hd.xMin, hd.yMax, hd.xMax, hd.yMin, o.fsType, o.fsSelection, o.sxHeight, o.sCapHeight,
       o.yStrikeoutSize, o.yStrikeoutPosition, p.underlineThickness, p.underlinePosition, round(p.italicAngle * 10))
 )";
+
+// The points of native records and everything else in them (sizes, types, counts), in order.
+struct NativeParts {
+  std::vector<POINTFX> points;
+  std::vector<DWORD> structure;
+};
+NativeParts PartsOf(const std::vector<BYTE>& records) {
+  NativeParts parts;
+  const auto take = [&](size_t at) {
+    POINTFX p;
+    std::memcpy(&p, records.data() + at, sizeof p);
+    parts.points.push_back(p);
+  };
+  for (size_t at = 0; at + sizeof(TTPOLYGONHEADER) <= records.size();) {
+    TTPOLYGONHEADER header;
+    std::memcpy(&header, records.data() + at, sizeof header);
+    parts.structure.insert(parts.structure.end(), {header.cb, header.dwType});
+    take(at + 8);
+    for (size_t curve = at + sizeof header; curve < at + header.cb;) {
+      WORD kind = 0, count = 0;
+      std::memcpy(&kind, records.data() + curve, 2);
+      std::memcpy(&count, records.data() + curve + 2, 2);
+      parts.structure.insert(parts.structure.end(), {kind, count});
+      for (WORD i = 0; i < count; ++i) take(curve + 4 + i * sizeof(POINTFX));
+      curve += 4 + count * sizeof(POINTFX);
+    }
+    at += header.cb;
+  }
+  return parts;
+}
+
+double Value(FIXED f) { return f.value + f.fract / 65536.0; }
+
+TEST(GetGlyphOutlineW, NativeOutlinesFollowTheTransform) {
+  OwnedGdiObject<HFONT> font = MakeFont(-2048, L"Liberation Sans");
+  TextCanvas canvas = MakeTextCanvas(8, 8, font.get());
+  const auto outline = [&](wchar_t c, const MAT2& transform, GLYPHMETRICS* m) {
+    std::vector<BYTE> records(GetGlyphOutlineW(canvas.dc(), c, GGO_NATIVE, m, 0, nullptr, &transform));
+    EXPECT_FALSE(records.empty());
+    EXPECT_EQ(GetGlyphOutlineW(canvas.dc(), c, GGO_NATIVE, m, static_cast<DWORD>(records.size()), records.data(),
+                               &transform),
+              records.size());
+    return PartsOf(records);
+  };
+  // A quarter turn (x, y) -> (-y, x) and a stretch with a slant (x, y) -> (2x + y/2, y).
+  const auto fixed = [](double v) {
+    const auto raw = static_cast<int32_t>(std::lround(v * 65536));
+    return FIXED{static_cast<WORD>(raw & 0xFFFF), static_cast<short>(raw >> 16)};
+  };
+  const MAT2 turn{fixed(0), fixed(1), fixed(-1), fixed(0)};
+  const MAT2 slant{fixed(2), fixed(0), fixed(0.5), fixed(1)};
+  const std::pair<const MAT2*, std::function<std::pair<double, double>(double, double)>> cases[] = {
+      {&turn, [](double x, double y) { return std::pair{-y, x}; }},
+      {&slant, [](double x, double y) { return std::pair{2 * x + y / 2, y}; }}};
+  for (const wchar_t c : std::wstring(L"O&g")) {
+    GLYPHMETRICS plain{};
+    const NativeParts upright = outline(c, kIdentity, &plain);
+    for (const auto& [transform, map] : cases) {
+      GLYPHMETRICS moved{};
+      const NativeParts parts = outline(c, *transform, &moved);
+      ASSERT_EQ(parts.structure, upright.structure) << char(c);
+      ASSERT_EQ(parts.points.size(), upright.points.size());
+      for (size_t i = 0; i < parts.points.size(); ++i) {
+        const auto [x, y] = map(Value(upright.points[i].x), Value(upright.points[i].y));
+        EXPECT_NEAR(Value(parts.points[i].x), x, 0.05) << char(c) << " point " << i;
+        EXPECT_NEAR(Value(parts.points[i].y), y, 0.05) << char(c) << " point " << i;
+      }
+      const auto [advance_x, advance_y] = map(plain.gmCellIncX, 0);
+      EXPECT_NEAR(moved.gmCellIncX, advance_x, 1) << char(c);
+      EXPECT_NEAR(moved.gmCellIncY, advance_y, 1) << char(c);
+    }
+  }
+  // A transform that flattens the glyph onto a line is refused.
+  const MAT2 flat{fixed(1), fixed(1), fixed(1), fixed(1)};
+  GLYPHMETRICS m{};
+  EXPECT_EQ(GetGlyphOutlineW(canvas.dc(), L'O', GGO_NATIVE, &m, 0, nullptr, &flat), GDI_ERROR);
+}
 
 TEST(GetOutlineTextMetrics, TableValuesAreFontToolsOnes) {
   for (const auto& [family, em] : {std::pair{"Liberation Sans", 2048}, std::pair{"Nimbus Sans", 1000},

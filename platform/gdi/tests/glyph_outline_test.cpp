@@ -157,7 +157,6 @@ TEST(GetGlyphOutlineW, SizesBlankGlyphsAndRefusals) {
   EXPECT_EQ(by_index.gmBlackBoxX, m.gmBlackBoxX);
   const MAT2 turned{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
   EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &turned), GDI_ERROR);
-  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_NATIVE, &m, 0, nullptr, &turned), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY8_BITMAP, nullptr, 0, nullptr, &kIdentity), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(nullptr, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &kIdentity), GDI_ERROR);
 }

@@ -175,6 +175,90 @@ TEST(Paths, SelectClipPathClipsToTheAreaFillingWouldCover) {
   EXPECT_TRUE(SelectClipPath(clipped.dc(), RGN_COPY));
 }
 
+TEST(Paths, PolygonsInsideAPathBecomeClosedFiguresOfIt) {
+  // A ring (a square with a square hole) and a triangle.
+  const std::vector<POINT> points{{2, 2}, {17, 2}, {17, 17}, {2, 17}, {6, 6}, {13, 6}, {13, 13}, {6, 13},
+                                  {20, 3}, {27, 10}, {20, 17}};
+  const INT counts[] = {4, 4, 3};
+  const auto draw = [&](const std::function<void(HDC)>& shape) {
+    auto canvas = std::make_unique<Canvas>(30, 20);
+    SelectObject(canvas->dc(), GetStockObject(GRAY_BRUSH));
+    shape(canvas->dc());
+    return canvas->Map({{'#', kBlack}, {'+', RGB(128, 128, 128)}, {'.', kWhite}});
+  };
+  const auto direct = draw([&](HDC dc) { PolyPolygon(dc, points.data(), counts, 3); });
+  const auto path = draw([&](HDC dc) {
+    BeginPath(dc);
+    ASSERT_TRUE(PolyPolygon(dc, points.data(), counts, 2));
+    ASSERT_TRUE(Polygon(dc, points.data() + 8, 3));
+    EndPath(dc);
+    ASSERT_TRUE(StrokeAndFillPath(dc));
+  });
+  EXPECT_EQ(path, direct);
+  // Each polygon is a closed figure of its own after an open line, which stays open: the path
+  // reads back with a close at each polygon's end.
+  Canvas canvas(30, 20);
+  BeginPath(canvas.dc());
+  MoveToEx(canvas.dc(), 1, 19, nullptr);
+  LineTo(canvas.dc(), 28, 19);
+  PolyPolygon(canvas.dc(), points.data(), counts, 3);
+  EndPath(canvas.dc());
+  EXPECT_EQ(CountMarked(canvas.Mask()), 0u);  // recorded, not drawn
+  std::vector<POINT> read(points.size() + 2);
+  std::vector<BYTE> types(points.size() + 2);
+  ASSERT_EQ(GetPath(canvas.dc(), read.data(), types.data(), static_cast<int>(read.size())), 13);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(read[i + 2].x, points[i].x) << i;
+    EXPECT_EQ(read[i + 2].y, points[i].y) << i;
+  }
+  const std::vector<BYTE> expected{PT_MOVETO, PT_LINETO,
+                                   PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE,
+                                   PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE,
+                                   PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  EXPECT_EQ(types, expected);
+}
+
+TEST(Paths, WithoutAClipRegionAndingThePathClipsToThePathAlone) {
+  const INT counts[] = {4, 4};
+  const POINT ring[] = {{2, 2}, {17, 2}, {17, 17}, {2, 17}, {6, 6}, {13, 6}, {13, 13}, {6, 13}};
+  const RECT all{0, 0, 20, 20};
+  const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  Canvas filled(20, 20);
+  SelectObject(filled.dc(), black);
+  SelectObject(filled.dc(), GetStockObject(NULL_PEN));
+  BeginPath(filled.dc());
+  PolyPolygon(filled.dc(), ring, counts, 2);
+  EndPath(filled.dc());
+  FillPath(filled.dc());
+  ASSERT_GT(CountMarked(filled.Mask()), 100u);
+  // A DC that never had a clip, one whose clip was dropped, and one under a moved origin.
+  const std::function<void(HDC)> setups[] = {
+      [](HDC) {},
+      [](HDC dc) {
+        HRGN corner = CreateRectRgn(0, 0, 3, 3);
+        SelectClipRgn(dc, corner);
+        DeleteObject(corner);
+        SelectClipRgn(dc, nullptr);
+      },
+      [](HDC dc) {
+        SetViewportOrgEx(dc, 4, 1, nullptr);
+        SetWindowOrgEx(dc, 4, 1, nullptr);
+      }};
+  for (size_t i = 0; i < std::size(setups); ++i) {
+    Canvas clipped(20, 20);
+    setups[i](clipped.dc());
+    HRGN none = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(clipped.dc(), none), 0) << i;
+    DeleteObject(none);
+    BeginPath(clipped.dc());
+    PolyPolygon(clipped.dc(), ring, counts, 2);
+    EndPath(clipped.dc());
+    ASSERT_TRUE(SelectClipPath(clipped.dc(), RGN_AND)) << i;
+    FillRect(clipped.dc(), &all, black);
+    EXPECT_EQ(clipped.Mask(), filled.Mask()) << i;
+  }
+}
+
 TEST(Curves, OutsideAPathAreDrawnAtOnceAndMoveTheCurrentPosition) {
   Canvas canvas(40, 20);
   MoveToEx(canvas.dc(), 2, 10, nullptr);

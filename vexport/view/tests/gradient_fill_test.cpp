@@ -214,9 +214,7 @@ TEST(GradientFill, SelfClippedBandsAgreeWithDeviceClippedOnesBetweenBandEdges) {
       const GradientParams fill = Fill(kSteps, angle, greys);
       DibCanvas device(kWidth, kHeight), self(kWidth, kHeight);
       BeginPath(device.dc());
-      MoveToEx(device.dc(), outline[0].x, outline[0].y, nullptr);
-      PolylineTo(device.dc(), outline.data() + 1, static_cast<DWORD>(outline.size() - 1));
-      CloseFigure(device.dc());
+      Polygon(device.dc(), outline.data(), static_cast<int>(outline.size()));
       EndPath(device.dc());
       SelectClipPath(device.dc(), RGN_COPY);
       render(device.dc(), outline.data(), 5, box, fill, false);
