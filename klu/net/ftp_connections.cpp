@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "kba/registry.h"
+#include "klu/net/ftp_connection_dialog.h"
 #include "klu/net/ftp_passwords.h"
 #include "platform/ui/listbox.h"
 #include "klu/shell/options/registry_values.h"
@@ -29,6 +30,7 @@ CFtpConnMan::~CFtpConnMan() = default;
 
 void CFtpConnMan::Load() {
   connections_.clear();
+  passwordsHeld_.clear();
   // The list is saved without gaps, so the stored count cannot outgrow the positions stored:
   // a damaged count ends at the first position that holds no connection.
   const int count = KbaLoadRegIntW(kKey, L"CountOfConnections", 0, 0, 0, 0);
@@ -37,6 +39,7 @@ void CFtpConnMan::Load() {
     const int id = KbaLoadRegIntW(key.c_str(), L"ID", kNoStoredId, 0, 0, 0);
     if (id == kNoStoredId) break;
     SFtpConnection& connection = connections_.emplace_back();
+    passwordsHeld_.push_back(false);
     connection.ID = id;
     connection.Name = LoadRegString(key.c_str(), L"Name", L"");
     connection.Host = LoadRegString(key.c_str(), L"Host", L"");
@@ -66,7 +69,7 @@ void CFtpConnMan::Save() {
     KbaSaveRegStringW(key.c_str(), L"Host", connection.Host.c_str(), 0);
     KbaSaveRegIntW(key.c_str(), L"Port", connection.Port, 0);
     KbaSaveRegStringW(key.c_str(), L"User", connection.User.c_str(), 0);
-    StoreFtpPassword(connection.ID, FtpPassword::kAccount, connection.Pass);
+    if (passwordsHeld_[position]) StoreFtpPassword(connection.ID, FtpPassword::kAccount, connection.Pass);
     KbaSaveRegStringW(key.c_str(), L"Root", connection.Root.c_str(), 0);
     KbaSaveRegIntW(key.c_str(), L"URLType", connection.URLType, 0);
     KbaSaveRegStringW(key.c_str(), L"URL", connection.URL.c_str(), 0);
@@ -74,7 +77,7 @@ void CFtpConnMan::Save() {
     KbaSaveRegStringW(key.c_str(), L"ProxyHost", connection.ProxyHost.c_str(), 0);
     KbaSaveRegIntW(key.c_str(), L"ProxyPort", connection.ProxyPort, 0);
     KbaSaveRegStringW(key.c_str(), L"ProxyUser", connection.ProxyUser.c_str(), 0);
-    StoreFtpPassword(connection.ID, FtpPassword::kProxy, connection.ProxyPass);
+    if (passwordsHeld_[position]) StoreFtpPassword(connection.ID, FtpPassword::kProxy, connection.ProxyPass);
   }
   const int count = static_cast<int>(connections_.size());
   KbaSaveRegIntW(kKey, L"CountOfConnections", count, 0);
@@ -136,28 +139,60 @@ int CFtpConnMan::GetSelectedId() const {
   return static_cast<int>(SendMessageW(list_, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
 }
 
+std::vector<SFtpConnection>::iterator CFtpConnMan::FindSelected() {
+  const int id = GetSelectedId();
+  return std::find_if(connections_.begin(), connections_.end(),
+                      [&](const SFtpConnection& stored) { return stored.ID == id; });
+}
+
+void CFtpConnMan::AppendEdited(SFtpConnection& connection) {
+  connection.ID = 0;
+  connections_.push_back(connection);
+  passwordsHeld_.push_back(true);
+  Save();
+  FillList(static_cast<int>(connections_.size()) - 1, connections_.back().ID);
+}
+
+void CFtpConnMan::AddConnection() {
+  if (list_ == nullptr || !IsWindow(list_)) return;
+  SFtpConnection connection;
+  if (CFtpConnManDlg::Edit(connection) == IDOK) AppendEdited(connection);
+}
+
+void CFtpConnMan::EditConnection() {
+  if (list_ == nullptr || !IsWindow(list_)) return;
+  const auto found = FindSelected();
+  if (found == connections_.end()) return;
+  // The editor shows the stored passwords; the list then holds them, so Save stores what the
+  // user left in the fields.
+  GetConnection(*found);
+  passwordsHeld_[static_cast<size_t>(found - connections_.begin())] = true;
+  const int id = found->ID;
+  CFtpConnManDlg::Edit(*found);
+  Save();
+  FillList(-1, id);
+}
+
 void CFtpConnMan::CopyConnection() {
   if (list_ == nullptr || !IsWindow(list_)) return;
   SFtpConnection copy;
   copy.ID = GetSelectedId();
   if (!GetConnection(copy)) return;
   copy.ID = 0;
-  connections_.push_back(copy);
-  Save();
-  FillList(static_cast<int>(connections_.size()) - 1, connections_.back().ID);
+  if (CFtpConnManDlg::Edit(copy) == IDOK) AppendEdited(copy);
 }
 
 void CFtpConnMan::DeleteConnection() {
   if (list_ == nullptr || !IsWindow(list_)) return;
-  const int id = GetSelectedId();
-  const auto found = std::find_if(connections_.begin(), connections_.end(),
-                                  [&](const SFtpConnection& stored) { return stored.ID == id; });
+  const auto found = FindSelected();
   if (found == connections_.end()) return;
-  const int position = static_cast<int>(found - connections_.begin());
+  const int id = found->ID;
+  const size_t position = static_cast<size_t>(found - connections_.begin());
   connections_.erase(found);
+  passwordsHeld_.erase(passwordsHeld_.begin() + static_cast<std::ptrdiff_t>(position));
   ForgetFtpPasswords(id);
   Save();
-  FillList(position, -1);
+  FillList(static_cast<int>(position), -1);
 }
 
 std::wstring CFtpConnMan::FormatSummary(const SFtpConnection& connection) {

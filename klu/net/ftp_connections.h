@@ -53,8 +53,9 @@ class CFtpConnMan {
   // at the stored count or at the first position that holds no connection, whichever comes first.
   void Load();
   // Stores the whole list: a connection without an ID gets the next one ("LastConnectionID"),
-  // each is written to the subkey of its position (its passwords to the Secret Service), and
-  // the subkeys past the new count are deleted.
+  // each is written to the subkey of its position, and the subkeys past the new count are
+  // deleted. The passwords go to the Secret Service only for the connections whose passwords
+  // this list holds (added, copied or edited since the load): the others keep theirs.
   void Save();
   // Fills the record whose ID is set from the connection with that ID; FALSE, leaving the
   // record as it was, when no connection has it. Without the passwords.
@@ -71,8 +72,12 @@ class CFtpConnMan {
   void UpdateButtons();
   // The ID of the selected entry; -1 without a list box or a selection.
   int GetSelectedId() const;
-  // The list box commands of the hosting dialog: a copy of the selected connection appended
-  // and selected; the selected connection deleted (with its passwords) and the next selected.
+  // The list box commands of the hosting dialog: a new connection edited and, on OK, appended
+  // and selected; the selected connection edited in place; a copy of the selected connection
+  // edited and, on OK, appended and selected; the selected connection deleted (with its
+  // passwords) and the next selected. Each stores the whole list.
+  void AddConnection();
+  void EditConnection();
   void CopyConnection();
   void DeleteConnection();
   // The summary of a connection for the hosting dialog, in lines: its name, its login user,
@@ -80,7 +85,13 @@ class CFtpConnMan {
   static std::wstring FormatSummary(const SFtpConnection& connection);
 
  private:
+  // Appends the edited record as a new connection, stores the list and selects it.
+  void AppendEdited(SFtpConnection& connection);
+  std::vector<SFtpConnection>::iterator FindSelected();
+
   std::vector<SFtpConnection> connections_;
+  // Beside each connection: whether its passwords are held in it, to be stored by Save.
+  std::vector<bool> passwordsHeld_;
   HWND list_ = nullptr;
   HWND editButton_ = nullptr;
   HWND deleteButton_ = nullptr;

@@ -97,6 +97,14 @@ BOOL CFTPDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kUploadId: Upload(); return TRUE;
     case kRecursiveId: FillFileList(); return TRUE;
+    case kAddId:
+      m_connections.AddConnection();
+      OnConnectionSelChange();
+      return TRUE;
+    case kEditId:
+      m_connections.EditConnection();
+      OnConnectionSelChange();
+      return TRUE;
     case kCopyId:
       m_connections.CopyConnection();
       OnConnectionSelChange();

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The FTP upload dialog on a real desktop against an FTP server on loopback: a stored connection
-// is selected as the last one used, the chosen folder is listed with everything below it, a click
-// through the X server on Upload sends the whole folder into the connection's folder on the
-// server (made level by level), the log shows the conversation, the done message is answered and
-// the dialog ends with OK. The screen is photographed with the log full and the message up; the
-// server's files are compared byte for byte with the local ones. Exits 0 only when every check
-// passes.
+// The FTP upload dialog on a real desktop against an FTP server on loopback: with no stored
+// connection, Upload is disabled; a click through the X server on Add opens the connection
+// editor, where the server's URL with its login, port and folder is typed into the server field
+// and split into the fields when Tab moves the focus on; OK stores the connection (its password in
+// the password store, never in the settings) and selects it. The chosen folder is listed with
+// everything below it, a click on Upload sends the whole folder into the connection's folder on
+// the server (made level by level), the log shows the conversation, the done message is answered
+// and the dialog ends with OK. The screen is photographed with the editor filled in and with the
+// log full and the message up; the server's files are compared byte for byte with the local
+// ones. Exits 0 only when every check passes.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/net/ftp_connection_dialog.h"
 #include "klu/net/ftp_passwords.h"
 #include "klu/net/ftp_upload_dialog.h"
 #include "klu/tests/scripted_modal.h"
@@ -32,7 +37,6 @@ namespace qt = kp::ui::qt_host;
 
 constexpr char kUser[] = "photographer";
 constexpr char kPassword[] = "s3cret-Pass";
-constexpr int kConnectionId = 7;
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -54,29 +58,38 @@ std::vector<std::pair<std::string, std::string>> Tree(const fs::path& root) {
   return entries;
 }
 
-void StoreConnection(int port) {
-  const wchar_t key[] = L"Dialogs\\FtpConnMan\\0";
-  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
-  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"LastConnectionID", kConnectionId, 0);
-  KbaSaveRegIntW(key, L"ID", kConnectionId, 0);
-  KbaSaveRegStringW(key, L"Name", L"Loopback photo server", 0);
-  KbaSaveRegStringW(key, L"Host", L"127.0.0.1", 0);
-  KbaSaveRegIntW(key, L"Port", port, 0);
-  KbaSaveRegStringW(key, L"User", kp::Utf8ToWide(kUser).c_str(), 0);
-  KbaSaveRegStringW(key, L"Root", L"pub/site", 0);
-  KbaSaveRegStringW(key, L"URL", L"http://photos.example.org/site/", 0);
-  KbaSaveRegIntW(L"Dialogs\\FTP", L"FtpConnID", kConnectionId, 0);
-  StoreFtpPassword(kConnectionId, FtpPassword::kAccount, kp::Utf8ToWide(kPassword));
+// Whether a file holds the text, as UTF-8 or as UTF-16LE.
+bool HoldsText(const fs::path& file, const std::string& text) {
+  std::string wide;
+  for (const char c : text) wide += std::string{c, '\0'};
+  const std::string bytes = Bytes(file);
+  return bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos;
 }
 
 class UploadWindow : public ScriptedModal<CFTPDlg> {
  public:
-  UploadWindow(std::string screenshot, const std::vector<std::wstring>& paths, const std::wstring& base)
-      : ScriptedModal(std::move(screenshot), IDCANCEL, nullptr, paths, base, TRUE) {}
+  UploadWindow(std::string screenshot, const std::vector<std::wstring>& paths, const std::wstring& base, int port)
+      : ScriptedModal(screenshot, IDCANCEL, nullptr, paths, base, TRUE),
+        editor_screenshot_(EditorScreenshot(screenshot)),
+        port_(port) {}
 
   std::vector<std::string> unexpected;
+  std::vector<std::string> editor_photo_failures;
 
  private:
+  static std::string EditorScreenshot(const std::string& screenshot) {
+    const size_t dot = screenshot.rfind('.');
+    return dot == std::string::npos ? screenshot + "-editor" : screenshot.substr(0, dot) + "-editor" + screenshot.substr(dot);
+  }
+  // The connection editor when it is the active window, else null.
+  static HWND Editor() {
+    const HWND active = ::GetActiveWindow();
+    return active != nullptr && ::GetDlgItem(active, CFtpConnManDlg::kProxyTypeId) != nullptr ? active : nullptr;
+  }
+  std::wstring TypedUrl() const {
+    return kp::Utf8ToWide("ftp://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" + std::to_string(port_) +
+                          "/pub/site");
+  }
   HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
   int Rows(int id) const { return static_cast<int>(::SendMessageW(Item(id), LB_GETCOUNT, 0, 0)); }
   static HWND DoneBox() {
@@ -94,12 +107,51 @@ class UploadWindow : public ScriptedModal<CFTPDlg> {
     Press(box, IDOK);
   }
 
+  // The script's end closes the dialog: an editor still open is closed first, so that its loop
+  // ends and the dialog's own can.
+  void OnCancel() override {
+    if (const HWND editor = Editor()) ::EndDialog(editor, IDCANCEL);
+    ScriptedModal::OnCancel();
+  }
+
   std::vector<ScriptStep> Steps() override {
+    using Dlg = CFtpConnManDlg;
     return {
-        {"the dialog opens with the last connection selected, Upload enabled and the whole folder listed", [] {},
+        {"the dialog opens without connections, Upload disabled and the whole folder listed", [] {},
          [this] {
-           return ::IsWindowVisible(m_hWnd) && ::SendMessageW(Item(kConnectionsId), LB_GETCURSEL, 0, 0) == 0 &&
-                  ::IsWindowEnabled(Item(kUploadId)) && Rows(kFilesId) == static_cast<int>(RecursiveList().size()) &&
+           return ::IsWindowVisible(m_hWnd) && Rows(kConnectionsId) == 0 && !::IsWindowEnabled(Item(kUploadId)) &&
+                  Rows(kFilesId) == static_cast<int>(RecursiveList().size());
+         }},
+        {"a click on Add opens the connection editor", [this] { qt::FakeClick(CentreOf(Item(kAddId))); },
+         [] { return Editor() != nullptr && ::IsWindowVisible(Editor()); }},
+        {"the server's URL typed into the server field is split into the fields when Tab moves the focus on",
+         [this] {
+           const HWND editor = Editor();
+           if (editor == nullptr) return;
+           ::SetDlgItemTextW(editor, Dlg::kHostId, L"");
+           ::SetFocus(::GetDlgItem(editor, Dlg::kHostId));
+           qt::FakeTyping(TypedUrl());
+           qt::FakeKey(0xFF09);  // Tab: the focus moves on to the port
+         },
+         [this] {
+           const HWND editor = Editor();
+           return editor != nullptr && ItemText(editor, Dlg::kHostId) == L"127.0.0.1" &&
+                  ItemText(editor, Dlg::kUserId) == kp::Utf8ToWide(kUser) &&
+                  ItemText(editor, Dlg::kPassId) == kp::Utf8ToWide(kPassword) &&
+                  ItemText(editor, Dlg::kPortId) == std::to_wstring(port_) &&
+                  ItemText(editor, Dlg::kRootId) == L"pub/site" &&
+                  ItemText(editor, Dlg::kUrlId) == L"http://www.127.0.0.1/pub/site" &&
+                  ::IsWindowEnabled(::GetDlgItem(editor, IDOK));
+         }},
+        {"the editor photographed", [this] { PhotographScreen(editor_screenshot_, 16, editor_photo_failures); },
+         [] { return true; }},
+        {"OK stores the connection, which is selected with its summary and Upload enabled",
+         [] {
+           if (const HWND editor = Editor()) qt::FakeClick(CentreOf(::GetDlgItem(editor, IDOK)));
+         },
+         [this] {
+           return Editor() == nullptr && ::SendMessageW(Item(kConnectionsId), LB_GETCURSEL, 0, 0) == 0 &&
+                  ::IsWindowEnabled(Item(kUploadId)) &&
                   ItemText(m_hWnd, kSummaryId).find(L"127.0.0.1") != std::wstring::npos;
          }},
         {"a click on Upload sends every entry and the done message comes up",
@@ -116,6 +168,9 @@ class UploadWindow : public ScriptedModal<CFTPDlg> {
          [this] { return !::IsWindowVisible(m_hWnd); }},
     };
   }
+
+  const std::string editor_screenshot_;
+  const int port_;
 };
 
 int Run(const std::string& screenshot) {
@@ -134,11 +189,24 @@ int Run(const std::string& screenshot) {
   if (!server.Start({"/usr/bin/python3", KELVO_FTP_TEST_SERVER, remote.string(), kUser, kPassword}, "PORT ")) {
     failures.push_back("the FTP server did not start");
   } else {
-    StoreConnection(server.port());
-    UploadWindow window(screenshot, {kp::Utf8ToWide((local / "walk").string())}, kp::Utf8ToWide(local.string()));
+    UploadWindow window(screenshot, {kp::Utf8ToWide((local / "walk").string())}, kp::Utf8ToWide(local.string()),
+                        server.port());
     if (window.DoModal() != IDOK) failures.push_back("the dialog did not end with OK");
     failures.insert(failures.end(), window.failures.begin(), window.failures.end());
     failures.insert(failures.end(), window.unexpected.begin(), window.unexpected.end());
+    failures.insert(failures.end(), window.editor_photo_failures.begin(), window.editor_photo_failures.end());
+    const char* config = getenv("XDG_CONFIG_HOME");
+    const char* home = getenv("HOME");
+    const fs::path settings =
+        (config != nullptr && *config != '\0' ? fs::path(config) : fs::path(home ? home : "/") / ".config") / "kelvo";
+    for (const char* name : {"registry.db", "registry.db-wal"}) {
+      if (fs::exists(settings / name) && HoldsText(settings / name, kPassword)) {
+        failures.push_back(std::string("the password stands in the settings file ") + name);
+      }
+    }
+    if (KbaLoadRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 0, 0, 0, 0) != 1) {
+      failures.push_back("the added connection was not stored");
+    }
     if (!fs::exists(remote / "pub" / "site") || Tree(remote / "pub" / "site") != Tree(local)) {
       failures.push_back("the server's folder does not hold the local folder byte for byte");
     }
@@ -146,7 +214,7 @@ int Run(const std::string& screenshot) {
       failures.push_back("the recursive choice was not kept");
     }
   }
-  ForgetFtpPasswords(kConnectionId);
+  ForgetFtpPasswords(1);
   KbaDeleteRegKeyW(nullptr, nullptr);
   fs::remove_all(scratch);
   return window_program::ReportFailures("ftp_upload_window", failures);

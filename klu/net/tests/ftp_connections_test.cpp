@@ -14,7 +14,12 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
+#include "klu/net/ftp_connection_dialog.h"
+#include "klu/net/ftp_passwords.h"
+#include "klu/net/tests/left_open_modals.h"
+#include "platform/ui/button.h"
 #include "platform/ui/listbox.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
@@ -102,7 +107,14 @@ TEST_F(FtpConnectionsTest, DeletingAndCopyingStoreTheWholeListWithStableIds) {
   EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\FtpConnMan\\1", L"ID", 0, 0, 0, 0), 3) << "the former third keeps its ID";
   EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\FtpConnMan\\2", L"ID", -1, 0, 0, 0), -1) << "the last subkey is gone";
   EXPECT_EQ(connections.GetSelectedId(), 3) << "the selection moves to the former third";
-  connections.CopyConnection();
+  kp::ui::null_host::WhenIdle([] {
+    SetDlgItemTextW(GetActiveWindow(), CFtpConnManDlg::kUserId, L"anna");
+    SendDlgItemMessageW(GetActiveWindow(), IDOK, BM_CLICK, 0, 0);
+  });
+  {
+    const LeftOpenModals guard;
+    connections.CopyConnection();
+  }
   EXPECT_EQ(connections.GetSelectedId(), 4) << "a copy gets the next ID, never one handed out before";
   SFtpConnection copy;
   copy.ID = 4;
@@ -114,6 +126,59 @@ TEST_F(FtpConnectionsTest, DeletingAndCopyingStoreTheWholeListWithStableIds) {
   EXPECT_FALSE(IsWindowEnabled(edit)) << "without a selection Edit is disabled";
   EXPECT_EQ(connections.GetSelectedId(), -1);
   DestroyWindow(edit);
+  DestroyWindow(list);
+}
+
+// Add and Edit go through the editor; the passwords typed there reach the password store, and
+// storing the list again never overwrites the passwords of connections that were not edited.
+TEST_F(FtpConnectionsTest, AddedAndEditedConnectionsKeepTheirPasswordsAndTheOthersKeepTheirs) {
+  const kp::ui::null_host::Scope host;
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
+  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"LastConnectionID", 8, 0);
+  KbaSaveRegIntW(L"Dialogs\\FtpConnMan\\0", L"ID", 8, 0);
+  KbaSaveRegStringW(L"Dialogs\\FtpConnMan\\0", L"Name", L"Old server", 0);
+  StoreFtpPassword(8, FtpPassword::kAccount, L"old-secret");
+  const HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  CFtpConnMan connections;
+  connections.Attach(list, nullptr, nullptr, -1);
+  kp::ui::null_host::WhenIdle([] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CFtpConnManDlg::kNameId, L"New server");
+    SetDlgItemTextW(dialog, CFtpConnManDlg::kHostId, L"example.org");
+    SetDlgItemTextW(dialog, CFtpConnManDlg::kUserId, L"anna");
+    SetDlgItemTextW(dialog, CFtpConnManDlg::kPassId, L"new-secret");
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  {
+    const LeftOpenModals guard;
+    connections.AddConnection();
+  }
+  EXPECT_EQ(connections.GetSelectedId(), 9) << "the added connection gets the next ID and is selected";
+  std::wstring shownPassword;
+  kp::ui::null_host::WhenIdle([&shownPassword] {
+    const HWND dialog = GetActiveWindow();
+    shownPassword = ItemText(dialog, CFtpConnManDlg::kPassId);
+    SetDlgItemTextW(dialog, CFtpConnManDlg::kUserId, L"bert");
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  {
+    const LeftOpenModals guard;
+    connections.EditConnection();
+  }
+  EXPECT_EQ(shownPassword, L"new-secret") << "the editor shows the stored password";
+  SFtpConnection added, old;
+  added.ID = 9;
+  old.ID = 8;
+  CFtpConnMan reloaded;
+  reloaded.Load();
+  ASSERT_TRUE(reloaded.GetConnection(added));
+  ASSERT_TRUE(reloaded.GetConnection(old));
+  EXPECT_EQ(added.User, L"bert");
+  EXPECT_EQ(added.Pass, L"new-secret");
+  EXPECT_EQ(old.Pass, L"old-secret") << "a connection not edited keeps its password";
+  ForgetFtpPasswords(8);
+  ForgetFtpPasswords(9);
   DestroyWindow(list);
 }
 
