@@ -7,13 +7,13 @@
 // application's private folder, named after this window, and tells the host when the TIFF is
 // whole. A success closes the converter when the main application's preferences say so and
 // nothing else waits; a failure removes the hand-back files and says so.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "kba/registry.h"
+#include "kdrk/app/hand_back_files.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/settings/temp_files.h"
 #include "klu/shell/frame/raw_converter_files.h"
@@ -30,28 +30,6 @@ constexpr UINT_PTR kFullQualityTimer = 656, kHistogramTimer = 659;
 constexpr UINT kDevelopFailedText = 30330, kConverterCaption = 31749;
 constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
 constexpr int kFormatParam = 16;
-
-// A new file of this user's alone: no file or link planted under the name is followed or reused.
-int CreateOwnFile(const std::wstring& path) {
-  return ::open(kp::WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-// The note beside a handed-back image: the source path as UTF-16LE, at most one block less its
-// terminating zero, zero-padded to the block, written in one write to a new file of its own.
-// False when it cannot be written.
-bool WriteNote(const std::wstring& path, const std::wstring& source) {
-  std::vector<unsigned char> block(raw_converter::kNoteBytes, 0);
-  const size_t units = std::min(source.size(), raw_converter::kNoteBytes / 2 - 1);
-  for (size_t i = 0; i < units; ++i) {
-    const auto unit = static_cast<uint16_t>(source[i] > 0xFFFF ? 0xFFFD : source[i]);
-    block[2 * i] = static_cast<unsigned char>(unit & 0xFF);
-    block[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
-  }
-  const int fd = CreateOwnFile(path);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-  return ::close(fd) == 0 && written;
-}
 
 }  // namespace
 
