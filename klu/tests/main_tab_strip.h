@@ -5,6 +5,8 @@
 // its top and bottom; the new-tab button, 22 square at y 9, after the last tab.
 #pragma once
 
+#include <chrono>
+
 #include "platform/ui/user.h"
 
 namespace main_tab_strip {
@@ -22,6 +24,9 @@ constexpr int kNewTabSize = 22;
 // module in front below it.
 constexpr RECT kStripOnScreen{0, 0, 700, 60};
 constexpr RECT kModuleOnScreen{0, 60, 1280, 1024};
+// How long the strip may take to be drawn the first time: a sanitized klu started among the
+// window programs of a full run may take minutes.
+constexpr std::chrono::seconds kFirstDrawing{180};
 
 // The middle of the tab at the index on the screen, for the main window maximised over it.
 inline POINT TabCentre(int index) {

@@ -69,7 +69,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     Child first({klu}, {.folder = files});
     if (!WaitFor(seconds(120), found)) {
       failures.push_back("the first instance's communication window was not found");
-    } else if (!screen_area::Drawn(screenshot, kTabStrip, kMinColours, kPatience)) {
+    } else if (!screen_area::Drawn(screenshot, kTabStrip, kMinColours, main_tab_strip::kFirstDrawing)) {
       failures.push_back("the first instance's tab strip was not drawn");
     } else {
       for (const char* file : {"plan.kvp", "photo.jpg"}) {

@@ -131,7 +131,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
   Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/b", photos.string()}, {.folder = root});
   const auto steps = [&]() -> std::string {
     if (!WaitFor(seconds(120), found)) return "the main window's communication window was not found";
-    if (!screen_area::Drawn(screenshot, kTabStrip, kMinColours, kPatience)) return "the tab strip was not drawn";
+    if (!screen_area::Drawn(screenshot, kTabStrip, kMinColours, main_tab_strip::kFirstDrawing)) return "the tab strip was not drawn";
     // The Manager's thumbnails: the first at (342, 230), the second beside it.
     const POINT first{342, 230}, second{512, 230};
     if (!OpenInConverter(first, 1, root)) return "the converter's window did not go inside the main window";

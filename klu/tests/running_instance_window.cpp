@@ -54,7 +54,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
       failures.push_back("the first instance's communication window was not found");
     } else {
       constexpr RECT strip = main_tab_strip::kStripOnScreen;
-      const bool drawn = screen_area::Drawn(screenshot, strip, kMinColours, kPatience);
+      const bool drawn = screen_area::Drawn(screenshot, strip, kMinColours, main_tab_strip::kFirstDrawing);
       if (!drawn) failures.push_back("the first instance's tab strip was not drawn");
       const QImage before = screen_area::Of(screenshot, strip);
       const int code = Child({klu, "/v", "photo.jpg"}, {.folder = photos}).ExitCodeWithin(seconds(60));

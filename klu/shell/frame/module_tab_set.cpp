@@ -142,12 +142,14 @@ void CModuleTabSet::Destroy() {
   // The flag that it was shown stays: the frame stores it when it ends, for the next start.
   delete std::exchange(m_pSecondMonitor, nullptr);
   SaveLayouts();
+  // No tab is active while they go: a tab's windows going move the focus to the frame, which
+  // would hand it to the active tab's panel.
+  m_order.clear();
+  m_nActive = -1;
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->CloseAllPanelViews();
     m_tabs.pop_back();
   }
-  m_order.clear();
-  m_nActive = -1;
   DestroyNavigator();
   for (CWnd* bar : {static_cast<CWnd*>(m_pMainBar.get()), static_cast<CWnd*>(m_pFSBar.get()),
                     static_cast<CWnd*>(m_pReBarPanel.get())}) {
