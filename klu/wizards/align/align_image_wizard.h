@@ -103,3 +103,14 @@ class CAlignImageSheet : public CExtWizard {
 };
 
 INT_PTR RunAlignImageWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder);
+
+// Runs a wizard sheet of the alignment family modally over the browser's window.
+template <class Sheet>
+INT_PTR RunAlignFamilySheet(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder) {
+  CWnd owner;
+  owner.Attach(parent);
+  Sheet sheet(parent != nullptr ? &owner : nullptr, key, options, context, folder);
+  const INT_PTR result = sheet.DoModal();
+  owner.Detach();
+  return result;
+}
