@@ -279,8 +279,8 @@ BOOL CAlignImageFinish::OnWizardFinish() {
 
 // ---- Sheet ----
 
-CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
-                                   IKdaFolder* folder)
+CAlignFamilySheet::CAlignFamilySheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
+                                     IKdaFolder* folder)
     : CExtWizard(kCaptionText, parent, 0, key, options) {
   m_pContext = context;
   m_pSourceFolder = folder;
@@ -289,23 +289,34 @@ CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT option
   m_selectPage.SetRegistryKey(key);
   AddPage(&m_selectPage);
   AddPage(&m_pointsPage);
-  AddPage(&m_finishPage);
 }
 
-CAlignImageSheet::~CAlignImageSheet() {
+CAlignFamilySheet::~CAlignFamilySheet() {
   if (m_bFolderOwned && m_pSourceFolder != nullptr) KdaFolderClose(m_pSourceFolder);
   m_imageSet.Clear();
 }
 
-BOOL CAlignImageSheet::OnInitDialog() {
-  m_selectPage.m_pImageSet = m_pointsPage.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
-  m_selectPage.m_pSheet = m_pointsPage.m_pSheet = m_finishPage.m_pSheet = this;
+void CAlignFamilySheet::InitFamily(int command) {
   m_imageSet.cropOnLeave = false;
+  m_selectPage.m_pImageSet = m_pointsPage.m_pImageSet = &m_imageSet;
+  m_selectPage.m_pSheet = m_pointsPage.m_pSheet = this;
   m_bSkipImagePage = KbaLoadRegBOOLW(m_registryKey.GetString(), kSkipValue, 0, 0);
   CExtWizard::OnInitDialog();
   SetHeaderState(kHeaderIcon);
-  const wchar_t* title = CCommandTable::GetName(kAlignCommand);
+  const wchar_t* title = CCommandTable::GetName(command);
   if (title != nullptr && title[0] != 0) SetWindowText(title);
+}
+
+CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
+                                   IKdaFolder* folder)
+    : CAlignFamilySheet(parent, key, options, context, folder) {
+  AddPage(&m_finishPage);
+}
+
+BOOL CAlignImageSheet::OnInitDialog() {
+  m_finishPage.m_pImageSet = &m_imageSet;
+  m_finishPage.m_pSheet = this;
+  InitFamily(kAlignCommand);
   return TRUE;
 }
 

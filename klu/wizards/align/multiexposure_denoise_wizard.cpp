@@ -3,11 +3,9 @@
 
 #include <climits>
 
-#include "kba/folder_api.h"
 #include "kba/kim.h"
 #include "kba/registry.h"
 #include "klu/browser/task_wizard_launch.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/wizards/panorama_wizard/panorama_finish.h"
 #include "platform/ui/button.h"
@@ -18,9 +16,6 @@
 namespace {
 
 constexpr int kDenoiseCommand = 10061;
-constexpr UINT kCaptionText = 100;
-constexpr int kHeaderIcon = 122;
-constexpr wchar_t kSkipValue[] = L"bSkipImageSelectPage";
 constexpr UINT kCombiningText = 30233, kPreviewingText = 30234, kSaveFailedText = 30330;
 constexpr UINT kSaveOptions = 0x508;
 constexpr size_t kNameLength = 260;
@@ -253,36 +248,18 @@ BOOL CMultiexposureDenoiseFinish::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 CMultiexposureDenoiseSheet::CMultiexposureDenoiseSheet(CWnd* parent, const wchar_t* key, UINT options,
                                                        tagKdaContext* context, IKdaFolder* folder)
-    : CExtWizard(kCaptionText, parent, 0, key, options) {
-  m_pContext = context;
-  m_pSourceFolder = folder;
-  m_bFolderOwned = FALSE;
-  m_registryKey = key;
-  m_selectPage.SetRegistryKey(key);
+    : CAlignFamilySheet(parent, key, options, context, folder) {
   m_selectPage.SetHelpTopic(kDenoiseCommand);
   m_createPage.m_registryKey = m_finishPage.m_registryKey = key;
-  AddPage(&m_selectPage);
-  AddPage(&m_pointsPage);
   AddPage(&m_createPage);
   AddPage(&m_finishPage);
 }
 
-CMultiexposureDenoiseSheet::~CMultiexposureDenoiseSheet() {
-  if (m_bFolderOwned && m_pSourceFolder != nullptr) KdaFolderClose(m_pSourceFolder);
-  m_imageSet.Clear();
-}
-
 BOOL CMultiexposureDenoiseSheet::OnInitDialog() {
-  m_imageSet.cropOnLeave = false;
-  m_selectPage.m_pImageSet = m_pointsPage.m_pImageSet = m_createPage.m_pImageSet = &m_imageSet;
-  m_createPage.m_preview.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
-  m_selectPage.m_pSheet = m_pointsPage.m_pSheet = m_createPage.m_pSheet = m_finishPage.m_pSheet = this;
+  m_createPage.m_pImageSet = m_createPage.m_preview.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
+  m_createPage.m_pSheet = m_finishPage.m_pSheet = this;
   m_createPage.m_preview.m_pWizard = this;
-  m_bSkipImagePage = KbaLoadRegBOOLW(m_registryKey.GetString(), kSkipValue, 0, 0);
-  CExtWizard::OnInitDialog();
-  SetHeaderState(kHeaderIcon);
-  const wchar_t* title = CCommandTable::GetName(kDenoiseCommand);
-  if (title != nullptr && title[0] != 0) SetWindowText(title);
+  InitFamily(kDenoiseCommand);
   return TRUE;
 }
 

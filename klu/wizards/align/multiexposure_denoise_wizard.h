@@ -87,19 +87,14 @@ class CMultiexposureDenoiseFinish : public CExtPropertyPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CMultiexposureDenoiseSheet : public CExtWizard {
+class CMultiexposureDenoiseSheet : public CAlignFamilySheet {
  public:
   CMultiexposureDenoiseSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
                              IKdaFolder* folder);
-  ~CMultiexposureDenoiseSheet() override;
   BOOL OnInitDialog() override;
 
-  CAlignImageSelect m_selectPage;
-  CAlignSetPoints m_pointsPage;
   CMultiexposureDenoiseCreateImage m_createPage;
   CMultiexposureDenoiseFinish m_finishPage;
-  CWizardImageSet m_imageSet;
-  CString m_registryKey;
 };
 
 INT_PTR RunMultiexposureDenoiseWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context,
