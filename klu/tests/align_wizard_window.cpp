@@ -26,18 +26,14 @@ namespace fs = std::filesystem;
 using editor_screen::ClickAnswered;
 using editor_screen::Photograph;
 using editor_screen::RunTool;
-using editor_screen::WindowActive;
 using window_program::WaitFor;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr char kWizardTitle[] = "Align photos";
 using wizard_screen::kPatience;
 using wizard_screen::Pause;
-// The task list's scroll bar: its lower arrow, and the place of the last task once the list is
-// scrolled to its end.
-constexpr POINT kTaskListDown{1264, 1006};
+// The place of the last task once the task list is scrolled to its end.
 constexpr POINT kLastTask{1085, 992};
-constexpr int kTaskListSteps = 12;
 // The first photo of the points page's list once the wizard stands at (120, 100) in 1000 x 720.
 constexpr POINT kSecondPhoto{1010, 290};
 constexpr int kWidth = 900, kHeight = 600;
@@ -66,22 +62,11 @@ struct Session {
     failures.push_back(what);
     return false;
   }
-  bool OpenWizard() {
-    if (const std::string failure = wizard_screen::OpenCombiningTasks(root, true); !failure.empty()) return Fail(failure);
-    for (int i = 0; i < kTaskListSteps; ++i) RunTool({"xdotool", "mousemove", std::to_string(kTaskListDown.x),
-                                                      std::to_string(kTaskListDown.y), "click", "1"},
-                                                     root);
-    Pause(1000);
-    RunTool({"xdotool", "mousemove", std::to_string(kLastTask.x), std::to_string(kLastTask.y), "click", "1"}, root);
-    if (!WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, root); })) {
-      return Fail("the Tasks panel's Align photos task did not open the alignment wizard");
-    }
-    return true;
-  }
   bool Steps() {
-    if (!OpenWizard()) return false;
-    RunTool({"xdotool", "getactivewindow", "windowsize", "1000", "720", "windowmove", "120", "100"}, root);
-    Pause(3000);
+    if (const std::string failure = wizard_screen::OpenTaskFromListEnd(0, kLastTask, kWizardTitle, root);
+        !failure.empty()) {
+      return Fail(failure);
+    }
     if (!wizard_screen::ClickNext(root)) return Fail("Next did not leave the image page");
     Pause(8000);
     Photograph(screenshot, failures);

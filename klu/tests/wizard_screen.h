@@ -65,6 +65,31 @@ inline std::string OpenCombiningTasks(const std::filesystem::path& root, bool al
   return {};
 }
 
+// The combining tasks opened (all photos selected), their list scrolled to its end and back by
+// that many lines with the scroll bar's arrows, the task at that place clicked; then the wizard
+// of that title is waited for and put at (120, 100) in 1000 x 720. Empty, or what did not happen.
+inline std::string OpenTaskFromListEnd(int linesBack, POINT task, const std::string& wizardTitle,
+                                       const std::filesystem::path& root) {
+  using editor_screen::RunTool;
+  constexpr POINT kDown{1264, 1006}, kUp{1264, 967};
+  constexpr int kSteps = 12;
+  if (std::string failure = OpenCombiningTasks(root, true); !failure.empty()) return failure;
+  const auto click = [&](POINT at) {
+    RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}, root);
+  };
+  for (int i = 0; i < kSteps; ++i) click(kDown);
+  Pause(1000);
+  for (int i = 0; i < linesBack; ++i) click(kUp);
+  if (linesBack > 0) Pause(1000);
+  click(task);
+  if (!window_program::WaitFor(kPatience, [&] { return editor_screen::WindowActive(wizardTitle, root); })) {
+    return "the Tasks panel's task did not open the wizard " + wizardTitle;
+  }
+  RunTool({"xdotool", "getactivewindow", "windowsize", "1000", "720", "windowmove", "120", "100"}, root);
+  Pause(3000);
+  return {};
+}
+
 // The finish page's save button (Alt+S), the path typed into Save As, Return on the format
 // page; then the file is written and the wizard of that title gone. Empty, or what did not
 // happen.

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <cwchar>
-#include <filesystem>
-#include <system_error>
 
 #include "kba/folder_api.h"
 #include "kba/image_crop.h"
@@ -67,21 +65,6 @@ HIMAGE Moved(const CWizardImageSet& set, int index, HIMAGE image) {
   return moved;
 }
 
-// Writes into a temporary file beside the target and renames it over the target once whole.
-bool WriteReplacing(HWND owner, const std::wstring& target, HIMAGE image, const tagKbaFormatInfo& format) {
-  const std::filesystem::path path(kp::WideToUtf8(target));
-  const std::filesystem::path temporary = path.parent_path() / ("." + path.filename().string() + ".part");
-  const std::wstring temporaryWide = kp::Utf8ToWide(temporary.string());
-  std::error_code error;
-  if (!KimSaveImageWithExifW(owner, temporaryWide.c_str(), image, &format)) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
-}
-
 bool MayWrite(const std::wstring& target, int mode, HWND owner) {
   if (!FileExists(target.c_str()) || mode == kAlignOverwriteExisting) return true;
   if (mode == kAlignSkipExisting || !owner) return false;
@@ -138,7 +121,7 @@ int SaveAlignedImages(const CWizardImageSet& set, const AlignSaveRequest& reques
       set.GetCropRect(&rect, image.Get());
       image.Reset(KIMCropImageEx(image.Get(), &rect, 0));
     }
-    if (image && WriteReplacing(owner, target, image.Get(), request.format)) ++written;
+    if (image && KimSaveImageWithExifW(owner, target.c_str(), image.Get(), &request.format)) ++written;
   }
   if (progress) progress->SetProgressPos(0);
   return written;
@@ -296,8 +279,8 @@ BOOL CAlignImageFinish::OnWizardFinish() {
 
 // ---- Sheet ----
 
-CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
-                                   IKdaFolder* folder)
+CAlignFamilySheet::CAlignFamilySheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
+                                     IKdaFolder* folder)
     : CExtWizard(kCaptionText, parent, 0, key, options) {
   m_pContext = context;
   m_pSourceFolder = folder;
@@ -306,31 +289,37 @@ CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT option
   m_selectPage.SetRegistryKey(key);
   AddPage(&m_selectPage);
   AddPage(&m_pointsPage);
-  AddPage(&m_finishPage);
 }
 
-CAlignImageSheet::~CAlignImageSheet() {
+CAlignFamilySheet::~CAlignFamilySheet() {
   if (m_bFolderOwned && m_pSourceFolder != nullptr) KdaFolderClose(m_pSourceFolder);
   m_imageSet.Clear();
 }
 
-BOOL CAlignImageSheet::OnInitDialog() {
-  m_selectPage.m_pImageSet = m_pointsPage.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
-  m_selectPage.m_pSheet = m_pointsPage.m_pSheet = m_finishPage.m_pSheet = this;
+void CAlignFamilySheet::InitFamily(int command) {
   m_imageSet.cropOnLeave = false;
+  m_selectPage.m_pImageSet = m_pointsPage.m_pImageSet = &m_imageSet;
+  m_selectPage.m_pSheet = m_pointsPage.m_pSheet = this;
   m_bSkipImagePage = KbaLoadRegBOOLW(m_registryKey.GetString(), kSkipValue, 0, 0);
   CExtWizard::OnInitDialog();
   SetHeaderState(kHeaderIcon);
-  const wchar_t* title = CCommandTable::GetName(kAlignCommand);
+  const wchar_t* title = CCommandTable::GetName(command);
   if (title != nullptr && title[0] != 0) SetWindowText(title);
+}
+
+CAlignImageSheet::CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
+                                   IKdaFolder* folder)
+    : CAlignFamilySheet(parent, key, options, context, folder) {
+  AddPage(&m_finishPage);
+}
+
+BOOL CAlignImageSheet::OnInitDialog() {
+  m_finishPage.m_pImageSet = &m_imageSet;
+  m_finishPage.m_pSheet = this;
+  InitFamily(kAlignCommand);
   return TRUE;
 }
 
 INT_PTR RunAlignImageWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder) {
-  CWnd owner;
-  owner.Attach(parent);
-  CAlignImageSheet sheet(parent != nullptr ? &owner : nullptr, key, options, context, folder);
-  const INT_PTR result = sheet.DoModal();
-  owner.Detach();
-  return result;
+  return RunAlignFamilySheet<CAlignImageSheet>(parent, key, options, context, folder);
 }

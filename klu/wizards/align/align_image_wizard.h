@@ -89,17 +89,42 @@ class CAlignImageFinish : public CExtPropertyPage {
   void ChooseFormat();
 };
 
-class CAlignImageSheet : public CExtWizard {
+// What the wizards that align a set of photos share: the caller's media context and folder
+// (never owned when started from the browser), the image selection and alignment points pages
+// over the shared image set, and the title taken from the command's name.
+class CAlignFamilySheet : public CExtWizard {
  public:
-  CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder);
-  ~CAlignImageSheet() override;
-  BOOL OnInitDialog() override;
+  CAlignFamilySheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder);
+  ~CAlignFamilySheet() override;
 
   CAlignImageSelect m_selectPage;
   CAlignSetPoints m_pointsPage;
-  CAlignImageFinish m_finishPage;
   CWizardImageSet m_imageSet;
   CString m_registryKey;
+
+ protected:
+  // The set's crop kept on leaving the points page off, both pages connected, the stored skip
+  // of the selection page read, the base initialisation, the header and the command's title.
+  void InitFamily(int command);
+};
+
+class CAlignImageSheet : public CAlignFamilySheet {
+ public:
+  CAlignImageSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder);
+  BOOL OnInitDialog() override;
+
+  CAlignImageFinish m_finishPage;
 };
 
 INT_PTR RunAlignImageWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder);
+
+// Runs a wizard sheet of the alignment family modally over the browser's window.
+template <class Sheet>
+INT_PTR RunAlignFamilySheet(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder) {
+  CWnd owner;
+  owner.Attach(parent);
+  Sheet sheet(parent != nullptr ? &owner : nullptr, key, options, context, folder);
+  const INT_PTR result = sheet.DoModal();
+  owner.Detach();
+  return result;
+}

@@ -2,18 +2,15 @@
 #include "klu/wizards/anaglyph/anaglyph_pages.h"
 
 #include <climits>
-#include <cwchar>
 #include <cwctype>
 #include <vector>
 
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/registry.h"
-#include "kbadlgs/open_save_dialogs.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/wait_cursor.h"
 #include "klu/wizards/panorama_wizard/panorama_finish.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -29,10 +26,7 @@ constexpr wchar_t kRedValue[] = L"RedChannelValue";
 constexpr wchar_t kNoPointsValue[] = L"HideAnaglyphNoPointsWarning";
 constexpr UINT kNoPointsText = 31666, kNoPointsTitle = 31667;
 constexpr UINT kBuildingText = 30000;
-constexpr wchar_t kSaveDialogKey[] = L"OpenSaveDlgs\\EditorSave";
 constexpr UINT kRasterExportFormats = 1288;
-constexpr size_t kPathLength = 260;
-constexpr int kTiffFormat = 30, kJpegFormat = 90;
 
 // Point page.
 constexpr UINT kLeftPlaceholder = 20142, kRightPlaceholder = 20143;
@@ -369,41 +363,22 @@ BOOL CAnaglyphFinish::OnSetActive() {
 
 void CAnaglyphFinish::Save() {
   if (data->result == 0) return;
-  std::vector<wchar_t> path(kPathLength, 0);
-  std::wcsncpy(path.data(), ProposedAnaglyphName(data->left.path).c_str(), kPathLength - 1);
-  if (OsdDoSaveDialogW(kRasterExportFormats, kSaveDialogKey, m_hWnd, nullptr, path.data(), kPathLength) != IDOK) return;
-  const wchar_t* key = registryKey.GetString();
-  PanoramaSaveSettings settings = LoadPanoramaSaveSettings(key, KbaLoadRegIntW(key, L"BitDepth", 24, INT_MIN, INT_MAX, 0));
-  settings.format = static_cast<int>(KIMGetFormatFileNDAW(path.data()));
-  if (!ChooseSaveFormat(this, &settings)) return;
-  int saved = 0;
-  {
-    WaitCursor wait;
-    StorePanoramaSaveSettings(key, settings);
-    saved = SavePanoramaAs(data->result, path.data(), settings, nullptr);
-  }
-  if (saved) {
-    EndWizard(sheet);
-    return;
-  }
-  AppMessageBoxId(m_hWnd, kAnaglyphSaveFailedText, MB_ICONERROR, -1);
+  const ResultSave saved = SaveWizardResult(this, data->result, ProposedAnaglyphName(data->left.path),
+                                            kRasterExportFormats, registryKey.GetString(), kStoredBitDepth, nullptr);
+  if (saved == ResultSave::kSaved) EndWizard(sheet);
+  if (saved == ResultSave::kFailed) AppMessageBoxId(m_hWnd, kAnaglyphSaveFailedText, MB_ICONERROR, -1);
 }
 
 void CAnaglyphFinish::OpenInEditor() {
-  CKluCoordinator* coordinator = GetCoordinator();
-  if (coordinator == nullptr || data->result == 0) return;
+  if (data->result == 0) return;
   std::wstring name;
   if (data->left.path[0] != 0) {
     std::wstring folder = data->left.path;
     const size_t slash = folder.find_last_of(L'/');
     folder.erase(slash == std::wstring::npos ? 0 : slash + 1);
-    const bool jpeg = KIMbpp(data->result) == 24;
-    name = folder + ProposedAnaglyphName(data->left.path) + (jpeg ? L".jpg" : L".tif");
-    tagKbaFormatInfo info{};
-    info.format_id = jpeg ? kJpegFormat : kTiffFormat;
-    KbaSetFormatInfo(data->result, info);
+    name = folder + ProposedAnaglyphName(data->left.path) + (KIMbpp(data->result) == 24 ? L".jpg" : L".tif");
   }
-  if (!coordinator->OpenImageInEditor(data->result, name.empty() ? nullptr : name.c_str(), TRUE)) return;
+  if (!OpenWizardResultInEditor(data->result, name)) return;
   data->result = 0;
   EndWizard(sheet);
 }

@@ -14,6 +14,7 @@
 #include "klu/dialogs/format_select/format_select_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/property_sheet.h"
@@ -119,6 +120,32 @@ int SavePanoramaAs(HIMAGE panorama, const wchar_t* path, const PanoramaSaveSetti
   return KimSaveImageWithExifW(nullptr, target.data(), copy.Get(), &info) != 0 ? 1 : 0;
 }
 
+ResultSave SaveWizardResult(CWnd* page, HIMAGE result, const std::wstring& proposed, UINT dialogFlags,
+                            const wchar_t* key, int bitDepth, std::wstring* written) {
+  std::vector<wchar_t> path(kPathLength, 0);
+  std::wcsncpy(path.data(), proposed.c_str(), kPathLength - 1);
+  if (OsdDoSaveDialogW(dialogFlags, kSaveDialogKey, page->m_hWnd, nullptr, path.data(), kPathLength) != IDOK)
+    return ResultSave::kCancelled;
+  if (bitDepth == kStoredBitDepth) bitDepth = KbaLoadRegIntW(key, L"BitDepth", 24, INT_MIN, INT_MAX, 0);
+  PanoramaSaveSettings settings = LoadPanoramaSaveSettings(key, bitDepth);
+  settings.format = static_cast<int>(KIMGetFormatFileNDAW(path.data()));
+  if (!ChooseSaveFormat(page, &settings)) return ResultSave::kCancelled;
+  const WaitCursor wait;
+  StorePanoramaSaveSettings(key, settings);
+  return SavePanoramaAs(result, path.data(), settings, written) ? ResultSave::kSaved : ResultSave::kFailed;
+}
+
+bool OpenWizardResultInEditor(HIMAGE result, const std::wstring& name) {
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (result == 0 || coordinator == nullptr) return false;
+  if (!name.empty()) {
+    tagKbaFormatInfo info{};
+    info.format_id = name.size() > 4 && name.compare(name.size() - 4, 4, L".tif") == 0 ? kTiffFormat : kJpegFormat;
+    KbaSetFormatInfo(result, info);
+  }
+  return coordinator->OpenImageInEditor(result, name.empty() ? nullptr : name.c_str(), TRUE) != FALSE;
+}
+
 CPanoramaFinish::CPanoramaFinish() : CExtPropertyPage(kTemplate) { SetHeaderTextIds(30959, 30960); }
 
 BOOL CPanoramaFinish::OnInitDialog() {
@@ -137,15 +164,11 @@ BOOL CPanoramaFinish::OnSetActive() {
 
 void CPanoramaFinish::Save() {
   if (project->hResultView == 0) return;
-  std::vector<wchar_t> path(kPathLength, 0);
-  std::wcsncpy(path.data(), SuggestedPanoramaName(*project).c_str(), kPathLength - 1);
-  if (OsdDoSaveDialogW(kSaveOptions, kSaveDialogKey, m_hWnd, nullptr, path.data(), kPathLength) != IDOK) return;
-  PanoramaSaveSettings settings = LoadPanoramaSaveSettings(registryKey.GetString(), project->outputBpp);
-  settings.format = static_cast<int>(KIMGetFormatFileNDAW(path.data()));
-  if (!ChooseSaveFormat(this, &settings)) return;
-  StorePanoramaSaveSettings(registryKey.GetString(), settings);
   std::wstring written;
-  if (SavePanoramaAs(project->hResultView, path.data(), settings, &written)) {
+  const ResultSave saved = SaveWizardResult(this, project->hResultView, SuggestedPanoramaName(*project), kSaveOptions,
+                                            registryKey.GetString(), project->outputBpp, &written);
+  if (saved == ResultSave::kCancelled) return;
+  if (saved == ResultSave::kSaved) {
     ::EndDialog(sheet->m_hWnd, 0);
     return;
   }
@@ -156,15 +179,7 @@ void CPanoramaFinish::Save() {
 }
 
 void CPanoramaFinish::OpenInEditor() {
-  CKluCoordinator* coordinator = GetCoordinator();
-  if (project->hResultView == 0 || coordinator == nullptr) return;
-  const std::wstring name = SuggestedPanoramaName(*project);
-  if (!name.empty()) {
-    tagKbaFormatInfo info{};
-    info.format_id = name.size() > 4 && name.compare(name.size() - 4, 4, L".tif") == 0 ? kTiffFormat : kJpegFormat;
-    KbaSetFormatInfo(project->hResultView, info);
-  }
-  if (!coordinator->OpenImageInEditor(project->hResultView, name.empty() ? nullptr : name.c_str(), TRUE)) return;
+  if (!OpenWizardResultInEditor(project->hResultView, SuggestedPanoramaName(*project))) return;
   project->hResultView = 0;
   ::EndDialog(sheet->m_hWnd, 0);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "kba/kim.h"
+
 #include "kba/kim_formats.h"
 #include "klu/wizards/ext_wizard/ext_property_page.h"
 #include "klu/wizards/panorama/panorama_data.h"
@@ -33,6 +35,22 @@ bool ChooseSaveFormat(CWnd* parent, PanoramaSaveSettings* settings);
 // Writes a copy of the panorama at the settings' depth to the path, the extension made the
 // format's own, with the first photo's metadata; the path written into written. 1 on success.
 int SavePanoramaAs(HIMAGE panorama, const wchar_t* path, const PanoramaSaveSettings& settings, std::wstring* written);
+
+// The bit depth stored under the wizard's key, 24 when none is, as the save's proposed depth.
+constexpr int kStoredBitDepth = 0;
+
+enum class ResultSave { kCancelled, kSaved, kFailed };
+
+// The save command of the combining wizards' finish pages: the save dialog (of those flags) over
+// the proposed path, the output-format dialog preset from the settings under the key with the
+// chosen name's format and the bit depth, the choice stored and the result written; the path
+// written into written.
+ResultSave SaveWizardResult(CWnd* page, HIMAGE result, const std::wstring& proposed, UINT dialogFlags,
+                            const wchar_t* key, int bitDepth, std::wstring* written);
+
+// Hands the result to the editor under the name (none when empty), its save format TIFF for a
+// name ending in ".tif", else JPEG; true when the editor took it (and owns it now).
+bool OpenWizardResultInEditor(HIMAGE result, const std::wstring& name);
 
 class CPanoramaFinish : public CExtPropertyPage {
  public:

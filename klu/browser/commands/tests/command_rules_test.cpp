@@ -268,6 +268,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"the signature check of a photo", OnePhoto(), 10098, true, true},
       {"the multipage TIFF file of two photos", TwoPhotos(), 10108, true, true},
       {"the alignment of two photos", TwoPhotos(), 10060, true, true},
+      {"the noise reduction of two photos", TwoPhotos(), 10061, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;
@@ -303,7 +304,7 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&check, browser.state, probe));
   EXPECT_EQ(check.checked, 0);
   Request waiting;
-  waiting.m_nID = 10061;
+  waiting.m_nID = 10062;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
   EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
   Request none;

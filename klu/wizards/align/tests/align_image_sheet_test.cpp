@@ -4,7 +4,9 @@
 // their messages; photos that already line up run only the probe, leave both check boxes off
 // and are saved uncropped; a shifted photo runs the whole pass, turns both boxes on (turning
 // alignment off clears the crop) and every photo is saved cropped to the common area, as
-// identify reads the files.
+// identify reads the files. The noise reduction wizard over the same pages: its create-image
+// page takes the crop from the points page, recomputes when it changes and combines at full
+// size on Next, storing its settings.
 #include "klu/wizards/align/align_image_wizard.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "kba/kim.h"
 #include "kba/media_context.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/wizards/align/multiexposure_denoise_wizard.h"
 #include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/button.h"
@@ -173,6 +177,50 @@ TEST_F(AlignImageSheetTest, AShiftedPhotoIsAlignedAndEveryPhotoCroppedToTheCommo
   ASSERT_EQ(std::sscanf(first.c_str(), "JPEG %d %d", &w, &h), 2) << first;
   EXPECT_NEAR(w, 600 - 12, 2);
   EXPECT_NEAR(h, 400 - 6, 2);
+}
+
+// The shifted pair combined: the crop that the points page chose shows on the create-image page
+// and crops the preview; turning it off there gives the whole frame, turning sharpening off
+// greys its strength, and Next combines the photos at full size and stores the settings.
+TEST_F(AlignImageSheetTest, TheNoiseWizardCombinesWithTheCropThePointsPageChose) {
+  constexpr wchar_t kDenoiseKey[] = L"Dialogs\\MultiexposureDenoise";
+  Photos("noisy", {"", "300.5,200.5 1 0 312.5,194.5"});
+  CMultiexposureDenoiseSheet sheet(nullptr, kDenoiseKey, 7, context_, folder_.Get());
+  int croppedWidth = 0, wholeWidth = 0, finalWidth = 0;
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      EXPECT_EQ(::IsDlgButtonChecked(sheet.m_pointsPage.m_hWnd, CAlignSetPoints::kCropId), BST_CHECKED);
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        CMultiexposureDenoiseCreateImage& page = sheet.m_createPage;
+        ASSERT_EQ(&page, sheet.GetActivePage());
+        EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CMultiexposureDenoiseCreateImage::kAutoCropId), BST_CHECKED);
+        EXPECT_EQ(page.m_preview.m_settings.removeDifferencesThreshold, 75) << "the stored default, not the slider's first";
+        EXPECT_EQ(page.m_preview.GetImage(), sheet.m_imageSet.GetResultImage());
+        croppedWidth = KIMWidth(sheet.m_imageSet.GetResultImage());
+        ::CheckDlgButton(page.m_hWnd, CMultiexposureDenoiseCreateImage::kAutoCropId, BST_UNCHECKED);
+        ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CMultiexposureDenoiseCreateImage::kAutoCropId, BN_CLICKED),
+                       0);
+        wholeWidth = KIMWidth(sheet.m_imageSet.GetResultImage());
+        ::CheckDlgButton(page.m_hWnd, CMultiexposureDenoiseCreateImage::kSharpenId, BST_UNCHECKED);
+        ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CMultiexposureDenoiseCreateImage::kSharpenId, BN_CLICKED),
+                       0);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CMultiexposureDenoiseCreateImage::kSharpenLabelId)));
+        sheet.PressButton(PSBTN_NEXT);
+        host::WhenIdle([&] {
+          EXPECT_EQ(&sheet.m_finishPage, sheet.GetActivePage());
+          finalWidth = KIMWidth(sheet.m_imageSet.GetResultImage());
+          sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_NEAR(croppedWidth, 600 - 12, 2);
+  EXPECT_EQ(wholeWidth, 600);
+  EXPECT_EQ(finalWidth, 600);
+  EXPECT_EQ(LoadMultiexposureSettings(kDenoiseKey).sharpen, 0) << "Next stores the settings";
 }
 
 }  // namespace

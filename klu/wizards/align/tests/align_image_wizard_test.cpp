@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,8 @@ TEST_F(AlignSaving, PhotosAreMovedCroppedAndSavedWithTheirMetadata) {
   const auto diff = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "PSNR", first.string(),
                                                             second.string(), "null:"});
   EXPECT_GT(std::stod(diff.err), 25) << diff.err;
-  for (const auto& entry : fs::directory_iterator(dir_ / "out"))
-    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << "no temporary file stays";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 2)
+      << "no temporary file stays";
 }
 
 TEST_F(AlignSaving, ExistingTargetsAreSkippedOrOverwritten) {
