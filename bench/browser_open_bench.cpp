@@ -27,6 +27,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/browser_photos.h"
+#include "tests/support/first_start_done.h"
 
 namespace {
 
@@ -148,6 +149,10 @@ void UseNewHome(int round) {
   setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  // The first-run wizard would cover the browser.
+  if (!fs::exists(home / ".config/kelvo/registry.db") && !kelvo::test::PlantFirstStartDone(home / ".config")) {
+    std::fprintf(stderr, "browser_open_bench: sqlite3 could not write the settings store\n");
+  }
 }
 
 // Waits until no photo shows on the screen: the window of the round before lingers for a moment

@@ -23,6 +23,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/median_times.h"
+#include "tests/support/first_start_done.h"
 
 extern char** environ;
 
@@ -126,6 +127,11 @@ int main(int argc, char** argv) {
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // The first-run wizard's window would be timed for the main window's.
+  if (!fs::exists(home / ".config/kelvo/registry.db") && !kelvo::test::PlantFirstStartDone(home / ".config")) {
+    std::fprintf(stderr, "klu_start_bench: sqlite3 could not write the settings store\n");
+    return 1;
+  }
   if (const char* before = std::getenv("KELVO_KLU_BEFORE")) {
     benchmark::RegisterBenchmark("BM_KluBeforeStart", BM_KluBeforeStart, std::string(before))
         ->UseManualTime()

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Compaction of an archive database: the previews move out into JPEG files, the database is
 // copied compacted beside itself (".defrag.mdb") and put in place of the old file, which waits
-// as ".backup.mdb" until the new one stands.
+// as ".backup.mdb" until the new one stands. Also the copy of a database that may be open.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -180,6 +182,41 @@ HRESULT KdaArchiveADOCompactJetDatabase(void* /*reserved*/, const wchar_t* datab
       return result;
     }
     return ReplaceWithCopy(database, copy, backup);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT KdaArchiveCopyDatabase(const wchar_t* source, const wchar_t* destination) {
+  if (!source || !*source || !destination || !*destination) return E_INVALIDARG;
+  try {
+    const fs::path target = Native(destination);
+    const fs::path part = Native(std::wstring(destination) + L".part");
+    std::error_code error;
+    fs::remove(part, error);
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int result = sqlite3_open_v2(Native(source).c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_open_v2(part.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK) {
+      sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+      result = backup ? SQLITE_OK : sqlite3_errcode(to);
+      // A writer of the source holds it for a moment: the copy waits for it, 10 s at most.
+      for (int tries = 0; backup && tries < 200; ++tries) {
+        result = sqlite3_backup_step(backup, -1);
+        if (result != SQLITE_BUSY && result != SQLITE_LOCKED) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE) result = SQLITE_ERROR;
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (result == SQLITE_DONE) fs::rename(part, target, error);
+    if (result != SQLITE_DONE || error) {
+      fs::remove(part, error);
+      return result == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+    }
+    return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

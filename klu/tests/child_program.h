@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/first_start_done.h"
+
 namespace window_program {
 
 // Waits, looking every 100 ms, until `test` answers true or the patience runs out; answers the
@@ -161,10 +163,16 @@ class Child {
   std::string text_;
 };
 
+// Whether klu, started in fresh user folders, finds its first start behind it (the first-run
+// wizard ran before) or ahead of it (it shows the wizard, which waits for the user).
+enum class FirstStart { kDone, kAhead };
+
 // User folders of their own below `root` (home, its configuration, data and cache, a private
 // runtime folder and a temporary folder), made and answered as the variables that point at
-// them, for a child's environment or the test's own.
-inline std::map<std::string, std::string> MakeUserFolders(const std::filesystem::path& root) {
+// them, for a child's environment or the test's own. Unless `start` is kAhead the settings
+// store says that the first start is done, so that no first-run wizard waits for an answer.
+inline std::map<std::string, std::string> MakeUserFolders(const std::filesystem::path& root,
+                                                          FirstStart start = FirstStart::kDone) {
   const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
                                                          {"XDG_CONFIG_HOME", "home/.config"},
                                                          {"XDG_DATA_HOME", "home/.local/share"},
@@ -177,17 +185,20 @@ inline std::map<std::string, std::string> MakeUserFolders(const std::filesystem:
     variables[variable] = (root / folder).string();
   }
   chmod((root / "runtime").c_str(), 0700);
+  if (start == FirstStart::kDone && !kelvo::test::PlantFirstStartDone(root / "home/.config")) {
+    std::fprintf(stderr, "sqlite3 could not write the settings store below %s\n", root.c_str());
+  }
   return variables;
 }
 
 // A fresh folder "<TMPDIR or /tmp>/<stem>-XXXXXX" holding user folders of its own, which this
 // process takes as its environment as well, so that the programs it starts and its own window
 // searches meet there; empty when none can be made.
-inline std::filesystem::path TakeOwnUserFolders(const std::string& stem) {
+inline std::filesystem::path TakeOwnUserFolders(const std::string& stem, FirstStart start = FirstStart::kDone) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "-XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
-  for (const auto& [variable, folder] : MakeUserFolders(pattern)) setenv(variable.c_str(), folder.c_str(), 1);
+  for (const auto& [variable, folder] : MakeUserFolders(pattern, start)) setenv(variable.c_str(), folder.c_str(), 1);
   return pattern;
 }
 

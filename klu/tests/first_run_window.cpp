@@ -100,7 +100,7 @@ CPropertyPage* Welcome(CFirstRunWizard& wizard) { return &wizard.welcomePage; }
 CPropertyPage* Thanks(CFirstRunWizard& wizard) { return &wizard.thanksPage; }
 
 int Run(const std::string& screenshot) {
-  const fs::path folders = window_program::TakeOwnUserFolders("klu_first_run_window");
+  const fs::path folders = window_program::TakeOwnUserFolders("klu_first_run_window", window_program::FirstStart::kAhead);
   if (folders.empty()) throw std::runtime_error("no user folders of its own");
   const window_program::Session session({.registryRoot = "Software\\KELVO\\Kelvo Lumiva 13", .scheme = 0,
                                          .language = true});

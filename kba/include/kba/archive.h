@@ -22,6 +22,11 @@ extern "C" KBA_API BOOL KdaArchiveIsADOInstaled();
 // path; E_FAIL when the file is missing or a move fails (the database is then put back);
 // 0xE0000485, nothing changed, when the disk has less than twice the file's size free.
 extern "C" KBA_API HRESULT KdaArchiveADOCompactJetDatabase(void* reserved, const wchar_t* databasePath);
+// Copies the archive database `source` into `destination` (a file there is replaced) through
+// SQLite's online backup, so that a database another process has open arrives whole as of one
+// moment. E_INVALIDARG for an empty path; E_FAIL when the source is no database or the copy
+// fails, the destination then as it was.
+extern "C" KBA_API HRESULT KdaArchiveCopyDatabase(const wchar_t* source, const wchar_t* destination);
 // Moves the previews: thumbnails to "<MED_ID>/<PRV_ID>.jpg", large previews to
 // "<MED_ID>/<PRV_ID>.lp.jpg" in the archive folder, each then NULL in the database; previews
 // that do not decode stay. One transaction; a failure rolls it back (written files stay).

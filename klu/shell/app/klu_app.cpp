@@ -33,6 +33,7 @@
 #include "klu/utils/language_loader.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/viewer/shared_preview.h"
+#include "klu/wizards/first_run/first_run.h"
 #include "platform/com/com.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -205,6 +206,8 @@ BOOL CKluApp::InitInstance() {
     AppMessageBoxId(nullptr, kComponentsMissingText, MB_OK | MB_ICONERROR, -1);
     TerminateProcess(GetCurrentProcess(), 1);
   }
+  // The first start's wizard, and the settings it takes over, come before the options are read.
+  RunFirstRunWizard(nullptr, FALSE);
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");

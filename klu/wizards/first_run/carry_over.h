@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Carrying data of an older version of the suite over: the cached settings of the HTML gallery
-// templates, renamed after the current templates, with the older product names brought up to
-// date in the copies.
+// Carrying data of an older version of the suite over into a data subfolder the suite has just
+// made: from the previous data folder after the user moved it, else, when the user chose it at
+// the first start, from the newest older version's folder in the documents folder. Also the
+// cached settings of the HTML gallery templates, renamed after the current templates, with the
+// older product names brought up to date in the copies.
 #pragma once
 
 #include <string>
@@ -20,3 +22,22 @@ BOOL UpdateProductNamesInFile(const wchar_t* path);
 // Copies the cached template settings of the newest older version that has them into the
 // current version's folder, without their "general" and "preview" sections.
 void CarryOverHtmlTemplateCache();
+
+// The first and the second general data subfolder (named by texts 30986 and 30987): the
+// subfolders of the folder of that name, without its loose files.
+void CarryOverDataSubfolderA(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
+void CarryOverDataSubfolderB(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
+// The offline archive folder (text 30992): its database "kdadb.mdb", copied whole even while
+// another program has it open, and from version 9 on the archive's subfolders.
+void CarryOverArchive(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
+
+// The helpers of the copies. Mode 0 copies subfolders as they are. FALSE when the source
+// folder or database does not exist.
+BOOL CopyEarlierDataFolder(HWND parent, const wchar_t* newFolder, const wchar_t* sourceRoot, const wchar_t* subfolder,
+                           int mode, int version);
+BOOL CopyEarlierDocumentsFolder(HWND parent, const wchar_t* newFolder, const wchar_t* versionFolder,
+                                const wchar_t* subfolder, int mode, int version);
+BOOL CopyEarlierArchive(HWND parent, const wchar_t* newFolder, const wchar_t* sourceRoot, const wchar_t* databaseName,
+                        BOOL withFolders);
+BOOL CopyEarlierArchiveFromDocuments(HWND parent, const wchar_t* newFolder, const wchar_t* versionFolder,
+                                     const wchar_t* databaseName, BOOL withFolders);

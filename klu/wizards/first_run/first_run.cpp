@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "klu/dialogs/progress/browse_progress.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/wizards/first_run/carry_over.h"
 #include "klu/wizards/first_run/first_run_wizard.h"
+#include "klu/wizards/first_run/steps_progress.h"
 #include "klu/wizards/first_run/older_versions.h"
 #include "platform/shell/change_notify.h"
 #include "platform/ui/property_sheet.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr wchar_t kPreferences[] = L"Preferences";
 constexpr wchar_t kPreventWizard[] = L"PreventFirstRunWizard";
 constexpr wchar_t kPreventImport[] = L"PreventImportFromPreviousVersions";
-constexpr UINT kProgressTitle = 30084;
 constexpr UINT kImportingText = 30568, kFileTypesText = 30567, kExtensionText = 30569;
 constexpr UINT kImportFailedText = 30796, kImportQuestion = 30797, kWriteFailedText = 31101;
 constexpr DWORD kLongestName = 16383, kLargestData = 32767;
@@ -79,30 +78,6 @@ bool CopyValues(HKEY source, HKEY destination, const std::wstring& path, const S
 void SavePreference(const wchar_t* name) { KbaSaveRegIntW(kPreferences, name, 1, 0); }
 
 bool Preference(const wchar_t* name) { return KbaLoadRegIntW(kPreferences, name, 0, 0, 1, 0) == 1; }
-
-// The progress window of the steps after Finish, shown only when there is a step.
-class FirstRunProgress {
- public:
-  explicit FirstRunProgress(int steps) {
-    if (steps == 0) return;
-    progress_.CreateWithTitle(nullptr, kProgressTitle);
-    progress_.SetRange(steps);
-    progress_.ShowWindow(SW_SHOW);
-    shown_ = true;
-  }
-  ~FirstRunProgress() {
-    if (shown_) progress_.DestroyWindow();
-  }
-  FirstRunProgress(const FirstRunProgress&) = delete;
-  FirstRunProgress& operator=(const FirstRunProgress&) = delete;
-  void Step(UINT textId) {
-    if (shown_) progress_.StepWithTextW(LoadText(textId).c_str());
-  }
-
- private:
-  CBrowseProgress progress_;
-  bool shown_ = false;
-};
 
 // The chosen file types become the suite's; the previous handlers are kept to give back.
 void TakeOverFileTypes(CFirstRunWizard& wizard) {
@@ -193,7 +168,7 @@ BOOL RunFirstRunWizard(HWND parent, BOOL force) {
     return FALSE;
   }
   const bool fileTypes = wizard.fileTypeRegistrar && wizard.fileTypes;
-  FirstRunProgress progress((wizard.importSettings ? 1 : 0) + (wizard.setAsDefaultProgram || fileTypes ? 1 : 0) +
+  StepsProgress progress((wizard.importSettings ? 1 : 0) + (wizard.setAsDefaultProgram || fileTypes ? 1 : 0) +
                             (wizard.registerExplorerExtension ? 1 : 0));
   if (wizard.importSettings) {
     progress.Step(kImportingText);

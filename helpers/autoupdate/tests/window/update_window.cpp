@@ -103,6 +103,8 @@ class UpdateWindow : public UpdateServerTest {
     WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"CAFile", kp::Utf8ToWide((dir_ / "ca.pem").string()).c_str());
     WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"PublisherCertificate",
                    kp::Utf8ToWide((dir_ / "publisher.pem").string()).c_str());
+    // The main program started here finds its first start done: no first-run wizard waits.
+    WriteRegDword(HKEY_CURRENT_USER, L"Software\\KELVO\\Kelvo Lumiva 13\\Preferences", L"PreventFirstRunWizard", 1);
   }
   void Offer(int build, const char* file) {
     fs::remove(dir_ / "www" / "last_query");

@@ -43,6 +43,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
+#include "klu/wizards/first_run/first_run_wizard.h"
 #include "klu/wizards/support_dialog.h"
 #include "platform/com/com.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -104,9 +105,33 @@ class KluApp : public testing::Test {
             theModuleTabSet.GetMainBar()->GetSafeHwnd()};
   }
 
+  // The first-run wizard, when the start shows one, is cancelled as soon as it waits; `seen`
+  // tells whether it showed before the media context and the main frame existed.
+  static void CancelTheFirstRunWizard(bool& seen) {
+    kp::ui::null_host::WhenIdle([&seen] {
+      const HWND shown = ::GetActiveWindow();
+      seen = dynamic_cast<CFirstRunWizard*>(CWnd::FromHandlePermanent(shown)) != nullptr &&
+             GetAppMediaContext() == nullptr && GetMainFrame() == nullptr;
+      if (shown) ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+    });
+  }
+
   kp::ui::null_host::Scope host_;
   CKluApp app_;
 };
+
+TEST_F(KluApp, AFirstStartShowsTheFirstRunWizardBeforeTheOptionsAndNotAgain) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  KbaSaveRegIntW(kPreferences, L"PreventFirstRunWizard", 0, 0);
+  KbaDone();
+  bool seen = false;
+  CancelTheFirstRunWizard(seen);
+  ASSERT_TRUE(app_.InitInstance());
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(KbaLoadRegIntW(kPreferences, L"PreventFirstRunWizard", 0, 0, 1, 0), 1);
+  CloseAndExit();
+}
 
 TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   ASSERT_TRUE(app_.InitInstance());
@@ -238,7 +263,11 @@ TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
   KbaSaveRegIntW(L"", L"CPUAccel", 0, 0);
   KbaDone();
 
+  // The reset forgets that the first start was done.
+  bool wizard = false;
+  CancelTheFirstRunWizard(wizard);
   ASSERT_TRUE(app_.InitInstance());
+  EXPECT_TRUE(wizard);
   EXPECT_TRUE(ValueExists(L"Preferences\\Cache", L"Kept"));
   EXPECT_TRUE(ValueExists(L"", L"CPUAccel"));
   EXPECT_FALSE(ValueExists(L"Preferences\\General", L"Dropped"));
