@@ -17,6 +17,7 @@
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_region.h"
+#include "kmo/app/tests/window/wizard_on_screen.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 
@@ -152,36 +153,13 @@ class WizardRun {
     if (code != 0) Fail("kmo ended with " + std::to_string(code) + " after Alt+F4");
   }
 
-  // The wizard's frame on the screen once its window is mapped.
   bool FindWizard() {
-    std::string id, info;
-    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(kTitle)).empty(); })) {
-      return Fail(std::string("no window titled ") + kTitle), false;
-    }
-    if (!WaitFor(kPatience, [&] {
-          info = window_program::CommandOutput({"xwininfo", "-id", id});
-          return info.find("Map State: IsViewable") != std::string::npos;
-        })) {
-      return Fail("the wizard was not mapped"), false;
-    }
-    frame_ = RECT{window_program::WindowInfo(info, "Absolute upper-left X"),
-                  window_program::WindowInfo(info, "Absolute upper-left Y"), 0, 0};
-    frame_.right = frame_.left + window_program::WindowInfo(info, "Width");
-    frame_.bottom = frame_.top + window_program::WindowInfo(info, "Height");
-    return true;
+    const std::string failed = kmo_window::FindMappedFrame(kTitle, kPatience, frame_);
+    if (!failed.empty()) Fail(failed);
+    return failed.empty();
   }
-
-  QImage GrabWindow() {
-    const std::string png = (root_ / "grab.png").string();
-    kp::ui::qt_host::GrabScreenPng(png);
-    return window_program::Region(png, frame_);
-  }
-
-  // The wizard once it is painted (not of one colour) and has stayed unchanged for a while.
-  QImage SettledWindow() {
-    return window_program::SettledRegion(
-        kPatience, kSettle, [&] { return GrabWindow(); }, [](const QImage& now) { return !window_program::Uniform(now); });
-  }
+  QImage GrabWindow() { return kmo_window::GrabFrame(root_, frame_); }
+  QImage SettledWindow() { return kmo_window::SettledFrame(root_, frame_, kPatience, kSettle); }
 
   const std::string screenshot_;
   fs::path root_;
