@@ -64,7 +64,9 @@ TEST_F(StitchPipeline, FindsTheFocalLengthAndLaysTheFramesOutAlongTheCylinder) {
   CPointMatcher matcher;
   matcher.Init();
   ASSERT_EQ(1, StitchPanorama(&project, &matcher, 0, {}));
-  EXPECT_NEAR(TrueFocal35(), project.focal35, 0.03 * TrueFocal35());
+  // The search tries whole millimetres: within 3 % of the truth, give or take the rounding to
+  // the nearest of them.
+  EXPECT_NEAR(TrueFocal35(), project.focal35, 0.03 * TrueFocal35() + 0.5);
   const double F = FocalPixels();
   for (int i = 1; i < kFrames; ++i) {
     SCOPED_TRACE(i);
