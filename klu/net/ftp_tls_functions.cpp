@@ -79,11 +79,14 @@ int BIO_meth_set_read(BIO_METHOD* a, int (*b)(BIO*, char*, int)) { return KLU_TL
 int BIO_meth_set_write(BIO_METHOD* a, int (*b)(BIO*, const char*, int)) {
   return KLU_TLS_CALL(BIO_meth_set_write, a, b);
 }
-BIO* BIO_new(const BIO_METHOD* a) { return KLU_TLS_CALL(BIO_new, a); }
+// The support library's own first-use forwarders define these two as well: a program that links
+// the library's objects beside this one (the benchmarks) keeps theirs, which load the same
+// libcrypto on first use.
+__attribute__((weak)) BIO* BIO_new(const BIO_METHOD* a) { return KLU_TLS_CALL(BIO_new, a); }
 void BIO_set_data(BIO* a, void* b) { return KLU_TLS_CALL(BIO_set_data, a, b); }
 void BIO_set_flags(BIO* a, int b) { return KLU_TLS_CALL(BIO_set_flags, a, b); }
 void BIO_set_init(BIO* a, int b) { return KLU_TLS_CALL(BIO_set_init, a, b); }
-void ERR_clear_error() { return KLU_TLS_CALL(ERR_clear_error); }
+__attribute__((weak)) void ERR_clear_error() { return KLU_TLS_CALL(ERR_clear_error); }
 long SSL_CTX_ctrl(SSL_CTX* a, int b, long c, void* d) { return KLU_TLS_CALL(SSL_CTX_ctrl, a, b, c, d); }
 void SSL_CTX_free(SSL_CTX* a) { return KLU_TLS_CALL(SSL_CTX_free, a); }
 SSL_CTX* SSL_CTX_new(const SSL_METHOD* a) { return KLU_TLS_CALL(SSL_CTX_new, a); }
