@@ -471,6 +471,9 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
   if (!error && flush.AtEnd() && ::fdatasync(out.fd) != 0) error = errno;
+  // The access time is taken again after the reading, which may itself have moved it, so that
+  // the copy and its source show the same times.
+  if (!error && ::fstat(in, &info) != 0) error = errno;
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   // A hole at the end is made by the size alone.
   if (!error && ((at < info.st_size && ::ftruncate(out.fd, info.st_size) != 0) ||

@@ -47,9 +47,10 @@ void Age(const fs::path& path, long seconds, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
+// The times are taken before the contents are read, as reading may move an access time.
 void ExpectSameFile(const fs::path& a, const fs::path& b) {
-  EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << b;
   const struct stat x = Stat(a), y = Stat(b);
+  EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << b;
   EXPECT_EQ(x.st_mode, y.st_mode) << b;
   EXPECT_EQ(x.st_mtim.tv_sec, y.st_mtim.tv_sec) << b;
   EXPECT_EQ(x.st_mtim.tv_nsec, y.st_mtim.tv_nsec) << b;
