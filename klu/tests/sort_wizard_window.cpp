@@ -129,6 +129,18 @@ bool ChooseLocation(Run& run, const fs::path& target) {
   return Next(run.root) || run.Fail("Next did not leave the location page");
 }
 
+// The photos found anywhere below the program's folders but their source: where a copy went
+// that did not reach the target.
+std::string CopiesOutside(const fs::path& root, const fs::path& source) {
+  std::error_code error;
+  std::string found;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    if (it->path() == source) it.disable_recursion_pending();
+    if (it->is_regular_file() && it->path().extension() == ".JPG") found += " " + it->path().string();
+  }
+  return found.empty() ? " none" : found;
+}
+
 bool SortThroughPages(Run& run, const fs::path& target) {
   if (!KeysEachAnswered({"alt+l"}, run.root)) return run.Fail("Alt+L did not lift the minimum size");
   // Next scans the tree; the folder page stands once it shows it.
@@ -137,7 +149,8 @@ bool SortThroughPages(Run& run, const fs::path& target) {
   if (!wizard_screen::ClickNext(run.root)) return run.Fail("xdotool did not click Finish");
   if (!WaitFor(kPatience, [&] { return FilesBelow(target) == kPhotos.size(); })) {
     return run.Fail("Finish did not copy the " + std::to_string(kPhotos.size()) + " photos, copied " +
-                    std::to_string(FilesBelow(target)));
+                    std::to_string(FilesBelow(target)) + "; photos outside the source:" +
+                    CopiesOutside(run.root, run.root / "photos"));
   }
   // The closing message over the wizard, answered; then the wizard is gone.
   if (!WaitFor(kPatience, [&] { return !WindowActive(kWizardTitle, run.root); }) || !Keys({"Return"}, run.root) ||
