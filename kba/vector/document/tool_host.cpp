@@ -84,10 +84,10 @@ HRESULT CToolHost::OnEvent(IOrvTool* sender, uint32_t code, void* data) {
   if (!Prepare(code, data, &result)) return result;
   const bool lent_context = code == kToolDrawFeedback && LendViewContext(static_cast<tagORVTOOLFEEDBACK*>(data));
   result = Dispatch(sender, code, data);
-  if (lent_context) TakeViewContextBack(static_cast<tagORVTOOLFEEDBACK*>(data));
-  if (FAILED(result)) return result;
+  // The global object's listeners draw into the view with the same lent context as the tools.
   const bool document_event = code >= kToolFirstDocumentEvent && code <= kToolLastDocumentEvent;
-  if (document_event || code == kToolDrawFeedback) TellGlobalObject(outer_, code, data);
+  if (SUCCEEDED(result) && (document_event || code == kToolDrawFeedback)) TellGlobalObject(outer_, code, data);
+  if (lent_context) TakeViewContextBack(static_cast<tagORVTOOLFEEDBACK*>(data));
   return result;
 }
 

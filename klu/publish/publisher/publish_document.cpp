@@ -68,15 +68,31 @@ const wchar_t* CPublishDocument::GetPreset(const PublishPresetList* list, int n,
 CPublishDocument::~CPublishDocument() {
   ClearPages();
   template_.Clear();
+  if (paintHook_) {
+    global_->RemoveListener(paintHook_);
+    global_->LeaveThread();
+  }
   global_.Clear();
 }
 
+// The engine's global object, with this thread's hook that draws the frames over the preview
+// after each of its drawings.
 int CPublishDocument::InitEngine() {
   if (global_) return 1;
   void* made = nullptr;
   if (FAILED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made)) || !made)
     return 0;
   global_.Attach(static_cast<IOrvGlobal*>(made));
+  if (FAILED(global_->EnterThread())) {
+    global_.Clear();
+    return 0;
+  }
+  if (FAILED(global_->AddListenerEx(&CPublishDocument::OnEnginePaint, this, kListenerWantsEvent12, &paintHook_))) {
+    global_->LeaveThread();
+    paintHook_ = nullptr;
+    global_.Clear();
+    return 0;
+  }
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "kba/orv_document.h"
 #include "kba/orv_global.h"
 #include "kba/orv_unknown.h"
+#include "kba/orv_view.h"
 #include "klu/publish/publisher/calendar_records.h"
 #include "klu/publish/publisher/copied_content.h"
 #include "klu/publish/publisher/publish_blocks.h"
@@ -115,6 +116,17 @@ class CPublishDocument {
   int IsFrameLandscape(int frame, int& landscape) const;
   int GetPlacedImage(int frame, int* fitMode, int* orientation, int64_t* value) const;
   int GetOutputPageCount() const;
+  // The frame drawn with the highlight pen in the preview; -1 for none.
+  int GetHighlightedFrame() const { return highlightedFrame_; }
+  void SetHighlightedFrame(int frame) { highlightedFrame_ = frame; }
+  // Preview: a view of the output document on the window showing the whole of page 1, and the
+  // frames of the page a view shows with their window corners and bounds.
+  int CreatePreviewView(HWND window, IOrvView** view);
+  int GetFrameCorners(IOrvView* view, int frame, POINT corners[4]) const;
+  int GetFrameBounds(IOrvView* view, int frame, RECT* bounds) const;
+  int GetFrameRange(IOrvView* view, int* first, int* last) const;
+  // The empty frames of the page hatched, the highlighted frame outlined in red.
+  void DrawFramePlaceholders(IOrvView* view, int page, HDC dc) const;
 
   // Generated layouts: a grid of photo cells, and sheets of packed photo sizes.
   int GenerateGrid(int background, int width, int height, int left, int top, int right, int bottom, int columns,
@@ -145,8 +157,12 @@ class CPublishDocument {
                   int orientation);
   void WritePhotoTexts(int frame, const wchar_t* path);
   int DeletePicture(tagOBJECTDATA object);
+  int FrameRangeOfPage(int page, int* first, int* last) const;
+  static void OnEnginePaint(void* model, IUnknown* document, uint32_t event, void* data);
 
   COrvSmartPtr<IOrvGlobal> global_;
+  void* paintHook_ = nullptr;
+  int highlightedFrame_ = -1;
   COrvSmartPtr<IOrvDocument> template_;
   CopiedContent copied_;
   std::vector<PublishPageInfo> templatePages_;
