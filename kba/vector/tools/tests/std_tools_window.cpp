@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The standard tools on a page view in a real window under a window manager (openbox), driven
 // through the X server by xdotool: the engine's tool plug-in equips the document's tool host, the
-// tool panel's shape command starts the rectangle tool and a drag draws a rectangle, Ctrl with the
-// wheel zooms in at the pointer, the panel's zoom tool zooms to a rubber band round a second
-// rectangle, and the panel's picker reads the first rectangle's colour under a click. Each step
-// waits until its effect shows; at the end the screen is photographed. Exits 0 only when every
-// step and check passed.
+// tool panel's shape command starts the rectangle tool and a drag draws a rectangle, the panel's
+// text command's drag makes a text frame whose editor takes a caption
+// typed through the X server (the screen photographed beside the screenshot while it is edited,
+// the caption's pixels found in the frame), Ctrl with the wheel zooms in at the pointer, the
+// panel's zoom tool zooms to a rubber band round a second rectangle, and the panel's picker reads
+// the first rectangle's colour under a click. Each step waits until its effect shows; at the end
+// the screen is photographed. Exits 0 only when every step and check passed.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +32,13 @@
 #include "kba/vector/render/tests/whole_pixels.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/tools/std_tools_plugin.h"
+#include "kba/vector/tools/tests/object_paragraphs.h"
 #include "kba/vector/tools/tests/window_steps.h"
 #include "klu/tests/child_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -43,7 +47,18 @@ constexpr int kLeft = 60, kTop = 60, kWidth = 640, kHeight = 480;
 constexpr const char* kTitle = "Standard tools";
 constexpr COLORREF kYellow = RGB(240, 200, 0);
 // The tool panel's items the script gives.
-enum : uint32_t { kShapeKind = 5, kZoomToolItem = 11, kPickerItem = 130, kPickerMode = 131, kPicked = 133 };
+enum : uint32_t {
+  kShapeKind = 5,
+  kTextFrameItem = 6,
+  kZoomToolItem = 11,
+  kPickerItem = 130,
+  kPickerMode = 131,
+  kPicked = 133,
+  kEditTextItem = 135
+};
+// The host's request to the text editor to write its text back into the object.
+constexpr uint32_t kStoreEditedText = 14;
+constexpr wchar_t kCaption[] = L"Kelvo photos";
 constexpr int32_t kNothingPicked = 12345;
 constexpr uint32_t kPanelItems = 200;
 constexpr uint32_t kEnabledItem = 12;
@@ -82,10 +97,15 @@ class Drive {
   // ---- Input through the X server, in the view's pixels ----
 
   void Click(POINT pixel) { pointer_.Click(pixel); }
+  POINT Screen(POINT pixel) const { return pointer_.Screen(pixel); }
   void CtrlWheelUp(POINT pixel) {
     pointer_.At(pixel, {"keydown", "Control_L", "sleep", "0.2", "click", "4", "sleep", "0.2", "keyup", "Control_L"});
   }
   void Drag(POINT from, POINT to) { pointer_.Drag(from, to); }
+  // A click that gives the view the keyboard, then the text typed.
+  void ClickAndType(POINT pixel, const std::string& text) {
+    pointer_.At(pixel, {"click", "1", "sleep", "0.3", "type", "--delay", "60", text});
+  }
 
   // ---- The view and the document ----
 
@@ -97,6 +117,25 @@ class Drive {
   POINT ToDocument(POINT pixel) { return Map(pixel, kMapToDocument); }
   POINT ToWindow(POINT point) { return Map(point, 0); }
   size_t ObjectCount() { return PageObjectCount(document_); }
+  // The text of the one selected object once the editor wrote back what it holds so far.
+  kelvo::test::Paragraphs StoredText(IOrvToolHost* host) {
+    host->OnEvent(nullptr, kStoreEditedText, nullptr);
+    IOrvSelection* selection = nullptr;
+    tagORVTRANSPORTHEADER_RT** packed = nullptr;
+    uint32_t count = 0;
+    kelvo::test::Paragraphs text;
+    if (SUCCEEDED(document_->GetSelection(&selection)) && selection) {
+      if (selection->PackObjects(&packed, &count, 0, 0) == S_OK) {
+        if (count == 1) {
+          const auto* bytes = reinterpret_cast<const uint8_t*>(packed[0]);
+          text = kelvo::test::ObjectParagraphs(document_, std::vector<uint8_t>(bytes, bytes + packed[0]->size));
+        }
+        selection->FreePackedObjects(packed, count);
+      }
+      selection->Release();
+    }
+    return text;
+  }
 
  private:
   POINT Map(POINT p, unsigned direction) {
@@ -126,11 +165,13 @@ std::string RectText(const RECT& r) {
 }
 
 // The script, in the view's pixels.
-std::vector<Step> Script(Drive& drive) {
+std::vector<Step> Script(Drive& drive, IOrvToolHost* host, const std::string& screenshot) {
   const POINT drawn_from{100, 100}, drawn_to{260, 200};
   const auto box = std::make_shared<RECT>();       // the rectangle in document units
   const auto before = std::make_shared<RECT>();    // the visible rectangle before a zoom
   const auto band = std::make_shared<RECT>();      // the rubber band in document units
+  const auto frame = std::make_shared<RECT>(RECT{330, 240, 630, 330});  // the text frame's drag
+  const std::string edited = (std::filesystem::path(screenshot).parent_path() / "std_tools_window_text.png").string();
   return {
       {"the tool panel's shape command starts the rectangle tool and a drag draws one",
        [&drive, drawn_from, drawn_to, box] {
@@ -141,6 +182,28 @@ std::vector<Step> Script(Drive& drive) {
          drive.Drag(drawn_from, drawn_to);
        },
        [&drive] { return drive.ObjectCount() == 2; }},
+      {"the text command's drag makes a text frame", [&drive, frame] {
+         drive.Fire(kTextFrameItem);
+         drive.Drag({frame->left, frame->top}, {frame->right, frame->bottom});
+       },
+       [&drive] { return drive.ObjectCount() == 3; }},
+      {"a caption typed through the X server goes into the frame",
+       [&drive, frame] {
+         drive.Fire(kEditTextItem);
+         drive.ClickAndType({(frame->left + frame->right) / 2, (frame->top + frame->bottom) / 2},
+                            kp::WideToUtf8(kCaption));
+       },
+       [&drive, host] { return drive.StoredText(host) == kelvo::test::Paragraphs{kCaption}; }},
+      {"the caption shows in its frame while it is edited", [] {},
+       [&drive, frame, edited] {
+         // The frame's inside on the screen, clear of its marker line.
+         const POINT a = drive.Screen({frame->left + 4, frame->top + 4});
+         const POINT b = drive.Screen({frame->right - 4, frame->bottom - 4});
+         const RECT inside{a.x, a.y, b.x, b.y};
+         std::vector<std::string> failures;
+         PhotographScreen(edited, 1, failures);
+         return failures.empty() && ColoursOf(edited, &inside) > 8;
+       }},
       {"Ctrl and the wheel zoom in at the pointer",
        [&drive, before] {
          *before = drive.Visible();
@@ -236,7 +299,7 @@ int Run(const std::string& screenshot) {
       Drive drive(document, shown->window(), view, tool_commands, tool_panel);
       tagORVEVENT_VIEW active{sizeof active, 1, view};
       tools->OnEvent(nullptr, kToolViewActive, &active);
-      drive.runner().SetSteps(Script(drive));
+      drive.runner().SetSteps(Script(drive, tools, screenshot));
       g_drive = &drive;
       view->DrawDocument(nullptr);
       // A thread timer: the view's window hands its own timers to the tools.

@@ -10,7 +10,7 @@
 
 #include "kba/orv_undo.h"
 #include "kba/text_data.h"
-#include "kba/vector/styles/text_data_chars.h"
+#include "kba/vector/tools/tests/object_paragraphs.h"
 #include "kba/vector/tools/tests/text_tool_fixture.h"
 #include "kba/vector/tools/text_edit_shape_tool.h"
 #include "platform/ui/ole.h"
@@ -28,32 +28,7 @@ class TextToolsTest : public TextToolTest {
   HRESULT Press(uint32_t key) { return Key(kToolKey, key); }
   HRESULT Commit() { return host_->OnEvent(nullptr, 14, nullptr); }
   // The paragraphs of the one selected text object's text style.
-  std::vector<std::wstring> SelectedText() {
-    std::vector<std::wstring> paragraphs;
-    const std::vector<uint8_t> record = Made();
-    const int32_t id = KvdRecordStyleOfKind(record, kTextStyleKind);
-    IOrvStyleManager* styles = nullptr;
-    if (id < 0 || document_->GetStyleManager(&styles) != S_OK) return paragraphs;
-    IOrvStyle* style = nullptr;
-    void* data = nullptr;
-    if (styles->GetStyle(static_cast<uint32_t>(id), reinterpret_cast<void**>(&style), IID_IOrvStyle) == S_OK) {
-      if (style->GetData(&data) == S_OK && data) {
-        const auto* text = static_cast<const tagTEXTDATA_RT*>(data);
-        for (uint32_t p = 0; p < text->paragraphs; ++p) {
-          std::wstring line;
-          for (uint32_t r = 0; r < text->table[p].runs; ++r) {
-            KvdAppendUtf16(line, text->table[p].first_run[r].chars, text->table[p].first_run[r].count);
-          }
-          // The paragraph mark that ends each paragraph is not its text.
-          if (!line.empty() && line.back() == L'\r') line.pop_back();
-          paragraphs.push_back(line);
-        }
-      }
-      style->Release();
-    }
-    styles->Release();
-    return paragraphs;
-  }
+  std::vector<std::wstring> SelectedText() { return ObjectParagraphs(document_, Made()); }
   IOrvUndoManager* Undo() {
     IOrvUndoManager* undo = nullptr;
     EXPECT_EQ(document_->GetUndoManager(&undo), S_OK);
@@ -78,7 +53,6 @@ class TextToolsTest : public TextToolTest {
   }
 };
 
-using Paragraphs = std::vector<std::wstring>;
 
 TEST_F(TextToolsTest, TypingScriptsEndInTheObjectsTextInOneUndoStepWithoutDrawingTheDocument) {
   struct Script {
