@@ -137,7 +137,9 @@ TEST_F(CarryOverFolders, ThePreviousDataFolderComesFirstWhateverTheChoices) {
 void PlantHtmlSite(const fs::path& project) {
   fs::create_directories(project / "_!_Output");
   fs::create_directories(project / "day1");
+  fs::create_directories(project / "pictures");
   std::ofstream(project / "_!_Output" / "index.html") << "<html/>";
+  std::ofstream(project / "pictures" / "photo.jpg") << "jpeg";
   std::ofstream(project / "photo.jpg") << "jpeg";
   std::ofstream(project / "_@KdaAlbumData.kda")
       << "[HtmlSite]\r\nTemplatePath=C:\\Program Files\\Kelvo\\HTMLPublish\\blue.kht\r\n"
@@ -186,6 +188,8 @@ TEST_F(CarryOverFolders, HtmlSitesComeFromTheNewestOfVersionsTwelveToEightWithTh
     EXPECT_EQ(AlbumData(copy / "day1" / "_@KdaAlbumData.kda"),
               "HtmlSite|" + templates + "/simpleviewer_" + (c.mapped + 5) + "|");
     EXPECT_EQ(kelvo::test::ReadFileBytes(copy / "photo.jpg"), "jpeg");
+    EXPECT_EQ(kelvo::test::ReadFileBytes(copy / "pictures" / "photo.jpg"), "jpeg");
+    EXPECT_FALSE(fs::exists(copy / "pictures" / "_@KdaAlbumData.kda")) << "a folder without album data gets none";
     EXPECT_FALSE(fs::exists(copy / "_!_Output"));
     EXPECT_NE(GetFileAttributesW(Wide(copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "marked as an album folder";
     EXPECT_EQ(kelvo::test::ReadFileBytes(project / "_@KdaAlbumData.kda"), original) << "the older files stay";
