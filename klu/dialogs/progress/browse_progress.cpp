@@ -66,6 +66,11 @@ BOOL CBrowseProgress::OnInitDialog() {
   return FALSE;  // no control takes the focus
 }
 
+void CBrowseProgress::SetStatusTemplate(const wchar_t* statusTemplate) {
+  template_ = statusTemplate ? statusTemplate : L"";
+  if (status_.m_hWnd) SetStatus(FilledStatus({}));
+}
+
 void CBrowseProgress::OnCancel() { cancelled_ = true; }
 
 void CBrowseProgress::Advance() {

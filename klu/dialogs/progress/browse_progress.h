@@ -33,6 +33,8 @@ class CBrowseProgress : public CDialog {
   void StepWithTextA(const char* text);
   // The status becomes the text as it stands.
   void StepWithStatus(const wchar_t* text);
+  // A new status template, shown at once with its "%s" places empty.
+  void SetStatusTemplate(const wchar_t* statusTemplate);
   // Lets the window answer while a step waits on other work.
   void Answer() { DispatchMessages(); }
   bool IsCancelled() const { return cancelled_; }

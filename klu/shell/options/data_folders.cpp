@@ -8,6 +8,7 @@
 #include "kba/media_util.h"
 #include "kba/strings.h"
 #include "klu/browser/keywords/keyword_store_setup.h"
+#include "klu/shell/carry_over/carry_over.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/shell/special_folders.h"
@@ -19,6 +20,10 @@ namespace {
 
 // Names of the derived folders in the language module.
 constexpr UINT kDerivedNames[4] = {30986, 30987, 30988, 30992};
+// What fills each derived folder once it is made: the previous data folder's, else what the
+// user chose to carry over from an older version.
+constexpr void (*kCarryOvers[4])(HWND, const wchar_t*, const wchar_t*) = {
+    CarryOverDataSubfolderA, CarryOverDataSubfolderB, CarryOverHtmlSites, CarryOverArchive};
 constexpr wchar_t kKeywordsFolderName[] = L"_@Keywords";
 // The offline archive's kind of folder (the folder model's new-folder kinds).
 constexpr int kArchiveFolderKind = 3;
@@ -55,9 +60,7 @@ void SetUpKeywordsFolder(const std::wstring& folder, const wchar_t* previous) {
   attr.mask = KDA_ALBUM_FORCE_HIDE;
   attr.forceHide = 1;
   KdaAlbumSetAlbumAttrW(folder.c_str(), &attr);
-  // The first run's choice to carry the keyword file over from an earlier version is not kept
-  // yet, so nothing is looked for there.
-  SetUpKeywordStore(folder.c_str(), previous, false);
+  SetUpKeywordStore(folder.c_str(), previous, GetCarryOverChoices().keywordFile);
 }
 
 }  // namespace
@@ -122,7 +125,9 @@ bool CKluCoordinator::EnsureDataFolders(const wchar_t* previous) {
     MakeFolder(strDataFolder);
   }
   for (int index = 0; index < 3; ++index) {
-    if (!strDerivedFolders[index].empty() && !FolderExists(strDerivedFolders[index])) MakeFolder(strDerivedFolders[index]);
+    if (strDerivedFolders[index].empty() || FolderExists(strDerivedFolders[index])) continue;
+    MakeFolder(strDerivedFolders[index]);
+    kCarryOvers[index](nullptr, strDerivedFolders[index].c_str(), previous);
   }
   if (!strDerivedFolders[3].empty() && !FolderExists(strDerivedFolders[3])) {
     wchar_t made[MAX_PATH] = {};
@@ -131,6 +136,7 @@ bool CKluCoordinator::EnsureDataFolders(const wchar_t* previous) {
     if (!KdaUtilCreateNewFolderW(nullptr, strDataFolder.c_str(), made, name.c_str(), kArchiveFolderKind)) {
       MakeFolder(strDerivedFolders[3]);
     }
+    kCarryOvers[3](nullptr, strDerivedFolders[3].c_str(), previous);
   }
   if (strKeywordsFolder.empty()) return false;
   const bool created = !FolderExists(strKeywordsFolder) && MakeFolder(strKeywordsFolder);

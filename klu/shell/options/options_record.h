@@ -480,7 +480,9 @@ class CKluCoordinator {
   // missing folders are made at once.
   void SetDataFolder(const wchar_t* value);
   // Makes the photo, data, derived and keywords folders that are missing, falling back once
-  // to the defaults where a folder cannot be made. True when the keyword storage was there.
+  // to the defaults where a folder cannot be made; each derived folder made is filled from the
+  // previous data folder, else with what the user chose to carry over from an older version.
+  // True when the keyword storage was there.
   bool EnsureDataFolders(const wchar_t* previous);
   // Fills the empty photo and data folders (all with `force`) with their defaults.
   void EnsureDefaultFolders(bool force);

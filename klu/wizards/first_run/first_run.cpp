@@ -9,9 +9,9 @@
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
-#include "klu/wizards/first_run/carry_over.h"
+#include "klu/shell/carry_over/carry_over.h"
 #include "klu/wizards/first_run/first_run_wizard.h"
-#include "klu/wizards/first_run/steps_progress.h"
+#include "klu/shell/carry_over/steps_progress.h"
 #include "klu/wizards/first_run/older_versions.h"
 #include "platform/shell/change_notify.h"
 #include "platform/ui/property_sheet.h"
@@ -97,11 +97,6 @@ void TakeOverFileTypes(CFirstRunWizard& wizard) {
 }
 
 }  // namespace
-
-CarryOverChoices& GetCarryOverChoices() {
-  static CarryOverChoices choices;
-  return choices;
-}
 
 BOOL CopyRegistryTree(HKEY sourceRoot, const wchar_t* sourceKey, HKEY destinationParent, const wchar_t* destinationKey,
                       std::wstring* path, const wchar_t* const* excludedKeys, const SRegExcludedValue* excludedValues) {

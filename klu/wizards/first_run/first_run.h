@@ -5,20 +5,9 @@
 // from running again.
 #pragma once
 
+#include "klu/shell/carry_over/carry_over.h"
 #include "klu/shell/settings_files/registry_file.h"
 #include "platform/win/types.h"
-
-// The data the user chose to carry over from an older version when the suite first makes the
-// folders that hold them; all false until the first-run wizard is finished.
-struct CarryOverChoices {
-  bool archiveDatabase = false;
-  bool keywordFile = false;
-  bool firstDataSubfolder = false;
-  bool secondDataSubfolder = false;
-  bool htmlSites = false;
-  bool htmlTemplateSettings = false;
-};
-CarryOverChoices& GetCarryOverChoices();
 
 // Shows the wizard unless it ran before (or `force`) and applies its choices after Finish:
 // the settings take-over, the carry-over choices, the pictures folder and viewer, the file

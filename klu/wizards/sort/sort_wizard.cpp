@@ -7,6 +7,7 @@
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
+#include "klu/dialogs/progress/browse_progress.h"
 #include "klu/dialogs/progress/sort_images_progress.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -20,7 +21,9 @@
 namespace {
 
 constexpr UINT kCaption = 31455;
-constexpr UINT kCountingCaption = 31456;
+constexpr UINT kCountingText = 31456, kLookingText = 31463;
+// The scan shows its progress only for more than this many folders within its first levels.
+constexpr int kProgressFolders = 100, kEstimateDepth = 3;
 constexpr UINT kSortTitle = 31460;
 constexpr UINT kFolderFailedText = 30501;
 constexpr UINT kCopyFailedText = 31462;
@@ -74,6 +77,23 @@ class SortWizardObserver : public SortObserver {
   DWORD start_ = 0;
 };
 
+// One step of the scan's or the count's progress window; TRUE once the user cancelled.
+// Without a window, FALSE.
+BOOL SortScanProgressStep(CMultiProgress* progress) {
+  if (progress == nullptr) return FALSE;
+  progress->Step();
+  return progress->IsCancelled() ? TRUE : FALSE;
+}
+
+// Shows a stage of the scan's progress window: the stage's text and its number of steps.
+void ShowScanStage(CMultiProgress& progress, int stages, int stage, int steps, UINT textId) {
+  progress.SetItemCount(stages);
+  progress.SetItemSteps(stage, steps);
+  progress.SetCurrentItem(stage);
+  progress.SetStatusTemplate(LoadText(textId).c_str());
+  ShowWindowNormal(&progress);
+}
+
 }  // namespace
 
 CSortWizard::CSortWizard(CWnd* parent, UINT startPage, const wchar_t* key, const wchar_t* source)
@@ -90,18 +110,46 @@ CSortWizard::~CSortWizard() {
   FreeTree();
 }
 
+HRESULT CSortWizard::ScanSource(CMultiProgress& progress) {
+  FreeTree();
+  const WaitCursor wait;
+  // A shallow scan tells whether the tree is large enough for a progress window.
+  BuildSortFolderTree(sourceFolder, targetFolder, TRUE, kEstimateDepth, {}, &tree, nullptr);
+  const int estimate = tree.includedFolders;
+  FreeTree();
+  showProgress = estimate > kProgressFolders;
+  if (showProgress) ShowScanStage(progress, 2, 0, estimate, kLookingText);
+  CMultiProgress* const shown = showProgress ? &progress : nullptr;
+  int folders = 0;
+  const HRESULT result = BuildSortFolderTree(
+      sourceFolder, targetFolder, TRUE, 0, [shown](const wchar_t*) { return SortScanProgressStep(shown); }, &tree,
+      &folders);
+  if (SUCCEEDED(result)) folderCount = folders;
+  return result;
+}
+
 HRESULT CSortWizard::ApplyFilterWithProgress(const KdaExtFilter* chosen) {
   const WaitCursor wait;
   KdaFormatDeleteExtFilter(filter);
   filter = KdaFormatDuplicateExtFilter(chosen);
+  CMultiProgress progress;
+  progress.SetTextId(kCaption);
+  progress.Create(this, L"");
+  int stages = 1;
   if (tree.root == nullptr) {
-    const HRESULT scanned = BuildSortFolderTree(sourceFolder, targetFolder, TRUE, 0, {}, &tree, &folderCount);
-    if (FAILED(scanned)) return scanned;
+    stages = 2;
+    const HRESULT scanned = ScanSource(progress);
+    if (FAILED(scanned)) {
+      progress.DestroyWindow();
+      return scanned;
+    }
   }
-  SetWindowTextW(m_hWnd, LoadText(kCountingCaption).c_str());
+  if (showProgress) ShowScanStage(progress, stages, stages - 1, folderCount, kCountingText);
+  CMultiProgress* const shown = showProgress ? &progress : nullptr;
   const HRESULT counted =
-      ApplySortFilter(&tree, SortFilter{.extensions = filter, .sizeLimited = sizeLimited, .minimumSize = minimumSize}, {});
-  SetWindowTextW(m_hWnd, LoadText(kCaption).c_str());
+      ApplySortFilter(&tree, SortFilter{.extensions = filter, .sizeLimited = sizeLimited, .minimumSize = minimumSize},
+                      [shown](const wchar_t*) { return SortScanProgressStep(shown); });
+  progress.DestroyWindow();
   return counted;
 }
 

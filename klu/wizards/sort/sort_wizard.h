@@ -13,6 +13,7 @@
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "klu/wizards/sort/sort_files.h"
 
+class CMultiProgress;
 class CSortWizard;
 
 class CSortFormatPg : public CExtPropertyPage {
@@ -109,8 +110,12 @@ class CSortWizard : public CExtWizard {
   ~CSortWizard() override;
 
   // Scans the source unless a tree exists, then counts it under the filter (the wizard keeps
-  // a copy; the caller keeps the one it passed). E_ABORT when the user cancelled.
+  // a copy; the caller keeps the one it passed), both behind a progress window when the
+  // source has more than 100 folders within three levels. E_ABORT when the user cancelled.
   HRESULT ApplyFilterWithProgress(const KdaExtFilter* filter);
+  // Scans the source afresh into the tree: a shallow scan decides whether the progress
+  // window shows, then the whole scan steps it. The scan's status.
+  HRESULT ScanSource(CMultiProgress& progress);
   // Copies the checked photos; the status as SortFiles gives it.
   HRESULT SortFiles();
   void FreeTree() { FreeSortFolderTree(&tree); }
@@ -128,6 +133,8 @@ class CSortWizard : public CExtWizard {
   BOOL sizeLimited = TRUE;
   ULONGLONG minimumSize = 0;
   int folderCount = 0;
+  // Whether the scan and the count show their progress window.
+  BOOL showProgress = FALSE;
   // The target folder the browser shows after the sort; empty when it does not exist.
   std::wstring sortedTarget;
 };

@@ -2,7 +2,8 @@
 // The sort wizard on the headless host, over a real folder of photos dated by exiftool: the
 // own structure with a blank text disables Next, the first run checks only the raster-image
 // types, Next on the type page scans and counts, the folder page shows the counts and Finish
-// copies into the dated folders and reports the result; Back from the type page scans again.
+// copies into the dated folders and reports the result; Back from the type page scans again;
+// a source of more than 100 folders scans and counts behind a progress window that cancels.
 #include "klu/wizards/sort/sort_wizard.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include "kba/media_context.h"
 #include "kba/media_formats.h"
 #include "kba/registry.h"
+#include "klu/dialogs/progress/browse_progress.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/photo_tools.h"
 #include "tests/support/test_support.h"
@@ -176,6 +179,75 @@ TEST_F(SortWizardTest, BackFromTheTypePageScansAgainAndNoTypeMeansNoFinish) {
   EXPECT_EQ(files, L"0 / 0");
   EXPECT_FALSE(finishEnabled);
   EXPECT_FALSE(fs::exists(target_));
+}
+
+// What the scan's progress window showed when it went; its Cancel pressed as soon as it has its
+// bar when `cancel`.
+struct ScanWindow {
+  bool made = false, shown = false;
+  int bar = 0;
+  std::wstring status;
+};
+ScanWindow g_scanWindow;
+bool g_cancelScan = false;
+
+LRESULT WatchScanWindow(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND window = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+    if (g_cancelScan && reinterpret_cast<INT_PTR>(made->hMenu) == CBrowseProgress::kBarId && made->hwndParent) {
+      ::PostMessageW(made->hwndParent, WM_COMMAND, IDCANCEL, 0);
+    }
+  } else if (code == HCBT_DESTROYWND && ::GetDlgItem(window, CBrowseProgress::kBarId) != nullptr &&
+             ::GetParent(window) != nullptr) {
+    g_scanWindow = {.made = true,
+                    .shown = ::IsWindowVisible(window) != FALSE,
+                    .bar = static_cast<int>(::SendDlgItemMessageW(window, CBrowseProgress::kBarId, PBM_GETPOS, 0, 0)),
+                    .status = ItemText(window, CBrowseProgress::kStatusId)};
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(SortWizardTest, MoreThanAHundredFoldersScanBehindAProgressWindowThatCancels) {
+  const struct {
+    int folders;  // below the source, one photo each; the source itself counts as one more
+    bool cancel;
+    bool shown;
+    bool onFolderPage;
+  } cases[] = {{99, false, false, true}, {100, false, true, true}, {100, true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.folders) + (c.cancel ? " cancelled" : ""));
+    fs::remove_all(source_);
+    for (int k = 0; k < c.folders; ++k) {
+      fs::create_directories(source_ / ("day" + std::to_string(k)));
+      kelvo::test::WriteFileBytes(source_ / ("day" + std::to_string(k)) / "IMG.JPG", "jpeg");
+    }
+    g_scanWindow = {};
+    g_cancelScan = c.cancel;
+    CSortWizard wizard(nullptr, 0, kKey, kp::Utf8ToWide(source_.string()).c_str());
+    bool onFolderPage = false;
+    host::WhenIdle([&] {
+      TypeInto(wizard.formatPage.target, kp::Utf8ToWide(target_.string()));
+      wizard.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchScanWindow, nullptr, GetCurrentThreadId());
+        wizard.PressButton(PSBTN_NEXT);
+        host::WhenIdle([&, hook] {
+          UnhookWindowsHookEx(hook);
+          onFolderPage = wizard.GetActivePage() == &wizard.foldersPage;
+          wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+      });
+    });
+    ASSERT_NE(-1, wizard.DoModal());
+    EXPECT_TRUE(g_scanWindow.made);
+    EXPECT_EQ(g_scanWindow.shown, c.shown);
+    EXPECT_EQ(onFolderPage, c.onFolderPage);
+    if (c.shown && !c.cancel) {
+      EXPECT_EQ(g_scanWindow.status, LoadText(31456)) << "the count is the last stage";
+      EXPECT_GT(g_scanWindow.bar, CMultiProgress::kBarUnits / 2) << "the scan's stage is done";
+    }
+  }
 }
 
 }  // namespace

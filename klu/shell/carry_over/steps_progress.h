@@ -25,6 +25,8 @@ class StepsProgress {
   void Step(UINT textId) {
     if (shown_) progress_.StepWithTextW(LoadText(textId).c_str());
   }
+  // The window, or null while no step is shown.
+  CBrowseProgress* Window() { return shown_ ? &progress_ : nullptr; }
   // Whether the user pressed Cancel.
   bool Cancelled() const { return shown_ && progress_.IsCancelled(); }
 

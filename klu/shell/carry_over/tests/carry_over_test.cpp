@@ -2,7 +2,7 @@
 // The carry-over of an older version's template settings: template names renamed after the
 // current templates, product names and old years brought up to date, and only the newest older
 // version's files copied, without their "general" and "preview" sections.
-#include "klu/wizards/first_run/carry_over.h"
+#include "klu/shell/carry_over/carry_over.h"
 
 #include <gtest/gtest.h>
 

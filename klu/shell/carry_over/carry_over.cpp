@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/wizards/first_run/carry_over.h"
+#include "klu/shell/carry_over/carry_over.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
+#include "kba/album.h"
 #include "kba/archive.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/ini_registry.h"
+#include "klu/utils/path_helpers.h"
 #include "klu/utils/wait_cursor.h"
-#include "klu/wizards/first_run/first_run.h"
-#include "klu/wizards/first_run/steps_progress.h"
+#include "klu/shell/carry_over/steps_progress.h"
 #include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/file_replace.h"
@@ -23,13 +25,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kUtf8 = 65001;
-constexpr UINT kFirstSubfolderName = 30986, kSecondSubfolderName = 30987, kArchiveName = 30992;
+constexpr UINT kFirstSubfolderName = 30986, kSecondSubfolderName = 30987, kHtmlSitesName = 30988, kArchiveName = 30992;
 constexpr UINT kCopyingDatabaseText = 30565, kCopyingFoldersText = 30566;
 constexpr wchar_t kArchiveDatabase[] = L"kdadb.mdb";
+constexpr wchar_t kAlbumDataFile[] = L"_@KdaAlbumData.kda";
+constexpr char kProjectOutput[] = "_!_Output";
+constexpr const wchar_t* kGeneratedSections[] = {L"HtmlSite_SourceFiles", L"HtmlSite_GeneratedFiles",
+                                                 L"HtmlSite_SpecialFiles"};
 // The older versions' data folders in the documents folder, newest first; the archives of
 // the first four keep their subfolders.
 constexpr const wchar_t* kVersionFolders[] = {L"KLU12", L"KLU11", L"KLU10", L"KLU9", L"KLU8", L"KLU7", L"KDA6"};
+constexpr int kVersionNumbers[] = {12, 11, 10, 9, 8, 7, 6};
 constexpr int kArchivesWithFolders = 4;
+// The HTML site projects come from versions 12 down to 8 only.
+constexpr int kVersionsWithHtmlSites = 5;
+constexpr int kModeAsIs = 0, kModeHtmlSites = 1;
 constexpr std::wstring_view kTemplateBases[] = {
     L"asian",   L"autoviewer", L"autumn",  L"blue",      L"bluephp",        L"book1",
     L"buttons", L"compact",    L"compactphp", L"glimmer", L"exblack",       L"plain",
@@ -66,41 +76,65 @@ fs::path DocumentsFolder() {
 
 fs::path PathOf(const wchar_t* path) { return fs::path(kp::WideToUtf8(path ? path : L"")); }
 
-// Copies each subfolder of `source` (without loose files) into `destination`, files there
-// replaced; with a progress window text 30566 per folder, ending when the user cancels. Copy
-// errors are not shown and do not stop the other folders. `skipDotted` leaves out the
-// subfolders whose name begins with a dot.
-void CopySubfolders(const fs::path& source, const fs::path& destination, StepsProgress* progress, bool skipDotted) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_directory(error) || (skipDotted && name.front() == '.')) continue;
-    if (progress) {
-      progress->Step(kCopyingFoldersText);
-      if (progress->Cancelled()) return;
-    }
-    std::error_code ignored;
-    fs::copy(entry.path(), destination / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+// Copies a folder with everything in it into `destination`, files there replaced; copy errors
+// are not shown and do not stop the other copies.
+void CopyFolderInto(const fs::path& folder, const fs::path& destination) {
+  std::error_code ignored;
+  if (fs::is_directory(folder, ignored)) {
+    fs::copy(folder, destination / folder.filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              ignored);
+  } else {
+    fs::copy_file(folder, destination / folder.filename(), fs::copy_options::overwrite_existing, ignored);
   }
+}
+
+// The subfolders of a folder, in listing order.
+std::vector<fs::path> Subfolders(const fs::path& folder) {
+  std::vector<fs::path> subfolders;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_directory(error)) subfolders.push_back(entry.path());
+  }
+  return subfolders;
+}
+
+// One step of a folder copy's progress (text 30566); true once the user cancelled.
+bool FolderStepCancelled(CBrowseProgress* progress) {
+  if (!progress) return false;
+  progress->StepWithTextW(LoadText(kCopyingFoldersText).c_str());
+  return progress->IsCancelled();
+}
+
+// The templates of the current version: "HTMLPublish" beside the program's folder.
+std::wstring CurrentTemplatesFolder() {
+  return kp::Utf8ToWide((PathOf(ProgramFolderPath().c_str()).parent_path() / "HTMLPublish").string());
 }
 
 // Fills a general subfolder: from the previous data folder, else from the newest older
 // version's folder when the user chose it.
-void CarryOverGeneralSubfolder(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder, UINT nameId,
-                               bool chosen) {
+// `versions` of the older versions' folders are tried, newest first; `mode` as for
+// CopyDataFolderContents, handed the version whose folder is copied (0 for the previous one).
+void CarryOverDataSubfolder(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder, UINT nameId,
+                            bool chosen, int mode, int versions) {
   const std::wstring name = LoadText(nameId);
   if (previousDataFolder && *previousDataFolder) {
-    CopyEarlierDataFolder(parent, newFolder, previousDataFolder, name.c_str(), 0, 0);
+    CopyEarlierDataFolder(parent, newFolder, previousDataFolder, name.c_str(), mode, 0);
     return;
   }
   if (!chosen || !newFolder || !*newFolder || name.empty()) return;
-  for (const wchar_t* version : kVersionFolders) {
-    if (CopyEarlierDocumentsFolder(parent, newFolder, version, name.c_str(), 0, 0)) return;
+  for (int i = 0; i < versions; ++i) {
+    if (CopyEarlierDocumentsFolder(parent, newFolder, kVersionFolders[i], name.c_str(), mode, kVersionNumbers[i])) {
+      return;
+    }
   }
 }
 
 }  // namespace
+
+CarryOverChoices& GetCarryOverChoices() {
+  static CarryOverChoices choices;
+  return choices;
+}
 
 std::wstring MapHtmlTemplateName(const std::wstring& name, BOOL fromVersion11) {
   for (const std::wstring_view base : kTemplateBases) {
@@ -151,12 +185,68 @@ void CarryOverHtmlTemplateCache() {
 }
 
 BOOL CopyEarlierDataFolder(HWND /*parent*/, const wchar_t* newFolder, const wchar_t* sourceRoot,
-                           const wchar_t* subfolder, int /*mode*/, int /*version*/) {
+                           const wchar_t* subfolder, int mode, int version) {
   const fs::path source = PathOf(sourceRoot) / PathOf(subfolder);
   std::error_code error;
   if (!sourceRoot || !*sourceRoot || !fs::is_directory(source, error)) return FALSE;
-  if (newFolder && *newFolder) CopySubfolders(source, PathOf(newFolder), nullptr, false);
+  CopyDataFolderContents(kp::Utf8ToWide(source.string()).c_str(), newFolder, nullptr, mode, version);
   return TRUE;
+}
+
+void CopyDataFolderContents(const wchar_t* source, const wchar_t* destination, CBrowseProgress* progress, int mode,
+                            int version) {
+  if (!source || !*source || !destination || !*destination) return;
+  const fs::path target = PathOf(destination);
+  const std::vector<fs::path> subfolders = Subfolders(PathOf(source));
+  if (progress) progress->SetRange(static_cast<int>(subfolders.size()));
+  for (const fs::path& subfolder : subfolders) {
+    if (FolderStepCancelled(progress)) return;
+    if (mode == kModeHtmlSites) {
+      CopyHtmlSiteProject(kp::Utf8ToWide(subfolder.filename().string()).c_str(), source, destination, version);
+    } else {
+      CopyFolderInto(subfolder, target);
+    }
+  }
+}
+
+void CopyHtmlSiteProject(const wchar_t* project, const wchar_t* sourceRoot, const wchar_t* destinationRoot,
+                         int version) {
+  const fs::path source = PathOf(sourceRoot) / PathOf(project), copy = PathOf(destinationRoot) / PathOf(project);
+  std::error_code error;
+  fs::create_directories(copy, error);
+  const std::wstring copied = kp::Utf8ToWide(copy.string());
+  KdaAlbumMakeSystemFolderW(copied.c_str());
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
+    if (entry.is_directory(error) && entry.path().filename() == kProjectOutput) continue;
+    CopyFolderInto(entry.path(), copy);
+  }
+  FixCopiedHtmlSite(copied.c_str(), destinationRoot, version);
+}
+
+void FixCopiedHtmlSite(const wchar_t* folder, const wchar_t* destinationRoot, int version) {
+  const std::wstring albumData = kp::Utf8ToWide((PathOf(folder) / PathOf(kAlbumDataFile)).string());
+  wchar_t templatePath[MAX_PATH] = {};
+  IniGetString(L"HtmlSite", L"TemplatePath", L"", templatePath, MAX_PATH, albumData.c_str(), kUtf8);
+  for (const wchar_t* section : kGeneratedSections) IniWriteString(section, nullptr, nullptr, albumData.c_str(), kUtf8);
+  UpdateProductNamesInFile(albumData.c_str());
+  if (*templatePath) {
+    // Older versions wrote Windows paths: the name follows the last separator of either kind.
+    const std::wstring path = templatePath;
+    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    const std::wstring current = CurrentTemplatesFolder() + L"/" + MapHtmlTemplateName(name, version == 11);
+    IniWriteString(L"HtmlSite", L"TemplatePath", current.c_str(), albumData.c_str(), kUtf8);
+  }
+  for (const fs::path& subfolder : Subfolders(PathOf(folder))) {
+    FixCopiedHtmlSite(kp::Utf8ToWide(subfolder.string()).c_str(), destinationRoot, version);
+  }
+}
+
+void CopyArchiveSubfolders(const wchar_t* source, const wchar_t* destination, CBrowseProgress* progress) {
+  for (const fs::path& subfolder : Subfolders(PathOf(source))) {
+    if (subfolder.filename().string().front() == '.') continue;
+    if (FolderStepCancelled(progress)) return;
+    CopyFolderInto(subfolder, PathOf(destination));
+  }
 }
 
 BOOL CopyEarlierDocumentsFolder(HWND parent, const wchar_t* newFolder, const wchar_t* versionFolder,
@@ -168,13 +258,18 @@ BOOL CopyEarlierDocumentsFolder(HWND parent, const wchar_t* newFolder, const wch
 }
 
 void CarryOverDataSubfolderA(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder) {
-  CarryOverGeneralSubfolder(parent, newFolder, previousDataFolder, kFirstSubfolderName,
-                            GetCarryOverChoices().firstDataSubfolder);
+  CarryOverDataSubfolder(parent, newFolder, previousDataFolder, kFirstSubfolderName,
+                         GetCarryOverChoices().firstDataSubfolder, kModeAsIs, std::size(kVersionFolders));
 }
 
 void CarryOverDataSubfolderB(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder) {
-  CarryOverGeneralSubfolder(parent, newFolder, previousDataFolder, kSecondSubfolderName,
-                            GetCarryOverChoices().secondDataSubfolder);
+  CarryOverDataSubfolder(parent, newFolder, previousDataFolder, kSecondSubfolderName,
+                         GetCarryOverChoices().secondDataSubfolder, kModeAsIs, std::size(kVersionFolders));
+}
+
+void CarryOverHtmlSites(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder) {
+  CarryOverDataSubfolder(parent, newFolder, previousDataFolder, kHtmlSitesName, GetCarryOverChoices().htmlSites,
+                         kModeHtmlSites, kVersionsWithHtmlSites);
 }
 
 BOOL CopyEarlierArchive(HWND /*parent*/, const wchar_t* newFolder, const wchar_t* sourceRoot,
@@ -192,7 +287,9 @@ BOOL CopyEarlierArchive(HWND /*parent*/, const wchar_t* newFolder, const wchar_t
   KdaArchiveCopyDatabase(kp::Utf8ToWide(database.string()).c_str(),
                          kp::Utf8ToWide((target / PathOf(databaseName)).string()).c_str());
   progress.Step(kCopyingFoldersText);
-  if (withFolders) CopySubfolders(archive, target, &progress, true);
+  if (withFolders) {
+    CopyArchiveSubfolders(kp::Utf8ToWide(archive.string()).c_str(), newFolder, progress.Window());
+  }
   return TRUE;
 }
 

@@ -10,6 +10,20 @@
 
 #include "platform/win/types.h"
 
+class CBrowseProgress;
+
+// The data the user chose to carry over from an older version when the suite first makes the
+// folders that hold them; all false until the first-run wizard is finished.
+struct CarryOverChoices {
+  bool archiveDatabase = false;
+  bool keywordFile = false;
+  bool firstDataSubfolder = false;
+  bool secondDataSubfolder = false;
+  bool htmlSites = false;
+  bool htmlTemplateSettings = false;
+};
+CarryOverChoices& GetCarryOverChoices();
+
 // The current template name of an older one: a name that starts (without regard to case) with
 // a known base name and ".kht" becomes the base name, "_", the language code and ".kht", then
 // the rest of the name. The language code is "cz" for data from version 11, else the loaded
@@ -27,12 +41,16 @@ void CarryOverHtmlTemplateCache();
 // subfolders of the folder of that name, without its loose files.
 void CarryOverDataSubfolderA(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
 void CarryOverDataSubfolderB(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
+// The HTML site projects folder (text 30988): each project of the previous data folder, else of
+// the newest of versions 12 to 8, copied without its output and adapted to this version.
+void CarryOverHtmlSites(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
 // The offline archive folder (text 30992): its database "kdadb.mdb", copied whole even while
 // another program has it open, and from version 9 on the archive's subfolders.
 void CarryOverArchive(HWND parent, const wchar_t* newFolder, const wchar_t* previousDataFolder);
 
-// The helpers of the copies. Mode 0 copies subfolders as they are. FALSE when the source
-// folder or database does not exist.
+// The helpers of the copies. Mode 0 copies subfolders as they are, mode 1 as HTML site
+// projects of the older `version` (0: the previous data folder). FALSE when the source folder
+// or database does not exist.
 BOOL CopyEarlierDataFolder(HWND parent, const wchar_t* newFolder, const wchar_t* sourceRoot, const wchar_t* subfolder,
                            int mode, int version);
 BOOL CopyEarlierDocumentsFolder(HWND parent, const wchar_t* newFolder, const wchar_t* versionFolder,
@@ -41,3 +59,18 @@ BOOL CopyEarlierArchive(HWND parent, const wchar_t* newFolder, const wchar_t* so
                         BOOL withFolders);
 BOOL CopyEarlierArchiveFromDocuments(HWND parent, const wchar_t* newFolder, const wchar_t* versionFolder,
                                      const wchar_t* databaseName, BOOL withFolders);
+// Copies each subfolder of `source` into `destination` (loose files stay behind), files there
+// replaced; with a progress window its range is the number of subfolders and each takes a step,
+// the copying ending when the user cancels. Copy errors are not shown and stop nothing.
+void CopyDataFolderContents(const wchar_t* source, const wchar_t* destination, CBrowseProgress* progress, int mode,
+                            int version);
+// Copies the project folder of `sourceRoot` into `destinationRoot` without its output folder
+// "_!_Output", marks the copy as an album folder and adapts it (FixCopiedHtmlSite).
+void CopyHtmlSiteProject(const wchar_t* project, const wchar_t* sourceRoot, const wchar_t* destinationRoot,
+                         int version);
+// Adapts the album data files of a copied project and of all its sub-albums: the lists of
+// source, generated and special files removed, the product names brought up to date, and the
+// template path pointing to the current template of the older template's name.
+void FixCopiedHtmlSite(const wchar_t* folder, const wchar_t* destinationRoot, int version);
+// Copies the archive's subfolders whose names do not begin with a dot, a progress step each.
+void CopyArchiveSubfolders(const wchar_t* source, const wchar_t* destination, CBrowseProgress* progress);
