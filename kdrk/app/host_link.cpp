@@ -6,6 +6,7 @@
 #include "kdrk/app/kdrk_dlg.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
@@ -32,6 +33,9 @@ LRESULT KeyHook(int code, WPARAM wParam, LPARAM lParam) {
 void DeclareRawConverterMessages() {
   kp::ui::ipc::DeclareMessage(WM_KDRK_HOST_LINK, static_cast<DWORD>(kMaxHostTitle * 2));
   kp::ui::ipc::DeclareMessage(WM_KDRK_HOST_KEY, 0);
+  // The host lays its bars out by the rebar's height and asks it for large icons.
+  kp::ui::ipc::DeclareMessage(RB_GETBARHEIGHT, 0);
+  kp::ui::ipc::DeclareMessage(CKdrkReBar::kIconSizeMessage, 0);
   kp::ui::ipc::DeclareMessage(WM_CLOSE, 0);
 }
 

@@ -18,7 +18,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
-#include "platform/ui/ipc.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
@@ -91,7 +90,6 @@ CKdrkDlg::~CKdrkDlg() {
 void CKdrkDlg::SetHostWindow(HWND host) {
   host_ = host;
   hosted_ = host != nullptr;
-  bars_inside_ = kp::ui::ipc::IsPeerWindow(host);
 }
 
 void CKdrkDlg::AddPhotos(const std::vector<std::wstring>& paths) {
@@ -148,7 +146,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
   left_width_ = preview.left - strip.left;
   right_width_ = panels.right - preview.right;
-  if (!hosted_ || bars_inside_) MoveBelowMenuBar();
+  if (!hosted_) MoveBelowMenuBar();
   RegisterResizing();
   // The panes start all shown; those stored hidden are hidden now, as their commands do.
   const PaneFlags stored = panes_;
@@ -180,7 +178,7 @@ void CKdrkDlg::CreateMenuBar() {
   menu_host_.pMaster = &menu_master_;
   menu_master_.SetBarWindow(menu_host_.m_hWnd);
   menu_master_.SetOwner(m_hWnd);
-  if (!hosted_ || bars_inside_) menu_host_.ShowWindow(SW_SHOW);
+  if (!hosted_) menu_host_.ShowWindow(SW_SHOW);
   CExtMenuMaster::SetModuleBarMaster(&menu_master_);
 }
 
@@ -244,13 +242,10 @@ void CKdrkDlg::OnSelectionCommand(UINT strip_command, UINT own) {
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
 void CKdrkDlg::BecomeStandAlone() {
-  const BOOL laid_out = bars_inside_;
   host_ = nullptr;
   hosted_ = FALSE;
-  bars_inside_ = FALSE;
   rebar_.SetLargeIcons(FALSE);
   UpdateButtons();
-  if (laid_out) return;
   menu_host_.ShowWindow(SW_SHOW);
   rebar_.ShowWindow(SW_SHOW);
   // The resizing rules would put the controls back where they were registered.
@@ -584,6 +579,7 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_NOTIFY: OnRebarNotice(*reinterpret_cast<const NMHDR*>(lParam)); break;
     case WM_KDRK_HOST_LINK: return AnswerHost(wParam);
     case WM_DESTROY: OnDestroyWindow(); break;
     default: break;
@@ -617,8 +613,10 @@ LRESULT CKdrkDlg::AnswerHost(WPARAM code) {
   switch (code) {
     case kHostStateQuery:
       return (architect_.IsIdle(open_slot_) ? 0 : kStateOtherWork) | (busy_ ? kStateBusy : 0);
-    case kHostMenuBar: return bars_inside_ ? 0 : reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
-    case kHostRebar: return bars_inside_ ? 0 : reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
+    // A host of another process that makes one of them a child of its own gets it as a window
+    // of its own, outside this one.
+    case kHostMenuBar: return reinterpret_cast<LRESULT>(menu_host_.GetSafeHwnd());
+    case kHostRebar: return reinterpret_cast<LRESULT>(rebar_.GetSafeHwnd());
     default: return 0;
   }
 }

@@ -41,6 +41,7 @@ constexpr WPARAM kHostWindowCreated = 1;
 constexpr WPARAM kHostImageReady = 2;
 constexpr WPARAM kHostClosing = 3;
 constexpr WPARAM kHostTitleChanged = 4;
+constexpr WPARAM kHostRebarHeightChanged = 8;
 // The host's questions on the same message: the state bits, the menu bar's and the rebar's window.
 constexpr WPARAM kHostStateQuery = 5;
 constexpr WPARAM kHostMenuBar = 6;
@@ -152,6 +153,9 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The rebar below the menu bar; hidden while a host shows its own bars.
   void MakeRebar();
   int RebarHeight() const;
+  // A host that took the rebar out of this window into its bars lays them out again when the
+  // rebar's height changes.
+  void OnRebarNotice(const NMHDR& notice);
   void UpdateQueueCount();
   CComboBox* PresetList() const;
   // The default entry, then the presets folder's files; none selected.
@@ -247,8 +251,6 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   tagKdaContext* context_ = nullptr;
   HWND host_ = nullptr;
   BOOL hosted_ = FALSE;
-  // Hosted by another process, the menu bar and rebar stay inside the window, shown as alone.
-  BOOL bars_inside_ = FALSE;
   std::wstring base_title_;
   std::wstring focus_path_;
   std::vector<std::wstring> photos_;

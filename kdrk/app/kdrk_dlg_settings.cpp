@@ -12,6 +12,7 @@
 #include "kdrk/settings/presets.h"
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/controls/themed/theme_combo_box.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/user.h"
 
 namespace kdrk {
@@ -28,17 +29,24 @@ void CKdrkDlg::MakeRebar() {
   ::GetClientRect(m_hWnd, &client);
   const RECT place{client.left, kMenuStripHeight, client.right, kMenuStripHeight + rebar_.ButtonHeight() + 6};
   if (!rebar_.Create(place, this, CKdrkReBar::kControlId)) return;
-  if (hosted_ && !bars_inside_) {
+  if (hosted_) {
     rebar_.ShowWindow(SW_HIDE);
     rebar_.SetLargeIcons(KbaLoadRegIntW(L"Preferences\\General", L"LargeIcons", 0, 0, 1, 0));
   }
 }
 
 int CKdrkDlg::RebarHeight() const {
-  if (!rebar_.m_hWnd || (hosted_ && !bars_inside_)) return 0;
+  if (!rebar_.m_hWnd || hosted_) return 0;
   RECT bar{};
   ::GetWindowRect(rebar_.m_hWnd, &bar);
   return bar.bottom - bar.top;
+}
+
+void CKdrkDlg::OnRebarNotice(const NMHDR& notice) {
+  if (!host_ || notice.hwndFrom != rebar_.m_hWnd || notice.code != RBN_HEIGHTCHANGE) return;
+  // Still inside this window (made, not yet taken) the rebar is none of the host's bars.
+  if (::IsChild(m_hWnd, rebar_.m_hWnd)) return;
+  ::PostMessageW(host_, WM_KDRK_HOST_LINK, kHostRebarHeightChanged, reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CKdrkDlg::UpdateQueueCount() {

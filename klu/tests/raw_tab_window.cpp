@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The RAW converter inside the main window's RAW tab on a real desktop under a window manager,
-// both programs real: with a photo of the Manager chosen, a click on the main bar's RAW button
-// starts the converter, whose X window the server then shows inside the main window's
-// (photographed: raw_tab.png). A click on the converter's second film-strip photo opens it and
-// the tab's caption follows; Ctrl+Tab typed in the converter brings the Manager tab forward; a
-// second converter gets a second RAW tab, and its tab closes once its process is killed. Then,
-// with a photo queued in the first converter, Ctrl+F4 typed in it closes its tab only after the
-// main window asked, and the converter ends. The programs run with user folders of their own.
+// The RAW converter inside the main window's RAW tab on a real desktop under a window manager, both
+// programs real: with a photo of the Manager chosen, a click on the main bar's RAW button starts
+// the converter, whose X window the server then shows inside the main window's (photographed:
+// raw_tab.png), with its menu bar and its rebar, X windows of its own, shown in the main window's
+// bars above it; they hide with the tab and come back with it. A click on the menu bar's first menu
+// drops it below the bar, and once it is closed the rebar shows as before. A click on the
+// converter's second film-strip photo opens it and the tab's caption follows, and the rebar's
+// previous photo button opens the first again; Ctrl+Tab typed in the converter brings the Manager
+// tab forward; a second converter gets a second RAW tab, and its tab closes once its process is
+// killed. Then, with a photo queued in the first converter, Ctrl+F4 typed in it closes its tab only
+// after the main window asked, and the converter ends. The programs run with user folders of their
+// own.
 #include <signal.h>
 
 #include <QImage>
@@ -41,9 +45,12 @@ constexpr char kMainTitle[] = "Kelvo Lumiva 13 x64";
 constexpr char kConverterTitle[] = "Kelvo RAW Converter";
 constexpr unsigned kTab = 0xFF09, kF4 = 0xFFC1, kReturn = 0xFF0D, kControl = 0xFFE3;
 // Within the converter's window: its film strip's second photo, its preview, its Queue button.
-constexpr POINT kSecondPhoto{79, 207};
+constexpr POINT kSecondPhoto{79, 153};
 constexpr POINT kPreview{700, 400};
 constexpr POINT kQueueButtonFromBottomRight{-215, -28};
+// Within its menu bar the first menu's name, within its rebar the previous photo button.
+constexpr POINT kFirstMenu{15, 14};
+constexpr POINT kPreviousPhotoButton{22, 14};
 
 // What an X tool prints; empty when it fails.
 std::string ToolOutput(const std::vector<std::string>& argv) {
@@ -76,7 +83,82 @@ POINT Inside(const std::string& id, POINT offset) {
   return POINT{WindowNumber(id, "Absolute upper-left X:") + offset.x, WindowNumber(id, "Absolute upper-left Y:") + offset.y};
 }
 
+void Click(POINT point) {
+  kp::ui::qt_host::FakeMouse(point, 0, false);
+  kp::ui::qt_host::FakeMouse(point, 1, true);
+  kp::ui::qt_host::FakeMouse(point, 1, false);
+}
+
 bool IsViewable(const std::string& id) { return ToolOutput({"xwininfo", "-id", id}).find("IsViewable") != std::string::npos; }
+
+int Process(const std::string& id);
+
+// The converter's other X windows that the server shows inside the main window outside its
+// dialog's window (its menu bar and its rebar in the main window's bars).
+std::vector<std::string> ConverterBars(const std::string& converter) {
+  const int process = Process(converter);
+  std::vector<std::string> bars;
+  std::istringstream tree(ToolOutput({"xwininfo", "-name", kMainTitle, "-tree"}));
+  size_t inside_below = std::string::npos;  // the converter's line's indentation while inside it
+  for (std::string line; std::getline(tree, line);) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 2, "0x") != 0) continue;
+    if (inside_below != std::string::npos && indent > inside_below) continue;
+    inside_below = std::string::npos;
+    const std::string id = line.substr(indent, line.find(' ', indent) - indent);
+    if (id == converter) {
+      inside_below = indent;
+    } else if (Process(id) == process) {
+      bars.push_back(id);
+    }
+  }
+  return bars;
+}
+
+// Whether the converter's two bars show above its window.
+bool BarsShowAbove(const std::string& converter) {
+  const std::vector<std::string> bars = ConverterBars(converter);
+  const int top = WindowNumber(converter, "Absolute upper-left Y:");
+  return bars.size() == 2 && std::all_of(bars.begin(), bars.end(), [top](const std::string& bar) {
+           return IsViewable(bar) && WindowNumber(bar, "Absolute upper-left Y:") < top;
+         });
+}
+
+// The converter's menu bar and rebar: the upper and the lower of its bars.
+struct Bars {
+  std::string menu_bar, rebar;
+};
+Bars MenuBarAndRebar(const std::string& converter) {
+  std::vector<std::string> bars = ConverterBars(converter);
+  if (bars.size() != 2) return {};
+  const auto top = [](const std::string& id) { return WindowNumber(id, "Absolute upper-left Y:"); };
+  if (top(bars[0]) > top(bars[1])) std::swap(bars[0], bars[1]);
+  return {bars[0], bars[1]};
+}
+
+// A click on the menu bar's first menu drops that menu below it, where the menu bar shows, and a
+// second click on its name closes it, the rebar under it drawn again; what went wrong, or empty.
+std::string MenuDropsBelow(const std::string& menu_bar, const fs::path& scratch) {
+  const POINT corner = Inside(menu_bar, POINT{0, WindowNumber(menu_bar, "Height:")});
+  const RECT below{corner.x, corner.y + 2, corner.x + 200, corner.y + 60};
+  const std::string shot = (scratch / "menu.png").string();
+  QImage closed;
+  if (!screen_area::Stands(shot, below, kPatience, [&](const QImage& now) { return !(closed = now).isNull(); })) {
+    return "the bars below the menu bar did not stand drawn";
+  }
+  Click(Inside(menu_bar, kFirstMenu));
+  if (!screen_area::Changes(shot, below, closed, kPatience)) return "the menu bar's first menu did not drop below it";
+  Click(Inside(menu_bar, kFirstMenu));
+  if (!screen_area::Stands(shot, below, kPatience, [&](const QImage& now) { return now == closed; })) {
+    return "the menu bar's menu did not close, or left the bars below it undrawn";
+  }
+  return {};
+}
+
+bool BarsHidden(const std::string& converter) {
+  const std::vector<std::string> bars = ConverterBars(converter);
+  return bars.size() == 2 && std::none_of(bars.begin(), bars.end(), IsViewable);
+}
 
 std::string Title(const std::string& id) { return ToolOutput({"xprop", "-id", id, "WM_NAME"}); }
 
@@ -94,12 +176,6 @@ int MessageBoxes() {
     if (line.find(" \"Kelvo\": ") != std::string::npos) ++count;
   }
   return count;
-}
-
-void Click(POINT point) {
-  kp::ui::qt_host::FakeMouse(point, 0, false);
-  kp::ui::qt_host::FakeMouse(point, 1, true);
-  kp::ui::qt_host::FakeMouse(point, 1, false);
 }
 
 // A click on the photo, then on the main bar's RAW button, until the server shows `count`
@@ -137,7 +213,10 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     if (!OpenInConverter(first, 1, root)) return "the converter's window did not go inside the main window";
     const std::string converter = ConvertersInside().front();
     if (!WaitFor(kPatience, [&] { return IsViewable(converter); })) return "the converter's window does not show";
+    if (!WaitFor(kPatience, [&] { return BarsShowAbove(converter); })) return "the converter's bars do not show in the main window's";
     PhotographScreen(screenshot, kMinColours, failures);
+    const Bars bars = MenuBarAndRebar(converter);
+    if (const std::string failure = MenuDropsBelow(bars.menu_bar, root); !failure.empty()) return failure;
 
     const QImage tabs = screen_area::Now((root / "tabs.png").string(), kTabStrip);
     Click(Inside(converter, kSecondPhoto));
@@ -147,10 +226,15 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     if (!screen_area::Changes((root / "caption.png").string(), kTabStrip, tabs, kPatience)) {
       return "the RAW tab's caption did not follow the photo";
     }
+    Click(Inside(bars.rebar, kPreviousPhotoButton));
+    if (!WaitFor(kPatience, [&] { return Title(converter).find("IMG_0001.dng") != std::string::npos; })) {
+      return "a click on the rebar's previous photo button did not open the first photo again";
+    }
 
     Click(Inside(converter, kPreview));
     kp::ui::qt_host::FakeKey(kTab, kControl);
     if (!WaitFor(kPatience, [&] { return !IsViewable(converter); })) return "Ctrl+Tab in the converter left its tab in front";
+    if (!WaitFor(kPatience, [&] { return BarsHidden(converter); })) return "the converter's bars stayed with another tab";
 
     if (!OpenInConverter(second, 2, root)) return "a second converter got no tab of its own";
     std::vector<std::string> both = ConvertersInside();
@@ -162,6 +246,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     // The first converter's tab again; a photo queued there is work the main window asks about.
     Click(main_tab_strip::TabCentre(1));
     if (!WaitFor(kPatience, [&] { return IsViewable(converter); })) return "the first RAW tab did not come back";
+    if (!WaitFor(kPatience, [&] { return BarsShowAbove(converter); })) return "the converter's bars did not come back with its tab";
     const int first_process = Process(converter);
     const POINT corner = Inside(converter, POINT{WindowNumber(converter, "Width:"), WindowNumber(converter, "Height:")});
     Click(POINT{corner.x + kQueueButtonFromBottomRight.x, corner.y + kQueueButtonFromBottomRight.y});

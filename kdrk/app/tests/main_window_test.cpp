@@ -51,6 +51,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
@@ -1181,8 +1182,10 @@ class FakeHost {
 
 // Hosted by a main application of another process, found through the message service by the
 // frame its hand-off names: while the converter waits in code 1 it answers the host's questions
-// (nothing running: state 0; no menu bar and no rebar to take, as they stay inside its window,
-// shown); each key is offered to the host, which may ask the state meanwhile (1 once a photo is
+// (nothing running: state 0; its menu bar and rebar, hidden) and carries out its requests on them:
+// made children of the host's frame, each leaves the window as a top-level window of its own that
+// it owns, still hidden, and takes the size the host gives; the rebar's height crosses, and the
+// rebar told to take large icons tells the host its new height; each key is offered to the host, which may ask the state meanwhile (1 once a photo is
 // queued), its new title travels with code 4 and closing tells the host. A hand-off naming another frame finds no host; a host that refuses the window leaves
 // the converter on its own and hears nothing more.
 TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageService) {
@@ -1200,9 +1203,19 @@ TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageServ
     const HWND found = LoadHandOffFile(host.HandOff(photo), dialog);
     ASSERT_TRUE(kp::ui::ipc::IsPeerWindow(found));
     dialog.SetHostWindow(found);
-    bool menu_shown = false, titled = false, offered = false;
+    bool bars_out = false, titled = false, offered = false;
     Run(dialog, [&](HWND window) {
-      menu_shown = ::IsWindowVisible(::GetDlgItem(window, CKdrkReBar::kControlId)) != FALSE;
+      // Told to take large icons, the rebar grew and the host heard so.
+      const std::string height = std::to_string(::SendMessageW(dialog.Rebar().m_hWnd, RB_GETBARHEIGHT, 0, 0));
+      bars_out = host.Heard("rebar height " + height) && host.Told().find("bars 1 1 height ") != std::string::npos &&
+                 host.Told().find("bars 1 1 height " + height) == std::string::npos;
+      for (const WPARAM code : {kHostMenuBar, kHostRebar}) {
+        const auto bar = reinterpret_cast<HWND>(dialog.AnswerHost(code));
+        RECT place{};
+        ::GetWindowRect(bar, &place);
+        bars_out = bars_out && ::GetAncestor(bar, GA_ROOT) == bar && ::GetWindow(bar, GW_OWNER) == window &&
+                   !::IsWindowVisible(bar) && place.right - place.left == 300;
+      }
       titled = host.Heard("title Kelvo RAW Converter - " + photo.string());
       // Each key is offered; the host asks the state meanwhile: nothing besides the open photo,
       // then that photo queued.
@@ -1219,8 +1232,8 @@ TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageServ
       }
     });
     EXPECT_TRUE(host.Heard("closing"));
-    EXPECT_EQ(host.Told().substr(host.Told().find('\n') + 1, 14), "created 0 0 0\n") << host.Told();
-    EXPECT_TRUE(menu_shown) << "the rebar stays inside the window";
+    EXPECT_EQ(host.Told().substr(host.Told().find('\n') + 1, 14), "created 0 1 1\n") << host.Told();
+    EXPECT_TRUE(bars_out) << host.Told();
     EXPECT_TRUE(titled) << host.Told();
     EXPECT_TRUE(offered) << host.Told();
   }
@@ -1231,7 +1244,7 @@ TEST_F(MainWindow, AHostOfAnotherProcessIsFoundAskedAndToldThroughTheMessageServ
   Run(refused, [&](HWND) { ServeUntil([&] { return refused.OpenSlot() != -1; }); });
   null_host::PumpMessages();
   const std::string told = refusing.Told();
-  EXPECT_EQ(told.substr(told.find('\n') + 1), "created 0 0 0\n") << "nothing more goes to it, not even the closing";
+  EXPECT_EQ(told.substr(told.find('\n') + 1), "created 0 1 1\n") << "nothing more goes to it, not even the closing";
 }
 
 }  // namespace

@@ -380,6 +380,7 @@ void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
   if (!GetTab(index).pBar->CanClose()) return;
   if (index == m_nActive) m_pMainBar->SetActiveModule(nullptr, nullptr);
+  if (GetTab(index).nKind == ModuleTab::kRaw) ReleaseRawBars(GetTab(index));
   GetTab(index).pBar->CloseAllPanelViews();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);

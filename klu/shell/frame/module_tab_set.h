@@ -224,6 +224,9 @@ class CModuleTabSet : public IPanelMenuHost,
   // style, no parent) first, and the pending flag is cleared. Null: every RAW tab whose window
   // is gone closes, and the pending flag is cleared.
   void DetachRawWindow(HWND converter);
+  // A RAW tab that closes hands the tool window and the rebar of a converter of another process
+  // back to it, top-level and hidden, so that nothing of them stays in the frame's bars.
+  void ReleaseRawBars(const ModuleTab& tab);
 
   // Module switches: the document of the active tab leaves it for another module. A file
   // handed over by a later start opens in a new editor tab (the vector editor for a page

@@ -17,7 +17,9 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/frame/raw_converter_files.h"
 #include "klu/utils/burn_project.h"
+#include "klu/shell/options/options_record.h"
 #include "platform/ui/ipc.h"
+#include "platform/ui/rebar.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
@@ -48,6 +50,9 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& bytes
 void DeclareRawConverterMessages() {
   kp::ui::ipc::DeclareMessage(WM_KLU_RAWCONVERTER, static_cast<DWORD>(raw_converter::kMaxTitle * 2));
   kp::ui::ipc::DeclareMessage(WM_KLU_RAWCONVERTERKEY, 0);
+  // The rebar panel asks a hosted rebar its height; the frame tells it the icon size.
+  kp::ui::ipc::DeclareMessage(RB_GETBARHEIGHT, 0);
+  kp::ui::ipc::DeclareMessage(WM_KLU_LARGEICONS, 0);
   kp::ui::ipc::DeclareMessage(WM_CLOSE, 0);
 }
 

@@ -84,6 +84,12 @@ BOOL CModuleTabSet::OpenRawTab(HWND converter) {
   return TRUE;
 }
 
+void CModuleTabSet::ReleaseRawBars(const ModuleTab& tab) {
+  for (const HWND bar : {tab.hMainBarTool, tab.hReBar}) {
+    if (kp::ui::ipc::IsPeerWindow(bar)) ::SetParent(bar, nullptr);
+  }
+}
+
 BOOL CModuleTabSet::IsRawWindowCapturing() const {
   for (const auto& tab : m_tabs) {
     if (tab->nKind != ModuleTab::kRaw) continue;

@@ -82,6 +82,16 @@ std::optional<QRect> ServerGeometry(const QWindow& window) {
   return rect;
 }
 
+// A pop-up handed to another program to embed (a bar of a window it hosts) becomes an ordinary
+// desktop window first, as the window it belongs to is: Qt's X11 layer gives a pop-up's kind (a
+// tip's, outside the window manager) a stays-on-top hint of its own that it then counts as
+// changed, and so makes a new X window, a child of the root window, when it first shows it.
+void BecomeOrdinaryWindow(QWindow& window) {
+  if (window.type() != Qt::ToolTip) return;
+  if (window.handle()) window.destroy();
+  window.setFlags((window.flags() & ~Qt::WindowType_Mask) | Qt::Window);
+}
+
 HostScreen ToHostScreen(const QScreen& screen, bool primary) {
   return HostScreen{ToRect(screen.geometry()), ToRect(screen.availableGeometry()),
                     static_cast<int>(std::lround(screen.logicalDotsPerInch())), primary};
@@ -394,8 +404,9 @@ std::unique_ptr<ForeignWindow> DesktopHost::EmbedForeignWindow(HWND child, uint3
 }
 
 uint64_t DesktopHost::DesktopWindowForEmbedding(HWND top) {
-  const QWindow* const window = OnHostThread() ? Find(top) : nullptr;
+  QWindow* const window = OnHostThread() ? Find(top) : nullptr;
   if (!window) return 0;
+  BecomeOrdinaryWindow(*window);
   const auto id = static_cast<uint64_t>(window->winId());
   WaitUntilWithdrawn(static_cast<uint32_t>(id));
   return id;

@@ -18,6 +18,7 @@
 #include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/errors.h"
 #include "tests/support/test_support.h"
 
@@ -189,6 +190,17 @@ TEST_F(DesktopForeignWindow, TheEndOfTheEmbeddingOrOfOurWindowHandsTheWindowBack
     embedded_.reset();
   }
   EXPECT_TRUE(PeerEndsCleanly()) << output_.toStdString();
+}
+
+// A pop-up of ours handed over for another program to embed (the bar of a window it hosts) shows
+// in the X window it was handed over as, which the other program holds.
+TEST_F(DesktopForeignWindow, APopUpHandedOverShowsInTheWindowItWasHandedOverAs) {
+  const HWND bar = CreateWindowExW(0, L"DesktopForeignTest", L"", WS_POPUP, 0, 0, 120, 20, top_, nullptr, nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  const auto id = static_cast<uint32_t>(kp::ui::CurrentWindowHost()->DesktopWindowForEmbedding(bar));
+  ASSERT_NE(id, 0u);
+  ShowWindow(bar, SW_SHOWNA);
+  EXPECT_TRUE(PumpUntil([&] { return AskServer(id).mapped; }));
 }
 
 TEST_F(DesktopForeignWindow, IdsOfNoOtherProgramsWindowAreRefused) {

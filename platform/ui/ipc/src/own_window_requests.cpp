@@ -3,8 +3,11 @@
 // request is carried out on the window's own thread. A top-level window whose parent is another
 // process's window stays a top-level window here (its desktop window is what the other process
 // shows inside its own), so a child style becomes a pop-up style and a size puts the window at
-// its parent's origin. The window is hidden while it is handed over, and the style never shows
-// it: the process that embeds it shows it once it is inside.
+// its parent's origin. A child window whose parent becomes another process's window (a bar of a
+// published window, shown in the other process's own bars) leaves its top-level window first: it
+// becomes a pop-up window owned by it, with a desktop window of its own. The window is hidden
+// while it is handed over, and the style never shows it: the process that embeds it shows it
+// once it is inside.
 #include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
@@ -24,12 +27,25 @@ LRESULT SetOwnStyle(HWND hwnd, DWORD style) {
   return static_cast<LRESULT>(previous);
 }
 
+// The hidden child becomes a top-level pop-up window owned by its top-level window, and the
+// host makes its desktop window as for any new top-level window. Its siblings are then the
+// other top-level windows, each on a desktop window of its own: it no longer clips them away.
+void LeaveTopLevelWindow(HWND child) {
+  const HWND owner = GetAncestor(child, GA_ROOT);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+  SetWindowLongPtrW(child, GWL_STYLE, static_cast<LONG_PTR>((style & ~(WS_CHILD | WS_CLIPSIBLINGS)) | WS_POPUP));
+  SetParent(child, nullptr);
+  SetWindowLongPtrW(child, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  if (WindowHost* const host = CurrentWindowHost()) host->TopLevelCreated(child);
+}
+
 // The window's desktop window, hidden and let go by the window manager, for the asking process
 // to embed; 0 when there is none.
 LRESULT HandOver(HWND hwnd) {
   ShowWindow(hwnd, SW_HIDE);
+  if (!IsTopLevelWindow(hwnd)) LeaveTopLevelWindow(hwnd);
   WindowHost* const host = CurrentWindowHost();
-  if (!host || !IsTopLevelWindow(hwnd)) return 0;
+  if (!host) return 0;
   return static_cast<LRESULT>(host->DesktopWindowForEmbedding(hwnd));
 }
 

@@ -82,11 +82,20 @@ bool IsPublishedWindow(HWND hwnd) {
   return IsPublished(class_name);
 }
 
+// Whether the window is a published top-level window, one inside it, or one of the top-level
+// windows it owns, or one inside those.
+bool IsOfPublishedWindow(HWND hwnd) {
+  for (HWND top = IsWindow(hwnd) ? GetAncestor(hwnd, GA_ROOT) : nullptr; top != nullptr; top = GetWindow(top, GW_OWNER)) {
+    if (IsPublishedWindow(top)) return true;
+  }
+  return false;
+}
+
 // The error that keeps a window request from its window, or 0: it may reach a published
-// top-level window and the windows inside it.
+// top-level window, the windows it owns and the windows inside them.
 DWORD WindowRequestRefusal(const SendRequest& request, HWND hwnd) {
   if (!request.payload.empty()) return ERROR_INVALID_PARAMETER;
-  if (!IsWindow(hwnd) || !IsPublishedWindow(GetAncestor(hwnd, GA_ROOT))) return ERROR_INVALID_WINDOW_HANDLE;
+  if (!IsOfPublishedWindow(hwnd)) return ERROR_INVALID_WINDOW_HANDLE;
   return 0;
 }
 
@@ -106,12 +115,13 @@ void DeliverWindowRequest(int connection, const SendRequest& request) {
   SendPacket(connection, EncodeSendAnswer({error, static_cast<uint64_t>(result)}));
 }
 
-// The error that keeps the request from its window, or 0. A posted message has no payload.
+// The error that keeps the request from its window, or 0: it may reach a published top-level
+// window and the top-level windows it owns. A posted message has no payload.
 DWORD Refusal(const SendRequest& request, HWND hwnd, bool post) {
   const auto limit = DeclaredPayloadLimit(request.message);
   if (!limit) return ERROR_ACCESS_DENIED;
   if (request.payload.size() > (post ? 0 : *limit)) return ERROR_INVALID_PARAMETER;
-  if (!IsPublishedWindow(hwnd)) return ERROR_INVALID_WINDOW_HANDLE;
+  if (!IsOfPublishedWindow(hwnd) || GetAncestor(hwnd, GA_ROOT) != hwnd) return ERROR_INVALID_WINDOW_HANDLE;
   return 0;
 }
 

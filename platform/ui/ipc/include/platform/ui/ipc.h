@@ -14,8 +14,10 @@
 // the payload of the message it is answering with ReceivedPayload. Windows of another process
 // have handles of their own in this process. On such a handle SetParent, SetWindowLongW and
 // SetWindowLongPtrW of GWL_STYLE, SetWindowPos, ShowWindow and IsWindow become requests that
-// the owning process carries out on its own window (a top-level window of a published class or
-// one of its descendants), on that window's thread. A local parent given to SetParent gets a
+// the owning process carries out on its own window (a top-level window of a published class, a
+// top-level window it owns, or one of their descendants), on that window's thread; a descendant
+// given a local parent becomes a top-level window owned by its top-level window first. Messages
+// reach the published top-level windows and the top-level windows they own. A local parent given to SetParent gets a
 // child window of this process over which the host shows the other process's desktop window,
 // as EmbedForeignWindow does; it follows that handle's SetWindowPos and ShowWindow, and
 // SetParent to null hands the window back, hidden. Other window functions do not know them.
