@@ -67,7 +67,9 @@ class DiscEncoder : public StartedLibrary {
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
     KbaSetRegRoot(root_.c_str());
-    kmo_test::InstallSoundProgram(work_ / "tools");
+    kmo_test::InstallRealSoundProgram(work_ / "tools");
+    Output("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=10 -ac 2 -c:a libmp3lame " +
+           (work_ / "sound.mp3").string());
   }
   void TearDown() override {
     KbaSetRegRoot(nullptr);
@@ -176,6 +178,15 @@ TEST_F(DiscEncoder, APalProjectBecomesAFolderThatLsdvdAndFfprobeRead) {
   EXPECT_EQ(Number(audio, "sample_rate"), 48000);
   EXPECT_EQ(Number(audio, "channels"), 2);
   EXPECT_EQ(Number(audio, "bit_rate"), 320000);
+  // The sound program's track came through: the first title sounds its tone (fading out over
+  // the title, as the sound is cut), not silence.
+  const std::string pcm = Output("ffmpeg -v error -i " + vob + " -map 0:a:0 -ac 1 -f s16le -");
+  double power = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const int16_t sample = static_cast<int16_t>(static_cast<unsigned char>(pcm[i]) | pcm[i + 1] << 8);
+    power += double(sample) * sample;
+  }
+  EXPECT_GT(std::sqrt(power / std::max<size_t>(pcm.size() / 2, 1)), 300.0);
   const std::string subtitles =
       Output("ffprobe -v error -probesize 50M -analyzeduration 50M -show_entries stream=codec_name -of csv=p=0 " + vob);
   EXPECT_NE(subtitles.find("dvd_subtitle"), std::string::npos) << subtitles;
