@@ -163,6 +163,21 @@ TEST_F(DiscEncoder, APalProjectBecomesAFolderThatLsdvdAndFfprobeRead) {
   const std::regex chapter("<chapter>\\s*<ix>([0-9]+)</ix>");
   EXPECT_EQ(std::distance(std::sregex_iterator(lsdvd.begin(), lsdvd.end(), chapter), std::sregex_iterator()), 4)
       << "each title's chapters at 0 s and at its second picture";
+  // The first title's chapters start at 0 and where each later picture has come in: at the start
+  // of the group of pictures (0.6 s in PAL) the mark falls into.
+  const std::string first_track = lsdvd.substr(lsdvd.find("<track>"), lsdvd.find("</track>") - lsdvd.find("<track>"));
+  std::vector<double> starts{0};
+  const std::regex chapter_length("<chapter>\\s*<ix>[0-9]+</ix>\\s*<length>([0-9.]+)</length>");
+  for (std::sregex_iterator it(first_track.begin(), first_track.end(), chapter_length), end; it != end; ++it)
+    starts.push_back(starts.back() + std::stod((*it)[1]));
+  starts.pop_back();
+  std::vector<double> marks;
+  for (const SKmoImageFile& image : project->slideshows[0].images) marks.push_back(marks.empty() ? 0 : image.dTransitionEnd);
+  ASSERT_EQ(starts.size(), marks.size()) << lsdvd;
+  for (size_t k = 0; k < marks.size(); ++k) {
+    EXPECT_LE(starts[k], marks[k] + 0.01) << "chapter " << k + 1 << " at " << starts[k] << " s, mark " << marks[k];
+    EXPECT_GT(starts[k], marks[k] - 0.6) << "chapter " << k + 1 << " at " << starts[k] << " s, mark " << marks[k];
+  }
 
   const std::string vob = (dvd / "VIDEO_TS" / "VTS_01_1.VOB").string();
   const std::string video = Output("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,"
