@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The slideshow maker's work beside its peers on the same work, as whole processes:
-// - frames drawn into YUV: a PAL slideshow of five 3000 x 2000 photos with pan-and-zoom and
+// - frames drawn into YUV: a PAL slideshow of five 3000 x 2000 photos (two small ones in the
+//   smallest-work mode) with pan-and-zoom and
 //   transitions, against an ffmpeg graph of zoompan and xfade over the same photos writing the
 //   same number of 720 x 576 frames ("frames/s");
 // - the whole disc build of that slideshow with its sound (frames, mpeg2enc, the sound
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/bench_smoke.h"
 #include "bench/bench_spawn.h"
 #include "kmo/engine/disc_encoder.h"
 #include "platform/win/text.h"
@@ -26,11 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPictures = 5;
-constexpr double kSeconds = 4.0;  // each picture's own time; 1 s transitions join them
+const int kPictures = BenchWork(5, 2);
+const double kSeconds = BenchWork(4.0, 1.0);  // each picture's own time; 1 s transitions join them
+const std::string kPictureSize = BenchWork<std::string>("3000x2000", "640x480");
 constexpr double kFrameRate = 25.0;
 // The title's seconds: the pictures' own times and the transitions between them.
-constexpr double kTitleSeconds = kPictures * kSeconds + (kPictures - 1);
+const double kTitleSeconds = kPictures * kSeconds + (kPictures - 1);
 
 struct Work {
   std::vector<std::string> pictures;
@@ -63,11 +66,11 @@ const Work& Prepared() {
   static const Work work = [] {
     Work made;
     const fs::path folder = BenchFolder();
-    const char* fills[kPictures] = {"gradient:navy-orange", "plasma:fractal", "gradient:white-darkgreen",
+    const char* fills[] = {"gradient:navy-orange", "plasma:fractal", "gradient:white-darkgreen",
                                     "radial-gradient:yellow-purple", "gradient:red-blue"};
     for (int k = 0; k < kPictures; ++k) {
       const std::string picture = (folder / ("p" + std::to_string(k) + ".jpg")).string();
-      RunReference({"convert", "-seed", "7", "-size", "3000x2000", fills[k], "-swirl", "60", picture});
+      RunReference({"convert", "-seed", "7", "-size", kPictureSize, fills[k], "-swirl", "60", picture});
       made.pictures.push_back(picture);
     }
     made.first = (folder / "first.mp3").string();
@@ -184,13 +187,13 @@ void FfmpegDecodeProcess(benchmark::State& state) {
   SetRate(state, "rtf", 40.0);
 }
 
-BENCHMARK(OursFramesProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(FfmpegZoompanXfadeProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(OursDiscProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(FfmpegPalDvdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Mpeg2encAloneProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(OursMixProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(FfmpegDecodeProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(OursFramesProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(FfmpegZoompanXfadeProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(OursDiscProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(FfmpegPalDvdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(Mpeg2encAloneProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(OursMixProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(FfmpegDecodeProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 }  // namespace
 
