@@ -24,8 +24,10 @@ CKmoVideoGraph::~CKmoVideoGraph() { Teardown(); }
 
 void CKmoVideoGraph::CreateTimeline(const SKmoProject& project, BOOL encoding, int profile) {
   m_pSlideshow = new CSlideshow;
+  // The preview always runs as PAL.
+  const BOOL pal = !encoding || project.eNorm == kPal;
   m_pSlideshow->Setup(project.iFrameWidth, project.iFrameHeight, project.dOverscan, project.dFrameRate,
-                      encoding ? CM_YUV : CM_RGB, project.bInterlaced, project.eNorm == kPal, profile);
+                      encoding ? CM_YUV : CM_RGB, project.bInterlaced, pal, profile);
 }
 
 HRESULT CKmoVideoGraph::BuildEncoder(const SKmoProject& project, int slideshow, HANDLE output) {
@@ -35,6 +37,30 @@ HRESULT CKmoVideoGraph::BuildEncoder(const SKmoProject& project, int slideshow, 
   m_pEncoderRenderer->SetOutput(output, project.eNorm, project.eAspect, project.iAntiflickering);
   m_pSlideshow->SetRenderer(m_pEncoderRenderer);
   return AddItems(project, slideshow);
+}
+
+HRESULT CKmoVideoGraph::BuildPreview(const SKmoProject& project, HIMAGE first, HIMAGE second) {
+  Teardown();
+  for (int k = 0; k < 2; ++k) {
+    const HIMAGE image = k == 0 ? first : second;
+    m_hPreviewImages[k] = image ? KIMCreateImageFrom(image, 1) : 0;
+  }
+  CreateTimeline(project, FALSE, PROFILE_PREVIEW);
+  m_pPreviewRenderer = new CSlideshowRenderer_Wnd(&m_pSlideshow->GetFrameFormat(), m_pSlideshow->GetStopEvent());
+  m_pSlideshow->SetRenderer(m_pPreviewRenderer);
+  return AddItems(project, 0);
+}
+
+HRESULT CKmoVideoGraph::SetPreviewWindow(HWND window) {
+  if (!m_pPreviewRenderer) return E_UNEXPECTED;
+  m_pPreviewRenderer->m_hTargetWnd = window;
+  return S_OK;
+}
+
+HRESULT CKmoVideoGraph::SetPreviewRect(const RECT& rect) {
+  if (!m_pPreviewRenderer) return E_UNEXPECTED;
+  m_pPreviewRenderer->m_rcTarget = rect;
+  return S_OK;
 }
 
 HRESULT CKmoVideoGraph::AddItems(const SKmoProject& project, int slideshow) {
@@ -123,7 +149,13 @@ HRESULT CKmoVideoGraph::WaitResult() {
 void CKmoVideoGraph::Teardown() {
   Stop(TRUE);
   if (m_pSlideshow) m_pSlideshow->Release();
+  if (m_pPreviewRenderer) m_pPreviewRenderer->Release();
   if (m_pEncoderRenderer) m_pEncoderRenderer->Release();
   m_pSlideshow = nullptr;
+  m_pPreviewRenderer = nullptr;
   m_pEncoderRenderer = nullptr;
+  for (HIMAGE& image : m_hPreviewImages) {
+    if (image) KIMDeleteImage(image);
+    image = 0;
+  }
 }

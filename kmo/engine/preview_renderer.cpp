@@ -19,7 +19,7 @@ constexpr DWORD kFilledWait = 100;
 constexpr LONG kMaximumCount = 64;
 constexpr uint32_t kExactSize = 4;
 constexpr uint32_t kLinear = 1;
-constexpr WORD kCopyMode = 0;
+constexpr WORD kCopyMode = KIM_DRAW_WHOLE;  // the whole frame in one device call
 
 HANDLE Duplicate(HANDLE handle) {
   HANDLE copy = nullptr;
@@ -208,6 +208,8 @@ void CSlideshowRenderer_Wnd::Show(CSlideshowBuffer* buffer, double t) {
   if (wait > 0) Sleep(static_cast<DWORD>(wait));
   if (image) {
     KIMBitBlt(m_hDC, &target, image, nullptr, kCopyMode, SRCCOPY, 0);
+    // The DC is held for the whole run: the frame reaches the screen now, not at the close.
+    GdiFlush();
     KIMDeleteImage(image);
   }
 }

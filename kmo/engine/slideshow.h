@@ -51,6 +51,8 @@ class CSlideshow : public CKmoStatedObject {
   HRESULT Run() override;
 
   const SSlideshowFrameFormat& GetFrameFormat() const { return m_format; }
+  // Set by a stop request; the renderers keep a duplicate to wake on it.
+  HANDLE GetStopEvent() const { return m_hStopRequest; }
   const std::vector<CSlideshowItem*>& GetItems() const { return m_items; }
   const SFinetunedValues& GetFinetunedValues() const { return m_finetuned; }
   BOOL IsTopFieldFirst() const { return m_bTopFieldFirst; }

@@ -67,7 +67,9 @@ class DiscEncoder : public StartedLibrary {
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
     KbaSetRegRoot(root_.c_str());
-    kmo_test::InstallSoundProgram(work_ / "tools");
+    kmo_test::InstallRealSoundProgram(work_ / "tools");
+    Output("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=10 -ac 2 -c:a libmp3lame " +
+           (work_ / "sound.mp3").string());
   }
   void TearDown() override {
     KbaSetRegRoot(nullptr);
@@ -161,6 +163,21 @@ TEST_F(DiscEncoder, APalProjectBecomesAFolderThatLsdvdAndFfprobeRead) {
   const std::regex chapter("<chapter>\\s*<ix>([0-9]+)</ix>");
   EXPECT_EQ(std::distance(std::sregex_iterator(lsdvd.begin(), lsdvd.end(), chapter), std::sregex_iterator()), 4)
       << "each title's chapters at 0 s and at its second picture";
+  // The first title's chapters start at 0 and where each later picture has come in: at the start
+  // of the group of pictures (0.6 s in PAL) the mark falls into.
+  const std::string first_track = lsdvd.substr(lsdvd.find("<track>"), lsdvd.find("</track>") - lsdvd.find("<track>"));
+  std::vector<double> starts{0};
+  const std::regex chapter_length("<chapter>\\s*<ix>[0-9]+</ix>\\s*<length>([0-9.]+)</length>");
+  for (std::sregex_iterator it(first_track.begin(), first_track.end(), chapter_length), end; it != end; ++it)
+    starts.push_back(starts.back() + std::stod((*it)[1]));
+  starts.pop_back();
+  std::vector<double> marks;
+  for (const SKmoImageFile& image : project->slideshows[0].images) marks.push_back(marks.empty() ? 0 : image.dTransitionEnd);
+  ASSERT_EQ(starts.size(), marks.size()) << lsdvd;
+  for (size_t k = 0; k < marks.size(); ++k) {
+    EXPECT_LE(starts[k], marks[k] + 0.01) << "chapter " << k + 1 << " at " << starts[k] << " s, mark " << marks[k];
+    EXPECT_GT(starts[k], marks[k] - 0.6) << "chapter " << k + 1 << " at " << starts[k] << " s, mark " << marks[k];
+  }
 
   const std::string vob = (dvd / "VIDEO_TS" / "VTS_01_1.VOB").string();
   const std::string video = Output("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,"
@@ -176,6 +193,15 @@ TEST_F(DiscEncoder, APalProjectBecomesAFolderThatLsdvdAndFfprobeRead) {
   EXPECT_EQ(Number(audio, "sample_rate"), 48000);
   EXPECT_EQ(Number(audio, "channels"), 2);
   EXPECT_EQ(Number(audio, "bit_rate"), 320000);
+  // The sound program's track came through: the first title sounds its tone (fading out over
+  // the title, as the sound is cut), not silence.
+  const std::string pcm = Output("ffmpeg -v error -i " + vob + " -map 0:a:0 -ac 1 -f s16le -");
+  double power = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const int16_t sample = static_cast<int16_t>(static_cast<unsigned char>(pcm[i]) | pcm[i + 1] << 8);
+    power += double(sample) * sample;
+  }
+  EXPECT_GT(std::sqrt(power / std::max<size_t>(pcm.size() / 2, 1)), 300.0);
   const std::string subtitles =
       Output("ffprobe -v error -probesize 50M -analyzeduration 50M -show_entries stream=codec_name -of csv=p=0 " + vob);
   EXPECT_NE(subtitles.find("dvd_subtitle"), std::string::npos) << subtitles;

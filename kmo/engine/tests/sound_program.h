@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A stand-in for the sound program, found first on the search path: with "-p list" it writes
-// the list's total length of a 440 Hz tone as 48 kHz 16-bit stereo PCM, in pieces of varying
-// size; with "-T file" it prints the length written in the file's first line.
+// The sound program for the engine's tests, found first on the search path: the suite's own
+// sonorel, or a stand-in that with "-p list" writes the list's total length of a 440 Hz tone
+// as 48 kHz 16-bit stereo PCM in pieces of varying size, and with "-T file" prints the length
+// written in the file's first line.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +10,21 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace kmo_test {
+
+inline void PutFirstOnPath(const std::filesystem::path& folder) {
+  const char* path = std::getenv("PATH");
+  setenv("PATH", (folder.string() + ":" + (path ? path : "")).c_str(), 1);
+}
+
+// The suite's sound program, as the slideshow maker finds it beside itself.
+inline void InstallRealSoundProgram(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(kelvo::test::BinDir() / "sonorel", folder / "sonorel");
+  PutFirstOnPath(folder);
+}
 
 inline void InstallSoundProgram(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
@@ -36,8 +51,7 @@ else:
     print(open(sys.argv[2]).readline().strip())
 )";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  setenv("PATH", (folder.string() + ":" + (path ? path : "")).c_str(), 1);
+  PutFirstOnPath(folder);
 }
 
 }  // namespace kmo_test

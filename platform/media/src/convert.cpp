@@ -46,21 +46,86 @@ std::vector<uint8_t> Widened24(const uint8_t* data, size_t samples) {
   return wide;
 }
 
-// 32-bit samples packed into 24 bits in place, each rounded to the nearest 24-bit value (half
-// up) and held at the largest one.
-void Narrow24(std::vector<uint8_t>* pcm) {
-  const size_t samples = pcm->size() / 4;
+// The 32-bit samples from `start` on packed into 24 bits in place, each rounded to the nearest
+// 24-bit value (half up) and held at the largest one.
+void Narrow24(std::vector<uint8_t>* pcm, size_t start) {
+  const size_t samples = (pcm->size() - start) / 4;
+  uint8_t* const base = pcm->data() + start;
   for (size_t i = 0; i < samples; ++i) {
     int32_t value;
-    std::memcpy(&value, pcm->data() + i * 4, 4);
+    std::memcpy(&value, base + i * 4, 4);
     const int32_t narrow = int32_t(std::min<int64_t>((int64_t{value} + 128) >> 8, (1 << 23) - 1));
     const uint8_t bytes[3] = {uint8_t(narrow), uint8_t(narrow >> 8), uint8_t(narrow >> 16)};
-    std::memcpy(pcm->data() + i * 3, bytes, 3);
+    std::memcpy(base + i * 3, bytes, 3);
   }
-  pcm->resize(samples * 3);
+  pcm->resize(start + samples * 3);
 }
 
 }  // namespace
+
+struct PcmConverter::State {
+  PcmFormat from, to;
+  Resampler swr;
+  std::vector<uint8_t> partial;  // the start of a frame that the last piece ended in
+  bool finished = false;
+};
+
+PcmConverter::PcmConverter() = default;
+PcmConverter::~PcmConverter() = default;
+
+Status PcmConverter::Open(const PcmFormat& from, const PcmFormat& to) {
+  state_.reset();
+  if (!IsSupported(from) || !IsSupported(to) || !Ffmpeg()) return Status::kBadArgument;
+  Resampler swr = MakeResampler(Working(from), Working(to));
+  if (!swr) return Status::kNoMemory;
+  state_ = std::make_unique<State>(State{from, to, std::move(swr), {}, false});
+  return Status::kOk;
+}
+
+Status PcmConverter::Append(const uint8_t* frames_data, size_t frames, std::vector<uint8_t>* out) {
+  State& s = *state_;
+  if (frames > size_t(std::numeric_limits<int>::max())) return Status::kBadArgument;
+  const std::vector<uint8_t> wide =
+      frames_data && s.from.bits == 24 ? Widened24(frames_data, frames * s.from.channels) : std::vector<uint8_t>();
+  const uint8_t* planes[1] = {s.from.bits == 24 ? wide.data() : frames_data};
+  const size_t start = out->size();
+  if (!AppendResampled(s.swr.get(), frames_data ? planes : nullptr, int(frames), Working(s.to).BlockAlign(), out)) {
+    out->resize(start);
+    return Status::kDecodeFailed;
+  }
+  if (s.to.bits == 24) Narrow24(out, start);
+  return Status::kOk;
+}
+
+Status PcmConverter::Convert(const uint8_t* data, size_t length, std::vector<uint8_t>* out) {
+  if (!state_ || state_->finished || !out || (!data && length)) return Status::kBadArgument;
+  State& s = *state_;
+  const size_t align = s.from.BlockAlign();
+  try {
+    std::vector<uint8_t> joined;
+    if (!s.partial.empty()) {
+      joined = std::move(s.partial);
+      joined.insert(joined.end(), data, data + length);
+      data = joined.data();
+      length = joined.size();
+    }
+    const size_t frames = length / align;
+    s.partial.assign(data + frames * align, data + length);
+    return frames ? Append(data, frames, out) : Status::kOk;
+  } catch (const std::bad_alloc&) {
+    return Status::kNoMemory;
+  }
+}
+
+Status PcmConverter::Finish(std::vector<uint8_t>* out) {
+  if (!state_ || state_->finished || !out) return Status::kBadArgument;
+  state_->finished = true;
+  try {
+    return Append(nullptr, 0, out);
+  } catch (const std::bad_alloc&) {
+    return Status::kNoMemory;
+  }
+}
 
 Status ConvertPcm(const PcmFormat& from, const uint8_t* data, size_t length, const PcmFormat& to,
                   std::vector<uint8_t>* out) {
@@ -69,25 +134,18 @@ Status ConvertPcm(const PcmFormat& from, const uint8_t* data, size_t length, con
   if (!data || !IsSupported(from) || !IsSupported(to)) return Status::kBadArgument;
   const size_t frames = length / from.BlockAlign();
   if (frames == 0 || frames > size_t(std::numeric_limits<int>::max())) return Status::kBadArgument;
-  if (!Ffmpeg()) return Status::kBadArgument;  // nothing converts without FFmpeg
-  const PcmFormat source = Working(from), target = Working(to);
-  const Resampler swr = MakeResampler(source, target);
-  if (!swr) return Status::kNoMemory;
+  PcmConverter converter;
+  Status status = converter.Open(from, to);
+  if (status != Status::kOk) return status;
   try {
-    const std::vector<uint8_t> wide = from.bits == 24 ? Widened24(data, frames * from.channels) : std::vector<uint8_t>();
-    out->reserve(size_t(double(frames) * to.rate / from.rate + 64) * target.BlockAlign());
-    const uint8_t* planes[1] = {from.bits == 24 ? wide.data() : data};
-    if (!AppendResampled(swr.get(), planes, int(frames), target.BlockAlign(), out) ||
-        !AppendResampled(swr.get(), nullptr, 0, target.BlockAlign(), out)) {
-      out->clear();
-      return Status::kDecodeFailed;
-    }
-    if (to.bits == 24) Narrow24(out);
+    out->reserve(size_t(double(frames) * to.rate / from.rate + 64) * Working(to).BlockAlign());
   } catch (const std::bad_alloc&) {
-    out->clear();
     return Status::kNoMemory;
   }
-  return Status::kOk;
+  status = converter.Convert(data, frames * from.BlockAlign(), out);
+  if (status == Status::kOk) status = converter.Finish(out);
+  if (status != Status::kOk) out->clear();
+  return status;
 }
 
 }  // namespace kp::media

@@ -88,6 +88,28 @@ TEST(ConvertPcm, ResamplesLikeSox) {
   }
 }
 
+// A sound converted piece by piece, in pieces that split frames, gives the bytes it gives
+// converted at once: the resampler's state goes on from piece to piece.
+TEST(PcmConverter, PiecesGiveWhatTheWholeGives) {
+  const auto dir = kelvo::test::MakeTempDir("stream");
+  const std::string source = (dir / "tone.wav").string();
+  Sox({"-n", "-r", "44100", "-c", "2", "-b", "24", source, "synth", "0.5", "sine", "700", "vol", "0.5"});
+  DecodedSound sound;
+  ASSERT_EQ(DecodeFile(source, {}, &sound), Status::kOk);
+  const PcmFormat to{2, 48000, 16};
+  std::vector<uint8_t> whole, pieces;
+  ASSERT_EQ(ConvertPcm(sound.format, sound.samples.data(), sound.samples.size(), to, &whole), Status::kOk);
+  PcmConverter converter;
+  ASSERT_EQ(converter.Open(sound.format, to), Status::kOk);
+  for (size_t at = 0, step = 1001; at < sound.samples.size(); at += step) {
+    const size_t size = std::min(step, sound.samples.size() - at);
+    ASSERT_EQ(converter.Convert(sound.samples.data() + at, size, &pieces), Status::kOk);
+  }
+  ASSERT_EQ(converter.Finish(&pieces), Status::kOk);
+  EXPECT_EQ(pieces, whole);
+  EXPECT_EQ(converter.Convert(sound.samples.data(), 4, &pieces), Status::kBadArgument);  // finished
+}
+
 // Raw PCM written by sox from a sound file, as bytes.
 std::vector<uint8_t> SoxRaw(const std::vector<std::string>& args, const std::filesystem::path& out) {
   std::vector<std::string> all = args;
