@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_smoke.h"
 #include "bench/bench_spawn.h"
 
@@ -91,9 +92,7 @@ void TimeGeotag(benchmark::State& state, std::vector<std::string> args) {
     state.ResumeTiming();
     if (SpawnAndWait(args, true) != 0) state.SkipWithError((args.front() + " did not write every photo").c_str());
   }
-  state.counters["per_file"] = benchmark::Counter(static_cast<double>(scene.copies.size()),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_file"] = PerFile(static_cast<int>(scene.copies.size()));
 }
 
 void GeotagSuite(benchmark::State& state) {
