@@ -180,7 +180,9 @@ TEST(TrackingService, TheSettingTakesOnlyAHostAndAPort) {
     KbaSaveRegStringW(L"Preferences\\General", L"TrackingService", c.setting, 0);
     const TrackingService service = ReadTrackingService();
     EXPECT_EQ(service.host, c.host) << kp::WideToUtf8(c.setting);
-    if (!service.host.empty()) EXPECT_EQ(service.port, c.port) << kp::WideToUtf8(c.setting);
+    if (!service.host.empty()) {
+      EXPECT_EQ(service.port, c.port) << kp::WideToUtf8(c.setting);
+    }
   }
   KbaDeleteRegKeyW(nullptr, nullptr);
   KbaDone();
