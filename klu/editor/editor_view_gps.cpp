@@ -87,5 +87,5 @@ void CKluEditorView::OnGlobeWindowClosed(WPARAM success) {
     if (success == 0 || FAILED(document_->CommitEdit(&globeEdit_, kGlobeStep))) document_->AbortEdit(&globeEdit_);
   }
   DropGlobeWindow();
-  if (!KeepsTool(globeTool_)) SelectTool(globeTool_, kSelectNormal);
+  if (globeTool_ != 0 && !KeepsTool(globeTool_)) SelectTool(globeTool_, kSelectNormal);
 }
