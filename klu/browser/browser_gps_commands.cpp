@@ -21,7 +21,6 @@
 #include "klu/gps/kml_export.h"
 #include "klu/gps/kml_export_dialog.h"
 #include "klu/gps/show_gps_dialog.h"
-#include "platform/shell/shell_execute.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -31,7 +30,7 @@ namespace {
 
 constexpr UINT kGlobeGpsCommand = 10437, kShowOnMapCommand = 10439;
 constexpr UINT kImportGpsCommand = 10436, kRemoveGpsCommand = 10433, kExportWithDialogCommand = 10043, kExportTemporaryCommand = 10440;
-constexpr UINT kNoOpenerText = 30655, kNothingToImportText = 30082;
+constexpr UINT kNothingToImportText = 30082;
 constexpr UINT kRemoveGpsQuestion = 30910, kRemoveGpsCaption = 30911;
 
 // The photos whose format can carry a position; the others are passed over without a word.
@@ -155,9 +154,7 @@ void CKluBrowser::ExportGpsList(BOOL withDialog) {
     if (target.empty()) return;
     exported = ExportGpsToKmz(GetAppMediaContext(), photos.data(), count, target.c_str(), L"{T}", L"{D}") != 0;
   }
-  if (!exported) return;
-  const auto opened = reinterpret_cast<intptr_t>(ShellExecuteW(m_hWnd, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
-  if (opened == SE_ERR_NOASSOC) AppMessageBoxId(m_hWnd, kNoOpenerText, MB_OK | MB_ICONERROR, -1);
+  if (exported) OpenPositionsFile(m_hWnd, target);
 }
 
 void CKluBrowser::OnImportGps() {

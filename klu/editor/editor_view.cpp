@@ -185,6 +185,7 @@ void CKluEditorView::OnOptionsChanged() {
 
 void CKluEditorView::OnDestroy() {
   if (IsFilterDialogOpen()) OnFilterDialogClosed(CFilterDialog2::kEndCancel);
+  CloseGlobeWindow();
   COverlayNotifyWnd::SafeDestroyWindow(&notices_);
   CloseDocumentSteps();
   document_->Close();
@@ -539,6 +540,9 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case CFilterDialog2::kClosedMessage:
       OnFilterDialogClosed(static_cast<int>(wParam));
+      return 0;
+    case CGEImportGPSDlg::kClosedMessage:
+      OnGlobeWindowClosed(wParam);
       return 0;
     case WM_KLU_RUNFILTER:
       RunFilter(static_cast<int>(wParam));

@@ -19,6 +19,7 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/colinearity_tool.h"
+#include "klu/gps/globe_import_dialog.h"
 #include "klu/editor/morphing_mesh_tool.h"
 #include "klu/editor/perspective_tool.h"
 #include "klu/editor/rotate_tool.h"
@@ -400,7 +401,8 @@ class CKluEditorView : public CWnd,
   void OnLabelCommand(UINT id);
   void UpdateLabel(CCmdUI* ui);
   void OnRemoveGpsCommand(UINT id);
-  void UpdateRemoveGps(CCmdUI* ui);
+  // Enabled for a picture with a GPS position.
+  void UpdateWithGpsPosition(CCmdUI* ui);
   // The GPS import dialog on the picture; the position it writes is one undo step.
   void OnSetGpsCommand(UINT id);
   // A picture file loaded as a mask and combined with the selection, as one undo step.
@@ -524,6 +526,15 @@ class CKluEditorView : public CWnd,
   // ---- Close ----
   // The module tab that holds the editor closes, with the editor's own questions first.
   void OnCloseCommand(UINT id);
+
+  // ---- The picture's position on maps ----
+  // The map dialog on the picture's position; the position handed to the desktop's KML viewer.
+  void OnShowGpsCommand(UINT id);
+  void OnGpsListCommand(UINT id);
+  // The globe viewer's window on the picture: what it writes is one undo step once it closes.
+  void OnGlobeGpsCommand(UINT id);
+  bool IsGlobeWindowOpen() const { return globeOpen_; }
+  CGEImportGPSDlg* GlobeWindow() const { return globeWindow_.get(); }
 
   // ---- Rename ----
   // The rename dialog for the open file; on a change the file is renamed and the view follows.
@@ -724,6 +735,16 @@ class CKluEditorView : public CWnd,
   std::function<bool(std::wstring&)> selectionSaveAnswer_;
   std::function<bool(const std::wstring&)> replaceAnswer_;
   std::function<bool(IKdaItem*, std::wstring&)> renameAnswer_;
+  // The globe viewer's window, its edit, the item it writes through and the tool of before.
+  void OnGlobeWindowClosed(WPARAM success);
+  void DropGlobeWindow();
+  // The window closed with the view, its changes dropped.
+  void CloseGlobeWindow();
+  std::unique_ptr<CGEImportGPSDlg> globeWindow_;
+  CKluImageDocument::EditTransaction* globeEdit_ = nullptr;
+  kp::ComPtr<IKdaItem> globeItem_;
+  bool globeOpen_ = false;
+  int globeTool_ = 0;
   CKluEditorReBar* optionBar_;
   CWnd* toolBarHost_;
   CWnd* statusBar_;

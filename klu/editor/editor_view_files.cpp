@@ -214,6 +214,8 @@ bool CKluEditorView::CanCloseDocument() {
   }
   // The live filter dialog works on the document until it ends.
   if (IsFilterDialogOpen()) return false;
+  // So does the globe viewer's window, through its item over the document.
+  if (globeOpen_) return false;
   if (document_->IsModified()) {
     const std::wstring name = filePath_.empty() ? LoadText(kUntitled) : filePath_;
     const std::wstring question = LoadTextFilled(kSaveChanges, {name});

@@ -353,7 +353,7 @@ void CKluEditorView::OnSetGpsCommand(UINT) {
   if (FAILED(status) && edit != nullptr) document_->AbortEdit(&edit);
 }
 
-void CKluEditorView::UpdateRemoveGps(CCmdUI* ui) {
+void CKluEditorView::UpdateWithGpsPosition(CCmdUI* ui) {
   ui->Enable(document_->IsOpen() && (capabilities_ & kHasGpsPosition) != 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/shell/shell_execute.h"
+#include "klu/gps/window_class.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
@@ -103,15 +104,7 @@ CHIMAGEViewerWnd::~CHIMAGEViewerWnd() {
 }
 
 BOOL CHIMAGEViewerWnd::CreateViewer(const RECT& rect, CWnd* parent, UINT id) {
-  WNDCLASSW existing{};
-  if (!::GetClassInfoW(nullptr, kViewerClass, &existing)) {
-    WNDCLASSW type{};
-    type.style = CS_DBLCLKS;
-    type.lpfnWndProc = ::DefWindowProcW;
-    type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    type.lpszClassName = kViewerClass;
-    if (!::RegisterClassW(&type)) return FALSE;
-  }
+  if (!RegisterViewerClass(kViewerClass)) return FALSE;
   return CreateEx(0, kViewerClass, L"HIMAGEVIEWERWND", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                   rect.right - rect.left, rect.bottom - rect.top, parent->GetSafeHwnd(),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));

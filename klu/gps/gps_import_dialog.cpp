@@ -306,6 +306,13 @@ void CImportGPSDlg::SetCurrentPhoto(const std::wstring& path) {
   EnableTrackControls();
 }
 
+FILETIME LocalCreationTime(const std::wstring& path) {
+  FILETIME local{};
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) FileTimeToLocalFileTime(&data.ftCreationTime, &local);
+  return local;
+}
+
 void CImportGPSDlg::ReadPhotoData(HIMAGE image) {
   m_photoTime = FILETIME{};
   m_photoLatitude = m_photoLongitude = GPSCoordinate{};
@@ -324,12 +331,7 @@ void CImportGPSDlg::ReadPhotoData(HIMAGE image) {
                                            static_cast<int32_t>(altitude.value.rational.denominator));
     }
   }
-  if (kp::FileTimeTicks(m_photoTime) == 0 && !m_strCurrentPath.empty()) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(m_strCurrentPath.c_str(), GetFileExInfoStandard, &data)) {
-      FileTimeToLocalFileTime(&data.ftCreationTime, &m_photoTime);
-    }
-  }
+  if (kp::FileTimeTicks(m_photoTime) == 0 && !m_strCurrentPath.empty()) m_photoTime = LocalCreationTime(m_strCurrentPath);
   if (kp::FileTimeTicks(m_photoTime) == 0) {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -402,6 +404,9 @@ BOOL CImportGPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kLoadTrackId:
       if (code == BN_CLICKED) OnLoadTrack();
+      return TRUE;
+    case kDownloadTrackId:
+      if (code == BN_CLICKED) OnDownloadTrack();
       return TRUE;
     case kMapKindId:
       if (code == CBN_SELCHANGE) OnMapKindChosen();

@@ -22,7 +22,7 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   static constexpr int kCopyId = 21072, kPasteId = 21073;
   static constexpr int kLatitudeDegreesId = 21074, kLatitudeMinutesId = 21075, kLatitudeSecondsId = 21076;
   static constexpr int kLongitudeDegreesId = 21077, kLongitudeMinutesId = 21078, kLongitudeSecondsId = 21079;
-  static constexpr int kLoadTrackId = 21080, kSubtractShiftId = 21082;
+  static constexpr int kLoadTrackId = 21080, kDownloadTrackId = 21081, kSubtractShiftId = 21082;
   static constexpr int kPointCountId = 21084, kFirstPointId = 21085, kLastPointId = 21086;
   static constexpr int kPhotoTimeId = 21087, kTimeShiftId = 21088, kAltitudeCorrectionId = 21089;
   static constexpr int kApplyId = 21502;
@@ -53,6 +53,10 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   // Empties the track and reads the files into it, the first one named as the track file, then
   // shows the track and matches the current photo.
   void LoadTrackFiles(const std::vector<std::wstring>& paths);
+  // The track of the photos' days from the online vehicle-tracking service, after its login.
+  void OnDownloadTrack();
+  // The time range asked for: the photos' times taken, a day wider on each side.
+  void GetDownloadRange(FILETIME* start, FILETIME* end);
   // Writes the position into the current photo; the photo then leaves the strip, and the dialog
   // ends when none is left.
   void ApplyToCurrent();
@@ -89,6 +93,8 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   void ShowPhotoTime();
   void EnableTrackControls();
   void OnLoadTrack();
+  // Shows the track just loaded, matches the current photo to it and draws it on the map.
+  void ShowLoadedTrack();
   // The user changed the position's controls: the degrees at a pole or the date line take no
   // minutes or seconds.
   void NormalisePosition();
@@ -108,3 +114,6 @@ class CImportGPSDlg : public CImportGPSDlgBase {
   HWND m_nextViewer = nullptr;
   HBRUSH m_faceBrush = nullptr;
 };
+
+// The file's creation time as local time; 0 when it cannot be read.
+FILETIME LocalCreationTime(const std::wstring& path);

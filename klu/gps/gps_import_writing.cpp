@@ -51,6 +51,10 @@ void CImportGPSDlg::LoadTrackFiles(const std::vector<std::wstring>& paths) {
     for (const std::wstring& path : paths) ReadGPSTrackFile(path.c_str(), &m_track, 0, &m_photoTime);
     m_track.Sort(CompareTrackPointTimes);
   }
+  ShowLoadedTrack();
+}
+
+void CImportGPSDlg::ShowLoadedTrack() {
   ShowTrackSummary();
   WebShowTrack(&m_track);
   MatchTrack(true);

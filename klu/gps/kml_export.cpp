@@ -19,6 +19,8 @@
 #include "kba/xml_document.h"
 #include "klu/acquire/disc/temporary_folder.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
 
@@ -257,3 +259,9 @@ std::wstring GpsTemporaryPath(const wchar_t* name) {
 }
 
 std::wstring GpsListTemporaryPath(bool kmz) { return GpsTemporaryPath(kmz ? L"GPSList.kmz" : L"GPSList.kml"); }
+
+void OpenPositionsFile(HWND owner, const std::wstring& path) {
+  constexpr UINT kNoOpenerText = 30655;
+  const auto opened = reinterpret_cast<intptr_t>(ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOW));
+  if (opened == SE_ERR_NOASSOC) AppMessageBoxId(owner, kNoOpenerText, MB_OK | MB_ICONERROR, -1);
+}

@@ -45,5 +45,7 @@ HIMAGE CreateFittedCopy(HIMAGE image, uint32_t width, uint32_t height, int alpha
 // a folder of this process's own, made once per run under the temporary folder (empty when it
 // cannot be made), so that no other user can put a file under that fixed name first.
 std::wstring GpsListTemporaryPath(bool kmz);
+// Opens the written file in the desktop's program for its type; without one, message 30655.
+void OpenPositionsFile(HWND owner, const std::wstring& path);
 // A file of the name in that folder (empty when the folder cannot be made).
 std::wstring GpsTemporaryPath(const wchar_t* name);

@@ -48,19 +48,6 @@ std::wstring Centre(const wchar_t* name, UINT defaultText, const wchar_t* fallba
   return text.empty() ? fallback : text;
 }
 
-// Percent-encodes every byte of the UTF-8 text but the unreserved characters.
-std::wstring QueryValue(const std::wstring& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::wstring out;
-  for (const unsigned char c : kp::WideToUtf8(value)) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<wchar_t>(c);
-    } else {
-      out += {L'%', static_cast<wchar_t>(kHex[c >> 4]), static_cast<wchar_t>(kHex[c & 15])};
-    }
-  }
-  return out;
-}
 
 std::wstring HtmlText(const std::wstring& text) {
   std::wstring out;
@@ -160,7 +147,7 @@ std::wstring BuildMapPage(const MapPageSettings& settings, bool interactive) {
   }
   std::wstring page = kPageHead;
   page += L"<script src=\"" + settings.script_address + L"/maps/api/js?sensor=false&amp;key=" +
-          QueryValue(settings.key) + L"\"></script>\n";
+          PercentEncodeQueryValue(settings.key) + L"\"></script>\n";
   page += kPageScript;
   if (interactive) page += kTrackScript;
   page += kPageBody;
@@ -214,4 +201,17 @@ std::vector<std::pair<double, double>> TrackPointsToDraw(const CGPSTrackList& tr
     lastLongitude = longitude;
   }
   return drawn;
+}
+
+std::wstring PercentEncodeQueryValue(const std::wstring& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::wstring out;
+  for (const unsigned char c : kp::WideToUtf8(value)) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<wchar_t>(c);
+    } else {
+      out += {L'%', static_cast<wchar_t>(kHex[c >> 4]), static_cast<wchar_t>(kHex[c & 15])};
+    }
+  }
+  return out;
 }

@@ -27,6 +27,10 @@ struct MapPageSettings {
 // centre that is not a finite number within ±90 (±180) becomes the language module's default.
 MapPageSettings ReadMapPageSettings();
 
+// Every byte of the UTF-8 text percent-encoded but the unreserved characters, as a query
+// value.
+std::wstring PercentEncodeQueryValue(const std::wstring& value);
+
 // Whether the key may go to the address: an https address, or http on the loopback interface.
 bool KeyMayGoTo(const std::wstring& address);
 

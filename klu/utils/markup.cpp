@@ -1,55 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/utils/markup.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <new>
 
+#include "klu/utils/xml_stream.h"
 #include "platform/win/text.h"
 
-// Builds the element tree from expat's callbacks. The tree is flat (indices), so neither
+// Builds the element tree from the parse's events. The tree is flat (indices), so neither
 // building it nor walking or destroying it recurses, however deep the document nests.
-class MarkupBuilder {
+class MarkupBuilder : public XmlStreamHandler {
  public:
   explicit MarkupBuilder(std::vector<CMarkup::Element>* elements) : elements_(elements) {}
 
-  bool Parse(std::string_view utf8) {
-    // The text is UTF-8 whatever its declaration says: the caller converted it.
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    if (!parser) return false;
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &Start, &End);
-    XML_SetCharacterDataHandler(parser, &Characters);
-    XML_SetEntityDeclHandler(parser, &RefuseEntity);
-    parser_ = parser;
-    bool parsed = true;
-    constexpr size_t kChunk = 1 << 20;
-    do {
-      const size_t length = std::min(kChunk, utf8.size());
-      const bool last = length == utf8.size();
-      parsed = XML_Parse(parser, utf8.data(), static_cast<int>(length), last) == XML_STATUS_OK;
-      utf8.remove_prefix(length);
-    } while (parsed && !utf8.empty());
-    XML_ParserFree(parser);
-    return parsed && !failed_ && open_ == CMarkup::kNone;
-  }
+  bool Parse(std::string_view utf8) { return stream_.Parse(utf8, *this) && open_ == CMarkup::kNone; }
 
  private:
-  static MarkupBuilder& Of(void* data) { return *static_cast<MarkupBuilder*>(data); }
-
   // Adds an element under the open one; false when memory runs out.
-  bool Add(const XML_Char* name, const XML_Char** attributes) {
+  bool OnStart(const char* name, const char** attributes) override {
     try {
       CMarkup::Element element;
       element.name = kp::Utf8ToWide(name);
-      for (const XML_Char** attribute = attributes; attribute[0]; attribute += 2) {
+      for (const char** attribute = attributes; attribute[0]; attribute += 2) {
         element.attributes.emplace_back(kp::Utf8ToWide(attribute[0]), kp::Utf8ToWide(attribute[1]));
       }
       element.parent = open_;
-      element.begin = static_cast<size_t>(XML_GetCurrentByteIndex(parser_));
+      element.begin = stream_.EventOffset();
       // An empty-element tag ends where this event ends.
-      element.end = element.begin + static_cast<size_t>(XML_GetCurrentByteCount(parser_));
+      element.end = element.begin + stream_.EventLength();
       const size_t index = elements_->size();
       elements_->push_back(std::move(element));
       if (open_ != CMarkup::kNone) {
@@ -65,51 +43,32 @@ class MarkupBuilder {
     }
   }
 
-  void Fail() {
-    failed_ = true;
-    XML_StopParser(parser_, XML_FALSE);
-  }
-
-  static void Start(void* data, const XML_Char* name, const XML_Char** attributes) {
-    MarkupBuilder& builder = Of(data);
-    if (!builder.failed_ && !builder.Add(name, attributes)) builder.Fail();
-  }
-
-  static void End(void* data, const XML_Char*) {
-    MarkupBuilder& builder = Of(data);
-    if (builder.failed_) return;
-    CMarkup::Element& element = (*builder.elements_)[builder.open_];
-    const size_t end = static_cast<size_t>(XML_GetCurrentByteIndex(builder.parser_) +
-                                           XML_GetCurrentByteCount(builder.parser_));
-    element.end = std::max(element.end, end);
+  bool OnEnd() override {
+    CMarkup::Element& element = (*elements_)[open_];
+    element.end = std::max(element.end, stream_.EventOffset() + stream_.EventLength());
     try {
-      element.data = kp::Utf8ToWide(builder.open_stack_.back().data);
+      element.data = kp::Utf8ToWide(open_stack_.back().data);
     } catch (const std::bad_alloc&) {
-      builder.Fail();
+      return false;
     }
-    builder.open_ = element.parent;
-    builder.open_stack_.pop_back();
+    open_ = element.parent;
+    open_stack_.pop_back();
+    return true;
   }
 
   // Character data comes in pieces; an element's pieces are joined before they are converted.
-  static void Characters(void* data, const XML_Char* text, int length) {
-    MarkupBuilder& builder = Of(data);
-    if (builder.failed_ || builder.open_stack_.empty()) return;
+  bool OnText(std::string_view text) override {
+    if (open_stack_.empty()) return true;
     try {
-      builder.open_stack_.back().data.append(text, static_cast<size_t>(length));
+      open_stack_.back().data.append(text);
     } catch (const std::bad_alloc&) {
-      builder.Fail();
+      return false;
     }
-  }
-
-  // A document that declares entities is refused, so no reference expands into more text.
-  static void RefuseEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
-                           const XML_Char*, const XML_Char*) {
-    Of(data).Fail();
+    return true;
   }
 
   std::vector<CMarkup::Element>* elements_;
-  XML_Parser parser_ = nullptr;
+  XmlStream stream_;
   size_t open_ = CMarkup::kNone;
   // For each open element: its last child so far and its character data so far (UTF-8).
   struct Open {
@@ -117,7 +76,6 @@ class MarkupBuilder {
     std::string data;
   };
   std::vector<Open> open_stack_;
-  bool failed_ = false;
 };
 
 bool CMarkup::SetDoc(std::wstring_view text) {

@@ -2,8 +2,10 @@
 #include "klu/viewer/preview_wnd.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/gps/show_gps_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
@@ -56,6 +58,20 @@ BOOL CKluPreviewRenderingBase::Attach(tagKdaContext* context, CKluCoordinator* c
 }
 
 BOOL CKluPreviewRenderingBase::MediaBarApplies() { return mediaBar.CanShow(GetCurrentEntry()); }
+
+void CKluPreviewRenderingBase::ShowGpsPosition() {
+  const Entry* entry = GetCurrentEntry();
+  if (!entry || !entry->item) return;
+  // The item stays with the dialog should the entry change meanwhile.
+  const kp::ComPtr<IKdaItem> item(entry->item.Get());
+  CShowGPSDlg dialog(this);
+  {
+    const WaitCursor wait;
+    IKdaItem* items[] = {item.Get()};
+    dialog.SetItems(mediaContext, items, 1);
+  }
+  dialog.DoModal();
+}
 
 void CKluPreviewRenderingBase::AdjustRect(RECT* rect) {
   if (MediaBarApplies()) rect->bottom -= kMediaBarHeight;

@@ -53,6 +53,8 @@ class CKluPreviewRenderingBase : public CWnd {
   CKluPreviewCtrl& GetPreviewCtrl() { return previewCtrl; }
   CKluMediaBar& GetMediaBar() { return mediaBar; }
   BOOL MediaBarApplies();
+  // The map dialog on the position of the displayed entry's photo, modal over this window.
+  void ShowGpsPosition();
   using CWnd::Create;
   // Registers the class once and creates the window with the style PreCreateWindow gives.
   BOOL Create(const wchar_t* className, DWORD style, const RECT& rect, CWnd* parent, UINT id);

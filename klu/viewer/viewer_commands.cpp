@@ -175,6 +175,11 @@ BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveS
       show.ShowImageProperties();
       return TRUE;
     }
+    case cmd::kGpsPosition: {
+      const BusyScope scope(busy);
+      show.ShowGpsPosition();
+      return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -211,6 +216,9 @@ BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCo
       return TRUE;
     case cmd::kImageProperties:
       cmdUI->Enable(Enabled(show, Enabling::kImageFile, state));
+      return TRUE;
+    case cmd::kGpsPosition:
+      show.OnUpdateShowGps(cmdUI);
       return TRUE;
     case cmd::kInfoPanel:
       cmdUI->Enable(state.hasPath);

@@ -11,6 +11,7 @@
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
+#include "klu/gps/gps_from_map_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -151,7 +152,7 @@ void CSearchGPSPage::Enable() {
   for (CExtSpinEdit& spin : m_spin) {
     if (spin.m_hWnd != nullptr) spin.EnableWindow(m_nChecked);
   }
-  for (const int id : {kLatRefId, kLonRefId, kFromPhotoId}) ::EnableWindow(::GetDlgItem(m_hWnd, id), m_nChecked);
+  for (const int id : {kLatRefId, kLonRefId, kFromPhotoId, kFromMapId}) ::EnableWindow(::GetDlgItem(m_hWnd, id), m_nChecked);
 }
 
 void CSearchGPSPage::OnOK() {
@@ -184,7 +185,28 @@ void CSearchGPSPage::TakePositionFrom(const wchar_t* path) {
   Show();
 }
 
+void CSearchGPSPage::TakePositionFromMap() {
+  Read();
+  CGPSGetFromMapDlg dialog(this);
+  dialog.SetLatitude(m_lat.degrees, m_lat.minutes, m_lat.seconds, m_lat.hemisphere);
+  dialog.SetLongitude(m_lon.degrees, m_lon.minutes, m_lon.seconds, m_lon.hemisphere);
+  if (dialog.DoModal() != IDOK) return;
+  for (auto [axis, take] : {std::pair{&m_lat, &CGPSGetFromMapDlg::GetLatitude},
+                            std::pair{&m_lon, &CGPSGetFromMapDlg::GetLongitude}}) {
+    double degrees = 0, minutes = 0, seconds = 0;
+    (dialog.*take)(&degrees, &minutes, &seconds, &axis->hemisphere);
+    axis->degrees = static_cast<float>(degrees);
+    axis->minutes = static_cast<float>(minutes);
+    axis->seconds = static_cast<float>(seconds);
+  }
+  Show();
+}
+
 BOOL CSearchGPSPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kFromMapId && HIWORD(wParam) == BN_CLICKED) {
+    TakePositionFromMap();
+    return TRUE;
+  }
   if (LOWORD(wParam) == kFromPhotoId && HIWORD(wParam) == BN_CLICKED) {
     wchar_t path[260] = {};
     if (OsdDoOpenDialogW(8, L"OpenSaveDlgs\\ISIMBrowse", m_hWnd, nullptr, path, 260) == IDOK) TakePositionFrom(path);

@@ -24,6 +24,7 @@ class CSearchGPSPage : public CCheckPropertyPage {
   static constexpr int kLonRefId = 22215;
   static constexpr int kDistanceId = 22216;
   static constexpr int kFromPhotoId = 22212;
+  static constexpr int kFromMapId = 22213;
   // The hemisphere combos' entries: north, south; east, west.
   static constexpr UINT kLatRefTexts[] = {48140, 48141};
   static constexpr UINT kLonRefTexts[] = {48142, 48143};
@@ -46,6 +47,8 @@ class CSearchGPSPage : public CCheckPropertyPage {
   void Reset();
   // Takes the position of the photo at `path`; an axis that cannot be read stays as it was.
   void TakePositionFrom(const wchar_t* path);
+  // The position dialog on the page's point; after OK its point is the page's.
+  void TakePositionFromMap();
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

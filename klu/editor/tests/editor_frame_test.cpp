@@ -917,24 +917,16 @@ TEST_F(EditorFrameTest, TheGpsBitFollowsThePicturesPosition) {
 }
 
 // The commands whose modules are still to come stay greyed through the frame's menus while the
-// picture gives them their capability: the map view and the globe viewer's hand-off with a GPS
-// position, the RAW converter's hand-off with an unchanged DNG file.
+// picture gives them their capability: the RAW converter's hand-off with an unchanged DNG file.
 TEST_F(EditorFrameTest, CommandsWaitingForTheirModulesStayGreyed) {
   KELVO_NEED_CORPORA();
   constexpr UINT kHandToRawConverter = 10369;
-  const fs::path placed = Converted(Photo("photo.png"), "sRGB", folder_ / "placed.jpg");
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-GPSLatitude=48.137",
-                                                          "-GPSLatitudeRef=N", "-GPSLongitude=11.575",
-                                                          "-GPSLongitudeRef=E", placed.string()})
-                .exit_code,
-            0);
   const fs::path dng = kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng";
   const struct {
     fs::path file;
     unsigned capability;
     std::vector<UINT> commands;
-  } cases[] = {{placed, CKluEditorView::kHasGpsPosition, {IDM_GLOBAL_SHOWGPS, IDM_GLOBAL_SHOWGPS_GOOGLEARTH}},
-               {dng, CKluEditorView::kCanHandToRawConverter, {kHandToRawConverter}}};
+  } cases[] = {{dng, CKluEditorView::kCanHandToRawConverter, {kHandToRawConverter}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(frame_->LoadPath(c.file.wstring().c_str())) << c.file;
     ASSERT_NE(frame_->View().Capabilities() & c.capability, 0u) << c.file;

@@ -3,13 +3,17 @@
 # Paths: /len/N and /nolen/N (N pattern bytes with and without Content-Length), /status/N (an
 # error page), /empty, /slow, /cut (fewer bytes than announced), /stall (a body that stops
 # coming), /huge (an announced body over the cap), /echo (the request's identity), /hits (how
-# many other requests were served), /image/NAME (a file of the served folder, counted per name).
+# many other requests were served), /image/NAME (a file of the served folder, counted per name),
+# /?page=gw&... (a stand-in of the vehicle-tracking service, which appends each request's path
+# to the file WEB_TEST_REQUEST_LOG names and answers by the key: "bad" gets 403, "none" a track
+# without points, any other key two points in the service's CSV form).
 import os
 import ssl
 import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
 
 hits = 0
 named_hits = {}
@@ -17,6 +21,10 @@ lock = threading.Lock()
 
 
 PERIOD = bytes((i * 7 + 3) % 251 for i in range(251))
+
+
+TRACK_HEAD = "LATITUDE,LONGITUDE,DATE_TIME,DATE_TIME_TEXT,TYPE\n"
+TRACK = TRACK_HEAD + "50 30.5 N,8 15.25 W,1242129000,x,1\n50 31.5 N,8 16.25 W,1242130200,x,1\n"
 
 
 def pattern(n):
@@ -37,8 +45,18 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def tracking(self):
+        with open(os.environ["WEB_TEST_REQUEST_LOG"], "a", encoding="utf-8") as log:
+            log.write(self.path + "\n")
+        key = parse_qs(urlsplit(self.path).query).get("key", [""])[0]
+        if key == "bad":
+            return self.answer(403, b"refused", kind="text/plain")
+        self.answer(200, (TRACK_HEAD if key == "none" else TRACK).encode(), kind="text/plain")
+
     def do_GET(self):
         global hits
+        if self.path.startswith("/?page=gw"):
+            return self.tracking()
         parts = self.path.split("/")
         if self.path == "/hits":
             with lock:

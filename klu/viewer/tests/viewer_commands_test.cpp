@@ -7,8 +7,10 @@
 
 #include "kba/kim_info.h"
 #include "klu/dialogs/delete/delete_dialog.h"
+#include "klu/gps/show_gps_dialog.h"
 #include "klu/viewer/tests/slide_show_fixture.h"
 #include "platform/ui/clipboard.h"
+#include "platform/win/text.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/tests/dialog_items.h"
@@ -168,6 +170,38 @@ TEST_F(ViewerCommands, ThePropertiesCommandOpensTheMetadataDialogWhileBusy) {
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_EQ(busyMeanwhile, 1);
   EXPECT_EQ(show_->GetCurrentIndex(), 2) << "the photo stays";
+}
+
+// The GPS command opens the map dialog on the shown photo's position, with the viewer busy
+// meanwhile; it is enabled only for a photo with a position.
+TEST_F(ViewerCommands, TheGpsCommandShowsTheShownPhotosPositionOnTheMap) {
+  const std::vector<fs::path> files = Photos(2);
+  RunTool({"exiftool", "-q", "-overwrite_original", "-GPSLatitude=47.5", "-GPSLatitudeRef=S", "-GPSLongitude=12.25",
+           "-GPSLongitudeRef=E", files[1].string()});
+  Show(0);
+  const ViewerCommandState state{.hasFile = TRUE, .hasPath = TRUE};
+  EXPECT_EQ(Update(cmd::kGpsPosition, state).enabled, FALSE) << "no position";
+  show_->DoAction(CKluSlideShow::kNext);
+  Settle();
+  ASSERT_EQ(ShownName(), "photo1.jpg");
+  EXPECT_EQ(Update(cmd::kGpsPosition, state).enabled, TRUE);
+  HWND dialog = nullptr;
+  BOOL busyMeanwhile = 0;
+  wchar_t position[256] = {};
+  null_host::WhenIdle([&] {
+    dialog = ::GetActiveWindow();
+    busyMeanwhile = busy_;
+    ::GetDlgItemTextW(dialog, CShowGPSDlg::kPositionTextId, position, 256);
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(Command(cmd::kGpsPosition));
+  ASSERT_NE(dialog, nullptr) << "no dialog came up";
+  EXPECT_NE(dialog, show_->m_hWnd);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(busyMeanwhile, 1);
+  const std::wstring text = position;
+  EXPECT_NE(text.find(L"47"), std::wstring::npos) << kp::WideToUtf8(text);
+  EXPECT_NE(text.find(L"12"), std::wstring::npos) << kp::WideToUtf8(text);
 }
 
 }  // namespace

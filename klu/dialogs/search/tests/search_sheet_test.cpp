@@ -25,6 +25,8 @@
 #include "klu/dialogs/search/search_archive_page.h"
 #include "klu/dialogs/search/search_sheet.h"
 #include "klu/dialogs/search/tests/sheet_page.h"
+#include "klu/gps/gps_from_map_dialog.h"
+#include "klu/gps/tests/clipboard_text.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
@@ -793,6 +795,47 @@ TEST_F(SearchSheetTest, ThePositionPageTakesThePointOfAPhoto) {
   EXPECT_NEAR(latitude, -33.5, 1e-3);
   EXPECT_NEAR(longitude, -70.25, 1e-3);
   EXPECT_NEAR(distance, 2, 1e-4);
+}
+
+// The map button opens the position dialog on the page's point; the point pasted there and
+// taken with OK becomes the page's, and the filter's area.
+TEST_F(SearchSheetTest, ThePositionPageTakesThePointPickedOnTheMap) {
+  using G = CSearchGPSPage;
+  double shownLatitude = 0, shownLongitude = 0;
+  int shownSouth = -1, shownWest = -1;
+  null_host::WhenIdle([&] {
+    const HWND sheet = ::GetActiveWindow();
+    SetPageOn(sheet, kGpsPageTab, true);
+    const HWND page = SheetPageWith(sheet, G::kLatRefId);
+    TypeSpinValue(page, G::kLatDegId, L"10");
+    ::SendDlgItemMessageW(page, G::kLonRefId, CB_SETCURSEL, 1, 0);
+    TypeSpinValue(page, G::kLonDegId, L"20");
+    TypeSpinValue(page, G::kDistanceId, L"5");
+    null_host::WhenIdle([&] {
+      const HWND picker = ::GetActiveWindow();
+      auto* dialog = dynamic_cast<CGPSGetFromMapDlg*>(CWnd::FromHandlePermanent(picker));
+      ASSERT_NE(dialog, nullptr) << "no position dialog";
+      double minutes = 0, seconds = 0;
+      dialog->GetLatitude(&shownLatitude, &minutes, &seconds, &shownSouth);
+      dialog->GetLongitude(&shownLongitude, &minutes, &seconds, &shownWest);
+      ::SendDlgItemMessageW(picker, CGPSGetFromMapDlg::kPasteId, BM_CLICK, 0, 0);
+      ::SendDlgItemMessageW(picker, IDOK, BM_CLICK, 0, 0);
+    });
+    PutClipboardText("-12.5 30.75");
+    ::SendDlgItemMessageW(page, G::kFromMapId, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+  });
+  CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+  ASSERT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_DOUBLE_EQ(shownLatitude, 10);
+  EXPECT_EQ(shownSouth, 0);
+  EXPECT_DOUBLE_EQ(shownLongitude, 20);
+  EXPECT_EQ(shownWest, 1);
+  double latitude = 0, longitude = 0, distance = 0;
+  filter_->GetGpsArea(&latitude, &longitude, &distance);
+  EXPECT_NEAR(latitude, -12.5, 1e-3);
+  EXPECT_NEAR(longitude, 30.75, 1e-3);
+  EXPECT_NEAR(distance, 5, 1e-4);
 }
 
 // Typed fractions as the camera data page reads them back: reduced, a larger number over a
