@@ -55,8 +55,8 @@ bool MakeShots(const fs::path& work, const fs::path& folder) {
   if (!RunTool({"convert", "-seed", "5", "-size", size, "plasma:fractal", "-blur", "0x2", "-depth", "8", scene}, work))
     return false;
   for (int k = 0; k < kShots; ++k) {
-    const std::string square = "rectangle " + std::to_string(SquareLeft(k)) + ",260 " +
-                               std::to_string(SquareLeft(k) + 80) + ",420";
+    const std::string square =
+        "rectangle " + std::to_string(SquareLeft(k)) + ",260 " + std::to_string(SquareLeft(k) + 80) + ",420";
     const std::string shot = (folder / ("shot" + std::to_string(k) + ".png")).string();
     if (!RunTool({"convert", scene, "-fill", "rgb(250,20,200)", "-draw", square, "-depth", "8", shot}, work))
       return false;
@@ -82,8 +82,8 @@ struct Session {
   }
   bool Drag(POINT from, POINT to) {
     return RunTool({"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1",
-                    "mousemove", std::to_string((from.x + to.x) / 2), std::to_string((from.y + to.y) / 2),
-                    "mousemove", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"},
+                    "mousemove", std::to_string((from.x + to.x) / 2), std::to_string((from.y + to.y) / 2), "mousemove",
+                    std::to_string(to.x), std::to_string(to.y), "mouseup", "1"},
                    root);
   }
   bool ManualRectangle() {
@@ -131,8 +131,9 @@ void CheckResult(const fs::path& folder, const fs::path& saved, std::vector<std:
   Output("convert" + shots + " -evaluate-sequence median '" + median.string() + "'");
   // Away from the rectangle, which starts near the middle of the picture.
   const std::string right = "340x600+560+0";
-  const std::string psnr = Output("compare -metric PSNR \\( '" + saved.string() + "' -crop " + right +
-                                  " +repage \\) \\( '" + median.string() + "' -crop " + right + " +repage \\) null: 2>&1");
+  const std::string psnr =
+      Output("compare -metric PSNR \\( '" + saved.string() + "' -crop " + right + " +repage \\) \\( '" +
+             median.string() + "' -crop " + right + " +repage \\) null: 2>&1");
   std::printf("the right part against the median of the shots: %s dB\n", psnr.c_str());
   if (psnr != "inf" && std::atof(psnr.c_str()) < 40) failures.push_back("the result differs from the median: " + psnr);
   const std::string magenta = "250,20,200";

@@ -41,14 +41,15 @@ void FillSet(CWizardImageSet* set, const std::vector<int>& levels, const std::ve
   for (const Square& s : squares) {
     const HIMAGE work = set->GetWorkImage(s.shot);
     for (int y = s.from; y <= s.to; ++y)
-      for (int x = s.from; x <= s.to; ++x) std::fill_n(imageops_test::PixelAt(work, x, y), 3, static_cast<BYTE>(s.level));
+      for (int x = s.from; x <= s.to; ++x)
+        std::fill_n(imageops_test::PixelAt(work, x, y), 3, static_cast<BYTE>(s.level));
   }
 }
 
 TEST(RemoveMovement, FeatherValuesGiveTheirBlurRadii) {
   // In single precision 10 gives 2.8000002, not 2.8.
-  const std::pair<int, double> cases[] = {{0, 0}, {1, 1.001}, {2, 1.2000000476837158}, {10, 2.8000001907348633},
-                                          {100, 20.80000114440918}};
+  const std::pair<int, double> cases[] = {
+      {0, 0}, {1, 1.001}, {2, 1.2000000476837158}, {10, 2.8000001907348633}, {100, 20.80000114440918}};
   for (const auto& [feather, radius] : cases) EXPECT_DOUBLE_EQ(FeatherRadius(feather), radius) << feather;
 }
 
@@ -93,7 +94,7 @@ TEST(RemoveMovement, HandMadeRectanglesPasteTheirShotLaterOverEarlier) {
   const HIMAGE result = set.GetResultImage();
   struct Case {
     int x, y, level;
-  } const cases[] = {{0, 0, 110},  {9, 4, 120},  {2, 4, 110},  {2, 5, 100}, {14, 8, 120},
+  } const cases[] = {{0, 0, 110},  {9, 4, 120},   {2, 4, 110},   {2, 5, 100},   {14, 8, 120},
                      {15, 8, 100}, {30, 20, 110}, {31, 20, 100}, {30, 21, 100}, {20, 15, 100}};
   for (const Case& c : cases) EXPECT_EQ(Sample(result, c.x, c.y, 0), c.level) << c.x << ", " << c.y;
 }
@@ -124,8 +125,8 @@ class MovingSquare : public testing::Test {
              scene_.string()});
     for (int k = 0; k < kShots; ++k) {
       shots_.push_back(dir_ / ("shot" + std::to_string(k) + ".png"));
-      RunTool({"convert", scene_.string(), "-fill", "rgb(250,20,200)", "-draw", "rectangle " + SquareOf(k),
-               "-depth", "8", shots_.back().string()});
+      RunTool({"convert", scene_.string(), "-fill", "rgb(250,20,200)", "-draw", "rectangle " + SquareOf(k), "-depth",
+               "8", shots_.back().string()});
       ASSERT_TRUE(set_.LoadImage(set_.AddImage(shots_.back().wstring().c_str(), 0), 0));
     }
   }
