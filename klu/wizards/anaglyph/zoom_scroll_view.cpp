@@ -35,7 +35,9 @@ BOOL CZoomScrollView::CreateOver(CWnd* ownerWindow, HWND placeholder, const wcha
   return TRUE;
 }
 
-float CZoomScrollView::ShownZoom() const { return wholeNearOne && zoom > 0.95f && zoom < 1.05f ? 1.0f : zoom; }
+float CZoomScrollView::ShownZoom() const {
+  return wholeWithin > 0 && zoom > 1 - wholeWithin && zoom < 1 + wholeWithin ? 1.0f : zoom;
+}
 int CZoomScrollView::DisplayedWidth() const { return static_cast<int>(ContentWidth() * ShownZoom()); }
 int CZoomScrollView::DisplayedHeight() const { return static_cast<int>(ContentHeight() * ShownZoom()); }
 

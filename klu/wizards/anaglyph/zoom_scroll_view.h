@@ -28,8 +28,8 @@ class CZoomScrollView : public CWnd {
   int margin = 8;
   int scrollX = 0, scrollY = 0;
   int fitMode = 1;
-  // The picture is shown at its own size while the zoom lies strictly between 0.95 and 1.05.
-  bool wholeNearOne = false;
+  // When above 0, the picture is shown at its own size while the zoom lies less than this from 1.
+  float wholeWithin = 0;
 
  protected:
   // The smallest zoom that a step down still reduces, the part of the view a line of the scroll

@@ -34,7 +34,7 @@ void Redraw(CSetPointsImage& view) {
 
 }  // namespace
 
-CRQDSetPoints::CRQDSetPoints() { left.wholeNearOne = right.wholeNearOne = true; }
+CRQDSetPoints::CRQDSetPoints() { left.wholeWithin = right.wholeWithin = 0.05f; }
 
 void CRQDSetPoints::OnPointAdded(int x, int y) {
   const float w1 = static_cast<float>(pairData->first.previewWidth),
