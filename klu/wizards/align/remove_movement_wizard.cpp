@@ -2,6 +2,7 @@
 #include "klu/wizards/align/remove_movement_wizard.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kba/image_crop.h"
 #include "kba/kim_image_ref.h"
@@ -9,6 +10,7 @@
 #include "klu/browser/task_wizard_launch.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
+#include "klu/wizards/anaglyph/tool_buttons.h"
 #include "platform/ui/button.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/dialog.h"
@@ -233,6 +235,9 @@ BOOL CRemoveMovementCreateImage::OnInitDialog() {
   CExtPropertyPage::OnInitDialog();
   m_showing = true;
   m_featherSlider.CreateFromPlaceholder(kFeatherSliderId, this, 0, 100, 1.0f, 10, L"%3.0f%%", ESF_EDIT);
+  constexpr ToolIcon kToolIcons[] = {{kZoomInId, kZoomInIcon}, {kZoomOutId, kZoomOutIcon}, {kFitId, kFitIcon},
+                                     {kActualId, 109},          {kAutomaticId, 47},          {kManualId, 62}};
+  SetToolIcons(this, m_tools, kToolIcons, std::size(kToolIcons));
   const HWND placeholder = ::GetDlgItem(m_hWnd, kPreviewId);
   m_preview.CreateFromPlaceholder(this, placeholder);
   ::ShowWindow(placeholder, SW_HIDE);
@@ -251,8 +256,8 @@ BOOL CRemoveMovementCreateImage::OnInitDialog() {
 
 void CRemoveMovementCreateImage::SetMode(bool manual) {
   m_preview.m_manual = manual;
-  ::CheckDlgButton(m_hWnd, kAutomaticId, manual ? BST_UNCHECKED : BST_CHECKED);
-  ::CheckDlgButton(m_hWnd, kManualId, manual ? BST_CHECKED : BST_UNCHECKED);
+  m_tools[4].SetCheck(manual ? 0 : 1);
+  m_tools[5].SetCheck(manual ? 1 : 0);
 }
 
 void CRemoveMovementCreateImage::ReadControls() {

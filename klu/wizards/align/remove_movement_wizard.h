@@ -12,6 +12,7 @@
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/wizards/align/multiexposure_denoise_wizard.h"
 #include "klu/wizards/align/remove_movement.h"
+#include "klu/wizards/anaglyph/tool_buttons.h"
 #include "platform/ui/afx/afxdlg.h"
 
 // The preview of the create-image page. In automatic mode the left button pans; in manual mode
@@ -100,6 +101,7 @@ class CRemoveMovementCreateImage : public CExtPropertyPage {
   void SetMode(bool manual);
 
   CExtSliderCtrl m_featherSlider;
+  CKBitmapButton m_tools[6];
   RemoveMovementOptions m_options;
   bool m_showing = false;
 };

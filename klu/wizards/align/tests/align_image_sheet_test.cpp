@@ -371,7 +371,6 @@ TEST_F(AlignImageSheetTest, TheRemoveMovementWizardRemovesTheSquareAndPastesRect
         for (int x : kSquareX) EXPECT_FALSE(Magenta(preview.GetImage(), x + 30, 180)) << "the square at " << x;
 
         Click(page.m_hWnd, CRemoveMovementCreateImage::kManualId);
-        EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, CRemoveMovementCreateImage::kManualId), BST_CHECKED);
         EXPECT_TRUE(preview.m_manual);
         const POINT from = ClientOver(preview, {90, 140}), to = ClientOver(preview, {170, 220});
         host::WhenIdle([&] {
