@@ -2,6 +2,7 @@
 #include "klu/wizards/align/remove_movement.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kba/kim_fills.h"
 #include "kba/kim_image_ref.h"
@@ -203,11 +204,38 @@ bool RemoveMovementPass::PasteRegion(const ManualRegion& region, HIMAGE source, 
   return PasteRegionInto(output, source, region, maskWidth, maskHeight);
 }
 
+uint64_t WorkingImagesFingerprint(const CWizardImageSet& set) {
+  constexpr uint64_t kPrime = 1099511628211ull;
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * kPrime; };
+  for (int i = 0; i < set.GetCount(); ++i) {
+    const HIMAGE work = set.GetWorkImage(i);
+    mix(static_cast<uint64_t>(KIMWidth(work)) << 32 | static_cast<uint32_t>(KIMHeight(work)));
+    const BYTE* bits = KIMGetBits(work);
+    const size_t size = bits ? KIMSizeImage(work) : 0;
+    size_t at = 0;
+    for (uint64_t word = 0; at + sizeof(word) <= size; at += sizeof(word)) {
+      std::memcpy(&word, bits + at, sizeof(word));
+      mix(word);
+    }
+    for (; at < size; ++at) mix(bits[at]);
+  }
+  return hash;
+}
+
 bool ComputeRemoveMovement(CWizardImageSet* set, const RemoveMovementOptions& options,
-                           const std::vector<ManualRegion>& regions, bool final, CExtWizard* progress) {
+                           const std::vector<ManualRegion>& regions, bool final, CExtWizard* progress,
+                           uint64_t* mapsFingerprint) {
   const WaitCursor wait;
   const int n = set->GetCount();
   if (n == 0) return false;
+  if (mapsFingerprint) {
+    const uint64_t now = WorkingImagesFingerprint(*set);
+    if (now != *mapsFingerprint) {
+      for (int i = 0; i < n; ++i) set->SetExtraImage(i, 0, true);
+      *mapsFingerprint = now;
+    }
+  }
   const Progress bar(progress);
   const int shotSteps = options.showEveryObject ? 2 * n : n;
   bar.Start(final ? static_cast<int>(regions.size()) + shotSteps : shotSteps);

@@ -57,11 +57,18 @@ struct RemoveMovementPass {
   bool PasteRegion(const ManualRegion& region, HIMAGE source, int maskWidth, int maskHeight);
 };
 
+// A value that changes when any of the set's working images changes (their sizes and pixels), so
+// that maps made from earlier images are not used again.
+uint64_t WorkingImagesFingerprint(const CWizardImageSet& set);
+
 // The preview (working images) or the final pass (full-size photos). The set's missing mean
-// difference maps are made and kept in its records; the composite becomes the set's result. A
-// final pass that cannot load a photo stops, keeps the set's result and answers false.
+// difference maps are made and kept in its records; when a fingerprint is given and the working
+// images no longer match it, every kept map is made again and the fingerprint updated. The
+// composite becomes the set's result. A final pass that cannot load a photo stops, keeps the
+// set's result and answers false.
 bool ComputeRemoveMovement(CWizardImageSet* set, const RemoveMovementOptions& options,
-                           const std::vector<ManualRegion>& regions, bool final, CExtWizard* progress);
+                           const std::vector<ManualRegion>& regions, bool final, CExtWizard* progress,
+                           uint64_t* mapsFingerprint = nullptr);
 
 // A region made by hand pasted at once into the set's result from its shot's working image,
 // with a mask of the result's size; false when there is no result or the sizes differ.

@@ -70,13 +70,13 @@ std::pair<int, int> ManualCropSpan(int low, int high, int size, int side) {
 // ---- Preview ----
 
 void CRemoveMovementControl::Recompute() {
-  ComputeRemoveMovement(m_pImageSet, m_options, m_regions, false, m_pWizard);
+  ComputeRemoveMovement(m_pImageSet, m_options, m_regions, false, m_pWizard, &m_mapsFingerprint);
   ShowPicture();
   Refresh();
 }
 
 bool CRemoveMovementControl::ComputeFinal() {
-  return ComputeRemoveMovement(m_pImageSet, m_options, m_regions, true, m_pWizard);
+  return ComputeRemoveMovement(m_pImageSet, m_options, m_regions, true, m_pWizard, &m_mapsFingerprint);
 }
 
 void CRemoveMovementControl::ShowLine(UINT textId) {

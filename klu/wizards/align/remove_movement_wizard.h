@@ -34,6 +34,8 @@ class CRemoveMovementControl : public CImagePreviewControlBase {
   RemoveMovementOptions m_options;
   bool m_manual = false;
   std::vector<ManualRegion> m_regions;
+  // The working images the kept maps were made from; the points page may change them.
+  uint64_t m_mapsFingerprint = 0;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -78,6 +78,20 @@ TEST(RemoveMovement, EachPlaceIsTakenFromTheShotThatAgreesWithTheOthers) {
   for (int i = 0; i < 3; ++i) EXPECT_NE(set.GetExtraImage(i), HIMAGE{0}) << "the map of shot " << i << " is kept";
 }
 
+TEST(RemoveMovement, MapsOfEarlierWorkingImagesAreMadeAgain) {
+  CWizardImageSet set;
+  FillSet(&set, {100, 100, 100});
+  uint64_t fingerprint = 0;
+  ASSERT_TRUE(ComputeRemoveMovement(&set, {0, false}, {}, false, nullptr, &fingerprint));
+  // The points page gives the first shot a new working image, with a square in it.
+  const HIMAGE moved = KIMCreateImageFrom(set.GetWorkImage(0), 0);
+  for (int y = 12; y <= 16; ++y)
+    for (int x = 12; x <= 16; ++x) std::fill_n(imageops_test::PixelAt(moved, x, y), 3, BYTE{220});
+  set.SetAlignedImage(0, moved, true);
+  ASSERT_TRUE(ComputeRemoveMovement(&set, {0, false}, {}, false, nullptr, &fingerprint));
+  EXPECT_EQ(Sample(set.GetResultImage(), 14, 14, 0), 100) << "the new square is removed";
+}
+
 TEST(RemoveMovement, TwoShotsKeepTheFirst) {
   // Both shots are as far from each other: neither agrees better anywhere.
   CWizardImageSet set;
