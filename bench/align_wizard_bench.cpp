@@ -5,7 +5,9 @@
 // points at full size), each against its peer on the same files, both whole processes that
 // read the photos and write their results: the alignment of the five against
 // align_image_stack's at full resolution (-s 0, writing aligned TIFFs), and the final
-// combination of five aligned photos against ImageMagick's -evaluate-sequence mean. The suite's side runs as align_wizard_tool. Each
+// combination of five aligned photos against ImageMagick's -evaluate-sequence mean, and the
+// remove-movement wizard's final pass on the same aligned photos against ImageMagick's
+// -evaluate-sequence median. The suite's side runs as align_wizard_tool. Each
 // reports its time and its peak resident memory. Run from the optimised build:
 // build-rel/bench/align_wizard_bench.
 
@@ -95,18 +97,30 @@ void BM_CombineExposures(benchmark::State& state) {
       "the combination failed");
 }
 
-void BM_EvaluateMeanPeer(benchmark::State& state) {
+// ImageMagick's evaluation of the aligned photos into one file.
+void EvaluatePeer(benchmark::State& state, const char* method) {
   std::vector<std::string> command = With({"convert"}, Aligned());
-  for (const char* arg : {"-evaluate-sequence", "mean"}) command.push_back(arg);
-  command.push_back((BenchFolder() / "mean.tif").string());
-  Run(state, command, "-evaluate-sequence mean failed");
+  for (const char* arg : {"-evaluate-sequence", method}) command.push_back(arg);
+  command.push_back((BenchFolder() / (std::string(method) + ".tif")).string());
+  Run(state, command, "-evaluate-sequence failed");
 }
+
+void BM_EvaluateMeanPeer(benchmark::State& state) { EvaluatePeer(state, "mean"); }
+
+void BM_RemoveMovement(benchmark::State& state) {
+  const std::string out = (BenchFolder() / "removed.tif").string();
+  Run(state, With({ProgramBeside("align_wizard_tool"), "remove", out}, Aligned()), "the remove-movement pass failed");
+}
+
+void BM_EvaluateMedianPeer(benchmark::State& state) { EvaluatePeer(state, "median"); }
 
 // The children run outside this process's CPU time: all are timed by the clock.
 BENCHMARK(BM_AlignPhotos)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(BM_AlignImageStackPeer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(BM_CombineExposures)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(BM_EvaluateMeanPeer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(BM_RemoveMovement)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(BM_EvaluateMedianPeer)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 }  // namespace
 

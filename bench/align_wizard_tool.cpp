@@ -6,7 +6,10 @@
 //   writes each as <prefix>NNNN.tif;
 //   "align_wizard_tool combine <out.tif> <photo>..." combines photos that are already aligned
 //   as the noise reduction wizard's final run does (moving objects kept out, no sharpening) and
-//   writes the result.
+//   writes the result;
+//   "align_wizard_tool remove <out.tif> <photo>..." builds from photos that are already aligned
+//   the picture without what moved between them, as the remove-movement wizard's final pass
+//   does (the shots' maps on their working copies, the shots at full size), and writes it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +21,7 @@
 #include "kba/runtime.h"
 #include "klu/wizards/align/align_preview_control.h"
 #include "klu/wizards/align/exposure_merge.h"
+#include "klu/wizards/align/remove_movement.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -30,7 +34,7 @@ bool Load(CWizardImageSet* set, int count, char** paths) {
   return true;
 }
 
-bool Align(CWizardImageSet* set, const std::string& prefix) {
+bool Align(CWizardImageSet* set, const char* prefix) {
   CAlignPreviewControl aligner;
   aligner.m_pImageSet = set;
   if (!aligner.AutoAlignAll(false, false, false)) return false;
@@ -38,7 +42,8 @@ bool Align(CWizardImageSet* set, const std::string& prefix) {
     const KimImageRef moved(set->RenderFinalImage(i, false));
     char name[32];
     std::snprintf(name, sizeof(name), "%04d.tif", i);
-    if (!moved || !KIMSaveImageA(moved.Get(), (prefix + name).c_str(), kKimFormatTIFF, 0, 0, nullptr)) return false;
+    const std::string file = std::string(prefix) + name;
+    if (!moved || !KIMSaveImageA(moved.Get(), file.c_str(), kKimFormatTIFF, 0, 0, nullptr)) return false;
   }
   return true;
 }
@@ -51,20 +56,40 @@ bool Combine(CWizardImageSet* set, const char* out) {
   return combined && KIMSaveImageA(combined.Get(), out, kKimFormatTIFF, 0, 0, nullptr);
 }
 
+bool Remove(CWizardImageSet* set, const char* out) {
+  set->alignmentEnabled = false;
+  return ComputeRemoveMovement(set, {}, {}, true, nullptr) &&
+         KIMSaveImageA(set->GetResultImage(), out, kKimFormatTIFF, 0, 0, nullptr);
+}
+
+// The tool's jobs by name.
+struct Job {
+  const char* name;
+  bool (*run)(CWizardImageSet* set, const char* target);
+  const char* failure;
+};
+constexpr Job kJobs[] = {
+    {"align", Align, "aligned"}, {"combine", Combine, "combined"}, {"remove", Remove, "freed of what moved"}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || (std::strcmp(argv[1], "align") != 0 && std::strcmp(argv[1], "combine") != 0)) {
-    std::fprintf(stderr, "usage: align_wizard_tool align <prefix> | combine <out.tif>, then two photos or more\n");
+  const Job* job = nullptr;
+  for (const Job& j : kJobs)
+    if (argc >= 5 && std::strcmp(argv[1], j.name) == 0) job = &j;
+  if (!job) {
+    std::fprintf(
+        stderr,
+        "usage: align_wizard_tool align <prefix> | combine <out.tif> | remove <out.tif>, then two photos or more\n");
     return 2;
   }
   KbaInit();
   bool done = false;
   {
     CWizardImageSet set;
-    if (Load(&set, argc - 3, argv + 3)) done = argv[1][0] == 'a' ? Align(&set, argv[2]) : Combine(&set, argv[2]);
+    if (Load(&set, argc - 3, argv + 3)) done = job->run(&set, argv[2]);
   }
   KbaDone();
-  if (!done) std::fprintf(stderr, "align_wizard_tool: the photos were not %s\n", argv[1][0] == 'a' ? "aligned" : "combined");
+  if (!done) std::fprintf(stderr, "align_wizard_tool: the photos were not %s\n", job->failure);
   return done ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "kba/image_crop.h"
-#include "kba/kim_blur.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_sharpen.h"
@@ -16,21 +15,6 @@ namespace {
 
 constexpr double kSoftening = 0.2;
 constexpr WORD kResampleMode = 3;
-
-bool Blur(HIMAGE source, HIMAGE destination, double radius) {
-  return KimAIPxBlur(source, 0, destination, 0, radius, 0, 0, 0.5, 0.5, nullptr, nullptr) != 0;
-}
-
-// The photo as a 24-bit image of the size: the photo itself when it already is one; else a new
-// image, the photo deleted.
-HIMAGE Fitted(HIMAGE photo, int width, int height) {
-  HIMAGE picture = At24Bits(photo);
-  if (picture != photo) KIMDeleteImage(photo);
-  if (!picture || (KIMWidth(picture) == width && KIMHeight(picture) == height)) return picture;
-  HIMAGE resized = KIMNewSizeImageEx(picture, width, height, kResampleMode, nullptr);
-  KIMDeleteImage(picture);
-  return resized;
-}
 
 }  // namespace
 
@@ -44,9 +28,9 @@ HIMAGE ExposureMergeState::DifferenceMask(HIMAGE photo) const {
   if (!difference) return 0;
   const int w = KIMWidth(difference.Get()), h = KIMHeight(difference.Get());
   KimImageRef blurred(KIMCreateImage(w, h, 24));
-  if (!blurred || !Blur(difference.Get(), blurred.Get(), static_cast<float>(w) * 4.0 / 800.0)) return 0;
+  if (!blurred || !BlurImage(difference.Get(), blurred.Get(), static_cast<float>(w) * 4.0 / 800.0)) return 0;
   ThresholdMask(blurred.Get(), DifferenceCut(settings.removeDifferencesThreshold));
-  if (!Blur(blurred.Get(), difference.Get(), (w + h) / 250)) return 0;
+  if (!BlurImage(blurred.Get(), difference.Get(), (w + h) / 250)) return 0;
   SoftenMask(difference.Get(), kSoftening);
   if (w == width && h == height) return difference.Detach();
   return KIMNewSizeImageEx(difference.Get(), width, height, kResampleMode, nullptr);
@@ -72,7 +56,7 @@ HIMAGE CombineExposures(const CWizardImageSet& set, const MultiexposureSettings&
   state.settings = settings;
   set.GetWorkingImages(0, nullptr, nullptr, &state.reference);
   if (final) state.accumulator = set.RenderFinalImage(0, false);
-  if (state.accumulator) state.accumulator = Fitted(state.accumulator, KIMWidth(state.accumulator),
+  if (state.accumulator) state.accumulator = Fitted24Bits(state.accumulator, KIMWidth(state.accumulator),
                                                     KIMHeight(state.accumulator));
   if (!state.accumulator) state.accumulator = KIMCreateImageFrom(state.reference, 0);
   if (!state.accumulator) return 0;
@@ -84,7 +68,7 @@ HIMAGE CombineExposures(const CWizardImageSet& set, const MultiexposureSettings&
       if (KIMWidth(work) == state.width && KIMHeight(work) == state.height) state.AddImage(work, i);
     } else if (KimImageRef photo(set.RenderFinalImage(i, false)); photo) {
       state.workingCopy = work;
-      const KimImageRef sized(Fitted(photo.Detach(), state.width, state.height));
+      const KimImageRef sized(Fitted24Bits(photo.Detach(), state.width, state.height));
       if (sized) state.AddImage(sized.Get(), i);
       state.workingCopy = 0;
     }

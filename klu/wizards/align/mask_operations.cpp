@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kba/kim_blur.h"
+#include "kba/kim_fills.h"
+#include "klu/wizards/align/wizard_image_set.h"
+
 namespace {
 
 BYTE* StoredRow(HIMAGE image, int row) { return KIMGetBits(image) + static_cast<size_t>(row) * KIMGetScanBytes(image); }
@@ -64,4 +68,18 @@ void BlendImagesByMask(HIMAGE destination, HIMAGE source, HIMAGE mask, int level
       for (int c = 0; c < 3; ++c) out[c] = static_cast<BYTE>((in[c] * a + out[c] * (255 - a)) / 255);
     }
   }
+}
+
+bool BlurImage(HIMAGE source, HIMAGE destination, double radius) {
+  return KimAIPxBlur(source, 0, destination, 0, radius, 0, 0, 0.5, 0.5, nullptr, nullptr) != 0;
+}
+
+HIMAGE Fitted24Bits(HIMAGE photo, int width, int height) {
+  constexpr WORD kResampleMode = 3;
+  HIMAGE picture = At24Bits(photo);
+  if (picture != photo) KIMDeleteImage(photo);
+  if (!picture || (KIMWidth(picture) == width && KIMHeight(picture) == height)) return picture;
+  HIMAGE resized = KIMNewSizeImageEx(picture, width, height, kResampleMode, nullptr);
+  KIMDeleteImage(picture);
+  return resized;
 }

@@ -21,3 +21,10 @@ void SoftenMask(HIMAGE image, double x);
 // with a = level without a mask, else (m level) / 255 of the mask's first byte m, or level minus
 // that when inverted. Walks the destination's rows and columns.
 void BlendImagesByMask(HIMAGE destination, HIMAGE source, HIMAGE mask, int level, bool invert);
+
+// The support library's plain blur of the radius from one image into another of its size.
+bool BlurImage(HIMAGE source, HIMAGE destination, double radius);
+
+// The photo as a 24-bit image of the size: the photo itself when it already is one; else a new
+// image, the photo deleted. 0 when a step fails (the photo deleted too).
+HIMAGE Fitted24Bits(HIMAGE photo, int width, int height);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kDenoiseCommand = 10061;
 constexpr UINT kCombiningText = 30233, kPreviewingText = 30234, kSaveFailedText = 30330;
 constexpr UINT kSaveOptions = 0x508;
 constexpr size_t kNameLength = 260;
@@ -193,13 +192,14 @@ BOOL CMultiexposureDenoiseCreateImage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // ---- Finish page ----
 
-CMultiexposureDenoiseFinish::CMultiexposureDenoiseFinish() : CExtPropertyPage(kTemplate) {
+CMultiexposureDenoiseFinish::CMultiexposureDenoiseFinish(UINT templateId, UINT editorId, UINT saveId)
+    : CExtPropertyPage(templateId), m_editorId(editorId), m_saveId(saveId) {
   SetHeaderTextIds(30240, 30241);
 }
 
 BOOL CMultiexposureDenoiseFinish::OnInitDialog() {
   CExtPropertyPage::OnInitDialog();
-  for (UINT id : {kEditorId, kSaveId})
+  for (UINT id : {m_editorId, m_saveId})
     m_resizeStack.AddDlgItem(m_hWnd, static_cast<int>(id), RS_CENTER, RS_CENTER, RS_CENTER, RS_CENTER);
   return TRUE;
 }
@@ -233,34 +233,15 @@ void CMultiexposureDenoiseFinish::OnSaveAs() {
 }
 
 BOOL CMultiexposureDenoiseFinish::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kEditorId) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == m_editorId) {
     OnOpenInEditor();
     return TRUE;
   }
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kSaveId) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == m_saveId) {
     OnSaveAs();
     return TRUE;
   }
   return CExtPropertyPage::OnCommand(wParam, lParam);
-}
-
-// ---- Sheet ----
-
-CMultiexposureDenoiseSheet::CMultiexposureDenoiseSheet(CWnd* parent, const wchar_t* key, UINT options,
-                                                       tagKdaContext* context, IKdaFolder* folder)
-    : CAlignFamilySheet(parent, key, options, context, folder) {
-  m_selectPage.SetHelpTopic(kDenoiseCommand);
-  m_createPage.m_registryKey = m_finishPage.m_registryKey = key;
-  AddPage(&m_createPage);
-  AddPage(&m_finishPage);
-}
-
-BOOL CMultiexposureDenoiseSheet::OnInitDialog() {
-  m_createPage.m_pImageSet = m_createPage.m_preview.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
-  m_createPage.m_pSheet = m_finishPage.m_pSheet = this;
-  m_createPage.m_preview.m_pWizard = this;
-  InitFamily(kDenoiseCommand);
-  return TRUE;
 }
 
 INT_PTR RunMultiexposureDenoiseWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context,

@@ -71,7 +71,7 @@ class CMultiexposureDenoiseFinish : public CExtPropertyPage {
   static constexpr UINT kTemplate = 3237;
   static constexpr UINT kEditorId = 20071, kSaveId = 20072;
 
-  CMultiexposureDenoiseFinish();
+  CMultiexposureDenoiseFinish() : CMultiexposureDenoiseFinish(kTemplate, kEditorId, kSaveId) {}
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   // Hands the result to the editor; the wizard ends when the editor takes it.
@@ -84,17 +84,45 @@ class CMultiexposureDenoiseFinish : public CExtPropertyPage {
   CString m_registryKey;
 
  protected:
+  // A finish page of another template whose two buttons do the same.
+  CMultiexposureDenoiseFinish(UINT templateId, UINT editorId, UINT saveId);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  UINT m_editorId, m_saveId;
 };
 
-class CMultiexposureDenoiseSheet : public CAlignFamilySheet {
+// A wizard of the alignment family that makes one picture of the set: after the shared pages a
+// create-image page with its preview and a finish page, all over the sheet's image set, the
+// command's help topic, title and wizard key.
+template <class CreatePage, class FinishPage, int Command>
+class CCombiningSheet : public CAlignFamilySheet {
  public:
-  CMultiexposureDenoiseSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context,
-                             IKdaFolder* folder);
-  BOOL OnInitDialog() override;
+  CCombiningSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder)
+      : CAlignFamilySheet(parent, key, options, context, folder) {
+    m_selectPage.SetHelpTopic(Command);
+    m_createPage.m_registryKey = m_finishPage.m_registryKey = key;
+    AddPage(&m_createPage);
+    AddPage(&m_finishPage);
+  }
+  BOOL OnInitDialog() override {
+    m_createPage.m_pImageSet = m_createPage.m_preview.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
+    m_createPage.m_pSheet = m_finishPage.m_pSheet = this;
+    m_createPage.m_preview.m_pWizard = this;
+    InitFamily(Command);
+    return TRUE;
+  }
 
-  CMultiexposureDenoiseCreateImage m_createPage;
-  CMultiexposureDenoiseFinish m_finishPage;
+  CreatePage m_createPage;
+  FinishPage m_finishPage;
+};
+
+constexpr int kDenoiseCommand = 10061;
+
+class CMultiexposureDenoiseSheet
+    : public CCombiningSheet<CMultiexposureDenoiseCreateImage, CMultiexposureDenoiseFinish, kDenoiseCommand> {
+ public:
+  using CCombiningSheet::CCombiningSheet;
 };
 
 INT_PTR RunMultiexposureDenoiseWizard(HWND parent, const wchar_t* key, UINT options, tagKdaContext* context,

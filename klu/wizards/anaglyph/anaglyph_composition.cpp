@@ -154,14 +154,19 @@ RECT GetRotatedCropRect(double angle, int width, int height) {
 }
 
 HIMAGE CropToCommonArea(HIMAGE composite, int leftWidth, int leftHeight, int rightWidth, int rightHeight, int xOffset,
-                        int yOffset, float angle) {
+                        int yOffset, float angle, double scale, RECT* area) {
   const Placement at = Place(xOffset, yOffset);
   RECT turned = GetRotatedCropRect(angle, rightWidth, rightHeight);
   if (turned.left > turned.right) std::swap(turned.left, turned.right);
   if (turned.top > turned.bottom) std::swap(turned.top, turned.bottom);
+  if (scale != 1.0) {
+    for (LONG* side : {&turned.left, &turned.top, &turned.right, &turned.bottom})
+      *side = static_cast<LONG>(std::lround(*side * scale));
+  }
   const RECT common{std::max(at.left.x, at.right.x + turned.left), std::max(at.left.y, at.right.y + turned.top),
                     std::min(at.left.x + leftWidth, at.right.x + turned.right),
                     std::min(at.left.y + leftHeight, at.right.y + turned.bottom)};
+  if (area) *area = common;
   if (common.left >= common.right || common.top >= common.bottom) return 0;
   const RECT inclusive{common.left, common.top, common.right - 1, common.bottom - 1};
   const HIMAGE crop = KIMCropImageEx(composite, &inclusive, 0);

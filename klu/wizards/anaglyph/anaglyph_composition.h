@@ -22,8 +22,9 @@ HIMAGE ComposeAnaglyph(int type, HIMAGE left, HIMAGE right, int xOffset, int yOf
 RECT GetRotatedCropRect(double angle, int width, int height);
 
 // Cuts `composite` to the area both views cover: the left view of leftWidth x leftHeight and the
-// right one of rightWidth x rightHeight before it was turned by `angle`. Answers the cut picture
-// (the composite is then deleted), or 0 when the area is empty or the cut failed: the caller
-// keeps its composite.
+// right one of rightWidth x rightHeight before it was turned by `angle` and scaled by `scale`
+// (the turned area's corners rounded half away from zero). The area, right and bottom
+// exclusive, goes to `area` when given. Answers the cut picture (the composite is then
+// deleted), or 0 when the area is empty or the cut failed: the caller keeps its composite.
 HIMAGE CropToCommonArea(HIMAGE composite, int leftWidth, int leftHeight, int rightWidth, int rightHeight, int xOffset,
-                        int yOffset, float angle);
+                        int yOffset, float angle, double scale = 1.0, RECT* area = nullptr);

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cwctype>
+#include <iterator>
 #include <vector>
 
 #include "kba/kim.h"
@@ -123,6 +124,8 @@ BOOL CAnaglyphSetPoints::OnInitDialog() {
   ::ShowWindow(leftPlace, SW_HIDE);
   ::ShowWindow(rightPlace, SW_HIDE);
   setPoints.SetImages(data->left.preview, data->left.work, data->right.preview, data->right.work);
+  const ToolIcon icons[] = {{kPointsZoomIn, kZoomInIcon}, {kPointsZoomOut, kZoomOutIcon}, {kPointsFit, kFitIcon}};
+  SetToolIcons(this, zoomButtons, icons, std::size(icons));
   for (UINT id : {kPointsZoomIn, kPointsZoomOut, kPointsFit, kDeleteId, kClearId, kDetectId, kAutoDetectId}) {
     m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   }
@@ -213,6 +216,8 @@ CAnaglyphCreateAnaglyph::CAnaglyphCreateAnaglyph() : CExtPropertyPage(kAnaglyphB
 BOOL CAnaglyphCreateAnaglyph::OnInitDialog() {
   CExtPropertyPage::OnInitDialog();
   redSlider.CreateFromPlaceholder(kRedSliderId, this, 30, 100, 1, kDefaultRed, L"%3.0f%%", ESF_EDIT);
+  const ToolIcon icons[] = {{kBuildZoomIn, kZoomInIcon}, {kBuildZoomOut, kZoomOutIcon}, {kBuildFit, kFitIcon}};
+  SetToolIcons(this, zoomButtons, icons, std::size(icons));
   cropOn = data->cropToCommonArea;
   ::CheckDlgButton(m_hWnd, kCropId, cropOn ? BST_CHECKED : BST_UNCHECKED);
   preview.data = data;

@@ -10,6 +10,7 @@
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/wizards/anaglyph/anaglyph_preview.h"
 #include "klu/wizards/anaglyph/set_points.h"
+#include "klu/wizards/anaglyph/tool_buttons.h"
 #include "klu/wizards/anaglyph/stereo_pair.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "klu/wizards/image_selection/image_select_page.h"
@@ -58,6 +59,7 @@ class CAnaglyphSetPoints : public CExtPropertyPage {
   AnaglyphData* data = nullptr;
   CString registryKey;
   CSetPoints setPoints;
+  CKBitmapButton zoomButtons[3];
   int autoDetect = 1;
 
  protected:
@@ -89,6 +91,7 @@ class CAnaglyphCreateAnaglyph : public CExtPropertyPage {
   CString registryKey;
   CCreateAnaglyph preview;
   CExtSliderCtrl redSlider;
+  CKBitmapButton zoomButtons[3];
   int cropOn = 1;
   int methodIndex = 2;
 

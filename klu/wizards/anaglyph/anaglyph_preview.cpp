@@ -3,16 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 #include "kba/image_rotation.h"
-#include "kba/kim_drawing.h"
 #include "kba/kim_prepare.h"
-#include "klu/utils/control_window.h"
 #include "klu/utils/wait_cursor.h"
-#include "klu/wizards/panorama_wizard/info_box.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/draw.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -36,12 +30,9 @@ void Report(AnaglyphProgress progress, void* context, int position) {
 
 }  // namespace
 
-CCreateAnaglyph::CCreateAnaglyph() : CZoomScrollView(kSmallestZoom, kLineFraction) {}
+CCreateAnaglyph::CCreateAnaglyph() : CCompositePreview(kSmallestZoom, kLineFraction) {}
 
-CCreateAnaglyph::~CCreateAnaglyph() {
-  KIMDeleteImageSafe(&composite);
-  KIMDeleteImageSafe(&rightRotated);
-}
+CCreateAnaglyph::~CCreateAnaglyph() { KIMDeleteImageSafe(&rightRotated); }
 
 BOOL CCreateAnaglyph::Create(CWnd* ownerWindow, HWND placeholder) {
   return CreateOver(ownerWindow, placeholder, kClassName, 0);
@@ -161,52 +152,6 @@ BOOL CCreateAnaglyph::ComputeFinalAnaglyph(AnaglyphProgress progress, void* cont
 
 // ---- Zoom and scrolling ----
 
-int CCreateAnaglyph::ContentWidth() const { return composite ? compositeWidth : 0; }
-int CCreateAnaglyph::ContentHeight() const { return composite ? compositeHeight : 0; }
-
 void CCreateAnaglyph::FitToWindow() {
   FitWithin(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
-}
-
-// ---- Display ----
-
-void CCreateAnaglyph::SetMessage(const wchar_t* text) {
-  std::wcsncpy(message, text ? text : L"", std::size(message) - 1);
-  message[std::size(message) - 1] = L'\0';
-  displayMode = kAnaglyphShowMessage;
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-}
-
-void CCreateAnaglyph::Paint(HDC dc) {
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  if (displayMode & kAnaglyphShowMessage) {
-    DrawCentredLine(dc, message, client);
-    return;
-  }
-  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
-  if (!composite) return;
-  const POINT corner = PictureCorner();
-  RECT target{corner.x, corner.y, corner.x + DisplayedWidth(), corner.y + DisplayedHeight()};
-  KIMStretchBlt(dc, &target, composite, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-}
-
-LRESULT CCreateAnaglyph::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      if (PaintControlMessage(m_hWnd, msg, wParam, [this](HDC dc) { Paint(dc); })) return 0;
-      break;
-    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); break;
-    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); break;
-    case WM_LBUTTONDOWN: ::SetFocus(m_hWnd); break;
-    case WM_SIZE: {
-      const LRESULT handled = CWnd::WindowProc(msg, wParam, lParam);
-      OnSize();
-      return handled;
-    }
-    default: break;
-  }
-  return CWnd::WindowProc(msg, wParam, lParam);
 }

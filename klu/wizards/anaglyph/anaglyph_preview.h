@@ -6,15 +6,11 @@
 #pragma once
 
 #include "klu/wizards/anaglyph/anaglyph_composition.h"
+#include "klu/wizards/anaglyph/composite_preview.h"
 #include "klu/wizards/anaglyph/stereo_pair.h"
-#include "klu/wizards/anaglyph/zoom_scroll_view.h"
 #include "klu/wizards/panorama/point_matcher.h"
 
-// What the window shows.
-constexpr int kAnaglyphShowPicture = 1;
-constexpr int kAnaglyphShowMessage = 2;
-
-class CCreateAnaglyph : public CZoomScrollView {
+class CCreateAnaglyph : public CCompositePreview {
  public:
   CCreateAnaglyph();
   ~CCreateAnaglyph() override;
@@ -39,25 +35,11 @@ class CCreateAnaglyph : public CZoomScrollView {
 
   // Fits within the window less a scroll bar's thickness either way.
   void FitToWindow() override;
-  // Shows the text (at most 255 characters) instead of the picture.
-  void SetMessage(const wchar_t* text);
 
   AnaglyphData* data = nullptr;
-  int displayMode = kAnaglyphShowPicture;
-  HIMAGE composite = 0;
   HIMAGE leftSource = 0, rightSource = 0;
   HIMAGE rightRotated = 0;
   int offsetX = 0, offsetY = 0;
   float angle = 0;
-  int compositeWidth = 0, compositeHeight = 0;
-  wchar_t message[256] = {};
   CPointMatcher matcher;
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  int ContentWidth() const override;
-  int ContentHeight() const override;
-
- private:
-  void Paint(HDC dc);
 };

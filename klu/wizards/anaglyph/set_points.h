@@ -22,7 +22,7 @@ class CSetPoints : public CWnd {
 
   // The view that now holds more points got the new one at (x, y): its partner is searched in
   // the other preview, put there, and the last point selected in both views.
-  void OnPointAdded(int x, int y);
+  virtual void OnPointAdded(int x, int y);
   void OnPointSelected(int index);
   void DeleteSelected();
   void ClearPoints();

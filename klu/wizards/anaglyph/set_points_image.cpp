@@ -68,14 +68,14 @@ int CSetPointsImage::MarkerHalf() const { return static_cast<int>(zoom * 8) / 2;
 
 POINT CSetPointsImage::PointOnWindow(int index) const {
   const POINT corner = PictureCorner();
-  return {corner.x + static_cast<int>(Rounded(points[index][0]) * zoom),
-          corner.y + static_cast<int>(Rounded(points[index][1]) * zoom)};
+  return {corner.x + static_cast<int>(Rounded(points[index][0]) * ShownZoom()),
+          corner.y + static_cast<int>(Rounded(points[index][1]) * ShownZoom())};
 }
 
 POINT CSetPointsImage::PictureFromWindow(POINT position) const {
   const POINT corner = PictureCorner();
-  return {static_cast<int>(static_cast<float>(position.x - corner.x) / zoom),
-          static_cast<int>(static_cast<float>(position.y - corner.y) / zoom)};
+  return {static_cast<int>(static_cast<float>(position.x - corner.x) / ShownZoom()),
+          static_cast<int>(static_cast<float>(position.y - corner.y) / ShownZoom())};
 }
 
 int CSetPointsImage::HitTest(POINT position) const {

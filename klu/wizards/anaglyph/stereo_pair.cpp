@@ -26,14 +26,6 @@ constexpr WORD kShrinkKind = 3;
 
 HIMAGE LoadViewFile(const AnaglyphImage& view) { return KIMLoadImageW(nullptr, view.path, nullptr, 0, 0); }
 
-// The picture at 24 bits (the argument is deleted when a copy is made), or 0.
-HIMAGE To24Bits(HIMAGE picture) {
-  if (KIMbpp(picture) == 24) return picture;
-  HIMAGE converted = KIMColorConvert(picture, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);
-  KIMDeleteImage(picture);
-  return converted;
-}
-
 // Columns first..last of the picture with its metadata; the picture is deleted.
 HIMAGE CropColumns(HIMAGE picture, int first, int last) {
   HIMAGE crop = 0;
@@ -56,17 +48,48 @@ HIMAGE SecondPicture(HIMAGE picture) {
   return copy;
 }
 
-float ReductionFactor(int width, int height) {
-  if (width <= kLargestUnreduced && height <= kLargestUnreduced) return 1.0f;
-  return width > height ? kPreviewSide / width : kPreviewSide / height;
-}
-
 HIMAGE Reduced(HIMAGE picture, float factor) {
   return KIMNewSizeImageEx(picture, static_cast<int>(factor * KIMWidth(picture)),
                            static_cast<int>(factor * KIMHeight(picture)), kShrinkKind, nullptr);
 }
 
 }  // namespace
+
+HIMAGE To24Bits(HIMAGE picture) {
+  if (KIMbpp(picture) == 24) return picture;
+  HIMAGE converted = KIMColorConvert(picture, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);
+  KIMDeleteImage(picture);
+  return converted;
+}
+
+float ReductionFactor(int width, int height) {
+  if (width <= kLargestUnreduced && height <= kLargestUnreduced) return 1.0f;
+  return width > height ? kPreviewSide / width : kPreviewSide / height;
+}
+
+bool MakeViewCopies(HIMAGE full, float factor, HIMAGE* preview, HIMAGE* work) {
+  HIMAGE newPreview = 0, newWork = 0;
+  if (factor < kPreviewIsFullAbove) {
+    newPreview = Reduced(full, factor);
+    if (factor < kKeepFullBelow) {
+      newWork = Reduced(full, factor * 2);
+      KIMDeleteImage(full);
+    } else {
+      newWork = full;
+    }
+  } else {
+    newPreview = full;
+    newWork = KIMCreateImageFrom(full, 0);
+  }
+  if (!newPreview || !newWork) {
+    KIMDeleteImage(newPreview);
+    KIMDeleteImage(newWork);
+    *preview = *work = 0;
+    return false;
+  }
+  *preview = newPreview, *work = newWork;
+  return true;
+}
 
 HIMAGE SplitStereoImage(HIMAGE picture, const AnaglyphImage& view) {
   if (!picture) return 0;
@@ -96,23 +119,7 @@ BOOL AnaglyphImage::Load(const float* givenFactor) {
   if (!full) return FALSE;
   const float factor = givenFactor ? *givenFactor : ReductionFactor(KIMWidth(full), KIMHeight(full));
   HIMAGE newPreview = 0, newWork = 0;
-  if (factor < kPreviewIsFullAbove) {
-    newPreview = Reduced(full, factor);
-    if (factor < kKeepFullBelow) {
-      newWork = Reduced(full, factor * 2);
-      KIMDeleteImage(full);
-    } else {
-      newWork = full;
-    }
-  } else {
-    newPreview = full;
-    newWork = KIMCreateImageFrom(full, 0);
-  }
-  if (!newPreview || !newWork) {
-    KIMDeleteImage(newPreview);
-    KIMDeleteImage(newWork);
-    return FALSE;
-  }
+  if (!MakeViewCopies(full, factor, &newPreview, &newWork)) return FALSE;
   FreeImages();
   previewFactor = factor;
   preview = newPreview;

@@ -24,6 +24,17 @@ enum AnaglyphSplitMode : int32_t {
 // Colour methods of the anaglyph (formulas with the composition).
 enum AnaglyphType : int32_t { kAnaglyphGrey = 0, kAnaglyphColour = 1, kAnaglyphHalfColour = 2, kAnaglyphOptimised = 3 };
 
+// The picture at 24 bits (the argument is deleted when a copy is made), or 0.
+HIMAGE To24Bits(HIMAGE picture);
+// The factor that brings a picture larger than 500 pixels on a side to 400 on its longer side;
+// 1 for smaller ones.
+float ReductionFactor(int width, int height);
+// The preview and working copy of a 24-bit picture, which they take over: below a factor of 0.9
+// the preview reduced by it and the working copy twice that (below 0.5) or the picture itself;
+// else the picture as preview and a copy of it. False, both 0 and the picture gone, when one
+// cannot be made.
+bool MakeViewCopies(HIMAGE full, float factor, HIMAGE* preview, HIMAGE* work);
+
 struct AnaglyphImage {
   wchar_t path[MAX_PATH];
   HIMAGE preview;  // owned, 24 bits: the view reduced for the point pages and the alignment

@@ -35,8 +35,11 @@ BOOL CZoomScrollView::CreateOver(CWnd* ownerWindow, HWND placeholder, const wcha
   return TRUE;
 }
 
-int CZoomScrollView::DisplayedWidth() const { return static_cast<int>(ContentWidth() * zoom); }
-int CZoomScrollView::DisplayedHeight() const { return static_cast<int>(ContentHeight() * zoom); }
+float CZoomScrollView::ShownZoom() const {
+  return wholeWithin > 0 && zoom > 1 - wholeWithin && zoom < 1 + wholeWithin ? 1.0f : zoom;
+}
+int CZoomScrollView::DisplayedWidth() const { return static_cast<int>(ContentWidth() * ShownZoom()); }
+int CZoomScrollView::DisplayedHeight() const { return static_cast<int>(ContentHeight() * ShownZoom()); }
 
 POINT CZoomScrollView::PictureCorner() const {
   return {margin + std::max(0, viewWidth - DisplayedWidth() - 2 * margin) / 2 - scrollX,

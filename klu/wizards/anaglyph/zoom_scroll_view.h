@@ -28,6 +28,8 @@ class CZoomScrollView : public CWnd {
   int margin = 8;
   int scrollX = 0, scrollY = 0;
   int fitMode = 1;
+  // When above 0, the picture is shown at its own size while the zoom lies less than this from 1.
+  float wholeWithin = 0;
 
  protected:
   // The smallest zoom that a step down still reduces, the part of the view a line of the scroll
@@ -46,6 +48,8 @@ class CZoomScrollView : public CWnd {
   BOOL CreateOver(CWnd* ownerWindow, HWND placeholder, const wchar_t* className, DWORD style);
   int DisplayedWidth() const;
   int DisplayedHeight() const;
+  // The scale at which the picture is shown: the zoom, or 1 where the picture is shown whole.
+  float ShownZoom() const;
   // The picture's top-left corner in the client area.
   POINT PictureCorner() const;
   void ZoomStep(bool in);

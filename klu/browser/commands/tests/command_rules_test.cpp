@@ -304,7 +304,7 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&check, browser.state, probe));
   EXPECT_EQ(check.checked, 0);
   Request waiting;
-  waiting.m_nID = 10062;
+  waiting.m_nID = 10072;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
   EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
   Request none;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,8 +20,11 @@
 #include "kba/folder_api.h"
 #include "kba/kim.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/wizards/align/multiexposure_denoise_wizard.h"
+#include "klu/wizards/align/remove_movement_wizard.h"
 #include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/button.h"
@@ -78,6 +83,10 @@ class AlignImageSheetTest : public ShellDialogTest {
       arguments.insert(arguments.end(), {"-quality", "95", (folder / (std::string(1, 'a' + i) + ".jpg")).string()});
       RunTool(arguments);
     }
+    return OpenFolder(folder);
+  }
+
+  fs::path OpenFolder(const fs::path& folder) {
     IUnknown* handle = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(folder.string()).c_str());
     EXPECT_NE(handle, nullptr);
     KdaFolderForceRescan(handle);
@@ -276,6 +285,146 @@ TEST_F(AlignImageSheetTest, PointsPlacedByHandFindTheirPartnersAndAlignThePhoto)
     });
   });
   ASSERT_NE(-1, sheet.DoModal());
+}
+
+}  // namespace
+
+namespace {
+
+using imageops_test::Sample;
+
+// The answer the next message box or dialog gets, and its text.
+void AnswerNext(UINT answer, std::wstring* text = nullptr) {
+  host::WhenIdle([answer, text] {
+    const HWND box = ::GetActiveWindow();
+    if (text) {
+      wchar_t line[512] = {};
+      ::GetDlgItemTextW(box, 0xFFFF, line, 512);
+      *text = line;
+    }
+    ::PostMessageW(box, WM_COMMAND, answer, 0);
+  });
+}
+
+// A client point of the preview over the image pixel.
+POINT ClientOver(const CRemoveMovementControl& preview, POINT pixel) {
+  RECT client{};
+  ::GetClientRect(preview.m_hWnd, &client);
+  POINT best{-1, -1}, at{};
+  long distance = LONG_MAX;
+  for (POINT p{0, 0}; p.y < client.bottom; ++p.y)
+    for (p.x = 0; p.x < client.right; ++p.x)
+      if (preview.ClientToImage(p, &at)) {
+        const long d = std::labs(at.x - pixel.x) + std::labs(at.y - pixel.y);
+        if (d < distance) distance = d, best = p;
+      }
+  return best;
+}
+
+void Drag(const CRemoveMovementControl& preview, POINT from, POINT to) {
+  const HWND window = preview.m_hWnd;
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  ::SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+void Click(HWND page, UINT id) { ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+bool Magenta(HIMAGE image, int x, int y) {
+  return Sample(image, x, y, 0) > 230 && Sample(image, x, y, 1) < 40 && Sample(image, x, y, 2) > 180;
+}
+
+// Three shots of the scene with a square at three places: the preview shows the scene without
+// it; in manual mode a rectangle dragged over the first square takes its place from the shot the
+// dialog offers first (the first shot, square and all), a drag of no height opens nothing; the
+// mode that shows every moving object asks whether the rectangles go (No keeps them, Yes removes
+// them); Next builds the result from the files at full size with the rectangle, and stores the
+// feather.
+TEST_F(AlignImageSheetTest, TheRemoveMovementWizardRemovesTheSquareAndPastesRectanglesByHand) {
+  constexpr wchar_t kRemoveKey[] = L"Dialogs\\RemoveMovement";
+  constexpr int kSquareX[] = {100, 250, 400};
+  const fs::path folder = *dir_ / "moving";
+  fs::create_directories(folder);
+  for (int i = 0; i < 3; ++i) {
+    RunTool({"convert", (*dir_ / "scene.png").string(), "-fill", "rgb(250,20,200)", "-draw",
+             "rectangle " + std::to_string(kSquareX[i]) + ",150 " + std::to_string(kSquareX[i] + 60) + ",210",
+             (folder / (std::string(1, 'a' + i) + ".png")).string()});
+  }
+  OpenFolder(folder);
+  KbaSaveRegIntW(kRemoveKey, L"BlurValue", 4, 0);
+  CRemoveMovementSheet sheet(nullptr, kRemoveKey, 7, context_, folder_.Get());
+  std::wstring question;
+  bool flatDragOpened = false;
+  int finalWidth = 0;
+  bool finalSquare[3] = {}, finalMark = false;
+  host::WhenIdle([&] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        CRemoveMovementCreateImage& page = sheet.m_createPage;
+        CRemoveMovementControl& preview = page.m_preview;
+        ASSERT_EQ(&page, sheet.GetActivePage());
+        EXPECT_EQ(preview.m_options.feather, 4) << "the stored feather";
+        KbaSaveRegIntW(kRemoveKey, L"BlurValue", 50, 0);  // Next stores the page's value again
+        ASSERT_EQ(preview.GetImage(), sheet.m_imageSet.GetResultImage());
+        for (int x : kSquareX) EXPECT_FALSE(Magenta(preview.GetImage(), x + 30, 180)) << "the square at " << x;
+
+        Click(page.m_hWnd, CRemoveMovementCreateImage::kManualId);
+        EXPECT_TRUE(preview.m_manual);
+        const POINT from = ClientOver(preview, {90, 140}), to = ClientOver(preview, {170, 220});
+        host::WhenIdle([&] {
+          const HWND active = ::GetActiveWindow();
+          if (active == sheet.m_hWnd) return;
+          flatDragOpened = true;
+          ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+        });
+        Drag(preview, from, POINT{to.x, from.y});
+        host::WhenIdle([&, from, to, &page = page, &preview = preview] {
+          AnswerNext(IDOK);
+          Drag(preview, from, to);
+          EXPECT_EQ(preview.m_regions.size(), 1u);
+          EXPECT_TRUE(Magenta(sheet.m_imageSet.GetResultImage(), 130, 180)) << "the first shot's square pasted back";
+          EXPECT_FALSE(Magenta(sheet.m_imageSet.GetResultImage(), 280, 180));
+
+          ::CheckDlgButton(page.m_hWnd, CRemoveMovementCreateImage::kEveryObjectId, BST_CHECKED);
+          AnswerNext(IDNO, &question);
+          Click(page.m_hWnd, CRemoveMovementCreateImage::kEveryObjectId);
+          EXPECT_EQ(preview.m_regions.size(), 1u) << "No keeps the rectangles";
+          EXPECT_TRUE(Magenta(sheet.m_imageSet.GetResultImage(), 280, 180)) << "every moving object shows";
+          ::CheckDlgButton(page.m_hWnd, CRemoveMovementCreateImage::kEveryObjectId, BST_UNCHECKED);
+          AnswerNext(IDYES);
+          Click(page.m_hWnd, CRemoveMovementCreateImage::kEveryObjectId);
+          EXPECT_TRUE(preview.m_regions.empty()) << "Yes removes the rectangles";
+          EXPECT_FALSE(Magenta(sheet.m_imageSet.GetResultImage(), 130, 180));
+
+          AnswerNext(IDOK);
+          Drag(preview, from, to);
+          // A mark where nothing moves shows only when Next reads the first shot's file again.
+          const std::string first = (folder / "a.png").string();
+          RunTool({"convert", first, "-fill", "rgb(0,255,0)", "-draw", "rectangle 560,10 590,40", first});
+          sheet.PressButton(PSBTN_NEXT);
+          host::WhenIdle([&] {
+            EXPECT_EQ(&sheet.m_finishPage, sheet.GetActivePage());
+            const HIMAGE result = sheet.m_imageSet.GetResultImage();
+            finalWidth = KIMWidth(result);
+            for (int i = 0; i < 3; ++i) finalSquare[i] = Magenta(result, kSquareX[i] + 30, 180);
+            finalMark = Sample(result, 575, 25, 1) == 255 && Sample(result, 575, 25, 0) == 0;
+            sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+          });
+        });
+      });
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_FALSE(flatDragOpened) << "a drag of no height opens no dialog";
+  EXPECT_EQ(question, LoadText(30038));
+  EXPECT_EQ(finalWidth, 600);
+  EXPECT_TRUE(finalMark) << "the result is made from the files";
+  EXPECT_TRUE(finalSquare[0]) << "the rectangle at full size";
+  EXPECT_FALSE(finalSquare[1]);
+  EXPECT_FALSE(finalSquare[2]);
+  EXPECT_EQ(KbaLoadRegIntW(kRemoveKey, L"BlurValue", 0, 0, 100, 0), 4);
 }
 
 }  // namespace
