@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,49 +227,57 @@ void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
   }
 }
 
-void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
-                    CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
-                    int32_t dy, int32_t line_flags) {
-  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
-  std::vector<POINT> device(static_cast<size_t>(count));
-  const int32_t mapped = mapper->DBtoVWArray(points, count, device.data(), dx, dy, 0, 1);
-  if (mapped < 1) return;
+namespace {
+
+// The points an open line's ends take their directions from: the first two and the last two.
+struct LineEnds {
+  POINT first, second, next_to_last, last;
+};
+
+// Draws the anti-aliased outline (a pen) or edge (a colour) of the figure; null where the
+// figure is drawn without anti-aliasing.
+using SmoothLine = std::function<void(const CPenStyle* pen, uint32_t colour)>;
+
+// The steps both polygon members share, on device points: an open line (with its line ends), a
+// closed figure with a solid or another fill, or the outline alone. `smooth` draws the
+// anti-aliased parts at quality 6; without it a solid fill without a pen gets a hairline of its
+// own colour (none on device kind 6).
+void DrawDevicePolygon(HDC dc, const CMapper* mapper, const POINT* device, int32_t count, CFillStyle* fill,
+                       CPenStyle* pen, const ShapeContext* context, const RECT* update, bool closed,
+                       const LineEnds& ends, const SmoothLine* smooth) {
   const int32_t quality = QualityOf(context);
   const QualityAdjustment adjusted(fill, pen, quality);
-  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
   const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
-  const bool smooth = quality == kQualitySmooth;
+  const bool smoothing = smooth != nullptr && quality == kQualitySmooth;
   const int32_t mode = ColourMode(context);
-  auto smooth_line = [&](const CPenStyle* with, uint32_t colour) {
-    shpDrawPolygonSmooth(dc, mapper, points, count, with, colour, context, update, bounds, dx, dy, line_flags);
-  };
   auto outline = [&]() {
-    if (smooth && HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
-    else DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+    if (smoothing && HasPen(pen)) (*smooth)(pen, pen->GetColor().GetRGB(mode));
+    else DrawOutline(dc, mapper, device, count, pen, context, quality);
   };
   if (!closed) {
-    if (smooth) {
-      if (HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
+    if (smoothing) {
+      if (HasPen(pen)) (*smooth)(pen, pen->GetColor().GetRGB(mode));
     } else if (HasPen(pen) && HasLineEnds(pen) && count >= 2) {
       const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
       if (screen != nullptr)
-        DrawLineWithEnds(dc, points, count, *pen, screen, points[0], points[1], points[count - 2], points[count - 1],
-                         mode);
+        DrawLineWithEnds(dc, device, count, *pen, screen, ends.first, ends.second, ends.next_to_last, ends.last, mode);
     } else {
-      DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+      DrawOutline(dc, mapper, device, count, pen, context, quality);
     }
     return;
   }
   if (fill_type == kFillSolid) {
     const COLORREF colour = fill->GetColor().GetRGB(mode);
     Selection brush(dc, CreateSolidBrush(colour), true);
-    const bool thin_line = IsThin(pen, mapper, quality) && !smooth;
-    Selection line(dc, thin_line ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
-                   thin_line);
-    Polygon(dc, device.data(), mapped);
+    const bool thin_line = IsThin(pen, mapper, quality) && !smoothing;
+    const bool fill_line = smooth == nullptr && !HasPen(pen) && (context == nullptr || context->device_kind != 6);
+    const bool own_pen = thin_line || fill_line;
+    const COLORREF line_colour = thin_line ? pen->GetColor().GetRGB(mode) : colour;
+    Selection line(dc, own_pen ? CreatePen(PS_SOLID, 0, line_colour) : GetStockObject(NULL_PEN), own_pen);
+    Polygon(dc, device, count);
     if (thin_line) return;
     if (!HasPen(pen)) {
-      if (smooth) smooth_line(nullptr, colour);
+      if (smoothing) (*smooth)(nullptr, colour);
       return;
     }
     outline();
@@ -276,12 +285,37 @@ void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
   }
   if (fill_type != kFillNone) {
     const int32_t pattern = 0;
-    shpFillPolygon(dc, mapper, device.data(), mapped, fill, context, update, pattern);
-    if (smooth && !HasPen(pen)) smooth_line(nullptr, kSmoothEdge);
+    shpFillPolygon(dc, mapper, device, count, fill, context, update, pattern);
+    if (smoothing && !HasPen(pen)) (*smooth)(nullptr, kSmoothEdge);
     else outline();
     return;
   }
   outline();
+}
+
+}  // namespace
+
+void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                    CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
+                    int32_t dy, int32_t line_flags) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
+  std::vector<POINT> device(static_cast<size_t>(count));
+  const int32_t mapped = mapper->DBtoVWArray(points, count, device.data(), dx, dy, 0, 1);
+  if (mapped < 1) return;
+  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  const LineEnds ends{points[0], points[count > 1 ? 1 : 0], points[count > 1 ? count - 2 : 0], points[count - 1]};
+  const SmoothLine smooth = [&](const CPenStyle* with, uint32_t colour) {
+    shpDrawPolygonSmooth(dc, mapper, points, count, with, colour, context, update, bounds, dx, dy, line_flags);
+  };
+  DrawDevicePolygon(dc, mapper, device.data(), mapped, fill, pen, context, update, closed, ends, &smooth);
+}
+
+void shpDrawPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                       CPenStyle* pen, POINT first, POINT second, POINT next_to_last, POINT last,
+                       const ShapeContext* context, const RECT* update, int32_t closed, int32_t) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
+  DrawDevicePolygon(dc, mapper, points, count, fill, pen, context, update, closed != 0,
+                    LineEnds{first, second, next_to_last, last}, nullptr);
 }
 
 namespace {
@@ -352,24 +386,25 @@ void FillSubpolygons(HDC dc, const CMapper* mapper, const std::vector<POINT>& de
 
 }  // namespace
 
-void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
-                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
-                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
-  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
-  std::vector<POINT> device;
-  std::vector<INT> device_counts;
-  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
-  if (device.empty()) return;
+namespace {
+
+// The steps both poly-polygon members share, on device points; `smooth` draws the outline
+// anti-aliased at quality 6, and without it a solid fill without a pen gets a hairline of its
+// own colour around the figure.
+void DrawDevicePolyPolygon(HDC dc, const CMapper* mapper, const std::vector<POINT>& device,
+                           const std::vector<INT>& device_counts, CFillStyle* fill, CPenStyle* pen,
+                           const ShapeContext* context, const RECT* update, const RECT* bounds,
+                           const SmoothLine* smooth) {
   const int32_t quality = QualityOf(context);
   const QualityAdjustment adjusted(fill, pen, quality);
   const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
-  const bool smooth = quality == kQualitySmooth;
+  const bool smoothing = smooth != nullptr && quality == kQualitySmooth;
   const bool thin = IsThin(pen, mapper, quality);
   const int32_t mode = ColourMode(context);
   const int n = static_cast<int>(device_counts.size());
   if (fill_type == kFillSolid) {
     Selection brush(dc, CreateSolidBrush(fill->GetColor().GetRGB(mode)), true);
-    const bool with_pen = thin && !smooth;
+    const bool with_pen = thin && !smoothing;
     Selection line(dc, with_pen ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
                    with_pen);
     PolyPolygon(dc, device.data(), device_counts.data(), n);
@@ -377,12 +412,11 @@ void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, cons
   } else if (fill_type != kFillNone) {
     FillSubpolygons(dc, mapper, device, device_counts, fill, context, update, bounds);
   }
-  if (smooth) {
+  if (smoothing) {
     const uint32_t colour = HasPen(pen) ? pen->GetColor().GetRGB(mode)
                             : fill_type == kFillSolid ? fill->GetColor().GetRGB(mode)
                                                       : kSmoothEdge;
-    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, HasPen(pen) ? pen : nullptr, colour, context,
-                             update, bounds, dx, dy);
+    (*smooth)(HasPen(pen) ? pen : nullptr, colour);
     return;
   }
   if (HasPen(pen) && !thin) {
@@ -393,12 +427,48 @@ void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, cons
     }
     return;
   }
-  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid && (context == nullptr || context->device_kind != 6);
+  const bool device_variant = smooth == nullptr;
+  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid &&
+                           (device_variant || context == nullptr || context->device_kind != 6);
   if (!thin && !around_fill) return;
   const COLORREF colour = thin ? pen->GetColor().GetRGB(mode) : fill->GetColor().GetRGB(mode);
   Selection line(dc, CreatePen(PS_SOLID, 0, colour), true);
   Selection hollow(dc, GetStockObject(NULL_BRUSH), false);
   PolyPolygon(dc, device.data(), device_counts.data(), n);
+}
+
+}  // namespace
+
+void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
+  if (device.empty()) return;
+  const SmoothLine smooth = [&](const CPenStyle* with, uint32_t colour) {
+    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, with, colour, context, update, bounds, dx,
+                             dy);
+  };
+  DrawDevicePolyPolygon(dc, mapper, device, device_counts, fill, pen, context, update, bounds, &smooth);
+}
+
+void shpDrawPolyPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts,
+                           int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                           const RECT* update, const RECT* bounds) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  size_t first = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    if (counts[i] <= 0) continue;
+    device.insert(device.end(), points + first, points + first + static_cast<size_t>(counts[i]));
+    device_counts.push_back(counts[i]);
+    first += static_cast<size_t>(counts[i]);
+  }
+  if (device.empty()) return;
+  DrawDevicePolyPolygon(dc, mapper, device, device_counts, fill, pen, context, update, bounds, nullptr);
 }
 
 void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour) {
