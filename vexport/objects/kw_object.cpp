@@ -275,7 +275,7 @@ int32_t CKWObject::Draw(HDC dc, const view::CMapper* mapper, const RECT* update,
   const RECT bounds = OrderedRect(RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom});
   if (bounds.right < area.left || bounds.left > area.right || bounds.bottom < area.top || bounds.top > area.bottom)
     return 0;
-  DrawContent(dc, mapper, update, context, 0);
+  if (DrawThroughRamp(dc, mapper, update, context) == 0) DrawContent(dc, mapper, update, context, 0);
   return 1;
 }
 

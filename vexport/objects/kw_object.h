@@ -335,6 +335,12 @@ class CKWObject : public CObjBase {
   void RecordStyle(const UndoLocation* where, int16_t kind);
   // The styles in black for a silhouette.
   void MakeSilhouette();
+  // An object with a transparency ramp, on a context with a 24-bit bitmap at a quality of 5 or
+  // more: its picture and its silhouette drawn into images of the visible part of its bounds,
+  // combined into the context's bitmap weighted by the ramp's grey levels. 1 when they were
+  // combined, else 0 (the object is then drawn as it is).
+  int32_t DrawThroughRamp(HDC dc, const view::CMapper* mapper, const RECT* update,
+                          const view::ShapeContext* context);
   // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
   void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
   // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
