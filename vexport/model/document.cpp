@@ -52,6 +52,7 @@ CKWDoc::~CKWDoc() {
   objRelease(paper_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
+  SetTextStyleManager(nullptr);
 }
 
 CBitmapManager* CKWDoc::GetBitmapManager() {

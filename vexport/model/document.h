@@ -39,6 +39,7 @@ class CLayerNotify;
 class CNotify;
 class CPageNotify;
 class CStdServer;
+class CTextStyleManager;
 class CUndoBase;
 
 constexpr uint32_t kTypeDocument = 2;
@@ -144,6 +145,16 @@ class CKWDoc : public CObjBase {
   // Keeps the store with a reference of its own, giving back the one it held.
   void SetBitmapManager(CBitmapManager* store);
 
+  // The shared text-style store with a reference added (the caller releases it), or null.
+  CTextStyleManager* GetTextStyleManager();
+  // Keeps the store with a reference of its own, giving back the one it held.
+  void SetTextStyleManager(CTextStyleManager* store);
+  // The document's first text style put into the store: "IDS_TEXT_DEFAULTSTYLENAME" in the
+  // face a font for "Times New Roman" gets (" CE" added for the Central European character
+  // set), 36 points, normal weight, black named "IDS_TEXT_COLORNAME", left-aligned. Its 1-based
+  // index, 0 without a store or when the store does not take it.
+  uint32_t CreateDefaultTextStyle();
+
   // The page record: a new document's resolutions and canvas, the page empty until a page
   // setup makes it.
   CSheetUnit* GetAttachedData() { return &page_record_; }
@@ -207,7 +218,8 @@ class CKWDoc : public CObjBase {
   // A document with an owner holds a status object for its status texts.
   void SetOwner(CDoc_IUnknown* owner);
   CDoc_IUnknown* GetOwner() const { return owner_; }
-  // Registers the document's own layer and page listeners with the owner and sets display
+  // Registers the document's own layer and page listeners with the owner, gives an empty
+  // text-style store its default style (then the current and only used one), and sets display
   // mode 3; 1.
   int32_t AttachToOwner();
   // The grid's display mode (two low bits); the views show a visible grid in it.
@@ -357,6 +369,7 @@ class CKWDoc : public CObjBase {
   void EndProgress();
 
   CBitmapManager* bitmaps_ = nullptr;
+  CTextStyleManager* text_styles_ = nullptr;
   IOrvaneProgress* progress_ = nullptr;
   IOrvaneStatusCtrl* status_ = nullptr;
   std::string comment_;
