@@ -15,6 +15,7 @@
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
+#include "vexport/objects/kw_object.h"
 
 struct IOrvProgress;
 struct IOrvaneProgress;
@@ -113,6 +114,17 @@ class CDocOwnerLink : public CObjBase {
 
  private:
   CDoc_IUnknown* owner_;
+};
+
+// The document's one selection: how many objects, the union of their geometry and of their
+// bounds, what the objects counted of themselves, and the name of the layer they all lie on
+// (empty when they lie on several). The page is the document's selection page.
+struct tagSELECTION {
+  uint32_t count = 0;
+  tagBOUNDRECT geometry;
+  tagBOUNDRECT bounds;
+  tagSELECTINFO info{};
+  CKString layer;
 };
 
 class CKWDoc : public CObjBase {
@@ -249,6 +261,64 @@ class CKWDoc : public CObjBase {
 
   // The links to the selected objects' nodes, in selection order, and the page they lie on.
   CStdServer* GetSelectionList() const { return selected_; }
+  // The links to the layers of the selected objects, at the same positions.
+  CStdServer* GetSelectionLayers() const { return selected_layers_; }
+  const tagSELECTION& Selection() const { return selection_; }
+  // The selection's count when the page is the selection page, else 0.
+  uint32_t GetSelectionCount(CNode* page);
+
+  // The object in a new node of the layer's list, right after `reference` (null: at the start)
+  // or, without `after`, right before it (null: at the end); the document becomes its parent,
+  // the insertion is recorded while undo records and the object counted. The new node, null
+  // when memory runs out.
+  CNode* AddObject(CNode* page, CNode* layer, CObjBase* object, CNode* reference, int32_t after);
+  // The object leaves the selection and its group and its layer's list: while undo records the
+  // node is kept by the undo record, else released. One object fewer.
+  void DeleteObject(CNode* object, CNode* layer, CNode* page);
+  // The first object under the point on the page's visible unlocked layers, from the top,
+  // skipping groups, by the objects' detailed hit test, with its layer and what was hit; flag
+  // 4 answers a compound path's group for its member. Null and code 0 for nothing.
+  CNode* HitTest(POINT point, CNode* page, const view::CMapper* mapper, uint32_t flags, CNode** layer, int32_t* code);
+  // Unites the bounds of the chosen objects into `rect`: flag 1 this page only (else the master
+  // page first), 2 the selected ones on the selection page, 4 not on locked layers, 8 only on
+  // printable ones, 0x10 only on visible ones. 1 when any object was taken.
+  int32_t GetObjectsBounds(CNode* page, uint32_t flags, tagBOUNDRECT* rect);
+
+  // The selection changes. The views would let go of the document and suspend their redraw
+  // (the suspend switches); a document has no views yet.
+  // The first object under the point: selected (with the add switch on the selection page,
+  // added to the selection; else alone), a grouped one as its outermost group; an already
+  // selected one is taken out with the add switch and ends the selection without it, unless
+  // `keep`.
+  void SelectAt(POINT point, CNode* page, const view::CMapper* mapper, int32_t add, int32_t keep);
+  // Every object of the visible unlocked layers whose bounds lie in the rectangle (edges
+  // included), groups as wholes, added with the add switch on the selection page.
+  void SelectInRect(const RECT& rect, CNode* page, int32_t add);
+  void SelectObject(CNode* page, CNode* object, CNode* layer, int32_t suspend, int32_t replace);
+  void DeselectObject(CNode* page, CNode* object, int32_t recalc);
+  void SelectAll(CNode* page, int32_t suspend);
+  void DeselectAll(int32_t suspend);
+  void InvertSelection(CNode* page, int32_t suspend);
+  // The group and every member, a member group's members too.
+  void SelectGroup(CNode* group, CNode* layer);
+  void DeselectGroup(CNode* group, CNode* layer);
+  // Empties the record; with `show` the description says so.
+  void ResetSelectionInfo(int32_t show);
+  // The rectangles again from the selected objects; with `recount` their counts too.
+  void RecalcSelection(int32_t recount);
+  // The layer name all selected objects share, else empty.
+  void UpdateSelectionLayer();
+  // The selection's description in status pane 5: "---" for nothing, else the count and the
+  // kind's text key and where the objects lie. 0xC0000003 without a status object.
+  HRESULT ShowSelectionInfo(const tagSELECTION* record, int32_t nothing);
+  // Each selected object moved, scaled from one rectangle to another, turned about the centre
+  // or mirrored at the line in one undo step; the rectangles follow.
+  void MoveSelection(POINT offset, int32_t invalidate, int32_t suspend);
+  void ScaleSelection(const RECT& from, const RECT& to, int32_t invalidate, int32_t suspend);
+  void RotateSelection(POINT centre, float angle, int32_t invalidate, int32_t suspend);
+  void MirrorSelection(POINT a, POINT b, int32_t invalidate, int32_t suspend);
+  // Every selected object of the selection page deleted; the record emptied.
+  void DeleteSelection(CNode* page, int32_t invalidate, int32_t suspend);
   CNode* GetSelectionPage() const { return selection_page_; }
   void SetSelectionPage(CNode* page) { selection_page_ = page; }
   // While set, a save writes only the selection: the master page and the selection page with
@@ -367,6 +437,19 @@ class CKWDoc : public CObjBase {
   // The objects a save writes: all of them, or the selected ones of a partial save.
   uint32_t SavedObjectCount();
   void EndProgress();
+  // The pair of the selection lists / its removal; the record's count follows.
+  void SelectionAdd(CNode* object, CNode* layer);
+  void SelectionRemove(CNode* object);
+  void SelectionClear();
+  // The common step of every selection: rectangles, the object's own count, the node's mark,
+  // the lists, the page. Deselecting is its reverse.
+  void SelectOne(CNode* page, CNode* object, CNode* layer);
+  void DeselectOne(CNode* object);
+  // The layer name recomputed and the description shown.
+  void SelectionChanged();
+  // Each selected object transformed within one undo step, then the rectangles recounted.
+  template <typename Transform>
+  void TransformSelection(Transform transform);
 
   CBitmapManager* bitmaps_ = nullptr;
   CTextStyleManager* text_styles_ = nullptr;
@@ -395,6 +478,8 @@ class CKWDoc : public CObjBase {
   CStdServer* stored_lists_[3] = {};
   CStdServer* named_areas_ = nullptr;
   CStdServer* selected_ = nullptr;
+  CStdServer* selected_layers_ = nullptr;
+  tagSELECTION selection_;
   CNode* selection_page_ = nullptr;
   int32_t partial_save_ = 0;
   POINT origin_{0, 0};

@@ -35,7 +35,7 @@ uint32_t CKWDoc::CreateDefaultTextStyle() {
   // The description of the font the face gets, its face included.
   if (const HFONT font = view::CreateFontChecked(36, 0, 0, 0, 400, 0, 0, 0, "Times New Roman")) {
     GetObjectA(font, sizeof(LOGFONTA), &style->LogFont());
-    DeleteObject(font);
+    ::DeleteObject(font);
   }
   CKString face(style->LogFont().lfFaceName);
   if (style->LogFont().lfCharSet == kCentralEuropeanCharSet) face += " CE";
