@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kstring.h"
@@ -319,6 +320,20 @@ class CKWDoc : public CObjBase {
   void MirrorSelection(POINT a, POINT b, int32_t invalidate, int32_t suspend);
   // Every selected object of the selection page deleted; the record emptied.
   void DeleteSelection(CNode* page, int32_t invalidate, int32_t suspend);
+  // A new memory stream (one reference, the caller's) holding each selected object as an object
+  // record, layer by layer from the bottom, each in list order; null without a selection.
+  CStream* CopySelection();
+  // One copy read from the stream per selected object in the same order, moved by the offset
+  // when there is one, put right after its source (an offset with `direction`, or none without
+  // it) or right before it, the insertion recorded while undo records; copies of groups and of
+  // their members are linked among themselves.
+  void PasteObjects(CStream* stream, const POINT* offset, int32_t direction);
+  // The selection copied beside itself in one undo step.
+  void Duplicate(int32_t direction);
+  // The selection copied into a grid of columns x rows cells `step_x` and `step_y` apart, the
+  // selection keeping the cell at (0, 0), in one undo step with its progress shown.
+  void ArrayCopy(CNode* page, int32_t columns, int32_t rows, int32_t step_x, int32_t step_y, int32_t reserved,
+                 int32_t suspend);
   CNode* GetSelectionPage() const { return selection_page_; }
   void SetSelectionPage(CNode* page) { selection_page_ = page; }
   // While set, a save writes only the selection: the master page and the selection page with
@@ -447,6 +462,9 @@ class CKWDoc : public CObjBase {
   void DeselectOne(CNode* object);
   // The layer name recomputed and the description shown.
   void SelectionChanged();
+  // The selected nodes of each layer of the selection page, from the bottom layer, in list
+  // order, with their layers.
+  std::vector<std::pair<CNode*, CNode*>> SelectedInOrder();
   // Each selected object transformed within one undo step, then the rectangles recounted.
   template <typename Transform>
   void TransformSelection(Transform transform);

@@ -7,6 +7,7 @@
 // same document bytes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vexport/model/progress.h"
 #include "vexport/model/storage_helpers.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/tests/progress_sink.h"
 #include "vexport/model/undo.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/obj_group.h"
@@ -277,6 +279,72 @@ TEST(DocumentSelectionTest, EditsOfTheSelectionAreUndoneToTheSameDocument) {
     EXPECT_EQ(p.Bytes(), before);
     EXPECT_EQ(p.document->Settings().object_count, objects) << "counted again";
   }
+}
+
+// The top-left corner of the object's geometry.
+POINT CornerOf(CNode* node) {
+  tagBOUNDRECT geometry;
+  static_cast<CKWObject*>(nodeGetObject(node))->GetGeometryRect(&geometry);
+  return {geometry.left, geometry.top};
+}
+
+TEST(DocumentSelectionTest, AnArrayCopyFillsTheGridAroundTheSelectionWithItsProgressShown) {
+  test::RecordingProgressSink progress;
+  Page p;
+  CNode* source = p.Add("A", {10, 10, 20, 20});
+  p.document->SelectObject(p.page, source, p.Layer("A"), 0, 1);
+  const std::vector<uint8_t> before = p.Bytes();
+  progress.captions.clear();  // what the save showed
+  progress.percents.clear();
+  progress.shown.clear();
+  constexpr int32_t dx = 30000, dy = 20000;
+  p.document->ArrayCopy(p.page, 3, 2, dx, dy, 0, 0);
+  std::set<std::pair<int32_t, int32_t>> offsets;
+  for (CNode* node = srvGetFirst(LayerOf(p.Layer("A"))->GetObjectList()); node != nullptr; node = nodeGetNext(node)) {
+    if (node == source) continue;
+    const POINT corner = CornerOf(node);
+    offsets.emplace(corner.x - 10000, corner.y - 10000);
+  }
+  EXPECT_EQ(offsets, (std::set<std::pair<int32_t, int32_t>>{{2 * dx, dy}, {dx, dy}, {0, dy}, {2 * dx, 0}, {dx, 0}}));
+  EXPECT_EQ(srvGetCount(LayerOf(p.Layer("A"))->GetObjectList()), 6u);
+  EXPECT_EQ(CornerOf(source).x, 10000) << "the selection keeps its cell";
+  EXPECT_EQ(progress.captions, std::vector<std::string>{"IDP_ARRAYCOPY"});
+  EXPECT_EQ(progress.percents, (std::vector<int32_t>{0, 16, 33, 50, 66, 83}));
+  EXPECT_EQ(progress.shown, (std::vector<int32_t>{1, 0}));
+  p.UndoLastStep();
+  EXPECT_EQ(p.Bytes(), before) << "one undo step";
+}
+
+TEST(DocumentSelectionTest, ADuplicatedGroupHoldsTheDuplicatesOfItsMembers) {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 50, 50});
+  CNode* b = p.Add("A", {60, 10, 100, 50});
+  auto* group = new CObjGroup;
+  CNode* group_node = p.document->AddObject(p.page, p.Layer("A"), group, nullptr, 0);
+  group->SetLocation(p.page, p.Layer("A"), group_node);
+  for (CNode* member : {a, b}) {
+    group->AddMember(member, p.Layer("A"));
+    static_cast<CKWObject*>(nodeGetObject(member))->SetGroupLink(group_node, nullptr, nullptr);
+  }
+  p.document->SelectGroup(group_node, p.Layer("A"));
+  const std::vector<uint8_t> before = p.Bytes();
+  p.document->Duplicate(0);
+  EXPECT_EQ(srvGetCount(LayerOf(p.Layer("A"))->GetObjectList()), 6u);
+  CNode* group_copy = nodeGetNext(group_node);
+  auto* copy = dynamic_cast<CObjGroup*>(nodeGetObject(group_copy));
+  ASSERT_NE(copy, nullptr);
+  CStdServer* members = nullptr;
+  CStdServer* layers = nullptr;
+  copy->GetMemberLists(&members, &layers);
+  std::vector<CNode*> copied;
+  for (CNode* entry = srvGetFirst(members); entry != nullptr; entry = nodeGetNext(entry)) copied.push_back(entry->RealNode());
+  EXPECT_EQ(copied, (std::vector<CNode*>{nodeGetNext(a), nodeGetNext(b)})) << "the copies beside the members";
+  CNode* linked = nullptr;
+  static_cast<CKWObject*>(nodeGetObject(nodeGetNext(a)))->GetGroupLink(&linked, nullptr, nullptr);
+  EXPECT_EQ(linked, group_copy);
+  EXPECT_EQ(CornerOf(nodeGetNext(a)).x, CornerOf(a).x) << "in place";
+  p.UndoLastStep();
+  EXPECT_EQ(p.Bytes(), before);
 }
 
 }  // namespace
