@@ -320,6 +320,14 @@ class CKWDoc : public CObjBase {
   void MirrorSelection(POINT a, POINT b, int32_t invalidate, int32_t suspend);
   // Every selected object of the selection page deleted; the record emptied.
   void DeleteSelection(CNode* page, int32_t invalidate, int32_t suspend);
+  // The selected objects not grouped yet become the members of a new group at the top of the
+  // layer, which is selected with them, in one undo step. 0 (nothing changed) with nothing
+  // selected, on another page, with fewer than two objects or exactly one group with its
+  // members selected; else 1.
+  int32_t GroupSelection(CNode* page, CNode* layer);
+  // Exactly one group of the first level selected with its members: the group goes, its
+  // members stay selected, in one undo step. 0 otherwise (nothing changed), else 1.
+  int32_t UngroupSelection(CNode* page);
   // A new memory stream (one reference, the caller's) holding each selected object as an object
   // record, layer by layer from the bottom, each in list order; null without a selection.
   CStream* CopySelection();
@@ -462,6 +470,8 @@ class CKWDoc : public CObjBase {
   void DeselectOne(CNode* object);
   // The layer name recomputed and the description shown.
   void SelectionChanged();
+  // Exactly one group with its members is selected.
+  bool IsOneWholeGroupSelected() const;
   // The selected nodes of each layer of the selection page, from the bottom layer, in list
   // order, with their layers.
   std::vector<std::pair<CNode*, CNode*>> SelectedInOrder();

@@ -347,4 +347,58 @@ TEST(DocumentSelectionTest, ADuplicatedGroupHoldsTheDuplicatesOfItsMembers) {
   EXPECT_EQ(p.Bytes(), before);
 }
 
+// The group node of a grouped object, null for none.
+CNode* GroupNodeOf(CNode* node) {
+  CNode* group = nullptr;
+  static_cast<CKWObject*>(nodeGetObject(node))->GetGroupLink(&group, nullptr, nullptr);
+  return group;
+}
+
+TEST(DocumentSelectionTest, GroupingTakesTheUngroupedObjectsAndBothAreUndone) {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 50, 50});
+  CNode* b = p.Add("A", {60, 10, 100, 50});
+  CNode* c = p.Add("A", {110, 10, 150, 50});
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "nothing selected";
+  p.document->SelectObject(p.page, a, p.Layer("A"), 0, 1);
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "one object";
+  p.document->SelectObject(p.page, b, p.Layer("A"), 0, 0);
+  const std::vector<uint8_t> ungrouped = p.Bytes();
+  ASSERT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 1);
+  CNode* first = GroupNodeOf(a);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GroupNodeOf(b), first);
+  EXPECT_EQ(LayerOf(p.Layer("A"))->GetObjectList()->GetLast(), first) << "at the top of the layer";
+  EXPECT_EQ(p.status.Last(), "1\xC3\x97 IDS_OBJ_GROUP (2)");
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "exactly one group with its members";
+
+  // Grouping the group's member b with c puts only c into the new group.
+  p.document->DeselectAll(0);
+  p.document->SelectObject(p.page, b, p.Layer("A"), 0, 0);
+  p.document->SelectObject(p.page, c, p.Layer("A"), 0, 0);
+  ASSERT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 1);
+  CNode* second = GroupNodeOf(c);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(GroupNodeOf(b), first) << "b stays in its group";
+  EXPECT_EQ(dynamic_cast<CObjGroup*>(nodeGetObject(second))->GetMemberCount(), 1);
+  p.UndoLastStep();
+  EXPECT_EQ(GroupNodeOf(c), nullptr);
+
+  // Ungrouping the first group keeps its members selected; undone, they are grouped again.
+  p.document->DeselectAll(0);
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 0);
+  const std::vector<uint8_t> grouped = p.Bytes();
+  ASSERT_EQ(p.document->UngroupSelection(p.page), 1);
+  EXPECT_EQ(GroupNodeOf(a), nullptr);
+  EXPECT_TRUE(p.Selected(a) && p.Selected(b));
+  EXPECT_EQ(p.document->GetSelectionCount(p.page), 2u);
+  EXPECT_EQ(p.document->UngroupSelection(p.page), 0) << "no group selected";
+  p.UndoLastStep();
+  EXPECT_EQ(GroupNodeOf(a), first);
+  EXPECT_EQ(p.Bytes(), grouped);
+  p.UndoLastStep();  // the grouping of a and b
+  EXPECT_EQ(GroupNodeOf(a), nullptr);
+  EXPECT_EQ(p.Bytes(), ungrouped);
+}
+
 }  // namespace
