@@ -280,6 +280,11 @@ class CKWDoc : public CObjBase {
   // skipping groups, by the objects' detailed hit test, with its layer and what was hit; flag
   // 4 answers a compound path's group for its member. Null and code 0 for nothing.
   CNode* HitTest(POINT point, CNode* page, const view::CMapper* mapper, uint32_t flags, CNode** layer, int32_t* code);
+  // The first poly-line of the page's visible unlocked layers, from the top, whose first or last
+  // node lies at the point within 5 pixels: its node and layer, and `end` 1 for its first node,
+  // 0 for its last. Null when there is none.
+  CNode* FindLineEnd(POINT point, CNode* page, const view::CMapper* mapper, int32_t* end, CObjBase** object,
+                     CNode** layer);
   // Unites the bounds of the chosen objects into `rect`: flag 1 this page only (else the master
   // page first), 2 the selected ones on the selection page, 4 not on locked layers, 8 only on
   // printable ones, 0x10 only on visible ones. 1 when any object was taken.

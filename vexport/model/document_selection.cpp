@@ -14,6 +14,7 @@
 #include "vexport/model/progress.h"
 #include "vexport/model/undo.h"
 #include "vexport/objects/obj_group.h"
+#include "vexport/objects/pline.h"
 #include "vexport/view/mapper.h"
 
 namespace vexport {
@@ -102,6 +103,23 @@ std::string Description(const tagSELECTION& record) {
                                           : "IDS_OBJ_GROUP");
   }
   return Times(n - m1 - m2) + "IDS_OBJ_COMMON";
+}
+
+// Each object of the page's visible unlocked layers from the top layer down, each layer's from
+// its top, until `visit` answers true; the object and layer it stopped at.
+template <typename Visit>
+std::pair<CNode*, CNode*> FindFromTop(CNode* page, Visit visit) {
+  CKWPage* sheet = PageOf(page);
+  for (CNode* plane = sheet != nullptr ? sheet->GetLayerList()->GetLast() : nullptr; plane != nullptr;
+       plane = nodeGetPrev(plane)) {
+    const CKWLayer* open = LayerOf(plane);
+    if (open == nullptr || open->visible == 0 || open->locked != 0) continue;
+    for (CNode* object = open->GetObjectList()->GetLast(); object != nullptr; object = nodeGetPrev(object)) {
+      CKWObject* shape = ObjectOf(object);
+      if (shape != nullptr && visit(shape)) return {object, plane};
+    }
+  }
+  return {nullptr, nullptr};
 }
 
 bool Within(const tagBOUNDRECT& inner, const RECT& outer) {
@@ -263,48 +281,37 @@ void CKWDoc::SelectInRect(const RECT& rect, CNode* page, int32_t add) {
 
 CNode* CKWDoc::HitTest(POINT point, CNode* page, const view::CMapper* mapper, uint32_t flags, CNode** layer,
                        int32_t* code) {
-  if (code != nullptr) *code = 0;
-  if (layer != nullptr) *layer = nullptr;
-  CKWPage* sheet = PageOf(page);
-  if (sheet == nullptr) return nullptr;
-  for (CNode* plane = sheet->GetLayerList()->GetLast(); plane != nullptr; plane = nodeGetPrev(plane)) {
-    const CKWLayer* open = LayerOf(plane);
-    if (open == nullptr || open->visible == 0 || open->locked != 0) continue;
-    for (CNode* object = open->GetObjectList()->GetLast(); object != nullptr; object = nodeGetPrev(object)) {
-      CKWObject* shape = ObjectOf(object);
-      int32_t what = 0;
-      if (shape == nullptr || IsGroupKind(shape) || shape->HitTestEx(point, mapper, flags, &what) == 0) continue;
-      CNode* hit = object;
-      CNode* hit_layer = plane;
-      if ((flags & kHitPathGroup) != 0 && shape->IsPathMember()) {
-        hit = GroupNodeOf(shape);
-        if (auto* group = dynamic_cast<CObjGroup*>(ObjectOf(hit)); group != nullptr && group->LayerNode() != nullptr)
-          hit_layer = group->LayerNode();
-      }
-      if (layer != nullptr) *layer = hit_layer;
-      if (code != nullptr) *code = what;
-      return hit;
-    }
+  int32_t what = 0;
+  auto [hit, hit_layer] = FindFromTop(page, [&](CKWObject* shape) {
+    return !IsGroupKind(shape) && shape->HitTestEx(point, mapper, flags, &what) != 0;
+  });
+  if (hit != nullptr && (flags & kHitPathGroup) != 0 && ObjectOf(hit)->IsPathMember()) {
+    hit = GroupNodeOf(ObjectOf(hit));
+    if (auto* group = dynamic_cast<CObjGroup*>(ObjectOf(hit)); group != nullptr && group->LayerNode() != nullptr)
+      hit_layer = group->LayerNode();
   }
-  return nullptr;
+  if (layer != nullptr) *layer = hit_layer;
+  if (code != nullptr) *code = hit != nullptr ? what : 0;
+  return hit;
+}
+
+CNode* CKWDoc::FindLineEnd(POINT point, CNode* page, const view::CMapper* mapper, int32_t* end, CObjBase** object,
+                           CNode** layer) {
+  int32_t is_start = 0;
+  const auto [found, found_layer] = FindFromTop(page, [&](CKWObject* shape) {
+    auto* line = dynamic_cast<CPLine*>(shape);
+    POINT at{};
+    return line != nullptr && line->HitEndPoint(point, mapper, 5, &at, &is_start) != 0;
+  });
+  if (end != nullptr) *end = found != nullptr ? is_start : 0;
+  if (object != nullptr) *object = nodeGetObject(found);
+  if (layer != nullptr) *layer = found_layer;
+  return found;
 }
 
 void CKWDoc::SelectAt(POINT point, CNode* page, const view::CMapper* mapper, int32_t add, int32_t keep) {
-  CKWPage* sheet = PageOf(page);
-  CNode* hit = nullptr;
-  CNode* layer = nullptr;
-  for (CNode* plane = sheet != nullptr ? sheet->GetLayerList()->GetLast() : nullptr; plane != nullptr && hit == nullptr;
-       plane = nodeGetPrev(plane)) {
-    const CKWLayer* open = LayerOf(plane);
-    if (open == nullptr || open->visible == 0 || open->locked != 0) continue;
-    for (CNode* object = open->GetObjectList()->GetLast(); object != nullptr; object = nodeGetPrev(object)) {
-      CKWObject* shape = ObjectOf(object);
-      if (shape == nullptr || IsGroupKind(shape) || shape->HitTest(point, mapper, 0) == 0) continue;
-      hit = object;
-      layer = plane;
-      break;
-    }
-  }
+  auto [hit, layer] = FindFromTop(
+      page, [&](CKWObject* shape) { return !IsGroupKind(shape) && shape->HitTest(point, mapper, 0) != 0; });
   if (hit == nullptr) {
     ShowSelectionInfo(&selection_, selection_.count == 0 ? 1 : 0);
     return;

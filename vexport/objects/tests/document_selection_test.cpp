@@ -23,6 +23,7 @@
 #include "vexport/model/undo.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/obj_group.h"
+#include "vexport/objects/pline.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/view/mapper.h"
@@ -399,6 +400,29 @@ TEST(DocumentSelectionTest, GroupingTakesTheUngroupedObjectsAndBothAreUndone) {
   p.UndoLastStep();  // the grouping of a and b
   EXPECT_EQ(GroupNodeOf(a), nullptr);
   EXPECT_EQ(p.Bytes(), ungrouped);
+}
+
+TEST(DocumentSelectionTest, ALineEndIsFoundAtEitherEndOfTheTopmostOpenPath) {
+  Page p;
+  auto* line = new CPLine;
+  line->AppendNode(p.At(20, 100), 0, 2);
+  line->AppendNode(p.At(80, 100), 2, 0);
+  CNode* node = p.document->AddObject(p.page, p.Layer("A"), line, nullptr, 0);
+  const struct {
+    POINT at;
+    CNode* found;
+    int32_t end;
+  } cases[] = {{p.At(23, 103), node, 1}, {p.At(80, 96), node, 0}, {p.At(50, 100), nullptr, 0}, {p.At(86, 100), nullptr, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    int32_t end = -1;
+    CObjBase* object = nullptr;
+    CNode* layer = nullptr;
+    EXPECT_EQ(p.document->FindLineEnd(c.at, p.page, p.mapper, &end, &object, &layer), c.found);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(object, c.found != nullptr ? line : nullptr);
+    EXPECT_EQ(layer, c.found != nullptr ? p.Layer("A") : nullptr);
+  }
 }
 
 }  // namespace
