@@ -314,6 +314,9 @@ class CKWDoc : public CObjBase {
   void RecalcSelection(int32_t recount);
   // The layer name all selected objects share, else empty.
   void UpdateSelectionLayer();
+  // On the selection page: the handles of the selection's bounds and, for fewer than 50
+  // objects, each object's mark, all with NOT-XOR so that drawing again takes them away.
+  void DrawSelection(HDC dc, const view::CMapper* mapper, CNode* page);
   // The selection's description in status pane 5: "---" for nothing, else the count and the
   // kind's text key and where the objects lie. 0xC0000003 without a status object.
   HRESULT ShowSelectionInfo(const tagSELECTION* record, int32_t nothing);

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/win/format.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
@@ -16,6 +18,7 @@
 #include "vexport/objects/obj_group.h"
 #include "vexport/objects/pline.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/primitives.h"
 
 namespace vexport {
 namespace {
@@ -376,6 +379,24 @@ void CKWDoc::UpdateSelectionLayer() {
       return;
     }
   }
+}
+
+void CKWDoc::DrawSelection(HDC dc, const view::CMapper* mapper, CNode* page) {
+  const auto* screen = dynamic_cast<const view::CScrMapper*>(mapper);
+  if (dc == nullptr || screen == nullptr || page == nullptr || page != selection_page_ || selection_.count == 0) return;
+  const RECT bounds{selection_.bounds.left, selection_.bounds.top, selection_.bounds.right, selection_.bounds.bottom};
+  const RECT frame = screen->DocToScreenRect(&bounds);
+  view::DrawResizeHandles(dc, &frame);
+  constexpr uint32_t kMostMarked = 50;
+  if (selection_.count >= kMostMarked) return;
+  const int previous_mode = SetROP2(dc, R2_NOTXORPEN);
+  const HGDIOBJ previous_pen = ::SelectObject(dc, GetStockObject(BLACK_PEN));
+  const HGDIOBJ previous_brush = ::SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (CNode* link = srvGetFirst(selected_); link != nullptr; link = nodeGetNext(link))
+    if (CKWObject* shape = ObjectOf(link->RealNode())) shape->DrawHighlight(dc, mapper);
+  ::SelectObject(dc, previous_brush);
+  ::SelectObject(dc, previous_pen);
+  SetROP2(dc, previous_mode);
 }
 
 HRESULT CKWDoc::ShowSelectionInfo(const tagSELECTION* record, int32_t nothing) {

@@ -151,6 +151,9 @@ class CKWObject : public CObjBase {
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
   virtual void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode);
+  // The mark of a selected object: a small square at the first point of its outline, with the
+  // device context's pen and brush; none for a grouped object.
+  virtual void DrawHighlight(HDC dc, const view::CMapper* mapper);
   // The handles an edit drags, each a 7 x 7 pixel square drawn with NOT-XOR, so that drawing
   // them again takes them away; the base has none.
   virtual void DrawHandles(HDC, const view::CMapper*, int32_t) {}

@@ -7,6 +7,7 @@
 // same document bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@
 #include "vexport/objects/pline.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/plugins/module_controls.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "vexport/view/mapper.h"
 
 namespace {
@@ -422,6 +427,44 @@ TEST(DocumentSelectionTest, ALineEndIsFoundAtEitherEndOfTheTopmostOpenPath) {
     EXPECT_EQ(end, c.end);
     EXPECT_EQ(object, c.found != nullptr ? line : nullptr);
     EXPECT_EQ(layer, c.found != nullptr ? p.Layer("A") : nullptr);
+  }
+}
+
+// The pixel of the first outline point of the object.
+POINT MarkOf(Page& p, CNode* node) {
+  int32_t count = 0;
+  const POINT* outline = static_cast<CKWObject*>(nodeGetObject(node))->GetOutline(&count);
+  return {p.mapper->DBtoVWx(outline[0].x), p.mapper->DBtoVWy(outline[0].y)};
+}
+
+TEST(DocumentSelectionTest, TheSelectionShowsItsHandlesAndMarksUntilDrawnAgain) {
+  for (const int shapes : {3, 50}) {
+    SCOPED_TRACE(shapes);
+    Page p;
+    std::vector<CNode*> nodes;
+    for (int i = 0; i < shapes; ++i) nodes.push_back(p.Add("A", {20 + 7 * (i % 10), 20 + 9 * (i / 10), 24 + 7 * (i % 10), 24 + 9 * (i / 10)}));
+    nodes.push_back(p.Add("A", {150, 150, 200, 200}));
+    p.document->SelectAll(p.page, 0);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 400, -300, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), 400 * 300, 0xFFFFFFu);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const std::vector<uint32_t> white(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 400 * 300);
+    const POINT mark = MarkOf(p, nodes.back());
+    p.document->DrawSelection(dc, p.mapper, p.page);
+    tagBOUNDRECT bounds = p.document->Selection().bounds;
+    EXPECT_NE(GetPixel(dc, p.mapper->DBtoVWx(bounds.right), p.mapper->DBtoVWy(bounds.bottom)), RGB(255, 255, 255))
+        << "a handle at the frame's corner";
+    EXPECT_EQ(GetPixel(dc, mark.x - 1, mark.y - 1) != RGB(255, 255, 255), shapes < 50) << "a mark around the first point";
+    EXPECT_EQ(GetPixel(dc, 175, 175), RGB(255, 255, 255)) << "inside, away from handles and marks";
+    p.document->DrawSelection(dc, p.mapper, p.page);
+    EXPECT_TRUE(std::equal(white.begin(), white.end(), static_cast<uint32_t*>(bits))) << "drawn again, taken away";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
   }
 }
 
