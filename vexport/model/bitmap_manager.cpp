@@ -38,34 +38,13 @@ void ReleaseHeld(T*& held) {
   held = nullptr;
 }
 
-// A pack stream over `target` (one reference of its own), or null.
-CStream* StreamOver(IStream* target) {
-  auto* medium = new (std::nothrow) COleMedium(target);
-  if (medium == nullptr) return nullptr;
-  auto* stream = new (std::nothrow) CStream(medium);
-  medium->Release();
-  return stream;
-}
-
 // The item list as one compressed block of every node; E_FAIL when it cannot be written.
-HRESULT WriteItemList(IStream* target, CStdServer* items) {
-  ULARGE_INTEGER empty{};
-  if (const HRESULT emptied = target->SetSize(empty); FAILED(emptied)) return emptied;
-  CStream* stream = StreamOver(target);
-  if (stream == nullptr) return E_OUTOFMEMORY;
-  const int32_t result = StreamSaveObjectList(stream, items, 0, 1, 0);
-  stream->Release();
-  return result < 0 ? E_FAIL : S_OK;
-}
+HRESULT WriteItemList(IStream* target, CStdServer* items) { return SaveItemList(target, items, kNegativeCodes); }
 
 // Reads the item list into the (empty) item server; E_FAIL for a block that cannot be read or
 // an item that is not a bitmap link.
 HRESULT ReadItemList(IStream* source, CStdServer* items) {
-  CStream* stream = StreamOver(source);
-  if (stream == nullptr) return E_OUTOFMEMORY;
-  const int32_t result = StreamLoadObjectList(stream, items, nullptr);
-  stream->Release();
-  if (result < 0) return E_FAIL;
+  if (FAILED(LoadItemList(source, items, kNegativeCodes))) return E_FAIL;
   for (CNode* node = items->GetFirst(); node != nullptr; node = items->GetNext(node))
     if (node->Object() == nullptr || node->Object()->GetType() != kTypeLinkBmp) return E_FAIL;
   return S_OK;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/data_manager.h"
 
+#include <new>
+
 #include "platform/win/process.h"
+#include "vexport/model/medium.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/model/stream.h"
 
 namespace vexport {
 
@@ -183,6 +188,41 @@ int32_t CDataManager::Lock(int on) {
     if (items_ != nullptr) items_->Unlock();
   }
   return 1;
+}
+
+namespace {
+
+// A pack stream over `target` (one reference of its own), or null.
+CStream* StreamOver(IStream* target) {
+  auto* medium = new (std::nothrow) COleMedium(target);
+  if (medium == nullptr) return nullptr;
+  auto* stream = new (std::nothrow) CStream(medium);
+  medium->Release();
+  return stream;
+}
+
+HRESULT Judged(int32_t code, uint32_t failed_from) {
+  return static_cast<uint32_t>(code) >= failed_from ? E_FAIL : S_OK;
+}
+
+}  // namespace
+
+HRESULT SaveItemList(IStream* target, CStdServer* items, uint32_t failed_from) {
+  ULARGE_INTEGER empty{};
+  if (const HRESULT emptied = target->SetSize(empty); FAILED(emptied)) return emptied;
+  CStream* stream = StreamOver(target);
+  if (stream == nullptr) return E_OUTOFMEMORY;
+  const int32_t result = StreamSaveObjectList(stream, items, 0, 1, 0);
+  stream->Release();
+  return Judged(result, failed_from);
+}
+
+HRESULT LoadItemList(IStream* source, CStdServer* items, uint32_t failed_from) {
+  CStream* stream = StreamOver(source);
+  if (stream == nullptr) return E_OUTOFMEMORY;
+  const int32_t result = StreamLoadObjectList(stream, items, nullptr);
+  stream->Release();
+  return Judged(result, failed_from);
 }
 
 }  // namespace vexport

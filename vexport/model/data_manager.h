@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/com/stream.h"
 #include "platform/com/unknown.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/server.h"
@@ -72,5 +73,16 @@ class CDataManager : public IUnknown {
   DWORD owner_ = 0;
   std::mutex guard_;
 };
+
+// The codes of the list writer and reader from which on a store's face counts them as failed:
+// every negative one, or also those with bit 30 set.
+constexpr uint32_t kNegativeCodes = 0x80000000u;
+constexpr uint32_t kWarningCodes = 0x40000000u;
+
+// A store's item list written over the OLE stream, cut to length 0 first, as one compressed
+// object list / read from it into the (empty) item server in stream order. S_OK; E_FAIL for a
+// list code at or above `failed_from`; the stream's error when it cannot be cut; E_OUTOFMEMORY.
+HRESULT SaveItemList(IStream* target, CStdServer* items, uint32_t failed_from);
+HRESULT LoadItemList(IStream* source, CStdServer* items, uint32_t failed_from);
 
 }  // namespace vexport

@@ -36,7 +36,7 @@ void SetSaveFlags(uint32_t flags) { g_save_flags.store(flags); }
 CKWDoc::CKWDoc()
     : pages_(srvCreate(0)), paper_(new (std::nothrow) CColor(RGB(0xFF, 0xFF, 0xFF))), palettes_(srvCreate(0)),
       stored_lists_{srvCreate(0), srvCreate(0), srvCreate(0)}, named_areas_(srvCreate(0)), selected_(srvCreate(0)),
-      unit_(NewUnit(kUnitMillimetre)) {
+      selected_layers_(srvCreate(0)), unit_(NewUnit(kUnitMillimetre)) {
   InitUndo();
 }
 
@@ -45,6 +45,7 @@ CKWDoc::~CKWDoc() {
   if (status_ != nullptr) status_->Release();
   FreeUndo();
   objRelease(selected_);
+  objRelease(selected_layers_);
   objRelease(pages_);
   for (CStdServer* list : stored_lists_) objRelease(list);
   objRelease(named_areas_);
@@ -52,6 +53,7 @@ CKWDoc::~CKWDoc() {
   objRelease(paper_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
+  SetTextStyleManager(nullptr);
 }
 
 CBitmapManager* CKWDoc::GetBitmapManager() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kstring.h"
@@ -15,6 +16,7 @@
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
+#include "vexport/objects/kw_object.h"
 
 struct IOrvProgress;
 struct IOrvaneProgress;
@@ -39,6 +41,7 @@ class CLayerNotify;
 class CNotify;
 class CPageNotify;
 class CStdServer;
+class CTextStyleManager;
 class CUndoBase;
 
 constexpr uint32_t kTypeDocument = 2;
@@ -114,6 +117,17 @@ class CDocOwnerLink : public CObjBase {
   CDoc_IUnknown* owner_;
 };
 
+// The document's one selection: how many objects, the union of their geometry and of their
+// bounds, what the objects counted of themselves, and the name of the layer they all lie on
+// (empty when they lie on several). The page is the document's selection page.
+struct tagSELECTION {
+  uint32_t count = 0;
+  tagBOUNDRECT geometry;
+  tagBOUNDRECT bounds;
+  tagSELECTINFO info{};
+  CKString layer;
+};
+
 class CKWDoc : public CObjBase {
  public:
   // At most this many closed steps stay in the undo list; the oldest go first.
@@ -143,6 +157,16 @@ class CKWDoc : public CObjBase {
   CBitmapManager* GetBitmapManager();
   // Keeps the store with a reference of its own, giving back the one it held.
   void SetBitmapManager(CBitmapManager* store);
+
+  // The shared text-style store with a reference added (the caller releases it), or null.
+  CTextStyleManager* GetTextStyleManager();
+  // Keeps the store with a reference of its own, giving back the one it held.
+  void SetTextStyleManager(CTextStyleManager* store);
+  // The document's first text style put into the store: "IDS_TEXT_DEFAULTSTYLENAME" in the
+  // face a font for "Times New Roman" gets (" CE" added for the Central European character
+  // set), 36 points, normal weight, black named "IDS_TEXT_COLORNAME", left-aligned. Its 1-based
+  // index, 0 without a store or when the store does not take it.
+  uint32_t CreateDefaultTextStyle();
 
   // The page record: a new document's resolutions and canvas, the page empty until a page
   // setup makes it.
@@ -207,7 +231,8 @@ class CKWDoc : public CObjBase {
   // A document with an owner holds a status object for its status texts.
   void SetOwner(CDoc_IUnknown* owner);
   CDoc_IUnknown* GetOwner() const { return owner_; }
-  // Registers the document's own layer and page listeners with the owner and sets display
+  // Registers the document's own layer and page listeners with the owner, gives an empty
+  // text-style store its default style (then the current and only used one), and sets display
   // mode 3; 1.
   int32_t AttachToOwner();
   // The grid's display mode (two low bits); the views show a visible grid in it.
@@ -237,6 +262,94 @@ class CKWDoc : public CObjBase {
 
   // The links to the selected objects' nodes, in selection order, and the page they lie on.
   CStdServer* GetSelectionList() const { return selected_; }
+  // The links to the layers of the selected objects, at the same positions.
+  CStdServer* GetSelectionLayers() const { return selected_layers_; }
+  const tagSELECTION& Selection() const { return selection_; }
+  // The selection's count when the page is the selection page, else 0.
+  uint32_t GetSelectionCount(CNode* page);
+
+  // The object in a new node of the layer's list, right after `reference` (null: at the start)
+  // or, without `after`, right before it (null: at the end); the document becomes its parent,
+  // the insertion is recorded while undo records and the object counted. The new node, null
+  // when memory runs out.
+  CNode* AddObject(CNode* page, CNode* layer, CObjBase* object, CNode* reference, int32_t after);
+  // The object leaves the selection and its group and its layer's list: while undo records the
+  // node is kept by the undo record, else released. One object fewer.
+  void DeleteObject(CNode* object, CNode* layer, CNode* page);
+  // The first object under the point on the page's visible unlocked layers, from the top,
+  // skipping groups, by the objects' detailed hit test, with its layer and what was hit; flag
+  // 4 answers a compound path's group for its member. Null and code 0 for nothing.
+  CNode* HitTest(POINT point, CNode* page, const view::CMapper* mapper, uint32_t flags, CNode** layer, int32_t* code);
+  // The first poly-line of the page's visible unlocked layers, from the top, whose first or last
+  // node lies at the point within 5 pixels: its node and layer, and `end` 1 for its first node,
+  // 0 for its last. Null when there is none.
+  CNode* FindLineEnd(POINT point, CNode* page, const view::CMapper* mapper, int32_t* end, CObjBase** object,
+                     CNode** layer);
+  // Unites the bounds of the chosen objects into `rect`: flag 1 this page only (else the master
+  // page first), 2 the selected ones on the selection page, 4 not on locked layers, 8 only on
+  // printable ones, 0x10 only on visible ones. 1 when any object was taken.
+  int32_t GetObjectsBounds(CNode* page, uint32_t flags, tagBOUNDRECT* rect);
+
+  // The selection changes. The views would let go of the document and suspend their redraw
+  // (the suspend switches); a document has no views yet.
+  // The first object under the point: selected (with the add switch on the selection page,
+  // added to the selection; else alone), a grouped one as its outermost group; an already
+  // selected one is taken out with the add switch and ends the selection without it, unless
+  // `keep`.
+  void SelectAt(POINT point, CNode* page, const view::CMapper* mapper, int32_t add, int32_t keep);
+  // Every object of the visible unlocked layers whose bounds lie in the rectangle (edges
+  // included), groups as wholes, added with the add switch on the selection page.
+  void SelectInRect(const RECT& rect, CNode* page, int32_t add);
+  void SelectObject(CNode* page, CNode* object, CNode* layer, int32_t suspend, int32_t replace);
+  void DeselectObject(CNode* page, CNode* object, int32_t recalc);
+  void SelectAll(CNode* page, int32_t suspend);
+  void DeselectAll(int32_t suspend);
+  void InvertSelection(CNode* page, int32_t suspend);
+  // The group and every member, a member group's members too.
+  void SelectGroup(CNode* group, CNode* layer);
+  void DeselectGroup(CNode* group, CNode* layer);
+  // Empties the record; with `show` the description says so.
+  void ResetSelectionInfo(int32_t show);
+  // The rectangles again from the selected objects; with `recount` their counts too.
+  void RecalcSelection(int32_t recount);
+  // The layer name all selected objects share, else empty.
+  void UpdateSelectionLayer();
+  // On the selection page: the handles of the selection's bounds and, for fewer than 50
+  // objects, each object's mark, all with NOT-XOR so that drawing again takes them away.
+  void DrawSelection(HDC dc, const view::CMapper* mapper, CNode* page);
+  // The selection's description in status pane 5: "---" for nothing, else the count and the
+  // kind's text key and where the objects lie. 0xC0000003 without a status object.
+  HRESULT ShowSelectionInfo(const tagSELECTION* record, int32_t nothing);
+  // Each selected object moved, scaled from one rectangle to another, turned about the centre
+  // or mirrored at the line in one undo step; the rectangles follow.
+  void MoveSelection(POINT offset, int32_t invalidate, int32_t suspend);
+  void ScaleSelection(const RECT& from, const RECT& to, int32_t invalidate, int32_t suspend);
+  void RotateSelection(POINT centre, float angle, int32_t invalidate, int32_t suspend);
+  void MirrorSelection(POINT a, POINT b, int32_t invalidate, int32_t suspend);
+  // Every selected object of the selection page deleted; the record emptied.
+  void DeleteSelection(CNode* page, int32_t invalidate, int32_t suspend);
+  // The selected objects not grouped yet become the members of a new group at the top of the
+  // layer, which is selected with them, in one undo step. 0 (nothing changed) with nothing
+  // selected, on another page, with fewer than two objects or exactly one group with its
+  // members selected; else 1.
+  int32_t GroupSelection(CNode* page, CNode* layer);
+  // Exactly one group of the first level selected with its members: the group goes, its
+  // members stay selected, in one undo step. 0 otherwise (nothing changed), else 1.
+  int32_t UngroupSelection(CNode* page);
+  // A new memory stream (one reference, the caller's) holding each selected object as an object
+  // record, layer by layer from the bottom, each in list order; null without a selection.
+  CStream* CopySelection();
+  // One copy read from the stream per selected object in the same order, moved by the offset
+  // when there is one, put right after its source (an offset with `direction`, or none without
+  // it) or right before it, the insertion recorded while undo records; copies of groups and of
+  // their members are linked among themselves.
+  void PasteObjects(CStream* stream, const POINT* offset, int32_t direction);
+  // The selection copied beside itself in one undo step.
+  void Duplicate(int32_t direction);
+  // The selection copied into a grid of columns x rows cells `step_x` and `step_y` apart, the
+  // selection keeping the cell at (0, 0), in one undo step with its progress shown.
+  void ArrayCopy(CNode* page, int32_t columns, int32_t rows, int32_t step_x, int32_t step_y, int32_t reserved,
+                 int32_t suspend);
   CNode* GetSelectionPage() const { return selection_page_; }
   void SetSelectionPage(CNode* page) { selection_page_ = page; }
   // While set, a save writes only the selection: the master page and the selection page with
@@ -355,8 +468,27 @@ class CKWDoc : public CObjBase {
   // The objects a save writes: all of them, or the selected ones of a partial save.
   uint32_t SavedObjectCount();
   void EndProgress();
+  // The pair of the selection lists / its removal; the record's count follows.
+  void SelectionAdd(CNode* object, CNode* layer);
+  void SelectionRemove(CNode* object);
+  void SelectionClear();
+  // The common step of every selection: rectangles, the object's own count, the node's mark,
+  // the lists, the page. Deselecting is its reverse.
+  void SelectOne(CNode* page, CNode* object, CNode* layer);
+  void DeselectOne(CNode* object);
+  // The layer name recomputed and the description shown.
+  void SelectionChanged();
+  // Exactly one group with its members is selected.
+  bool IsOneWholeGroupSelected() const;
+  // The selected nodes of each layer of the selection page, from the bottom layer, in list
+  // order, with their layers.
+  std::vector<std::pair<CNode*, CNode*>> SelectedInOrder();
+  // Each selected object transformed within one undo step, then the rectangles recounted.
+  template <typename Transform>
+  void TransformSelection(Transform transform);
 
   CBitmapManager* bitmaps_ = nullptr;
+  CTextStyleManager* text_styles_ = nullptr;
   IOrvaneProgress* progress_ = nullptr;
   IOrvaneStatusCtrl* status_ = nullptr;
   std::string comment_;
@@ -382,6 +514,8 @@ class CKWDoc : public CObjBase {
   CStdServer* stored_lists_[3] = {};
   CStdServer* named_areas_ = nullptr;
   CStdServer* selected_ = nullptr;
+  CStdServer* selected_layers_ = nullptr;
+  tagSELECTION selection_;
   CNode* selection_page_ = nullptr;
   int32_t partial_save_ = 0;
   POINT origin_{0, 0};

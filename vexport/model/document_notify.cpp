@@ -5,6 +5,7 @@
 
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/text_style_manager.h"
 #include "vexport/objects/document_identity.h"
 
 namespace vexport {
@@ -37,6 +38,9 @@ int32_t CKWDoc::AttachToOwner() {
   page_listener_ = new (std::nothrow) CDocPageNotify(this);
   if (layer_listener_ != nullptr) owner_->AddLayerNotify(layer_listener_);
   if (page_listener_ != nullptr) owner_->AddPageNotify(page_listener_);
+  if (text_styles_ != nullptr && text_styles_->GetCount() == 0) {
+    if (const uint32_t first = CreateDefaultTextStyle(); first != 0) SetTextStyles(first, {first});
+  }
   SetDisplayMode(3);
   return 1;
 }

@@ -39,15 +39,6 @@ int32_t CMemMedium::Write(const void* source, uint32_t count) {
   return 1;
 }
 
-int32_t CMemMedium::Read(void* destination, uint32_t count) {
-  if (base_ == nullptr || (count != 0 && destination == nullptr)) return 0;
-  const size_t left = position_ < high_water_ ? static_cast<size_t>(high_water_ - position_) : 0;
-  const size_t copied = count < left ? count : left;
-  std::memcpy(destination, position_, copied);
-  position_ += copied;
-  return copied == count ? 1 : 0;
-}
-
 int32_t CMemMedium::Seek(int32_t origin, int32_t offset) {
   if (base_ == nullptr) return 0;
   const uint8_t* from;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/com/stream.h"
 #include "vexport/model/obj_base.h"
@@ -37,9 +38,18 @@ class CMemMedium : public CMedium {
   ~CMemMedium() override;
 
   int32_t Write(const void* source, uint32_t count) override;
-  int32_t Read(void* destination, uint32_t count) override;
+  int32_t Read(void* destination, uint32_t count) override { return ReadBytes(destination, count); }
   int32_t Seek(int32_t origin, int32_t offset) override;
   int32_t GetPos() override;
+  // Read's work, for the streams that know their medium is one of these.
+  int32_t ReadBytes(void* destination, uint32_t count) {
+    if (base_ == nullptr || (count != 0 && destination == nullptr)) return 0;
+    const size_t left = position_ < high_water_ ? static_cast<size_t>(high_water_ - position_) : 0;
+    const size_t copied = count < left ? count : left;
+    std::memcpy(destination, position_, copied);
+    position_ += copied;
+    return copied == count ? 1 : 0;
+  }
 
   // Bytes committed and bytes written (the high-water mark).
   size_t Committed() const { return static_cast<size_t>(committed_ - base_); }

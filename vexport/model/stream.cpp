@@ -14,6 +14,7 @@ void CStream::SetMedium(CMedium* medium) {
   if (medium != nullptr) medium->AddRef();
   if (medium_ != nullptr) medium_->Release();
   medium_ = medium;
+  memory_ = dynamic_cast<CMemMedium*>(medium);
 }
 
 int32_t CStream::Write(const void* source, uint32_t count) {
@@ -23,6 +24,7 @@ int32_t CStream::Write(const void* source, uint32_t count) {
 }
 
 int32_t CStream::Read(void* destination, uint32_t count) {
+  if (memory_ != nullptr) return memory_->ReadBytes(destination, count);
   return medium_ != nullptr ? medium_->Read(destination, count) : 0;
 }
 

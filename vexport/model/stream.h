@@ -62,6 +62,8 @@ class CStream : public CObjBase {
  private:
   std::vector<int32_t> positions_;
   CMedium* medium_ = nullptr;
+  // The medium when it is memory, read without a virtual call.
+  CMemMedium* memory_ = nullptr;
   bool write_failed_ = false;
 };
 

@@ -80,6 +80,8 @@ void CUndoDelete::Apply(tagBOUNDRECT*, int32_t* changed) {
   // A previous node no longer in the list refuses the node: the record keeps it.
   if (attached == nullptr) return;
   SetChanged(changed);
+  // The object is the document's again, and counted so.
+  if (CKWDoc* owner = DocumentOf(ObjectNode())) ++owner->Settings().object_count;
   if (CKWDoc* document = RecordingDocument()) {
     auto* inverse = NewRecordLike<CUndoAdd>(this);
     if (inverse != nullptr) {
@@ -102,6 +104,8 @@ void CUndoAdd::Apply(tagBOUNDRECT*, int32_t* changed) {
   srvUnlock(list);
   if (detached == nullptr) return;
   SetChanged(changed);
+  if (CKWDoc* owner = DocumentOf(node); owner != nullptr && owner->Settings().object_count > 0)
+    --owner->Settings().object_count;
   auto* inverse = document != nullptr ? NewRecordLike<CUndoDelete>(this) : nullptr;
   if (inverse != nullptr) {
     inverse->SetList(list, previous);

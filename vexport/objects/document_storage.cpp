@@ -14,6 +14,7 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/page.h"
 #include "vexport/model/storage_helpers.h"
+#include "vexport/model/text_style_manager.h"
 #include "vexport/objects/document_identity.h"
 
 namespace vexport {
@@ -85,9 +86,11 @@ bool CDoc_IPersistStorage::InitStorage() {
   bitmaps_ = new (std::nothrow) COleStorage();
   if (root_ == nullptr || bitmaps_ == nullptr || !MakeStreams(streams_, kStreams)) return false;
   bitmap_store_ = new (std::nothrow) CBitmapManager();
-  if (bitmap_store_ == nullptr) return false;
+  text_styles_ = new (std::nothrow) CTextStyleManager();
+  if (bitmap_store_ == nullptr || text_styles_ == nullptr) return false;
   bitmap_store_->AddRef();
-  return SUCCEEDED(bitmap_store_->Init());
+  text_styles_->AddRef();
+  return SUCCEEDED(bitmap_store_->Init()) && SUCCEEDED(text_styles_->Init());
 }
 
 void CDoc_IPersistStorage::ReleaseAll() {
@@ -97,7 +100,9 @@ void CDoc_IPersistStorage::ReleaseAll() {
   objRelease(bitmaps_);
   root_ = bitmaps_ = nullptr;
   if (bitmap_store_ != nullptr) bitmap_store_->Release();
+  if (text_styles_ != nullptr) text_styles_->Release();
   bitmap_store_ = nullptr;
+  text_styles_ = nullptr;
 }
 
 void CDoc_IPersistStorage::TakeDocument(CKWDoc* document) {
@@ -112,6 +117,37 @@ IPersistStorage* CDoc_IPersistStorage::BitmapFace() const {
     return nullptr;
   face->Release();  // the store holds its face as long as the face is held
   return face;
+}
+
+HRESULT CDoc_IPersistStorage::LoadTextStyles(COleStream* stream) {
+  IStream* raw = stream->GetIStream();
+  IPersistStream* face = nullptr;
+  HRESULT result = raw != nullptr ? text_styles_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&face))
+                                  : STG_E_READFAULT;
+  if (SUCCEEDED(result)) {
+    result = face->Load(raw);
+    face->Release();
+  }
+  if (raw != nullptr) raw->Release();
+  return result;
+}
+
+HRESULT CDoc_IPersistStorage::SaveTextStyles(COleStream* stream) {
+  IStream* raw = stream->GetIStream();
+  IPersistStream* face = nullptr;
+  HRESULT result = raw != nullptr ? text_styles_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&face))
+                                  : STG_E_WRITEFAULT;
+  if (SUCCEEDED(result)) {
+    result = face->Save(raw, FALSE);
+    face->Release();
+  }
+  if (raw != nullptr) raw->Release();
+  return result;
+}
+
+void CDoc_IPersistStorage::AttachStores(CKWDoc* document) {
+  document->SetBitmapManager(bitmap_store_);
+  document->SetTextStyleManager(text_styles_);
 }
 
 IStorage* CDoc_IPersistStorage::GetRootStorage() { return root_ != nullptr ? root_->GetIStorage() : nullptr; }
@@ -169,7 +205,7 @@ HRESULT CDoc_IPersistStorage::InitNew(IStorage* storage) {
     return FAILED(result) ? result : E_OUTOFMEMORY;
   }
   document->SetOwner(owner_);
-  document->SetBitmapManager(bitmap_store_);
+  AttachStores(document);
   next_ole_storage_ = 0;
   document->AttachToOwner();
   TakeDocument(document);
@@ -206,10 +242,11 @@ HRESULT CDoc_IPersistStorage::Load(IStorage* storage) {
       result = BitmapFace()->Load(bitmaps);
       bitmaps->Release();
     }
+    if (SUCCEEDED(result) && FAILED(LoadTextStyles(Stream(kTextStyles)))) result = STG_E_READFAULT;
     if (SUCCEEDED(result)) result = ReadDocument();
     if (SUCCEEDED(result)) {
       document_->SetLoadedHeader(header);
-      document_->SetBitmapManager(bitmap_store_);
+      AttachStores(document_);
       next_ole_storage_ = header.next_ole_storage;
       document_->AttachToOwner();
       COleStream* comment = Stream(kComment);
@@ -252,6 +289,7 @@ HRESULT CDoc_IPersistStorage::WriteAll(COleStorage* root, COleStream* const* str
   HRESULT result = raw_bitmaps != nullptr ? BitmapFace()->Save(raw_bitmaps, same_as_load) : E_UNEXPECTED;
   if (raw_bitmaps != nullptr) raw_bitmaps->Release();
   if (FAILED(result)) return result;
+  if (FAILED(SaveTextStyles(streams[kTextStyles]))) return STG_E_WRITEFAULT;
 
   Empty(streams[kDocument]);
   if (StreamSaveDocument(streams[kDocument], document_, document_->GetSaveCompression()) != 0) return STG_E_WRITEFAULT;

@@ -16,6 +16,7 @@
 namespace vexport {
 
 class CBitmapManager;
+class CTextStyleManager;
 class CDoc_IUnknown;
 class CKWDoc;
 
@@ -67,6 +68,11 @@ class CDoc_IPersistStorage final : public IPersistStorage {
   void CloseAll();
   // The bitmap store's storage face (not counted).
   IPersistStorage* BitmapFace() const;
+  // The text-style store's list read from / written to its stream of the layout.
+  HRESULT LoadTextStyles(COleStream* stream);
+  HRESULT SaveTextStyles(COleStream* stream);
+  // Gives the document both stores.
+  void AttachStores(CKWDoc* document);
   // Reads the document from its stream; STG_E_READFAULT when it cannot be read or was cancelled.
   HRESULT ReadDocument();
   HRESULT WriteAll(COleStorage* root, COleStream* const* streams, COleStorage* bitmaps, BOOL same_as_load);
@@ -81,6 +87,7 @@ class CDoc_IPersistStorage final : public IPersistStorage {
   std::recursive_mutex guard_;
   int32_t refuse_protected_ = 1;
   CBitmapManager* bitmap_store_ = nullptr;
+  CTextStyleManager* text_styles_ = nullptr;
 };
 
 }  // namespace vexport

@@ -25,6 +25,7 @@
 #include "vexport/objects/object_face.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/primitives.h"
 #include "vexport/view/shape_renderer.h"
 
 namespace vexport {
@@ -275,8 +276,18 @@ int32_t CKWObject::Draw(HDC dc, const view::CMapper* mapper, const RECT* update,
   const RECT bounds = OrderedRect(RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom});
   if (bounds.right < area.left || bounds.left > area.right || bounds.bottom < area.top || bounds.top > area.bottom)
     return 0;
-  DrawContent(dc, mapper, update, context, 0);
+  if (DrawThroughRamp(dc, mapper, update, context) == 0) DrawContent(dc, mapper, update, context, 0);
   return 1;
+}
+
+void CKWObject::DrawHighlight(HDC dc, const view::CMapper* mapper) {
+  if (IsGrouped() || mapper == nullptr) return;
+  mapper_ = mapper;
+  int32_t count = 0;
+  const POINT* outline = GetOutline(&count);
+  if (outline == nullptr || count < 1) return;
+  POINT pixel{};
+  if (mapper->DBtoVWArray(outline, 1, &pixel, 0, 0, 0, 0) == 1) view::DrawDot(dc, pixel);
 }
 
 int32_t CKWObject::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,

@@ -151,6 +151,9 @@ class CKWObject : public CObjBase {
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
   virtual void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode);
+  // The mark of a selected object: a small square at the first point of its outline, with the
+  // device context's pen and brush; none for a grouped object.
+  virtual void DrawHighlight(HDC dc, const view::CMapper* mapper);
   // The handles an edit drags, each a 7 x 7 pixel square drawn with NOT-XOR, so that drawing
   // them again takes them away; the base has none.
   virtual void DrawHandles(HDC, const view::CMapper*, int32_t) {}
@@ -335,6 +338,12 @@ class CKWObject : public CObjBase {
   void RecordStyle(const UndoLocation* where, int16_t kind);
   // The styles in black for a silhouette.
   void MakeSilhouette();
+  // An object with a transparency ramp, on a context with a 24-bit bitmap at a quality of 5 or
+  // more: its picture and its silhouette drawn into images of the visible part of its bounds,
+  // combined into the context's bitmap weighted by the ramp's grey levels. 1 when they were
+  // combined, else 0 (the object is then drawn as it is).
+  int32_t DrawThroughRamp(HDC dc, const view::CMapper* mapper, const RECT* update,
+                          const view::ShapeContext* context);
   // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
   void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
   // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.

@@ -53,6 +53,8 @@ class CObjGroup : public CKWObject {
   // Counts the group as top-level or grouped, and its leaf members.
   void Select(int32_t on, tagSELECTINFO* selection) override;
 
+  // A group shows no mark of its own: its members show theirs.
+  void DrawHighlight(HDC, const view::CMapper*) override {}
   // Appends the member's and its layer's links; the group becomes valid.
   void AddMember(CNode* member, CNode* layer);
   // Removes the member's entry and the layer entry at the same position.

@@ -2,7 +2,9 @@
 #include "vexport/view/shape_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,49 +228,57 @@ void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
   }
 }
 
-void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
-                    CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
-                    int32_t dy, int32_t line_flags) {
-  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
-  std::vector<POINT> device(static_cast<size_t>(count));
-  const int32_t mapped = mapper->DBtoVWArray(points, count, device.data(), dx, dy, 0, 1);
-  if (mapped < 1) return;
+namespace {
+
+// The points an open line's ends take their directions from: the first two and the last two.
+struct LineEnds {
+  POINT first, second, next_to_last, last;
+};
+
+// Draws the anti-aliased outline (a pen) or edge (a colour) of the figure; null where the
+// figure is drawn without anti-aliasing.
+using SmoothLine = std::function<void(const CPenStyle* pen, uint32_t colour)>;
+
+// The steps both polygon members share, on device points: an open line (with its line ends), a
+// closed figure with a solid or another fill, or the outline alone. `smooth` draws the
+// anti-aliased parts at quality 6; without it a solid fill without a pen gets a hairline of its
+// own colour (none on device kind 6).
+void DrawDevicePolygon(HDC dc, const CMapper* mapper, const POINT* device, int32_t count, CFillStyle* fill,
+                       CPenStyle* pen, const ShapeContext* context, const RECT* update, bool closed,
+                       const LineEnds& ends, const SmoothLine* smooth) {
   const int32_t quality = QualityOf(context);
   const QualityAdjustment adjusted(fill, pen, quality);
-  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
   const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
-  const bool smooth = quality == kQualitySmooth;
+  const bool smoothing = smooth != nullptr && quality == kQualitySmooth;
   const int32_t mode = ColourMode(context);
-  auto smooth_line = [&](const CPenStyle* with, uint32_t colour) {
-    shpDrawPolygonSmooth(dc, mapper, points, count, with, colour, context, update, bounds, dx, dy, line_flags);
-  };
   auto outline = [&]() {
-    if (smooth && HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
-    else DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+    if (smoothing && HasPen(pen)) (*smooth)(pen, pen->GetColor().GetRGB(mode));
+    else DrawOutline(dc, mapper, device, count, pen, context, quality);
   };
   if (!closed) {
-    if (smooth) {
-      if (HasPen(pen)) smooth_line(pen, pen->GetColor().GetRGB(mode));
+    if (smoothing) {
+      if (HasPen(pen)) (*smooth)(pen, pen->GetColor().GetRGB(mode));
     } else if (HasPen(pen) && HasLineEnds(pen) && count >= 2) {
       const auto* screen = dynamic_cast<const CScrMapper*>(mapper);
       if (screen != nullptr)
-        DrawLineWithEnds(dc, points, count, *pen, screen, points[0], points[1], points[count - 2], points[count - 1],
-                         mode);
+        DrawLineWithEnds(dc, device, count, *pen, screen, ends.first, ends.second, ends.next_to_last, ends.last, mode);
     } else {
-      DrawOutline(dc, mapper, device.data(), mapped, pen, context, quality);
+      DrawOutline(dc, mapper, device, count, pen, context, quality);
     }
     return;
   }
   if (fill_type == kFillSolid) {
     const COLORREF colour = fill->GetColor().GetRGB(mode);
     Selection brush(dc, CreateSolidBrush(colour), true);
-    const bool thin_line = IsThin(pen, mapper, quality) && !smooth;
-    Selection line(dc, thin_line ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
-                   thin_line);
-    Polygon(dc, device.data(), mapped);
+    const bool thin_line = IsThin(pen, mapper, quality) && !smoothing;
+    const bool fill_line = smooth == nullptr && !HasPen(pen) && (context == nullptr || context->device_kind != 6);
+    const bool own_pen = thin_line || fill_line;
+    const COLORREF line_colour = thin_line ? pen->GetColor().GetRGB(mode) : colour;
+    Selection line(dc, own_pen ? CreatePen(PS_SOLID, 0, line_colour) : GetStockObject(NULL_PEN), own_pen);
+    Polygon(dc, device, count);
     if (thin_line) return;
     if (!HasPen(pen)) {
-      if (smooth) smooth_line(nullptr, colour);
+      if (smoothing) (*smooth)(nullptr, colour);
       return;
     }
     outline();
@@ -276,12 +286,37 @@ void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t 
   }
   if (fill_type != kFillNone) {
     const int32_t pattern = 0;
-    shpFillPolygon(dc, mapper, device.data(), mapped, fill, context, update, pattern);
-    if (smooth && !HasPen(pen)) smooth_line(nullptr, kSmoothEdge);
+    shpFillPolygon(dc, mapper, device, count, fill, context, update, pattern);
+    if (smoothing && !HasPen(pen)) (*smooth)(nullptr, kSmoothEdge);
     else outline();
     return;
   }
   outline();
+}
+
+}  // namespace
+
+void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                    CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
+                    int32_t dy, int32_t line_flags) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
+  std::vector<POINT> device(static_cast<size_t>(count));
+  const int32_t mapped = mapper->DBtoVWArray(points, count, device.data(), dx, dy, 0, 1);
+  if (mapped < 1) return;
+  const bool closed = count > 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y;
+  const LineEnds ends{points[0], points[count > 1 ? 1 : 0], points[count > 1 ? count - 2 : 0], points[count - 1]};
+  const SmoothLine smooth = [&](const CPenStyle* with, uint32_t colour) {
+    shpDrawPolygonSmooth(dc, mapper, points, count, with, colour, context, update, bounds, dx, dy, line_flags);
+  };
+  DrawDevicePolygon(dc, mapper, device.data(), mapped, fill, pen, context, update, closed, ends, &smooth);
+}
+
+void shpDrawPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                       CPenStyle* pen, POINT first, POINT second, POINT next_to_last, POINT last,
+                       const ShapeContext* context, const RECT* update, int32_t closed, int32_t) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || count < 1) return;
+  DrawDevicePolygon(dc, mapper, points, count, fill, pen, context, update, closed != 0,
+                    LineEnds{first, second, next_to_last, last}, nullptr);
 }
 
 namespace {
@@ -352,24 +387,25 @@ void FillSubpolygons(HDC dc, const CMapper* mapper, const std::vector<POINT>& de
 
 }  // namespace
 
-void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
-                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
-                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
-  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
-  std::vector<POINT> device;
-  std::vector<INT> device_counts;
-  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
-  if (device.empty()) return;
+namespace {
+
+// The steps both poly-polygon members share, on device points; `smooth` draws the outline
+// anti-aliased at quality 6, and without it a solid fill without a pen gets a hairline of its
+// own colour around the figure.
+void DrawDevicePolyPolygon(HDC dc, const CMapper* mapper, const std::vector<POINT>& device,
+                           const std::vector<INT>& device_counts, CFillStyle* fill, CPenStyle* pen,
+                           const ShapeContext* context, const RECT* update, const RECT* bounds,
+                           const SmoothLine* smooth) {
   const int32_t quality = QualityOf(context);
   const QualityAdjustment adjusted(fill, pen, quality);
   const int32_t fill_type = fill != nullptr && quality != kQualityWireFrame ? fill->GetType() : kFillNone;
-  const bool smooth = quality == kQualitySmooth;
+  const bool smoothing = smooth != nullptr && quality == kQualitySmooth;
   const bool thin = IsThin(pen, mapper, quality);
   const int32_t mode = ColourMode(context);
   const int n = static_cast<int>(device_counts.size());
   if (fill_type == kFillSolid) {
     Selection brush(dc, CreateSolidBrush(fill->GetColor().GetRGB(mode)), true);
-    const bool with_pen = thin && !smooth;
+    const bool with_pen = thin && !smoothing;
     Selection line(dc, with_pen ? CreatePen(PS_SOLID, 0, pen->GetColor().GetRGB(mode)) : GetStockObject(NULL_PEN),
                    with_pen);
     PolyPolygon(dc, device.data(), device_counts.data(), n);
@@ -377,12 +413,11 @@ void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, cons
   } else if (fill_type != kFillNone) {
     FillSubpolygons(dc, mapper, device, device_counts, fill, context, update, bounds);
   }
-  if (smooth) {
+  if (smoothing) {
     const uint32_t colour = HasPen(pen) ? pen->GetColor().GetRGB(mode)
                             : fill_type == kFillSolid ? fill->GetColor().GetRGB(mode)
                                                       : kSmoothEdge;
-    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, HasPen(pen) ? pen : nullptr, colour, context,
-                             update, bounds, dx, dy);
+    (*smooth)(HasPen(pen) ? pen : nullptr, colour);
     return;
   }
   if (HasPen(pen) && !thin) {
@@ -393,7 +428,9 @@ void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, cons
     }
     return;
   }
-  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid && (context == nullptr || context->device_kind != 6);
+  const bool device_variant = smooth == nullptr;
+  const bool around_fill = !HasPen(pen) && fill_type == kFillSolid &&
+                           (device_variant || context == nullptr || context->device_kind != 6);
   if (!thin && !around_fill) return;
   const COLORREF colour = thin ? pen->GetColor().GetRGB(mode) : fill->GetColor().GetRGB(mode);
   Selection line(dc, CreatePen(PS_SOLID, 0, colour), true);
@@ -401,17 +438,66 @@ void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, cons
   PolyPolygon(dc, device.data(), device_counts.data(), n);
 }
 
+}  // namespace
+
+void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
+                        int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                        const RECT* update, const RECT* bounds, int32_t dx, int32_t dy) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  MapSubpolygons(mapper, points, counts, polygons, dx, dy, &device, &device_counts);
+  if (device.empty()) return;
+  const SmoothLine smooth = [&](const CPenStyle* with, uint32_t colour) {
+    shpDrawPolyPolygonSmooth(dc, mapper, points, counts, total, polygons, with, colour, context, update, bounds, dx,
+                             dy);
+  };
+  DrawDevicePolyPolygon(dc, mapper, device, device_counts, fill, pen, context, update, bounds, &smooth);
+}
+
+void shpDrawPolyPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts,
+                           int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                           const RECT* update, const RECT* bounds) {
+  if (dc == nullptr || mapper == nullptr || points == nullptr || counts == nullptr || polygons < 1) return;
+  std::vector<POINT> device;
+  std::vector<INT> device_counts;
+  size_t first = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    if (counts[i] <= 0) continue;
+    device.insert(device.end(), points + first, points + first + static_cast<size_t>(counts[i]));
+    device_counts.push_back(counts[i]);
+    first += static_cast<size_t>(counts[i]);
+  }
+  if (device.empty()) return;
+  DrawDevicePolyPolygon(dc, mapper, device, device_counts, fill, pen, context, update, bounds, nullptr);
+}
+
 void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour) {
-  const int32_t target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-  for (int32_t i = 0; i < count; ++i) {
+  const uint8_t target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  // Four pixels of the colour, copied at once along runs of whole pixels.
+  const uint8_t four[12] = {target[0], target[1], target[2], target[0], target[1], target[2],
+                            target[0], target[1], target[2], target[0], target[1], target[2]};
+  for (int32_t i = 0; i < count;) {
     const int32_t c = coverage[i];
-    if (c == 0) continue;
+    if (c == 0) {
+      ++i;
+      continue;
+    }
     uint8_t* pixel = row + 3 * i;
+    if (c >= 16) {
+      // A run of whole pixels takes the colour.
+      int32_t end = i + 1;
+      while (end < count && coverage[end] >= 16) ++end;
+      for (; i + 4 <= end; i += 4, pixel += 12) std::memcpy(pixel, four, 12);
+      for (; i < end; ++i, pixel += 3) std::memcpy(pixel, target, 3);
+      continue;
+    }
+    // Between the old value and the colour's, so always a byte: truncated towards zero.
     for (int channel = 0; channel < 3; ++channel) {
       const int32_t old = pixel[channel];
-      const int32_t mixed = c >= 16 ? target[channel] : old - (old - target[channel]) * c / 16;
-      pixel[channel] = static_cast<uint8_t>(std::clamp(mixed, 0, 255));
+      pixel[channel] = static_cast<uint8_t>(old - (old - target[channel]) * c / 16);
     }
+    ++i;
   }
 }
 
@@ -467,7 +553,16 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   const int32_t device_height = device->biHeight < 0 ? -device->biHeight : device->biHeight;
   if (x < 0 || y < 0 || x >= device_width || y >= device_height) return;
   if (device->biBitCount != 24 && device->biBitCount != 1) return;
-  static constexpr uint8_t kBlackInNibble[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+  // The black pixels of a mask byte's two nibbles (the count of a nibble comes from 4, 3, 3, 2,
+  // 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0), the high nibble's in the low byte of the pair, so that
+  // four rows' pairs add up without carrying.
+  static constexpr auto kBlackPairs = [] {
+    constexpr uint8_t kBlackInNibble[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+    std::array<uint16_t, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+      pairs[static_cast<size_t>(b)] = static_cast<uint16_t>(kBlackInNibble[b >> 4] | kBlackInNibble[b & 0x0F] << 8);
+    return pairs;
+  }();
   const int32_t mask_height = mask->biHeight < 0 ? -mask->biHeight : mask->biHeight;
   const int32_t mask_stride = ((mask->biWidth + 31) / 32) * 4;
   const int32_t device_stride = ((device_width * device->biBitCount + 31) / 32) * 4;
@@ -479,13 +574,14 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   const auto coverage_of = [&](int32_t row) { return coverage.data() + static_cast<size_t>(row) * pixels; };
   for (int32_t row = 0; row < rows; ++row) {
     uint8_t* counts = coverage_of(row);
-    for (int32_t sub = 0; sub < 4; ++sub) {
-      const uint8_t* line = mask_bits + static_cast<size_t>(4 * row + sub) * mask_stride;
-      for (int32_t p = 0; p + 1 < pixels; p += 2) {
-        counts[p] += kBlackInNibble[line[p / 2] >> 4];
-        counts[p + 1] += kBlackInNibble[line[p / 2] & 0x0F];
-      }
-      if (pixels % 2 != 0) counts[pixels - 1] += kBlackInNibble[line[pixels / 2] >> 4];
+    const uint8_t* line = mask_bits + static_cast<size_t>(4 * row) * mask_stride;
+    for (int32_t p = 0; p < pixels; p += 2) {
+      const size_t at = static_cast<size_t>(p / 2);
+      const uint16_t pair = static_cast<uint16_t>(kBlackPairs[line[at]] + kBlackPairs[line[at + mask_stride]] +
+                                                  kBlackPairs[line[at + 2 * mask_stride]] +
+                                                  kBlackPairs[line[at + 3 * mask_stride]]);
+      counts[p] = static_cast<uint8_t>(pair);
+      if (p + 1 < pixels) counts[p + 1] = static_cast<uint8_t>(pair >> 8);
     }
   }
   // A bottom-up device keeps its top row last.
@@ -514,57 +610,67 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
 
 namespace {
 
-// The figure in black at four times the scale on a white 32-bit image of `width` x `height`,
-// packed into a 1-bit mask (a set bit is white) with its header.
-struct CoverageMask {
-  BITMAPINFOHEADER header{};
-  std::vector<uint8_t> bits;
+// A white 1-bit image of `width` x `height` (colour 0 black, colour 1 white, so a bit is set
+// where nothing was drawn) on a memory device context, as the mask the figure is drawn into.
+class CoverageMask {
+ public:
+  CoverageMask(int32_t width, int32_t height)
+      : header_{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 2, 2} {
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } info{header_, {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
+    void* pixels = nullptr;
+    image_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (image_ == nullptr) return;
+    bits_ = static_cast<uint8_t*>(pixels);
+    std::memset(bits_, 0xFF, static_cast<size_t>((width + 31) / 32) * 4 * height);
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, image_);
+  }
+  ~CoverageMask() {
+    if (image_ == nullptr) return;
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    DeleteObject(image_);
+  }
+  CoverageMask(const CoverageMask&) = delete;
+  CoverageMask& operator=(const CoverageMask&) = delete;
+
+  HDC Dc() const { return dc_; }
+  const BITMAPINFOHEADER* Header() const { return &header_; }
+  const uint8_t* Bits() const { return bits_; }
+
+ private:
+  BITMAPINFOHEADER header_;
+  HBITMAP image_ = nullptr;
+  uint8_t* bits_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
 };
 
-CoverageMask DrawMask(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
-                      const CPenStyle* pen, uint32_t colour, bool filled, int32_t width, int32_t height) {
-  CoverageMask mask;
-  // Drawn straight into a 1-bit image whose colour 0 is black and colour 1 white: the mask's bits
-  // are set where nothing was drawn.
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[2];
-  } info{BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 2, 2},
-         {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
-  void* pixels = nullptr;
-  HBITMAP image =
-      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (image == nullptr) return mask;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, image);
-  const int32_t stride = ((width + 31) / 32) * 4;
-  std::memset(pixels, 0xFF, static_cast<size_t>(stride) * height);
+// The figure in black at four times the scale: its line with the pen, or its area (edged with
+// a 3-pixel line for kSmoothEdge) without one.
+void DrawMask(HDC dc, const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
+              const CPenStyle* pen, uint32_t colour, bool filled) {
   std::vector<POINT> device;
   std::vector<INT> device_counts;
   MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
-  if (!device.empty()) {
-    if (pen != nullptr) {
-      // A hairline is 3 fine pixels; a wider pen its width at the fine scale.
-      const int32_t pen_width = pen->GetParamA() == 0 ? 3 : std::max(scaled->absDBtoVWx(pen->GetParamA()), 3);
-      size_t first = 0;
-      for (const INT count : device_counts) {
-        DrawPenPolyline(dc, device.data() + first, count, pen->GetType(), RGB(0, 0, 0), pen_width, false, false);
-        first += static_cast<size_t>(count);
-      }
-    } else if (filled) {
-      const bool edge = colour == kSmoothEdge;
-      Selection line(dc, edge ? CreatePen(PS_SOLID, 3, RGB(0, 0, 0)) : GetStockObject(NULL_PEN), edge);
-      Selection brush(dc, GetStockObject(BLACK_BRUSH), false);
-      PolyPolygon(dc, device.data(), device_counts.data(), static_cast<int>(device_counts.size()));
+  if (device.empty()) return;
+  if (pen != nullptr) {
+    // A hairline is 3 fine pixels; a wider pen its width at the fine scale.
+    const int32_t pen_width = pen->GetParamA() == 0 ? 3 : std::max(scaled->absDBtoVWx(pen->GetParamA()), 3);
+    size_t first = 0;
+    for (const INT count : device_counts) {
+      DrawPenPolyline(dc, device.data() + first, count, pen->GetType(), RGB(0, 0, 0), pen_width, false, false);
+      first += static_cast<size_t>(count);
     }
+  } else if (filled) {
+    const bool edge = colour == kSmoothEdge;
+    Selection line(dc, edge ? CreatePen(PS_SOLID, 3, RGB(0, 0, 0)) : GetStockObject(NULL_PEN), edge);
+    Selection brush(dc, GetStockObject(BLACK_BRUSH), false);
+    PolyPolygon(dc, device.data(), device_counts.data(), static_cast<int>(device_counts.size()));
   }
-  mask.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-  const auto* source = static_cast<const uint8_t*>(pixels);
-  mask.bits.assign(source, source + static_cast<size_t>(stride) * height);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(image);
-  return mask;
 }
 
 // The anti-aliased figure of sub-polygons: a mask of the area in view at four times the scale,
@@ -587,12 +693,12 @@ void SmoothFigure(const CMapper* mapper, const POINT* points, const int32_t* cou
   CScrMapper scaled;
   scaled.CopyScaled(screen, corner.x, corner.y);
   const POINT origin = screen->DocToScreen(&corner);
-  const CoverageMask mask =
-      DrawMask(&scaled, points, counts, polygons, pen, colour, filled, 4 * width + 16, 4 * height + 16);
-  if (mask.bits.empty()) return;
+  const CoverageMask mask(4 * width + 16, 4 * height + 16);
+  if (mask.Bits() == nullptr) return;
+  DrawMask(mask.Dc(), &scaled, points, counts, polygons, pen, colour, filled);
   if (context->lock != nullptr) context->lock->LockDevice();
   shpBlendCoverage(context->bitmap, context->bits, origin.x + dx - context->bitmap_origin.x,
-                   origin.y + dy - context->bitmap_origin.y, &mask.header, mask.bits.data(), colour);
+                   origin.y + dy - context->bitmap_origin.y, mask.Header(), mask.Bits(), colour);
   if (context->lock != nullptr) context->lock->UnlockDevice(0);
 }
 

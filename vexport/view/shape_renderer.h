@@ -50,11 +50,22 @@ struct ShapeContext {
 void shpDrawPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
                     CPenStyle* pen, const ShapeContext* context, const RECT* update, const RECT* bounds, int32_t dx,
                     int32_t dy, int32_t line_flags);
+// The same steps on device points, closed as the caller says, never anti-aliased; the line
+// ends of an open figure take their directions from the four document points given. A solid
+// fill without a pen is edged in its own colour (not on device kind 6).
+void shpDrawPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, CFillStyle* fill,
+                       CPenStyle* pen, POINT first, POINT second, POINT next_to_last, POINT last,
+                       const ShapeContext* context, const RECT* update, int32_t closed, int32_t line_flags);
 // Several sub-polygons (`counts` points each, `total` in all) filled together by the even-odd
 // rule, then lined.
 void shpDrawPolyPolygon(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t total,
                         int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
                         const RECT* update, const RECT* bounds, int32_t dx, int32_t dy);
+// The same on device points, never anti-aliased; `bounds` (document units) places a non-solid
+// fill. A solid fill without a pen is edged in its own colour.
+void shpDrawPolyPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, const int32_t* counts,
+                           int32_t polygons, CFillStyle* fill, CPenStyle* pen, const ShapeContext* context,
+                           const RECT* update, const RECT* bounds);
 // The non-solid fill of one closed polygon of device points, clipped to it.
 void shpFillPolygon(HDC dc, const CMapper* mapper, const POINT* points, int32_t count, const CFillStyle* fill,
                     const ShapeContext* context, const RECT* update, int32_t pattern);

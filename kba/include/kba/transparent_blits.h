@@ -39,3 +39,10 @@ KBA_API int IPLTransparentBlt2(HIMAGE source, HIMAGE destination, HIMAGE source_
 // 1 when something was composed, else 0.
 KBA_API int KimStretchBltTransparent(HIMAGE destination, RECT rect, HIMAGE source, int use_own_transparency,
                                      HIMAGE weights, HIMAGE mask, int separation, int separation_argument);
+// The same into a rectangle of a bitmap given as its header (rows bottom-up, 24 or 48 bits) and
+// its pixels, the rectangle in the bitmap's picture coordinates (y from the top). `reserved` is
+// not used.
+extern "C" KBA_API int KIMStretchBltTransparent(void* reserved, BITMAPINFOHEADER* destination_header,
+                                                void* destination_bits, const RECT* rect, HIMAGE source,
+                                                int use_own_transparency, HIMAGE weights, HIMAGE mask,
+                                                int separation, int separation_argument);

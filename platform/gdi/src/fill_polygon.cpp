@@ -11,8 +11,14 @@ namespace {
 using Wide = __int128;
 
 // floor(a / b) and ceil(a / b) for b > 0.
-Wide FloorDiv(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-Wide CeilDiv(Wide a, Wide b) { return -FloorDiv(-a, b); }
+template <typename Int>
+Int FloorDiv(Int a, Int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+template <typename Int>
+Int CeilDiv(Int a, Int b) {
+  return -FloorDiv(-a, b);
+}
 
 // An edge going from `top` to `bottom` (top.y < bottom.y); `direction` is +1 when the
 // polygon runs downwards along it.
@@ -20,7 +26,20 @@ struct Edge {
   FixedPoint top;
   FixedPoint bottom;
   int direction;
+  // Every product and quotient of its crossings fits in 64 bits, which divide far faster.
+  bool narrow = false;
 };
+
+// Marks the edges whose crossings the 64-bit arithmetic computes exactly.
+void MarkNarrowEdges(std::vector<Edge>& edges, int64_t scale) {
+  constexpr Wide kLimit = Wide{1} << 62;
+  for (Edge& edge : edges) {
+    const Wide height = Wide{edge.bottom.y} - edge.top.y;
+    const Wide dx = Wide{edge.bottom.x} - edge.top.x;
+    const Wide reach = ((edge.top.x < 0 ? -Wide{edge.top.x} : Wide{edge.top.x}) + (dx < 0 ? -dx : dx)) * height;
+    edge.narrow = reach < kLimit && height * scale < kLimit;
+  }
+}
 
 struct Crossing {
   LONG x;  // the first pixel right of (or on) the edge
@@ -52,9 +71,16 @@ void CrossingsOf(const std::vector<Edge>& edges, Wide sample_y, int64_t scale, c
   out.clear();
   for (const Edge& edge : edges) {
     if (sample_y < edge.top.y || sample_y >= edge.bottom.y) continue;
+    if (edge.narrow) {
+      const int64_t height = edge.bottom.y - edge.top.y;
+      const int64_t numerator =
+          edge.top.x * height + (static_cast<int64_t>(sample_y) - edge.top.y) * (edge.bottom.x - edge.top.x);
+      out.push_back({Clamp(CeilDiv<int64_t>(numerator, height * scale), box.left, box.right), edge.direction});
+      continue;
+    }
     const Wide height = edge.bottom.y - edge.top.y;
     const Wide numerator = Wide{edge.top.x} * height + (sample_y - edge.top.y) * (edge.bottom.x - edge.top.x);
-    const Wide first = CeilDiv(numerator, height * scale);
+    const Wide first = CeilDiv<Wide>(numerator, height * scale);
     out.push_back({Clamp(first, box.left, box.right), edge.direction});
   }
   std::sort(out.begin(), out.end());
@@ -73,8 +99,9 @@ void EmitRow(LONG y, const std::vector<Crossing>& crossings, FillRule rule, Span
 
 void FillPolygons(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, FillRule rule,
                   const RECT& box, SpanSink& out) {
-  const std::vector<Edge> edges = EdgesOf(points, counts);
+  std::vector<Edge> edges = EdgesOf(points, counts);
   if (edges.empty() || box.left >= box.right) return;
+  MarkNarrowEdges(edges, scale);
   Wide low = std::numeric_limits<int64_t>::max();
   Wide high = std::numeric_limits<int64_t>::min();
   for (const Edge& edge : edges) {
@@ -82,8 +109,8 @@ void FillPolygons(std::span<const FixedPoint> points, std::span<const int> count
     high = std::max<Wide>(high, edge.bottom.y);
   }
   // Rows whose sample line y * scale lies in [low, high).
-  const LONG first_row = Clamp(CeilDiv(low, scale), box.top, box.bottom);
-  const LONG end_row = Clamp(CeilDiv(high, scale), box.top, box.bottom);
+  const LONG first_row = Clamp(CeilDiv<Wide>(low, scale), box.top, box.bottom);
+  const LONG end_row = Clamp(CeilDiv<Wide>(high, scale), box.top, box.bottom);
   std::vector<Crossing> crossings;
   for (LONG y = first_row; y < end_row; ++y) {
     CrossingsOf(edges, Wide{y} * scale, scale, box, crossings);

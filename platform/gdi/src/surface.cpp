@@ -167,10 +167,21 @@ void FillBits(BYTE* row, LONG x, LONG count, bool set) {
   const auto put = [&](BYTE& byte, BYTE mask) { byte = static_cast<BYTE>(set ? byte | mask : byte & ~mask); };
   LONG at = x;
   const LONG end = x + count;
-  for (; at < end && at % 8 != 0; ++at) put(row[at / 8], static_cast<BYTE>(0x80 >> (at % 8)));
+  const LONG last = end - 1;
+  // The bits of one byte from bit `from` to bit `to` (0 the leftmost), as a mask.
+  const auto bits = [](LONG from, LONG to) { return static_cast<BYTE>((0xFF >> from) & (0xFF << (7 - to))); };
+  if (at / 8 == last / 8) {
+    put(row[at / 8], bits(at % 8, last % 8));
+    return;
+  }
+  if (at % 8 != 0) {
+    put(row[at / 8], bits(at % 8, 7));
+    at += 8 - at % 8;
+  }
   const LONG whole = (end - at) / 8;
   if (whole > 0) std::memset(row + at / 8, set ? 0xFF : 0x00, static_cast<size_t>(whole));
-  for (at += whole * 8; at < end; ++at) put(row[at / 8], static_cast<BYTE>(0x80 >> (at % 8)));
+  at += whole * 8;
+  if (at < end) put(row[at / 8], bits(0, last % 8));
 }
 
 }  // namespace
@@ -198,10 +209,19 @@ bool FillNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t nat
     std::memset(p, blue, 3 * static_cast<size_t>(count));
     return true;
   }
-  for (LONG i = 0; i < count; ++i, p += 3) {
-    p[0] = blue;
-    p[1] = green;
-    p[2] = red;
+  // A few pixels one by one; more as the first pixels copied after themselves, doubling them
+  // each time.
+  constexpr LONG kFewPixels = 16;
+  for (LONG i = 0; i < std::min(count, kFewPixels); ++i) {
+    p[3 * i] = blue;
+    p[3 * i + 1] = green;
+    p[3 * i + 2] = red;
+  }
+  const size_t total = 3 * static_cast<size_t>(count);
+  for (size_t done = 3 * static_cast<size_t>(kFewPixels); done < total;) {
+    const size_t more = std::min(done, total - done);
+    std::memcpy(p + done, p, more);
+    done += more;
   }
   return true;
 }

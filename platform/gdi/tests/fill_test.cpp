@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/gdi/draw.h"
+#include "platform/gdi/tests/dc_test_support.h"
 #include "platform/gdi/tests/shape_test_canvas.h"
 
 namespace {
@@ -156,6 +159,30 @@ struct PaletteCanvas {
   BYTE* pixels = nullptr;
   bool stride8;
 };
+
+// A colour whose three bytes differ, over short and long spans of a 24-bit row: every pixel of
+// the span takes it, no other byte changes.
+TEST(Fills, SolidFillsOfTrueColourRowsSetExactlyTheirPixels) {
+  constexpr LONG kRow = 64;
+  const LONG spans[][2] = {{0, 64}, {3, 5}, {0, 16}, {1, 18}, {5, 47}, {63, 64}};
+  for (const auto& span : spans) {
+    DibCanvas canvas = MakeCanvas(PackedDib(InfoHeader(kRow, -1, 24)));
+    auto* bytes = static_cast<BYTE*>(canvas.bits);
+    for (LONG i = 0; i < 3 * kRow; ++i) bytes[i] = static_cast<BYTE>(i * 7);
+    OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(RGB(0x12, 0x34, 0x56)));
+    const RECT rect{span[0], 0, span[1], 1};
+    FillRect(canvas.dc.get(), &rect, brush.get());
+    for (LONG x = 0; x < kRow; ++x) {
+      const bool filled = x >= span[0] && x < span[1];
+      const BYTE* pixel = bytes + 3 * x;
+      const BYTE expected[3] = {filled ? BYTE{0x56} : static_cast<BYTE>(3 * x * 7),
+                                filled ? BYTE{0x34} : static_cast<BYTE>((3 * x + 1) * 7),
+                                filled ? BYTE{0x12} : static_cast<BYTE>((3 * x + 2) * 7)};
+      EXPECT_EQ(std::vector<BYTE>(pixel, pixel + 3), std::vector<BYTE>(expected, expected + 3))
+          << "span " << span[0] << "-" << span[1] << ", x " << x;
+    }
+  }
+}
 
 }  // namespace
 

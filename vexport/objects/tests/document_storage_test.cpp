@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document object's compound file: a document of pages, layers and every shape begun in a
 // real compound file and saved, which olefile lists with the layout's streams and the bytes
-// written; read back to the same document bytes, saved again to the same streams; a header of
+// written (its default text style among them); read back to the same document bytes, saved again to the same streams; a header of
 // another file, a cut document stream, a protected document and a cancelled load each refused
 // with no document kept; the progress a load shows.
 #include "vexport/objects/document_storage.h"
@@ -25,6 +25,8 @@
 #include "vexport/model/page.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/storage_helpers.h"
+#include "vexport/model/text_style.h"
+#include "vexport/model/text_style_manager.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/tests/progress_sink.h"
 #include "vexport/objects/document_identity.h"
@@ -135,7 +137,17 @@ std::vector<uint8_t> SaveSample(const fs::path& file) {
   EXPECT_EQ(object.face->InitNew(storage), S_OK);
   EXPECT_EQ(object.face->InitNew(storage), E_UNEXPECTED) << "a face already open";
   EXPECT_EQ(object.Document()->GetDisplayMode(), 3) << "set up by its owner";
+  EXPECT_EQ(object.Document()->GetCurrentTextStyleIndex(), 1u) << "its default text style";
+  EXPECT_EQ(object.Document()->UsedTextStyles(), std::vector<uint32_t>{1});
   Fill(object.Document());
+  CTextStyleManager* styles = object.Document()->GetTextStyleManager();
+  auto* caption = new CTextStyle;
+  caption->SetName("Caption");
+  caption->SetFaceName("DejaVu Sans");  // an installed family, as the font list spells it
+  uint32_t index = 0;
+  EXPECT_EQ(styles->AddStyle(caption, &index), 1);
+  EXPECT_EQ(index, 2u);
+  styles->Release();
   object.Document()->SetModified(1);
   EXPECT_EQ(object.face->IsDirty(), S_OK);
   EXPECT_EQ(object.face->Save(storage, TRUE), S_OK);
@@ -167,6 +179,7 @@ TEST(DocumentStorageTest, ASavedDocumentHasTheLayoutAndReadsBackToTheSameBytes) 
   EXPECT_EQ(Word(header, 80), 2u) << "the master page's layers";
   EXPECT_EQ(streams.at("Orvane_doc.kvd"), saved);
   EXPECT_TRUE(streams.at("Orvane_pages.kvd").empty());
+  EXPECT_FALSE(streams.at("TextStyles.kvd").empty()) << "the new document's default text style";
   EXPECT_EQ(std::string(streams.at("Comment.txt").begin(), streams.at("Comment.txt").end()), "A page of shapes");
 
   DocumentObject object;
@@ -178,6 +191,14 @@ TEST(DocumentStorageTest, ASavedDocumentHasTheLayoutAndReadsBackToTheSameBytes) 
   EXPECT_EQ(object.Document()->GetComment(), "A page of shapes");
   EXPECT_EQ(object.Document()->GetOwner(), object.owner);
   EXPECT_EQ(object.Document()->GetDisplayMode(), 3);
+  CTextStyleManager* styles = object.Document()->GetTextStyleManager();
+  ASSERT_NE(styles, nullptr);
+  ASSERT_EQ(styles->GetCount(), 2u) << "read back, not made again";
+  EXPECT_STREQ(styles->GetStyle(1)->Name(), "IDS_TEXT_DEFAULTSTYLENAME");
+  EXPECT_STREQ(styles->GetStyle(2)->Name(), "Caption");
+  EXPECT_EQ(styles->GetStyle(1)->Size(), 36.0f);
+  EXPECT_EQ(object.Document()->GetCurrentTextStyleIndex(), 1u);
+  styles->Release();
   EXPECT_EQ(object.face->Load(storage), E_UNEXPECTED);
   // Saved again where it was read: the same streams.
   ASSERT_EQ(object.face->Save(storage, TRUE), S_OK);

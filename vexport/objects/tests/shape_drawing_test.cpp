@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -17,6 +19,7 @@
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -136,6 +139,67 @@ TEST(ShapeDrawingTest, APlainEllipseIsTheDevicesOwnAndATurnedOneIsRendered) {
   ellipse.DrawContent(turned.dc, turned.mapper, &all, nullptr, 0);
   EXPECT_NE(turned.All(), direct.All());
   EXPECT_EQ(turned.At(80, 50), kRed);
+}
+
+// A blue bottom-up 24-bit bitmap of 200 x 120 pixels as a drawing context's device bitmap.
+struct Background {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  static constexpr int kStride = ((kWidth * 24 + 31) / 32) * 4;
+  std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(kStride) * kHeight);
+  view::ShapeContext context;
+  explicit Background(int32_t quality) {
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) Pixel(x, y)[0] = 255;
+    context.quality = quality;
+    context.bitmap = &header;
+    context.bits = bits.data();
+  }
+  // Blue, green, red of the pixel (y from the top).
+  uint8_t* Pixel(int x, int y) { return bits.data() + static_cast<size_t>(kHeight - 1 - y) * kStride + 3 * x; }
+};
+
+// A red ellipse whose transparency ramp runs from white on its left to black on its right fades
+// from the blue under it into red as ImageMagick composes red over blue through the same ramp;
+// outside the ellipse the blue stays, and anti-aliased edges mix with the blue under them.
+TEST(ShapeDrawingTest, ATransparencyRampBlendsTheObjectIntoWhatLiesUnderIt) {
+  CCircle ellipse;
+  ellipse.SetCorners(kBox, nullptr);
+  Dress(&ellipse, CPenStyle::kNoLine);
+  CFillStyle ramp;
+  ramp.SetType(CFillStyle::kLinear);
+  ramp.AddColorStop(CColor(RGB(255, 255, 255)), 0, 1);
+  ramp.AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
+  ramp.SetParamB(255);
+  ellipse.SetTransparencyStyle(&ramp, nullptr);
+  const auto run = kelvo::test::RunProgram(
+      "/usr/local/bin/convert",
+      {"-size", "200x120", "xc:blue", "-size", "200x120", "xc:red", "(", "-size", "200x120", "xc:black", "(",
+       "-size", "61x81", "gradient:black-white", "-rotate", "-90", ")", "-geometry", "+40+20", "-composite", ")",
+       "-composite", "-depth", "8", "rgb:-"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.out.size(), 3u * kWidth * kHeight);
+  for (const int32_t quality : {view::kQualityFull, view::kQualitySmooth}) {
+    SCOPED_TRACE(quality);
+    Canvas canvas;
+    Background under(quality);
+    const RECT all{0, 0, 200000, 120000};
+    ASSERT_EQ(ellipse.Draw(canvas.dc, canvas.mapper, &all, &under.context), 1);
+    int worst = 0;
+    for (int x = 42; x <= 118; ++x) {
+      const uint8_t* theirs = reinterpret_cast<const uint8_t*>(run.out.data()) + 3 * (50 * kWidth + x);
+      worst = std::max({worst, std::abs(under.Pixel(x, 50)[2] - theirs[0]), std::abs(under.Pixel(x, 50)[0] - theirs[2])});
+    }
+    EXPECT_LE(worst, 8) << "across the middle row";
+    int darkest = 2 * 255;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) darkest = std::min(darkest, under.Pixel(x, y)[0] + under.Pixel(x, y)[2]);
+    EXPECT_GE(darkest, 255 - 8) << "every pixel, edges too, mixes only the blue under it and the red";
+    EXPECT_GT(under.Pixel(115, 50)[2], 200) << "red on the right";
+    EXPECT_GT(under.Pixel(45, 50)[0], 200) << "blue on the left";
+    EXPECT_EQ(under.Pixel(42, 22)[0], 255) << "outside the ellipse";
+    EXPECT_EQ(under.Pixel(42, 22)[2], 0);
+    EXPECT_EQ(canvas.At(80, 50), RGB(255, 255, 255)) << "the device context is left alone";
+  }
 }
 
 }  // namespace

@@ -355,4 +355,79 @@ TEST(ShapeRendererTest, SmoothingAnEdgeMixesItTowardsTheInside) {
   EXPECT_EQ(canvas.Pixel(190, 110)[0], 255);
 }
 
+// The device members draw what the document members draw from the same points mapped; a solid
+// fill without a pen is edged there in its own colour (a single polygon not on device kind 6).
+TEST(ShapeRendererTest, TheDeviceMembersDrawDevicePointsAsTheDocumentMembersDrawMappedOnes) {
+  const std::vector<POINT> shape = Document(kShape);
+  const std::vector<POINT> ring = Document(kRing);
+  const RECT bounds{20000, 10000, 180000, 110000};
+  const struct {
+    const char* name;
+    int32_t fill_type;
+    int32_t pen_kind;
+    int32_t device_kind;
+    // The document members' pens that draw what the device members draw, for one polygon and
+    // for sub-polygons.
+    int32_t edge_pen_kind[2];
+  } cases[] = {{"thin pen", CFillStyle::kSolid, CPenStyle::kSolid, 1, {CPenStyle::kSolid, CPenStyle::kSolid}},
+               {"gradient", CFillStyle::kLinear, CPenStyle::kSolid, 1, {CPenStyle::kSolid, CPenStyle::kSolid}},
+               {"no pen, edged", CFillStyle::kSolid, CPenStyle::kNoLine, 1, {CPenStyle::kSolid, CPenStyle::kSolid}},
+               {"no pen on kind 6", CFillStyle::kSolid, CPenStyle::kNoLine, 6, {CPenStyle::kNoLine, CPenStyle::kSolid}}};
+  for (const auto& c : cases) {
+    for (const bool several : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (several ? ", sub-polygons" : ", polygon"));
+      auto styled = [&](CFillStyle* fill, CPenStyle* pen, int32_t pen_kind) {
+        Style(fill, pen, c.fill_type, pen_kind);
+        fill->AddColorStop(CColor(RGB(0, 0, 255)), 0, 1);
+        fill->AddColorStop(CColor(RGB(255, 255, 0)), 100, 1);
+        fill->SetParamB(40);
+        if (pen_kind != c.pen_kind) pen->SetColor(CColor(kRed));
+      };
+      Canvas ours, theirs;
+      ours.context.device_kind = theirs.context.device_kind = c.device_kind;
+      CFillStyle fill, their_fill;
+      CPenStyle pen, their_pen;
+      styled(&fill, &pen, c.pen_kind);
+      styled(&their_fill, &their_pen, c.edge_pen_kind[several ? 1 : 0]);
+      if (several) {
+        shpDrawPolyPolygonDev(ours.dc, ours.mapper, kRing.data(), kRingCounts, 2, &fill, &pen, &ours.context, nullptr,
+                              &bounds);
+        shpDrawPolyPolygon(theirs.dc, theirs.mapper, ring.data(), kRingCounts, 10, 2, &their_fill, &their_pen,
+                           &theirs.context, nullptr, &bounds, 0, 0);
+      } else {
+        shpDrawPolygonDev(ours.dc, ours.mapper, kShape.data(), 5, &fill, &pen, shape[0], shape[1], shape[3], shape[4],
+                          &ours.context, nullptr, 1, 0);
+        shpDrawPolygon(theirs.dc, theirs.mapper, shape.data(), 5, &their_fill, &their_pen, &theirs.context, nullptr,
+                       &bounds, 0, 0, 0);
+      }
+      EXPECT_TRUE(ours.Rgb() == theirs.Rgb());
+      EXPECT_EQ(ours.Pixel(40, 25)[1], c.fill_type == CFillStyle::kSolid ? 0 : ours.Pixel(40, 25)[1]) << "painted";
+    }
+  }
+}
+
+// An open line whose pen has line ends is drawn where its points map to, by both members.
+TEST(ShapeRendererTest, AnOpenLineWithLineEndsLiesWhereItsPointsMap) {
+  const std::vector<POINT> line = {{20, 60}, {180, 60}};
+  const std::vector<POINT> points = Document(line);
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device points" : "document points");
+    Canvas canvas;
+    CFillStyle fill;
+    CPenStyle pen;
+    Style(&fill, &pen, CFillStyle::kNone, CPenStyle::kSolid);
+    pen.SetParamA(1000);
+    pen.SetParamC(4);  // a triangle at the start
+    const RECT bounds{20000, 55000, 180000, 65000};
+    if (device)
+      shpDrawPolygonDev(canvas.dc, canvas.mapper, line.data(), 2, &fill, &pen, points[0], points[1], points[0],
+                        points[1], &canvas.context, nullptr, 0, 0);
+    else
+      shpDrawPolygon(canvas.dc, canvas.mapper, points.data(), 2, &fill, &pen, &canvas.context, nullptr, &bounds, 0, 0,
+                     0);
+    EXPECT_EQ(canvas.Pixel(100, 60)[0], 0) << "the line's middle";
+    EXPECT_EQ(canvas.Pixel(100, 40)[0], 255) << "away from it";
+  }
+}
+
 }  // namespace

@@ -1,0 +1,471 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document's selection on a page of rectangles and ellipses in two layers: the status bar's
+// description of what is selected; clicks that select, add, take out and end the selection, a
+// grouped object selecting its group; rectangles that hold an object edge to edge; all,
+// inverted and none on the visible unlocked layers only; the object hit from the top; the
+// bounds of chosen objects; and moves, turns and deletions of the selection undone to the
+// same document bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vexport/model/document.h"
+#include "vexport/model/layer.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/page.h"
+#include "vexport/model/progress.h"
+#include "vexport/model/storage_helpers.h"
+#include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/tests/progress_sink.h"
+#include "vexport/model/undo.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/objects/obj_group.h"
+#include "vexport/objects/pline.h"
+#include "vexport/objects/rect_shapes.h"
+#include "vexport/plugins/module_controls.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "vexport/view/mapper.h"
+
+namespace {
+
+using namespace vexport;
+
+struct StatusSink final : IOrvaneStatusCtrl {
+  std::vector<std::string> texts;
+  StatusSink() { SetModuleStatusCtrl(this); }
+  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
+    return *object != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Reserved(intptr_t) override { return S_OK; }
+  HRESULT SetPaneText(int32_t pane, const char* text) override {
+    if (pane == 5) texts.emplace_back(text);
+    return S_OK;
+  }
+  std::string Last() const { return texts.empty() ? std::string() : texts.back(); }
+};
+
+// A document with layers "A" and "B" (and a locked "L") on one page, under a mapper of 1000
+// document units a pixel; its shapes are added by the tests.
+struct Page {
+  StatusSink status;
+  CDoc_IUnknown* owner = new CDoc_IUnknown(nullptr);
+  CKWDoc* document = new CKWDoc;
+  CNode* page = nullptr;
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
+  view::CScrMapper* mapper = new view::CScrMapper;
+  Page() {
+    owner->AddRef();
+    document->SetOwner(owner);
+    document->AddPage(nullptr, 0);
+    document->AddLayer("A", 1, 0, 1, 0, 1);
+    document->AddLayer("B", 1, 0, 1, 0, 1);
+    document->AddLayer("L", 1, 1, 1, 0, 1);
+    page = document->AddPage(nullptr, 0);
+    sheet.page = {0, 0, 210000, 297000};
+    const RECT client{0, 0, 400, 300};
+    mapper->OInit(&sheet, &unit, &client);
+    mapper->ZoomSet(254, 10, 0);
+    RECT view{0, 0, 400000, 300000};
+    mapper->SetView(&view);
+  }
+  ~Page() {
+    mapper->Release();
+    document->Release();
+    owner->Release();
+  }
+  CNode* Layer(const char* name) {
+    CNode* layer = nullptr;
+    document->FindLayer(page, name, &layer);
+    return layer;
+  }
+  // A red rectangle (or ellipse) over the box in pixels, at the top of the layer.
+  template <typename Shape = CRectangle>
+  CNode* Add(const char* layer, RECT box) {
+    auto* shape = new Shape;
+    const POINT corners[4] = {{box.left * 1000, box.top * 1000},
+                              {box.right * 1000, box.top * 1000},
+                              {box.right * 1000, box.bottom * 1000},
+                              {box.left * 1000, box.bottom * 1000}};
+    shape->SetCorners(corners, nullptr);
+    CFillStyle fill;
+    fill.SetType(CFillStyle::kSolid);
+    const CColor red(RGB(255, 0, 0));
+    fill.SetColor(&red);
+    shape->SetFillStyle(&fill, nullptr);
+    return document->AddObject(page, Layer(layer), shape, nullptr, 0);
+  }
+  bool Selected(CNode* node) const { return (nodeGetUserFlags(node) & kNodeSelected) != 0; }
+  std::vector<uint8_t> Bytes() {
+    test::MemStream s;
+    EXPECT_EQ(StreamSaveDocument(s.stream, document, 0), 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(s.stream->GetPos()));
+    s.stream->Rewind();
+    s.stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+  }
+  // Applies the records of the last undo step, the newest first.
+  void UndoLastStep() {
+    CStdServer* list = document->UndoList();
+    while (CNode* last = list->OwnLast()) {
+      auto* record = static_cast<CUndoBase*>(last->Object());
+      record->AddRef();
+      srvDeleteNode(last);
+      int32_t changed = 0;
+      record->Apply(nullptr, &changed);
+      const bool begin = record->StepBegin();
+      record->Release();
+      if (begin) break;
+    }
+  }
+  POINT At(int x, int y) const { return {x * 1000, y * 1000}; }
+};
+
+TEST(DocumentSelectionTest, TheStatusBarDescribesWhatIsSelected) {
+  Page p;
+  CNode* a1 = p.Add("A", {10, 10, 50, 50});
+  CNode* a2 = p.Add("A", {60, 10, 100, 50});
+  CNode* a3 = p.Add("A", {110, 10, 150, 50});
+  CNode* b1 = p.Add<CCircle>("B", {10, 60, 50, 100});
+  const struct {
+    std::vector<std::pair<CNode*, const char*>> chosen;
+    const char* text;
+  } cases[] = {
+      {{{a1, "A"}, {a2, "A"}, {a3, "A"}}, "3\xC3\x97 IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
+      {{{a2, "A"}}, "IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
+      {{{b1, "B"}}, "IDS_OBJ_CIRCLE IDS_OBJ_ON_LAYER B"},
+      {{{a1, "A"}, {b1, "B"}}, "2\xC3\x97 IDS_OBJ_COMMON IDS_OBJ_ON_MULTI_LAY"},
+      {{}, "---"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    p.document->DeselectAll(0);
+    for (const auto& [node, layer] : c.chosen) p.document->SelectObject(p.page, node, p.Layer(layer), 0, 0);
+    EXPECT_EQ(p.status.Last(), c.text);
+    EXPECT_EQ(p.document->GetSelectionCount(p.page), c.chosen.size());
+  }
+
+  // Two rectangles grouped: a click on either selects the group with both.
+  auto* group = new CObjGroup;
+  CNode* group_node = p.document->AddObject(p.page, p.Layer("A"), group, nullptr, 0);
+  group->SetLocation(p.page, p.Layer("A"), group_node);
+  for (CNode* member : {a1, a2}) {
+    group->AddMember(member, p.Layer("A"));
+    static_cast<CKWObject*>(nodeGetObject(member))->SetGroupLink(group_node, nullptr, nullptr);
+  }
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 0);
+  EXPECT_EQ(p.status.Last(), "1\xC3\x97 IDS_OBJ_GROUP (2)");
+  EXPECT_TRUE(p.Selected(group_node) && p.Selected(a1) && p.Selected(a2));
+  EXPECT_FALSE(p.Selected(a3));
+}
+
+TEST(DocumentSelectionTest, ClicksSelectAddTakeOutAndEndTheSelection) {
+  Page p;
+  CNode* left = p.Add("A", {10, 10, 50, 50});
+  CNode* right = p.Add("B", {60, 10, 100, 50});
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 0);
+  EXPECT_TRUE(p.Selected(left));
+  p.document->SelectAt(p.At(70, 20), p.page, p.mapper, 1, 0);
+  EXPECT_TRUE(p.Selected(left) && p.Selected(right)) << "added";
+  EXPECT_STREQ(p.document->Selection().layer, "") << "on two layers";
+  p.document->SelectAt(p.At(70, 20), p.page, p.mapper, 1, 0);
+  EXPECT_TRUE(p.Selected(left) && !p.Selected(right)) << "taken out";
+  EXPECT_STREQ(p.document->Selection().layer, "A");
+  p.document->SelectAt(p.At(200, 200), p.page, p.mapper, 0, 0);
+  EXPECT_TRUE(p.Selected(left)) << "a click on nothing keeps the selection";
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 1);
+  EXPECT_TRUE(p.Selected(left)) << "kept";
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 0);
+  EXPECT_FALSE(p.Selected(left)) << "a click on the selected object without adding ends the selection";
+  EXPECT_EQ(p.document->GetSelectionCount(p.page), 0u);
+  EXPECT_EQ(p.document->GetSelectionPage(), nullptr);
+}
+
+TEST(DocumentSelectionTest, ARectangleSelectsWhatItHoldsEdgeToEdge) {
+  Page p;
+  CNode* shape = p.Add("A", {10, 10, 50, 50});
+  tagBOUNDRECT bounds;
+  static_cast<CKWObject*>(nodeGetObject(shape))->GetBoundingRect(&bounds);
+  const RECT touching{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  p.document->SelectInRect(RECT{touching.left + 1, touching.top, touching.right, touching.bottom}, p.page, 0);
+  EXPECT_FALSE(p.Selected(shape)) << "cut";
+  p.document->SelectInRect(touching, p.page, 0);
+  EXPECT_TRUE(p.Selected(shape)) << "edge to edge";
+}
+
+TEST(DocumentSelectionTest, AllInvertedAndNoneTakeOnlyVisibleUnlockedLayers) {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 50, 50});
+  CNode* b = p.Add("B", {60, 10, 100, 50});
+  CNode* locked = p.Add("L", {110, 10, 150, 50});
+  p.document->SelectAll(p.page, 0);
+  EXPECT_TRUE(p.Selected(a) && p.Selected(b));
+  EXPECT_FALSE(p.Selected(locked));
+  EXPECT_EQ(p.document->GetSelectionCount(p.page), 2u);
+  p.document->DeselectObject(p.page, b, 1);
+  p.document->InvertSelection(p.page, 0);
+  EXPECT_TRUE(!p.Selected(a) && p.Selected(b) && !p.Selected(locked));
+  EXPECT_EQ(srvGetCount(p.document->GetSelectionList()), 1u);
+  EXPECT_EQ(srvGetCount(p.document->GetSelectionLayers()), 1u);
+  p.document->DeselectAll(0);
+  EXPECT_FALSE(p.Selected(b));
+  EXPECT_EQ(srvGetCount(p.document->GetSelectionList()), 0u);
+  EXPECT_EQ(p.status.Last(), "---");
+}
+
+TEST(DocumentSelectionTest, TheTopmostObjectIsHitAndBoundsUniteTheChosenOnes) {
+  Page p;
+  CNode* under = p.Add("A", {10, 10, 80, 80});
+  CNode* over = p.Add("A", {40, 40, 120, 120});
+  CNode* above = p.Add("B", {100, 100, 140, 140});
+  p.Add("L", {40, 40, 60, 60});
+  CNode* layer = nullptr;
+  int32_t code = -1;
+  EXPECT_EQ(p.document->HitTest(p.At(50, 50), p.page, p.mapper, 0, &layer, &code), over);
+  EXPECT_EQ(layer, p.Layer("A"));
+  EXPECT_EQ(code, 1) << "inside the filled outline";
+  EXPECT_EQ(p.document->HitTest(p.At(110, 110), p.page, p.mapper, 0, &layer, &code), above) << "the upper layer";
+  EXPECT_EQ(p.document->HitTest(p.At(20, 20), p.page, p.mapper, 0, &layer, &code), under);
+  EXPECT_EQ(p.document->HitTest(p.At(200, 200), p.page, p.mapper, 0, &layer, &code), nullptr);
+  EXPECT_EQ(code, 0);
+
+  tagBOUNDRECT all, selected, unlocked;
+  EXPECT_EQ(p.document->GetObjectsBounds(p.page, 1, &all), 1);
+  EXPECT_EQ(p.document->GetObjectsBounds(p.page, 1 | 2, &selected), 0) << "nothing selected";
+  p.document->SelectObject(p.page, under, p.Layer("A"), 0, 0);
+  EXPECT_EQ(p.document->GetObjectsBounds(p.page, 1 | 2, &selected), 1);
+  EXPECT_EQ(p.document->GetObjectsBounds(p.page, 1 | 4, &unlocked), 1);
+  EXPECT_LE(all.left, 10000);
+  EXPECT_GE(all.right, 140000);
+  EXPECT_GE(selected.right, 80000);
+  EXPECT_LT(selected.right, 120000) << "the selected one alone";
+  EXPECT_GE(unlocked.right, 140000);
+}
+
+TEST(DocumentSelectionTest, EditsOfTheSelectionAreUndoneToTheSameDocument) {
+  const struct {
+    const char* name;
+    void (*edit)(CKWDoc* document, CNode* page);
+  } cases[] = {
+      {"move", [](CKWDoc* d, CNode*) { d->MoveSelection(POINT{5000, -3000}, 0, 0); }},
+      {"rotate", [](CKWDoc* d, CNode*) { d->RotateSelection(POINT{40000, 40000}, 30.0f, 0, 0); }},
+      {"scale", [](CKWDoc* d, CNode*) { d->ScaleSelection(RECT{0, 0, 100, 100}, RECT{0, 0, 200, 150}, 0, 0); }},
+      {"mirror", [](CKWDoc* d, CNode*) { d->MirrorSelection(POINT{0, 0}, POINT{0, 1000}, 0, 0); }},
+      {"delete",
+       [](CKWDoc* d, CNode* page) {
+         d->BeginUndoStep();
+         d->DeleteSelection(page, 0, 0);
+         d->EndUndoStep();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    CNode* a = p.Add("A", {10, 10, 50, 50});
+    p.Add<CCircle>("B", {60, 10, 100, 50});
+    p.document->SelectAll(p.page, 0);
+    p.document->DeselectObject(p.page, a, 1);
+    p.document->SelectObject(p.page, a, p.Layer("A"), 0, 0);
+    const std::vector<uint8_t> before = p.Bytes();
+    const uint32_t objects = p.document->Settings().object_count;
+    c.edit(p.document, p.page);
+    EXPECT_NE(p.Bytes(), before) << "changed";
+    p.UndoLastStep();
+    EXPECT_EQ(p.Bytes(), before);
+    EXPECT_EQ(p.document->Settings().object_count, objects) << "counted again";
+  }
+}
+
+// The top-left corner of the object's geometry.
+POINT CornerOf(CNode* node) {
+  tagBOUNDRECT geometry;
+  static_cast<CKWObject*>(nodeGetObject(node))->GetGeometryRect(&geometry);
+  return {geometry.left, geometry.top};
+}
+
+TEST(DocumentSelectionTest, AnArrayCopyFillsTheGridAroundTheSelectionWithItsProgressShown) {
+  test::RecordingProgressSink progress;
+  Page p;
+  CNode* source = p.Add("A", {10, 10, 20, 20});
+  p.document->SelectObject(p.page, source, p.Layer("A"), 0, 1);
+  const std::vector<uint8_t> before = p.Bytes();
+  progress.captions.clear();  // what the save showed
+  progress.percents.clear();
+  progress.shown.clear();
+  constexpr int32_t dx = 30000, dy = 20000;
+  p.document->ArrayCopy(p.page, 3, 2, dx, dy, 0, 0);
+  std::set<std::pair<int32_t, int32_t>> offsets;
+  for (CNode* node = srvGetFirst(LayerOf(p.Layer("A"))->GetObjectList()); node != nullptr; node = nodeGetNext(node)) {
+    if (node == source) continue;
+    const POINT corner = CornerOf(node);
+    offsets.emplace(corner.x - 10000, corner.y - 10000);
+  }
+  EXPECT_EQ(offsets, (std::set<std::pair<int32_t, int32_t>>{{2 * dx, dy}, {dx, dy}, {0, dy}, {2 * dx, 0}, {dx, 0}}));
+  EXPECT_EQ(srvGetCount(LayerOf(p.Layer("A"))->GetObjectList()), 6u);
+  EXPECT_EQ(CornerOf(source).x, 10000) << "the selection keeps its cell";
+  EXPECT_EQ(progress.captions, std::vector<std::string>{"IDP_ARRAYCOPY"});
+  EXPECT_EQ(progress.percents, (std::vector<int32_t>{0, 16, 33, 50, 66, 83}));
+  EXPECT_EQ(progress.shown, (std::vector<int32_t>{1, 0}));
+  p.UndoLastStep();
+  EXPECT_EQ(p.Bytes(), before) << "one undo step";
+}
+
+TEST(DocumentSelectionTest, ADuplicatedGroupHoldsTheDuplicatesOfItsMembers) {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 50, 50});
+  CNode* b = p.Add("A", {60, 10, 100, 50});
+  auto* group = new CObjGroup;
+  CNode* group_node = p.document->AddObject(p.page, p.Layer("A"), group, nullptr, 0);
+  group->SetLocation(p.page, p.Layer("A"), group_node);
+  for (CNode* member : {a, b}) {
+    group->AddMember(member, p.Layer("A"));
+    static_cast<CKWObject*>(nodeGetObject(member))->SetGroupLink(group_node, nullptr, nullptr);
+  }
+  p.document->SelectGroup(group_node, p.Layer("A"));
+  const std::vector<uint8_t> before = p.Bytes();
+  p.document->Duplicate(0);
+  EXPECT_EQ(srvGetCount(LayerOf(p.Layer("A"))->GetObjectList()), 6u);
+  CNode* group_copy = nodeGetNext(group_node);
+  auto* copy = dynamic_cast<CObjGroup*>(nodeGetObject(group_copy));
+  ASSERT_NE(copy, nullptr);
+  CStdServer* members = nullptr;
+  CStdServer* layers = nullptr;
+  copy->GetMemberLists(&members, &layers);
+  std::vector<CNode*> copied;
+  for (CNode* entry = srvGetFirst(members); entry != nullptr; entry = nodeGetNext(entry)) copied.push_back(entry->RealNode());
+  EXPECT_EQ(copied, (std::vector<CNode*>{nodeGetNext(a), nodeGetNext(b)})) << "the copies beside the members";
+  CNode* linked = nullptr;
+  static_cast<CKWObject*>(nodeGetObject(nodeGetNext(a)))->GetGroupLink(&linked, nullptr, nullptr);
+  EXPECT_EQ(linked, group_copy);
+  EXPECT_EQ(CornerOf(nodeGetNext(a)).x, CornerOf(a).x) << "in place";
+  p.UndoLastStep();
+  EXPECT_EQ(p.Bytes(), before);
+}
+
+// The group node of a grouped object, null for none.
+CNode* GroupNodeOf(CNode* node) {
+  CNode* group = nullptr;
+  static_cast<CKWObject*>(nodeGetObject(node))->GetGroupLink(&group, nullptr, nullptr);
+  return group;
+}
+
+TEST(DocumentSelectionTest, GroupingTakesTheUngroupedObjectsAndBothAreUndone) {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 50, 50});
+  CNode* b = p.Add("A", {60, 10, 100, 50});
+  CNode* c = p.Add("A", {110, 10, 150, 50});
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "nothing selected";
+  p.document->SelectObject(p.page, a, p.Layer("A"), 0, 1);
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "one object";
+  p.document->SelectObject(p.page, b, p.Layer("A"), 0, 0);
+  const std::vector<uint8_t> ungrouped = p.Bytes();
+  ASSERT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 1);
+  CNode* first = GroupNodeOf(a);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GroupNodeOf(b), first);
+  EXPECT_EQ(LayerOf(p.Layer("A"))->GetObjectList()->GetLast(), first) << "at the top of the layer";
+  EXPECT_EQ(p.status.Last(), "1\xC3\x97 IDS_OBJ_GROUP (2)");
+  EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "exactly one group with its members";
+
+  // Grouping the group's member b with c puts only c into the new group.
+  p.document->DeselectAll(0);
+  p.document->SelectObject(p.page, b, p.Layer("A"), 0, 0);
+  p.document->SelectObject(p.page, c, p.Layer("A"), 0, 0);
+  ASSERT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 1);
+  CNode* second = GroupNodeOf(c);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(GroupNodeOf(b), first) << "b stays in its group";
+  EXPECT_EQ(dynamic_cast<CObjGroup*>(nodeGetObject(second))->GetMemberCount(), 1);
+  p.UndoLastStep();
+  EXPECT_EQ(GroupNodeOf(c), nullptr);
+
+  // Ungrouping the first group keeps its members selected; undone, they are grouped again.
+  p.document->DeselectAll(0);
+  p.document->SelectAt(p.At(20, 20), p.page, p.mapper, 0, 0);
+  const std::vector<uint8_t> grouped = p.Bytes();
+  ASSERT_EQ(p.document->UngroupSelection(p.page), 1);
+  EXPECT_EQ(GroupNodeOf(a), nullptr);
+  EXPECT_TRUE(p.Selected(a) && p.Selected(b));
+  EXPECT_EQ(p.document->GetSelectionCount(p.page), 2u);
+  EXPECT_EQ(p.document->UngroupSelection(p.page), 0) << "no group selected";
+  p.UndoLastStep();
+  EXPECT_EQ(GroupNodeOf(a), first);
+  EXPECT_EQ(p.Bytes(), grouped);
+  p.UndoLastStep();  // the grouping of a and b
+  EXPECT_EQ(GroupNodeOf(a), nullptr);
+  EXPECT_EQ(p.Bytes(), ungrouped);
+}
+
+TEST(DocumentSelectionTest, ALineEndIsFoundAtEitherEndOfTheTopmostOpenPath) {
+  Page p;
+  auto* line = new CPLine;
+  line->AppendNode(p.At(20, 100), 0, 2);
+  line->AppendNode(p.At(80, 100), 2, 0);
+  CNode* node = p.document->AddObject(p.page, p.Layer("A"), line, nullptr, 0);
+  const struct {
+    POINT at;
+    CNode* found;
+    int32_t end;
+  } cases[] = {{p.At(23, 103), node, 1}, {p.At(80, 96), node, 0}, {p.At(50, 100), nullptr, 0}, {p.At(86, 100), nullptr, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    int32_t end = -1;
+    CObjBase* object = nullptr;
+    CNode* layer = nullptr;
+    EXPECT_EQ(p.document->FindLineEnd(c.at, p.page, p.mapper, &end, &object, &layer), c.found);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(object, c.found != nullptr ? line : nullptr);
+    EXPECT_EQ(layer, c.found != nullptr ? p.Layer("A") : nullptr);
+  }
+}
+
+// The pixel of the first outline point of the object.
+POINT MarkOf(Page& p, CNode* node) {
+  int32_t count = 0;
+  const POINT* outline = static_cast<CKWObject*>(nodeGetObject(node))->GetOutline(&count);
+  return {p.mapper->DBtoVWx(outline[0].x), p.mapper->DBtoVWy(outline[0].y)};
+}
+
+TEST(DocumentSelectionTest, TheSelectionShowsItsHandlesAndMarksUntilDrawnAgain) {
+  for (const int shapes : {3, 50}) {
+    SCOPED_TRACE(shapes);
+    Page p;
+    std::vector<CNode*> nodes;
+    for (int i = 0; i < shapes; ++i) nodes.push_back(p.Add("A", {20 + 7 * (i % 10), 20 + 9 * (i / 10), 24 + 7 * (i % 10), 24 + 9 * (i / 10)}));
+    nodes.push_back(p.Add("A", {150, 150, 200, 200}));
+    p.document->SelectAll(p.page, 0);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 400, -300, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), 400 * 300, 0xFFFFFFu);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const std::vector<uint32_t> white(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 400 * 300);
+    const POINT mark = MarkOf(p, nodes.back());
+    p.document->DrawSelection(dc, p.mapper, p.page);
+    tagBOUNDRECT bounds = p.document->Selection().bounds;
+    EXPECT_NE(GetPixel(dc, p.mapper->DBtoVWx(bounds.right), p.mapper->DBtoVWy(bounds.bottom)), RGB(255, 255, 255))
+        << "a handle at the frame's corner";
+    EXPECT_EQ(GetPixel(dc, mark.x - 1, mark.y - 1) != RGB(255, 255, 255), shapes < 50) << "a mark around the first point";
+    EXPECT_EQ(GetPixel(dc, 175, 175), RGB(255, 255, 255)) << "inside, away from handles and marks";
+    p.document->DrawSelection(dc, p.mapper, p.page);
+    EXPECT_TRUE(std::equal(white.begin(), white.end(), static_cast<uint32_t*>(bits))) << "drawn again, taken away";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+}
+
+}  // namespace
