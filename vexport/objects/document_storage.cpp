@@ -119,7 +119,13 @@ IPersistStorage* CDoc_IPersistStorage::BitmapFace() const {
   return face;
 }
 
+// An empty stream holds no styles (earlier writers left it so): the document then takes its
+// default style as a new one does. A stream that cannot be read fails the load.
 HRESULT CDoc_IPersistStorage::LoadTextStyles(COleStream* stream) {
+  stream->SeekEnd();
+  const int32_t size = stream->GetPos();
+  stream->Rewind();
+  if (size == 0) return S_OK;
   IStream* raw = stream->GetIStream();
   IPersistStream* face = nullptr;
   HRESULT result = raw != nullptr ? text_styles_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&face))

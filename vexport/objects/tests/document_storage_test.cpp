@@ -269,6 +269,7 @@ TEST(DocumentStorageTest, DamagedFilesAreRefusedWithoutADocument) {
       {"a reader too old", "Header", [](std::vector<uint8_t>& b) { b[58] = 0x04; }},
       {"a cut document", "Orvane_doc.kvd", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
       {"a document without its end", "Orvane_doc.kvd", [](std::vector<uint8_t>& b) { b.erase(b.end() - 16, b.end()); }},
+      {"cut text styles", "TextStyles.kvd", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,6 +280,21 @@ TEST(DocumentStorageTest, DamagedFilesAreRefusedWithoutADocument) {
     EXPECT_EQ(LoadFile(file, object), STG_E_READFAULT);
     EXPECT_EQ(object.Document(), nullptr);
   }
+}
+
+TEST(DocumentStorageTest, AnEmptyTextStyleStreamLoadsWithTheDefaultStyle) {
+  const fs::path file = kelvo::test::MakeTempDir("empty-styles") / "shapes.kvd";
+  const std::vector<uint8_t> saved = SaveSample(file);
+  ChangeStream(file, "TextStyles.kvd", [](std::vector<uint8_t>& b) { b.clear(); });
+  DocumentObject object;
+  ASSERT_EQ(LoadFile(file, object), S_OK);
+  ASSERT_NE(object.Document(), nullptr);
+  EXPECT_EQ(DocumentBytes(object.Document()), saved);
+  CTextStyleManager* styles = object.Document()->GetTextStyleManager();
+  ASSERT_NE(styles, nullptr);
+  ASSERT_EQ(styles->GetCount(), 1u);
+  EXPECT_STREQ(styles->GetStyle(1)->Name(), "IDS_TEXT_DEFAULTSTYLENAME");
+  styles->Release();
 }
 
 TEST(DocumentStorageTest, AProtectedDocumentLoadsOnlyWhenAllowed) {
