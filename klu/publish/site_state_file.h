@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a published web site remembers in the album data file of each gallery folder: the
+// settings (in the gallery's own file when it keeps its own, else in the root gallery's), and
+// in each gallery's own file the fingerprints of the sources and of the output of its last
+// generation and the template's rules for files on the server. Every text is stored as UTF-8;
+// values are read up to 259 characters.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+struct SSpecialFile;
+
+inline constexpr wchar_t kSiteSection[] = L"HtmlSite";
+inline constexpr wchar_t kSitePublishSettingsSection[] = L"HtmlSite_PublishSettings";
+inline constexpr wchar_t kSiteSourceFilesSection[] = L"HtmlSite_SourceFiles";
+inline constexpr wchar_t kSiteGeneratedFilesSection[] = L"HtmlSite_GeneratedFiles";
+inline constexpr wchar_t kSiteSpecialFilesSection[] = L"HtmlSite_SpecialFiles";
+// What a missing settings version and a missing checksum read as: neither is ever written.
+inline constexpr wchar_t kSiteConfigVerMissing[] = L"!must_be_set";
+inline constexpr wchar_t kSiteChecksumMissing[] = L"!missing";
+inline constexpr wchar_t kSiteFolderChecksum[] = L"!DIR";
+
+// A key's value (default when absent) and a key written; a null value removes the key.
+std::wstring ReadSiteValue(const std::wstring& file, const wchar_t* section, const wchar_t* key,
+                           const wchar_t* defaultValue);
+bool WriteSiteValue(const std::wstring& file, const wchar_t* section, const wchar_t* key, const wchar_t* value);
+
+// The gallery's settings file: its own album data file when its "LocalConfig" is "true" (any
+// letter case), else the root gallery's.
+std::wstring SiteSettingsFile(const std::wstring& galleryFile, const std::wstring& rootFile);
+// Raises the settings version ("ConfigVer", 0 when absent) by one.
+void BumpSiteConfigVer(const std::wstring& settingsFile);
+
+// "!DIR" for a folder, else the MD5 digest of the file's bytes in lowercase hexadecimal; empty
+// when the file cannot be read.
+std::wstring SiteEntryChecksum(const std::wstring& path);
+// The template's source entries: the template folder, then everything below it, depth first
+// in the order the folders list them (a sub-folder, then its contents); a template file alone.
+std::vector<std::wstring> TemplateSourceEntries(const std::wstring& templatePath);
+
+// Asked after each entry written (it lets waiting messages through); false stops the writing,
+// leaving fewer pairs than the count says.
+using SiteWriteContinue = std::function<bool()>;
+// Told the position (0 to 100) while the output and the rules are written.
+using SiteWriteProgress = std::function<void(int percent)>;
+
+// Empties the sources section and writes the state file's own path, the count and each
+// entry's path and checksum; false when stopped.
+bool WriteSiteSourceFiles(const std::wstring& stateFile, const std::vector<std::wstring>& entries,
+                          const SiteWriteContinue& keepGoing);
+// Empties the output section and writes the settings version the generation used (as read),
+// the count and each entry (the gallery's output folder first); then the count and the rules
+// into the special-files section, which is not emptied. False when stopped.
+bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& configVer,
+                             const std::vector<std::wstring>& entries, const std::list<SSpecialFile>& rules,
+                             const SiteWriteContinue& keepGoing, const SiteWriteProgress& progress);
+
+// One section of entries as stored: the count it promises and the pairs, a missing checksum
+// read as "!missing" and a missing path as an empty text.
+struct SiteFileList {
+  int filesCount = 0;
+  std::vector<std::pair<std::wstring, std::wstring>> entries;
+};
+SiteFileList ReadSiteFileList(const std::wstring& stateFile, const wchar_t* section);
