@@ -3,8 +3,8 @@
 // templates copied from the suite's own: the photos taken from the image page, the template
 // page's catalogue, categories and the template used last, the output page making the gallery
 // only when something changed (saved into folders, opened through a stand-in for the desktop's
-// opener), the temporary folders it deletes without following links, and the old template
-// paths it finds again.
+// opener, offered to the upload dialog), the temporary folders it deletes without following
+// links, and the old template paths it finds again.
 #include "klu/publish/publish_wizards.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/net/ftp_upload_dialog.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/user.h"
@@ -241,7 +242,23 @@ TEST_F(GalleryWizardTest, TheTickedPhotosGoToATemplateAndIntoFoldersOnlyWhenSome
     EXPECT_TRUE(fs::exists(first / "thumbs" / "p0001.jpg"));
     EXPECT_EQ(Narrow(page.MainPage()), (first / "index.html").string());
 
-    // Back on the image page another photo untticked: the list is taken again and the output
+    // The upload dialog offers the whole gallery just made, folders and all.
+    std::vector<std::string> offered;
+    host::WhenIdle([&] {
+      auto* dialog = dynamic_cast<CFTPDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+      if (dialog == nullptr) return;
+      for (const CFTPDlg::SFTPFile& file : dialog->RecursiveList()) {
+        offered.push_back(fs::path(Narrow(file.path)).lexically_relative(first).string());
+      }
+      dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    page.OnUpload();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"index.html", "pages/.", "pages/p0001.html", "pages/p0002.html",
+                                                 "photos/.", "photos/p0001.jpg", "photos/p0002.jpg", "style.css",
+                                                 "thumbs/.", "thumbs/p0001.jpg", "thumbs/p0002.jpg"}));
+
+    // Back on the image page another photo unticked: the list is taken again and the output
     // is stale.
     wizard.PressButton(PSBTN_BACK);
     wizard.PressButton(PSBTN_BACK);
