@@ -119,14 +119,3 @@ bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& 
   }
   return true;
 }
-
-SiteFileList ReadSiteFileList(const std::wstring& stateFile, const wchar_t* section) {
-  SiteFileList list;
-  list.filesCount = static_cast<int>(wcstol(ReadSiteValue(stateFile, section, L"FilesCount", L"0").c_str(), nullptr, 10));
-  for (int i = 0; i < list.filesCount; ++i) {
-    list.entries.emplace_back(ReadSiteValue(stateFile, section, Indexed(L"FileName", static_cast<size_t>(i)).c_str(), L""),
-                              ReadSiteValue(stateFile, section, Indexed(L"FileChecksum", static_cast<size_t>(i)).c_str(),
-                                            kSiteChecksumMissing));
-  }
-  return list;
-}

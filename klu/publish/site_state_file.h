@@ -57,11 +57,3 @@ bool WriteSiteSourceFiles(const std::wstring& stateFile, const std::vector<std::
 bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& configVer,
                              const std::vector<std::wstring>& entries, const std::list<SSpecialFile>& rules,
                              const SiteWriteContinue& keepGoing, const SiteWriteProgress& progress);
-
-// One section of entries as stored: the count it promises and the pairs, a missing checksum
-// read as "!missing" and a missing path as an empty text.
-struct SiteFileList {
-  int filesCount = 0;
-  std::vector<std::pair<std::wstring, std::wstring>> entries;
-};
-SiteFileList ReadSiteFileList(const std::wstring& stateFile, const wchar_t* section);

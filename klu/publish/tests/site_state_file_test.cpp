@@ -14,6 +14,7 @@
 
 #include "kba/runtime.h"
 #include "klu/publish/html/script_engine.h"
+#include "klu/publish/site_regeneration.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -126,10 +127,8 @@ TEST_F(SiteStateFileTest, SourcesAndOutputAreStoredWithTheirChecksumsAsConfigpar
       "\n[HtmlSite_SpecialFiles] Mode0001=0\n";
   EXPECT_EQ(Parsed(state_), expected);
 
-  const SiteFileList read = ReadSiteFileList(Wide(state_), kSiteSourceFilesSection);
-  ASSERT_EQ(read.filesCount, 4);
-  EXPECT_EQ(read.entries[2], std::make_pair(Wide(photo), kp::Utf8ToWide(Md5sum(photo))));
-  EXPECT_EQ(read.entries[3].second, L"");
+  EXPECT_EQ(ReadSiteValue(Wide(state_), kSiteSourceFilesSection, L"FileName0002", L""), Wide(photo))
+      << "a non-ASCII path comes back as it was written";
 
   // A second generation replaces the output list; the rules' section keeps keys above the new
   // count, which readers ignore.
@@ -145,20 +144,21 @@ TEST_F(SiteStateFileTest, SourcesAndOutputAreStoredWithTheirChecksumsAsConfigpar
   EXPECT_NE(again.find("[HtmlSite_SpecialFiles] FileMask0001=counter.txt\n"), std::string::npos) << again;
 }
 
-TEST_F(SiteStateFileTest, AStoppedWriteLeavesFewerPairsThanItsCountWhichReadAsMissing) {
+TEST_F(SiteStateFileTest, AStoppedWriteLeavesFewerPairsThanItsCountAndNeverMatches) {
   const std::vector<std::wstring> sources{Wide(root_ / "Classic.KHT"), Wide(root_ / "Classic.KHT" / "main.js"),
                                           Wide(root_ / "Classic.KHT" / "style.css")};
   int asked = 0;
   EXPECT_FALSE(WriteSiteSourceFiles(Wide(state_), sources, [&] { return ++asked < 2; }));
-  const SiteFileList read = ReadSiteFileList(Wide(state_), kSiteSourceFilesSection);
-  ASSERT_EQ(read.filesCount, 3);
-  ASSERT_EQ(read.entries.size(), 3u);
-  EXPECT_EQ(read.entries[1].second, kp::Utf8ToWide(Md5sum(root_ / "Classic.KHT" / "main.js")));
-  EXPECT_EQ(read.entries[2], std::make_pair(std::wstring(), std::wstring(kSiteChecksumMissing)));
+  const std::string stopped = Parsed(state_);
+  EXPECT_NE(stopped.find("[HtmlSite_SourceFiles] FilesCount=3\n"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("FileChecksum0001=" + Md5sum(root_ / "Classic.KHT" / "main.js")), std::string::npos);
+  EXPECT_EQ(stopped.find("FileName0002"), std::string::npos) << stopped;
+  EXPECT_EQ(CheckSiteSourceFiles(Wide(state_), sources, {}), SiteCheck::kDiffers);
 
   // Written again whole, nothing of the stopped write stays.
   ASSERT_TRUE(WriteSiteSourceFiles(Wide(state_), {sources[0]}, nullptr));
   EXPECT_EQ(Parsed(state_).find("FileName0001"), std::string::npos);
+  EXPECT_EQ(CheckSiteSourceFiles(Wide(state_), {sources[0]}, {}), SiteCheck::kMatches);
 }
 
 TEST_F(SiteStateFileTest, AGalleryKeepingItsOwnSettingsUsesItsOwnFileAndTheVersionRises) {
