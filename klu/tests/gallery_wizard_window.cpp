@@ -3,11 +3,14 @@
 // Through the X server (xdotool) Next takes the ticked photos to the template page
 // (photographed) and Next loads the suite's own template and shows the output page
 // (photographed); a click on its save button opens the folder picker at the folder stored
-// last, a click on OK picks it and the gallery is made there. xmllint parses every page written
-// and headless Chromium renders the index into a picture of its own. Exits 0 only when every
-// check passes.
+// last, a click on OK picks it and the gallery is made there. A click on the upload button opens
+// the upload dialog on the stored connection to an FTP server on loopback (photographed), whose
+// Upload sends the gallery; the server's files are compared byte for byte with the saved ones.
+// xmllint parses every page written and headless Chromium renders the index into a picture of
+// its own. Exits 0 only when every check passes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,9 +19,13 @@
 #include "kba/folder_api.h"
 #include "kba/folder_items.h"
 #include "kba/registry.h"
+#include "klu/net/ftp_connections.h"
+#include "klu/net/ftp_passwords.h"
+#include "klu/net/ftp_upload_dialog.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
+#include "klu/utils/tests/loopback_server.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -29,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr UINT kNextButton = 0x3024;
+constexpr char kUser[] = "webmaster";
+constexpr char kPassword[] = "gallery-Pass1";
+constexpr int kConnectionId = 1;
 
 bool Exec(const std::vector<std::string>& command) {
   std::string ignored;
@@ -56,14 +66,31 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
   // The folder picker: the active window when it is none of the wizard's.
   HWND Picker() {
     const HWND active = ::GetActiveWindow();
-    return active != nullptr && active != m_hWnd && ::IsWindowVisible(active) ? active : nullptr;
+    return active != nullptr && active != m_hWnd && ::IsWindowVisible(active) &&
+                   ::GetDlgItem(active, CFTPDlg::kUploadId) == nullptr && ::GetDlgItem(active, 0xFFFF) == nullptr
+               ? active
+               : nullptr;
+  }
+  // The upload dialog while it is the active window.
+  static HWND UploadDialog() {
+    const HWND active = ::GetActiveWindow();
+    return active != nullptr && ::GetDlgItem(active, CFTPDlg::kUploadId) != nullptr ? active : nullptr;
+  }
+  // The message that the files have been uploaded.
+  HWND DoneBox() {
+    const HWND box = window_program::OpenMessageBox(m_hWnd);
+    return box != nullptr && window_program::OpenMessageBoxText(m_hWnd).find(L"uploaded") != std::wstring::npos
+               ? box
+               : nullptr;
   }
 
   // The script's end closes the wizard: a picker still open is closed first, so that its loop
   // ends and the wizard's own can.
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == IDCANCEL) {
-      if (const HWND picker = Picker()) ::EndDialog(picker, IDCANCEL);
+      for (const HWND open : {DoneBox(), UploadDialog(), Picker()}) {
+        if (open != nullptr) ::EndDialog(open, IDCANCEL);
+      }
     }
     return ScriptedModal::OnCommand(wParam, lParam);
   }
@@ -91,12 +118,61 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
          [this] {
            if (const HWND picker = Picker()) Click(CentreOf(::GetDlgItem(picker, IDOK)));
          },
-         [this] { return !m_finishPage.MainPage().empty() && Picker() == nullptr; }},
+         [this] {
+           return !m_finishPage.MainPage().empty() && Picker() == nullptr && ::GetActiveWindow() == m_hWnd &&
+                  ::IsWindowEnabled(m_hWnd);
+         }},
+        {"the upload button opens the upload dialog on the stored connection",
+         [this] { Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, CHtmlPublishFinish::kUploadId))); },
+         [] { return UploadDialog() != nullptr && ::IsWindowEnabled(::GetDlgItem(UploadDialog(), CFTPDlg::kUploadId)); }},
+        {"the upload dialog photographed",
+         [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_upload.png"), 16, photoFailures); },
+         [] { return true; }},
+        {"its Upload sends the gallery and the done message comes up",
+         [] {
+           if (const HWND dialog = UploadDialog()) Click(CentreOf(::GetDlgItem(dialog, CFTPDlg::kUploadId)));
+         },
+         [this] { return DoneBox() != nullptr; }},
+        {"OK on the done message ends the upload dialog",
+         [this] {
+           if (const HWND box = DoneBox()) Click(CentreOf(::GetDlgItem(box, IDOK)));
+         },
+         [this] { return DoneBox() == nullptr && UploadDialog() == nullptr; }},
     };
   }
 
   std::string shot_;
 };
+
+// The relative paths and bytes of every file and folder below the root.
+std::vector<std::pair<std::string, std::string>> Tree(const fs::path& root) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string bytes = "<folder>";
+    if (!entry.is_directory()) OutputOf({"cat", entry.path().string()}, bytes);
+    entries.emplace_back(fs::relative(entry.path(), root).string(), bytes);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The connection to the loopback server, stored as the connection editor stores one, and
+// chosen in the upload dialog.
+void StoreConnection(int port) {
+  const std::wstring key = std::wstring(CFtpConnMan::kKey) + L"\\0";
+  KbaSaveRegIntW(CFtpConnMan::kKey, L"CountOfConnections", 1, 0);
+  KbaSaveRegIntW(CFtpConnMan::kKey, L"LastConnectionID", kConnectionId, 0);
+  KbaSaveRegIntW(key.c_str(), L"ID", kConnectionId, 0);
+  KbaSaveRegStringW(key.c_str(), L"Name", L"Gallery server", 0);
+  KbaSaveRegStringW(key.c_str(), L"Host", L"127.0.0.1", 0);
+  KbaSaveRegIntW(key.c_str(), L"Port", port, 0);
+  KbaSaveRegStringW(key.c_str(), L"User", kp::Utf8ToWide(kUser).c_str(), 0);
+  KbaSaveRegStringW(key.c_str(), L"Root", L"pub/gallery", 0);
+  KbaSaveRegIntW(key.c_str(), L"URLType", 2, 0);
+  KbaSaveRegIntW(key.c_str(), L"ProxyType", 0, 0);
+  StoreFtpPassword(kConnectionId, FtpPassword::kAccount, kp::Utf8ToWide(kPassword));
+  KbaSaveRegIntW(CFTPDlg::kSettingsKey, L"FtpConnID", kConnectionId, 0);
+}
 
 // Every page written is well-formed for xmllint, without a complaint.
 void CheckPages(const fs::path& folder, std::vector<std::string>& failures) {
@@ -132,9 +208,10 @@ void RenderIndex(const fs::path& index, const std::string& png, std::vector<std:
 int RunWizard(const std::string& screenshot) {
   std::vector<std::string> failures;
   const window_program::ScratchFolder scratch("kelvo_gallery_wizard_window");
-  const fs::path photos = scratch.path() / "photos", saved = scratch.path() / "saved";
+  const fs::path photos = scratch.path() / "photos", saved = scratch.path() / "saved", remote = scratch.path() / "remote";
   fs::create_directories(photos);
   fs::create_directories(saved);
+  fs::create_directories(remote);
   for (int i = 0; i < 3; ++i) {
     window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 11 + i),
                                    photos / ("photo" + std::to_string(i + 1) + ".jpg"));
@@ -144,6 +221,11 @@ int RunWizard(const std::string& screenshot) {
         {.registryRoot = "Software\\KelvoGalleryWizardWindow", .media = true, .scheme = 0, .language = true});
     KbaDeleteRegKeyW(nullptr, nullptr);
     KbaSaveRegStringW(kHtmlPublishKey, L"cLastPath", kp::Utf8ToWide(saved.string()).c_str(), 0);
+    klu::test::LoopbackServer server;
+    if (!server.Start({"/usr/bin/python3", KELVO_FTP_TEST_SERVER, remote.string(), kUser, kPassword}, "PORT ")) {
+      return window_program::ReportFailures("gallery_wizard_window", {"the FTP server did not start"});
+    }
+    StoreConnection(server.port());
     IUnknown* handle = KdaFolderOpenFromPathW(session.media(), kp::Utf8ToWide(photos.string()).c_str());
     if (handle != nullptr) {
       KdaFolderForceRescan(handle);
@@ -158,7 +240,11 @@ int RunWizard(const std::string& screenshot) {
       failures.insert(failures.end(), window.photoFailures.begin(), window.photoFailures.end());
     }
     if (handle != nullptr) KdaFolderClose(handle);
+    ForgetFtpPasswords(kConnectionId);
     KbaDeleteRegKeyW(nullptr, nullptr);
+  }
+  if (!fs::exists(remote / "pub" / "gallery") || Tree(remote / "pub" / "gallery") != Tree(saved)) {
+    failures.push_back("the server's folder does not hold the saved gallery byte for byte");
   }
   if (!fs::exists(saved / "index.html")) {
     failures.push_back("no index.html in the chosen folder");
