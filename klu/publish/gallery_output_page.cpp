@@ -79,8 +79,8 @@ bool CHtmlPublishFinish::OutputUsable() const {
   return m_wizard != nullptr && !m_wizard->m_outputPreviewOutdated && !m_mainPage.empty() && IsRegularFile(m_mainPage);
 }
 
-// The progress window is owned by the wizard: it disables and enables again the window it is
-// given, which must be the top-level one.
+// The wizard owns the progress window, so that the whole sheet (Back, Finish and Cancel too) is
+// disabled while the gallery is made.
 std::wstring CHtmlPublishFinish::Generate(const std::wstring& folder) {
   const BOOL showLog = (::GetKeyState(VK_LSHIFT) & 0x8000) != 0;
   return m_wizard->m_scriptHost.Generate(m_wizard->m_chosenPaths, m_wizard->m_settingsText, folder,
