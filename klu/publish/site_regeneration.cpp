@@ -21,12 +21,6 @@ namespace {
 
 constexpr UINT kCheckingOutputText = 30740, kCheckingSourcesText = 30741, kDeletingText = 30742;
 
-std::wstring Indexed(const wchar_t* stem, size_t index) {
-  wchar_t key[32] = {};
-  std::swprintf(key, std::size(key), L"%ls%04d", stem, static_cast<int>(index));
-  return key;
-}
-
 bool Same(const std::wstring& a, const std::wstring& b) { return wcscasecmp(a.c_str(), b.c_str()) == 0; }
 
 void Status(const SitePassSink& sink, const std::wstring& text) {
@@ -119,17 +113,16 @@ class StaleFileSweep {
 SiteCheck CheckSiteSourceFiles(const std::wstring& stateFile, const std::vector<std::wstring>& sources,
                                const SitePassSink& sink) {
   Status(sink, LoadText(kCheckingSourcesText));
-  const std::wstring count = ReadSiteValue(stateFile, kSiteSourceFilesSection, L"FilesCount", L"");
-  if (!Same(ReadSiteValue(stateFile, kSiteSourceFilesSection, L"IniFileName", L""), stateFile) || count.empty() ||
+  const SiteSection stored(stateFile, kSiteSourceFilesSection);
+  const std::wstring count = stored.Get(L"FilesCount", L"");
+  if (!Same(stored.Get(L"IniFileName", L""), stateFile) || count.empty() ||
       wcstol(count.c_str(), nullptr, 10) != static_cast<long>(sources.size())) {
     return SiteCheck::kDiffers;
   }
   for (size_t i = 0; i < sources.size(); ++i) {
     Step(sink, i, sources.size());
-    if (!Same(ReadSiteValue(stateFile, kSiteSourceFilesSection, Indexed(L"FileName", i).c_str(), L""), sources[i]) ||
-        !Same(SiteEntryChecksum(sources[i]),
-              ReadSiteValue(stateFile, kSiteSourceFilesSection, Indexed(L"FileChecksum", i).c_str(),
-                            kSiteChecksumMissing))) {
+    if (!Same(stored.Get(SiteIndexedKey(L"FileName", i), L""), sources[i]) ||
+        !Same(SiteEntryChecksum(sources[i]), stored.Get(SiteIndexedKey(L"FileChecksum", i), kSiteChecksumMissing))) {
       return SiteCheck::kDiffers;
     }
     if (Stopped(sink)) return SiteCheck::kStopped;
@@ -143,20 +136,20 @@ SiteCheck CheckSiteGeneratedFiles(const std::wstring& stateFile, const std::wstr
                                   std::vector<std::wstring>& generated, std::list<SSpecialFile>& rules,
                                   const SitePassSink& sink) {
   Status(sink, LoadText(kCheckingOutputText));
-  const std::wstring files = ReadSiteValue(stateFile, kSiteGeneratedFilesSection, L"FilesCount", L"");
-  const std::wstring specials = ReadSiteValue(stateFile, kSiteSpecialFilesSection, L"SpecialFilesCount", L"");
-  if (!Same(ReadSiteValue(stateFile, kSiteGeneratedFilesSection, L"ConfigVer", kSiteChecksumMissing), configVer) ||
-      files.empty() || specials.empty()) {
+  const SiteSection stored(stateFile, kSiteGeneratedFilesSection);
+  const SiteSection special(stateFile, kSiteSpecialFilesSection);
+  const std::wstring files = stored.Get(L"FilesCount", L"");
+  const std::wstring specials = special.Get(L"SpecialFilesCount", L"");
+  if (!Same(stored.Get(L"ConfigVer", kSiteChecksumMissing), configVer) || files.empty() || specials.empty()) {
     return SiteCheck::kDiffers;
   }
   const size_t n = static_cast<size_t>(std::max(0L, wcstol(files.c_str(), nullptr, 10)));
   const size_t m = static_cast<size_t>(std::max(0L, wcstol(specials.c_str(), nullptr, 10)));
   for (size_t i = 0; i < n; ++i) {
     Step(sink, i, n + m);
-    const std::wstring path = ReadSiteValue(stateFile, kSiteGeneratedFilesSection, Indexed(L"FileName", i).c_str(), L"");
+    const std::wstring path = stored.Get(SiteIndexedKey(L"FileName", i), L"");
     if (path.empty() || !Exists(path) ||
-        !Same(SiteEntryChecksum(path), ReadSiteValue(stateFile, kSiteGeneratedFilesSection,
-                                                     Indexed(L"FileChecksum", i).c_str(), kSiteChecksumMissing))) {
+        !Same(SiteEntryChecksum(path), stored.Get(SiteIndexedKey(L"FileChecksum", i), kSiteChecksumMissing))) {
       return SiteCheck::kDiffers;
     }
     generated.push_back(path);
@@ -164,14 +157,12 @@ SiteCheck CheckSiteGeneratedFiles(const std::wstring& stateFile, const std::wstr
   }
   for (size_t j = 0; j < m; ++j) {
     Step(sink, n + j, n + m);
-    const std::wstring fileMask =
-        ReadSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"FileMask", j).c_str(), kSiteChecksumMissing);
+    const std::wstring fileMask = special.Get(SiteIndexedKey(L"FileMask", j), kSiteChecksumMissing);
     if (fileMask == kSiteChecksumMissing) return SiteCheck::kDiffers;
     SSpecialFile rule;
-    rule.dirMask = ReadSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"DirMask", j).c_str(), L"");
+    rule.dirMask = special.Get(SiteIndexedKey(L"DirMask", j), L"");
     rule.fileMask = fileMask;
-    rule.mode = static_cast<int>(
-        wcstol(ReadSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"Mode", j).c_str(), L"").c_str(), nullptr, 10));
+    rule.mode = static_cast<int>(wcstol(special.Get(SiteIndexedKey(L"Mode", j), L"").c_str(), nullptr, 10));
     rules.push_back(rule);
     if (Stopped(sink)) return SiteCheck::kStopped;
   }

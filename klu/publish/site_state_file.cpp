@@ -5,11 +5,14 @@
 #include <wchar.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwctype>
 #include <filesystem>
 
 #include "klu/publish/html/script_engine.h"
 #include "klu/utils/ini_registry.h"
 #include "klu/utils/md5_checksum.h"
+#include "platform/win/profile.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -17,28 +20,42 @@ namespace {
 constexpr UINT kUtf8 = 65001;
 constexpr DWORD kValueLength = 260;
 
-std::wstring Indexed(const wchar_t* stem, size_t index) {
-  wchar_t key[32] = {};
-  std::swprintf(key, std::size(key), L"%ls%04d", stem, static_cast<int>(index));
-  return key;
-}
-
 bool IsFolder(const std::wstring& path) {
   struct stat info {};
   return ::stat(kp::WideToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void EmptySection(const std::wstring& file, const wchar_t* section) {
-  IniWriteSection(section, L"", file.c_str(), kUtf8);
+std::wstring Lowered(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+  return text;
 }
 
-// Writes each entry's path and checksum; the progress is told from `done` of `total`.
-bool WriteEntries(const std::wstring& file, const wchar_t* section, const std::vector<std::wstring>& entries,
-                  const SiteWriteContinue& keepGoing, const std::function<void(size_t)>& written) {
+std::wstring Trimmed(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return std::wstring();
+  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+// The lines of a section, each "key=value" and ended by a zero, as the file's section write
+// takes them.
+class SectionLines {
+ public:
+  void Add(const std::wstring& key, const std::wstring& value) { text_ += key + L"=" + value + L'\0'; }
+  bool WriteTo(const std::wstring& file, const wchar_t* section) const {
+    return IniWriteSection(section, text_.c_str(), file.c_str(), kUtf8) != FALSE;
+  }
+
+ private:
+  std::wstring text_;
+};
+
+// Adds each entry's path and checksum; the progress is told of each entry done. False when
+// stopped.
+bool AddEntries(SectionLines& lines, const std::vector<std::wstring>& entries, const SiteWriteContinue& keepGoing,
+                const std::function<void(size_t)>& written) {
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::wstring checksum = SiteEntryChecksum(entries[i]);
-    WriteSiteValue(file, section, Indexed(L"FileName", i).c_str(), entries[i].c_str());
-    WriteSiteValue(file, section, Indexed(L"FileChecksum", i).c_str(), checksum.c_str());
+    lines.Add(SiteIndexedKey(L"FileName", i), entries[i]);
+    lines.Add(SiteIndexedKey(L"FileChecksum", i), SiteEntryChecksum(entries[i]));
     if (written) written(i);
     if (keepGoing && !keepGoing()) return false;
   }
@@ -54,6 +71,34 @@ void AddTree(const std::filesystem::path& folder, std::vector<std::wstring>& ent
 }
 
 }  // namespace
+
+SiteSection::SiteSection(const std::wstring& file, const wchar_t* section) {
+  const std::string name = kp::WideToUtf8(file), narrowSection = kp::WideToUtf8(section);
+  std::vector<char> buffer(1 << 16);
+  DWORD length = 0;
+  while ((length = GetPrivateProfileSectionA(narrowSection.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                             name.c_str())) + 2 >= buffer.size() &&
+         buffer.size() < (1u << 30)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  for (const char* line = buffer.data(); *line != 0 && line < buffer.data() + length; line += std::strlen(line) + 1) {
+    const std::wstring text = kp::Utf8ToWide(line);
+    const size_t equals = text.find(L'=');
+    if (equals == std::wstring::npos) continue;
+    values_.emplace(Lowered(Trimmed(text.substr(0, equals))), Trimmed(text.substr(equals + 1)));
+  }
+}
+
+std::wstring SiteSection::Get(const std::wstring& key, const wchar_t* defaultValue) const {
+  const auto found = values_.find(Lowered(key));
+  return found != values_.end() ? found->second : std::wstring(defaultValue);
+}
+
+std::wstring SiteIndexedKey(const wchar_t* stem, size_t index) {
+  wchar_t key[32] = {};
+  std::swprintf(key, std::size(key), L"%ls%04d", stem, static_cast<int>(index));
+  return key;
+}
 
 std::wstring ReadSiteValue(const std::wstring& file, const wchar_t* section, const wchar_t* key,
                            const wchar_t* defaultValue) {
@@ -90,10 +135,12 @@ std::vector<std::wstring> TemplateSourceEntries(const std::wstring& templatePath
 
 bool WriteSiteSourceFiles(const std::wstring& stateFile, const std::vector<std::wstring>& entries,
                           const SiteWriteContinue& keepGoing) {
-  EmptySection(stateFile, kSiteSourceFilesSection);
-  WriteSiteValue(stateFile, kSiteSourceFilesSection, L"IniFileName", stateFile.c_str());
-  WriteSiteValue(stateFile, kSiteSourceFilesSection, L"FilesCount", std::to_wstring(entries.size()).c_str());
-  return WriteEntries(stateFile, kSiteSourceFilesSection, entries, keepGoing, nullptr);
+  SectionLines lines;
+  lines.Add(L"IniFileName", stateFile);
+  lines.Add(L"FilesCount", std::to_wstring(entries.size()));
+  const bool whole = AddEntries(lines, entries, keepGoing, nullptr);
+  lines.WriteTo(stateFile, kSiteSourceFilesSection);
+  return whole;
 }
 
 bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& configVer,
@@ -103,16 +150,18 @@ bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& 
   const auto tell = [&](size_t done) {
     if (progress && total > 0) progress(static_cast<int>(done * 100 / total));
   };
-  EmptySection(stateFile, kSiteGeneratedFilesSection);
-  WriteSiteValue(stateFile, kSiteGeneratedFilesSection, L"ConfigVer", configVer.c_str());
-  WriteSiteValue(stateFile, kSiteGeneratedFilesSection, L"FilesCount", std::to_wstring(entries.size()).c_str());
-  if (!WriteEntries(stateFile, kSiteGeneratedFilesSection, entries, keepGoing, tell)) return false;
+  SectionLines lines;
+  lines.Add(L"ConfigVer", configVer);
+  lines.Add(L"FilesCount", std::to_wstring(entries.size()));
+  const bool whole = AddEntries(lines, entries, keepGoing, tell);
+  lines.WriteTo(stateFile, kSiteGeneratedFilesSection);
+  if (!whole) return false;
   WriteSiteValue(stateFile, kSiteSpecialFilesSection, L"SpecialFilesCount", std::to_wstring(rules.size()).c_str());
   size_t j = 0;
   for (const SSpecialFile& rule : rules) {
-    WriteSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"DirMask", j).c_str(), rule.dirMask.c_str());
-    WriteSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"FileMask", j).c_str(), rule.fileMask.c_str());
-    WriteSiteValue(stateFile, kSiteSpecialFilesSection, Indexed(L"Mode", j).c_str(), std::to_wstring(rule.mode).c_str());
+    WriteSiteValue(stateFile, kSiteSpecialFilesSection, SiteIndexedKey(L"DirMask", j).c_str(), rule.dirMask.c_str());
+    WriteSiteValue(stateFile, kSiteSpecialFilesSection, SiteIndexedKey(L"FileMask", j).c_str(), rule.fileMask.c_str());
+    WriteSiteValue(stateFile, kSiteSpecialFilesSection, SiteIndexedKey(L"Mode", j).c_str(), std::to_wstring(rule.mode).c_str());
     tell(entries.size() + j);
     ++j;
     if (keepGoing && !keepGoing()) return false;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ std::wstring ReadSiteValue(const std::wstring& file, const wchar_t* section, con
                            const wchar_t* defaultValue);
 bool WriteSiteValue(const std::wstring& file, const wchar_t* section, const wchar_t* key, const wchar_t* value);
 
+// A section of the file read in one go, for the long sections of files: each key's value (keys
+// without regard to letter case) or the default.
+class SiteSection {
+ public:
+  SiteSection(const std::wstring& file, const wchar_t* section);
+  std::wstring Get(const std::wstring& key, const wchar_t* defaultValue) const;
+
+ private:
+  std::map<std::wstring, std::wstring> values_;
+};
+
+// The key of an entry's field: the stem and the index in four digits or more ("FileName0012").
+std::wstring SiteIndexedKey(const wchar_t* stem, size_t index);
+
 // The gallery's settings file: its own album data file when its "LocalConfig" is "true" (any
 // letter case), else the root gallery's.
 std::wstring SiteSettingsFile(const std::wstring& galleryFile, const std::wstring& rootFile);
@@ -47,13 +62,13 @@ using SiteWriteContinue = std::function<bool()>;
 // Told the position (0 to 100) while the output and the rules are written.
 using SiteWriteProgress = std::function<void(int percent)>;
 
-// Empties the sources section and writes the state file's own path, the count and each
-// entry's path and checksum; false when stopped.
+// Replaces the sources section by the state file's own path, the count and each entry's path
+// and checksum, written as one section; false when stopped, with the entries done until then.
 bool WriteSiteSourceFiles(const std::wstring& stateFile, const std::vector<std::wstring>& entries,
                           const SiteWriteContinue& keepGoing);
-// Empties the output section and writes the settings version the generation used (as read),
-// the count and each entry (the gallery's output folder first); then the count and the rules
-// into the special-files section, which is not emptied. False when stopped.
+// Replaces the output section by the settings version the generation used (as read), the count
+// and each entry (the gallery's output folder first); then writes the count and the rules into
+// the special-files section, which is not emptied. False when stopped.
 bool WriteSiteGeneratedFiles(const std::wstring& stateFile, const std::wstring& configVer,
                              const std::vector<std::wstring>& entries, const std::list<SSpecialFile>& rules,
                              const SiteWriteContinue& keepGoing, const SiteWriteProgress& progress);
