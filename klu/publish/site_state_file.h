@@ -3,7 +3,7 @@
 // settings (in the gallery's own file when it keeps its own, else in the root gallery's), and
 // in each gallery's own file the fingerprints of the sources and of the output of its last
 // generation and the template's rules for files on the server. Every text is stored as UTF-8;
-// values are read up to 259 characters.
+// a value read by itself is cut to 259 characters, one read with its whole section is not.
 #pragma once
 
 #include <functional>
