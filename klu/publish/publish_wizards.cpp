@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/publish_wizards.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kba/folder_items.h"
+#include "kba/registry.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/publish/html/publish_file_utils.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -19,6 +29,32 @@ CPublishWizardBase::Request MakeRequest(CWnd* parent, const wchar_t* registryKey
 CPublishWizardBase::Request& LastPublish() {
   static CPublishWizardBase::Request request;
   return request;
+}
+
+constexpr UINT kCaptionText = 100, kSiteTitleText = 30711;
+constexpr int kHeaderIcon = 112;
+constexpr wchar_t kSkipValue[] = L"bSkipImageSelectPage";
+
+// The preview's folder inside a private folder of the temporary folder, so that deleting and
+// making it again cannot meet somebody else's file of that name.
+constexpr char kTempPattern[] = "KPLXXXXXX";
+constexpr wchar_t kPreviewFolder[] = L"gallery/";
+
+std::string TempFolder() {
+  const char* folder = ::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != 0 ? folder : "/tmp";
+}
+
+bool Exists(const std::wstring& path) {
+  struct stat info {};
+  return ::lstat(kp::WideToUtf8(path).c_str(), &info) == 0;
+}
+
+std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to) {
+  for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 CPublishWizardBase::Request& LastHtmlPublish() {
@@ -70,16 +106,84 @@ void MarkSelectedGallery(SHtmlPublishSite& site) {
   site.isRoot = site.relativePath.empty() ? 1 : 0;
 }
 
-CHtmlPublishWizard::CHtmlPublishWizard(CWnd* parent, UINT /*startPage*/, const wchar_t* registryKey, int flags,
+std::wstring UpgradeTemplatePath(const std::wstring& stored) {
+  std::wstring path = ReplaceAll(stored, L"Lumiva 8", L"Lumiva 9");
+  path = ReplaceAll(path, L"Lumiva 9", L"Lumiva 10");
+  path = ReplaceAll(path, L"Lumiva 10", L"Lumiva 11");
+  return Exists(path) ? path : std::wstring();
+}
+
+CHtmlPublishWizard::CHtmlPublishWizard(CWnd* parent, UINT startPage, const wchar_t* registryKey, int flags,
                                        tagKdaContext* context, IUnknown* folder, int siteSettings, int sitePublish)
-    : CPublishWizardBase(MakeRequest(parent, registryKey, flags, context, folder, nullptr, 0), LastHtmlPublish()),
+    : CExtWizard(kCaptionText, parent, startPage, registryKey, static_cast<UINT>(flags)),
+      m_request(MakeRequest(parent, registryKey, flags, context, folder, nullptr, 0)),
       m_siteSettings(siteSettings),
-      m_sitePublish(sitePublish) {}
+      m_sitePublish(sitePublish) {
+  m_pContext = context;
+  m_bFolderOwned = FALSE;
+  if (folder != nullptr && folder->QueryInterface(IID_IKdaFolder, m_callerFolder.PutVoid()) == S_OK) {
+    m_pSourceFolder = m_callerFolder.Get();
+  }
+  m_bSkipImagePage = KbaLoadRegBOOLW(kHtmlPublishKey, kSkipValue, FALSE, 0);
+  AddModePages();
+  ReserveTempName();
+}
+
+CHtmlPublishWizard::~CHtmlPublishWizard() {
+  DeleteTempPaths();
+  if (!m_tempParent.empty()) ::rmdir(kp::WideToUtf8(m_tempParent).c_str());
+}
+
+// The site modes' pages are still to come: their runs answer without a sheet.
+void CHtmlPublishWizard::AddModePages() {
+  if (m_siteSettings || m_sitePublish) return;
+  m_imagePage.SetWizard(this);
+  m_templatePage.SetWizard(this);
+  m_finishPage.SetWizard(this);
+  AddPage(&m_imagePage);
+  AddPage(&m_templatePage);
+  AddPage(&m_finishPage);
+}
+
+void CHtmlPublishWizard::ReserveTempName() {
+  std::string pattern = TempFolder() + "/" + kTempPattern;
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  m_tempParent = kp::Utf8ToWide(pattern);
+  m_reservedTempName = m_tempParent + L"/" + kPreviewFolder;
+  m_tempPaths.push_back(m_reservedTempName);
+}
+
+void CHtmlPublishWizard::DeleteTempPaths() {
+  while (!m_tempPaths.empty()) {
+    const std::wstring path = m_tempPaths.front();
+    m_tempPaths.pop_front();
+    struct stat info {};
+    const std::string name = kp::WideToUtf8(path);
+    if (::lstat(name.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      DeleteFolderTree(path);
+    } else {
+      ::unlink(name.c_str());
+    }
+  }
+}
+
+BOOL CHtmlPublishWizard::OnInitDialog() {
+  CExtWizard::OnInitDialog();
+  SetHeaderState(kHeaderIcon);
+  const wchar_t* title = CCommandTable::GetName(kHtmlPublishCommand);
+  if (title != nullptr && title[0] != 0) SetWindowText(title);
+  if (GetLeftBanner().m_hWnd != nullptr) GetLeftBanner().ShowWindow(SW_HIDE);
+  if (GetRightBanner().m_hWnd != nullptr) GetRightBanner().ShowWindow(SW_HIDE);
+  if (m_siteSettings || m_sitePublish) SetWindowText(LoadText(kSiteTitleText).c_str());
+  if (m_bSkipImagePage && m_imagePage.OnWizardNext() != -1) SetActivePage(&m_templatePage);
+  return TRUE;
+}
 
 INT_PTR CHtmlPublishWizard::DoModal() {
-  CPublishWizardBase::DoModal();
+  LastHtmlPublish() = m_request;
   Run run;
-  run.request = GetRequest();
+  run.request = m_request;
   run.siteSettings = m_siteSettings;
   run.sitePublish = m_sitePublish;
   run.siteMode = m_site.siteMode;
@@ -93,7 +197,9 @@ INT_PTR CHtmlPublishWizard::DoModal() {
   run.chosenPaths = m_chosenPaths;
   run.siteGalleries = m_siteGalleries;
   LastHtmlRun() = std::move(run);
-  return HtmlAnswer() ? HtmlAnswer()() : IDCANCEL;
+  if (HtmlAnswer()) return HtmlAnswer()();
+  if (m_siteSettings || m_sitePublish) return IDCANCEL;
+  return CExtWizard::DoModal();
 }
 
 const CPublishWizardBase::Request& CHtmlPublishWizard::LastRequest() { return LastHtmlPublish(); }

@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The print-publishing and HTML gallery wizards as the shell and the browser need them until
-// they are built: a modal run that keeps what it was asked and given (for the callers' checks)
-// and answers that the user cancelled, or for the HTML gallery wizard what a check sets.
+// The print-publishing wizard as the shell needs it until it is built (a modal run that keeps
+// what it was asked and answers that the user cancelled), and the HTML gallery wizard: the
+// sheet that makes a gallery of chosen photos, holding what its pages share. Each run keeps
+// what it was asked and given for the callers' checks, which may also answer it in its place.
 #pragma once
 
 #include <functional>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "klu/publish/gallery_image_page.h"
+#include "klu/publish/gallery_output_page.h"
+#include "klu/publish/gallery_script_host.h"
+#include "klu/publish/gallery_template_page.h"
 #include "klu/publish/html_site_data.h"
+#include "klu/wizards/ext_wizard/ext_wizard.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/afx/afxwnd.h"
 
 struct IUnknown;
@@ -61,9 +70,19 @@ struct SHtmlPublishSite {
 // the root.
 void MarkSelectedGallery(SHtmlPublishSite& site);
 
-// The HTML gallery wizard; in the site modes the caller fills the site, the settings files and
-// the lists before the run and frees the gallery tree and the publish items afterwards.
-class CHtmlPublishWizard : public CPublishWizardBase {
+// The gallery wizard's settings section, its command and the texts of its sheet.
+inline constexpr wchar_t kHtmlPublishKey[] = L"Dialogs\\HTMLPublish";
+constexpr UINT kHtmlPublishCommand = 10052;
+
+// The stored path of a template with every "Lumiva 8" made "Lumiva 9", then every "Lumiva 9"
+// "Lumiva 10" and every "Lumiva 10" "Lumiva 11"; the result when something of that name
+// exists, else an empty text.
+std::wstring UpgradeTemplatePath(const std::wstring& stored);
+
+// The HTML gallery wizard. In the normal mode it shows the image, template and output pages;
+// in the site modes the caller fills the site, the settings files and the lists before the
+// run and frees the gallery tree and the publish items afterwards.
+class CHtmlPublishWizard : public CExtWizard {
  public:
   // What a run was given.
   struct Run {
@@ -72,7 +91,7 @@ class CHtmlPublishWizard : public CPublishWizardBase {
       int selected = 0;
       bool operator==(const Gallery&) const = default;
     };
-    Request request;
+    CPublishWizardBase::Request request;
     int siteSettings = 0;
     int sitePublish = 0;
     int siteMode = 0;
@@ -89,27 +108,73 @@ class CHtmlPublishWizard : public CPublishWizardBase {
   };
 
   // siteSettings: the site's or a gallery's settings are configured; sitePublish: the site is
-  // published.
+  // published. The folder is a folder handle of the media layer, or null.
   CHtmlPublishWizard(CWnd* parent, UINT startPage, const wchar_t* registryKey, int flags, tagKdaContext* context,
                      IUnknown* folder, int siteSettings, int sitePublish);
+  ~CHtmlPublishWizard() override;
 
-  // Keeps what the run was given; answers what AnswerWith set, else IDCANCEL.
-  INT_PTR DoModal();
-  static const Request& LastRequest();
+  // Keeps what the run was given; answers what AnswerWith set, else shows the sheet. The site
+  // modes, whose pages are still to come, answer IDCANCEL.
+  INT_PTR DoModal() override;
+  BOOL OnInitDialog() override;
+  static const CPublishWizardBase::Request& LastRequest();
   static const Run& LastRun();
-  // The answer of the runs from now on (run while the wizard would be open); null for IDCANCEL.
+  // The answer of the runs from now on (run while the wizard would be open); null shows them.
   static void AnswerWith(std::function<INT_PTR()> answer);
+
+  // Deletes every temporary path, from the first: a folder with all it holds, anything else
+  // (a link too) by itself; links are never followed.
+  void DeleteTempPaths();
+  // The wizard's site modes.
+  int IsSiteSettings() const { return m_siteSettings; }
+  int IsSitePublish() const { return m_sitePublish; }
 
   SHtmlPublishSite m_site;
   // The settings file to configure.
   std::wstring m_siteSettingsPath;
   // The album data file of the site's root.
   std::wstring m_albumSettingsPath;
-  // The pictures and folders shown while configuring.
+  // The photos and folders to publish.
   std::vector<std::wstring> m_chosenPaths;
   std::vector<SHtmlPublishSitePublishItem> m_siteGalleries;
 
+  // 1 when the loaded template declares a code page other than 0.
+  int m_templateDeclaresCodePage = 0;
+  // The code page of the gallery's pages (0: the system's) and of the template's details.
+  UINT m_outputCodePage = 0;
+  UINT m_detailsCodePage = 0;
+  int m_useUtf8 = 0;
+  // The script's settings as script source, and the text of the map links.
+  std::wstring m_settingsText;
+  std::wstring m_gpsLinkText;
+  // The folder the output page generates its preview into (ending in '/'); empty when no
+  // private temporary folder could be made, which leaves the preview off.
+  std::wstring m_reservedTempName;
+  // Deleted when the wizard ends.
+  std::list<std::wstring> m_tempPaths;
+  std::wstring m_templateSettingsPath;
+  std::wstring m_templatePath;
+  int m_imagesChanged = 1;
+  int m_templateChanged = 1;
+  int m_settingsPreviewOutdated = 1;
+  int m_outputPreviewOutdated = 1;
+  int m_siteSettingsChanged = 0;
+  int m_previewPictureCount = 0;
+  GalleryScriptHost m_scriptHost;
+
+  // The pages of the normal mode; the site configuration mode shows the template page.
+  CHtmlPublishImageSelect m_imagePage;
+  CHtmlPublishTemplate m_templatePage;
+  CHtmlPublishFinish m_finishPage;
+
  private:
+  void AddModePages();
+  void ReserveTempName();
+
+  CPublishWizardBase::Request m_request;
+  kp::ComPtr<IKdaFolder> m_callerFolder;
+  // The private folder holding the reserved name, removed at the end.
+  std::wstring m_tempParent;
   int m_siteSettings;
   int m_sitePublish;
 };

@@ -31,6 +31,9 @@ void CHtmlProgressDlg::Begin(JSEngine* engine, HWND owner, BOOL showLog) {
   m_showLog = showLog;
   if (m_hWnd) ::DestroyWindow(m_hWnd);
   if (!CDialog::Create(kTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) return;
+  // The window given is disabled and enabled again, also when it is a child (a wizard page),
+  // whose dialog is owned by its top-level window.
+  m_owner = owner;
   if (owner) ::EnableWindow(owner, FALSE);
   RECT own{}, close{}, log{};
   ::GetWindowRect(m_hWnd, &own);
@@ -59,7 +62,7 @@ void CHtmlProgressDlg::Begin(JSEngine* engine, HWND owner, BOOL showLog) {
 void CHtmlProgressDlg::Finish() {
   SetStatus(LoadText(kEndedText).c_str());
   if (!m_showLog) {
-    if (HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr) ::EnableWindow(parent, TRUE);
+    if (m_owner) ::EnableWindow(m_owner, TRUE);
     if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
   }
   if (Item(IDCANCEL)) {
@@ -70,7 +73,8 @@ void CHtmlProgressDlg::Finish() {
 
 void CHtmlProgressDlg::CloseWindow() {
   if (!m_hWnd) return;
-  if (HWND parent = ::GetParent(m_hWnd)) ::EnableWindow(parent, TRUE);
+  if (m_owner) ::EnableWindow(m_owner, TRUE);
+  m_owner = nullptr;
   ::DestroyWindow(m_hWnd);
 }
 

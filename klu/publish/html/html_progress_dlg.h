@@ -37,6 +37,7 @@ class CHtmlProgressDlg : public CDialog, public CVirtHtmlProgressDlg {
   void CloseWindow();
 
   JSEngine* m_engine = nullptr;
+  HWND m_owner = nullptr;
   int m_showLog = 0;
   int m_scriptOwnsBar = 0;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run's progress window: its buttons and log through a run, the bar the script takes
-// over, Cancel pressed during an endless loop, and a run that waits for Close when it shows
-// its log.
+// over, Cancel pressed during an endless loop, a run that waits for Close when it shows its
+// log, and the window it disables for the run, a wizard page too.
 #include "klu/publish/html/html_progress_dlg.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "klu/publish/html/tests/script_test_support.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/listbox.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -70,6 +71,26 @@ TEST_F(ProgressWindow, WithoutTheLogTheWindowGoesAsSoonAsTheScriptEnds) {
   dialog_.Finish();
   EXPECT_TRUE(dialog_.IsClosed());
   dialog_.Close();
+}
+
+TEST_F(ProgressWindow, TheWindowItIsGivenIsDisabledForTheRunAndEnabledAfterItEvenAChild) {
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  const HWND frame = ::CreateWindowExW(0, L"Static", L"wizard", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                       nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  const HWND page = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 150, frame, nullptr,
+                                      nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  for (const BOOL showLog : {FALSE, TRUE}) {
+    dialog_.Begin(&engine_, page, showLog);
+    EXPECT_FALSE(::IsWindowEnabled(page));
+    dialog_.Finish();
+    if (showLog) dialog_.Close();
+    EXPECT_TRUE(::IsWindowEnabled(page)) << "log shown: " << showLog;
+    EXPECT_TRUE(::IsWindowEnabled(frame));
+  }
+  dialog_.Close();
+  ::DestroyWindow(frame);
 }
 
 TEST_F(ProgressWindow, CancelDuringAnEndlessLoopEndsTheRunAndKeepsTheOutputList) {

@@ -587,6 +587,8 @@ TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
   const std::string folder = photos.string();
   AnaglyphRun anaglyph;
   CancelAnaglyphWizard(&anaglyph);
+  // The gallery wizard's run is answered in its place: the request is what is checked.
+  CHtmlPublishWizard::AnswerWith([] { return static_cast<INT_PTR>(IDCANCEL); });
   const struct {
     std::vector<std::string> arguments;
     std::function<void()> check;
@@ -627,6 +629,7 @@ TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
     start.check();
     app.ExitInstance();
   }
+  CHtmlPublishWizard::AnswerWith(nullptr);
 }
 
 // ---- The RAW converter link ----
