@@ -587,7 +587,7 @@ void CMainFrame::ShowJournalWatch() {
 }
 
 LRESULT CMainFrame::OnTwainImage(WPARAM file) {
-  DeliverScannedImage(m_hWnd, TakeScannedFile(reinterpret_cast<HANDLE>(file)), m_scan, [](HIMAGE image) {
+  ReceiveScannedPage(m_hWnd, file, m_twain, m_scan, [](HIMAGE image) {
     CKluCoordinator* coordinator = GetCoordinator();
     return coordinator != nullptr && OpenImageInEditor(*coordinator, image, nullptr, FALSE);
   });

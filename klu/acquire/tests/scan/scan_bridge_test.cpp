@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scanner bridge program through its client, against SANE's test device configured in a
+// private SANE_CONFIG_DIR: the devices listed, a page scanned into a file of the frame's scan
+// target equal to scanimage's page of the same device and options (ImageMagick's compare) and
+// stamped with the scanner's name and resolution (exiftool), after which the bridge ends; a page
+// from a process other than the frame's bridge is refused; a killed bridge is seen as ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kba/kim_format_ids.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/acquire/scan_delivery.h"
+#include "klu/acquire/scanner_dialogs.h"
+#include "klu/utils/twain_helper.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/ipc.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+constexpr wchar_t kFrameClass[] = L"KelvoScanBridgeTestFrame";
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// The window the bridge delivers to, as the main frame: it takes the pages of its bridge into
+// the scan target.
+struct FrameStandIn {
+  CTwainHelper* bridge = nullptr;
+  ScanDestination destination;
+  int delivered = 0;
+};
+FrameStandIn* g_frame = nullptr;
+
+LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != CTwainHelper::kImageFile || !g_frame) return DefWindowProcW(hwnd, message, wParam, lParam);
+  ++g_frame->delivered;
+  ReceiveScannedPage(hwnd, wParam, *g_frame->bridge, g_frame->destination, [](HIMAGE) { return FALSE; });
+  return 0;
+}
+
+// Pumps this thread's messages until the condition holds; false when it never did.
+bool PumpUntil(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    null_host::PumpMessages();
+    if (condition()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+struct TestDevice {
+  const char* mode;
+  const char* depth;
+  const char* picture;
+};
+
+class ScanBridge : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoScanBridgeTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = FrameProc;
+    windowClass.lpszClassName = kFrameClass;
+    RegisterClassW(&windowClass);
+    ASSERT_TRUE(kp::ui::ipc::PublishWindowClass(kFrameClass));
+    frameWindow_ = CreateWindowExW(0, kFrameClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frameWindow_, nullptr);
+    frame_.bridge = &bridge_;
+    g_frame = &frame_;
+  }
+  void TearDown() override {
+    g_frame = nullptr;
+    if (bridge_.IsRunning()) {
+      bridge_.Close();
+      PumpUntil([&] { return !bridge_.IsRunning(); });
+    }
+    DestroyWindow(frameWindow_);
+    KbaDone();
+  }
+
+  // SANE's test device alone, with the options as its configuration's defaults, which both the
+  // bridge and scanimage read.
+  void ConfigureSane(const TestDevice& device) {
+    const fs::path config = kelvo::test::MakeTempDir("sane");
+    kelvo::test::WriteFileBytes(config / "dll.conf", "test\n");
+    kelvo::test::WriteFileBytes(config / "test.conf", std::string("number_of_devices 2\nmode ") + device.mode +
+                                                          "\ndepth " + device.depth + "\nresolution 75\n" +
+                                                          "test-picture \"" + device.picture + "\"\n" +
+                                                          "br_x 40.0\nbr_y 30.0\n");
+    setenv("SANE_CONFIG_DIR", config.c_str(), 1);
+  }
+
+  void TargetFiles() {
+    auto target = std::make_unique<ScanToFileTarget>();
+    target->folder = pages_.wstring() + L"/";
+    target->nameTemplate = L"page{C}";
+    target->extension = L".tif";
+    target->format = tagKbaFormatInfo{kKimFormatTIFF, 0, 0, 0, 0, 0, 0};
+    target->digits = 1;
+    frame_.destination.files = std::move(target);
+  }
+
+  fs::path ScanimagePage(const char* device) const {
+    const fs::path page = kelvo::test::MakeTempDir("scanimage") / "page.tif";
+    const auto run = kelvo::test::RunProgram("/usr/bin/scanimage", {"-d", device, "--format=tiff", "-o", page.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return page;
+  }
+
+  static std::string Run(const std::string& program, const std::vector<std::string>& args) {
+    const auto run = kelvo::test::RunProgram(program, args);
+    std::string out = run.out + run.err;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  CTwainHelper bridge_;
+  FrameStandIn frame_;
+  HWND frameWindow_ = nullptr;
+  const fs::path pages_ = kelvo::test::MakeTempDir("pages");
+  null_host::Scope host_;
+};
+
+TEST_F(ScanBridge, ThePagesOfTheTestDeviceEqualScanimagesAndCarryTheScanner) {
+  const TestDevice cases[] = {
+      {"Color", "8", "Color pattern"},
+      {"Gray", "8", "Grid"},
+  };
+  for (const TestDevice& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ConfigureSane(c);
+    TargetFiles();
+    ASSERT_TRUE(bridge_.Start(frameWindow_));
+    EXPECT_EQ(bridge_.QuerySourcesAvailable(), 2);
+    const std::vector<std::wstring> names = ScannerSourceNames(bridge_);
+    ASSERT_EQ(names, (std::vector<std::wstring>{L"Noname frontend-tester (test:0)",
+                                                 L"Noname frontend-tester (test:1)"}));
+    KbaSaveRegStringW(L"Preferences", L"LastTWAINSource", names[1].c_str(), 0);
+    ASSERT_EQ(bridge_.Acquire(1, FALSE, FALSE), 0);
+    const fs::path page = pages_ / "page1.tif";
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(page); })) << "the page arrived";
+    EXPECT_EQ(Run("/usr/bin/compare", {"-metric", "AE", page.string(), ScanimagePage("test:1").string(), "null:"}),
+              "0");
+    EXPECT_EQ(Run("/usr/bin/exiftool", {"-s3", "-Model", page.string()}), "Noname frontend-tester (test:1)");
+    EXPECT_EQ(Run("/usr/bin/identify", {"-units", "PixelsPerInch", "-format", "%x", page.string()}), "75");
+    EXPECT_TRUE(PumpUntil([&] { return !bridge_.IsRunning(); })) << "a scan into files ends with its page";
+    fs::remove(page);
+  }
+}
+
+TEST_F(ScanBridge, APageFromAnotherProcessThanTheFramesBridgeIsNotTaken) {
+  ConfigureSane({"Gray", "8", "Solid white"});
+  TargetFiles();
+  ASSERT_TRUE(bridge_.Start(frameWindow_));
+  CTwainHelper stranger;
+  frame_.bridge = &stranger;
+  ASSERT_EQ(bridge_.QuerySourcesAvailable(), 2);
+  bridge_.Acquire(0, FALSE, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return frame_.delivered == 1; }));
+  EXPECT_TRUE(fs::is_empty(pages_));
+  frame_.bridge = &bridge_;
+}
+
+TEST_F(ScanBridge, AKilledBridgeIsSeenAsEndedAndItsWindowIsGone) {
+  ConfigureSane({"Gray", "8", "Solid black"});
+  ASSERT_TRUE(bridge_.Start(frameWindow_));
+  EXPECT_TRUE(CTwainHelper::IsHelperWindowPresent());
+  ASSERT_EQ(kill(static_cast<pid_t>(bridge_.ProcessId()), SIGKILL), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !bridge_.IsRunning(); }));
+  EXPECT_EQ(bridge_.IsReady(), 0);
+  EXPECT_EQ(bridge_.QuerySourcesAvailable(), 0);
+  EXPECT_FALSE(CTwainHelper::IsHelperWindowPresent());
+}
+
+}  // namespace
