@@ -4,6 +4,8 @@
 // target equal to scanimage's page of the same device and options (ImageMagick's compare) and
 // stamped with the scanner's name and resolution (exiftool), after which the bridge ends; a page
 // from a process other than the frame's bridge is refused; a killed bridge is seen as ended.
+// The scan command: the bridge closed after a cancelled dialog and after "no scanner", and the
+// free PDF name of the dialog's template and counter.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,11 +19,16 @@
 #include "kba/kim_format_ids.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/acquire/scan_command.h"
 #include "klu/acquire/scan_delivery.h"
 #include "klu/acquire/scanner_dialogs.h"
 #include "klu/utils/twain_helper.h"
 #include "platform/ui/host_null.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/tests/language_module.h"
 #include "platform/ui/ipc.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -73,6 +80,7 @@ class ScanBridge : public testing::Test {
     KbaInit();
     KbaSetRegRoot("Software\\KelvoScanBridgeTest");
     KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = FrameProc;
     windowClass.lpszClassName = kFrameClass;
@@ -93,11 +101,11 @@ class ScanBridge : public testing::Test {
     KbaDone();
   }
 
-  // SANE's test device alone, with the options as its configuration's defaults, which both the
-  // bridge and scanimage read.
-  void ConfigureSane(const TestDevice& device) {
+  // SANE's test device alone (or no backend at all), with the options as its configuration's
+  // defaults, which both the bridge and scanimage read.
+  void ConfigureSane(const TestDevice& device, bool backend = true) {
     const fs::path config = kelvo::test::MakeTempDir("sane");
-    kelvo::test::WriteFileBytes(config / "dll.conf", "test\n");
+    kelvo::test::WriteFileBytes(config / "dll.conf", backend ? "test\n" : "");
     kelvo::test::WriteFileBytes(config / "test.conf", std::string("number_of_devices 2\nmode ") + device.mode +
                                                           "\ndepth " + device.depth + "\nresolution 75\n" +
                                                           "test-picture \"" + device.picture + "\"\n" +
@@ -134,6 +142,7 @@ class ScanBridge : public testing::Test {
   HWND frameWindow_ = nullptr;
   const fs::path pages_ = kelvo::test::MakeTempDir("pages");
   null_host::Scope host_;
+  const KluLanguageModule texts_;
 };
 
 TEST_F(ScanBridge, ThePagesOfTheTestDeviceEqualScanimagesAndCarryTheScanner) {
@@ -185,6 +194,48 @@ TEST_F(ScanBridge, AKilledBridgeIsSeenAsEndedAndItsWindowIsGone) {
   EXPECT_EQ(bridge_.IsReady(), 0);
   EXPECT_EQ(bridge_.QuerySourcesAvailable(), 0);
   EXPECT_FALSE(CTwainHelper::IsHelperWindowPresent());
+}
+
+TEST_F(ScanBridge, TheScanCommandClosesTheBridgeWhenItEndsEarly) {
+  const struct {
+    const char* what;
+    bool backend;
+    std::wstring told;  // the message shown, empty for none
+  } cases[] = {
+      {"the scan dialog cancelled", true, L""},
+      {"no scanner", false, LoadText(31362)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigureSane({"Gray", "8", "Solid black"}, c.backend);
+    std::wstring told;
+    null_host::WhenIdle([&] {
+      if (const HWND box = ActiveMessageBox()) {
+        told = BoxText(box);
+        Press(box, IDOK);
+      } else if (const HWND dialog = GetActiveWindow(); dialog && GetDlgItem(dialog, CScanDialog::kSourceId)) {
+        Press(dialog, IDCANCEL);
+      }
+    });
+    ScanDestination destination;
+    RunScanCommand(nullptr, pages_.wstring().c_str(), frameWindow_, bridge_, destination);
+    EXPECT_EQ(told, c.told);
+    EXPECT_TRUE(PumpUntil([&] { return !bridge_.IsRunning(); })) << "the bridge was closed";
+    EXPECT_FALSE(destination.files) << "nothing was prepared";
+  }
+}
+
+TEST_F(ScanBridge, ThePdfNameIsTheFirstFreeOneOfTheTemplateAndCounter) {
+  const fs::path folder = pages_ / "pdf";
+  fs::create_directories(folder);
+  kelvo::test::WriteFileBytes(folder / "Scan005.pdf", "taken");
+  kelvo::test::WriteFileBytes(folder / "Scan006.pdf", "taken");
+  kelvo::test::WriteFileBytes(folder / "Fixed.pdf", "taken");
+  const std::wstring prefix = folder.wstring() + L"/";
+  EXPECT_EQ(FindFreeScanPdfPath(prefix, L"Scan{C}.pdf", 5, 1, 3), prefix + L"Scan007.pdf");
+  EXPECT_EQ(KbaLoadRegIntW(CScanDialog::kSettingsKey, L"PDFCounterStart", -1, 0, 0, 0), 8) << "the number after it";
+  EXPECT_EQ(FindFreeScanPdfPath(prefix, L"Fixed.pdf", 1, 1, 3), L"") << "the same name every try";
+  EXPECT_EQ(FindFreeScanPdfPath(prefix, L"Free.pdf", 1, 1, 3), prefix + L"Free.pdf");
 }
 
 }  // namespace
