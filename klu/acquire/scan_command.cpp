@@ -72,6 +72,11 @@ std::wstring FindFreeScanPdfPath(const std::wstring& folder, const std::wstring&
   return {};
 }
 
+BOOL MayCloseWhileScanning(HWND owner, CTwainHelper& bridge) {
+  if (!bridge.IsRunning()) return TRUE;
+  return AppMessageBoxId(owner, kCloseWhileScanningText, MB_YESNO | MB_ICONQUESTION, -1) == IDYES;
+}
+
 ScanToFileTarget MakeScanFileTarget(const CScanDialog& dialog) {
   ScanToFileTarget target;
   target.folder = WithSeparator(dialog.Folder());

@@ -14,6 +14,10 @@ class CTwainHelper;
 class CScanDialog;
 
 constexpr UINT kScannerEndedText = 31361;  // %s: the source's name
+constexpr UINT kCloseWhileScanningText = 31676;
+
+// Whether the main window may close: while the bridge runs the user is asked (Yes/No).
+BOOL MayCloseWhileScanning(HWND owner, CTwainHelper& bridge);
 
 // The first free PDF path of the dialog's PDF folder and template: up to 1001 tries, the
 // counter moving on by its step after a try of a template with a counter; the counter after

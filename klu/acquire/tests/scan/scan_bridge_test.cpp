@@ -5,7 +5,7 @@
 // stamped with the scanner's name and resolution (exiftool), after which the bridge ends; a page
 // from a process other than the frame's bridge is refused; a killed bridge is seen as ended.
 // The scan command: the bridge closed after a cancelled dialog and after "no scanner", and the
-// free PDF name of the dialog's template and counter.
+// free PDF name of the dialog's template and counter; the question before closing during a scan.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -236,6 +236,23 @@ TEST_F(ScanBridge, ThePdfNameIsTheFirstFreeOneOfTheTemplateAndCounter) {
   EXPECT_EQ(KbaLoadRegIntW(CScanDialog::kSettingsKey, L"PDFCounterStart", -1, 0, 0, 0), 8) << "the number after it";
   EXPECT_EQ(FindFreeScanPdfPath(prefix, L"Fixed.pdf", 1, 1, 3), L"") << "the same name every try";
   EXPECT_EQ(FindFreeScanPdfPath(prefix, L"Free.pdf", 1, 1, 3), prefix + L"Free.pdf");
+}
+
+TEST_F(ScanBridge, ClosingWhileTheBridgeRunsIsAsked) {
+  EXPECT_TRUE(MayCloseWhileScanning(frameWindow_, bridge_)) << "no bridge, no question";
+  ConfigureSane({"Gray", "8", "Solid black"});
+  ASSERT_TRUE(bridge_.Start(frameWindow_));
+  for (const int answer : {IDNO, IDYES}) {
+    std::wstring asked;
+    null_host::WhenIdle([&] {
+      if (const HWND box = ActiveMessageBox()) {
+        asked = BoxText(box);
+        Press(box, answer);
+      }
+    });
+    EXPECT_EQ(MayCloseWhileScanning(frameWindow_, bridge_), answer == IDYES);
+    EXPECT_EQ(asked, LoadText(kCloseWhileScanningText));
+  }
 }
 
 }  // namespace
