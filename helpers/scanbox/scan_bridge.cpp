@@ -26,6 +26,9 @@ namespace {
 constexpr DWORD kDeliveryTimeoutMs = 120000, kListTimeoutMs = 20000;
 constexpr auto kWatchPeriod = std::chrono::milliseconds(500);
 constexpr auto kEndWait = std::chrono::seconds(3);
+// A bridge that nobody greets this long after it started ends: the program that started it
+// found another bridge's window instead, or gave up waiting.
+constexpr auto kGreetingWait = std::chrono::seconds(30);
 
 struct BridgeState {
   std::mutex lock;
@@ -83,8 +86,10 @@ void Deliver(const ScannedPage& page) {
 bool GreeterGone(pid_t greeter) { return greeter != 0 && kill(greeter, 0) != 0 && errno == ESRCH; }
 
 // The SANE thread: lists the devices, then scans a page for each job until the bridge closes.
+// It closes the bridge once the greeter has ended, or when no greeter came.
 void Work() {
   BridgeState& state = State();
+  const auto started = std::chrono::steady_clock::now();
   SaneSession session;
   std::vector<ScannerDevice> devices = session.Devices();
   std::unique_lock<std::mutex> hold(state.lock);
@@ -93,7 +98,8 @@ void Work() {
   while (!state.closing) {
     if (state.jobs.empty()) {
       state.wake.wait_for(hold, kWatchPeriod);
-      if (GreeterGone(state.greeter)) PostMessageW(state.window, kClose, 0, 0);
+      const bool ungreeted = state.greeter == 0 && std::chrono::steady_clock::now() - started > kGreetingWait;
+      if (ungreeted || GreeterGone(state.greeter)) PostMessageW(state.window, kClose, 0, 0);
       continue;
     }
     const std::string device = state.jobs.front();

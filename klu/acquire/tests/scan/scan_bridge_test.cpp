@@ -5,7 +5,8 @@
 // stamped with the scanner's name and resolution (exiftool), after which the bridge ends; a page
 // from a process other than the frame's bridge is refused; a killed bridge is seen as ended.
 // The scan command: the bridge closed after a cancelled dialog and after "no scanner", and the
-// free PDF name of the dialog's template and counter; the question before closing during a scan.
+// free PDF name of the dialog's template and counter; the question before closing during a scan;
+// a bridge nobody greets ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -253,6 +254,14 @@ TEST_F(ScanBridge, ClosingWhileTheBridgeRunsIsAsked) {
     EXPECT_EQ(MayCloseWhileScanning(frameWindow_, bridge_), answer == IDYES);
     EXPECT_EQ(asked, LoadText(kCloseWhileScanningText));
   }
+}
+
+TEST_F(ScanBridge, ABridgeThatNobodyGreetsEndsByItself) {
+  ConfigureSane({"Gray", "8", "Solid black"});
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "scanbox";
+  const int pid = kelvo::test::StartTiedProcess({program.string()}, {}, true);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kelvo::test::WaitForProcessExit(pid, std::chrono::minutes(2)), 0);
 }
 
 }  // namespace
