@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/acquire/scan_delivery.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 
 #include "kba/kim_batch_steps.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_info.h"
 #include "kba/kim_jpeg_exif.h"
@@ -12,6 +16,7 @@
 #include "kba/registry.h"
 #include "klu/acquire/acquire_twain_to_pdf_dialog.h"
 #include "klu/acquire/capture/time_stamp.h"
+#include "klu/utils/twain_helper.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxfiledlg.h"
 #include "kba/kim_loading.h"
@@ -19,14 +24,18 @@
 #include "platform/win/file_ops.h"
 #include "platform/win/sync.h"
 #include "platform/win/format.h"
+#include "platform/ui/ipc.h"
+#include "platform/win/text.h"
+#include "helpers/scanbox/bridge_protocol.h"
 
 namespace {
 
 constexpr uint32_t kModelItem = 36;
 constexpr int kAttemptsWithoutCounter = 1000;
 constexpr UINT kDotsPerInch = 1;
-// The load flags of a scanned page, in the format its name says.
-constexpr UINT kScanLoadFlags = 40, kFormatFromName = 0;
+// The load flags of a scanned page (its pixels, and its size and resolution, which the PDF
+// page and the stamped page keep), in the format its name says.
+constexpr UINT kScanLoadFlags = 40 | KIMLOAD_SIZE, kFormatFromName = 0;
 constexpr DWORD kPathLength = 4096;
 
 std::wstring LastScanner() {
@@ -114,6 +123,34 @@ void SaveScannedPage(HWND owner, HIMAGE image, ScanToFileTarget& target) {
   KIMDeleteImage(image);
 }
 
+namespace {
+
+bool IsPlainName(const std::wstring& name) {
+  return !name.empty() && name.size() <= scanbox::kMaxPageName && name != L"." && name != L".." &&
+         name.find_first_of(std::wstring(L"/\0", 2)) == std::wstring::npos;
+}
+
+HANDLE OpenBridgePage(DWORD bridgeProcess) {
+  const std::vector<BYTE>* payload = kp::ui::ipc::ReceivedPayload();
+  if (!payload || bridgeProcess == 0 || kp::ui::ipc::ReceivedSenderProcess() != bridgeProcess) return nullptr;
+  const std::wstring name = kp::Utf16LEBytesToWide(payload->data(), payload->size());
+  const auto folder = scanbox::PageFolder();
+  if (!folder || !IsPlainName(name)) return nullptr;
+  const std::string path = *folder + "/" + kp::WideToUtf8(name);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return nullptr;
+  const HANDLE file = ::CreateFileW(kp::Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+}  // namespace
+
+HANDLE ScannedPageHandle(WPARAM file, DWORD bridgeProcess) {
+  if (kp::ui::ipc::ReceivedSenderProcess() != 0) return OpenBridgePage(bridgeProcess);
+  return reinterpret_cast<HANDLE>(file);
+}
+
 HIMAGE TakeScannedFile(HANDLE file) {
   if (!file || file == INVALID_HANDLE_VALUE) return 0;
   wchar_t path[kPathLength] = {};
@@ -143,4 +180,10 @@ BOOL DeliverScannedImage(HWND owner, HIMAGE image, ScanDestination& destination,
   if (openInEditor(image)) return TRUE;
   KIMDeleteImage(image);
   return FALSE;
+}
+
+void ReceiveScannedPage(HWND owner, WPARAM file, CTwainHelper& bridge, ScanDestination& destination,
+                        const std::function<BOOL(HIMAGE)>& openInEditor) {
+  DeliverScannedImage(owner, TakeScannedFile(ScannedPageHandle(file, bridge.ProcessId())), destination, openInEditor);
+  if (!destination.pdfDialog) bridge.Close();
 }

@@ -46,9 +46,23 @@ struct ScanDestination {
   std::unique_ptr<ScanToFileTarget> files;
 };
 
+// The page file of the image-file message being answered. From another process: the file it
+// named, opened for reading, when that process is the bridge process `bridgeProcess` and the
+// name is a plain one of a regular file of this user in the bridge's page folder, else null
+// (nothing is then opened or deleted). From this process: `file`, a handle of its own.
+HANDLE ScannedPageHandle(WPARAM file, DWORD bridgeProcess);
+
 // The page in the file whose handle the bridge gave: loaded (0 when it cannot be), then the
 // file is deleted and the handle closed. 0 for no handle.
 HIMAGE TakeScannedFile(HANDLE file);
+
+class CTwainHelper;
+
+// A page message of the scanner bridge at the notify window: the page of ScannedPageHandle
+// taken and delivered. A scan that no PDF dialog collects ends with its page: the bridge has no
+// window where the user would end it, so it is closed then.
+void ReceiveScannedPage(HWND owner, WPARAM file, CTwainHelper& bridge, ScanDestination& destination,
+                        const std::function<BOOL(HIMAGE)>& openInEditor);
 
 // Delivers a page (0 for none) after stamping it: the PDF dialog adds it (and the page is
 // freed, answering 0), the files take it, or `openInEditor` does (freed when it refuses). TRUE

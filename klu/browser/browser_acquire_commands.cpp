@@ -2,7 +2,8 @@
 // The browser's commands that bring images in: the JPEG streams found in files of any kind and
 // the images of PDF files, taken from the selected files or, with nothing selected, from the
 // files chosen in an open dialog, into the acquire-images dialog with the current folder; the
-// clipboard's picture as a new editor image; and screen capture over the current folder.
+// clipboard's picture as a new editor image; screen capture over the current folder; and the
+// scan through the main frame's scanner bridge into files of the current folder or a PDF.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr UINT kScreenCaptureCommand = 10006, kJPEGStreamsCommand = 10009, kPDFImagesCommand = 10010;
+constexpr UINT kScanCommand = 10011;
 constexpr UINT kFilesFilter = 30587, kPDFFilesFilter = 30593;
 constexpr DWORD kChosenPathsSize = 102400;
 
@@ -64,9 +66,15 @@ BOOL CKluBrowser::OnAcquireCommand(UINT id) {
     OpenClipboardInEditor();
     return TRUE;
   }
-  if (id != kScreenCaptureCommand && id != kJPEGStreamsCommand && id != kPDFImagesCommand) return FALSE;
+  if (id != kScreenCaptureCommand && id != kJPEGStreamsCommand && id != kPDFImagesCommand && id != kScanCommand) {
+    return FALSE;
+  }
   wchar_t current[MAX_PATH] = {};
   GetCurrentFolderText(current, MAX_PATH);
+  if (id == kScanCommand) {
+    if (IBrowserModuleHost* host = GetBrowserModuleHost()) host->ScanIntoFolder(this, current);
+    return TRUE;
+  }
   std::wstring folder = current;
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
   if (id == kScreenCaptureCommand) {

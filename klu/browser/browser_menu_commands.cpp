@@ -23,6 +23,7 @@
 #include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/twain_helper.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 constexpr UINT kDeleteWorkspaceCommand = 10543;
 constexpr UINT kSplitTiffCommand = 10109;
+constexpr UINT kScanCommand = 10011;
 constexpr UINT kFirstWallpaperCommand = 10116, kLastWallpaperCommand = 10121, kRemoveWallpaperCommand = 10117;
 
 // The operations the rules ask in their test mode.
@@ -164,6 +166,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     // The split of a TIFF file asks for the focused file's format by its extension alone.
     if (nID == kSplitTiffCommand) state.focusedTiff = KIMGetFormatFileExtW(GetFocusedFilePath().c_str()) == kKimFormatTIFF;
     if (nID == kNewImageFromClipboardCommand) state.clipboardPicture = ClipboardOffersPicture();
+    if (nID == kScanCommand) state.scanBridgeRunning = CTwainHelper::IsHelperWindowPresent() != FALSE;
     if (nID >= kFirstWallpaperCommand && nID <= kLastWallpaperCommand) {
       state.focusedImageType = m_folder.GetFocusedImageType();
       state.wallpaperSet = nID == kRemoveWallpaperCommand && !CurrentWallpaperPath().empty();

@@ -12,6 +12,7 @@
 
 class CKluBrowser;
 class CScreenCaptureController;
+class CWnd;
 struct IDataObject;
 
 class IBrowserModuleHost {
@@ -37,6 +38,9 @@ class IBrowserModuleHost {
   virtual BOOL StartRawConverter(const std::vector<std::wstring>& photos, const std::wstring& focus) = 0;
   // The application's screen capture controller; null without one.
   virtual CScreenCaptureController* GetScreenCaptureController() { return nullptr; }
+  // The scan command over the folder (empty for none) with the main frame's scanner bridge,
+  // the browser as the dialogs' parent; FALSE without a frame.
+  virtual BOOL ScanIntoFolder(CWnd* /*browser*/, const wchar_t* /*folder*/) { return FALSE; }
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

@@ -97,9 +97,11 @@ const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10066, 10082, 10100, 101
 constexpr UINT kStatisticsCommand = 10106;
 // Filling the keyword panel from photos, while the panel stands and may be changed.
 constexpr UINT kImportKeywordsCommand = 10081;
+// Scanning, while no scanner bridge program runs.
+constexpr UINT kScanCommand = 10011;
 
 const Ids kNotBuiltYet = {
-    10008, 10011, 10012,
+    10008, 10012,
     10051, 10056, 10072,
     10073, 10074, 10075, 10076, 10077, 10094, 10103,
     10357, 10365, 10390,
@@ -188,6 +190,8 @@ bool OperationRule(UINT command, const BrowserCommandState& state, IBrowserComma
     *update = Enabled(state.wallpaperSet);
   } else if (command == kNewImageFromClipboardCommand) {
     *update = Enabled(state.clipboardPicture);
+  } else if (command == kScanCommand) {
+    *update = Enabled(!state.scanBridgeRunning);
   } else if (command == 10371) {
     *update = Enabled(state.thumbnailCache && !state.markedItemWithoutFile);
   } else if (command == 10543) {

@@ -40,6 +40,8 @@ struct BrowserCommandState {
   bool wallpaperSet = false;
   // The clipboard offers a picture an editor takes, gathered for the new-image command only.
   bool clipboardPicture = false;
+  // A window of the scanner bridge exists, gathered for the scan command only.
+  bool scanBridgeRunning = false;
   int sortMode = 0;
   int viewMode = 0;
   bool columnHeader = false;

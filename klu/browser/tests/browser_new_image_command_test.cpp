@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's command that opens the clipboard's picture in a new editor tab, on the headless
-// host: offered only while the clipboard holds a picture, and handing the clipboard to the main
-// frame, also when the browser's paste meets a bitmap.
+// The browser's commands that bring new pictures in through the main frame, on the headless
+// host: the clipboard's picture in a new editor tab, offered only while the clipboard holds a
+// picture and handed to the frame, also when the browser's paste meets a bitmap; and the scan,
+// which hands the frame the folder the browser shows and the browser as the dialogs' parent.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kba/drag_drop.h"
@@ -15,12 +17,13 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/text.h"
 
 namespace {
 
-constexpr UINT kPasteCommand = 10420;
+constexpr UINT kPasteCommand = 10420, kScanCommand = 10011;
 
-// Records the data objects the browser hands over for a new editor image.
+// Records the data objects the browser hands over for a new editor image, and its scans.
 class RecordingHost : public IdleModuleHost {
  public:
   BOOL PasteAsNewEditorImage(IDataObject* data) override {
@@ -28,7 +31,14 @@ class RecordingHost : public IdleModuleHost {
     offeredBitmaps.push_back(data != nullptr && data->QueryGetData(&format) == S_OK);
     return TRUE;
   }
+  BOOL ScanIntoFolder(CWnd* browser, const wchar_t* folder) override {
+    scanParent = browser;
+    scannedFolders.push_back(folder);
+    return TRUE;
+  }
   std::vector<bool> offeredBitmaps;
+  CWnd* scanParent = nullptr;
+  std::vector<std::wstring> scannedFolders;
 };
 
 class BrowserNewImageTest : public BrowserWindowTest {
@@ -83,4 +93,10 @@ TEST_F(BrowserNewImageTest, ABitmapPastedIntoTheFolderBecomesANewEditorImage) {
   ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kPasteCommand, 0);
   kp::ui::null_host::PumpMessages();
   EXPECT_EQ(host_.offeredBitmaps, std::vector<bool>{true});
+}
+
+TEST_F(BrowserNewImageTest, TheScanGoesToTheMainFrameWithTheShownFolderAndTheBrowser) {
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, kScanCommand, 0);
+  EXPECT_EQ(host_.scannedFolders, (std::vector<std::wstring>{kp::Utf8ToWide(root_.string())}));
+  EXPECT_EQ(host_.scanParent, &browser_);
 }

@@ -2,6 +2,7 @@
 #include "klu/shell/frame/frame_module_host.h"
 
 #include "klu/acquire/capture/screen_capture_controller.h"
+#include "klu/acquire/scan_command.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/coordinator_names.h"
 #include "klu/shell/frame/main_frame.h"
@@ -32,6 +33,13 @@ class CFrameCaptureShell : public IScreenCaptureShell {
 class CFrameModuleHost : public IBrowserModuleHost {
  public:
   CScreenCaptureController* GetScreenCaptureController() override { return &capture_; }
+
+  BOOL ScanIntoFolder(CWnd* browser, const wchar_t* folder) override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    if (frame == nullptr) return FALSE;
+    RunScanCommand(browser, folder, frame->GetSafeHwnd(), frame->TwainHelper(), frame->ScanPages());
+    return TRUE;
+  }
 
   CKluBrowser* GetOrCreateBrowser() override { return theModuleTabSet.GetOrCreateBrowser(); }
 

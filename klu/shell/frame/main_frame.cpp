@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/capture/screen_capture_controller.h"
+#include "klu/acquire/scan_command.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
 #include "klu/browser/fileops/run_file_operation.h"
@@ -377,6 +378,7 @@ void CMainFrame::OnClose() {
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
     return;
   }
+  if (!MayCloseWhileScanning(m_hWnd, m_twain)) return;
   m_bClosing = TRUE;
   if (!theModuleTabSet.CanCloseAll()) {
     m_bClosing = FALSE;
@@ -587,7 +589,7 @@ void CMainFrame::ShowJournalWatch() {
 }
 
 LRESULT CMainFrame::OnTwainImage(WPARAM file) {
-  DeliverScannedImage(m_hWnd, TakeScannedFile(reinterpret_cast<HANDLE>(file)), m_scan, [](HIMAGE image) {
+  ReceiveScannedPage(m_hWnd, file, m_twain, m_scan, [](HIMAGE image) {
     CKluCoordinator* coordinator = GetCoordinator();
     return coordinator != nullptr && OpenImageInEditor(*coordinator, image, nullptr, FALSE);
   });

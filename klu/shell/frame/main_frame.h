@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "klu/acquire/scan_delivery.h"
+#include "klu/utils/twain_helper.h"
 #include "klu/shell/messages/journal_watch_window.h"
 #include "klu/shell/pane_paths.h"
 #include "platform/ui/afx/afxframe.h"
@@ -168,8 +169,10 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void OpenDevelopedImage(uint64_t window);
   CRawConverterLink& RawConverterLink() { return *m_pRawLink; }
 
-  // Where the pages of a running scan go, set by the browser's scan command; the page the
-  // scanner bridge hands over as a handle of its file (0 for none), delivered there.
+  // The scanner bridge, and where the pages of a running scan go, set by the browser's scan
+  // command; the page the bridge process names, or a page of this process handed over as a
+  // handle of its file (0 for none), delivered there.
+  CTwainHelper& TwainHelper() { return m_twain; }
   ScanDestination& ScanPages() { return m_scan; }
   LRESULT OnTwainImage(WPARAM file);
 
@@ -241,6 +244,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   CKluCoordinator* m_pCoordinator = nullptr;
   CKluViewer* m_pFullScreenViewer = nullptr;  // deletes itself when its window is gone
   std::unique_ptr<CRawConverterLink> m_pRawLink;
+  CTwainHelper m_twain;
   ScanDestination m_scan;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;

@@ -152,6 +152,9 @@ TEST(CommandRules, OperationsInTestModeAndWhatItemsWithoutFilesRefuse) {
       {"a picture on the clipboard, even without a folder", With(NoFolder(), [](auto& s) { s.clipboardPicture = true; }),
        10007, true},
       {"no picture on the clipboard", OnePhoto(), 10007, false},
+      {"scanning while no scanner bridge runs", NoFolder(), 10011, true},
+      {"no second scan while the bridge runs", With(OnePhoto(), [](auto& s) { s.scanBridgeRunning = true; }), 10011,
+       false},
   };
   for (const Case& c : cases) {
     const CommandUpdate update = EvaluateBrowserCommand(c.command, c.browser.state, probe);
