@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window DCs held by another thread than the host's: a drawing call waits while a copy of the
-// surface is being made, copies of the screen never show half of a drawing call, and a DC held
-// while its window is resized or moved draws on the window where it is now.
+// surface is being made, copies of the screen never show half of a drawing call, transfers
+// between two windows both ways on two threads end, and a DC held while its window is resized
+// or moved draws on the window where it is now.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/host_null.h"
@@ -96,6 +100,31 @@ TEST_F(HeldDc, CopiesOfTheScreenNeverShowHalfADrawingCall) {
   EXPECT_FALSE(torn) << "a copy held pixels of two colours";
   ReleaseDC(top, dc);
   DestroyWindow(top);
+}
+
+// Two threads copying between two windows in opposite directions never wait for each other
+// for good: each transfer takes both surfaces' locks at once. A run that does not end in a
+// while that only a fault outlasts ends the program, which would otherwise wait for ever.
+TEST_F(HeldDc, TransfersBetweenTwoWindowsBothWaysOnTwoThreadsEnd) {
+  const HWND first = Top();
+  const HWND second = Top();
+  const auto copy = [](HWND from, HWND to) {
+    return std::async(std::launch::async, [from, to] {
+      const HDC source = GetDC(from);
+      const HDC dest = GetDC(to);
+      for (int k = 0; k < 2000; ++k) BitBlt(dest, 0, 0, 200, 150, source, 0, 0, SRCCOPY);
+      ReleaseDC(to, dest);
+      ReleaseDC(from, source);
+    });
+  };
+  std::future<void> runs[] = {copy(first, second), copy(second, first)};
+  for (std::future<void>& run : runs) {
+    if (run.wait_for(std::chrono::seconds(60)) == std::future_status::ready) continue;
+    std::fprintf(stderr, "the transfers waited for each other\n");
+    std::_Exit(1);
+  }
+  DestroyWindow(first);
+  DestroyWindow(second);
 }
 
 // A DC taken before its window changed draws where the window is afterwards: into the whole
