@@ -102,10 +102,7 @@ void TopLevelWindow::Present(const RECT& dirty) {
     area = QRect(QPoint(), size);
   }
   if (area.isEmpty()) return;
-  const QImage part = [&] {
-    const auto hold = surface.Hold();
-    return OpaqueCopy(surface, area);
-  }();
+  const QImage part = OpaqueCopy(surface, area);
   store_.beginPaint(area);
   {
     QPainter painter(store_.paintDevice());
