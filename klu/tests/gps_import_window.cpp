@@ -41,20 +41,6 @@ std::wstring Caption(HWND window) {
   return text;
 }
 
-// Six fixes three minutes apart from 10:00:00, the camera's local time, climbing 10 m each.
-std::string Track() {
-  std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"kelvo\" "
-                    "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (int i = 0; i < 6; ++i) {
-    char point[200];
-    std::snprintf(point, sizeof point,
-                  "<trkpt lat=\"%.4f\" lon=\"%.4f\"><ele>%d</ele><time>2011-06-18T10:%02d:00Z</time></trkpt>\n",
-                  47.5 + i * 0.01, 12.25 + i * 0.02, 500 + 10 * i, 3 * i);
-    gpx += point;
-  }
-  return gpx + "</trkseg></trk></gpx>\n";
-}
-
 // What exiftool reads of the photo's position as "latitude longitude".
 std::pair<double, double> Position(const fs::path& photo) {
   std::string out;
@@ -118,7 +104,7 @@ int Run(const std::string& screenshot) {
   const fs::path track = folder / "walk.gpx";
   std::FILE* file = std::fopen(track.c_str(), "w");
   if (file) {
-    std::fputs(Track().c_str(), file);
+    std::fputs(map_stand_in::Track().c_str(), file);
     std::fclose(file);
   }
   // Taken at 10:04:30 and 10:10:10: after the fixes of 10:03 and 10:09.

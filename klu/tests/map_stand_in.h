@@ -3,11 +3,13 @@
 // service's script library, served by the program on the loopback interface, that does what the
 // suite's map pages call (a linear map whose degrees per pixel follow the zoom, blue markers,
 // polylines in their stroke colour, clicks reported to the page's listeners, the last one kept as
-// window.lastClick) on a canvas; reads of the page; and the modal dialog whose page reads wait in
-// the message loop, where its ticks go on, so that no step starts inside another.
+// window.lastClick) on a canvas; a track the photos are taken along; reads of the page; and the
+// modal dialog whose page reads wait in the message loop, where its ticks go on, so that no step
+// starts inside another.
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "klu/publish/simple_browser.h"
@@ -50,6 +52,22 @@ this.path.forEach(function(p,i){var q=m.toPixel(p);if(i)x.lineTo(q[0],q[1]);else
 g.event={addListener:function(m,n,f){(m.listeners[n]=m.listeners[n]||[]).push(f)}};})();
 )";
 
+
+// A GPX track of six fixes three minutes apart from 2011-06-18 10:00:00 (UTC, the photos'
+// local time in the programs), from 47.5 N 12.25 E on by 0.01 and 0.02 degrees, climbing 10 m
+// each from 500 m.
+inline std::string Track() {
+  std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"kelvo\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+  for (int i = 0; i < 6; ++i) {
+    char point[200];
+    std::snprintf(point, sizeof point,
+                  "<trkpt lat=\"%.4f\" lon=\"%.4f\"><ele>%d</ele><time>2011-06-18T10:%02d:00Z</time></trkpt>\n",
+                  47.5 + i * 0.01, 12.25 + i * 0.02, 500 + 10 * i, 3 * i);
+    gpx += point;
+  }
+  return gpx + "</trkseg></trk></gpx>\n";
+}
 
 // The page's answer to the expression as its JSON text, "(none)" without one.
 inline std::wstring Ask(SimpleBrowser& browser, const std::wstring& expression) {

@@ -47,6 +47,7 @@ BOOL CSearchExifPage::OnInitDialog() {
   m_ctrlRating.CreateFromPlaceholder(this, kRatingId, m_nRating, TRUE, FALSE);
   m_ctrlLabels.multipleChoice = 1;
   m_ctrlLabels.CreateFromPlaceholder(this, kLabelsId, L"", TRUE);
+  m_ctrlDivider.SubclassDlgItem(kDividerId, this);
   CheckLabels(m_ctrlLabels, KbaLoadRegIntW(key, kLabelsValue, 0, 0, 0x3ff, 0));
   m_cmbTitle.SubclassDlgItem(kTitleId, this);
   m_cmbTitle.LoadHistory(L"SearchExifTitle");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kba/folder_filter.h"
+#include "klu/controls/ext_div_static_ctrl.h"
 #include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/values/color_label_ctrl.h"
 #include "klu/controls/values/history_combo_box.h"
@@ -21,6 +22,7 @@ class CSearchExifPage : public CCheckPropertyPage {
   static constexpr int kComparisonId = 22203;
   static constexpr int kRatingId = 22202;
   static constexpr int kLabelsId = 22201;
+  static constexpr int kDividerId = 22646;  // the section line above the rating
   // The comparison combo's entries in order: any rating, at least, at most, exactly.
   static constexpr UINT kComparisonTexts[] = {48110, 48111, 48112, 48113};
   // "Type a text, choose a rating or check a label, or switch the information page off."
@@ -54,6 +56,7 @@ class CSearchExifPage : public CCheckPropertyPage {
   CHistoryComboBox m_cmbTitle, m_cmbAuthor, m_cmbDescription;
   CExtRatingCtrl m_ctrlRating;
   CExtColorLabelCtrl m_ctrlLabels;
+  CExtDivStaticCtrl m_ctrlDivider;
   int m_nComparison = 0;
   int m_nRating = 0;
   CString m_strTitle, m_strAuthor, m_strDescription;

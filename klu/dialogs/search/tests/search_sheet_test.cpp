@@ -574,7 +574,8 @@ TEST_F(SearchSheetTest, TheTextPagePassesOnlyRowsWithATextAndAComparison) {
 }
 
 // Each row fills the information page; the filter then holds the title, author and description
-// texts, the rating comparison and the checked labels' names, or none of them when switched off.
+// texts, the rating comparison and the checked labels' names, or none of them when switched off;
+// the page's section line is the suite's divider.
 TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
   using E = CSearchExifPage;
   sLabelInfo table[kInfoMaxLabels] = {};
@@ -604,7 +605,7 @@ TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
     filter_->SetRating(2, 5);
     const wchar_t* old[] = {L"old"};
     filter_->SetColorLabels(old, 1);
-    bool ratingEnabled = true;
+    bool ratingEnabled = true, divided = false;
     null_host::WhenIdle([&] {
       const HWND sheet = ::GetActiveWindow();
       SetPageOn(sheet, kInfoPageTab, row.on);
@@ -619,6 +620,7 @@ TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
                      reinterpret_cast<LPARAM>(::GetDlgItem(page, E::kComparisonId)));
       const HWND rating = ::GetDlgItem(page, E::kRatingId);
       ratingEnabled = ::IsWindowEnabled(rating) != FALSE;
+      divided = dynamic_cast<CExtDivStaticCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(page, E::kDividerId))) != nullptr;
       if (row.stars >= 0) ClickCell(rating, row.stars, CExtRatingCtrl::kCellSize);
       for (const int square : row.squares) {
         ClickCell(::GetDlgItem(page, E::kLabelsId), square, CExtColorLabelCtrl::kPitch);
@@ -628,6 +630,7 @@ TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
     CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
     ASSERT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(ratingEnabled, row.ratingEnabled);
+    EXPECT_TRUE(divided) << "the section line above the rating is the suite's divider";
     wchar_t *title = nullptr, *author = nullptr, *description = nullptr;
     filter_->GetName(&title);
     filter_->GetAuthor(&author);
