@@ -6,7 +6,9 @@
 // and restores the alignment; the full-size pair is made on Next, a save into a folder that
 // cannot hold files shows message 30330 and keeps the wizard, a good one writes both photos and
 // their reduced copies and ends it, as identify and ImageMagick's own crop of the scene read
-// them. The finish page's names, reduction and stored format.
+// them. On the points page the Delete key deletes a pair in both views and the swap exchanges
+// the slots and the views; a sepia box enables the strength and the middle button on the
+// preview switches the opacity. The finish page's names, reduction and stored format.
 #include "klu/wizards/image_pair/image_pair_sheet.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,54 @@ TEST_F(ImagePairSheetTest, ThePairIsAlignedFadedMadeAndSavedWithReducedCopies) {
                            std::to_string(kCutY);
   EXPECT_GT(Psnr({first}, {Scene().string(), "-crop", crop, "+repage"}), 28);
   EXPECT_GT(Psnr({first}, {second}), 24) << "the pair shows the same scene";
+}
+
+TEST_F(ImagePairSheetTest, PointsAreDeletedInBothViewsThePhotosSwapAndSepiaEnablesTheStrength) {
+  CRQDSheet sheet(nullptr, context_, folder_.Get());
+  int leftAfterDelete = -1, rightAfterDelete = -1;
+  bool swappedSlots = false, swappedViews = false, strengthBefore = true, strengthWithSepia = false;
+  int sepiaFirst = 0, opacityAfterMiddleClick = 0;
+  host::WhenIdle([&] {
+    ASSERT_NO_FATAL_FAILURE(ToImagePage(sheet, {"a_narrow", "b_wide"}));
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(&sheet.pointsPage, sheet.GetActivePage());
+    CRQDSetPoints& views = sheet.pointsPage.setPoints;
+    MatchPoints(sheet, {{60, 60}, {200, 150}});
+    views.OnPointSelected(0);
+    // The Delete key deletes the selected pair, whichever control has the focus.
+    ::PostMessageW(views.right.m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
+    host::WhenIdle([&] {
+      leftAfterDelete = views.left.pointCount, rightAfterDelete = views.right.pointCount;
+      const HIMAGE wide = sheet.data.first.preview;
+      ::SendMessageW(sheet.pointsPage.m_hWnd, WM_COMMAND, MAKEWPARAM(CRQDWizardSetPoints::kSwapId, BN_CLICKED), 0);
+      swappedSlots = std::wcsstr(sheet.data.first.path, L"a_narrow") != nullptr && sheet.data.second.preview == wide;
+      swappedViews = views.left.preview == sheet.data.first.preview && views.right.preview == wide;
+      ::SendMessageW(sheet.pointsPage.m_hWnd, WM_COMMAND, MAKEWPARAM(CRQDWizardSetPoints::kSwapId, BN_CLICKED), 0);
+      views.ClearPoints();
+      MatchPoints(sheet, {{320, 70}, {90, 220}, {300, 240}});
+      sheet.PressButton(PSBTN_NEXT);
+      ASSERT_EQ(&sheet.pairPage, sheet.GetActivePage());
+      CRQDCreatePair& page = sheet.pairPage;
+      strengthBefore = ::IsWindowEnabled(page.strengthSlider.m_hWnd) != FALSE;
+      ::CheckDlgButton(page.m_hWnd, CRQDCreatePair::kSepiaFirstId, BST_CHECKED);
+      ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CRQDCreatePair::kSepiaFirstId, BN_CLICKED), 0);
+      strengthWithSepia = ::IsWindowEnabled(page.strengthSlider.m_hWnd) != FALSE &&
+                          ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CRQDCreatePair::kStrengthLabelId)) != FALSE;
+      sepiaFirst = sheet.data.sepiaFirst;
+      ::SendMessageW(page.preview.m_hWnd, WM_MBUTTONDOWN, 0, MAKELPARAM(20, 20));
+      opacityAfterMiddleClick = sheet.data.opacity;
+      sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(1, leftAfterDelete);
+  EXPECT_EQ(1, rightAfterDelete);
+  EXPECT_TRUE(swappedSlots) << "the record's slots change places";
+  EXPECT_TRUE(swappedViews) << "and so do the views";
+  EXPECT_FALSE(strengthBefore) << "no sepia box ticked";
+  EXPECT_TRUE(strengthWithSepia);
+  EXPECT_EQ(1, sepiaFirst);
+  EXPECT_EQ(100, opacityAfterMiddleClick) << "the middle button on the preview switches the opacity";
 }
 
 TEST_F(ImagePairSheetTest, TheStoredFormatNamesTheFilesAndConvertsThem) {
