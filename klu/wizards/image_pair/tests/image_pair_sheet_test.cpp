@@ -8,7 +8,7 @@
 // their reduced copies and ends it, as identify and ImageMagick's own crop of the scene read
 // them. On the points page the Delete key deletes a pair in both views and the swap exchanges
 // the slots and the views; a sepia box enables the strength and the middle button on the
-// preview switches the opacity. The finish page's names, reduction and stored format.
+// preview switches the opacity. The finish page's names, reduction, stored and chosen format.
 #include "klu/wizards/image_pair/image_pair_sheet.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "kba/kim_format_ids.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
+#include "klu/dialogs/format_select/format_select_dialog.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
@@ -347,6 +348,49 @@ TEST_F(ImagePairSheetTest, TheStoredFormatNamesTheFilesAndConvertsThem) {
   }
   EXPECT_FALSE(fs::exists(out / "b_wide_pair_small.png"));
   EXPECT_EQ(8, KbaLoadRegIntW(kKey, L"BitDepth", 0, 0, 64, 0)) << "the settings are written back";
+}
+
+// Choosing PNG in the format dialog gives both names the PNG extension; Cancel keeps them.
+TEST_F(ImagePairSheetTest, ChoosingAnotherFormatChangesBothExtensions) {
+  CRQDSheet sheet(nullptr, context_, folder_.Get());
+  std::wstring namesAfterCancel, firstAfterPng, secondAfterPng, shownAfterPng;
+  const auto answerFormat = [](bool png) {
+    host::WhenIdle([png] {
+      auto* dialog = dynamic_cast<CFormatSelectDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+      ASSERT_NE(dialog, nullptr) << "the format dialog is up";
+      if (png) {
+        const HWND combo = ::GetDlgItem(dialog->page.m_hWnd, CFormatFilterPage::kFormatList);
+        const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+          if (static_cast<UINT>(::SendMessageW(combo, CB_GETITEMDATA, i, 0)) != kKimFormatPNG) continue;
+          ::SendMessageW(combo, CB_SETCURSEL, i, 0);
+          ::SendMessageW(dialog->page.m_hWnd, WM_COMMAND, MAKEWPARAM(CFormatFilterPage::kFormatList, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo));
+        }
+      }
+      ::PostMessageW(dialog->m_hWnd, WM_COMMAND, png ? IDOK : IDCANCEL, 0);
+    });
+  };
+  host::WhenIdle([&] {
+    wcscpy(sheet.data.first.path, kp::Utf8ToWide(Photo("b_wide.png").string()).c_str());
+    wcscpy(sheet.data.second.path, kp::Utf8ToWide(Photo("a_narrow.png").string()).c_str());
+    sheet.SetActivePage(&sheet.finishPage);
+    const HWND page = sheet.finishPage.m_hWnd;
+    answerFormat(false);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(CRQDFinish::kFormatId, BN_CLICKED), 0);
+    namesAfterCancel = sheet.finishPage.firstName + L" " + sheet.finishPage.secondName;
+    answerFormat(true);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(CRQDFinish::kFormatId, BN_CLICKED), 0);
+    firstAfterPng = sheet.finishPage.firstName;
+    wchar_t shown[260] = {};
+    ::GetDlgItemTextW(page, CRQDFinish::kSecondNameId, shown, 260);
+    shownAfterPng = shown;
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(L"b_wide_pair.jpg a_narrow_pair.jpg", namesAfterCancel);
+  EXPECT_EQ(L"b_wide_pair.png", firstAfterPng);
+  EXPECT_EQ(L"a_narrow_pair.png", shownAfterPng) << "the name field shows the new name";
 }
 
 TEST(ImagePairNames, NamesFoldersAndReducedSizes) {
