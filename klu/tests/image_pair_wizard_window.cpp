@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image-pair wizard on a real desktop over a folder of two photos that ImageMagick makes
-// from one scene: the whole 720 x 480 scene and a 600 x 400 copy. Through the X server (xdotool)
-// Next leaves the start page, "Tick all" ticks both photos and Next loads them, the wider one on
-// the left; three clicks in the left view put points there and their partners at the same
-// relative places of the right one, which is where the scaled copy shows those details (the
-// points page photographed); Next aligns the copy over the scene, the switch shows it whole and
-// the fade brings it in again at the timer's pace (the alignment page photographed, the
-// screenshot of this program); Next makes the full-size pair and the finish page's save button
-// writes it beside the photos and ends the wizard. ImageMagick reads the four files: both photos
-// at one size, the scene's within a pixel, the copy brought back onto the scene, and the reduced
-// copies 640 pixels wide.
+// from one scene: the whole 720 x 480 scene and a 600 x 400 copy. The start page shows its
+// picture from the program's picture archive (photographed); through the X server (xdotool) Next
+// leaves it, "Tick all" ticks both photos and Next loads them, the wider one on the left; three
+// clicks in the left view put points there and their partners at the same relative places of
+// the right one, which is where the scaled copy shows those details (the points page
+// photographed); Next aligns the copy over the scene, the switch shows it whole and the fade
+// brings it in again at the timer's pace (the alignment page photographed, the screenshot of
+// this program); Next makes the full-size pair and the finish page (photographed) saves it
+// beside the photos with its button, which ends the wizard. ImageMagick reads the four files:
+// both photos at one size, the scene's within a pixel, the copy brought back onto the scene,
+// and the reduced copies 640 pixels wide.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,9 @@ class WizardWindow : public ScriptedModal<CRQDSheet> {
   }
   std::vector<ScriptStep> Steps() override {
     return {
-        {"the start page shows", [] {}, [this] { return On(&startPage); }},
+        {"the start page shows its picture", [] {}, [this] { return On(&startPage) && startPage.picture.GetImage(); }},
+        {"the start page photographed",
+         [this] { PhotographScreen(Sibling("image_pair_start.png"), 16, photoFailures); }, [] { return true; }},
         {"Next leads to the image page", NextFrom(&startPage),
          [this] { return On(&imagePage) && imagePage.GetImageCount() == 2; }},
         {"Tick all ticks both photos",
@@ -128,6 +131,8 @@ class WizardWindow : public ScriptedModal<CRQDSheet> {
         PhotographStep(),
         {"Next makes the full-size pair and shows the finish page", NextFrom(&pairPage),
          [this] { return On(&finishPage) && data.resultFirst != 0 && data.resultSecond != 0; }},
+        {"the finish page photographed",
+         [this] { PhotographScreen(Sibling("image_pair_finish.png"), 16, photoFailures); }, [] { return true; }},
         {"the save button writes the pair and ends the wizard",
          [this] {
            if (saveClicked) return;
