@@ -8,7 +8,9 @@
 // their reduced copies and ends it, as identify and ImageMagick's own crop of the scene read
 // them. On the points page the Delete key deletes a pair in both views and the swap exchanges
 // the slots and the views; a sepia box enables the strength and the middle button on the
-// preview switches the opacity. The finish page's names, reduction, stored and chosen format.
+// preview switches the opacity; the turn buttons, the crop box and the swap act on the record,
+// and a return from the points page drops a manual move. The finish page's names, reduction,
+// stored and chosen format.
 #include "klu/wizards/image_pair/image_pair_sheet.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +324,48 @@ TEST_F(ImagePairSheetTest, PointsAreDeletedInBothViewsThePhotosSwapAndSepiaEnabl
   EXPECT_TRUE(strengthWithSepia);
   EXPECT_EQ(1, sepiaFirst);
   EXPECT_EQ(100, opacityAfterMiddleClick) << "the middle button on the preview switches the opacity";
+}
+
+// The turn buttons, the crop box and the swap act on the record; going back to the points page
+// and forward again computes the alignment anew, dropping a manual move.
+TEST_F(ImagePairSheetTest, TheAlignmentPageTurnsCropsSwapsAndForgetsMovesOnReturn) {
+  CRQDSheet sheet(nullptr, context_, folder_.Get());
+  float turned = 0, turnedBack = 1, dxAfterReturn = 0, dxAligned = 0;
+  int cropOff = 1;
+  bool swapped = false;
+  host::WhenIdle([&] {
+    ASSERT_NO_FATAL_FAILURE(ToImagePage(sheet, {"a_narrow", "b_wide"}));
+    sheet.PressButton(PSBTN_NEXT);
+    MatchPoints(sheet, {{320, 70}, {90, 220}, {300, 240}});
+    sheet.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(&sheet.pairPage, sheet.GetActivePage());
+    PairData& data = sheet.data;
+    const HWND page = sheet.pairPage.m_hWnd;
+    const auto click = [page](UINT id) { ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    dxAligned = data.dx;
+    const float angle = data.angle;
+    click(CRQDCreatePair::kTurnRightId);
+    turned = data.angle - angle;
+    click(CRQDCreatePair::kTurnLeftId);
+    turnedBack = data.angle - angle;
+    ::CheckDlgButton(page, CRQDCreatePair::kCropId, BST_UNCHECKED);
+    click(CRQDCreatePair::kCropId);
+    cropOff = data.cropToCommonArea;
+    click(CRQDCreatePair::kSwapId);
+    swapped = std::wcsstr(data.first.path, L"a_narrow") != nullptr;
+    click(CRQDCreatePair::kSwapId);
+    click(CRQDCreatePair::kLeftId);
+    sheet.PressButton(PSBTN_BACK);
+    sheet.PressButton(PSBTN_NEXT);
+    dxAfterReturn = data.dx;
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_FLOAT_EQ(sheet.data.rotationStep, turned);
+  EXPECT_FLOAT_EQ(0, turnedBack);
+  EXPECT_EQ(0, cropOff);
+  EXPECT_TRUE(swapped) << "the narrower photo comes first after the swap";
+  EXPECT_FLOAT_EQ(dxAligned, dxAfterReturn) << "the manual move is gone";
 }
 
 TEST_F(ImagePairSheetTest, TheStoredFormatNamesTheFilesAndConvertsThem) {
