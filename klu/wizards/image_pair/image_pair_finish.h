@@ -14,7 +14,7 @@
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "klu/wizards/image_pair/pair_data.h"
 
-// "The photo could not be saved."
+// The message of a photo that could not be saved.
 constexpr UINT kPairSaveFailedText = 30330;
 
 // The file-name part of the path (after its last slash) without its extension, the suffix and
