@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/folder_api.h"
+#include "klu/tests/media_folder.h"
 #include "klu/tests/panorama_photos.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/panorama_wizard/panorama_sheet.h"
-#include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/property_sheet.h"
@@ -133,15 +132,7 @@ int RunWizard(const std::string& screenshot) {
     const window_program::Session session(
         {.registryRoot = "Software\\KelvoPanoramaWizardWindow", .media = true, .scheme = 0, .language = true});
     KbaDeleteRegKeyW(nullptr, nullptr);
-    IUnknown* handle =
-        KdaFolderOpenFromPathW(session.media(), kp::Utf8ToWide((scratch.path() / "photos").string()).c_str());
-    kp::ComPtr<IKdaFolder> folder;
-    if (handle != nullptr) {
-      KdaFolderForceRescan(handle);
-      handle->QueryInterface(IID_IKdaFolder, folder.PutVoid());
-      KdaFolderClose(handle);
-      folder->CheckForEvents();
-    }
+    const kp::ComPtr<IKdaFolder> folder = OpenScannedFolder(session.media(), scratch.path() / "photos");
     WizardWindow window(screenshot, session.media(), folder.Get(), saved);
     window.DoModal();
     failures = window.failures;

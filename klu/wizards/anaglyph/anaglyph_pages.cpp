@@ -196,14 +196,7 @@ BOOL CAnaglyphSetPoints::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CAnaglyphSetPoints::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kSetPointsSelected) {
-    setPoints.OnPointSelected(static_cast<int>(wParam));
-    return 0;
-  }
-  if (message == kSetPointsAdded) {
-    setPoints.OnPointAdded(static_cast<int>(wParam), static_cast<int>(lParam));
-    return 0;
-  }
+  if (setPoints.OnViewMessage(message, wParam, lParam)) return 0;
   return CExtPropertyPage::WindowProc(message, wParam, lParam);
 }
 
@@ -296,14 +289,9 @@ void CAnaglyphCreateAnaglyph::ChooseMethod(int index) {
 }
 
 BOOL CAnaglyphCreateAnaglyph::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_KEYDOWN) {
-    switch (msg->wParam) {
-      case VK_LEFT: Nudge(-data->horizontalStep, 0, 0); break;
-      case VK_RIGHT: Nudge(data->horizontalStep, 0, 0); break;
-      case VK_UP: Nudge(0, -data->verticalStep, 0); break;
-      case VK_DOWN: Nudge(0, data->verticalStep, 0); break;
-      default: break;
-    }
+  float dx = 0, dy = 0;
+  if (msg->message == WM_KEYDOWN && ArrowKeyStep(msg->wParam, data->horizontalStep, data->verticalStep, &dx, &dy)) {
+    Nudge(dx, dy, 0);
   }
   return CExtPropertyPage::PreTranslateMessage(msg);
 }

@@ -87,3 +87,15 @@ BOOL CSetPoints::StorePoints() {
   data->right.SetPoints(right.points, count);
   return count >= 2 ? TRUE : FALSE;
 }
+
+bool CSetPoints::OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSetPointsSelected) {
+    OnPointSelected(static_cast<int>(wParam));
+    return true;
+  }
+  if (message == kSetPointsAdded) {
+    OnPointAdded(static_cast<int>(wParam), static_cast<int>(lParam));
+    return true;
+  }
+  return false;
+}

@@ -34,6 +34,8 @@ class CSetPoints : public CWnd {
   BOOL DetectPoints(BOOL wide);
   // The pairs into the record, both with the left view's count; TRUE for at least two.
   BOOL StorePoints();
+  // A view's selection or addition that reached the page, handed on; false for other messages.
+  bool OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   AnaglyphData* data = nullptr;
   CSetPointsImage left, right;

@@ -158,14 +158,19 @@ bool CCreatePair::ComputeFinalPair() {
   if (second) second = Resized(second, f);
   if (!second) return false;
   KimAIPSharpen(second, 1.0, 1, 0.0, nullptr, nullptr);
-  const RECT secondRect{Rounded((area.left - std::max(dx, 0)) / pF), Rounded((area.top - std::max(dy, 0)) / pF),
+  const RECT secondArea{Rounded((area.left - std::max(dx, 0)) / pF), Rounded((area.top - std::max(dy, 0)) / pF),
                         Rounded((area.right - std::max(dx, 0)) / pF), Rounded((area.bottom - std::max(dy, 0)) / pF)};
+  // The size the scaled copy holds: its rounding can leave it a pixel short of the area, and the
+  // first photo's cut takes the same size so that the pair comes out equal.
+  const int width = std::min(secondArea.right, KIMWidth(second)) - secondArea.left;
+  const int height = std::min(secondArea.bottom, KIMHeight(second)) - secondArea.top;
+  const RECT secondRect{secondArea.left, secondArea.top, secondArea.left + width, secondArea.top + height};
   data->resultSecond = CutAndTone(second, secondRect, data->sepiaSecond != 0, data->sepiaStrength);
   if (!data->resultSecond) return false;
   const HIMAGE first = LoadPhoto(data->first);
   if (!first) return false;
   const int left = Rounded((area.left + std::min(dx, 0)) / pF), top = Rounded((area.top + std::min(dy, 0)) / pF);
-  const RECT firstRect{left, top, left + secondRect.right - secondRect.left, top + secondRect.bottom - secondRect.top};
+  const RECT firstRect{left, top, left + width, top + height};
   data->resultFirst = CutAndTone(first, firstRect, data->sepiaFirst != 0, data->sepiaStrength);
   return data->resultFirst != 0;
 }

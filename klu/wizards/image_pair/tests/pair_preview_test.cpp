@@ -3,7 +3,7 @@
 // white above it, scaled to the first photo's working scale, the overlay at opacity 0 and 100,
 // the cut to the common area, the zoom limits; and the full-size pair read again from files
 // that ImageMagick writes, both cut where the alignment puts them, as ImageMagick's own crops
-// of the same files show.
+// of the same files show, at one size when the scaled copy falls a pixel short.
 #include "klu/wizards/image_pair/pair_preview.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +157,24 @@ TEST_F(PairPreviewTest, TheFullSizePairIsCutWhereTheAlignmentPutsIt) {
 
   std::wcsncpy(data_.first.path, (dir / "missing.png").wstring().c_str(), 259);
   EXPECT_FALSE(preview_.ComputeFinalPair()) << "a photo that does not load";
+}
+
+// A 720 x 480 scene and its 600 x 400 copy, which the scale of 1.2 brings a pixel short of the
+// scene: both photos of the pair are cut to the size both hold.
+TEST_F(PairPreviewTest, ThePairComesOutAtOneSizeWhenTheScaledCopyFallsShort) {
+  const fs::path dir = kelvo::test::MakeTempDir("pair_short");
+  const fs::path scene = dir / "scene.png", copy = dir / "copy.png";
+  RunTool({"convert", "-seed", "4", "-size", "720x480", "plasma:fractal", "-depth", "8", scene.string()});
+  RunTool({"convert", scene.string(), "-resize", "600x400!", copy.string()});
+  std::wcsncpy(data_.first.path, scene.wstring().c_str(), 259);
+  std::wcsncpy(data_.second.path, copy.wstring().c_str(), 259);
+  data_.first.previewFactor = 400.0f / 720, data_.second.previewFactor = 400.0f / 600;
+  preview_.commonArea = RECT{0, 0, 400, 267};
+  ASSERT_TRUE(preview_.ComputeFinalPair());
+  EXPECT_EQ(KIMWidth(data_.resultFirst), KIMWidth(data_.resultSecond));
+  EXPECT_EQ(KIMHeight(data_.resultFirst), KIMHeight(data_.resultSecond));
+  EXPECT_NEAR(KIMWidth(data_.resultFirst), 720, 1);
+  EXPECT_NEAR(KIMHeight(data_.resultFirst), 480, 1);
 }
 
 }  // namespace
