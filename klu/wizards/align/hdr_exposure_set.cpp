@@ -297,14 +297,6 @@ int HDRPercentFromSetting(const HDRSettingSlider& slider, int value) {
   return static_cast<int>((slider.inverted ? 100.0f - p : p) + 0.5f);
 }
 
-HDRBlendSettings HDRSettingsForSize(const HDRBlendSettings& settings, int width, int height) {
-  HDRBlendSettings scaled = settings;
-  const int diagonal = static_cast<int>(std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height));
-  scaled.LightsBlurDiameter = std::max(1, diagonal * settings.LightsBlurDiameter / 1000);
-  scaled.ShadowsBlurDiameter = std::max(1, diagonal * settings.ShadowsBlurDiameter / 1000);
-  return scaled;
-}
-
 namespace {
 float SnapToOne(float zoom) { return zoom > 0.99f && zoom < 1.01f ? 1.0f : zoom; }
 }  // namespace

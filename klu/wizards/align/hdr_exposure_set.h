@@ -95,10 +95,6 @@ extern const std::array<HDRSettingSlider, 9> kHDRSettingSliders;
 int HDRSettingFromPercent(const HDRSettingSlider& slider, int percent);
 int HDRPercentFromSetting(const HDRSettingSlider& slider, int value);
 
-// The settings the engine gets for pictures of that size: each blur made
-// max(1, diagonal · per mille / 1000) pixels across, diagonal truncated.
-HDRBlendSettings HDRSettingsForSize(const HDRBlendSettings& settings, int width, int height);
-
 // The zoom steps: in by 1.25 up to 1, out by 1.25 down to half the fit zoom, a zoom close to
 // 1 made 1. A zoom that cannot step stays.
 float HDRZoomIn(float zoom);

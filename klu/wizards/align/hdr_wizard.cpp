@@ -454,7 +454,7 @@ BOOL CHDRBlend::OnKillActive() {
 void CHDRBlend::Blend(HIMAGE dark, HIMAGE normal, HIMAGE bright, int width, int height, HIMAGE* result) {
   HDRExposures exposures;
   exposures.Set(dark, normal, bright);
-  const HDRBlendSettings settings = HDRSettingsForSize(m_settings, width, height);
+  const HDRBlendSettings settings = m_settings.ForPictureSize(width, height);
   m_pSheet->SetProgressRange(0, settings.Contrast != 0 ? 5 : 4, 1);
   *result = exposures.Blend(settings, HDRBlendProgress, this);
   m_pSheet->SetProgressPos(0);

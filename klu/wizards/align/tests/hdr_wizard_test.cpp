@@ -79,14 +79,17 @@ TEST(HDRArithmetic, SlidersShowTheirSettingsAsPercentages) {
 }
 
 TEST(HDRArithmetic, BlursBecomePixelsOfTheDiagonal) {
+  EXPECT_EQ(HDRBlurDiameterPixels(31, 3000, 2000), 111);
+  EXPECT_EQ(HDRBlurDiameterPixels(31, 20, 10), 1) << "at least one pixel";
   HDRBlendSettings settings;
   settings.SetDefaults();
   settings.ShadowsBlurDiameter = 2;
-  const HDRBlendSettings full = HDRSettingsForSize(settings, 3000, 2000);
-  EXPECT_EQ(full.LightsBlurDiameter, 111);
-  EXPECT_EQ(full.ShadowsBlurDiameter, 7);
+  // The engine reads radii: half the diameter, at least 1.
+  const HDRBlendSettings full = settings.ForPictureSize(3000, 2000);
+  EXPECT_EQ(full.LightsBlurDiameter, 55);
+  EXPECT_EQ(full.ShadowsBlurDiameter, 3);
   EXPECT_EQ(full.LightsTreshold, settings.LightsTreshold);
-  EXPECT_EQ(HDRSettingsForSize(settings, 20, 10).LightsBlurDiameter, 1) << "at least one pixel";
+  EXPECT_EQ(settings.ForPictureSize(20, 10).LightsBlurDiameter, 1);
 }
 
 TEST(HDRArithmetic, ZoomStepsStopAtOneAndAtHalfTheFit) {
@@ -290,8 +293,9 @@ TEST_F(HDRWizardTest, ADragReordersTheExposuresAndARevisitSortsThemAgain) {
   ASSERT_NE(-1, sheet.DoModal());
 }
 
-// The exposures line up, so the points page passes them on; the blend page zooms in by a step
-// and Next blends the photos at full size.
+// The exposures line up, so the points page passes them on; the blend page zooms in by a step,
+// greys the histogram button while the photos overflow the preview, and Next blends the photos
+// at full size.
 TEST_F(HDRWizardTest, TheWizardBlendsTheExposuresAtFullSizeAsTheEngineBlendsTheFiles) {
   const fs::path folder = Exposures("three", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
   CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
@@ -311,7 +315,13 @@ TEST_F(HDRWizardTest, TheWizardBlendsTheExposuresAtFullSizeAsTheEngineBlendsTheF
           fitZoom = page.Zoom();
           ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kZoomInId, BN_CLICKED), 0);
           zoomedIn = page.Zoom();
+          // At actual size the photos overflow the preview: no histogram until fitted again.
+          ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kActualId, BN_CLICKED), 0);
+          EXPECT_FLOAT_EQ(page.Zoom(), 1.0f);
+          EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
           ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kFitId, BN_CLICKED), 0);
+          EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
+          EXPECT_FLOAT_EQ(page.Zoom(), fitZoom);
           sheet.PressButton(PSBTN_NEXT);
           host::WhenIdle([&] {
             OnPage(sheet, &sheet.m_finishPage);
@@ -337,7 +347,7 @@ TEST_F(HDRWizardTest, TheWizardBlendsTheExposuresAtFullSizeAsTheEngineBlendsTheF
   EXPECT_EQ(KIMHeight(result), 400);
   HDRExposures exposures;
   exposures.Set(dark.Get(), normal.Get(), bright.Get());
-  const KimImageRef expected(exposures.Blend(HDRSettingsForSize(sheet.m_createPage.Settings(), 600, 400), nullptr, nullptr));
+  const KimImageRef expected(exposures.Blend(sheet.m_createPage.Settings().ForPictureSize(600, 400), nullptr, nullptr));
   ASSERT_TRUE(expected.Get());
   ASSERT_EQ(KIMGetScanBytes(expected.Get()), KIMGetScanBytes(result));
   EXPECT_EQ(0, std::memcmp(KIMGetBits(expected.Get()), KIMGetBits(result),
