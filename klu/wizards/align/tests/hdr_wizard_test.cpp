@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,7 @@ class HDRWizardTest : public ShellDialogTest {
   }
 
   // A folder of exposures of the scene, each named and made by ImageMagick's multiply ("small"
-  // for a reduced copy).
+  // for a reduced copy, "shifted" for twice the scene moved 10 pixels right and 4 up).
   fs::path Exposures(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
     const fs::path folder = *dir_ / name;
     fs::create_directories(folder);
@@ -149,6 +151,9 @@ class HDRWizardTest : public ShellDialogTest {
       std::vector<std::string> arguments{"convert", (*dir_ / "scene.png").string()};
       if (factor == "small")
         arguments.insert(arguments.end(), {"-resize", "300x200!"});
+      else if (factor == "shifted")
+        arguments.insert(arguments.end(), {"-virtual-pixel", "white", "-distort", "SRT", "300.5,200.5 1 0 310.5,196.5",
+                                           "-evaluate", "multiply", "2"});
       else
         arguments.insert(arguments.end(), {"-evaluate", "multiply", factor});
       arguments.insert(arguments.end(), {"-depth", "8", (folder / file).string()});
@@ -178,6 +183,22 @@ bool OnPage(CHDRSheet& sheet, CPropertyPage* page) {
   if (sheet.GetActivePage() == page) return true;
   sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
   return false;
+}
+
+// Next through the image, order and points pages; then the check on the blend page.
+void ThroughToBlendPage(CHDRSheet& sheet, std::function<void(CHDRBlend&)> check) {
+  host::WhenIdle([&sheet, check] {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&sheet, check] {
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&sheet, check] {
+        sheet.PressButton(PSBTN_NEXT);
+        host::WhenIdle([&sheet, check] {
+          if (OnPage(sheet, &sheet.m_createPage)) check(sheet.m_createPage);
+        });
+      });
+    });
+  });
 }
 
 TEST_F(HDRWizardTest, MeanLuminanceAgreesWithImageMagick) {
@@ -300,35 +321,24 @@ TEST_F(HDRWizardTest, TheWizardBlendsTheExposuresAtFullSizeAsTheEngineBlendsTheF
   const fs::path folder = Exposures("three", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
   CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
   float fitZoom = 0, zoomedIn = 0;
-  host::WhenIdle([&] {
+  ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+    EXPECT_TRUE(page.Preview().ResultImage() != 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kLightsIds[1])));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kShadowsIds[1])));
+    fitZoom = page.Zoom();
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kZoomInId, BN_CLICKED), 0);
+    zoomedIn = page.Zoom();
+    // At actual size the photos overflow the preview: no histogram until fitted again.
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kActualId, BN_CLICKED), 0);
+    EXPECT_FLOAT_EQ(page.Zoom(), 1.0f);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kFitId, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
+    EXPECT_FLOAT_EQ(page.Zoom(), fitZoom);
     sheet.PressButton(PSBTN_NEXT);
     host::WhenIdle([&] {
-      sheet.PressButton(PSBTN_NEXT);
-      host::WhenIdle([&] {
-        sheet.PressButton(PSBTN_NEXT);
-        host::WhenIdle([&] {
-          CHDRBlend& page = sheet.m_createPage;
-          if (!OnPage(sheet, &page)) return;
-          EXPECT_TRUE(page.Preview().ResultImage() != 0);
-          EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kLightsIds[1])));
-          EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kShadowsIds[1])));
-          fitZoom = page.Zoom();
-          ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kZoomInId, BN_CLICKED), 0);
-          zoomedIn = page.Zoom();
-          // At actual size the photos overflow the preview: no histogram until fitted again.
-          ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kActualId, BN_CLICKED), 0);
-          EXPECT_FLOAT_EQ(page.Zoom(), 1.0f);
-          EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
-          ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CHDRBlend::kFitId, BN_CLICKED), 0);
-          EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, CHDRBlend::kHistogramId)));
-          EXPECT_FLOAT_EQ(page.Zoom(), fitZoom);
-          sheet.PressButton(PSBTN_NEXT);
-          host::WhenIdle([&] {
-            OnPage(sheet, &sheet.m_finishPage);
-            sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
-          });
-        });
-      });
+      OnPage(sheet, &sheet.m_finishPage);
+      sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
   });
   // The blend of the files, read here, with the page's settings at full size; the sheet still
@@ -352,6 +362,38 @@ TEST_F(HDRWizardTest, TheWizardBlendsTheExposuresAtFullSizeAsTheEngineBlendsTheF
   ASSERT_EQ(KIMGetScanBytes(expected.Get()), KIMGetScanBytes(result));
   EXPECT_EQ(0, std::memcmp(KIMGetBits(expected.Get()), KIMGetBits(result),
                            static_cast<size_t>(KIMGetScanBytes(result)) * KIMHeight(result)));
+}
+
+// The mean difference of a block of the first picture at (x, y) from the second's at
+// (x + dx, y + dy), top-down coordinates, over the blue, green and red bytes.
+double BlockDifference(HIMAGE first, HIMAGE second, int x, int y, int dx, int dy) {
+  const auto pixel = [](HIMAGE image, int px, int py) {
+    return KIMGetBits(image) + static_cast<size_t>(KIMHeight(image) - 1 - py) * KIMGetScanBytes(image) + 3 * px;
+  };
+  double sum = 0;
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i)
+      for (int c = 0; c < 3; ++c) sum += std::abs(pixel(first, x + i, y + j)[c] - pixel(second, x + i + dx, y + j + dy)[c]);
+  return sum / (40 * 40 * 3);
+}
+
+// The bright photo shows the scene 10 pixels right and 4 up: the points page measures that and
+// the blend page blends the bright photo moved back onto the normal one.
+TEST_F(HDRWizardTest, AShiftedExposureIsMovedOntoTheNormalOne) {
+  const fs::path folder = Exposures("shifted", {{"a.png", "shifted"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  double moved = -1, still = -1;
+  const KimImageRef file(KIMLoadImageW(nullptr, kp::Utf8ToWide((folder / "a.png").string()).c_str(), nullptr, 0, 0));
+  ASSERT_TRUE(file.Get());
+  ThroughToBlendPage(sheet, [&](CHDRBlend&) {
+    const HIMAGE bright = sheet.m_data.Photo(2);
+    moved = BlockDifference(bright, file.Get(), 200, 150, 10, -4);
+    still = BlockDifference(bright, file.Get(), 200, 150, 0, 0);
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_LT(moved, 2.0) << "the aligned photo is the file moved back";
+  EXPECT_GT(still, 10.0) << "and no longer the file as it was";
 }
 
 TEST_F(HDRWizardTest, TwoPhotosLeaveTheDarkSlotEmptyAndTheLightsGroupGrey) {
