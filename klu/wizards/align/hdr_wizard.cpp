@@ -619,6 +619,13 @@ CHDRFinish::CHDRFinish() : CMultiexposureDenoiseFinish(kTemplate, kEditorId, kSa
   m_resultSuffix = L"_hdr";
 }
 
+BOOL CHDRFinish::OnInitDialog() {
+  CMultiexposureDenoiseFinish::OnInitDialog();
+  for (UINT id : kTextIds)
+    m_resizeStack.AddDlgItem(m_hWnd, static_cast<int>(id), RS_CENTER, RS_CENTER, RS_CENTER, RS_CENTER);
+  return TRUE;
+}
+
 CHDRSheet::CHDRSheet(CWnd* parent, const wchar_t* key, UINT options, tagKdaContext* context, IKdaFolder* folder)
     : CCombiningSheet(parent, key, options, context, folder) {
   m_selectPage.SetHistoryName(L"HDRSourceFolder");

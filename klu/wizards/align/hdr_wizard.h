@@ -160,7 +160,10 @@ class CHDRBlend : public CExtPropertyPage {
 class CHDRFinish : public CMultiexposureDenoiseFinish {
  public:
   static constexpr UINT kTemplate = 3351, kEditorId = 21351, kSaveId = 21352;
+  static constexpr UINT kTextIds[] = {21353, 21404, 21354};
   CHDRFinish();
+  // Its texts keep their places from the page's centre, as the two buttons do.
+  BOOL OnInitDialog() override;
 };
 
 class CHDRSheet : public CCombiningSheet<CHDRBlend, CHDRFinish, kHDRCommand> {
