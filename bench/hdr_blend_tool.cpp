@@ -2,7 +2,6 @@
 // The suite's side of the HDR blend benchmark as one whole process, like enfuse beside it:
 // "hdr_blend_tool <lights> <base> <shadows> <out.tif>" loads the darker, middle and brighter
 // exposures, blends them with the wizard's default settings and writes the result as a TIFF.
-#include <cmath>
 #include <cstdio>
 
 #include "kba/kim.h"
@@ -19,10 +18,7 @@ namespace {
 HDRBlendSettings SettingsFor(HIMAGE image) {
   HDRBlendSettings settings;
   settings.SetDefaults();
-  const double diagonal = std::hypot(KIMWidth(image), KIMHeight(image));
-  settings.LightsBlurDiameter = static_cast<int>(settings.LightsBlurDiameter * diagonal / 2000);
-  settings.ShadowsBlurDiameter = static_cast<int>(settings.ShadowsBlurDiameter * diagonal / 2000);
-  return settings;
+  return settings.ForPictureSize(KIMWidth(image), KIMHeight(image));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/filters/hdr_blend.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -149,6 +151,18 @@ std::array<int, 256> HDRToneTable(bool descending, int threshold, int size, int 
     }
   }
   return table;
+}
+
+int HDRBlurDiameterPixels(int perMille, int width, int height) {
+  const int diagonal = static_cast<int>(std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height));
+  return std::max(1, diagonal * perMille / 1000);
+}
+
+HDRBlendSettings HDRBlendSettings::ForPictureSize(int width, int height) const {
+  HDRBlendSettings scaled = *this;
+  scaled.LightsBlurDiameter = std::max(1, HDRBlurDiameterPixels(LightsBlurDiameter, width, height) / 2);
+  scaled.ShadowsBlurDiameter = std::max(1, HDRBlurDiameterPixels(ShadowsBlurDiameter, width, height) / 2);
+  return scaled;
 }
 
 HIMAGE HDRExposures::Blend(const HDRBlendSettings& settings, HDRBlendProgressCallback progress, void* data) const {

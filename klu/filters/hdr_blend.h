@@ -26,7 +26,13 @@ struct HDRBlendSettings {
   // Leaves the fields as they are.
   HDRBlendSettings() {}
   void SetDefaults();
+  // The settings as the engine reads them for pictures of that size: each blur of per mille
+  // of the diagonal made the radius of that diameter in pixels.
+  HDRBlendSettings ForPictureSize(int width, int height) const;
 };
+
+// A blur of that many per mille of the diagonal (truncated) across, in pixels, at least 1.
+int HDRBlurDiameterPixels(int perMille, int width, int height);
 
 // The progress of a blend: the engine always passes -1, one step (four steps, five with a
 // contrast).

@@ -5,7 +5,6 @@
 // pictures must stay close.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -41,12 +40,10 @@ void MakeExposures(const fs::path& dir) {
 HIMAGE BlendOurs(const fs::path& dir) {
   const KimImageRef lights(imageops_test::ReadPicture(dir / "lights.ppm")),
       base(imageops_test::ReadPicture(dir / "base.ppm")), shadows(imageops_test::ReadPicture(dir / "shadows.ppm"));
-  HDRBlendSettings settings;
-  settings.SetDefaults();
+  HDRBlendSettings defaults;
+  defaults.SetDefaults();
   // The wizard's blur diameters are per mille of the diagonal; the engine takes radii.
-  const double diagonal = std::hypot(kWidth, kHeight);
-  settings.LightsBlurDiameter = static_cast<int>(settings.LightsBlurDiameter * diagonal / 2000);
-  settings.ShadowsBlurDiameter = static_cast<int>(settings.ShadowsBlurDiameter * diagonal / 2000);
+  const HDRBlendSettings settings = defaults.ForPictureSize(kWidth, kHeight);
   HDRExposures exposures;
   exposures.Set(lights.Get(), base.Get(), shadows.Get());
   return exposures.Blend(settings, nullptr, nullptr);

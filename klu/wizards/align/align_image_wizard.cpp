@@ -156,9 +156,15 @@ LRESULT CAlignImageSelect::OnWizardNext() {
   std::vector<std::wstring> paths;
   for (int row = 0; row < GetImageCount(); ++row)
     if (IsImageChecked(row)) paths.push_back(GetImagePath(row));
+  const bool countFits = paths.size() >= 2 && (m_maxCount == 0 || paths.size() <= m_maxCount);
+  if (m_loadPhotos) {
+    const WaitCursor wait;
+    if (!countFits) AppMessageBoxId(m_hWnd, m_countText, MB_ICONINFORMATION, -1);
+    return countFits && m_loadPhotos(paths) ? CExtImageSelectPage::OnWizardNext() : -1;
+  }
   const bool changed = SyncImageSet(m_pImageSet, paths);
-  if (paths.size() < 2) {
-    AppMessageBoxId(m_hWnd, kAlignTooFewText, MB_ICONINFORMATION, -1);
+  if (!countFits) {
+    AppMessageBoxId(m_hWnd, m_countText, MB_ICONINFORMATION, -1);
     return -1;
   }
   if (changed) {

@@ -5,7 +5,9 @@
 // area all of them cover.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "klu/wizards/align/align_set_points.h"
 #include "klu/wizards/align/wizard_image_set.h"
@@ -48,11 +50,18 @@ class CAlignImageSelect : public CExtImageSelectPage {
  public:
   CAlignImageSelect();
   // Brings the set to the ticked photos and loads it when the choice changed; fewer than two
-  // photos or photos of different sizes keep the page.
+  // photos (or more than the most), or photos of different sizes keep the page.
   LRESULT OnWizardNext() override;
+  // The name under which the page remembers its last folders.
+  void SetHistoryName(const wchar_t* name) { m_strHistoryName = name; }
 
   CWizardImageSet* m_pImageSet = nullptr;
   CExtWizard* m_pSheet = nullptr;
+  // The most photos the wizard takes (0: no limit) and the text of a count outside its range.
+  size_t m_maxCount = 0;
+  UINT m_countText = kAlignTooFewText;
+  // A wizard that loads the ticked photos itself instead of the set; false keeps the page.
+  std::function<bool(const std::vector<std::wstring>&)> m_loadPhotos;
 };
 
 // Makes the set hold the paths in order: records from the first difference on are replaced by

@@ -57,13 +57,13 @@ void StoreMultiexposureSettings(const wchar_t* key, const MultiexposureSettings&
   for (const SettingName& s : kSettingNames) KbaSaveRegIntW(key, s.name, settings.*s.field, 0);
 }
 
-std::wstring MultiexposureResultPath(const wchar_t* firstPath, const wchar_t* extension) {
+std::wstring MultiexposureResultPath(const wchar_t* firstPath, const wchar_t* extension, const wchar_t* suffix) {
   std::wstring path = firstPath;
   if (path.empty()) return path;
   const size_t slash = path.find_last_of(L'/');
   const size_t dot = path.find_last_of(L'.');
   if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.erase(dot);
-  return path + L"_Multi" + extension;
+  return path + suffix + extension;
 }
 
 // ---- Preview ----
@@ -213,7 +213,8 @@ void CMultiexposureDenoiseFinish::OnOpenInEditor() {
   const HIMAGE result = m_pImageSet->GetResultImage();
   if (result == 0) return;
   const wchar_t* first = m_pImageSet->GetCount() > 0 ? m_pImageSet->Path(0) : L"";
-  if (!OpenWizardResultInEditor(result, MultiexposureResultPath(first, MultiexposureExtension(KIMbpp(result)))))
+  if (!OpenWizardResultInEditor(result,
+                                MultiexposureResultPath(first, MultiexposureExtension(KIMbpp(result)), m_resultSuffix)))
     return;
   m_pImageSet->DetachResultImage();
   EndWizard(m_pSheet);
@@ -222,7 +223,8 @@ void CMultiexposureDenoiseFinish::OnOpenInEditor() {
 void CMultiexposureDenoiseFinish::OnSaveAs() {
   const HIMAGE result = m_pImageSet->GetResultImage();
   if (result == 0) return;
-  std::wstring name = MultiexposureResultPath(m_pImageSet->GetCount() > 0 ? m_pImageSet->Path(0) : L"", L"");
+  std::wstring name =
+      MultiexposureResultPath(m_pImageSet->GetCount() > 0 ? m_pImageSet->Path(0) : L"", L"", m_resultSuffix);
   const size_t slash = name.find_last_of(L'/');
   if (slash != std::wstring::npos) name.erase(0, slash + 1);
   if (name.size() >= kNameLength) name.resize(kNameLength - 1);

@@ -16,9 +16,10 @@
 MultiexposureSettings LoadMultiexposureSettings(const wchar_t* key);
 void StoreMultiexposureSettings(const wchar_t* key, const MultiexposureSettings& settings);
 
-// The first photo's path without its extension, "_Multi" appended and, unless empty, the
+// The first photo's path without its extension, the suffix appended and, unless empty, the
 // extension: ".jpg" for a 24-bit result, else ".tif". Empty for an empty path.
-std::wstring MultiexposureResultPath(const wchar_t* firstPath, const wchar_t* extension);
+std::wstring MultiexposureResultPath(const wchar_t* firstPath, const wchar_t* extension,
+                                     const wchar_t* suffix = L"_Multi");
 inline const wchar_t* MultiexposureExtension(int bitsPerPixel) { return bitsPerPixel == 24 ? L".jpg" : L".tif"; }
 
 // The preview of the create-image page: it combines the set's photos with its copy of the
@@ -82,6 +83,8 @@ class CMultiexposureDenoiseFinish : public CExtPropertyPage {
   CWizardImageSet* m_pImageSet = nullptr;
   CExtWizard* m_pSheet = nullptr;
   CString m_registryKey;
+  // Appended to the first photo's name for the result's.
+  const wchar_t* m_resultSuffix = L"_Multi";
 
  protected:
   // A finish page of another template whose two buttons do the same.
@@ -106,9 +109,13 @@ class CCombiningSheet : public CAlignFamilySheet {
     AddPage(&m_finishPage);
   }
   BOOL OnInitDialog() override {
-    m_createPage.m_pImageSet = m_createPage.m_preview.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
+    m_createPage.m_pImageSet = m_finishPage.m_pImageSet = &m_imageSet;
     m_createPage.m_pSheet = m_finishPage.m_pSheet = this;
-    m_createPage.m_preview.m_pWizard = this;
+    // A create page whose preview works on the set itself.
+    if constexpr (requires { m_createPage.m_preview.m_pWizard; }) {
+      m_createPage.m_preview.m_pImageSet = &m_imageSet;
+      m_createPage.m_preview.m_pWizard = this;
+    }
     InitFamily(Command);
     return TRUE;
   }
