@@ -250,6 +250,10 @@ inline int RunScreenshotProgram(int argc, char** argv, const char* name, int (*r
     return 2;
   }
   try {
+    // The screenshot's folder is there from the start: some programs read the screen back
+    // through that file before their first photograph.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(argv[1]).parent_path(), ignored);
     return run(argv[1]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", name, error.what());
