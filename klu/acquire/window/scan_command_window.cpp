@@ -16,6 +16,7 @@
 #include "klu/acquire/acquire_twain_to_pdf_dialog.h"
 #include "klu/acquire/scan_command.h"
 #include "klu/acquire/scanner_dialogs.h"
+#include "klu/tests/sane_test_device.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/twain_helper.h"
@@ -66,19 +67,6 @@ class ScanFrame : public ScriptedFrame {
   const fs::path folder_;
 };
 
-// SANE's test device alone, its options the configuration's defaults for the bridge and for
-// scanimage alike.
-void ConfigureSane(const fs::path& folder) {
-  fs::create_directories(folder);
-  std::string ignored;
-  OutputOf({"sh", "-c", "printf 'test\\n' > '" + (folder / "dll.conf").string() + "'"}, ignored);
-  OutputOf({"sh", "-c",
-            "printf 'number_of_devices 2\\nmode Color\\ndepth 8\\nresolution 75\\ntest-picture \"Color pattern\"\\n"
-            "br_x 60.0\\nbr_y 40.0\\n' > '" + (folder / "test.conf").string() + "'"},
-           ignored);
-  setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
-}
-
 std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -109,7 +97,7 @@ int Run(const std::string& screenshot) {
   KbaDeleteRegKeyW(nullptr, nullptr);
   // Pages are saved as PNG, so they can be compared with scanimage's pixel for pixel.
   KbaSaveRegIntW(CScanDialog::kSettingsKey, L"ImageFormat", kKimFormatPNG, 0);
-  ConfigureSane(scratch.path() / "sane");
+  window_program::ConfigureSaneTestDevice(scratch.path() / "sane");
   const fs::path folder = scratch.path() / "scans";
   fs::create_directories(folder);
   const std::string stem = screenshot.substr(0, screenshot.size() - 4);

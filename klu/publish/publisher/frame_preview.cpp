@@ -16,12 +16,11 @@
 namespace {
 
 constexpr uint32_t kViewModePreview = 3;
-constexpr uint32_t kPreviewDrawState = 0x20010;
+constexpr uint32_t kPreviewDrawState = kDrawToolFeedback | kDrawPage;
 // The device's kind word: the preview is no interactive screen, and draws text as outlines.
 constexpr uint32_t kInteractiveScreen = 0x400;
 constexpr uint32_t kTextAsOutlines = 0x200;
 constexpr uint32_t kZoomSheet = 0, kZoomPage = 1;
-constexpr uint32_t kViewDrawnEvent = 12;
 constexpr COLORREF kFrameGrey = RGB(128, 128, 128);
 constexpr COLORREF kHighlightRed = RGB(255, 0, 0);
 
@@ -136,7 +135,7 @@ void CPublishDocument::DrawFramePlaceholders(IOrvView* view, int page, HDC dc) c
 void CPublishDocument::OnEnginePaint(void* model, IUnknown* document, uint32_t event, void* data) {
   const auto* self = static_cast<const CPublishDocument*>(model);
   const auto* drawn = static_cast<const tagORVTOOLFEEDBACK*>(data);
-  if (event != kViewDrawnEvent || !drawn || !drawn->view || !drawn->dc || !SameObject(document, self->output_.get()))
+  if (event != kToolDrawFeedback || !drawn || !drawn->view || !drawn->dc || !SameObject(document, self->output_.get()))
     return;
   uint32_t page = kViewNoPage;
   if (FAILED(drawn->view->GetCurrentPage(&page))) return;
