@@ -155,7 +155,11 @@ class TextFrameToolTest : public TextToolTest {
     HRESULT result = selection->GetObject(selection->GetFirst(), &item);
     if (result == S_OK) result = item->QueryInterface(IID_IOrvObject, &object);
     if (result == S_OK) {
+      // The view's drawing thread stays off the object while it changes, as the transport's
+      // changes keep it off.
+      server_->CommandAll(nullptr, kViewHandsOff, nullptr);
       result = static_cast<IOrvObject*>(object)->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()));
+      server_->CommandAll(nullptr, kViewRestore, nullptr);
       static_cast<IOrvObject*>(object)->Release();
     }
     if (item) item->Release();
