@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
+#include "klu/tests/sane_test_device.h"
 #include "klu/tests/screen_area.h"
 #include "klu/tests/wizard_screen.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -53,16 +53,6 @@ constexpr char kScanKey[] = "ctrl+shift+F8";
 // The browser's second thumbnail cell, where the new file comes after the photo.
 constexpr RECT kSecondCell{wizard_screen::kCell.left + 170, wizard_screen::kCell.top, wizard_screen::kCell.right + 170,
                            wizard_screen::kCell.bottom};
-
-// SANE's test device alone, its options the configuration's defaults for the bridge and for
-// scanimage alike.
-void ConfigureSane(const fs::path& folder) {
-  fs::create_directories(folder);
-  std::ofstream(folder / "dll.conf") << "test\n";
-  std::ofstream(folder / "test.conf") << "number_of_devices 2\nmode Color\ndepth 8\nresolution 75\n"
-                                         "test-picture \"Color pattern\"\nbr_x 60.0\nbr_y 40.0\n";
-  setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
-}
 
 // The scan command's hot key, stored as the keyboard page stores it; false when refused.
 bool StoreScanKey() {
@@ -191,6 +181,12 @@ bool TakeTwoPages(Run& run) {
 
 // The document's pages counted by pdfinfo, its first image pixel-equal to scanimage's page.
 void CheckDocument(Run& run) {
+  // The document is written once the collection has ended, on a loaded machine some time after
+  // its window went: it is read once pdfinfo can read it.
+  WaitFor(kPatience, [&] {
+    const std::vector<fs::path> found = PdfFilesIn(run.folder);
+    return found.size() == 1 && RunTool({"pdfinfo", found[0].string()}, run.root);
+  });
   const std::vector<fs::path> documents = PdfFilesIn(run.folder);
   if (documents.size() != 1) return run.failures.push_back("no PDF file was kept in the browser's folder");
   const std::string info = window_program::CommandOutput({"pdfinfo", documents[0].string()});
@@ -215,7 +211,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
   if (!RunTool({"convert", "-size", "160x120", "gradient:white-blue", (folder / "IMG_0001.JPG").string()}, root)) {
     return {"ImageMagick did not make the photo"};
   }
-  ConfigureSane(root / "sane");
+  window_program::ConfigureSaneTestDevice(root / "sane");
   if (!StoreSettings()) return {"the scan command's hot key could not be stored"};
   return window_program::RunKluOnDesktop(
       root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", folder.string()}, kTitle, kPatience,

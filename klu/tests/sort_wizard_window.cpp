@@ -123,7 +123,10 @@ bool ChooseLocation(Run& run, const fs::path& target) {
   }
   Pause(1000);
   Photograph(Sibling(run.screenshot, "sort_wizard_location.png"), run.failures);
-  if (BluePixels(screen_area::Now((run.root / "step.png").string(), wizard_screen::ActiveWindowRect())) < 10) {
+  // On a loaded machine the page may still be drawing: the picture is waited for.
+  if (!WaitFor(kPatience, [&] {
+        return BluePixels(screen_area::Now((run.root / "step.png").string(), wizard_screen::ActiveWindowRect())) >= 10;
+      })) {
     run.Fail("the browse button shows no picture");
   }
   return Next(run.root) || run.Fail("Next did not leave the location page");
