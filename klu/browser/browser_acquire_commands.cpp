@@ -3,13 +3,15 @@
 // the images of PDF files, taken from the selected files or, with nothing selected, from the
 // files chosen in an open dialog, into the acquire-images dialog with the current folder; the
 // clipboard's picture as a new editor image; screen capture over the current folder; and the
-// scan through the main frame's scanner bridge into files of the current folder or a PDF.
+// scan through the main frame's scanner bridge into files of the current folder or a PDF; and
+// the import from a camera or memory card, after which the browser shows where the photos went.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "klu/acquire/acquire_from_pdf_dialog.h"
 #include "klu/acquire/capture/screen_capture_command.h"
+#include "klu/acquire/import/disk_device_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
 #include "klu/browser/operations/clipboard_operations.h"
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr UINT kScreenCaptureCommand = 10006, kJPEGStreamsCommand = 10009, kPDFImagesCommand = 10010;
-constexpr UINT kScanCommand = 10011;
+constexpr UINT kScanCommand = 10011, kImportCommand = 10008;
 constexpr UINT kFilesFilter = 30587, kPDFFilesFilter = 30593;
 constexpr DWORD kChosenPathsSize = 102400;
 
@@ -61,16 +63,32 @@ void OpenClipboardInEditor() {
 
 }  // namespace
 
+void CKluBrowser::ImportFromDevice(const wchar_t* folder) {
+  std::wstring imported;
+  const auto import = [&] { OpenImportDialog(this, nullptr, folder, FALSE, &imported); };
+  if (IBrowserModuleHost* host = GetBrowserModuleHost()) {
+    host->WhileVolumeOffersWait(import);
+  } else {
+    import();
+  }
+  if (!imported.empty()) m_folder.OpenPathText(0, imported.c_str(), nullptr);
+}
+
 BOOL CKluBrowser::OnAcquireCommand(UINT id) {
   if (id == kNewImageFromClipboardCommand) {
     OpenClipboardInEditor();
     return TRUE;
   }
-  if (id != kScreenCaptureCommand && id != kJPEGStreamsCommand && id != kPDFImagesCommand && id != kScanCommand) {
+  if (id != kScreenCaptureCommand && id != kJPEGStreamsCommand && id != kPDFImagesCommand && id != kScanCommand &&
+      id != kImportCommand) {
     return FALSE;
   }
   wchar_t current[MAX_PATH] = {};
   GetCurrentFolderText(current, MAX_PATH);
+  if (id == kImportCommand) {
+    ImportFromDevice(current);
+    return TRUE;
+  }
   if (id == kScanCommand) {
     if (IBrowserModuleHost* host = GetBrowserModuleHost()) host->ScanIntoFolder(this, current);
     return TRUE;

@@ -46,6 +46,7 @@ class CKluBrowser : public CFrameWnd,
   static constexpr UINT kBackCommand = 10364;
   static constexpr UINT kForwardCommand = 10366;
   static constexpr UINT kUpCommand = 10367;
+  static constexpr UINT kFavoritesCommand = 10365;
   static constexpr UINT kStartFolderCommand = 1003;
   static constexpr UINT kSelectAllCommand = 10087;
   static constexpr UINT kDeselectAllCommand = 10088;
@@ -165,7 +166,8 @@ class CKluBrowser : public CFrameWnd,
   // before the update handlers run over it; system menus are left alone.
   void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
   // The drop-downs of the view (10502), sort (10655), back and forward buttons, at the button's
-  // screen rectangle; whether something was chosen.
+  // screen rectangle; whether something was chosen. The favourites button's drop-down is
+  // RunFavoritesDropDown's.
   BOOL OnViewDropDown(const RECT& button);
   BOOL OnSortDropDown(const RECT& button);
   BOOL OnHistoryDropDown(bool back, const RECT& button);
@@ -387,8 +389,13 @@ class CKluBrowser : public CFrameWnd,
   // (browser_slideshow_commands.cpp); FALSE for other commands.
   BOOL OnSlideshowCommand(UINT id);
   void RunPdfSlideshow(const std::vector<std::wstring>& photos);
-  // Images out of PDF files and JPEG streams out of any file (browser_acquire_commands.cpp).
+  // Images out of PDF files and JPEG streams out of any file, the import from a camera or card
+  // (browser_acquire_commands.cpp).
   BOOL OnAcquireCommand(UINT id);
+  void ImportFromDevice(const wchar_t* folder);
+  // The customisation of the chosen folders and the favourites' organiser
+  // (browser_folder_dialogs.cpp); FALSE for other commands.
+  BOOL OnFolderDialogCommand(UINT id);
   // Command 10050: the FTP upload dialog for the collected files and folders.
   BOOL OnFtpUploadCommand(UINT id);
   BOOL OnProfileSignatureCommand(UINT id);

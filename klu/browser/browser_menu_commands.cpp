@@ -126,6 +126,7 @@ BOOL CKluBrowser::OnToolBarDropDown(const NMHDR* header, LRESULT* result) {
     case kSortButtonCommand: *result = OnSortDropDown(notice->button); return TRUE;
     case kBackCommand:
     case kForwardCommand: *result = OnHistoryDropDown(notice->id == kBackCommand, notice->button); return TRUE;
+    case kFavoritesCommand: *result = RunFavoritesDropDown(m_hWnd, notice->button, m_folder); return TRUE;
     default: return FALSE;
   }
 }

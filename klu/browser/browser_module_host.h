@@ -5,6 +5,7 @@
 // own) nothing opens elsewhere.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class IBrowserModuleHost {
   // The scan command over the folder (empty for none) with the main frame's scanner bridge,
   // the browser as the dialogs' parent; FALSE without a frame.
   virtual BOOL ScanIntoFolder(CWnd* /*browser*/, const wchar_t* /*folder*/) { return FALSE; }
+  // Runs the work (an import the user started) while connected volumes offer no import of
+  // their own; nothing runs while such an offer is open.
+  virtual void WhileVolumeOffersWait(const std::function<void()>& work) { work(); }
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

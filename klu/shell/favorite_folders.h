@@ -9,6 +9,14 @@
 #include "kba/folder_items.h"
 #include "platform/com/unknown.h"
 
+// The favourites' menu (adding, removing, organising) and its commands; the favourites button's
+// drop-down numbers the stored favourites from kFirstFavoriteCommand on, in list order.
+constexpr UINT kFavoritesMenu = 2020;
+constexpr UINT kAddFavoriteCommand = 10355;
+constexpr UINT kRemoveFavoriteCommand = 10356;
+constexpr UINT kOrganizeFavoritesCommand = 10357;
+constexpr UINT kFirstFavoriteCommand = 1224;
+
 struct SFavoriteFolder {
   std::wstring name;
   kp::ComPtr<IKluPath> path;

@@ -9,7 +9,9 @@
 #include "klu/browser/frame/item_file_path.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/shell/favorite_folders.h"
 #include "klu/shell/menus/run_time_submenus.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/user.h"
@@ -18,6 +20,9 @@
 #include "platform/win/text.h"
 
 namespace {
+
+// The message for a favourite whose location no longer opens.
+constexpr UINT kFavoriteNotOpenedText = 30475;
 
 int FindCommand(HMENU menu, UINT command) {
   for (int index = 0; index < GetMenuItemCount(menu); ++index) {
@@ -222,4 +227,31 @@ BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder
   }
   SetFocus(browser);
   return choice >= 1 && choice <= CKluFolderHistory::kMaxListed;
+}
+
+BOOL RunFavoritesDropDown(HWND browser, const RECT& button, CBrowserFolder& folder) {
+  CFavoriteFolders favorites;
+  favorites.Load();
+  const HMENU root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFavoritesMenu));
+  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+  UINT command = 0;
+  if (menu) {
+    DeleteMenu(menu, kRemoveFavoriteCommand, MF_BYCOMMAND);
+    UpdateMenuCommands(menu, browser);
+    if (favorites.GetCount() > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    SFavoriteFolder entry;
+    for (int index = 0; favorites.GetAt(index, &entry); ++index) {
+      AppendMenuW(menu, MF_STRING, kFirstFavoriteCommand + index, entry.name.c_str());
+    }
+    command = TrackAtButton(menu, browser, button, 0);
+  }
+  if (command == kAddFavoriteCommand || command == kOrganizeFavoritesCommand) {
+    SendMessageW(browser, WM_COMMAND, command, 0);
+  } else if (command >= kFirstFavoriteCommand && command < kFirstFavoriteCommand + favorites.GetCount()) {
+    const SFavoriteFolder* chosen = favorites.GetAt(static_cast<int>(command - kFirstFavoriteCommand), nullptr);
+    if (!folder.OpenPath(0, chosen->path.Get(), nullptr)) AppMessageBoxId(browser, kFavoriteNotOpenedText, MB_OK, -1);
+  }
+  SetFocus(browser);
+  if (root) DestroyMenu(root);
+  return command != 0 && command != static_cast<UINT>(-1);
 }

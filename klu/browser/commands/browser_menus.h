@@ -93,6 +93,10 @@ UINT ShowBrowserContextMenu(const ContextMenuRequest& request);
 BOOL RunSortDropDown(HWND browser, const RECT& button, CBrowserFolder& folder);
 BOOL RunViewDropDown(HWND browser, const RECT& button);
 BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder, bool back);
+// The favourites button's drop-down: the favourites menu without its remove item and then one
+// item per stored favourite; adding and organising go to the browser as commands, a favourite
+// opens in the browser (or the user hears that it could not).
+BOOL RunFavoritesDropDown(HWND browser, const RECT& button, CBrowserFolder& folder);
 
 // The back (or forward) drop-down: one item per entry, at most nine, commands 1 to 9 with the
 // entries' names; null when the list is empty.

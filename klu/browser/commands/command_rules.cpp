@@ -8,6 +8,7 @@
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
 #include "klu/browser/operations/clipboard_operations.h"
+#include "klu/shell/favorite_folders.h"
 #include "klu/shell/options/plugin_menu_items.h"
 
 namespace {
@@ -84,12 +85,13 @@ constexpr UINT kRemoveWallpaperCommand = 10117;
 // The system's properties sheet and the desktop's own context menu have no counterpart here:
 // shown, but never enabled.
 const Ids kWithoutCounterpart = {10424, 10438};
-// Adding the open folder to the favourites.
-constexpr UINT kAddFavoriteCommand = 10355;
 // The rule of the commands that are always enabled. Most of them are still on the list below, which
 // shows them grey until their operation lands; the rule is theirs from then on. The close command of
 // the Manager's File menu (10509) goes to the main frame.
-const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10066, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
+// The import from a camera or card (10008) and the favourites button (10365) have no state of
+// their own either.
+const Ids kAlwaysEnabled = {10008, 10012, 10028, 10044, 10045, 10066, 10082, 10100,
+                            10101, 10102, 10103, 10357, 10365, 10509};
 
 // Commands whose rules stand but whose operations nothing here answers yet: a button, key, menu
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
@@ -101,10 +103,9 @@ constexpr UINT kImportKeywordsCommand = 10081;
 constexpr UINT kScanCommand = 10011;
 
 const Ids kNotBuiltYet = {
-    10008, 10012,
+    10012,
     10072,
-    10073, 10074, 10075, 10076, 10077, 10094, 10103,
-    10357, 10365, 10390,
+    10073, 10074, 10075, 10076, 10077, 10094,
     10738};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/favorites/favorite_organizer_dialog.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxmsg.h"
@@ -98,6 +99,16 @@ void CKluNavigatorFavorites::RemoveFavorite() {
 }
 
 BOOL CKluNavigatorFavorites::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID == kOrganizeFavoritesCommand && pHandlerInfo == nullptr) {
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      OrganizeFavorites();
+      return TRUE;
+    }
+  }
   if (nID == kRemoveFavoriteCommand && pHandlerInfo == nullptr) {
     if (nCode == CN_UPDATE_COMMAND_UI) {
       const HTREEITEM drop = GetDropHilightItem();

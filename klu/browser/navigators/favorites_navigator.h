@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The favourite folders as a navigator: a root node with one node per favourite in list order.
 // While active it listens to the folder journal and rebuilds the tree whenever the favourites
-// list was saved (by any window); its context menu removes the favourite under the pointer.
+// list was saved (by any window); its context menu removes the favourite under the pointer and
+// opens the favourites' organiser.
 #pragma once
 
 #include "klu/browser/navigators/navigator_tree_base.h"
-
-// The favourites' context menu and its commands.
-constexpr UINT kFavoritesMenu = 2020;
-constexpr UINT kAddFavoriteCommand = 10355;
-constexpr UINT kRemoveFavoriteCommand = 10356;
-constexpr UINT kOrganizeFavoritesCommand = 10357;
+#include "klu/shell/favorite_folders.h"
 
 class CKluNavigatorFavorites : public CKluNavigatorTreeBase {
  public:

@@ -27,6 +27,11 @@ std::wstring LocationText(IKluPath* location) {
 
 CFavOrgDlg::CFavOrgDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
 
+void OrganizeFavorites() {
+  CFavOrgDlg dialog(nullptr);
+  dialog.DoModal();
+}
+
 void CFavOrgDlg::AddRow(const SFavoriteFolder& entry) {
   ExtListItem* row = NewExtListItem(entry.name.c_str());
   row->data = entry.path.Get();

@@ -46,3 +46,7 @@ class CFavOrgDlg : public CDialog {
   CFavoriteFolders m_favorites;
   CExtListCtrl m_list;
 };
+
+// The organiser as the favourites button, its menu and the favourites navigator open it: modal
+// and without an owner window, so that it outlives the window it was opened from.
+void OrganizeFavorites();

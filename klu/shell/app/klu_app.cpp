@@ -352,6 +352,7 @@ bool CKluApp::CreateMainFrame() {
   }
   m_pFrame = frame;
   m_pMainWnd = frame;
+  frame->SetVolumeOfferGate([this](const std::function<void()>& work) { m_volumeMonitor.RunOffer(work); });
   frame->m_bFrameCreated = TRUE;
   frame->SetCaption();
   SetShellObjects(KluShellObjects{this, &m_coordinator, frame, m_pContext});

@@ -41,6 +41,15 @@ class CFrameModuleHost : public IBrowserModuleHost {
     return TRUE;
   }
 
+  void WhileVolumeOffersWait(const std::function<void()>& work) override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    if (frame != nullptr) {
+      frame->WhileVolumeOffersWait(work);
+    } else {
+      work();
+    }
+  }
+
   CKluBrowser* GetOrCreateBrowser() override { return theModuleTabSet.GetOrCreateBrowser(); }
 
   void ShowActiveInViewer(BOOL reuse) override { theModuleTabSet.ShowActiveInViewer(reuse); }

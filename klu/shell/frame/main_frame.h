@@ -99,6 +99,17 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // A removable volume was connected: when forced or while the option to be told is on, the
   // Manager tab (with the flag) and the frame come forward. FALSE when nothing was offered.
   BOOL OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BOOL force);
+  // The application's hold on connected volumes' import offers: work run through it runs while
+  // no volume offers an import, and not at all while one is open. Without a gate it just runs.
+  using VolumeOfferGate = std::function<void(const std::function<void()>& work)>;
+  void SetVolumeOfferGate(VolumeOfferGate gate) { m_volumeOfferGate = std::move(gate); }
+  void WhileVolumeOffersWait(const std::function<void()>& work) const {
+    if (m_volumeOfferGate) {
+      m_volumeOfferGate(work);
+    } else {
+      work();
+    }
+  }
 
   // Workspaces, named layouts of the Manager: saves the active Manager's layout under a name the
   // user gives, deletes the one the user chooses, switches to the workspace of a command
@@ -196,6 +207,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  VolumeOfferGate m_volumeOfferGate;
   LRESULT OnCreate(LPCREATESTRUCTW create);
   void OnClose();
   void OnDestroy();

@@ -237,7 +237,7 @@ TEST_F(FavoritesNavigatorTest, RemovingAFavouriteIsOfferedForTheFavouriteRightCl
     EXPECT_EQ(offered[0].command, kRemoveFavoriteCommand);
     EXPECT_EQ(!offered[0].grayed, c.enabled);
     EXPECT_EQ(offered[1].command, kOrganizeFavoritesCommand);
-    EXPECT_TRUE(offered[1].grayed) << "the organiser is not part of this build";
+    EXPECT_FALSE(offered[1].grayed) << "the organiser is always offered";
     if (c.target != kFromKeyboard) EXPECT_EQ(markedMeanwhile, target);
     EXPECT_EQ(tree_.GetDropHilightItem(), nullptr);
   }
