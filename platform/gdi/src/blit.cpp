@@ -23,7 +23,7 @@ namespace {
 class DcSource {
  public:
   DcSource(const DeviceContext& source, const DeviceContext& dest, int x, int y, bool may_move_in_place = false)
-      : surface_(source.Pixels()), origin_(source.ToSurface(POINT{x, y})), bk_(source.State().bk_color) {
+      : both_(source.Bitmap()->Lock(), dest.Bitmap()->Lock()), surface_(source.Pixels()), origin_(source.ToSurface(POINT{x, y})), bk_(source.State().bk_color) {
     if (source.Bitmap() != dest.Bitmap()) return;
     in_place_ = may_move_in_place && surface_.bit_count >= 8;
     if (in_place_) return;
@@ -42,6 +42,7 @@ class DcSource {
   Extent Y(int size) const { return Extent{origin_.y, size}; }
 
  private:
+  kp::gdi::SurfacePairHold both_;  // the destination's pixels are taken after the source's
   Surface surface_;
   std::vector<BYTE> copy_;
   POINT origin_;

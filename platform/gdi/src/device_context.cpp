@@ -149,6 +149,13 @@ DWORD DeviceContext::Type() const {
 
 int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
+void DeviceContext::Retarget(std::shared_ptr<DibSection> bitmap, POINT origin, Region visible) {
+  bitmap_ = std::move(bitmap);
+  origin_ = origin;
+  visible_ = std::move(visible);
+  ClipChanged();
+}
+
 Surface DeviceContext::Pixels() const {
   pixels_taken_.store(true, std::memory_order_relaxed);
   return Surface::Of(*bitmap_);
@@ -357,7 +364,13 @@ int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
   return dc.Clip().Complexity();
 }
 
-std::shared_ptr<DeviceContext> LookupDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
+std::shared_ptr<DeviceContext> FindDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
+
+std::shared_ptr<DeviceContext> LookupDC(HDC handle) {
+  auto dc = FindDC(handle);
+  if (dc && dc->Follower()) dc->Follower()->Follow(*dc);
+  return dc;
+}
 
 void MixSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, ConstantMix mix) {
   ForEachClipRun(dc.Clip(), y, x0, x1,

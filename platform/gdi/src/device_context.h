@@ -34,6 +34,7 @@
 namespace kp::gdi {
 
 struct DcState;
+class DeviceContext;
 class MetafileRecorder;
 
 // What a brush object (OBJ_BRUSH) gives the raster code. Brush classes derive from it.
@@ -107,6 +108,15 @@ class PrinterDevice {
   virtual PrinterMetrics Metrics() const = 0;
 };
 
+// Keeps a DC on the bitmap and visible region it must draw on where they change under it (a
+// window DC held while its window is resized): asked at the start of every call made on the DC
+// through its handle, on the thread that makes the call, which owns the DC.
+class SurfaceFollower {
+ public:
+  virtual ~SurfaceFollower() = default;
+  virtual void Follow(DeviceContext& dc) = 0;
+};
+
 class DeviceContext final : public Object {
  public:
   // A memory DC holding the default 1x1 monochrome bitmap, the stock pen, brush, font and
@@ -119,6 +129,12 @@ class DeviceContext final : public Object {
   // A printer DC: a memory DC (its default bitmap until a page is selected) with the device.
   static std::shared_ptr<DeviceContext> CreatePrinter(std::unique_ptr<PrinterDevice> device);
   ~DeviceContext() override;
+
+  // Set once, before the DC gets its handle.
+  void SetFollower(std::unique_ptr<SurfaceFollower> follower) { follower_ = std::move(follower); }
+  SurfaceFollower* Follower() const { return follower_.get(); }
+  // Puts a DC made by CreateOnSurface on another bitmap, origin or visible region.
+  void Retarget(std::shared_ptr<DibSection> bitmap, POINT origin, Region visible);
 
   // The printer device of a printer DC, null for other DCs.
   PrinterDevice* Printer() const { return printer_.get(); }
@@ -202,6 +218,7 @@ class DeviceContext final : public Object {
   std::shared_ptr<DibSection> bitmap_;
   std::unique_ptr<PrinterDevice> printer_;
   std::unique_ptr<MetafileRecorder> recorder_;
+  std::unique_ptr<SurfaceFollower> follower_;
   POINT origin_{};
   std::optional<Region> visible_;  // none for a memory DC: the whole bitmap
   DcState state_;
@@ -224,8 +241,11 @@ inline bool RefusesDrawing(const DeviceContext& dc) {
 // can then be drawn (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
 int CombineClip(DeviceContext& dc, const Region* region, RegionOp op);
 
-// The DC a handle names; null with ERROR_INVALID_HANDLE otherwise.
+// The DC a handle names, brought onto its current surface by its follower; null with
+// ERROR_INVALID_HANDLE otherwise.
 std::shared_ptr<DeviceContext> LookupDC(HDC handle);
+// The same without the follower, for a look at a DC that another thread may be using.
+std::shared_ptr<DeviceContext> FindDC(HDC handle);
 
 // Runs `body` on the DC that `handle` names, inside the guard of an exported function;
 // `failure` (ERROR_INVALID_HANDLE) when the handle names no DC.

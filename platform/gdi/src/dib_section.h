@@ -80,6 +80,11 @@ class DibSection final : public Object {
   UINT GetColors(UINT start, UINT count, RGBQUAD* out) const;
   UINT SetColors(UINT start, UINT count, const RGBQUAD* in);
 
+  // A bitmap that two threads share (a window's surface: drawn by its DCs, copied to the
+  // screen by the host's thread) gets a lock; every view of its pixels holds it (Surface::Of).
+  void ShareBetweenThreads() { lock_ = std::make_unique<std::recursive_mutex>(); }
+  std::recursive_mutex* Lock() const { return lock_.get(); }
+
  private:
   static std::shared_ptr<DibSection> Build(const DibFormat& format, bool device_dependent);
 
@@ -91,6 +96,7 @@ class DibSection final : public Object {
   std::atomic<const void*> owner_{nullptr};
   mutable std::mutex colors_lock_;
   std::vector<RGBQUAD> colors_;
+  std::unique_ptr<std::recursive_mutex> lock_;
 };
 
 }  // namespace kp::gdi

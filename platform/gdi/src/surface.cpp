@@ -104,8 +104,20 @@ void WritePacked(BYTE* row, unsigned bits, LONG x, LONG count, const uint32_t* i
 
 }  // namespace
 
+SurfacePairHold::SurfacePairHold(std::recursive_mutex* a, std::recursive_mutex* b) {
+  if (a == b) b = nullptr;
+  if (a && b) {
+    std::lock(*a, *b);
+    first_ = std::unique_lock(*a, std::adopt_lock);
+    second_ = std::unique_lock(*b, std::adopt_lock);
+  } else if (a || b) {
+    first_ = std::unique_lock(a ? *a : *b);
+  }
+}
+
 Surface Surface::Of(const DibSection& bitmap) {
   Surface surface;
+  surface.hold = SurfaceHold(bitmap.Lock());
   surface.width = bitmap.Width();
   surface.height = bitmap.Height();
   surface.bit_count = bitmap.BitCount();

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -28,6 +30,40 @@ constexpr COLORREF RgbToColorRef(uint32_t rgb) {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// Holds a shared bitmap's lock (see DibSection::ShareBetweenThreads) for its life, so that what
+// one drawing call writes is copied to the screen whole or not at all. A copy locks again on the
+// same thread (the lock is recursive); a bitmap without a lock is not held.
+class SurfaceHold {
+ public:
+  SurfaceHold() = default;
+  explicit SurfaceHold(std::recursive_mutex* lock) : lock_(lock) {
+    if (lock_) lock_->lock();
+  }
+  SurfaceHold(const SurfaceHold& other) : SurfaceHold(other.lock_) {}
+  SurfaceHold(SurfaceHold&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+  SurfaceHold& operator=(SurfaceHold other) noexcept {
+    std::swap(lock_, other.lock_);
+    return *this;
+  }
+  ~SurfaceHold() {
+    if (lock_) lock_->unlock();
+  }
+
+ private:
+  std::recursive_mutex* lock_ = nullptr;
+};
+
+// Holds the locks of two bitmaps at once for a transfer between them, taken in an order that
+// cannot deadlock with a transfer the other way on another thread.
+class SurfacePairHold {
+ public:
+  SurfacePairHold(std::recursive_mutex* a, std::recursive_mutex* b);
+
+ private:
+  std::unique_lock<std::recursive_mutex> first_;
+  std::unique_lock<std::recursive_mutex> second_;
+};
+
 struct Surface {
   BYTE* bits = nullptr;  // the top row
   ptrdiff_t stride = 0;  // from one row to the one below it (negative for bottom-up memory)
@@ -39,6 +75,7 @@ struct Surface {
   // A monochrome device-dependent bitmap: turned into colour with the text and
   // background colours of a DC, not with its colour table.
   bool mono_device = false;
+  SurfaceHold hold;  // the bitmap's lock while the view lives
 
   static Surface Of(const DibSection& bitmap);
 

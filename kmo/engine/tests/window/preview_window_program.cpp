@@ -2,9 +2,9 @@
 // The slideshow's preview in a real window on the desktop: a slideshow of a red picture for
 // 4 s and a blue one after it plays into a window that the preview thread draws into through
 // the window's DC. The screen, grabbed through the X server while the slideshow plays, must
-// show the red picture in the window's client area, and later the blue one; each is written
-// as a screenshot (the red one beside the path given, with "_playing" in its name). Exits 0
-// only when both were seen.
+// show the red picture in the window's client area; the window then grows while it plays, and
+// the blue picture must show in the part it grew by. Each is written as a screenshot (the red
+// one beside the path given, with "_playing" in its name). Exits 0 only when both were seen.
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,9 @@ constexpr UINT kTickMs = 100;
 // The program gives up after this many ticks, so that a fault ends it.
 constexpr int kMaxTicks = 1200;
 constexpr double kPictureSeconds = 4.0;
+// The window's size at the start, and after it grew.
+constexpr SIZE kStartSize{800, 640};
+constexpr SIZE kGrownSize{1040, 800};
 
 // The project: two pictures of one colour each, the second coming in by a transition.
 void MakeProject(SKmoProject& project, const fs::path& folder) {
@@ -71,7 +74,8 @@ class Script {
     SetTimer(window, kTickTimer, kTickMs, nullptr);
   }
 
-  // Grabs the screen and looks at the middle of the window's client area.
+  // Grabs the screen and looks at the middle of the window's client area until the red picture
+  // shows, then, once the window grew, near its bottom-right corner, outside the first size.
   void Tick() {
     if (++ticks_ > kMaxTicks) return Finish();
     const std::string shot = seen_red_ ? screenshot_ : Playing();
@@ -81,12 +85,17 @@ class Script {
     }
     RECT client{};
     GetClientRect(window_, &client);
-    const POINT middle = ScreenPoint(window_, client.right / 2, client.bottom / 2);
-    const QRgb pixel = QImage(QString::fromStdString(shot)).pixel(middle.x, middle.y);
+    const POINT probe = seen_red_ ? ScreenPoint(window_, client.right - 20, client.bottom - 20)
+                                  : ScreenPoint(window_, client.right / 2, client.bottom / 2);
+    const QRgb pixel = QImage(QString::fromStdString(shot)).pixel(probe.x, probe.y);
     const bool red = qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
     const bool blue = qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
     // Red shows only while the slideshow plays: the last frame, which the close presents, is blue.
-    if (!seen_red_ && red) seen_red_ = true;
+    if (!seen_red_ && red) {
+      seen_red_ = true;
+      SetWindowPos(window_, nullptr, 0, 0, kGrownSize.cx, kGrownSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
     if (seen_red_ && blue) Finish();
   }
 
@@ -101,7 +110,7 @@ class Script {
   void Finish() {
     KillTimer(window_, kTickTimer);
     if (!seen_red_) failures_.push_back("the first picture never showed in the window while the slideshow played");
-    if (ticks_ > kMaxTicks) failures_.push_back("the second picture never showed in the window");
+    if (ticks_ > kMaxTicks) failures_.push_back("the second picture never showed in the grown window");
     graph_.StopPlayback(TRUE);
     graph_.Teardown();
     DestroyWindow(window_);
@@ -140,8 +149,8 @@ int Run(const std::string& screenshot) {
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   window_class.lpszClassName = L"KmoPreviewWindow";
   RegisterClassW(&window_class);
-  const HWND window = CreateWindowExW(0, L"KmoPreviewWindow", L"Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 800,
-                                      640, nullptr, nullptr, nullptr, nullptr);
+  const HWND window = CreateWindowExW(0, L"KmoPreviewWindow", L"Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                                      kStartSize.cx, kStartSize.cy, nullptr, nullptr, nullptr, nullptr);
   if (!window) throw std::runtime_error("the window could not be made");
   Script script(screenshot, *project);
   g_script = &script;

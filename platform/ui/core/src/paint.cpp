@@ -5,6 +5,7 @@
 #include "platform/ui/core/src/paint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <unordered_map>
 
@@ -77,8 +78,10 @@ Region WithoutVisible(Region area, std::span<const HWND> windows) {
   return area;
 }
 
-// Removes the siblings above `window` (those before it in the z-order) that overlap it.
+// Removes the siblings above `window` (those before it in the z-order) that overlap it. The
+// siblings of a top-level window draw on surfaces of their own and cover none of its surface.
 Region WithoutSiblingsAbove(Region area, const Window& window) {
+  if (IsTopLevel(window)) return area;
   const Window* parent = FindWindowLocked(window.parent);
   if (!parent) return area;
   const auto self = std::find(parent->children.begin(), parent->children.end(), window.handle);
@@ -166,6 +169,74 @@ std::optional<Region> RegionFromRect(const RECT* rect) {
   return rect ? std::optional<Region>(Region(*rect)) : std::nullopt;
 }
 
+// Where a window DC draws: its top-level window's surface, the DC's origin on it and what of
+// the window shows there.
+struct DcPlace {
+  HWND top;
+  std::shared_ptr<gdi::DibSection> surface;
+  POINT origin;
+  Region visible;
+};
+
+// The window's place for a DC (lock held); none when its top-level window has no surface.
+std::optional<DcPlace> PlaceDc(Window& window, const Region* clip, bool clip_is_client, DWORD flags) {
+  Window* const top = TopLevelOf(window);
+  if (!top || !top->surface) return std::nullopt;
+  const bool window_area = (flags & DCX_WINDOW) != 0;
+  Region visible = VisibleRegion(window, window_area, flags);
+  if (clip) {
+    // Parts of the clip beyond any window's reach cannot matter, and would overflow the move.
+    Region shifted = clip->Intersected(RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit});
+    const POINT offset = clip_is_client ? SurfaceOffset(window, false) : WindowOrigin(*top);
+    shifted.Offset(clip_is_client ? offset.x : -offset.x, clip_is_client ? offset.y : -offset.y);
+    visible = visible.Combined(shifted, (flags & DCX_EXCLUDERGN) ? RegionOp::kDiff : RegionOp::kAnd);
+  }
+  return DcPlace{top->handle, top->surface, SurfaceOffset(window, window_area), std::move(visible)};
+}
+
+// Counts the changes of windows' places, sizes, visibility, parents, regions and styles (lock
+// held while it moves), so a held DC finds out that its place may have moved.
+std::atomic<uint64_t> g_window_geometry{0};
+
+// Keeps a DC of GetDC on its window as the window changes: the DC is often held while its
+// window is resized (a view's overlay DC, a preview drawn from another thread), and the
+// surface it was made on is then dropped and the visible area outgrown.
+class HeldDcFollower final : public gdi::SurfaceFollower {
+ public:
+  HeldDcFollower(HWND hwnd, std::optional<Region> clip, bool clip_is_client, DWORD flags, uint64_t seen)
+      : hwnd_(hwnd), clip_(std::move(clip)), clip_is_client_(clip_is_client), flags_(flags), seen_(seen) {}
+
+  void SetHandle(HDC hdc) { hdc_ = hdc; }
+
+  void Follow(gdi::DeviceContext& dc) override {
+    const uint64_t now = g_window_geometry.load(std::memory_order_acquire);
+    if (now == seen_) return;
+    std::optional<DcPlace> place;
+    {
+      const WindowGuard lock(WindowLock());
+      seen_ = g_window_geometry.load(std::memory_order_relaxed);
+      if (Window* window = FindWindowLocked(hwnd_)) place = PlaceDc(*window, clip_ ? &*clip_ : nullptr, clip_is_client_, flags_);
+    }
+    if (!place) return;
+    const RECT bounds = place->visible.Bounds();
+    dc.Retarget(std::move(place->surface), place->origin, std::move(place->visible));
+    DcTable& table = Dcs();
+    const std::lock_guard dc_lock(table.lock);
+    const auto found = table.dcs.find(hdc_);
+    if (found == table.dcs.end()) return;
+    found->second.top = place->top;
+    found->second.bounds = bounds;
+  }
+
+ private:
+  const HWND hwnd_;
+  const std::optional<Region> clip_;
+  const bool clip_is_client_;
+  const DWORD flags_;
+  uint64_t seen_;
+  HDC hdc_ = nullptr;
+};
+
 HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags, bool paint) {
   const WindowGuard lock(WindowLock());
   Window* const window = hwnd ? CheckedWindow(hwnd) : &DesktopWindowLocked();
@@ -176,25 +247,25 @@ HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags, bool
                      : nullptr;
     return dc ? static_cast<HDC>(gdi::InsertObject(std::move(dc))) : nullptr;
   }
-  Window* const top = TopLevelOf(*window);
-  if (!top || !top->surface) return nullptr;
-  const bool window_area = (flags & DCX_WINDOW) != 0;
-  Region visible = VisibleRegion(*window, window_area, flags);
-  if (clip) {
-    // Parts of the clip beyond any window's reach cannot matter, and would overflow the move.
-    Region shifted = clip->Intersected(RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit});
-    const POINT offset = clip_is_client ? SurfaceOffset(*window, false) : WindowOrigin(*top);
-    shifted.Offset(clip_is_client ? offset.x : -offset.x, clip_is_client ? offset.y : -offset.y);
-    visible = visible.Combined(shifted, (flags & DCX_EXCLUDERGN) ? RegionOp::kDiff : RegionOp::kAnd);
-  }
-  const RECT bounds = visible.Bounds();
-  auto dc = gdi::DeviceContext::CreateOnSurface(top->surface, SurfaceOffset(*window, window_area), std::move(visible));
+  std::optional<DcPlace> place = PlaceDc(*window, clip, clip_is_client, flags);
+  if (!place) return nullptr;
+  const RECT bounds = place->visible.Bounds();
+  auto dc = gdi::DeviceContext::CreateOnSurface(place->surface, place->origin, std::move(place->visible));
   if (!dc) return nullptr;
+  // A paint DC lives for one message; the others may be held.
+  HeldDcFollower* follower = nullptr;
+  if (!paint) {
+    auto made = std::make_unique<HeldDcFollower>(hwnd, clip ? std::optional<Region>(*clip) : std::nullopt,
+                                                 clip_is_client, flags, g_window_geometry.load());
+    follower = made.get();
+    dc->SetFollower(std::move(made));
+  }
   const auto hdc = static_cast<HDC>(gdi::InsertObject(std::move(dc)));
   if (!hdc) return nullptr;
+  if (follower) follower->SetHandle(hdc);
   DcTable& table = Dcs();
   const std::lock_guard dc_lock(table.lock);
-  table.dcs[hdc] = WindowDc{hwnd, top->handle, bounds, paint};
+  table.dcs[hdc] = WindowDc{hwnd, place->top, bounds, paint};
   return hdc;
 }
 
@@ -208,7 +279,7 @@ int Release(HDC hdc) {
     released = found->second;
     table.dcs.erase(found);
   }
-  const std::shared_ptr<gdi::DeviceContext> context = gdi::LookupDC(hdc);
+  const std::shared_ptr<gdi::DeviceContext> context = gdi::FindDC(hdc);
   const bool drawn = !context || context->PixelsTaken();
   gdi::RemoveObject(hdc);
   if (!released->paint && !drawn) return 1;
@@ -227,7 +298,8 @@ void PresentHeldDcs() {
     const std::lock_guard lock(table.lock);
     for (const auto& [hdc, dc] : table.dcs) {
       if (dc.paint) continue;
-      const std::shared_ptr<gdi::DeviceContext> context = gdi::LookupDC(hdc);
+      // Another thread's DC is looked at, not followed: its owner may be drawing with it.
+      const std::shared_ptr<gdi::DeviceContext> context = gdi::FindDC(hdc);
       if (context && context->TakePixelsTaken()) drawn.emplace_back(dc.top, dc.bounds);
     }
   }
@@ -449,12 +521,17 @@ void InvalidateUncovered(HWND parent, const RECT& old_rect) {
   Redraw(parent, Region(old_rect), RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void DcPlacesChanged() { g_window_geometry.fetch_add(1, std::memory_order_release); }
+
 void FitSurface(Window& window) {
+  DcPlacesChanged();
   if (!IsTopLevel(window)) return;
   const LONG width = std::max<LONG>(1, RectWidth(window.window_rect));
   const LONG height = std::max<LONG>(1, RectHeight(window.window_rect));
   if (window.surface && window.surface->Width() == width && window.surface->Height() == height) return;
   window.surface = gdi::DibSection::CreateDeviceBitmap(width, height, 32);
+  // The window's DCs draw on it while the host's thread copies it to the screen.
+  if (window.surface) window.surface->ShareBetweenThreads();
 }
 
 SurfaceView TopLevelSurface(HWND hwnd) {
@@ -464,7 +541,7 @@ SurfaceView TopLevelSurface(HWND hwnd) {
   const auto& surface = *window->surface;
   return SurfaceView{reinterpret_cast<const uint32_t*>(surface.Bits()), static_cast<int>(surface.Width()),
                      static_cast<int>(surface.Height()), static_cast<int>(surface.Stride() / sizeof(uint32_t)),
-                     window->surface};
+                     window->surface, surface.Lock()};
 }
 
 }  // namespace kp::ui

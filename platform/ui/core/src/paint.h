@@ -16,8 +16,12 @@ std::optional<MSG> FindPaintMessage(const WindowFilter& filter, MessageRange ran
 // Adds the window's whole client area (and its children's with `children`) to the update
 // region, with an erase and a frame repaint as asked.
 void InvalidateWindow(HWND hwnd, bool erase, bool frame, bool children);
-// A top-level window's surface follows its size (lock held).
+// Called after every change of a window's place, size or visibility (lock held): a top-level
+// window's surface follows its size, and held DCs find their place again on their next call.
 void FitSurface(Window& window);
+// Called after any other change of what windows' DCs may draw (a window's parent, region or
+// style): held DCs find their place again on their next call.
+void DcPlacesChanged();
 // The window's visible area was newly exposed or moved: the parent and siblings below it
 // repaint the uncovered `old_rect` (parent client coordinates).
 void InvalidateUncovered(HWND parent, const RECT& old_rect);

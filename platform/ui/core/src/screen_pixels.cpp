@@ -46,6 +46,7 @@ void ComposeTopLevelSurfaces(const RECT& area, uint32_t* pixels) {
     RECT window{};
     const SurfaceView surface = TopLevelSurface(*it);
     if (!surface.pixels || !GetWindowRect(*it, &window)) continue;
+    const auto hold = surface.Hold();
     CopySurface(surface, window, area, pixels);
   }
 }

@@ -65,6 +65,7 @@ LONG_PTR SetStyle(HWND hwnd, int index, DWORD value) {
     Window* const window = FindWindowLocked(hwnd);
     if (!window) return 0;
     (index == GWL_STYLE ? window->style : window->ex_style) = change.styleNew;
+    DcPlacesChanged();
   }
   SendToWindow(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
   return static_cast<LONG_PTR>(static_cast<LONG>(old_value));
@@ -198,6 +199,7 @@ HWND Reparent(HWND child, HWND new_parent) {
       FitSurface(*window);
     } else {
       window->surface.reset();
+      DcPlacesChanged();
     }
   }
   if (was_visible && previous != new_parent) InvalidateUncovered(previous, uncovered);

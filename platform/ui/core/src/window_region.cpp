@@ -28,6 +28,7 @@ int SetRegion(HWND hwnd, HRGN rgn, BOOL redraw) {
     if (!window) return 0;
     if (region) shape = region->Rects();
     window->window_region = std::move(region);
+    DcPlacesChanged();
     parent = window->parent;
     old_rect = window->window_rect;
     top_level = IsTopLevel(*window);

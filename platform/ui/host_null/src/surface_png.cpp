@@ -14,6 +14,7 @@ bool DumpSurfacePng(HWND hwnd, const std::string& path) {
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return false;
   std::vector<png_byte> rgb(static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height) * 3);
   size_t at = 0;
+  const auto hold = surface.Hold();
   for (int y = 0; y < surface.height; ++y) {
     const uint32_t* row = surface.pixels + static_cast<size_t>(y) * static_cast<size_t>(surface.stride);
     for (int x = 0; x < surface.width; ++x) {

@@ -102,7 +102,10 @@ void TopLevelWindow::Present(const RECT& dirty) {
     area = QRect(QPoint(), size);
   }
   if (area.isEmpty()) return;
-  const QImage part = OpaqueCopy(surface, area);
+  const QImage part = [&] {
+    const auto hold = surface.Hold();
+    return OpaqueCopy(surface, area);
+  }();
   store_.beginPaint(area);
   {
     QPainter painter(store_.paintDevice());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +32,20 @@ KPLATFORM_API void ComposeTopLevelSurfaces(const RECT& area, uint32_t* pixels);
 
 // A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface.
 // It keeps those pixels alive while it lives, so the window's own thread may resize or destroy
-// the window while another thread still copies them.
+// the window while another thread still copies them. A thread may draw on the surface through
+// a window DC while another copies it: a copy is made while Hold() holds, which no drawing call
+// on the surface overlaps, so no copy shows half of one.
 struct SurfaceView {
   const uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;  // in pixels
   std::shared_ptr<const void> keeper;
+  std::recursive_mutex* lock = nullptr;  // the surface's, kept alive by `keeper`
+
+  std::unique_lock<std::recursive_mutex> Hold() const {
+    return lock ? std::unique_lock(*lock) : std::unique_lock<std::recursive_mutex>();
+  }
 };
 
 class WindowHost {
