@@ -5,7 +5,6 @@
 #include <cwchar>
 
 #include "kba/folder_api.h"
-#include "kba/image_crop.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_jpeg_exif.h"
@@ -119,7 +118,7 @@ int SaveAlignedImages(const CWizardImageSet& set, const AlignSaveRequest& reques
     if (image && set.cropEnabled) {
       RECT rect;
       set.GetCropRect(&rect, image.Get());
-      image.Reset(KIMCropImageEx(image.Get(), &rect, 0));
+      image.Reset(CropToArea(image.Get(), rect));
     }
     if (image && KimSaveImageWithExifW(owner, target.c_str(), image.Get(), &request.format)) ++written;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kba/kim_image_ref.h"
 #include "klu/wizards/panorama/pair_overlap.h"
 #include "klu/wizards/panorama/plane_geometry.h"
 
@@ -37,28 +38,81 @@ struct Block {
   std::vector<int> values;
   int n = 0;
   bool valid = false;
+  double mean = 0, spread = 0;
 
   Block(const GreyPlane& plane, int left, int top, int size) : n(size), valid(plane.Holds(left, top, size)) {
     if (!valid) return;
     values.reserve(static_cast<size_t>(n) * n);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) values.push_back(plane.At(left + j, top + i));
+    long long sum = 0, squares = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const int v = plane.At(left + j, top + i);
+        values.push_back(v);
+        sum += v, squares += static_cast<long long>(v) * v;
+      }
+    }
+    const long long count = static_cast<long long>(n) * n;
+    mean = static_cast<double>(sum) / static_cast<double>(count);
+    spread = std::sqrt(static_cast<double>(squares * count - sum * sum)) / static_cast<double>(count);
   }
 
-  // Absolute differences to the plane's block at (x, y) after taking out the mean difference;
-  // INT_MAX where the block leaves the plane.
+  // Absolute differences to the plane's block at (x, y) once both are taken to a mean of 0 and
+  // the plane's block to this block's spread, so that a darker or brighter exposure of the same
+  // detail scores as the detail itself; INT_MAX where the block leaves the plane or the plane's
+  // block is flat (clipped), which holds nothing to match.
   int Score(const GreyPlane& plane, int x, int y) const {
     if (!valid || !plane.Holds(x, y, n)) return INT_MAX;
-    int sum = 0;
+    long long sum = 0, squares = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const long long v = plane.At(x + j, y + i);
+        sum += v, squares += v * v;
+      }
+    }
+    const long long count = static_cast<long long>(n) * n, variance = squares * count - sum * sum;
+    if (variance <= 0) return INT_MAX;
+    const double otherMean = static_cast<double>(sum) / static_cast<double>(count);
+    const double gain = spread * static_cast<double>(count) / std::sqrt(static_cast<double>(variance));
+    double score = 0;
     for (int i = 0, k = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j, ++k) sum += values[k] - plane.At(x + j, y + i);
-    const int offset = static_cast<int>(std::lround(static_cast<double>(sum) / (n * n)));
-    int score = 0;
-    for (int i = 0, k = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j, ++k) score += std::abs(values[k] - plane.At(x + j, y + i) - offset);
-    return score;
+      for (int j = 0; j < n; ++j, ++k)
+        score += std::fabs(values[k] - mean - gain * (plane.At(x + j, y + i) - otherMean));
+    return static_cast<int>(std::lround(score));
   }
 };
+
+// A 24-bit grey copy of the picture whose levels are spread evenly over 0 to 255 (histogram
+// equalisation), in which corners are looked for: an exposure that holds the scene in a few
+// dozen levels, or in the part that is not white, gives the detector the contrast of the normal
+// one, and the corners stay where they were.
+HIMAGE EqualisedGrey(HIMAGE image) {
+  const int width = KIMWidth(image), height = KIMHeight(image);
+  const HIMAGE grey = KIMCreateImage(width, height, 24);
+  if (!grey) return 0;
+  long long counts[256] = {};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ++counts[Luma(Pixel24(image, x, y))];
+  long long lowest = 0;
+  for (long long c : counts) {
+    if (c == 0) continue;
+    lowest = c;
+    break;
+  }
+  long long below = 0;
+  const long long spread = std::max(1LL, static_cast<long long>(width) * height - lowest);
+  BYTE table[256];
+  for (int v = 0; v < 256; ++v) {
+    below += counts[v];
+    table[v] = static_cast<BYTE>(std::clamp((below - lowest) * 255 / spread, 0LL, 255LL));
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      BYTE* pixel = Pixel24(grey, x, y);
+      pixel[0] = pixel[1] = pixel[2] = table[Luma(Pixel24(image, x, y))];
+    }
+  }
+  return grey;
+}
 
 struct Candidate {
   int x, y, score;
@@ -170,13 +224,15 @@ int FindMatches(CPointMatcher* m, int radius) {
   const GreyPlane reference(m->imageA), current(m->imageB);
   const int w = (m->widthB - 2 * kBorder) / 2, h = (m->heightB - 2 * kBorder) / 2;
   if (w <= 0 || h <= 0) return 0;
+  const KimImageRef equalised(EqualisedGrey(m->imageB));
+  if (!equalised) return 0;
   std::vector<MatchedPair> matches;
   for (int k = 0; k < 4; ++k) {
     CornerPoint corners[kCornersPerQuadrant];
     float threshold = 100;
     int found = 0;
     do {
-      found = std::min(m->DetectCorners(m->imageB, kBorder + (k % 2) * w, kBorder + (k / 2) * h, w, h, threshold,
+      found = std::min(m->DetectCorners(equalised.Get(), kBorder + (k % 2) * w, kBorder + (k / 2) * h, w, h, threshold,
                                         corners, kCornersPerQuadrant),
                        kCornersPerQuadrant);
       threshold /= 10.0f;

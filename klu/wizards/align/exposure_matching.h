@@ -2,15 +2,16 @@
 // The matching of two photos of one scene shot from nearly the same place, turned against each
 // other by a few degrees at most: the first image set in the matcher is the reference, the
 // second the current photo. Blocks are compared on the grey values (19234 G + 9798 R + 3736 B)
-// >> 15 by the sum of absolute differences after taking out their mean difference, so that
-// exposures of another brightness still match and identical blocks score 0.
+// >> 15 by the sum of absolute differences after taking each to a mean of 0 and the reference's
+// block to the current block's spread, so that exposures a few stops apart still match and
+// identical blocks score 0; a flat (clipped) reference block matches nothing.
 #pragma once
 
 #include "klu/wizards/panorama/point_matcher.h"
 
-// Up to 10 corners in each quadrant of the current photo (a 20-pixel border left out; the
-// detection threshold starts at 100 and is divided by 10 while fewer than 3 are found and it
-// stays above 0.001), each matched by its 10 x 10 block and the blocks 10 pixels left, above,
+// Up to 10 corners in each quadrant of the current photo, found on a copy of its grey levels
+// spread evenly over 0 to 255 (a 20-pixel border left out; the detection threshold starts at
+// 100 and is divided by 10 while fewer than 3 are found and it stays above 0.001), each matched by its 10 x 10 block and the blocks 10 pixels left, above,
 // right and below it within +-radius in the reference. Every two matches at least 30 pixels
 // apart propose a turn (within the matcher's angle limit) and a shift; a match agrees with a
 // proposal when it lies within 3 pixels of where the proposal puts it. The proposal that most

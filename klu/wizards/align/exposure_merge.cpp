@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "kba/image_crop.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_sharpen.h"
@@ -81,7 +80,7 @@ HIMAGE CombineExposures(const CWizardImageSet& set, const MultiexposureSettings&
   if (settings.autoCrop) {
     RECT rect;
     set.GetCropRect(&rect, state.accumulator);
-    if (HIMAGE cropped = KIMCropImageEx(state.accumulator, &rect, 0)) {
+    if (HIMAGE cropped = CropToArea(state.accumulator, rect)) {
       KIMDeleteImage(state.accumulator);
       state.accumulator = cropped;
     }

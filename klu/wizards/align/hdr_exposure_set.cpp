@@ -268,7 +268,7 @@ void CHDRData::ApplyAlignment(const CWizardImageSet& set) {
     KimImageRef moved;
     if (set.GetScaledTransform(entries[i], photos_[i], &dx, &dy, &angle))
       moved.Reset(WarpToReference(photos_[i], dx, dy, angle));
-    if (cut) moved.Reset(KIMCropImageEx(moved.Get() ? moved.Get() : photos_[i], &crop, 0));
+    if (cut) moved.Reset(CropToArea(moved.Get() ? moved.Get() : photos_[i], crop));
     aligned_[i] = moved.Detach();
   }
 }

@@ -32,14 +32,19 @@ void Forget(HIMAGE* image) {
 
 int HalfAwayFromZero(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
-// The crop of the picture to the rectangle, the picture deleted; 0 when the crop fails.
+// The crop of the picture to the area, the picture deleted; 0 when the crop fails.
 HIMAGE CroppedReplacing(HIMAGE image, const RECT& rect) {
-  HIMAGE cropped = KIMCropImageEx(image, &rect, 0);
+  HIMAGE cropped = CropToArea(image, rect);
   KIMDeleteImage(image);
   return cropped;
 }
 
 }  // namespace
+
+HIMAGE CropToArea(HIMAGE image, const RECT& area) {
+  const RECT inclusive{area.left, area.top, area.right - 1, area.bottom - 1};
+  return KIMCropImageEx(image, &inclusive, 0);
+}
 
 HIMAGE At24Bits(HIMAGE image) {
   const int depth = KIMbpp(image);
@@ -232,7 +237,7 @@ bool CWizardImageSet::GetCropRect(RECT* rect, HIMAGE image) const {
     *rect = ScaleCropRect(crop_, static_cast<double>(KIMWidth(image)) / mediumWidth);
     width = KIMWidth(image), height = KIMHeight(image);
   }
-  return rect->left >= 0 && rect->top >= 0 && rect->right < width && rect->bottom < height;
+  return rect->left >= 0 && rect->top >= 0 && rect->right <= width && rect->bottom <= height;
 }
 
 bool CWizardImageSet::RebuildAlignedImages() {
@@ -259,7 +264,7 @@ bool CWizardImageSet::MakeCroppedImages() {
     WizardImageRecord& r = records_[i];
     if (i == 0) {
       Forget(&r.aligned);
-      r.aligned = KIMCropImageEx(r.full, &rect, 0);
+      r.aligned = CropToArea(r.full, rect);
     } else if (r.aligned) {
       r.aligned = CroppedReplacing(r.aligned, rect);
     }

@@ -33,6 +33,10 @@ HIMAGE WarpToReference(HIMAGE image, double dx, double dy, double degrees);
 // when the conversion fails. The picture is never deleted here.
 HIMAGE At24Bits(HIMAGE image);
 
+// A new picture of the area's pixels, the area's right and bottom edges lying one past its last
+// column and row as the common crop's do (the crop itself counts both edges in); 0 on failure.
+HIMAGE CropToArea(HIMAGE image, const RECT& area);
+
 struct WizardImageRecord {
   wchar_t path[260];
   HIMAGE small, medium, full, aligned, extra;
@@ -99,7 +103,8 @@ class CWizardImageSet {
   // then needs transforming (|dx| or |dy| above 0.001, or |angle| above 0.00001).
   bool GetScaledTransform(int index, HIMAGE image, double* dx, double* dy, double* angle) const;
   // The common crop, scaled to the image (rounded inwards) when one is given; true when it lies
-  // inside the image (without one, inside the reference's medium frame).
+  // inside the image (without one, inside the reference's medium frame). Its right and bottom
+  // edges lie one past the area, so a crop that reaches the frame's edge lies inside.
   bool GetCropRect(RECT* rect, HIMAGE image) const;
   void SetCropRect(const RECT& rect) { crop_ = rect; }
 

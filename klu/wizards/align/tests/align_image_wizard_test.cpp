@@ -107,14 +107,14 @@ class AlignSaving : public testing::Test {
 
 TEST_F(AlignSaving, PhotosAreMovedCroppedAndSavedWithTheirMetadata) {
   set_.cropEnabled = true;
-  set_.SetCropRect({0, 0, 290, 200});  // the moved frame covers x from -10 to 290; the crop keeps its right edge
+  set_.SetCropRect({0, 0, 290, 200});  // the moved frame covers x from -10 to 290: 290 columns, none of them white
   AlignSaveRequest request{(dir_ / "out").wstring(), L"_align", kAlignAskExisting, {}};
   request.format.format_id = 90;
   request.format.quality = 90;
   ASSERT_EQ(SaveAlignedImages(set_, request, nullptr, nullptr), 2);
   const fs::path first = dir_ / "out" / "a_align.jpg", second = dir_ / "out" / "b_align.jpg";
-  EXPECT_EQ(Output({"identify", "-format", "%m %w %h", first.string()}), "JPEG 291 200");
-  EXPECT_EQ(Output({"identify", "-format", "%m %w %h", second.string()}), "JPEG 291 200");
+  EXPECT_EQ(Output({"identify", "-format", "%m %w %h", first.string()}), "JPEG 290 200");
+  EXPECT_EQ(Output({"identify", "-format", "%m %w %h", second.string()}), "JPEG 290 200");
   EXPECT_EQ(Output({"exiftool", "-s3", "-Artist", second.string()}), "Kelvo test\n");
   // The moved photo now agrees with the reference over the crop.
   const auto diff = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "PSNR", first.string(),

@@ -3,15 +3,20 @@
 // into a frame, the sliders' percentages, the blurs in pixels, the zoom steps and the view
 // centre kept across a zoom. Its exposure set over photos ImageMagick makes from one 16-bit
 // scene (a quarter, the scene, four times it, clipped to 8 bits): the mean luminance against
-// ImageMagick's, the order by brightness, the alignment copies brightened to the reference.
-// And the sheet on the headless host: counts and sizes keep the image page with their texts,
-// the order page shows the exposures darkest first and a drag reorders them, a revisit sorts
-// again, two photos leave the dark slot empty and the lights group grey, and Next on the blend
-// page blends the photos at full size as the engine blends the files.
+// ImageMagick's, the order by brightness, the alignment copies brightened to the reference. And
+// the sheet on the headless host: counts and sizes keep the image page with their texts, the
+// order page shows the exposures darkest first and a drag reorders them, a revisit sorts again,
+// two photos leave the dark slot empty and the lights group grey, a moved exposure is moved
+// back and the set cut to the area it shares, the points page aligns a bracket two stops each
+// side of a moved smooth scene within a pixel, the blend page pans, marks blow-outs, shows and hides its
+// histogram, keeps its switches, counts its progress steps and comes back to its defaults,
+// Next on it blends the photos at full size as the engine blends the files, and a failed save
+// or a refused editor keeps the wizard with its result.
 #include "klu/wizards/align/hdr_wizard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,14 +26,21 @@
 
 #include "kba/folder_api.h"
 #include "kba/kim.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_loading.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
+#include "klu/browser/buttons/bitmap_button.h"
+#include "klu/dialogs/format_select/format_select_dialog.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/tests/canvas.h"
 #include "klu/wizards/panorama_wizard/tests/panorama_view_fixture.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win/text.h"
 #include "tests/support/picture_files.h"
@@ -39,6 +51,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace host = kp::ui::null_host;
 using imageops_test::RunTool;
+using imageops_test::Sample;
 using panorama_view_test::AnswerNextBox;
 constexpr wchar_t kKey[] = L"Dialogs\\HDR";
 
@@ -128,6 +141,9 @@ class HDRWizardTest : public ShellDialogTest {
     const std::string scene = (*dir_ / "scene.png").string();
     RunTool({"convert", "-seed", "7", "-size", "600x400", "plasma:fractal", "-seed", "3", "-attenuate", "1.5", "+noise",
              "Gaussian", "-depth", "16", scene});
+    // A smooth scene without noise: few corners, and wide areas of slow change.
+    RunTool({"convert", "-seed", "7", "-size", "900x600", "plasma:fractal", "-blur", "0x2", "-depth", "16",
+             (*dir_ / "smooth.png").string()});
   }
   static void TearDownTestSuite() { delete dir_; }
   void SetUp() override {
@@ -142,21 +158,30 @@ class HDRWizardTest : public ShellDialogTest {
     ShellDialogTest::TearDown();
   }
 
-  // A folder of exposures of the scene, each named and made by ImageMagick's multiply ("small"
-  // for a reduced copy, "shifted" for twice the scene moved 10 pixels right and 4 up).
-  fs::path Exposures(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+  // One exposure: the scene times the factor ("small" for a reduced copy), moved first by
+  // (dx, dy) pixels, x to the right and y down.
+  struct Exposure {
+    std::string file, factor;
+    int dx = 0, dy = 0;
+  };
+
+  // A folder of exposures of the scene (or of another scene of the suite's folder), each made by
+  // ImageMagick.
+  fs::path Exposures(const std::string& name, const std::vector<Exposure>& files,
+                     const std::string& scene = "scene.png") {
     const fs::path folder = *dir_ / name;
     fs::create_directories(folder);
-    for (const auto& [file, factor] : files) {
-      std::vector<std::string> arguments{"convert", (*dir_ / "scene.png").string()};
-      if (factor == "small")
+    for (const Exposure& e : files) {
+      std::vector<std::string> arguments{"convert", (*dir_ / scene).string()};
+      if (e.dx != 0 || e.dy != 0)
+        arguments.insert(arguments.end(), {"-virtual-pixel", "white", "-distort", "SRT",
+                                           "300.5,200.5 1 0 " + std::to_string(300.5 + e.dx) + "," +
+                                               std::to_string(200.5 + e.dy)});
+      if (e.factor == "small")
         arguments.insert(arguments.end(), {"-resize", "300x200!"});
-      else if (factor == "shifted")
-        arguments.insert(arguments.end(), {"-virtual-pixel", "white", "-distort", "SRT", "300.5,200.5 1 0 310.5,196.5",
-                                           "-evaluate", "multiply", "2"});
       else
-        arguments.insert(arguments.end(), {"-evaluate", "multiply", factor});
-      arguments.insert(arguments.end(), {"-depth", "8", (folder / file).string()});
+        arguments.insert(arguments.end(), {"-evaluate", "multiply", e.factor});
+      arguments.insert(arguments.end(), {"-depth", "8", (folder / e.file).string()});
       RunTool(arguments);
     }
     IUnknown* handle = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(folder.string()).c_str());
@@ -378,22 +403,301 @@ double BlockDifference(HIMAGE first, HIMAGE second, int x, int y, int dx, int dy
 }
 
 // The bright photo shows the scene 10 pixels right and 4 up: the points page measures that and
-// the blend page blends the bright photo moved back onto the normal one.
+// the blend page blends the bright photo moved back onto the normal one, all three cut to the
+// area they share, which reaches the bottom edge: from row 4 down and 10 columns short.
 TEST_F(HDRWizardTest, AShiftedExposureIsMovedOntoTheNormalOne) {
-  const fs::path folder = Exposures("shifted", {{"a.png", "shifted"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  const fs::path folder = Exposures("shifted", {{"a.png", "2", 10, -4}, {"b.png", "1"}, {"c.png", "0.7"}});
   CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
   double moved = -1, still = -1;
+  std::vector<std::string> sizes;
   const KimImageRef file(KIMLoadImageW(nullptr, kp::Utf8ToWide((folder / "a.png").string()).c_str(), nullptr, 0, 0));
   ASSERT_TRUE(file.Get());
   ThroughToBlendPage(sheet, [&](CHDRBlend&) {
     const HIMAGE bright = sheet.m_data.Photo(2);
-    moved = BlockDifference(bright, file.Get(), 200, 150, 10, -4);
-    still = BlockDifference(bright, file.Get(), 200, 150, 0, 0);
+    moved = BlockDifference(bright, file.Get(), 200, 150, 10, 0);
+    still = BlockDifference(bright, file.Get(), 200, 150, 0, 4);
+    for (int i = 0; i < 3; ++i)
+      sizes.push_back(std::to_string(KIMWidth(sheet.m_data.Photo(i))) + "x" +
+                      std::to_string(KIMHeight(sheet.m_data.Photo(i))));
     sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
   });
   ASSERT_NE(-1, sheet.DoModal());
   EXPECT_LT(moved, 2.0) << "the aligned photo is the file moved back";
   EXPECT_GT(still, 10.0) << "and no longer the file as it was";
+  EXPECT_EQ(sizes, (std::vector<std::string>{"590x396", "590x396", "590x396"}));
+}
+
+// A common bracket two stops each side of the smooth scene: a quarter of it moved 7 pixels left
+// and 5 down, the scene, and four times it moved 9 right and 6 up. The points page aligns the
+// photos on its own and Next leads on to the blend page; the moves found are the moves made
+// within a pixel, although the dark photo holds the scene in a quarter of the levels and the
+// bright one is white wherever the scene is brighter than a quarter.
+TEST_F(HDRWizardTest, ABracketOfTwoStopsEachSideAlignsWithinAPixel) {
+  Exposures("bracket", {{"dark.png", "0.25", -7, 5}, {"normal.png", "1"}, {"bright.png", "4", 9, -6}}, "smooth.png");
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  bool blending = false;
+  ThroughToBlendPage(sheet, [&](CHDRBlend&) {
+    blending = true;
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_TRUE(blending) << "Next left the points page";
+  const CWizardImageSet& set = sheet.m_imageSet;
+  ASSERT_EQ(set.GetCount(), 3);
+  EXPECT_EQ(Name(set.Path(1)), "dark.png");
+  HIMAGE medium = 0;
+  set.GetWorkingImages(0, nullptr, &medium, nullptr);
+  const double k = 900.0 / KIMWidth(medium);
+  const struct {
+    int entry, dx, dy;
+  } moves[] = {{1, -7, 5}, {2, 9, -6}};
+  for (const auto& m : moves) {
+    EXPECT_FALSE(set.IsFailed(m.entry)) << "photo " << m.entry;
+    double sx = 0, sy = 0, degrees = 0;
+    set.GetTransform(m.entry, &sx, &sy, &degrees);
+    EXPECT_NEAR(sx * k, -m.dx, 1.0) << "photo " << m.entry;
+    EXPECT_NEAR(sy * k, -m.dy, 1.0) << "photo " << m.entry;
+    EXPECT_NEAR(degrees, 0, 0.2) << "photo " << m.entry;
+  }
+}
+
+// The suite's slider of the page over that placeholder.
+CExtSliderCtrl* Slider(CHDRBlend& page, UINT id) {
+  const HWND placeholder = ::GetDlgItem(page.m_hWnd, id);
+  return dynamic_cast<CExtSliderCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(placeholder, static_cast<int>(id))));
+}
+
+int ProgressTop(CExtWizard& sheet) {
+  int lower = 0, upper = 0;
+  sheet.GetProgressBar().GetRange(lower, upper);
+  return upper;
+}
+
+void Click(CWnd& page, UINT id) { ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+bool Checked(CWnd& page, UINT id) {
+  const auto* button = dynamic_cast<CKBitmapButton*>(CWnd::FromHandlePermanent(::GetDlgItem(page.m_hWnd, id)));
+  return button != nullptr && button->GetCheck() != 0;
+}
+
+// At actual size the photos overflow the preview. A press and release without a move only
+// repaints; a drag moves the view with the mouse over the unblended normal photo, and the
+// release blends the view at its new place.
+TEST_F(HDRWizardTest, APanFollowsTheMouseAndOnlyAMovedViewIsBlendedAgain) {
+  Exposures("pan", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+    Click(page, CHDRBlend::kActualId);
+    CHDRPreview& preview = page.Preview();
+    const HWND view = preview.m_hWnd;
+    const HIMAGE before = preview.ResultImage();
+    ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 50));
+    ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(60, 50));
+    EXPECT_EQ(preview.ResultImage(), before) << "the same view is not blended again";
+    ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 50));
+    const POINT start = preview.PanOffset();
+    ::SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 45));
+    const POINT moved = preview.PanOffset();
+    EXPECT_EQ(moved.x, start.x + 10) << "the picture follows the mouse";
+    EXPECT_EQ(moved.y, start.y + 5);
+    EXPECT_EQ(preview.ResultImage(), before) << "nothing is blended while dragging";
+    ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(50, 45));
+    EXPECT_NE(preview.ResultImage(), before) << "the moved view is blended";
+    const HIMAGE shown = sheet.m_data.DisplayCopy(1);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(Sample(shown, 0, 0, c), Sample(sheet.m_data.Photo(1), moved.x, moved.y, c)) << "from the new place";
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+}
+
+// Without a dark photo the normal photo's white stays white in the blend: the blow-out button
+// paints the preview as KIMDetectBlowOuts marks the blend under the program's blow-out options,
+// and a second click paints the blend itself again.
+TEST_F(HDRWizardTest, TheBlowOutButtonMarksTheClippedPartsOfThePreview) {
+  Exposures("blown", {{"a.png", "4"}, {"b.png", "2"}});
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+    CHDRPreview& preview = page.Preview();
+    const HIMAGE result = preview.ResultImage();
+    ASSERT_TRUE(result != 0);
+    const CKluCoordinator* options = GetCoordinator();
+    const KimImageRef marked(KIMDetectBlowOuts(result, options ? options->GetBlowoutsDecolorize() : 1,
+                                               options ? options->GetBlowoutsShowUnderExposure() : 1,
+                                               options ? options->GetBlowoutsShowInChannels() : 1));
+    ASSERT_TRUE(marked.Get());
+    POINT white{-1, -1}, middle{-1, -1};
+    for (int y = 0; y < KIMHeight(result); ++y) {
+      for (int x = 0; x < KIMWidth(result); ++x) {
+        const int r = Sample(result, x, y, 0), g = Sample(result, x, y, 1), b = Sample(result, x, y, 2);
+        if (r == 255 && g == 255 && b == 255) white = {x, y};
+        if (std::abs(r - 128) < 30 && std::abs(g - 128) < 30 && std::abs(b - 128) < 30) middle = {x, y};
+      }
+    }
+    ASSERT_GE(white.x, 0) << "the blend keeps some white";
+    ASSERT_GE(middle.x, 0);
+    const int left = std::max(0, (preview.ClientWidth() - KIMWidth(result)) / 2);
+    const int top = std::max(0, (preview.ClientHeight() - KIMHeight(result)) / 2);
+    const auto painted = [&](POINT at) {
+      klu_test::Canvas canvas(preview.ClientWidth(), preview.ClientHeight());
+      ::SendMessageW(preview.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+      return canvas.At(left + at.x, top + at.y);
+    };
+    const auto colour = [](HIMAGE image, POINT at) {
+      return RGB(Sample(image, at.x, at.y, 0), Sample(image, at.x, at.y, 1), Sample(image, at.x, at.y, 2));
+    };
+    EXPECT_NE(colour(marked.Get(), white), RGB(255, 255, 255)) << "the white is one to mark";
+    for (const POINT at : {white, middle}) EXPECT_EQ(painted(at), colour(result, at)) << "the blend itself";
+    Click(page, CHDRBlend::kBlowOutId);
+    EXPECT_TRUE(Checked(page, CHDRBlend::kBlowOutId));
+    for (const POINT at : {white, middle}) EXPECT_EQ(painted(at), colour(marked.Get(), at)) << "the blend marked";
+    Click(page, CHDRBlend::kBlowOutId);
+    EXPECT_FALSE(Checked(page, CHDRBlend::kBlowOutId));
+    EXPECT_EQ(painted(white), RGB(255, 255, 255)) << "the marks are off again";
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+}
+
+// The histogram button shows the histogram over the preview and the histogram's own hide
+// message takes it away; leaving the page keeps both switches under the wizard's key, and the
+// next wizard starts with them on.
+TEST_F(HDRWizardTest, TheHistogramComesAndGoesAndTheSwitchesAreKept) {
+  Exposures("histogram", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  bool shown = false, hiddenAgain = false, checkedAgain = true;
+  {
+    CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+    ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+      const HWND histogram = ::GetWindow(page.Preview().m_hWnd, GW_CHILD);
+      ASSERT_NE(histogram, nullptr);
+      Click(page, CHDRBlend::kHistogramId);
+      shown = ::IsWindowVisible(histogram) != FALSE;
+      ::SendMessageW(page.Preview().m_hWnd, WM_HISTOGRAM_HIDE, 0, 0);
+      hiddenAgain = ::IsWindowVisible(histogram) == FALSE;
+      checkedAgain = Checked(page, CHDRBlend::kHistogramId);
+      Click(page, CHDRBlend::kHistogramId);
+      Click(page, CHDRBlend::kBlowOutId);
+      sheet.PressButton(PSBTN_NEXT);
+      host::WhenIdle([&] {
+        OnPage(sheet, &sheet.m_finishPage);
+        sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+      });
+    });
+    ASSERT_NE(-1, sheet.DoModal());
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(hiddenAgain) << "the histogram's hide message";
+  EXPECT_FALSE(checkedAgain);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"ShowHistogram", -1, -1, 1, 0), 1);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"ShowBlowOut", -1, -1, 1, 0), 1);
+  bool startsShown = false, startsMarked = false;
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+    startsShown = ::IsWindowVisible(::GetWindow(page.Preview().m_hWnd, GW_CHILD)) != FALSE;
+    startsMarked = Checked(page, CHDRBlend::kBlowOutId);
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_TRUE(startsShown);
+  EXPECT_TRUE(startsMarked);
+}
+
+// A slider change blends again with its setting; the progress bar runs over four steps without
+// contrast and five with it; Defaults brings back the engine's settings, its sliders and four
+// steps.
+TEST_F(HDRWizardTest, SlidersBlendAgainTheProgressCountsTheStepsAndDefaultsComeBack) {
+  Exposures("defaults", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  ThroughToBlendPage(sheet, [&](CHDRBlend& page) {
+    HDRBlendSettings defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(ProgressTop(sheet), 4) << "no contrast";
+    CExtSliderCtrl* lights = Slider(page, kHDRSettingSliders[0].sliderId);
+    CExtSliderCtrl* contrast = Slider(page, kHDRSettingSliders[8].sliderId);
+    ASSERT_TRUE(lights != nullptr && contrast != nullptr);
+    const HIMAGE before = page.Preview().ResultImage();
+    lights->SetValue(0);
+    EXPECT_EQ(page.Settings().LightsTreshold, 255);
+    EXPECT_NE(page.Preview().ResultImage(), before) << "blended again";
+    contrast->SetValue(37);
+    EXPECT_EQ(page.Settings().Contrast, 37);
+    EXPECT_EQ(ProgressTop(sheet), 5) << "the contrast step";
+    EXPECT_EQ(sheet.GetProgressBar().GetPos(), 0) << "back to 0 after the blend";
+    const HIMAGE changed = page.Preview().ResultImage();
+    Click(page, CHDRBlend::kDefaultsId);
+    EXPECT_EQ(page.Settings().LightsTreshold, defaults.LightsTreshold);
+    EXPECT_EQ(page.Settings().Contrast, 0);
+    const int shownPercent = HDRPercentFromSetting(kHDRSettingSliders[0], defaults.LightsTreshold);
+    EXPECT_FLOAT_EQ(lights->GetValue(), static_cast<float>(shownPercent));
+    EXPECT_FLOAT_EQ(contrast->GetValue(), 0);
+    EXPECT_EQ(ProgressTop(sheet), 4);
+    EXPECT_NE(page.Preview().ResultImage(), changed) << "the defaults are blended";
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+}
+
+// Answers the modal windows of a save from the finish page until stopped: the save dialog with
+// the path, the format dialog with OK, and each message box with OK, its text kept.
+struct SaveAnswers {
+  HWND sheet = nullptr;
+  std::wstring path;
+  std::vector<std::wstring> boxes;
+  bool stop = false;
+  void Next() {
+    host::WhenIdle([this] {
+      if (stop) return;
+      const HWND active = ::GetActiveWindow();
+      if (active != nullptr && active != sheet) {
+        if (::GetDlgItem(active, kFileNameId) != nullptr) {
+          ::SetDlgItemTextW(active, kFileNameId, path.c_str());
+          ::SetFocus(::GetDlgItem(active, kFileNameId));
+          ::SendDlgItemMessageW(active, IDOK, BM_CLICK, 0, 0);
+        } else if (dynamic_cast<CFormatSelectDlg*>(CWnd::FromHandlePermanent(active)) != nullptr) {
+          ::PostMessageW(active, WM_COMMAND, IDOK, 0);
+        } else if (::GetDlgItem(active, 0xFFFF) != nullptr) {
+          wchar_t line[512] = {};
+          ::GetDlgItemTextW(active, 0xFFFF, line, 512);
+          boxes.push_back(line);
+          ::PostMessageW(active, WM_COMMAND, IDOK, 0);
+        }
+      }
+      Next();
+    });
+  }
+};
+
+// A save that cannot write (no file can be made under /proc) shows message 30330 once and keeps
+// the wizard on its finish page with the result; an editor that does not take the result (there
+// is none here) keeps it too, without a message.
+TEST_F(HDRWizardTest, AFailedSaveOrARefusedEditorKeepsTheWizardAndItsResult) {
+  Exposures("unsaved", {{"a.png", "2"}, {"b.png", "1"}, {"c.png", "0.7"}});
+  CHDRSheet sheet(nullptr, kKey, 7, context_, folder_.Get());
+  SaveAnswers answers;
+  bool keptAfterSave = false, keptAfterEditor = false;
+  std::vector<std::wstring> afterEditor;
+  ThroughToBlendPage(sheet, [&](CHDRBlend&) {
+    sheet.PressButton(PSBTN_NEXT);
+    host::WhenIdle([&] {
+      if (!OnPage(sheet, &sheet.m_finishPage)) return;
+      answers.sheet = sheet.m_hWnd;
+      answers.path = L"/proc/kelvo_hdr.png";
+      answers.Next();
+      Click(sheet.m_finishPage, CHDRFinish::kSaveId);
+      keptAfterSave = sheet.GetActivePage() == &sheet.m_finishPage && sheet.m_imageSet.GetResultImage() != 0;
+      const size_t before = answers.boxes.size();
+      Click(sheet.m_finishPage, CHDRFinish::kEditorId);
+      afterEditor.assign(answers.boxes.begin() + static_cast<long>(before), answers.boxes.end());
+      keptAfterEditor = sheet.GetActivePage() == &sheet.m_finishPage && sheet.m_imageSet.GetResultImage() != 0;
+      answers.stop = true;
+      sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+  });
+  ASSERT_NE(-1, sheet.DoModal());
+  EXPECT_EQ(answers.boxes, std::vector<std::wstring>{LoadText(30330)}) << "one message";
+  EXPECT_TRUE(keptAfterSave);
+  EXPECT_TRUE(afterEditor.empty());
+  EXPECT_TRUE(keptAfterEditor);
 }
 
 TEST_F(HDRWizardTest, TwoPhotosLeaveTheDarkSlotEmptyAndTheLightsGroupGrey) {

@@ -180,7 +180,10 @@ TEST_F(WizardImageSetTest, TheCropIsScaledToAnImageRoundedInwards) {
     bool inside;
   } cases[] = {
       {{3, 2, 7, 4}, {5, 3, 10, 6}, true},
-      {{0, 0, 200, 100}, {0, 0, 300, 150}, false},
+      // The right and bottom edges lie one past the area: a crop that reaches them is inside.
+      {{0, 0, 200, 100}, {0, 0, 300, 150}, true},
+      {{0, 0, 201, 100}, {0, 0, 301, 150}, false},
+      {{0, 0, 200, 101}, {0, 0, 300, 151}, false},
       {{0, 0, 199, 99}, {0, 0, 298, 148}, true},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,8 @@
 // white above it, scaled to the first photo's working scale, the overlay at opacity 0 and 100,
 // the cut to the common area, the zoom limits; and the full-size pair read again from files
 // that ImageMagick writes, both cut where the alignment puts them, as ImageMagick's own crops
-// of the same files show, at one size when the scaled copy falls a pixel short.
+// of the same files show, at one size when the scaled copy falls a pixel short; and the sepia
+// of the pair against ImageMagick's -sepia-tone, loosely.
 #include "klu/wizards/image_pair/pair_preview.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,60 @@ TEST_F(PairPreviewTest, TheFullSizePairIsCutWhereTheAlignmentPutsIt) {
 
   std::wcsncpy(data_.first.path, (dir / "missing.png").wstring().c_str(), 259);
   EXPECT_FALSE(preview_.ComputeFinalPair()) << "a photo that does not load";
+}
+
+// The first photo, a grey scene, toned at the wizard's initial strength of 20 against
+// ImageMagick's -sepia-tone 80% of the same file. The two toners are built differently (a grey
+// picture under a fixed darker, flatter curve, its red raised and its blue lowered by the
+// strength, against per-channel ramps from a threshold and a stretch to the full range; and
+// colours are made grey by other rules, hence the grey scene), so they agree only loosely: both
+// are warm, ours red over green over blue in every pixel, both keep the order of the grey
+// levels (their green channels correlate above 0.95, measured 0.99), and their PSNR, about
+// 17.5 dB, stays above 15.
+TEST_F(PairPreviewTest, SepiaTonesThePhotoAsImageMagicksSepiaToneLooselyDoes) {
+  const fs::path dir = kelvo::test::MakeTempDir("pair_sepia");
+  const fs::path scene = dir / "scene.png", toned = dir / "toned.ppm";
+  RunTool({"convert", "-seed", "2", "-size", "400x300", "plasma:fractal", "-blur", "0x1", "-colorspace", "gray",
+           "-type", "TrueColor", "-depth", "8", scene.string()});
+  RunTool(
+      {"convert", scene.string(), "-colorspace", "sRGB", "-type", "TrueColor", "-sepia-tone", "80%", toned.string()});
+  for (PairImage* slot : {&data_.first, &data_.second}) {
+    std::wcsncpy(slot->path, scene.wstring().c_str(), 259);
+    slot->previewFactor = 1.0f;
+  }
+  data_.scale = 1;
+  data_.sepiaFirst = 1, data_.sepiaStrength = 20;
+  preview_.commonArea = RECT{0, 0, 400, 300};
+  ASSERT_TRUE(preview_.ComputeFinalPair());
+  const HIMAGE ours = data_.resultFirst;
+  const KimImageRef theirs(imageops_test::ReadPicture(toned));
+  ASSERT_TRUE(theirs);
+  ASSERT_EQ(KIMWidth(ours), 400);
+  ASSERT_EQ(KIMHeight(ours), 300);
+  int cold = 0;
+  double squares = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, warmth[2] = {0, 0};
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      if (Sample(ours, x, y, 0) < Sample(ours, x, y, 1) || Sample(ours, x, y, 1) < Sample(ours, x, y, 2)) ++cold;
+      for (int c = 0; c < 3; ++c) {
+        const double d = Sample(ours, x, y, c) - Sample(theirs.Get(), x, y, c);
+        squares += d * d;
+      }
+      warmth[0] += Sample(ours, x, y, 0) - Sample(ours, x, y, 2);
+      warmth[1] += Sample(theirs.Get(), x, y, 0) - Sample(theirs.Get(), x, y, 2);
+      const double a = Sample(ours, x, y, 1), b = Sample(theirs.Get(), x, y, 1);
+      sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b;
+    }
+  }
+  const double n = 400.0 * 300, psnr = 10 * std::log10(255.0 * 255 / (squares / (3 * n)));
+  const double correlation = (sab - sa * sb / n) / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+  std::printf("sepia against -sepia-tone 80%%: PSNR %.2f dB, green correlation %.4f, red over blue %.1f and %.1f\n",
+              psnr, correlation, warmth[0] / n, warmth[1] / n);
+  EXPECT_EQ(cold, 0) << "pixels that are not warm";
+  EXPECT_GT(warmth[0] / n, 20) << "toned";
+  EXPECT_GT(warmth[1] / n, 20) << "ImageMagick's toned too";
+  EXPECT_GT(correlation, 0.95);
+  EXPECT_GT(psnr, 15);
 }
 
 // A 720 x 480 scene and its 600 x 400 copy, which the scale of 1.2 brings a pixel short of the
