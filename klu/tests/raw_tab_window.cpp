@@ -4,9 +4,12 @@
 // the converter, whose X window the server then shows inside the main window's (photographed:
 // raw_tab.png), with its menu bar and its rebar, X windows of its own, shown in the main window's
 // bars above it; they hide with the tab and come back with it. A click on the menu bar's first menu
-// drops it below the bar, and once it is closed the rebar shows as before. A click on the
-// converter's second film-strip photo opens it and the tab's caption follows, and the rebar's
-// previous photo button opens the first again; Ctrl+Tab typed in the converter brings the Manager
+// drops it below the bar, and once it is closed the rebar shows as before; dropped again, Escape
+// closes it. A click in the converter's exposure field then gives the field the keys, which stay
+// there with the pointer on the main window's tab strip: "2" typed over its value develops the
+// preview brighter. A click on the converter's second film-strip
+// photo opens it and the tab's caption follows, and the rebar's previous photo button opens the
+// first again; Ctrl+Tab typed in the converter brings the Manager
 // tab forward; a second converter gets a second RAW tab, and its tab closes once its process is
 // killed. Then, with a photo queued in the first converter, Ctrl+F4 typed in it closes its tab only
 // after the main window asked, and the converter ends. The programs run with user folders of their
@@ -43,11 +46,16 @@ constexpr auto kPatience = seconds(60);
 constexpr RECT kTabStrip = main_tab_strip::kStripOnScreen;
 constexpr char kMainTitle[] = "Kelvo Lumiva 13 x64";
 constexpr char kConverterTitle[] = "Kelvo RAW Converter";
-constexpr unsigned kTab = 0xFF09, kF4 = 0xFFC1, kReturn = 0xFF0D, kControl = 0xFFE3;
+constexpr unsigned kTab = 0xFF09, kF4 = 0xFFC1, kReturn = 0xFF0D, kControl = 0xFFE3, kEscape = 0xFF1B, kEnd = 0xFF57,
+                   kBackSpace = 0xFF08;
 // Within the converter's window: its film strip's second photo, its preview, its Queue button.
 constexpr POINT kSecondPhoto{79, 153};
 constexpr POINT kPreview{700, 400};
 constexpr POINT kQueueButtonFromBottomRight{-215, -28};
+// Within the converter's window, from its top-right corner: the exposure's field; and the part of
+// the preview that the photo fills.
+constexpr POINT kExposureFieldFromTopRight{-75, 267};
+constexpr RECT kPhotoInPreview{300, 300, 800, 600};
 // Within its menu bar the first menu's name, within its rebar the previous photo button.
 constexpr POINT kFirstMenu{15, 14};
 constexpr POINT kPreviousPhotoButton{22, 14};
@@ -137,7 +145,8 @@ Bars MenuBarAndRebar(const std::string& converter) {
 }
 
 // A click on the menu bar's first menu drops that menu below it, where the menu bar shows, and a
-// second click on its name closes it, the rebar under it drawn again; what went wrong, or empty.
+// second click on its name closes it, the rebar under it drawn again; dropped once more, Escape
+// closes it; what went wrong, or empty.
 std::string MenuDropsBelow(const std::string& menu_bar, const fs::path& scratch) {
   const POINT corner = Inside(menu_bar, POINT{0, WindowNumber(menu_bar, "Height:")});
   const RECT below{corner.x, corner.y + 2, corner.x + 200, corner.y + 60};
@@ -151,6 +160,52 @@ std::string MenuDropsBelow(const std::string& menu_bar, const fs::path& scratch)
   Click(Inside(menu_bar, kFirstMenu));
   if (!screen_area::Stands(shot, below, kPatience, [&](const QImage& now) { return now == closed; })) {
     return "the menu bar's menu did not close, or left the bars below it undrawn";
+  }
+  Click(Inside(menu_bar, kFirstMenu));
+  if (!screen_area::Changes(shot, below, closed, kPatience)) return "the menu bar's first menu did not drop again";
+  kp::ui::qt_host::FakeKey(kEscape);
+  if (!screen_area::Stands(shot, below, kPatience, [&](const QImage& now) { return now == closed; })) {
+    return "Escape did not close the menu bar's menu";
+  }
+  return {};
+}
+
+// The mean of the red, green and blue values of a picture.
+double Brightness(const QImage& image) {
+  double sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+    }
+  }
+  return sum / (3.0 * image.width() * image.height());
+}
+
+// A click in the exposure's field gives it the keys: "0.0" typed over with "2" develops the
+// photo two stops brighter in the preview; what went wrong, or empty.
+std::string TypedExposureBrightens(const std::string& converter, const fs::path& scratch) {
+  const POINT origin = Inside(converter, POINT{0, 0});
+  const RECT photo{origin.x + kPhotoInPreview.left, origin.y + kPhotoInPreview.top, origin.x + kPhotoInPreview.right,
+                   origin.y + kPhotoInPreview.bottom};
+  const std::string shot = (scratch / "preview.png").string();
+  QImage before;
+  if (!screen_area::Stands(shot, photo, kPatience, [&](const QImage& now) { return !(before = now).isNull(); })) {
+    return "the converter's preview did not stand drawn";
+  }
+  const POINT at =
+      Inside(converter, POINT{WindowNumber(converter, "Width:") + kExposureFieldFromTopRight.x, kExposureFieldFromTopRight.y});
+  const RECT field{at.x - 18, at.y - 6, at.x + 18, at.y + 6};
+  const QImage unfocused = screen_area::Now(shot, field);
+  Click(at);
+  // The field shows its caret once the converter has taken the click.
+  if (!screen_area::Changes(shot, field, unfocused, kPatience)) return "a click in the exposure's field gave it no caret";
+  // The keys stay with the field while the pointer rests on the main window's tab strip.
+  kp::ui::qt_host::FakeMouse(POINT{(kTabStrip.left + kTabStrip.right) / 2, (kTabStrip.top + kTabStrip.bottom) / 2}, 0, false);
+  for (const unsigned key : {kEnd, kBackSpace, kBackSpace, kBackSpace, unsigned{'2'}}) kp::ui::qt_host::FakeKey(key);
+  const double dark = Brightness(before);
+  if (!screen_area::Stands(shot, photo, kPatience, [dark](const QImage& now) { return Brightness(now) > dark + 32; })) {
+    return "an exposure typed into the converter's field did not brighten its preview";
   }
   return {};
 }
@@ -217,6 +272,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     PhotographScreen(screenshot, kMinColours, failures);
     const Bars bars = MenuBarAndRebar(converter);
     if (const std::string failure = MenuDropsBelow(bars.menu_bar, root); !failure.empty()) return failure;
+    if (const std::string failure = TypedExposureBrightens(converter, root); !failure.empty()) return failure;
 
     const QImage tabs = screen_area::Now((root / "tabs.png").string(), kTabStrip);
     Click(Inside(converter, kSecondPhoto));

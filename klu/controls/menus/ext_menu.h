@@ -119,6 +119,8 @@ class CExtMenuMaster {
   void OnItemChosen(UINT command, const std::wstring& text);
   void OnMouseOutside(UINT message, POINT screen);
   BOOL OnKey(UINT vk, LPARAM flags);
+  // A press taken from the queue for `window`: outside the bar it ends keyboard mode.
+  void OnPressElsewhere(HWND window);
   BOOL PopupMode() const { return bPopupMode; }
 
   // ---- Bar mode. The owner sets bUseScheme and bAlwaysCompact before CreateBar; the menu

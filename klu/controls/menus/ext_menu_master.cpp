@@ -23,6 +23,7 @@ CExtMenuMaster* g_modal = nullptr;
 CExtMenuMaster* g_module_bar = nullptr;
 CExtMenuMaster* g_main_menu = nullptr;
 HHOOK g_hook = nullptr;
+HHOOK g_press_hook = nullptr;
 int g_hook_count = 0;
 
 bool CaptureIsElsewhere() {
@@ -45,16 +46,43 @@ LRESULT MenuKeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
+bool IsButtonPress(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCXBUTTONDOWN: return true;
+    default: return false;
+  }
+}
+
+// A press taken from the queue ends a bar's keyboard mode unless it is on the bar: the keys
+// after it belong to the window pressed.
+LRESULT MenuPressHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* const msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && g_active && msg && IsButtonPress(msg->message)) {
+    g_active->OnPressElsewhere(msg->hwnd);
+  }
+  return CallNextHookEx(g_press_hook, code, wParam, lParam);
+}
+
 bool ShiftOrControlHeld() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0; }
 
 void HoldHook() {
-  if (g_hook_count++ == 0) g_hook = SetWindowsHookExW(WH_KEYBOARD, MenuKeyboardHookProc, nullptr, GetCurrentThreadId());
+  if (g_hook_count++ != 0) return;
+  g_hook = SetWindowsHookExW(WH_KEYBOARD, MenuKeyboardHookProc, nullptr, GetCurrentThreadId());
+  g_press_hook = SetWindowsHookExW(WH_GETMESSAGE, MenuPressHookProc, nullptr, GetCurrentThreadId());
 }
 
 void ReleaseHook() {
-  if (--g_hook_count == 0 && g_hook) {
-    UnhookWindowsHookEx(g_hook);
-    g_hook = nullptr;
+  if (--g_hook_count != 0) return;
+  for (HHOOK* hook : {&g_hook, &g_press_hook}) {
+    if (*hook) UnhookWindowsHookEx(*hook);
+    *hook = nullptr;
   }
 }
 
@@ -76,6 +104,10 @@ void CExtMenuMaster::TakeHookReference() {
 }
 
 void CExtMenuMaster::MakeActive() { g_active = this; }
+
+void CExtMenuMaster::OnPressElsewhere(HWND window) {
+  if (bKeyboardMode && !pPopup && window != hWndBar) CancelMenu();
+}
 
 void CExtMenuMaster::LeaveKeyboardMode() {
   bKeyboardMode = FALSE;

@@ -42,6 +42,7 @@ class MenuBarTest : public testing::Test {
     log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
       if (message == WM_COMMAND) commands_.push_back(LOWORD(wParam));
       if (message == WM_SYSKEYDOWN) sysKeys_.push_back(static_cast<UINT>(wParam));
+      if (message == WM_KEYDOWN) keys_.push_back(static_cast<UINT>(wParam));
       return std::nullopt;
     });
     owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 50, 300, 600, 200, nullptr,
@@ -120,7 +121,7 @@ class MenuBarTest : public testing::Test {
   CWnd parent_;
   std::unique_ptr<CExtMenuMaster> master_;
   std::unique_ptr<CExtMenuHost> host_;
-  std::vector<UINT> commands_, sysKeys_;
+  std::vector<UINT> commands_, sysKeys_, keys_;
 };
 
 HMODULE MenuBarTest::module_ = nullptr;
@@ -220,6 +221,22 @@ TEST_F(MenuBarTest, KeysOpenMenusMoveBetweenThemAndRunCommands) {
     master_->CancelMenu();
     EXPECT_EQ(CExtMenuMaster::ActiveMaster(), nullptr);
   }
+}
+
+TEST_F(MenuBarTest, APressOutsideTheBarEndsKeyboardModeAndTheKeysGoToTheWindow) {
+  Make();
+  Keys({kAlt | 'F', VK_ESCAPE});
+  ASSERT_TRUE(master_->KeyboardMode());
+  null_host::Click(POINT{300, 400});  // on the owner
+  EXPECT_FALSE(master_->KeyboardMode());
+  EXPECT_EQ(master_->HotBarItem(), -1);
+  EXPECT_EQ(CExtMenuMaster::ActiveMaster(), nullptr);
+  Keys({'Q'});
+  EXPECT_EQ(keys_, (std::vector<UINT>{'Q'}));
+  // A press on the bar itself is the bar's.
+  Keys({kAlt | 'F', VK_ESCAPE});
+  null_host::Click(ItemPoint(kEdit));
+  EXPECT_EQ(OpenCommands(), (std::vector<UINT>{kCut, kRename, kCopyTo}));
 }
 
 TEST_F(MenuBarTest, AnAltKeyWithoutAMnemonicReachesTheWindow) {

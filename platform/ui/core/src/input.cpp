@@ -112,9 +112,11 @@ void SetCursorPosition(POINT screen) {
   }
 }
 
-void PostInputMessage(const MSG& msg) {
+// Input for the thread of its window; keyboard input `to_focus` goes to that thread's focus as
+// it is when read.
+void PostInputMessage(const MSG& msg, bool to_focus = false) {
   const auto queue = FindThreadQueue(WindowThread(msg.hwnd));
-  if (queue) queue->PostInput(msg);
+  if (queue) queue->PostInput(msg, to_focus);
 }
 
 void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) {
@@ -127,9 +129,9 @@ void RememberKeyText(const MSG& msg, std::wstring_view text) {
   g_key_texts.push_back(KeyText{WindowThread(msg.hwnd), msg, std::wstring(text)});
 }
 
+// The same key message of the thread, whichever window it went to (the focus it is read for).
 bool SameMessage(const MSG& a, const MSG& b) {
-  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
-         a.time == b.time;
+  return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam && a.time == b.time;
 }
 
 // The text the host gave with this key message, taken out of the list with the calling
@@ -286,10 +288,12 @@ void MouseButtonEvent(MouseButton button, bool down, POINT screen) {
   PostMouse(target, hit, info.down_message + (is_double ? 2 : 0), extra, screen);
 }
 
-// Keys go to the focus of the thread that has the foreground window.
-HWND KeyTarget(bool& sys) {
+// Keys go to the focus of the thread that has the foreground window (`to_focus`: to its focus
+// when the thread reads them).
+HWND KeyTarget(bool& sys, bool& to_focus) {
   const KeyboardWindows keyboard = KeyboardTarget();
-  if (keyboard.focus && IsWindow(keyboard.focus)) return keyboard.focus;
+  to_focus = keyboard.focus && IsWindow(keyboard.focus);
+  if (to_focus) return keyboard.focus;
   sys = true;  // without a focus window, keys go to the active window as system keys
   return keyboard.active && IsWindow(keyboard.active) ? keyboard.active : nullptr;
 }
@@ -350,7 +354,8 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   const bool alt_up_after_combination = generic == VK_MENU && !down && g_alt_combined.exchange(false);
   if (down && PostHotKey(HeldModifiers(), static_cast<UINT>(generic))) return;
   bool sys = (alt && !AsyncDown(VK_CONTROL)) || (generic == VK_MENU && !alt_up_after_combination) || vk == VK_F10;
-  const HWND target = KeyTarget(sys);
+  bool to_focus = false;
+  const HWND target = KeyTarget(sys, to_focus);
   if (!target) return;
   const BYTE scan = static_cast<BYTE>(scan_code ? scan_code : DefaultScanCode(vk));
   const LPARAM lParam = MakeKeyLParam(1, scan, extended, alt && sys, down ? was_down : true, !down);
@@ -358,7 +363,7 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   const MSG msg{target, message, static_cast<WPARAM>(generic), lParam, MessageTime(), HostCursorPos()};
   // The text is in place before the message can be read.
   if (text && down) RememberKeyText(msg, *text);
-  PostInputMessage(msg);
+  PostInputMessage(msg, to_focus);
 }
 
 // The character of a digit or punctuation key on a US keyboard; 0 for none.
@@ -590,7 +595,9 @@ void InjectKeyWithText(UINT vk, std::wstring_view text, UINT scan_code, bool ext
 void InjectChar(wchar_t ch) {
   RunGuarded<bool>(false, [&] {
     const HWND focus = KeyboardTarget().focus;
-    if (focus && IsWindow(focus)) PostInput(focus, WM_CHAR, static_cast<WPARAM>(ch), 1, HostCursorPos());
+    if (focus && IsWindow(focus)) {
+      PostInputMessage(MSG{focus, WM_CHAR, static_cast<WPARAM>(ch), 1, MessageTime(), HostCursorPos()}, true);
+    }
     return true;
   });
 }

@@ -99,12 +99,14 @@ MessageQueue::~MessageQueue() { close(wake_fd_); }
 
 void MessageQueue::Post(const MSG& message) { Append(message, kPostedKinds); }
 
-void MessageQueue::PostInput(const MSG& message) { Append(message, KindOf(message.message)); }
+void MessageQueue::PostInput(const MSG& message, bool to_focus) {
+  Append(message, KindOf(message.message), to_focus);
+}
 
-void MessageQueue::Append(const MSG& message, UINT kind) {
+void MessageQueue::Append(const MSG& message, UINT kind, bool to_focus) {
   {
     const std::lock_guard lock(mutex_);
-    posted_.push_back(Queued{message, kind});
+    posted_.push_back(Queued{message, kind, to_focus});
     arrived_kinds_ |= kind;
   }
   WakeUp();
@@ -157,19 +159,21 @@ void MessageQueue::WakeUp() {
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
-std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove) {
+std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus) {
   const std::lock_guard lock(mutex_);
   arrived_kinds_ = 0;
+  const auto window = [focus](const Queued& q) { return q.to_focus && focus ? focus : q.msg.hwnd; };
   // Posted messages come before input, whatever arrived first.
   const auto matches = [&](const Queued& q, bool input) {
-    return ((q.kind & kPostedKinds) == 0) == input && range.Contains(q.msg.message) && filter.Matches(q.msg.hwnd);
+    return ((q.kind & kPostedKinds) == 0) == input && range.Contains(q.msg.message) && filter.Matches(window(q));
   };
   auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Queued& q) { return matches(q, false); });
   if (found == posted_.end()) {
     found = std::find_if(posted_.begin(), posted_.end(), [&](const Queued& q) { return matches(q, true); });
   }
   if (found == posted_.end()) return std::nullopt;
-  const MSG message = found->msg;
+  MSG message = found->msg;
+  message.hwnd = window(*found);
   if (remove) posted_.erase(found);
   return message;
 }

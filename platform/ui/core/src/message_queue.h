@@ -69,8 +69,10 @@ class MessageQueue {
   // makes) and wakes the owning thread. Any thread may post.
   void Post(const MSG& message);
   // Appends input from the host. Readers take every posted message before input, so a key's
-  // characters come before the key's release that already waits.
-  void PostInput(const MSG& message);
+  // characters come before the key's release that already waits. Keyboard input `to_focus`
+  // goes to the window that has the reading thread's focus when it is read (the message's
+  // window while none has it): a click before it that moves the focus is handled first.
+  void PostInput(const MSG& message, bool to_focus = false);
   // Marks a pending quit, delivered as WM_QUIT once no posted message matches a read.
   void PostQuit(int exit_code);
   // Queues a message sent by another thread and wakes the owner.
@@ -81,7 +83,8 @@ class MessageQueue {
   // The rest is for the owning thread only.
 
   // The first posted message in the range for the filter's windows; taken out when `remove`.
-  std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove);
+  // `focus` is the owning thread's focus window, the window of keyboard input to the focus.
+  std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus = nullptr);
   // Drops the posted messages of a window; part of destroying it.
   void RemoveWindowMessages(HWND hwnd);
   // The pending quit as WM_QUIT; cleared when `remove`.
@@ -110,9 +113,10 @@ class MessageQueue {
 
   struct Queued {
     MSG msg;
-    UINT kind;  // the QS_ kind it counts as: input kinds only for input from the host
+    UINT kind;              // the QS_ kind it counts as: input kinds only for input from the host
+    bool to_focus = false;  // keyboard input for the focus when read
   };
-  void Append(const MSG& message, UINT kind);
+  void Append(const MSG& message, UINT kind, bool to_focus = false);
 
   std::mutex mutex_;
   std::deque<Queued> posted_;

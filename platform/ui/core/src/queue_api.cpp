@@ -79,17 +79,19 @@ void Deliver(const MSG& message, LPMSG out, UINT remove_flag) {
 
 // One look at the queue in Windows order: messages sent by other threads are answered,
 // then come posted messages, input, the quit request, WM_PAINT and WM_TIMER. Key messages
-// that a keyboard hook discards are dropped on the way.
+// that a keyboard hook discards are dropped on the way; keys for the focus go to the window
+// that has it now.
 std::optional<MSG> Look(MessageQueue& queue, const kp::ui::WindowFilter& filter, kp::ui::MessageRange range,
                         bool remove) {
   queue.ConsumeWakeUps();
   kp::ui::AnswerSentMessages(queue);
   kp::ui::PollMouseHover();
   for (;;) {
-    auto message = queue.TakePosted(range, filter, remove);
+    const HWND focus = GetFocus();
+    auto message = queue.TakePosted(range, filter, remove, focus);
     if (!message) break;
     if (!kp::ui::KeyboardHookDiscards(*message, remove)) return message;
-    if (!remove) queue.TakePosted(range, filter, true);
+    if (!remove) queue.TakePosted(range, filter, true, focus);
   }
   if (auto message = queue.TakeQuit(remove)) return message;
   if (auto message = kp::ui::FindPaintMessage(filter, range)) return message;

@@ -14,6 +14,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 
 namespace {
@@ -249,6 +250,29 @@ TEST_F(Input, KeysGoToTheFocusWithCharactersFromTranslateMessage) {
     }
   }
   EXPECT_EQ(chars, (std::vector<WPARAM>{L'a', L'B'}));
+}
+
+// A click that moves the focus and the keys typed after it, all waiting before the thread reads
+// them: the keys go to the window the click focused, with the text the layout gave them.
+TEST_F(Input, KeysWaitingBehindAClickGoToTheFocusItGives) {
+  log_.SetHandler([](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_LBUTTONDOWN) SetFocus(hwnd);
+    return std::nullopt;
+  });
+  SetFocus(first_);
+  null_host::PumpMessages();
+  log_.Clear();
+  const POINT inside_second{150, 220};
+  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, inside_second);
+  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, inside_second);
+  kp::ui::InjectKeyWithText('A', L"\u00e9");
+  kp::ui::InjectKey('A', false);
+  null_host::PumpMessages();
+  EXPECT_EQ(log_.MessagesOf(second_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_TRUE(log_.MessagesOf(first_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}).empty());
+  for (const auto& entry : log_.Entries()) {
+    if (entry.message == WM_CHAR) EXPECT_EQ(entry.wParam, WPARAM{0xE9});
+  }
 }
 
 TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessages) {

@@ -247,6 +247,23 @@ TEST_F(Painting, SiblingsAboveAreCutOutWithClipSiblings) {
   DestroyWindow(hwnd);
 }
 
+// Top-level windows draw on desktop windows of their own: one that clips its siblings keeps all
+// of its surface under another top-level window over it.
+TEST_F(Painting, TopLevelWindowsDoNotClipEachOther) {
+  const HWND lower = Top(WS_POPUP | WS_CLIPSIBLINGS);
+  const HWND upper = Top(WS_POPUP | WS_CLIPSIBLINGS);
+  null_host::PumpMessages();
+  const HDC dc = GetDC(lower);
+  RECT all{0, 0, 200, 150};
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(lower, dc);
+  EXPECT_EQ(SurfacePixel(lower, 60, 60), kBlue);
+  DestroyWindow(upper);
+  DestroyWindow(lower);
+}
+
 TEST_F(Painting, ParentInvalidationReachesChildrenUnlessClipChildren) {
   for (const DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
     const HWND hwnd = Top(WS_POPUP | clip);

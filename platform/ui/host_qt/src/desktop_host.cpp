@@ -496,7 +496,42 @@ void DesktopHost::ForegroundChanged() {
 }
 
 void DesktopHost::KeyboardFocusMoved(HWND focus) {
-  if (OnHostThread()) FollowKeyboardFocus(focus);
+  if (!OnHostThread()) return;
+  FollowForeignFocus(focus);
+  FollowKeyboardFocus(focus);
+}
+
+// The X focus follows the window layer's inside a top-level window: into another program's
+// window embedded over the focused window, back to the top-level window from it.
+void DesktopHost::FollowForeignFocus(HWND focus) {
+  QWindow* const top = focus ? DesktopWindow(GetAncestor(focus, GA_ROOT)) : nullptr;
+  if (!top) return;
+  QWindow* const child = NativeChildOver(focus);
+  if (child && ForeignChildWindow(child->winId()) && child->isVisible() && QGuiApplication::focusWindow() == top) {
+    foreign_focus_.Give(static_cast<uint32_t>(child->winId()), static_cast<uint32_t>(top->winId()));
+  } else {
+    foreign_focus_.TakeBack(static_cast<uint32_t>(top->winId()));
+  }
+}
+
+// A press in an embedded window gives it the X focus at once, so that the keys after it reach
+// it, and its window the window layer's focus once the event handlers are done; the top-level
+// window it is in, or 0.
+uint32_t DesktopHost::ForeignWindowClicked(uint32_t window_id) {
+  const HWND child = ForeignChildWindow(window_id);
+  QWindow* const top = DesktopWindow(GetAncestor(child, GA_ROOT));
+  if (!top) return 0;
+  Defer([this, child] { FollowChildFocus(child); });
+  return static_cast<uint32_t>(top->winId());
+}
+
+// The embedded window's focus went back to its top-level window (the window manager focused
+// it again, or the window hid): while its window keeps the window layer's focus, it comes back.
+void DesktopHost::ForeignFocusLost(uint32_t window_id) {
+  Defer([this, window_id] {
+    const HWND child = ForeignChildWindow(window_id);
+    if (child && GetFocus() == child) FollowForeignFocus(child);
+  });
 }
 
 // The desktop's focus went into a native child (a click on a page): its window takes the
@@ -562,6 +597,7 @@ bool DesktopHost::RunDeferred() {
 void DesktopHost::FollowFocus(HWND hwnd, bool in) {
   if (!IsWindow(hwnd)) return;
   if (in && IsWindowEnabled(hwnd)) SetForegroundWindow(hwnd);
+  if (in) FollowForeignFocus(GetFocus());
   if (!in && OwnedByThisThread(hwnd) && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
   requested_active_ = ActiveOnDesktop();
 }
@@ -596,9 +632,11 @@ void DesktopHost::SyncActivation() {
   }
   if (active == requested_active_) return;
   requested_active_ = active;
-  // The focus of a window over a native child goes to the child.
+  // The focus of a window over a native child goes to the child; another program's window gets
+  // it from the host once the top-level window has it.
   QWindow* const child = NativeChildOver(GetFocus());
-  QWindow* const target = child && GetAncestor(GetFocus(), GA_ROOT) == active ? child : window;
+  const bool into_child = child && GetAncestor(GetFocus(), GA_ROOT) == active && !ForeignChildWindow(child->winId());
+  QWindow* const target = into_child ? child : window;
   if (QGuiApplication::focusWindow() != target) target->requestActivate();
 }
 

@@ -15,6 +15,8 @@
 #include "platform/ui/foreign_window.h"
 #include "platform/ui/host.h"
 #include "platform/ui/host_qt/src/desktop_hot_keys.h"
+#include "platform/ui/host_qt/src/foreign_focus.h"
+#include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/host_qt/src/screen_saver_inhibitor.h"
 #include "platform/ui/window_host.h"
 
@@ -104,6 +106,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   HWND ActiveOnDesktop() const;
   void FollowDesktopFocus(QWindow* window);
   void FollowChildFocus(HWND child);
+  void FollowForeignFocus(HWND focus);
+  uint32_t ForeignWindowClicked(uint32_t window_id);
+  void ForeignFocusLost(uint32_t window_id);
   void FollowGeometry(HWND hwnd, bool fromServer);
   void FollowState(HWND hwnd, Qt::WindowStates states);
   void SyncActivation();
@@ -122,6 +127,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   QCursor cursor_;
   ScreenSaverInhibitor screen_saver_;
   DesktopHotKeys hot_keys_;
+  ForeignFocus foreign_focus_{{.embedded = [](uint32_t id) { return ForeignChildWindow(id) != nullptr; },
+                               .clicked = [this](uint32_t id) { return ForeignWindowClicked(id); },
+                               .lost = [this](uint32_t id) { ForeignFocusLost(id); }}};
 
   // Guards what other threads read or write: the screens, the cursor position, the
   // rectangles other threads presented that the host's thread has not shown yet and the above

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/foreign_focus.h"
 #include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/user.h"
 #include "platform/win/errors.h"
@@ -103,6 +104,7 @@ std::unique_ptr<ForeignWindow> EmbedDesktopForeignWindow(DesktopHost& host, HWND
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
+  WatchForeignWindow(window_id);
   return std::make_unique<DesktopForeignWindow>(window.release());
 }
 

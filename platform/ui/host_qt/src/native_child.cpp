@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/foreign_focus.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/user.h"
@@ -96,6 +97,7 @@ void PassFocusOn(HWND hwnd, bool backward) {
 // Another program's window leaves our top-level window as it came: unshaped, taking input,
 // hidden and a child of the root window again.
 void GiveBack(QWindow& window) {
+  UnwatchForeignWindow(static_cast<uint32_t>(window.winId()));
   window.setVisible(false);
   if (!window.mask().isEmpty()) window.setMask(QRegion());
   if (window.flags().testFlag(Qt::WindowTransparentForInput)) window.setFlag(Qt::WindowTransparentForInput, false);
@@ -185,6 +187,13 @@ HWND NativeChildWindow(const QWindow* window) {
   return nullptr;
 }
 
+HWND ForeignChildWindow(WId id) {
+  for (const Attached& child : g_attached) {
+    if (child.foreign && child.window && child.window->winId() == id) return child.hwnd;
+  }
+  return nullptr;
+}
+
 QWindow* NativeChildOver(HWND hwnd) {
   const Attached* const child = InputChild(hwnd);
   return child ? child->window.data() : nullptr;
@@ -194,7 +203,9 @@ void FollowKeyboardFocus(HWND focus) {
   if (!focus) return;
   QWindow* const has = QGuiApplication::focusWindow();
   if (Attached* const child = InputChild(focus)) {
-    if (has != child->window) child->window->requestActivate();
+    // Another program's window gets the focus from the host (it has no window of the window
+    // manager's to be activated).
+    if (has != child->window && !child->foreign) child->window->requestActivate();
     if (child->focus) child->focus->Enter(EntryByKeys());
     return;
   }

@@ -68,6 +68,8 @@ void ReleaseNativeChildrenOf(const QWindow& top);
 
 // The window a native child that takes input stands for; null for any other desktop window.
 HWND NativeChildWindow(const QWindow* window);
+// The window another program's desktop window `id` stands for; null when it is no native child.
+HWND ForeignChildWindow(WId id);
 // The native child that takes input over the window; null for none.
 QWindow* NativeChildOver(HWND hwnd);
 // The window layer's keyboard focus moved to `focus` (host's thread): a native child over it

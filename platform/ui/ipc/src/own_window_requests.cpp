@@ -28,12 +28,11 @@ LRESULT SetOwnStyle(HWND hwnd, DWORD style) {
 }
 
 // The hidden child becomes a top-level pop-up window owned by its top-level window, and the
-// host makes its desktop window as for any new top-level window. Its siblings are then the
-// other top-level windows, each on a desktop window of its own: it no longer clips them away.
+// host makes its desktop window as for any new top-level window.
 void LeaveTopLevelWindow(HWND child) {
   const HWND owner = GetAncestor(child, GA_ROOT);
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
-  SetWindowLongPtrW(child, GWL_STYLE, static_cast<LONG_PTR>((style & ~(WS_CHILD | WS_CLIPSIBLINGS)) | WS_POPUP));
+  SetWindowLongPtrW(child, GWL_STYLE, static_cast<LONG_PTR>((style & ~WS_CHILD) | WS_POPUP));
   SetParent(child, nullptr);
   SetWindowLongPtrW(child, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   if (WindowHost* const host = CurrentWindowHost()) host->TopLevelCreated(child);
