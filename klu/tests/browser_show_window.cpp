@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's slide show and its greyed commands on a real desktop: the application starts in
+// The browser's slide show and its acquisition commands on a real desktop: the application starts in
 // this process with settings of its own and its browser opens a folder of photos made here. A
 // click through the X server gives the thumbnails the keyboard; F3 starts the full-screen show
 // from the focused photo (photographed as browser_show_running.png) and Escape ends it. The
-// Manager's acquisition button shows greyed and a click on it opens nothing. A picture alone on
+// Manager's acquisition button shows enabled and a click on it starts the import from a camera or
+// card, which first asks for its source (no source was used before); Escape ends it. A picture alone on
 // the desktop's clipboard (put there by xclip) enables both paste commands and the new-image
 // command, and Ctrl+V in the thumbnails opens it in a new editor tab, whose screen shows it
 // (photographed as browser_show_pasted.png); Ctrl+F4 closes the tab after asking whether to save
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "klu/acquire/import/disk_device_config.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/controls/bars/ext_tool_bar.h"
@@ -101,6 +103,7 @@ int Run(const std::string& screenshot) {
     CKluBrowser* browser = nullptr;
     const std::string running = fs::path(screenshot).replace_filename("browser_show_running.png").string();
     const std::string pasted = fs::path(screenshot).replace_filename("browser_show_pasted.png").string();
+    const std::string import = fs::path(screenshot).replace_filename("browser_show_import.png").string();
     const std::string grab = (root / "grab.png").string();
     window_program::Child* clipboard = nullptr;
     std::vector<ScriptStep> script{
@@ -125,10 +128,13 @@ int Run(const std::string& screenshot) {
          [&] { return frame->GetFullScreenViewer() == nullptr && ::IsWindowVisible(main); }},
         // The application's own loop runs the idle pass that updates the bars when it waits; this
         // program's loop does not, so the step asks for one.
-        {"the acquisition button shows greyed after an idle pass", [&] { app.OnIdle(0); },
-         [] { return AcquireButton() != nullptr && !::IsWindowEnabled(AcquireButton()->GetSafeHwnd()); }},
-        {"a click on it opens nothing", [&] { qt::FakeClick(CentreOf(AcquireButton()->GetSafeHwnd())); },
-         [&, ticks = 0]() mutable { return NothingOpened(main) && ++ticks >= 10; }},
+        {"the acquisition button shows enabled after an idle pass", [&] { app.OnIdle(0); },
+         [] { return AcquireButton() != nullptr && ::IsWindowEnabled(AcquireButton()->GetSafeHwnd()); }},
+        {"a click on it asks for the import's source", [&] { qt::FakeClick(CentreOf(AcquireButton()->GetSafeHwnd())); },
+         [] { return ::GetDlgItem(::GetActiveWindow(), CDiskDeviceConfig::kFolderId) != nullptr; }},
+        {"the source question photographed", [&] { steps.Photograph(import); },
+         [] { return true; }},
+        {"Escape ends the import", [&] { qt::FakeKey(kKeyEscape); }, [&] { return NothingOpened(main); }},
         {"a picture alone on the desktop's clipboard",
          [&] {
            clipboard = new window_program::Child(
