@@ -4,11 +4,15 @@
 // records out of the wizard's header, whose site records have their own gallery tree.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win/types.h"
+
+class CVirtHtmlProgressDlg;
+struct SSpecialFile;
 
 class GalleryScriptHost {
  public:
@@ -20,6 +24,11 @@ class GalleryScriptHost {
   // Loads the template's working copy into the script host; FALSE when it does not load (the
   // host has shown why).
   BOOL LoadTemplate(const std::wstring& templateFolder);
+  // The same with the runs reporting to the sink (a publishing page) instead of the host's
+  // progress window.
+  BOOL LoadTemplate(const std::wstring& templateFolder, CVirtHtmlProgressDlg* sink);
+  // The working copy of the loaded template, ending in '/'; empty before a load.
+  std::wstring TemplateFolder() const;
   // The code page the loaded template declares; 0 for none.
   UINT ScriptCodePage() const;
   // Runs the loaded template over the photos into the folder (ending in '/'); the path of the
@@ -27,6 +36,16 @@ class GalleryScriptHost {
   std::wstring Generate(const std::vector<std::wstring>& chosenPaths, const std::wstring& settingsText,
                         const std::wstring& outputFolder, UINT outputCodePage, HWND owner, BOOL showLog,
                         const std::wstring& gpsLink);
+  // A gallery of a site: the run's output list starts with the output folder and its rules
+  // empty, and the album's current gallery is the one of the relative path.
+  std::wstring GenerateGallery(const std::wstring& relativePath, const std::vector<std::wstring>& sources,
+                               const std::wstring& settingsText, const std::wstring& outputFolder,
+                               UINT outputCodePage, HWND owner, BOOL showLog, const std::wstring& gpsLink);
+  // What the last run wrote and the server rules it declared.
+  const std::vector<std::wstring>& OutputList() const;
+  const std::list<SSpecialFile>& SpecialFiles() const;
+  void Cancel();
+  BOOL IsCancelled() const;
 
  private:
   struct State;

@@ -139,9 +139,11 @@ void CHtmlPublishWizard::AddModePages() {
   if (m_siteSettings || m_sitePublish) return;
   m_imagePage.SetWizard(this);
   m_templatePage.SetWizard(this);
+  m_settingsPage.SetWizard(this);
   m_finishPage.SetWizard(this);
   AddPage(&m_imagePage);
   AddPage(&m_templatePage);
+  AddPage(&m_settingsPage);
   AddPage(&m_finishPage);
 }
 

@@ -14,6 +14,7 @@
 #include "klu/publish/gallery_image_page.h"
 #include "klu/publish/gallery_output_page.h"
 #include "klu/publish/gallery_script_host.h"
+#include "klu/publish/gallery_settings_page.h"
 #include "klu/publish/gallery_template_page.h"
 #include "klu/publish/html_site_data.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
@@ -79,9 +80,9 @@ constexpr UINT kHtmlPublishCommand = 10052;
 // exists, else an empty text.
 std::wstring UpgradeTemplatePath(const std::wstring& stored);
 
-// The HTML gallery wizard. In the normal mode it shows the image, template and output pages;
-// in the site modes the caller fills the site, the settings files and the lists before the
-// run and frees the gallery tree and the publish items afterwards.
+// The HTML gallery wizard. In the normal mode it shows the image, template, settings and output
+// pages; in the site modes the caller fills the site, the settings files and the lists before
+// the run and frees the gallery tree and the publish items afterwards.
 class CHtmlPublishWizard : public CExtWizard {
  public:
   // What a run was given.
@@ -165,6 +166,7 @@ class CHtmlPublishWizard : public CExtWizard {
   // The pages of the normal mode; the site configuration mode shows the template page.
   CHtmlPublishImageSelect m_imagePage;
   CHtmlPublishTemplate m_templatePage;
+  CHtmlPublishSettings m_settingsPage;
   CHtmlPublishFinish m_finishPage;
 
  private:

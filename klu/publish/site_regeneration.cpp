@@ -43,7 +43,7 @@ std::wstring Lowered(std::wstring text) {
   return text;
 }
 
-std::wstring WithoutTrailingSlash(std::wstring path) {
+std::wstring WithoutOneSeparator(std::wstring path) {
   if (!path.empty() && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
   return path;
 }
@@ -52,7 +52,7 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
 class StaleFileSweep {
  public:
   StaleFileSweep(const std::vector<std::wstring>& keep, const SitePassSink& sink) : sink_(sink) {
-    for (const std::wstring& entry : keep) keep_.insert(Lowered(WithoutTrailingSlash(entry)));
+    for (const std::wstring& entry : keep) keep_.insert(Lowered(WithoutOneSeparator(entry)));
   }
 
   // False when Stop ended it.
@@ -169,10 +169,38 @@ SiteCheck CheckSiteGeneratedFiles(const std::wstring& stateFile, const std::wstr
   return SiteCheck::kMatches;
 }
 
+SiteCheck KeepCurrentSiteOutput(const std::wstring& stateFile, const std::wstring& configVer,
+                                const std::wstring& relativePath, std::vector<std::wstring>& keep,
+                                std::vector<SSyncRule>& serverRules, const SitePassSink& sink) {
+  std::vector<std::wstring> generated;
+  std::list<SSpecialFile> rules;
+  const SiteCheck check = CheckSiteGeneratedFiles(stateFile, configVer, generated, rules, sink);
+  if (check != SiteCheck::kMatches) return check;
+  keep.insert(keep.end(), generated.begin(), generated.end());
+  AddSpecialFileRules(relativePath, rules, serverRules);
+  return check;
+}
+
+bool RecordSiteGeneration(const std::wstring& stateFile, const std::wstring& configVer,
+                          const std::vector<std::wstring>& sources, const std::vector<std::wstring>& output,
+                          const std::list<SSpecialFile>& rules, const std::wstring& relativePath,
+                          std::vector<std::wstring>& keep, std::vector<SSyncRule>& serverRules,
+                          const SitePassSink& sink) {
+  const SiteWriteContinue keepGoing = [&sink] { return !Stopped(sink); };
+  if (!WriteSiteSourceFiles(stateFile, sources, keepGoing) ||
+      !WriteSiteGeneratedFiles(stateFile, configVer, output, rules, keepGoing,
+                               [&sink](int percent) { Step(sink, static_cast<size_t>(percent), 100); })) {
+    return false;
+  }
+  keep.insert(keep.end(), output.begin(), output.end());
+  AddSpecialFileRules(relativePath, rules, serverRules);
+  return true;
+}
+
 void AddSpecialFileRules(const std::wstring& relativePath, const std::list<SSpecialFile>& rules,
                          std::vector<SSyncRule>& serverRules) {
   for (const SSpecialFile& rule : rules) {
-    serverRules.push_back({WithoutTrailingSlash(relativePath + rule.dirMask), rule.fileMask, rule.mode});
+    serverRules.push_back({WithoutOneSeparator(relativePath + rule.dirMask), rule.fileMask, rule.mode});
   }
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web gallery wizard on a real desktop over a folder of three photos made by ImageMagick.
 // Through the X server (xdotool) Next takes the ticked photos to the template page
-// (photographed) and Next loads the suite's own template and shows the output page
-// (photographed); a click on its save button opens the folder picker at the folder stored
-// last, a click on OK picks it and the gallery is made there. A click on the upload button opens
-// the upload dialog on the stored connection to an FTP server on loopback (photographed), whose
+// (photographed); Next loads the suite's own template and shows its settings page, where a title
+// is typed into the template's own field (photographed); Next shows the output page
+// (photographed); a click on its save button opens the folder picker at the folder stored last,
+// a click on OK picks it and the gallery is made there. A click on the upload button opens the
+// upload dialog on the stored connection to an FTP server on loopback (photographed), whose
 // Upload sends the gallery; the server's files are compared byte for byte with the saved ones.
-// xmllint parses every page written and headless Chromium renders the index into a picture of
-// its own. Exits 0 only when every check passes.
+// xmllint parses every page written, the saved index carries the typed title, and headless
+// Chromium renders the index into a picture of its own. Exits 0 only when every check passes.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ constexpr UINT kNextButton = 0x3024;
 constexpr char kUser[] = "webmaster";
 constexpr char kPassword[] = "gallery-Pass1";
 constexpr int kConnectionId = 1;
+constexpr char kTitle[] = "Seaside days";
 
 bool Exec(const std::vector<std::string>& command) {
   std::string ignored;
@@ -62,6 +65,15 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
 
  private:
   POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
+  // The edit of the template's title field: the first field of its first page's container.
+  HWND TitleEdit() {
+    auto* page = dynamic_cast<CCtrlContainer*>(m_settingsPage.Pages().GetPage(0));
+    if (page == nullptr || page->Children().empty()) return nullptr;
+    auto* box = dynamic_cast<CCtrlContainer*>(page->Children().front().get());
+    auto* title = box != nullptr && !box->Children().empty() ? dynamic_cast<CLineCtrl*>(box->Children().front().get())
+                                                             : nullptr;
+    return title != nullptr ? title->Edit().GetSafeHwnd() : nullptr;
+  }
   bool On(CPropertyPage* page) { return GetActivePage() == page; }
   // The folder picker: the active window when it is none of the wizard's.
   HWND Picker() {
@@ -108,8 +120,24 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
         {"the template page photographed",
          [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_template.png"), 16, photoFailures); },
          [] { return true; }},
-        {"Next loads the template and shows the output page", [this] { Click(NextButton()); },
-         [this] { return On(&m_finishPage) && !m_templatePath.empty(); }},
+        {"Next loads the template and shows the settings page with the template's title field",
+         [this] { Click(NextButton()); },
+         [this] {
+           return On(&m_settingsPage) && !m_templatePath.empty() && TitleEdit() != nullptr &&
+                  ::IsWindowVisible(TitleEdit());
+         }},
+        {"a click in the title field gives it the focus", [this] { Click(CentreOf(TitleEdit())); },
+         [this] { return ::GetFocus() == TitleEdit(); }},
+        {"the title's text replaced by one typed through the X server",
+         [] { Exec({"xdotool", "key", "Home", "shift+End", "type", kTitle}); },
+         [this] { return m_settingsPage.Variables().GetValue(L"cTitle") == kp::Utf8ToWide(kTitle); }},
+        {"the settings page photographed",
+         [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_settings.png"), 16, photoFailures); },
+         [] { return true; }},
+        {"Next takes the settings to the output page", [this] { Click(NextButton()); },
+         [this] {
+           return On(&m_finishPage) && kp::WideToUtf8(m_settingsText).find(kTitle) != std::string::npos;
+         }},
         PhotographStep(),
         {"the save button opens the folder picker",
          [this] { Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, CHtmlPublishFinish::kSaveId))); },
@@ -154,6 +182,12 @@ std::vector<std::pair<std::string, std::string>> Tree(const fs::path& root) {
   }
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::string bytes;
+  OutputOf({"cat", file.string()}, bytes);
+  return bytes;
 }
 
 // The connection to the loopback server, stored as the connection editor stores one, and
@@ -208,6 +242,9 @@ void RenderIndex(const fs::path& index, const std::string& png, std::vector<std:
 int RunWizard(const std::string& screenshot) {
   std::vector<std::string> failures;
   const window_program::ScratchFolder scratch("kelvo_gallery_wizard_window");
+  // The template's settings file lies in the user's data folder: a private one, so that no
+  // earlier run's settings are found.
+  ::setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
   const fs::path photos = scratch.path() / "photos", saved = scratch.path() / "saved", remote = scratch.path() / "remote";
   fs::create_directories(photos);
   fs::create_directories(saved);
@@ -250,6 +287,9 @@ int RunWizard(const std::string& screenshot) {
     failures.push_back("no index.html in the chosen folder");
   } else {
     CheckPages(saved, failures);
+    if (ReadAll(saved / "index.html").find(std::string("<h1>") + kTitle + "</h1>") == std::string::npos) {
+      failures.push_back("the saved index does not carry the title typed on the settings page");
+    }
     RenderIndex(saved / "index.html", Sibling(screenshot, "gallery_wizard_index.png"), failures);
   }
   return window_program::ReportFailures("gallery_wizard_window", failures);

@@ -47,6 +47,7 @@ class JSEngine {
 
   std::vector<std::wstring>& GetOutputList() { return m_outputList; }
   const std::list<SSpecialFile>& GetSpecialFiles() const { return m_specialFiles; }
+  void ClearSpecialFiles() { m_specialFiles.clear(); }
   JSContext* GetContext() const { return m_cx; }
   CVirtHtmlProgressDlg* GetSink() const { return m_sink; }
   UINT GetScriptCodePage() const { return m_scriptCodePage; }

@@ -24,9 +24,13 @@
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/acquire/preset_save_dialog.h"
 #include "klu/net/ftp_upload_dialog.h"
+#include "klu/publish/site_state_file.h"
+#include "klu/shell/options/registry_values.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -208,6 +212,8 @@ TEST_F(GalleryWizardTest, TheTickedPhotosGoToATemplateAndIntoFoldersOnlyWhenSome
     ASSERT_NE(wizard.m_templatePage.GetSelectedTemplate(), nullptr);
     const std::wstring chosen = wizard.m_templatePage.GetSelectedTemplate()->GetPath();
     wizard.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(&wizard.m_settingsPage, wizard.GetActivePage());
+    wizard.PressButton(PSBTN_NEXT);
     ASSERT_EQ(&wizard.m_finishPage, wizard.GetActivePage());
     EXPECT_EQ(wizard.m_templatePath, chosen);
 
@@ -260,8 +266,7 @@ TEST_F(GalleryWizardTest, TheTickedPhotosGoToATemplateAndIntoFoldersOnlyWhenSome
 
     // Back on the image page another photo unticked: the list is taken again and the output
     // is stale.
-    wizard.PressButton(PSBTN_BACK);
-    wizard.PressButton(PSBTN_BACK);
+    for (int i = 0; i < 3; ++i) wizard.PressButton(PSBTN_BACK);
     ASSERT_EQ(&wizard.m_imagePage, wizard.GetActivePage());
     wizard.m_outputPreviewOutdated = 0;
     wizard.m_imagePage.List().SetItemCheck(2, 0);
@@ -277,6 +282,203 @@ TEST_F(GalleryWizardTest, TheTickedPhotosGoToATemplateAndIntoFoldersOnlyWhenSome
       ADD_FAILURE() << "left behind: " << entry.path();
     }
   }
+}
+
+// The title field of the suite's template: its page's first container's first control.
+CLineCtrl* TitleField(CHtmlPublishSettings& page) {
+  auto* gallery = dynamic_cast<CCtrlContainer*>(page.Pages().GetPage(0));
+  if (gallery == nullptr || gallery->Children().empty()) return nullptr;
+  auto* box = dynamic_cast<CCtrlContainer*>(gallery->Children().front().get());
+  return box != nullptr && !box->Children().empty() ? dynamic_cast<CLineCtrl*>(box->Children().front().get()) : nullptr;
+}
+
+std::string PresetText(CHtmlPublishSettings& page, int index) {
+  CString text;
+  if (index < page.Presets().GetCount()) page.Presets().GetLBText(index, text);
+  return Narrow(text.GetString());
+}
+
+// The preset dialog, once it is open, answered with the name and OK; a message box after it
+// with OK.
+void AnswerPresetName(const std::wstring& name) {
+  host::WhenIdle([name] {
+    const HWND ask = ::GetActiveWindow();
+    if (ask == nullptr || ::GetDlgItem(ask, CPresetSaveDialog::kNameId) == nullptr) return AnswerPresetName(name);
+    ::SetDlgItemTextW(ask, CPresetSaveDialog::kNameId, name.c_str());
+    ::SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+    host::WhenIdle([] {
+      if (const HWND box = ActiveMessageBox()) ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+    });
+  });
+}
+
+TEST_F(GalleryWizardTest, TheSettingsPageBuildsTheTemplatesControlsKeepsPresetsAndGivesThemToTheGallery) {
+  const fs::path saved = root_ / "saved";
+  std::wstring settingsFile, templatePath;
+  Run([&](CHtmlPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    wizard.PressButton(PSBTN_NEXT);
+    CHtmlPublishSettings& page = wizard.m_settingsPage;
+    ASSERT_EQ(&page, wizard.GetActivePage());
+    settingsFile = wizard.m_templateSettingsPath;
+    templatePath = wizard.m_templatePath;
+    // The template's page and the map links' page, the first one shown.
+    ASSERT_EQ(page.Pages().GetPageCount(), 2);
+    EXPECT_EQ(Narrow(page.Pages().GetTitle(0)), "Gallery");
+    EXPECT_EQ(page.Pages().GetCurSel(), 0);
+    EXPECT_TRUE(::IsWindowVisible(page.Pages().GetPage(0)->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(page.Pages().GetPage(1)->m_hWnd));
+    page.Pages().SetCurSel(1);
+    page.OnControlPageChange();
+    EXPECT_FALSE(::IsWindowVisible(page.Pages().GetPage(0)->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(page.Pages().GetPage(1)->m_hWnd));
+    page.Pages().SetCurSel(0);
+    page.OnControlPageChange();
+    EXPECT_EQ(PresetText(page, 0), Narrow(LoadText(31107)));
+    EXPECT_EQ(page.Presets().GetCurSel(), 0);
+    EXPECT_NE(Narrow(wizard.m_settingsText).find("var cTitle = \"Photos\";"), std::string::npos);
+    // The template declares its code page: UTF-8 chosen takes the combo's choice away.
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, CHtmlPublishSettings::kUtf8Id)));
+    EXPECT_EQ(wizard.m_outputCodePage, 65001u);
+    EXPECT_FALSE(::IsWindowEnabled(page.Encodings().m_hWnd));
+
+    // A title typed: the preset choice goes and what was made from the settings is stale.
+    CLineCtrl* title = TitleField(page);
+    ASSERT_NE(title, nullptr);
+    wizard.m_outputPreviewOutdated = 0;
+    title->Edit().SetWindowText(L"Summer & sea");
+    EXPECT_EQ(page.Presets().GetCurSel(), -1);
+    EXPECT_EQ(wizard.m_outputPreviewOutdated, 1);
+
+    // Saved as a preset, which is listed and chosen; a name with a bracket is refused.
+    AnswerPresetName(L"Bright");
+    page.OnSavePreset();
+    EXPECT_EQ(PresetText(page, 2), "Bright");
+    EXPECT_EQ(page.Presets().GetCurSel(), 2);
+    AnswerPresetName(L"a[b");
+    page.OnSavePreset();
+    EXPECT_EQ(page.Presets().GetCount(), 3);
+    // The template's own settings, then the preset's again.
+    page.OnDefaultPreset();
+    EXPECT_EQ(Narrow(page.Variables().GetValue(L"cTitle")), "Photos");
+    page.Presets().SetCurSel(2);
+    page.OnPresetChange();
+    EXPECT_EQ(Narrow(page.Variables().GetValue(L"cTitle")), "Summer & sea");
+    ASSERT_NE(TitleField(page), nullptr);
+    CString shown;
+    TitleField(page)->Edit().GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown.GetString()), "Summer & sea");
+
+    // The preview of a ticked photo opens in the browser; pressed again without a change it is
+    // opened as it stands.
+    page.Images().SetItemChecked(0, TRUE);
+    page.OnPreview();
+    const std::string temp = Narrow(wizard.m_reservedTempName);
+    EXPECT_EQ(TakeOpened(), "1|" + temp + "index.html");
+    EXPECT_NE(kelvo::test::ReadFileBytes(temp + "index.html").find("<title>Summer &amp; sea</title>"), std::string::npos);
+    fs::remove(temp + "thumbs/p0001.jpg");
+    page.OnPreview();
+    EXPECT_EQ(TakeOpened(), "1|" + temp + "index.html");
+    EXPECT_FALSE(fs::exists(temp + "thumbs/p0001.jpg"));
+
+    // What is typed last goes forward, into the settings last used; the preset keeps its own.
+    TitleField(page)->Edit().SetWindowText(L"Autumn");
+    wizard.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(&wizard.m_finishPage, wizard.GetActivePage());
+    SaveInto(wizard.m_finishPage, saved);
+  });
+  EXPECT_NE(kelvo::test::ReadFileBytes(saved / "index.html").find("<h1>Autumn</h1>"), std::string::npos);
+  // The settings last used and the preset, as Python's configparser reads the template's file.
+  const auto python = kelvo::test::RunProgram(
+      "/usr/bin/python3", {"-c",
+                           "import configparser,sys\n"
+                           "c=configparser.RawConfigParser(); c.optionxform=str; c.read(sys.argv[1], encoding='utf-8')\n"
+                           "print(c['default']['cTitle'], c['Bright']['cTitle'], c['Bright']['iThumbSize'])",
+                           Narrow(settingsFile)});
+  EXPECT_EQ(python.out, "\"!STRING:Autumn\" \"!STRING:Summer & sea\" 160.000000\n") << python.err;
+  EXPECT_EQ(LoadRegStringA("Dialogs\\HTMLPublish", "cLastTemplatePath", ""), Narrow(templatePath));
+}
+
+// The settings page alone in a sheet, over the suite's template loaded into the wizard.
+void RunSettingsPage(CHtmlPublishWizard& wizard, const fs::path& catalogue, const std::function<void()>& steps) {
+  wizard.m_templatePath = Wide(catalogue / "Classic.KHT");
+  CHtmlTemplate templ(wizard.m_templatePath);
+  ASSERT_TRUE(wizard.m_scriptHost.LoadTemplate(templ.Extract(std::wstring())));
+  wizard.m_settingsPage.SetWizard(&wizard);
+  CPropertySheet sheet(L"Settings");
+  sheet.AddPage(&wizard.m_settingsPage);
+  host::WhenIdle([&] {
+    steps();
+    sheet.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  sheet.DoModal();
+}
+
+bool Shown(const CWnd& page, int id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, id)) != FALSE; }
+bool Enabled(const CWnd& page, int id) { return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, id)) != FALSE; }
+
+TEST_F(GalleryWizardTest, ConfiguringASiteTheSettingsComeFromTheSitesFileAndGoBackWithTheTemplate) {
+  const fs::path site = root_ / "site";
+  fs::create_directories(site);
+  const std::wstring siteFile = Wide(site / "album.ini");
+  WriteSiteValue(siteFile, kSiteSection, L"ConfigVer", L"3");
+  WriteSiteValue(siteFile, kSitePublishSettingsSection, L"cTitle", L"\"!STRING:Our site\"");
+  CHtmlPublishWizard wizard(nullptr, 0, kHtmlPublishKey, 3, context_, nullptr, 1, 0);
+  wizard.m_siteSettingsPath = wizard.m_albumSettingsPath = siteFile;
+  wizard.m_templateSettingsPath = Wide(root_ / "Classic.ini");
+  wizard.m_templateDeclaresCodePage = 1;
+  CHtmlPublishSettings& page = wizard.m_settingsPage;
+  RunSettingsPage(wizard, catalogue_, [&] {
+    EXPECT_EQ(page.Presets().GetCurSel(), 0);
+    EXPECT_EQ(Narrow(page.Variables().GetValue(L"cTitle")), "Our site");
+    TitleField(page)->Edit().SetWindowText(L"Our new site");
+    page.OnWizardNext();
+  });
+  EXPECT_EQ(Narrow(ReadSiteValue(siteFile, kSitePublishSettingsSection, L"cTitle", L"")), "!STRING:Our new site");
+  EXPECT_EQ(ReadSiteValue(siteFile, kSiteSection, L"TemplatePath", L""), wizard.m_templatePath);
+  EXPECT_EQ(Narrow(ReadSiteValue(siteFile, kSiteSection, L"OutEncoding", L"")), "65001");
+  EXPECT_EQ(Narrow(ReadSiteValue(siteFile, kSiteSection, L"ConfigVer", L"")), "4");
+  EXPECT_FALSE(fs::exists(root_ / "Classic.ini") &&
+               kelvo::test::ReadFileBytes(root_ / "Classic.ini").find("Our new site") != std::string::npos);
+  EXPECT_EQ(LoadRegStringA("Dialogs\\HTMLPublish", "cLastTemplatePath", ""), "");
+}
+
+TEST_F(GalleryWizardTest, TheEncodingIsChosenOnlyWhenTheTemplateDeclaresACodePageAndUtf8IsOff) {
+  KbaSaveRegIntW(kHtmlPublishKey, L"iOutEncoding", 1252, 0);
+  KbaSaveRegBOOLW(kHtmlPublishKey, L"bUseUTF8", 0, 0);
+  {
+    CHtmlPublishWizard wizard(nullptr, 0, kHtmlPublishKey, 3, context_, nullptr, 0, 0);
+    wizard.m_templateDeclaresCodePage = 0;
+    CHtmlPublishSettings& page = wizard.m_settingsPage;
+    RunSettingsPage(wizard, catalogue_, [&] {
+      EXPECT_TRUE(Shown(page, CHtmlPublishSettings::kNoEncodingId));
+      EXPECT_FALSE(Shown(page, CHtmlPublishSettings::kUtf8Id));
+      EXPECT_FALSE(Enabled(page, CHtmlPublishSettings::kEncodingId));
+      // The system's code page, which is UTF-8 here.
+      EXPECT_EQ(wizard.m_outputCodePage, 65001u);
+      page.OnWizardNext();
+    });
+    EXPECT_EQ(KbaLoadRegIntW(kHtmlPublishKey, L"iOutEncoding", 0, 0, 100000, 0), 1252);
+  }
+  CHtmlPublishWizard wizard(nullptr, 0, kHtmlPublishKey, 3, context_, nullptr, 0, 0);
+  wizard.m_templateDeclaresCodePage = 1;
+  CHtmlPublishSettings& page = wizard.m_settingsPage;
+  RunSettingsPage(wizard, catalogue_, [&] {
+    EXPECT_FALSE(Shown(page, CHtmlPublishSettings::kNoEncodingId));
+    EXPECT_TRUE(Enabled(page, CHtmlPublishSettings::kEncodingId));
+    EXPECT_EQ(wizard.m_outputCodePage, 1252u);
+    page.CheckDlgButton(CHtmlPublishSettings::kUtf8Id, BST_CHECKED);
+    page.OnUtf8();
+    EXPECT_EQ(wizard.m_outputCodePage, 65001u);
+    EXPECT_FALSE(Enabled(page, CHtmlPublishSettings::kEncodingId));
+    page.CheckDlgButton(CHtmlPublishSettings::kUtf8Id, BST_UNCHECKED);
+    page.OnUtf8();
+    EXPECT_TRUE(Enabled(page, CHtmlPublishSettings::kEncodingId));
+    EXPECT_EQ(static_cast<UINT>(page.Encodings().GetItemData(page.Encodings().GetCurSel())), 65001u);
+    page.OnWizardNext();
+  });
+  EXPECT_EQ(KbaLoadRegIntW(kHtmlPublishKey, L"iOutEncoding", 0, 0, 100000, 0), 65001);
+  EXPECT_EQ(KbaLoadRegBOOLW(kHtmlPublishKey, L"bUseUTF8", 1, 0), 0);
 }
 
 TEST_F(GalleryWizardTest, TheTemplateUsedLastIsFoundUnderTheNewestFolderOnTheAllTemplatesCategory) {

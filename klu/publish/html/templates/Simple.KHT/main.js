@@ -1,5 +1,5 @@
 // A gallery of one index page with thumbnails and a page for each photo.
-// Settings the template's form may give: cTitle (the page title) and iThumbSize (pixels).
+// Its settings (controls.xml): cTitle (the page title) and iThumbSize (pixels).
 
 function Setting(name, fallback) {
   return typeof this[name] != "undefined" ? this[name] : fallback;
