@@ -9,7 +9,12 @@
 // writes the others by their shifted times: exiftool reads each position. The quick export's
 // hot key hands a KMZ archive to a stand-in opener (unzip, xmllint and gpsbabel read it), and
 // the removal's hot key, answered Yes, then takes every position out again, the times taken
-// kept. Exits 0 only when every check passes.
+// kept. Before the removal a double click opens the first photo in the Viewer tab, where the
+// viewer's hot key for "Show GPS position" and, after its Next button, that command's button
+// each open the map dialog on the shown photo: the stand-in reports the marks the page sets to
+// the server, which must be the positions exiftool reads. Last, the search sheet's map button
+// opens the position picker, whose Paste takes a "Loc:" text from the desktop's clipboard; the
+// search stores that point as its position page's. Exits 0 only when every check passes.
 #include <QImage>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,13 +61,30 @@ constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr char kRegistryRoot[] = "Software\\KELVO\\Kelvo Lumiva 13";
 constexpr char kImportTitle[] = "GPS Positions";
 constexpr char kRemoveTitle[] = "Remove GPS positions";
+constexpr char kMapTitle[] = "Photos on the Map - ";
+constexpr char kSearchTitle[] = "Search";
+constexpr char kPickerTitle[] = "GPS Position from the Map";
+constexpr wchar_t kSearchKey[] = L"Dialogs\\Search";
 constexpr auto kPatience = seconds(120);
 constexpr auto kWindowPatience = seconds(60);
 constexpr unsigned kVirtualF1 = 0x70;
-constexpr int kImportCommand = 10436, kRemoveCommand = 10433, kQuickExportCommand = 10440;
+constexpr int kImportCommand = 10436, kRemoveCommand = 10433, kQuickExportCommand = 10440, kShowGpsCommand = 10439,
+              kSearchCommand = 10082;
 
 // The browser's first thumbnail cell in the Manager on the 1280 x 1024 screen.
 constexpr RECT kFirstCell{270, 180, 410, 270};
+// In the Viewer tab on that screen: the Manager's tab, the Next and "Show GPS position" buttons
+// of the viewer's main tool bar in its default layout, and a stretch of the image area beside
+// the photo, black only in the viewer.
+constexpr POINT kManagerTab{100, 46}, kNextButton{49, 100}, kShowGpsButton{410, 100};
+constexpr RECT kViewerBackground{20, 150, 300, 400};
+
+// The stand-in's markers tell the server where they stand, as "marker?<lat>,<lng>" beside the
+// page's address.
+constexpr char kMarkerReport[] = R"((function(){var M=google.maps.Marker;google.maps.Marker=function(o){
+new Image().src='marker?'+o.position.lat()+','+o.position.lng();M.call(this,o)};
+google.maps.Marker.prototype=M.prototype})();
+)";
 
 // The photos in the browser's order and the times their camera gave them, an hour before the
 // track's; the first one gets the position clicked on the map.
@@ -104,10 +127,11 @@ RECT ActiveWindowBox() {
   return {x, y, x + width, y + height};
 }
 
-// The dialog's point of its template's units (the template is 420 x 470 units) on the screen.
-POINT DialogPoint(const RECT& dialog, int x, int y) {
+// The dialog's point of its template's units (the template is 420 units wide and, as the import
+// dialog's, 470 high) on the screen.
+POINT DialogPoint(const RECT& dialog, int x, int y, int height = 470) {
   return {dialog.left + static_cast<LONG>(std::lround(x * (dialog.right - dialog.left) / 420.0)),
-          dialog.top + static_cast<LONG>(std::lround(y * (dialog.bottom - dialog.top) / 470.0))};
+          dialog.top + static_cast<LONG>(std::lround(y * (dialog.bottom - dialog.top) / static_cast<double>(height)))};
 }
 
 // The map's area of the import dialog: its template's rectangle 8, 282, 404 x 130.
@@ -126,7 +150,8 @@ int PixelsOf(const QImage& image, QRgb colour) {
 }
 
 // The hot keys Ctrl+Shift+F1 (import), Ctrl+Shift+F2 (removal) and Ctrl+Shift+F3 (the archive
-// opened at once) stored as the keyboard page stores them; false when the table refuses one.
+// opened at once) of the browser and Ctrl+Shift+F5 ("Show GPS position") of the viewer, stored as
+// the keyboard page stores them; false when the table refuses one.
 bool StoreHotkeys() {
   const HMODULE texts = LoadLibraryW((fs::path(KELVO_BIN_DIR) / "KLURes.res").wstring().c_str());
   if (texts) AfxSetResourceHandle(texts);
@@ -134,7 +159,9 @@ bool StoreHotkeys() {
   const bool added =
       CCommandTable::AddHotkey(kImportCommand, kVirtualF1, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
       CCommandTable::AddHotkey(kRemoveCommand, kVirtualF1 + 1, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
-      CCommandTable::AddHotkey(kQuickExportCommand, kVirtualF1 + 2, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false);
+      CCommandTable::AddHotkey(kQuickExportCommand, kVirtualF1 + 2, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
+      CCommandTable::AddHotkey(kShowGpsCommand, kVirtualF1 + 4, kHotkeyCtrl | kHotkeyShift | kContextViewer, false) &&
+      CCommandTable::AddHotkey(kSearchCommand, kVirtualF1 + 5, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false);
   CCommandTable::Shutdown(true);
   AfxSetResourceHandle(nullptr);
   if (texts) FreeLibrary(texts);
@@ -158,6 +185,14 @@ std::string Prepare(const fs::path& photos, const fs::path& track, const std::ws
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsScript", library.c_str(), 0);
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsKey", L"stand-in key", 0);
   KbaSaveRegIntW(L"Dialogs\\Filters\\GPS", L"MapIndex", 1, 0);
+  // The search sheet opens on its position page, ticked, at the first photo's position.
+  KbaSaveRegIntW(kSearchKey, L"ActPage", 5, 0);
+  KbaSaveRegBOOLW(kSearchKey, L"PageGPS", TRUE, 0);
+  for (const auto& [name, value] : {std::pair{L"GPS_LatDeg", 47.0f}, std::pair{L"GPS_LatMin", 30.0f},
+                                    std::pair{L"GPS_LonDeg", 12.0f}, std::pair{L"GPS_LonMin", 15.0f},
+                                    std::pair{L"GPS_Distance", 1.0f}}) {
+    KbaSaveRegFloatW(kSearchKey, name, value, 0);
+  }
   const bool keys = StoreHotkeys();
   KbaDone();
   return keys ? "" : "the hot keys could not be stored";
@@ -275,8 +310,124 @@ void CheckArchive(const fs::path& root, std::vector<std::string>& failures) {
   if (read.size() != std::size(kPhotos)) failures.push_back("gpsbabel reads another number of placemarks");
 }
 
+// The map dialog opened by `act` on the viewer's photo: its title names the photo and the page
+// marks the position exiftool reads from it; photographed into `screenshot` when one is given.
+// Escape then closes it, once: in the viewer it would close the tab.
+void ShowsOnMap(const std::function<bool()>& act, const char* how, const Photo& photo, const fs::path& photos,
+                const LoopbackPageServer& server, const fs::path& root, const std::string& screenshot,
+                std::vector<std::string>& failures) {
+  const size_t before = server.Targets().size();
+  const std::string title = std::string(kMapTitle) + photo.name;
+  if (!act() || !WaitFor(kWindowPatience, [&] { return WindowActive(title, root); })) {
+    return failures.push_back(std::string(how) + " did not open the map dialog on " + photo.name);
+  }
+  const auto [latitude, longitude] = Position(photos / photo.name);
+  const auto marked = [&] {
+    const std::vector<std::string> targets = server.Targets();
+    return std::any_of(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end(), [&](const std::string& target) {
+      const size_t at = target.find("marker?");
+      double lat = NAN, lng = NAN;
+      return at != std::string::npos && std::sscanf(target.c_str() + at + 7, "%lf,%lf", &lat, &lng) == 2 &&
+             std::fabs(lat - latitude) < 1e-5 && std::fabs(lng - longitude) < 1e-5;
+    });
+  };
+  if (!WaitFor(kWindowPatience, marked)) {
+    failures.push_back(std::string("the map dialog ") + how + " opened marked no position of " + photo.name);
+  } else if (!screenshot.empty()) {
+    Photograph(screenshot, failures);
+  }
+  if (!Keys({"Escape"}, root) || !WaitFor(kWindowPatience, [&] { return !editor_screen::WindowShown(title, root); })) {
+    failures.push_back(std::string("Escape did not close the map dialog ") + how + " opened");
+  }
+}
+
+bool Clicked(POINT at, const fs::path& root) {
+  return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}, root);
+}
+
+// The first photo opened in the Viewer tab by a double click, shown on the map by the viewer's
+// hot key, the next photo by the tool bar's buttons; then back to the Manager with every photo
+// selected again. False when the Manager does not come back.
+bool ShowFromViewer(const std::string& screenshot, const fs::path& photos, const LoopbackPageServer& server,
+                    const fs::path& root, std::vector<std::string>& failures) {
+  const std::string shot = (root / "step.png").string();
+  const POINT cell{(kFirstCell.left + kFirstCell.right) / 2, (kFirstCell.top + kFirstCell.bottom) / 2};
+  const auto black = [](const QImage& area) { return screen_area::Colours(area) == 1 && (area.pixel(0, 0) & 0xFFFFFF) == 0; };
+  if (!RunTool({"xdotool", "mousemove", std::to_string(cell.x), std::to_string(cell.y), "click", "--repeat", "2", "1"},
+               root) ||
+      !screen_area::Stands(shot, kViewerBackground, kPatience, black)) {
+    failures.push_back("a double click on the first photo did not open it in the Viewer tab");
+  } else {
+    ShowsOnMap([&] { return Keys({"ctrl+shift+F5"}, root); }, "by the viewer's hot key", kPhotos[0], photos, server,
+               root, editor_screen::Sibling(screenshot, "browser_gps_viewer.png"), failures);
+    // The button acts on the photo shown once the screen has answered Next.
+    ShowsOnMap([&] { return ClickAnswered(kNextButton, 1, root) && Clicked(kShowGpsButton, root); },
+               "by the viewer's Next and Show GPS position buttons", kPhotos[1], photos, server, root, {}, failures);
+  }
+  const auto thumbnail = [](const QImage& area) { return screen_area::Colours(area) > 100; };
+  if (!Clicked(kManagerTab, root) || !screen_area::Stands(shot, kFirstCell, kPatience, thumbnail) ||
+      !ClickAnswered(cell, 1, root) || !KeysEachAnswered({"ctrl+a"}, root)) {
+    return failures.push_back("the Manager's tab did not bring the photos back"), false;
+  }
+  return true;
+}
+
+// The point the search sheet's position page stored, in signed decimal degrees.
+std::pair<double, double> StoredSearchPoint() {
+  KbaInit();
+  KbaSetRegRoot(kRegistryRoot);
+  const auto axis = [](const wchar_t* degrees, const wchar_t* minutes, const wchar_t* seconds, const wchar_t* side) {
+    const double value = KbaLoadRegFloatW(kSearchKey, degrees, 0, 0, 180, 0) +
+                         KbaLoadRegFloatW(kSearchKey, minutes, 0, 0, 60, 0) / 60.0 +
+                         KbaLoadRegFloatW(kSearchKey, seconds, 0, 0, 60, 0) / 3600.0;
+    return KbaLoadRegIntW(kSearchKey, side, 0, 0, 1, 0) ? -value : value;
+  };
+  const std::pair<double, double> point{axis(L"GPS_LatDeg", L"GPS_LatMin", L"GPS_LatSec", L"GPS_LatRef"),
+                                        axis(L"GPS_LonDeg", L"GPS_LonMin", L"GPS_LonSec", L"GPS_LonRef")};
+  KbaDone();
+  return point;
+}
+
+// The search sheet's "From the map..." opens the position picker, whose Paste takes a "Loc:"
+// text the desktop's clipboard offers; OK gives the page that point, and Search stores it.
+void SearchFromPastedPosition(const std::string& screenshot, const fs::path& root, std::vector<std::string>& failures) {
+  const fs::path text = root / "position.txt";
+  std::ofstream(text) << "Loc: (47.53, 12.31)";
+  const window_program::Child clipboard({"xclip", "-quiet", "-selection", "clipboard", "-i", text.string()});
+  // The picker's Paste is enabled when the clipboard offers text as it opens.
+  const auto offered = [] { return CommandOutput({"xclip", "-o", "-selection", "clipboard"}) == "Loc: (47.53, 12.31)"; };
+  if (!WaitFor(kWindowPatience, offered)) {
+    return failures.push_back("xclip did not offer the position text");
+  }
+  if (!Keys({"ctrl+shift+F6"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive(kSearchTitle, root); })) {
+    return failures.push_back("the search command's hot key did not open the search sheet");
+  }
+  if (!Keys({"alt+m"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive(kPickerTitle, root); })) {
+    return failures.push_back("the position page's map button did not open the position picker");
+  }
+  const RECT picker = ActiveWindowBox();
+  if (!KeysEachAnswered({"alt+p"}, root)) return failures.push_back("Paste was not answered");
+  Photograph(editor_screen::Sibling(screenshot, "browser_gps_pasted.png"), failures);
+  if (!Clicked(DialogPoint(picker, 331, 285, 300), root) ||
+      !WaitFor(kWindowPatience, [&] { return WindowActive(kSearchTitle, root); })) {
+    return failures.push_back("OK did not end the position picker");
+  }
+  // The focus is back on the map button, so the sheet's Search button is clicked: it stands
+  // 134 and 23 pixels in from the sheet's lower right corner.
+  const RECT sheet = ActiveWindowBox();
+  if (!Clicked(POINT{sheet.right - 134, sheet.bottom - 23}, root) ||
+      !WaitFor(kWindowPatience, [&] { return !editor_screen::WindowShown(kSearchTitle, root); })) {
+    return failures.push_back("Search did not end the search sheet");
+  }
+  const auto [latitude, longitude] = StoredSearchPoint();
+  if (!(std::fabs(latitude - 47.53) < 1e-5 && std::fabs(longitude - 12.31) < 1e-5)) {
+    failures.push_back("the search sheet holds " + std::to_string(latitude) + ", " + std::to_string(longitude) +
+                       ", not the pasted position");
+  }
+}
+
 void Steps(const std::string& screenshot, const fs::path& root, const fs::path& photos, const fs::path& track,
-           std::vector<std::string>& failures) {
+           const LoopbackPageServer& server, std::vector<std::string>& failures) {
   const std::string shot = (root / "step.png").string();
   if (!screen_area::Stands(shot, kFirstCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
     return failures.push_back("the browser did not show the photos' thumbnails");
@@ -289,6 +440,7 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
   CheckPositions(photos, failures);
   if (!Keys({"ctrl+shift+F3"}, root)) return failures.push_back("the quick export's hot key could not be pressed");
   CheckArchive(root, failures);
+  if (!ShowFromViewer(screenshot, photos, server, root, failures)) return;
   if (!Keys({"ctrl+shift+F2"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive(kRemoveTitle, root); }) ||
       !Keys({"Return"}, root)) {
     return failures.push_back("the removal's hot key did not ask whether to remove the positions");
@@ -301,6 +453,7 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
       failures.push_back(std::string(photo.name) + " lost its time taken");
     }
   }
+  SearchFromPastedPosition(screenshot, root, failures);
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
@@ -309,13 +462,13 @@ std::vector<std::string> Session(const std::string& screenshot) {
   setenv("TZ", "UTC", 1);
   const fs::path photos = root / "shoot", track = root / "walk.gpx";
   InstallOpener(root);
-  const LoopbackPageServer server(map_stand_in::kLibrary, "text/javascript");
+  const LoopbackPageServer server(std::string(map_stand_in::kLibrary) + kMarkerReport, "text/javascript");
   const std::string prepared = Prepare(photos, track, server.Address());
   if (!prepared.empty()) return {prepared};
   return window_program::RunKluOnDesktop(
       root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience,
       [&] { return editor_screen::WindowShown(kTitle, root); },
-      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, track, failures); },
+      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, track, server, failures); },
       "browser_gps_window");
 }
 

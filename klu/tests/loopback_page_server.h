@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A web server on the loopback interface (a port the system picks) that answers every request
 // with one page (HTML unless another content type is given), on a thread of its own, for as
-// long as it exists.
+// long as it exists; it keeps the target of each request it was sent.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 class LoopbackPageServer {
  public:
@@ -41,6 +43,12 @@ class LoopbackPageServer {
 
   std::wstring Address() const { return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/"; }
 
+  // The targets ("/path?query") of the requests answered so far, in their order.
+  std::vector<std::string> Targets() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return targets_;
+  }
+
  private:
   void Serve() {
     while (!stop_) {
@@ -49,7 +57,8 @@ class LoopbackPageServer {
       const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       char request[4096];
-      (void)!read(client, request, sizeof request);  // the request itself does not matter
+      const ssize_t size = read(client, request, sizeof request);
+      Note(std::string(request, size > 0 ? static_cast<size_t>(size) : 0));
       const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nConnection: close\r\nContent-Length: " +
                                  std::to_string(page_.size()) + "\r\n\r\n" + page_;
       (void)!write(client, answer.data(), answer.size());
@@ -57,10 +66,21 @@ class LoopbackPageServer {
     }
   }
 
+  // The target of the request's first line "GET /path?query HTTP/1.1".
+  void Note(const std::string& request) {
+    const size_t start = request.find(' ');
+    const size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
+    if (end == std::string::npos) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    targets_.push_back(request.substr(start + 1, end - start - 1));
+  }
+
   const std::string page_;
   const std::string type_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> targets_;
   std::thread thread_;
 };
