@@ -277,12 +277,17 @@ int32_t SaveColorBlock(CStream* stream, CColor& color, uint32_t context) {
 }
 
 int32_t LoadColorBlock(CStream* stream, CColor& color, CObjBase* parent) {
-  CObjBase* object = nullptr;
-  const int32_t result = StreamLoadObject(stream, &object, parent);
-  const bool loaded = object != nullptr && object->GetType() == kTypeColor;
-  if (loaded) color = *static_cast<CColor*>(object);
-  if (object != nullptr) object->Release();
-  return loaded ? result : result < 0 ? result : kErrLoadFailed;
+  CColor loaded;
+  loaded.SetParent(parent);
+  CObjBase* other = nullptr;
+  const int32_t result = StreamLoadObjectInto(stream, &loaded, &other, parent);
+  if (other != nullptr) {
+    other->Release();
+    return result < 0 ? result : kErrLoadFailed;
+  }
+  if (IsError(result)) return result < 0 ? result : kErrLoadFailed;
+  color = loaded;
+  return result;
 }
 
 }  // namespace vexport

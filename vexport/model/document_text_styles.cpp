@@ -45,6 +45,7 @@ uint32_t CKWDoc::CreateDefaultTextStyle() {
   style->SetColor(black);
   style->SetFlags(0x1000);
   style->SetSize(36.0f);
+  style->MeasureOnScreen();
   uint32_t index = 0;
   return text_styles_->AddStyle(style, &index) != 0 ? index : 0;
 }

@@ -27,15 +27,18 @@ bool CMemMedium::Grow(uint32_t count) {
   const size_t step = ((needed >> 18) + 1) << 18;
   if (committed + step >= reserve_) return false;
   if (mprotect(committed_, step, protection_) != 0) return false;
+  // A step is committed to be written: its pages are made at once rather than fault by fault.
+  if ((protection_ & PROT_WRITE) != 0) madvise(committed_, step, MADV_POPULATE_WRITE);
   committed_ += step;
   return true;
 }
 
 int32_t CMemMedium::Write(const void* source, uint32_t count) {
-  if (base_ == nullptr || (count != 0 && source == nullptr) || !Grow(count)) return 0;
-  std::memcpy(position_, source, count);
-  position_ += count;
-  if (position_ > high_water_) high_water_ = position_;
+  if (count != 0 && source == nullptr) return 0;
+  uint8_t* room = Room(count);
+  if (room == nullptr) return 0;
+  std::memcpy(room, source, count);
+  Wrote(count);
   return 1;
 }
 
@@ -53,8 +56,6 @@ int32_t CMemMedium::Seek(int32_t origin, int32_t offset) {
   position_ = base_ + target;
   return 1;
 }
-
-int32_t CMemMedium::GetPos() { return base_ != nullptr ? static_cast<int32_t>(position_ - base_) : -1; }
 
 COleMedium::COleMedium(IStream* stream) { SetStream(stream); }
 

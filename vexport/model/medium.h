@@ -40,7 +40,12 @@ class CMemMedium : public CMedium {
   int32_t Write(const void* source, uint32_t count) override;
   int32_t Read(void* destination, uint32_t count) override { return ReadBytes(destination, count); }
   int32_t Seek(int32_t origin, int32_t offset) override;
-  int32_t GetPos() override;
+  int32_t GetPos() override { return base_ != nullptr ? static_cast<int32_t>(position_ - base_) : -1; }
+  // The bytes written after the position.
+  uint32_t Left() const { return position_ < high_water_ ? static_cast<uint32_t>(high_water_ - position_) : 0; }
+  // The written bytes from the position on, for reading in place; Skip moves past them.
+  const uint8_t* Here() const { return position_; }
+  void Skip(uint32_t count) { position_ += count; }
   // Read's work, for the streams that know their medium is one of these.
   int32_t ReadBytes(void* destination, uint32_t count) {
     if (base_ == nullptr || (count != 0 && destination == nullptr)) return 0;
@@ -49,6 +54,14 @@ class CMemMedium : public CMedium {
     std::memcpy(destination, position_, copied);
     position_ += copied;
     return copied == count ? 1 : 0;
+  }
+
+  // Room for `count` bytes at the position, to be filled in place and then kept with Wrote;
+  // null when the reservation cannot hold them.
+  uint8_t* Room(uint32_t count) { return base_ != nullptr && Grow(count) ? position_ : nullptr; }
+  void Wrote(uint32_t count) {
+    position_ += count;
+    if (position_ > high_water_) high_water_ = position_;
   }
 
   // Bytes committed and bytes written (the high-water mark).

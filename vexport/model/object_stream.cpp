@@ -182,6 +182,9 @@ int32_t StreamReadCompressed(CStream* stream, CStream* memory) {
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  // A memory medium takes each piece unpacked where it is to lie, while its reserve holds a
+  // whole piece more.
+  auto* medium = dynamic_cast<CMemMedium*>(memory->Medium());
   for (;;) {
     int32_t stored = -2;
     if (stream->BytesLeft() < 4) return -3;
@@ -194,9 +197,14 @@ int32_t StreamReadCompressed(CStream* stream, CStream* memory) {
     }
     // A chunk longer than 32 KB, cut short, or unpacking to more than 32 KB is damaged.
     if (length > kChunk || stream->Read(packed.data(), length) == 0) return -3;
+    uint8_t* room = medium != nullptr ? medium->Room(kChunk) : nullptr;
     ULONG size = kChunk;
-    if (KIMdecompress(unpacked.data(), &size, packed.data(), length) != 0) return -3;
-    if (memory->Write(unpacked.data(), size) == 0) return -1;
+    if (KIMdecompress(room != nullptr ? room : unpacked.data(), &size, packed.data(), length) != 0) return -3;
+    if (room != nullptr) {
+      medium->Wrote(size);
+    } else if (memory->Write(unpacked.data(), size) == 0) {
+      return -1;
+    }
   }
 }
 
@@ -216,27 +224,42 @@ int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32
   return WrittenResult(stream, memory.get(), result);
 }
 
-int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent) {
-  if (object == nullptr) return StreamSkipBlock(stream);
-  *object = nullptr;
+namespace {
+
+// The block's object loaded into `into` when it is of its type, else into a new object given
+// out through `object`.
+int32_t LoadBlockObject(CStream* stream, CObjBase* into, CObjBase** object, CObjBase* parent) {
   BlockReader block(stream);
   if (const int32_t error = block.Open(kBlockObject)) return error;
   CStream* body = block.body;
   int32_t type = 0, version = 0;
   if (body->BytesLeft() < 8) return block.Refuse(kErrWrongKind);
   body->ReadInt(type).ReadInt(version);
-  CObjBase* made = CreateObjectByType(parent, static_cast<uint32_t>(type) & 0xFFFFu);
+  const uint32_t code = static_cast<uint32_t>(type) & 0xFFFFu;
+  CObjBase* made = into != nullptr && into->GetType() == code ? into : CreateObjectByType(parent, code);
   if (made == nullptr) return block.Refuse(kErrNoClass);
-  made->GetVersion();
   LoadContext load{static_cast<uint32_t>(version)};
   const int32_t result = made->Load(body, &load);
   if (IsError(result)) {
-    made->Release();
+    if (made != into) made->Release();
     return block.Refuse(kErrLoadFailed);
   }
   block.Finish();
-  *object = made;
+  if (made != into) *object = made;
   return result;
+}
+
+}  // namespace
+
+int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent) {
+  if (object == nullptr) return StreamSkipBlock(stream);
+  *object = nullptr;
+  return LoadBlockObject(stream, nullptr, object, parent);
+}
+
+int32_t StreamLoadObjectInto(CStream* stream, CObjBase* into, CObjBase** other, CObjBase* parent) {
+  *other = nullptr;
+  return LoadBlockObject(stream, into, other, parent);
 }
 
 int32_t StreamSaveListEntry(CStream* stream, CNode* node, uint32_t context) {

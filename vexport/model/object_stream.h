@@ -50,6 +50,10 @@ int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32
 // object. Without an out pointer the block is skipped. A block that reaches past the stream or
 // a damaged compressed payload is refused as kErrWrongKind.
 int32_t StreamLoadObject(CStream* stream, CObjBase** object, CObjBase* parent);
+// The same for a block that is expected to hold an object of the type of `into`, which is
+// loaded in its place (its parent set by the caller); a block of another type is loaded into a
+// new object given out through `other`, null otherwise.
+int32_t StreamLoadObjectInto(CStream* stream, CObjBase* into, CObjBase** other, CObjBase* parent);
 // The nodes of a list whose user flags share a bit with the mask (0: every node) as entry blocks
 // of their label and object; the last entry's result, kErrNullObject for a null list. Stops at
 // an error or a cancel. STG_E_WRITEFAULT when the stream did not take every byte.

@@ -46,12 +46,9 @@ CStream& CStream::WriteByte(uint8_t value) {
   return *this;
 }
 
-CStream& CStream::ReadInt(int32_t& value) {
+CStream& CStream::ReadIntPiecewise(int32_t& value) {
   uint8_t bytes[4];
-  if (Read(bytes, 4) == 0) return *this;
-  uint32_t read = 0;
-  for (int i = 0; i < 4; ++i) read |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-  value = static_cast<int32_t>(read);
+  if (Read(bytes, 4) != 0) value = LittleEndianInt(bytes);
   return *this;
 }
 
@@ -85,6 +82,12 @@ int32_t CStream::ReadString(CKString& text) {
   if (left < 4) return -1;
   const uint32_t length = static_cast<uint32_t>(PeekInt());
   if (length > left - 4) return -1;
+  // Text in memory that ends in its NUL is taken where it lies.
+  if (memory_ != nullptr && length > 0 && memory_->Here()[4 + length - 1] == '\0') {
+    text = reinterpret_cast<const char*>(memory_->Here() + 4);
+    memory_->Skip(4 + length);
+    return 0;
+  }
   std::vector<char> buffer;
   try {
     buffer.resize(static_cast<size_t>(length) + 1);
@@ -102,8 +105,6 @@ int32_t CStream::Seek(int32_t position) {
 
 int32_t CStream::SeekEnd() { return medium_ != nullptr ? medium_->Seek(kSeekEnd, 0) : 0; }
 
-int32_t CStream::GetPos() { return medium_ != nullptr ? medium_->GetPos() : -1; }
-
 void CStream::PushPos() { positions_.push_back(GetPos()); }
 
 int32_t CStream::PopPos() {
@@ -114,6 +115,7 @@ int32_t CStream::PopPos() {
 }
 
 int32_t CStream::PeekInt() {
+  if (memory_ != nullptr && memory_->Left() >= 4) return LittleEndianInt(memory_->Here());
   if (medium_ == nullptr) return 0;
   int32_t value = 0;
   PushPos();
@@ -122,7 +124,7 @@ int32_t CStream::PeekInt() {
   return value;
 }
 
-uint32_t CStream::BytesLeft() {
+uint32_t CStream::MediumBytesLeft() {
   const int32_t position = GetPos();
   if (position < 0 || SeekEnd() == 0) return 0;
   const int32_t end = GetPos();

@@ -29,7 +29,14 @@ class CStream : public CObjBase {
   CStream& WriteInt(int32_t value);
   CStream& WriteFloat(float value);
   CStream& WriteByte(uint8_t value);
-  CStream& ReadInt(int32_t& value);
+  CStream& ReadInt(int32_t& value) {
+    if (memory_ != nullptr && memory_->Left() >= 4) {
+      value = LittleEndianInt(memory_->Here());
+      memory_->Skip(4);
+      return *this;
+    }
+    return ReadIntPiecewise(value);
+  }
   CStream& ReadByte(uint8_t& value);
   // A 32-bit length, then the bytes.
   int32_t WriteBlock(const void* source, uint32_t count);
@@ -45,14 +52,17 @@ class CStream : public CObjBase {
   int32_t Seek(int32_t position);
   int32_t SeekEnd();
   int32_t Rewind() { return Seek(0); }
-  int32_t GetPos();
+  int32_t GetPos() {
+    if (memory_ != nullptr) return memory_->CMemMedium::GetPos();
+    return medium_ != nullptr ? medium_->GetPos() : -1;
+  }
   void PushPos();
   // Seeks back to the last pushed position and forgets it; 0 when none is pushed.
   int32_t PopPos();
   // The next 32-bit value, read without moving.
   int32_t PeekInt();
   // The bytes from the position to the end, 0 without a medium.
-  uint32_t BytesLeft();
+  uint32_t BytesLeft() { return memory_ != nullptr ? memory_->Left() : MediumBytesLeft(); }
 
   CMedium* Medium() const { return medium_; }
 
@@ -60,6 +70,14 @@ class CStream : public CObjBase {
   void SetMedium(CMedium* medium);
 
  private:
+  static int32_t LittleEndianInt(const uint8_t* bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  }
+  // A value read through the medium's own calls, or left unchanged when not all of it is there.
+  CStream& ReadIntPiecewise(int32_t& value);
+  uint32_t MediumBytesLeft();
+
   std::vector<int32_t> positions_;
   CMedium* medium_ = nullptr;
   // The medium when it is memory, read without a virtual call.

@@ -1,15 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/text_style.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/user.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/stream.h"
+#include "vexport/view/font_checks.h"
 
 namespace vexport {
 namespace {
 
 constexpr char kDefaultFace[] = "Arial";
+// The width table is indexed by UTF-16 code unit.
+constexpr size_t kTrueTypeWidths = 65536;
+constexpr uint32_t kEffectBits = 0x000F;
+constexpr uint32_t kItalicBit = 0x0002, kUnderlineBit = 0x0008, kStrikeOutBit = 0x0004, kTallCellBit = 0x0001;
+constexpr int32_t kTallCell = 500;
 
 void CopyFace(LOGFONTA& font, const char* face) {
   std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
@@ -27,6 +41,42 @@ CStream& ReadFloat(CStream& stream, float& value) {
   stream.ReadInt(bits);
   std::memcpy(&value, &bits, sizeof value);
   return stream;
+}
+
+// The metrics a TrueType font gives: the cell height, leadings and widths of its text metric,
+// the rest from its outline metrics.
+TextStyleMetrics TrueTypeMetrics(HDC dc, const TEXTMETRICW& text) {
+  OUTLINETEXTMETRICW outline{};
+  GetOutlineTextMetricsW(dc, sizeof outline, &outline);
+  TextStyleMetrics m;
+  m.first_char = static_cast<int32_t>(text.tmFirstChar);
+  m.last_char = static_cast<int32_t>(text.tmLastChar);
+  m.cell_height = text.tmHeight;
+  m.ascent = outline.otmAscent;
+  m.descent = outline.otmDescent;
+  m.line_gap = static_cast<int32_t>(outline.otmLineGap);
+  m.internal_leading = text.tmInternalLeading;
+  m.external_leading = text.tmExternalLeading;
+  m.average_width = text.tmAveCharWidth;
+  m.max_width = text.tmMaxCharWidth;
+  m.subscript_size = outline.otmptSubscriptSize;
+  m.subscript_offset = outline.otmptSubscriptOffset;
+  m.superscript_size = outline.otmptSuperscriptSize;
+  m.superscript_offset = outline.otmptSuperscriptOffset;
+  m.strike_out_size = static_cast<int32_t>(outline.otmsStrikeoutSize);
+  m.strike_out_position = outline.otmsStrikeoutPosition;
+  m.underscore_size = outline.otmsUnderscoreSize;
+  m.underscore_position = outline.otmsUnderscorePosition;
+  return m;
+}
+
+uint32_t EffectBits(const TEXTMETRICW& text) {
+  uint32_t bits = 0;
+  if (text.tmItalic) bits |= kItalicBit;
+  if (text.tmUnderlined) bits |= kUnderlineBit;
+  if (text.tmStruckOut) bits |= kStrikeOutBit;
+  if (text.tmHeight > kTallCell) bits |= kTallCellBit;
+  return bits;
 }
 
 }  // namespace
@@ -92,7 +142,110 @@ int32_t CTextStyle::Load(CStream* stream, LoadContext* context) {
   values_.resize(static_cast<size_t>(count));
   for (int32_t& value : values_) stream->ReadInt(value);
   CopyFace(log_font_, face_name_);
+  MeasureOnScreen();
   return 0;
+}
+
+struct CTextStyle::Measured {
+  TextStyleMetrics metrics;
+  std::vector<ABC> widths;
+  uint32_t effect_bits = 0;
+};
+
+namespace {
+
+using Measured = std::shared_ptr<const CTextStyle::Measured>;
+
+// The reference font made on the DC, its metrics and widths read, then deleted again.
+Measured MeasureOn(HDC dc, const LOGFONTA& reference) {
+  const HFONT font = view::CreateFontNarrow(reference);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW text{};
+  GetTextMetricsW(dc, &text);
+  auto measured = std::make_shared<CTextStyle::Measured>();
+  // Every font the platform makes is scalable and reports itself as TrueType.
+  measured->metrics = TrueTypeMetrics(dc, text);
+  measured->widths.assign(kTrueTypeWidths, ABC{});
+  const UINT last = std::min<UINT>(static_cast<UINT>(text.tmLastChar), kTrueTypeWidths - 1);
+  GetCharABCWidthsW(dc, 0, last, measured->widths.data());
+  measured->effect_bits = EffectBits(text);
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  return measured;
+}
+
+// The fonts measured so far in device pixels, by description and device resolution.
+class MeasuredFonts {
+ public:
+  static MeasuredFonts& Shared() {
+    static auto* const fonts = new MeasuredFonts();
+    return *fonts;
+  }
+
+  Measured Find(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = fonts_.find(key);
+    return found == fonts_.end() ? nullptr : found->second.lock();
+  }
+  // The measurement kept for the key: `measured`, or one another thread kept first.
+  Measured Keep(const std::string& key, Measured measured) {
+    const std::lock_guard lock(mutex_);
+    std::weak_ptr<const CTextStyle::Measured>& slot = fonts_[key];
+    if (Measured kept = slot.lock()) return kept;
+    slot = measured;
+    recent_.push_back(measured);
+    if (recent_.size() > kRecentFonts) recent_.pop_front();
+    if (fonts_.size() > 2 * kRecentFonts) std::erase_if(fonts_, [](const auto& entry) { return entry.second.expired(); });
+    return measured;
+  }
+
+ private:
+  // Measurements live while a style holds them, and the latest few beyond that, so a document
+  // opened again finds its fonts measured while one of many faces holds no memory for long.
+  static constexpr size_t kRecentFonts = 16;
+
+  std::mutex mutex_;
+  std::map<std::string, std::weak_ptr<const CTextStyle::Measured>> fonts_;
+  std::deque<Measured> recent_;
+};
+
+// Logical units are device pixels only in the text mapping mode; other mappings measure afresh.
+Measured Measure(HDC dc, const LOGFONTA& reference) {
+  if (GetMapMode(dc) != MM_TEXT) return MeasureOn(dc, reference);
+  const int resolution[2] = {GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};
+  std::string key(reinterpret_cast<const char*>(&reference), sizeof reference);
+  key.append(reinterpret_cast<const char*>(resolution), sizeof resolution);
+  MeasuredFonts& fonts = MeasuredFonts::Shared();
+  if (Measured found = fonts.Find(key)) return found;
+  return fonts.Keep(key, MeasureOn(dc, reference));
+}
+
+}  // namespace
+
+void CTextStyle::MeasureFont(HDC dc) {
+  if (IsMeasured()) return;
+  LOGFONTA reference{};
+  std::memcpy(&reference, &log_font_, offsetof(LOGFONTA, lfFaceName));
+  CopyFace(reference, log_font_.lfFaceName);
+  reference.lfHeight = kTextStyleMeasureHeight;
+  measured_ = Measure(dc, reference);
+  flags_ = (flags_ & ~kEffectBits) | measured_->effect_bits;
+}
+
+void CTextStyle::MeasureOnScreen() {
+  const HDC screen = GetDC(nullptr);
+  MeasureFont(screen);
+  ReleaseDC(nullptr, screen);
+}
+
+const TextStyleMetrics& CTextStyle::Metrics() const {
+  static const TextStyleMetrics kNone;
+  return measured_ ? measured_->metrics : kNone;
+}
+
+const std::vector<ABC>& CTextStyle::Widths() const {
+  static const std::vector<ABC> kNone;
+  return measured_ ? measured_->widths : kNone;
 }
 
 int32_t CTextStyle::IsEqual(const CTextStyle& a, const CTextStyle& b) {

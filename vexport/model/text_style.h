@@ -2,10 +2,12 @@
 // A text style as the shared text-style store keeps it: the style name, the font (face name,
 // narrow logical font, size in points, colour, alignment and effect flags), the paragraph
 // settings (indents, spacing before and after, line spacing) and a list of values carried
-// unchanged; its stored form and the equality by which the store keeps equal styles once.
+// unchanged; its stored form and the equality by which the store keeps equal styles once; and
+// the metrics and character widths of its font at the reference height, measured once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kba/kstring.h"
@@ -15,6 +17,19 @@
 namespace vexport {
 
 constexpr uint32_t kTypeTextStyle = 26;
+// The height in logical units at which a style's font is measured.
+constexpr int32_t kTextStyleMeasureHeight = 432;
+
+// The metrics of a style's font created at the reference height, in its logical units. The
+// subscript to underscore fields come from the outline metrics of TrueType fonts and are 0
+// for others.
+struct TextStyleMetrics {
+  int32_t first_char = 0, last_char = 0;
+  int32_t cell_height = 0, ascent = 0, descent = 0, line_gap = 0;
+  int32_t internal_leading = 0, external_leading = 0, average_width = 0, max_width = 0;
+  POINT subscript_size{}, subscript_offset{}, superscript_size{}, superscript_offset{};
+  int32_t strike_out_size = 0, strike_out_position = 0, underscore_size = 0, underscore_position = 0;
+};
 
 class CTextStyle : public CObjBase {
  public:
@@ -25,7 +40,8 @@ class CTextStyle : public CObjBase {
   uint32_t GetVersion() override { return 0; }
   // Name, face name, logical font (its face as a string), colour as an object block, option
   // word, flags, the five indents and spacings, line spacing, size, then the value list. The
-  // loaded face name becomes the logical font's face.
+  // loaded face name becomes the logical font's face, and the loaded style is measured on the
+  // screen.
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
 
@@ -55,6 +71,23 @@ class CTextStyle : public CObjBase {
   // Stored and loaded unchanged; nothing in the pack reads them.
   std::vector<int32_t>& Values() { return values_; }
 
+  // Creates the font at the reference height on `dc` and reads its metrics and character
+  // widths, and sets the italic, underline, strike-out and tall-cell bits from them; nothing
+  // when the widths were read before. The font gives ABC widths of every UTF-16 code unit up
+  // to its last character, in a table of 65,536. What a font measures on a device of the same
+  // resolution in its own pixels is shared by the styles of that font and kept a while after
+  // the last of them, so equal fonts measure once and share their table.
+  void MeasureFont(HDC dc);
+  // The metrics, widths and effect bits a measurement gives; shared by equal fonts.
+  struct Measured;
+  // The same on a device context of the screen.
+  void MeasureOnScreen();
+  bool IsMeasured() const { return measured_ != nullptr; }
+  // All zero while the style is unmeasured.
+  const TextStyleMetrics& Metrics() const;
+  // The widths by character; empty while the style is unmeasured.
+  const std::vector<ABC>& Widths() const;
+
  private:
   CKString name_;
   CKString face_name_;
@@ -66,6 +99,7 @@ class CTextStyle : public CObjBase {
   float line_spacing_ = 120.0f;
   float size_ = 12.0f;
   std::vector<int32_t> values_;
+  std::shared_ptr<const Measured> measured_;
 };
 
 }  // namespace vexport

@@ -56,19 +56,21 @@ uint32_t* CounterOf(tagTYPECOUNTS* counts, uint32_t type) {
   }
 }
 
-// Reads one style block into `style` when it holds an object of the style's class.
+// Reads one style block into `style` when it holds an object of the style's class; the block
+// is read into a fresh style of that class first, so a block that fails leaves `style` as it was.
 template <typename Style>
 int32_t LoadStyleInto(CStream* stream, Style& style, CObjBase* parent) {
-  CObjBase* loaded = nullptr;
-  const int32_t result = StreamLoadObject(stream, &loaded, parent);
-  if (loaded == nullptr) return result;
-  int32_t answer = kErrWrongKind;
-  if (TypeOf(loaded) == TypeOf(&style)) {
-    style = *static_cast<Style*>(loaded);
-    answer = result;
+  Style loaded;
+  loaded.SetParent(parent);
+  CObjBase* other = nullptr;
+  const int32_t result = StreamLoadObjectInto(stream, &loaded, &other, parent);
+  if (other != nullptr) {
+    other->Release();
+    return kErrWrongKind;
   }
-  loaded->Release();
-  return answer;
+  if (IsError(result)) return result;
+  style = loaded;
+  return result;
 }
 
 // A fill's gradient angle; 0 for none.

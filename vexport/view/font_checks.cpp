@@ -110,6 +110,11 @@ HFONT CreateFontChecked(int32_t height, int32_t width, int32_t escapement, int32
                      Wide(found.lfFaceName).c_str());
 }
 
+HFONT CreateFontNarrow(const LOGFONTA& font) {
+  const LOGFONTW wide = ToWide(font);
+  return CreateFontIndirectW(&wide);
+}
+
 int32_t ResolveFont(LOGFONTA* font, HDC dc, int32_t substitute) {
   if (font == nullptr || font->lfFaceName[0] == '\0') return 1;
   ScreenDC screen;

@@ -13,6 +13,8 @@ namespace vexport::view {
 
 HFONT CreateFontChecked(int32_t height, int32_t width, int32_t escapement, int32_t orientation, int32_t weight,
                         BYTE italic, BYTE underline, BYTE strike_out, const char* face);
+// A font made from a narrow description as it stands (its face UTF-8).
+HFONT CreateFontNarrow(const LOGFONTA& font);
 // 0 when a substitute face was put into the description, 1 otherwise (found, empty, or nothing
 // that fits).
 int32_t ResolveFont(LOGFONTA* font, HDC dc, int32_t substitute);

@@ -474,22 +474,26 @@ void shpDrawPolyPolygonDev(HDC dc, const CMapper* mapper, const POINT* points, c
 
 void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF colour) {
   const uint8_t target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-  // Four pixels of the colour, copied at once along runs of whole pixels.
-  const uint8_t four[12] = {target[0], target[1], target[2], target[0], target[1], target[2],
-                            target[0], target[1], target[2], target[0], target[1], target[2]};
+  // Eight pixels of the colour, copied at once where eight pixels in a row are whole.
+  uint8_t eight[24];
+  for (int i = 0; i < 24; i += 3) std::memcpy(eight + i, target, 3);
+  constexpr uint64_t kEightWhole = 0x1010101010101010u;
   for (int32_t i = 0; i < count;) {
-    const int32_t c = coverage[i];
-    if (c == 0) {
-      ++i;
-      continue;
+    if (i + 8 <= count) {
+      uint64_t group;
+      std::memcpy(&group, coverage + i, 8);
+      if (group == 0 || group == kEightWhole) {
+        if (group != 0) std::memcpy(row + 3 * i, eight, 24);
+        i += 8;
+        continue;
+      }
     }
+    const int32_t c = coverage[i];
     uint8_t* pixel = row + 3 * i;
+    ++i;
+    if (c == 0) continue;
     if (c >= 16) {
-      // A run of whole pixels takes the colour.
-      int32_t end = i + 1;
-      while (end < count && coverage[end] >= 16) ++end;
-      for (; i + 4 <= end; i += 4, pixel += 12) std::memcpy(pixel, four, 12);
-      for (; i < end; ++i, pixel += 3) std::memcpy(pixel, target, 3);
+      std::memcpy(pixel, target, 3);
       continue;
     }
     // Between the old value and the colour's, so always a byte: truncated towards zero.
@@ -497,7 +501,6 @@ void shpBlendRow(uint8_t* row, const uint8_t* coverage, int32_t count, COLORREF 
       const int32_t old = pixel[channel];
       pixel[channel] = static_cast<uint8_t>(old - (old - target[channel]) * c / 16);
     }
-    ++i;
   }
 }
 
@@ -546,13 +549,33 @@ void shpSmoothRow(uint8_t* row, const uint8_t* above, const uint8_t* below, cons
   }
 }
 
-void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y,
-                      const BITMAPINFOHEADER* mask, const uint8_t* mask_bits, uint32_t colour) {
-  if (device == nullptr || bits == nullptr || mask == nullptr || mask_bits == nullptr || mask->biBitCount != 1) return;
+namespace {
+
+// The device pixels a blend at (x, y) of a mask of `mask_width` x `mask_height` goes over: each
+// device pixel's count of black mask pixels in its 4 x 4 block, row by row.
+struct Coverage {
+  int32_t rows = 0;
+  int32_t pixels = 0;
+  std::vector<uint8_t> counts;
+  uint8_t* Row(int32_t row) { return counts.data() + static_cast<size_t>(row) * static_cast<size_t>(pixels); }
+};
+
+// The blend's area on the device, cut to it; false when nothing is blended there.
+bool CoverageArea(const BITMAPINFOHEADER* device, int32_t x, int32_t y, int32_t mask_width, int32_t mask_height,
+                  Coverage& coverage) {
   const int32_t device_width = device->biWidth;
   const int32_t device_height = device->biHeight < 0 ? -device->biHeight : device->biHeight;
-  if (x < 0 || y < 0 || x >= device_width || y >= device_height) return;
-  if (device->biBitCount != 24 && device->biBitCount != 1) return;
+  if (x < 0 || y < 0 || x >= device_width || y >= device_height) return false;
+  if (device->biBitCount != 24 && device->biBitCount != 1) return false;
+  coverage.rows = std::min(mask_height / 4, device_height - y);
+  coverage.pixels = std::min(mask_width / 4, device_width - x);
+  if (coverage.rows <= 0 || coverage.pixels <= 0) return false;
+  coverage.counts.assign(static_cast<size_t>(coverage.rows) * static_cast<size_t>(coverage.pixels), 0);
+  return true;
+}
+
+// The counts of a 1-bit mask's black pixels (`stride` bytes a row).
+void CountMaskBits(const uint8_t* mask_bits, int32_t mask_stride, Coverage& coverage) {
   // The black pixels of a mask byte's two nibbles (the count of a nibble comes from 4, 3, 3, 2,
   // 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0), the high nibble's in the low byte of the pair, so that
   // four rows' pairs add up without carrying.
@@ -563,17 +586,9 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
       pairs[static_cast<size_t>(b)] = static_cast<uint16_t>(kBlackInNibble[b >> 4] | kBlackInNibble[b & 0x0F] << 8);
     return pairs;
   }();
-  const int32_t mask_height = mask->biHeight < 0 ? -mask->biHeight : mask->biHeight;
-  const int32_t mask_stride = ((mask->biWidth + 31) / 32) * 4;
-  const int32_t device_stride = ((device_width * device->biBitCount + 31) / 32) * 4;
-  const int32_t rows = std::min(mask_height / 4, device_height - y);
-  const int32_t pixels = std::min(mask->biWidth / 4, device_width - x);
-  if (rows <= 0 || pixels <= 0) return;
-  // Every device pixel's count of black mask pixels in its 4 x 4 block, row by row.
-  std::vector<uint8_t> coverage(static_cast<size_t>(rows) * static_cast<size_t>(pixels));
-  const auto coverage_of = [&](int32_t row) { return coverage.data() + static_cast<size_t>(row) * pixels; };
-  for (int32_t row = 0; row < rows; ++row) {
-    uint8_t* counts = coverage_of(row);
+  const int32_t pixels = coverage.pixels;
+  for (int32_t row = 0; row < coverage.rows; ++row) {
+    uint8_t* counts = coverage.Row(row);
     const uint8_t* line = mask_bits + static_cast<size_t>(4 * row) * mask_stride;
     for (int32_t p = 0; p < pixels; p += 2) {
       const size_t at = static_cast<size_t>(p / 2);
@@ -584,6 +599,15 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
       if (p + 1 < pixels) counts[p + 1] = static_cast<uint8_t>(pair >> 8);
     }
   }
+}
+
+// The counts blended into the device's rows from (x, y) on.
+void BlendCounts(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y, Coverage& coverage,
+                 uint32_t colour) {
+  const int32_t device_width = device->biWidth;
+  const int32_t device_height = device->biHeight < 0 ? -device->biHeight : device->biHeight;
+  const int32_t device_stride = ((device_width * device->biBitCount + 31) / 32) * 4;
+  const int32_t rows = coverage.rows, pixels = coverage.pixels;
   // A bottom-up device keeps its top row last.
   auto row_at = [&](int32_t row) {
     const int32_t device_row = device->biHeight < 0 ? y + row : device_height - 1 - (y + row);
@@ -592,7 +616,7 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
   std::vector<uint8_t> previous;  // the row above as it was before it was smoothed
   for (int32_t row = 0; row < rows; ++row) {
     uint8_t* target = row_at(row);
-    const uint8_t* cov = coverage_of(row);
+    const uint8_t* cov = coverage.Row(row);
     if (device->biBitCount == 1) {
       shpMaskRow(target, x, cov, pixels);
     } else if (colour <= 0xFFFFFF) {
@@ -601,11 +625,23 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
       std::vector<uint8_t> kept(target + 3 * x, target + 3 * x + 3 * static_cast<size_t>(pixels));
       const uint8_t* below = row + 1 < rows ? row_at(row + 1) + 3 * x : nullptr;
       shpSmoothRow(target + 3 * x, previous.empty() ? nullptr : previous.data(), below,
-                   row > 0 ? coverage_of(row - 1) : nullptr, cov, row + 1 < rows ? coverage_of(row + 1) : nullptr,
+                   row > 0 ? coverage.Row(row - 1) : nullptr, cov, row + 1 < rows ? coverage.Row(row + 1) : nullptr,
                    pixels);
       previous.swap(kept);
     }
   }
+}
+
+}  // namespace
+
+void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, int32_t y,
+                      const BITMAPINFOHEADER* mask, const uint8_t* mask_bits, uint32_t colour) {
+  if (device == nullptr || bits == nullptr || mask == nullptr || mask_bits == nullptr || mask->biBitCount != 1) return;
+  const int32_t mask_height = mask->biHeight < 0 ? -mask->biHeight : mask->biHeight;
+  Coverage coverage;
+  if (!CoverageArea(device, x, y, mask->biWidth, mask_height, coverage)) return;
+  CountMaskBits(mask_bits, ((mask->biWidth + 31) / 32) * 4, coverage);
+  BlendCounts(device, bits, x, y, coverage, colour);
 }
 
 namespace {
@@ -673,6 +709,78 @@ void DrawMask(HDC dc, const CScrMapper* scaled, const POINT* points, const int32
   }
 }
 
+// The counts of a four-times mask's runs as they come: a run's partly covered device pixels at
+// its ends take their share at once, the whole ones between them 4 each through a difference
+// row that Finish adds up.
+struct RunCounts {
+  Coverage& coverage;
+  std::vector<int16_t> steps;  // rows of pixels + 1: the change of the whole pixels' count
+
+  explicit RunCounts(Coverage& into)
+      : coverage(into), steps(static_cast<size_t>(into.rows) * static_cast<size_t>(into.pixels + 1), 0) {}
+
+  static void Add(void* context, LONG y, LONG x0, LONG x1) {
+    auto& self = *static_cast<RunCounts*>(context);
+    const Coverage& coverage = self.coverage;
+    const LONG row = y / 4;
+    x1 = std::min<LONG>(x1, 4 * coverage.pixels);
+    if (y < 0 || row >= coverage.rows || x0 < 0 || x0 >= x1) return;
+    uint8_t* counts = self.coverage.Row(row);
+    LONG first = x0 / 4;
+    const LONG last = x1 / 4;
+    if (first == last) {
+      counts[first] = static_cast<uint8_t>(counts[first] + (x1 - x0));
+      return;
+    }
+    if ((x0 & 3) != 0) {
+      counts[first] = static_cast<uint8_t>(counts[first] + (4 - (x0 & 3)));
+      ++first;
+    }
+    if ((x1 & 3) != 0) counts[last] = static_cast<uint8_t>(counts[last] + (x1 & 3));
+    int16_t* step = self.steps.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.pixels + 1);
+    step[first] = static_cast<int16_t>(step[first] + 4);
+    step[last] = static_cast<int16_t>(step[last] - 4);
+  }
+
+  void Finish() {
+    // Held here: the byte stores below may alias anything, so a field would be read again each time.
+    const int32_t rows = coverage.rows, pixels = coverage.pixels;
+    for (int32_t row = 0; row < rows; ++row) {
+      uint8_t* counts = coverage.Row(row);
+      const int16_t* step = steps.data() + static_cast<size_t>(row) * static_cast<size_t>(pixels + 1);
+      int32_t whole = 0;
+      for (int32_t p = 0; p < pixels; ++p) {
+        whole += step[p];
+        counts[p] = static_cast<uint8_t>(counts[p] + whole);
+      }
+    }
+  }
+};
+
+// A filled figure without a pen: the runs its mask would be drawn with (the fill of the
+// sub-polygons by the even-odd rule inside the mask) are counted as they come, without drawing
+// the mask, and blended as the mask's counts would be.
+void BlendPlainFill(const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,
+                    uint32_t colour, const ShapeContext* context, POINT at, int32_t mask_width, int32_t mask_height) {
+  Coverage coverage;
+  const bool blended = CoverageArea(context->bitmap, at.x, at.y, mask_width, mask_height, coverage) &&
+                       context->bits != nullptr;
+  if (blended) {
+    std::vector<POINT> device;
+    std::vector<INT> device_counts;
+    MapSubpolygons(scaled, points, counts, polygons, 0, 0, &device, &device_counts);
+    const RECT box{0, 0, mask_width, mask_height};
+    RunCounts runs(coverage);
+    if (!device.empty())
+      PolyPolygonRuns(device.data(), device_counts.data(), static_cast<int>(device_counts.size()), ALTERNATE, &box,
+                      RunCounts::Add, &runs);
+    runs.Finish();
+  }
+  if (context->lock != nullptr) context->lock->LockDevice();
+  if (blended) BlendCounts(context->bitmap, context->bits, at.x, at.y, coverage, colour);
+  if (context->lock != nullptr) context->lock->UnlockDevice(0);
+}
+
 // The anti-aliased figure of sub-polygons: a mask of the area in view at four times the scale,
 // blended into the context's bitmap.
 void SmoothFigure(const CMapper* mapper, const POINT* points, const int32_t* counts, int32_t polygons,
@@ -693,12 +801,17 @@ void SmoothFigure(const CMapper* mapper, const POINT* points, const int32_t* cou
   CScrMapper scaled;
   scaled.CopyScaled(screen, corner.x, corner.y);
   const POINT origin = screen->DocToScreen(&corner);
-  const CoverageMask mask(4 * width + 16, 4 * height + 16);
+  const POINT at{origin.x + dx - context->bitmap_origin.x, origin.y + dy - context->bitmap_origin.y};
+  const int32_t mask_width = 4 * width + 16, mask_height = 4 * height + 16;
+  if (pen == nullptr && filled && colour != kSmoothEdge) {
+    BlendPlainFill(&scaled, points, counts, polygons, colour, context, at, mask_width, mask_height);
+    return;
+  }
+  const CoverageMask mask(mask_width, mask_height);
   if (mask.Bits() == nullptr) return;
   DrawMask(mask.Dc(), &scaled, points, counts, polygons, pen, colour, filled);
   if (context->lock != nullptr) context->lock->LockDevice();
-  shpBlendCoverage(context->bitmap, context->bits, origin.x + dx - context->bitmap_origin.x,
-                   origin.y + dy - context->bitmap_origin.y, mask.Header(), mask.Bits(), colour);
+  shpBlendCoverage(context->bitmap, context->bits, at.x, at.y, mask.Header(), mask.Bits(), colour);
   if (context->lock != nullptr) context->lock->UnlockDevice(0);
 }
 

@@ -108,10 +108,24 @@ std::shared_ptr<FontFace> FaceOf(const FcPattern* pattern) {
   return path.empty() ? nullptr : FontFace::Open(path, IntegerOf(pattern, FC_INDEX, 0));
 }
 
-std::shared_ptr<FontFace> FindFallback(const FaceRequest& request, char32_t character) {
+// The installed faces in the order fontconfig prefers them for a request, sorted once per
+// request: a text of many characters that the face lacks walks the same list for each.
+std::map<FaceRequest, FontSet>& SortedFaces() {
+  static auto* const sorted = new std::map<FaceRequest, FontSet>();
+  return *sorted;
+}
+
+const FcFontSet* SortedFacesFor(const FaceRequest& request) {
+  auto& sorted_faces = SortedFaces();
+  if (const auto found = sorted_faces.find(request); found != sorted_faces.end()) return found->second.get();
   const Pattern pattern = RequestPattern(request);
   FcResult result = FcResultNoMatch;
-  const FontSet sorted(FcFontSort(Config(), pattern.get(), FcFalse, nullptr, &result));
+  FontSet sorted(FcFontSort(Config(), pattern.get(), FcFalse, nullptr, &result));
+  return sorted_faces.emplace(request, std::move(sorted)).first->second.get();
+}
+
+std::shared_ptr<FontFace> FindFallback(const FaceRequest& request, char32_t character) {
+  const FcFontSet* sorted = SortedFacesFor(request);
   if (!sorted) return nullptr;
   for (int i = 0; i < sorted->nfont; ++i) {
     FcCharSet* chars = nullptr;
@@ -208,6 +222,7 @@ bool BringFontsUpToDate() {
   ConfigSlot() = FcConfigReference(nullptr);
   MatchedFaces().clear();
   FallbackFaces().clear();
+  SortedFaces().clear();
   return true;
 }
 

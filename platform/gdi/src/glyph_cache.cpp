@@ -125,6 +125,24 @@ GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face,
   return Render(font, face, glyph, &transform);
 }
 
+GlyphColumns GlyphMaskColumns(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  if (font.mono) {
+    const auto mask = RenderGlyph(font, face, glyph);
+    return {mask->left, mask->width};
+  }
+  const auto sized = SizedFaceOf(font, face);
+  if (!sized) return {};
+  const auto lock = sized->Lock();
+  FT_GlyphSlot slot = LoadOutline(font, *sized, glyph);
+  if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return {};
+  // The smooth renderer's bitmap spans the outline's control box widened to whole pixels.
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  const auto left = static_cast<LONG>(box.xMin >> 6);
+  const auto right = static_cast<LONG>((box.xMax + 63) >> 6);
+  return {left, right - left};
+}
+
 namespace {
 
 // The masks rendered so far, by face, size, glyph and style.

@@ -28,6 +28,15 @@ RECT GlyphBounds(const ResolvedFont& font, const FontFace& face);
 // cannot be rendered.
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph);
 
+// The columns the glyph's mask covers: from the glyph origin to its first column, and its
+// width (0 for a glyph without ink). A smooth glyph's come from its loaded outline without
+// rendering it; a one-bit glyph's from its mask.
+struct GlyphColumns {
+  LONG left = 0;
+  LONG width = 0;
+};
+GlyphColumns GlyphMaskColumns(const ResolvedFont& font, const FontFace& face, uint32_t glyph);
+
 // A glyph of a face.
 struct FaceGlyphIndex {
   const FontFace* face;

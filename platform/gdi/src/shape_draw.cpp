@@ -298,6 +298,25 @@ extern "C" KPLATFORM_API BOOL Polygon(HDC dc, const POINT* points, int count) {
   return PolyPolygon(dc, points, &count, 1);
 }
 
+extern "C" KPLATFORM_API BOOL PolyPolygonRuns(const POINT* points, const INT* counts, int polygons, int fill_mode,
+                                              const RECT* box, void (*run)(void* context, LONG y, LONG x0, LONG x1),
+                                              void* context) {
+  if (!points || !counts || polygons <= 0 || !box || !run) return FALSE;
+  size_t total = 0;
+  for (int i = 0; i < polygons; ++i) {
+    if (counts[i] < 2) return FALSE;
+    total += static_cast<size_t>(counts[i]);
+  }
+  std::vector<kp::gdi::FixedPoint> fixed;
+  fixed.reserve(total);
+  for (size_t i = 0; i < total; ++i) fixed.push_back({points[i].x, points[i].y});
+  kp::gdi::SpanFunction runs([&](LONG y, LONG x0, LONG x1) { run(context, y, x0, x1); });
+  kp::gdi::FillPolygons(fixed, std::span<const int>(counts, static_cast<size_t>(polygons)), 1,
+                        fill_mode == WINDING ? kp::gdi::FillRule::kWinding : kp::gdi::FillRule::kAlternate, *box,
+                        runs);
+  return TRUE;
+}
+
 extern "C" KPLATFORM_API BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
   const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
     if (!points || !counts || polygons <= 0) return false;

@@ -147,10 +147,10 @@ extern "C" KPLATFORM_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, L
   return WithFont(dc, FALSE, [&](DeviceContext&, const ResolvedFont& font) {
     for (UINT c = first; c <= last && c >= first; ++c) {
       const kp::gdi::FaceGlyph found = kp::gdi::GlyphFor(font, c);
-      const auto mask = kp::gdi::RenderGlyph(font, *found.face, found.glyph);
+      const kp::gdi::GlyphColumns columns = kp::gdi::GlyphMaskColumns(font, *found.face, found.glyph);
       const LONG advance = kp::gdi::CharacterAdvance(font, c);
-      const LONG a = mask->width > 0 ? mask->left : 0;
-      widths[c - first] = {a, static_cast<UINT>(mask->width), advance - a - mask->width};
+      const LONG a = columns.width > 0 ? columns.left : 0;
+      widths[c - first] = {a, static_cast<UINT>(columns.width), advance - a - columns.width};
     }
     return TRUE;
   });

@@ -30,6 +30,33 @@ TEST_P(PolygonFills, CoverThePixelCentresInsideByTheFillMode) {
   EXPECT_EQ(canvas.Mask(), c.expected) << c.name;
 }
 
+// The runs of the fill handed over instead of painted, marked on rows of `width` x `height`
+// cut to `box`.
+Rows RunsOf(const FillCase& c, const RECT& box, int width, int height) {
+  Rows marked(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+  const auto mark = [](void* context, LONG y, LONG x0, LONG x1) {
+    auto& rows = *static_cast<Rows*>(context);
+    for (LONG x = x0; x < x1; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+  };
+  EXPECT_TRUE(PolyPolygonRuns(c.points.data(), c.counts.data(), static_cast<int>(c.counts.size()), c.fill_mode, &box,
+                              mark, &marked));
+  return marked;
+}
+
+TEST_P(PolygonFills, HandOverTheRunsTheyWouldPaint) {
+  const FillCase& c = GetParam();
+  EXPECT_EQ(RunsOf(c, RECT{0, 0, 8, 8}, 8, 8), c.expected) << c.name;
+  // Cut to the box: the runs inside it only.
+  Rows cut = RunsOf(c, RECT{1, 2, 7, 6}, 8, 8);
+  Rows expected = c.expected;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (y < 2 || y >= 6 || x < 1 || x >= 7) expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = '.';
+    }
+  }
+  EXPECT_EQ(cut, expected) << c.name;
+}
+
 const Rows kSquareWithHole{"########", "########", "##....##", "##....##",
                            "##....##", "##....##", "########", "########"};
 const Rows kFullSquare(8, "########");
@@ -97,6 +124,11 @@ TEST(Polygons, RefuseTooFewPoints) {
   const INT counts[] = {2, 1};
   EXPECT_FALSE(PolyPolygon(canvas.dc(), points, counts, 2));
   EXPECT_FALSE(Polygon(nullptr, points, 3));
+  const RECT box{0, 0, 4, 4};
+  bool handed = false;
+  const auto note = [](void* context, LONG, LONG, LONG) { *static_cast<bool*>(context) = true; };
+  EXPECT_FALSE(PolyPolygonRuns(points, counts, 2, ALTERNATE, &box, note, &handed));
+  EXPECT_FALSE(handed);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text styles and their links as object blocks on a memory stream: the stored form read by
 // Python's struct module, a second save equal to the first, a link in use made to hand out one
-// default style, damaged blocks refused, and the equality that decides which fields count.
+// default style, damaged blocks refused, and the equality that decides which fields count; a
+// loaded style measured, its effect bits those of its font.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,8 +112,12 @@ TEST(TextStyleLinkTest, StoredFormReadByPythonAndSavedAgainUnchanged) {
   ASSERT_EQ(loaded->GetType(), kTypeTextStyleLink);
   auto* link = static_cast<CTextStyleLink*>(loaded);
   EXPECT_EQ(link->UseCount(), 2u);
-  EXPECT_EQ(static_cast<CTextStyle*>(link->GetPayload())->Parent(), &owner);
+  auto* style = static_cast<CTextStyle*>(link->GetPayload());
+  EXPECT_EQ(style->Parent(), &owner);
+  EXPECT_TRUE(style->IsMeasured()) << "measured on the screen as it loads";
+  EXPECT_EQ(style->Flags(), 0x8002u) << "the stored strike-out bit gives way to the made font's italic";
   CTextStyle* expected = Styled();
+  expected->SetFlags(0x8002);
   EXPECT_EQ(link->ComparePayload(expected), 1);  // the face name is the logical face again
   MemStream again, fresh;
   ASSERT_EQ(StreamSaveObject(again.stream, link, 0, 0), 0);

@@ -294,6 +294,7 @@ TEST(DocumentStorageTest, AnEmptyTextStyleStreamLoadsWithTheDefaultStyle) {
   ASSERT_NE(styles, nullptr);
   ASSERT_EQ(styles->GetCount(), 1u);
   EXPECT_STREQ(styles->GetStyle(1)->Name(), "IDS_TEXT_DEFAULTSTYLENAME");
+  EXPECT_TRUE(styles->GetStyle(1)->IsMeasured()) << "made and measured on the screen";
   styles->Release();
 }
 

@@ -270,6 +270,13 @@ extern "C" KPLATFORM_API BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* 
 // with the selected pen.
 extern "C" KPLATFORM_API BOOL Polygon(HDC dc, const POINT* points, int count);
 extern "C" KPLATFORM_API BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
+// The runs of pixels PolyPolygon would fill, with points in pixels of a device context that maps
+// one to one, by `fill_mode` (ALTERNATE or WINDING) and cut to `box`, handed to `run` row by row
+// from the top (columns x0 to x1 - 1) instead of painted. FALSE, handing nothing, where
+// PolyPolygon would draw nothing: no points, no polygons, or a polygon of fewer than two points.
+extern "C" KPLATFORM_API BOOL PolyPolygonRuns(const POINT* points, const INT* counts, int polygons, int fill_mode,
+                                              const RECT* box, void (*run)(void* context, LONG y, LONG x0, LONG x1),
+                                              void* context);
 // The shapes inside the rectangle (right and bottom exclusive); the pen's outline lies
 // inside it for width 1 and PS_INSIDEFRAME. With the null pen the filled area is one pixel
 // smaller at the right and the bottom.
