@@ -14,6 +14,7 @@
 #include "klu/controls/dialogs/resize_stack.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "kmo/app/finish_page.h"
+#include "kmo/app/sounds_page.h"
 #include "kmo/app/wizard_pages.h"
 #include "kmo/engine/project_record.h"
 #include "platform/ui/afx/afxctl.h"

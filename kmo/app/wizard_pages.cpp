@@ -13,7 +13,6 @@ namespace {
 // Page templates and header texts (title, subtitle).
 constexpr UINT kProjectTemplate = 3384, kProjectTitle = 31867, kProjectSubtitle = 31866;
 constexpr UINT kImagesTemplate = 3380, kImagesTitle = 31853, kImagesSubtitle = 31852;
-constexpr UINT kSoundsTemplate = 3385, kSoundsTitle = 31886, kSoundsSubtitle = 31885;
 
 }  // namespace
 
@@ -63,5 +62,3 @@ void CKmoPImages::FillPictureList() {
     ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(image.cImageFileName.c_str()));
   }
 }
-
-CKmoPSounds::CKmoPSounds() : CKmoWizardPage(kSoundsTemplate, kSoundsTitle, kSoundsSubtitle, PSWIZB_BACK | PSWIZB_NEXT) {}

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main wizard's four pages in their order: the project (video format and disc menu), the
-// pictures of the current slideshow, its sounds, and the disc build. Each shows its header
+// The main wizard's page base and its project and pictures pages (the sounds and finish pages
+// have their own files). Each shows its header
 // texts and its wizard buttons when it becomes active, answers the wizard's help button and
 // lets the wizard close only once the question about unsaved changes allows it. The pictures
 // page lists the current slideshow's pictures.
@@ -40,9 +40,4 @@ class CKmoPImages : public CKmoWizardPage {
 
  private:
   void FillPictureList();
-};
-
-class CKmoPSounds : public CKmoWizardPage {
- public:
-  CKmoPSounds();
 };

@@ -39,22 +39,6 @@ constexpr char kCopied[] = "The VIDEO_TS folder was copied.";
 constexpr auto kPatience = std::chrono::seconds(120);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
 constexpr unsigned kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyV = 'v', kKeyO = 'o';
-// The middle of the Next button, from the frame's lower right corner.
-constexpr POINT kNextFromCorner{214, 25};
-
-void WriteFileList(const fs::path& file, const std::vector<fs::path>& photos) {
-  std::string bytes;
-  auto put = [&bytes](char16_t unit) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  };
-  for (const fs::path& photo : photos) {
-    for (const char ch : photo.string()) put(static_cast<unsigned char>(ch));
-    put(0);
-  }
-  put(0);
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 class FinishRun {
  public:
@@ -79,16 +63,11 @@ class FinishRun {
       if (maker.ExitCodeWithin(kPatience) != 0) return Fail("ImageMagick wrote no photo");
     }
     const fs::path list = fs::path(std::getenv("TMPDIR")) / "KmoFL7A4.tmp";
-    WriteFileList(list, photos);
+    kmo_window::WriteFileList(list, photos);
     kmo_test::InstallSoundProgram(root_ / "tools");
     Child openbox({"openbox", "--sm-disable"});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                 std::string::npos;
-        })) {
-      return Fail("the window manager did not take the screen");
-    }
+    if (!kmo_window::WindowManagerReady(kPatience)) return Fail("the window manager did not take the screen");
     Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()},
               {.environment = {{"PATH", std::getenv("PATH")}}, .folder = root_});
     if (!kmo.Started()) return Fail("kmo did not start");
@@ -144,11 +123,7 @@ class FinishRun {
 
   std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
 
-  QImage Next(const QImage& before) {
-    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
-    return window_program::SettledRegion(
-        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != before; });
-  }
+  QImage Next(const QImage& before) { return kmo_window::NextPage(root_, frame_, before, kPatience, kSettle); }
 
   bool FindWizard() {
     const std::string failed = kmo_window::FindMappedFrame(kTitle, kPatience, frame_);

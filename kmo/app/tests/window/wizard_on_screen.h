@@ -1,19 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The slideshow maker's window as its window programs see it on the screen: its frame once the
-// X server maps it, and pictures of the frame grabbed from the screen.
+// The slideshow maker's window as its window programs see it on the screen: the main
+// application's list file it starts with, the window manager taking the screen, its frame once
+// the X server maps it, pictures of the frame grabbed from the screen, its Next button and the
+// file dialogs of its buttons.
 #pragma once
 
 #include <QImage>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
 #include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 
 namespace kmo_window {
+
+// The middle of the Next button, from the frame's lower right corner.
+constexpr POINT kNextFromCorner{214, 25};
+constexpr unsigned kKeyReturn = 0xFF0D;
+
+// The main application's list file: each path in UTF-16LE ended by a zero character, then one
+// more zero character.
+inline void WriteFileList(const std::filesystem::path& file, const std::vector<std::filesystem::path>& photos) {
+  std::string bytes;
+  auto put = [&bytes](char16_t unit) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  };
+  for (const std::filesystem::path& photo : photos) {
+    for (const char ch : photo.string()) put(static_cast<unsigned char>(ch));
+    put(0);
+  }
+  put(0);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Whether a window manager took the screen within `patience`.
+inline bool WindowManagerReady(std::chrono::milliseconds patience) {
+  return window_program::WaitFor(patience, [] {
+    return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+           std::string::npos;
+  });
+}
 
 // Sets `frame` to the window of the title once it is mapped, waiting up to `patience` for each;
 // answers what failed, empty when it was found.
@@ -48,6 +81,32 @@ inline QImage SettledFrame(const std::filesystem::path& folder, const RECT& fram
   return window_program::SettledRegion(
       patience, settle, [&] { return GrabFrame(folder, frame); },
       [](const QImage& now) { return !window_program::Uniform(now); });
+}
+
+// A click on Next, and the page it shows once it has settled (null when nothing changed).
+inline QImage NextPage(const std::filesystem::path& folder, const RECT& frame, const QImage& before,
+                       std::chrono::milliseconds patience, std::chrono::milliseconds settle) {
+  kp::ui::qt_host::FakeClick(POINT{frame.right - kNextFromCorner.x, frame.bottom - kNextFromCorner.y});
+  return window_program::SettledRegion(
+      patience, settle, [&] { return GrabFrame(folder, frame); }, [&](const QImage& now) { return now != before; });
+}
+
+// A click on the button that opens the file dialog of that title, the path typed into its name
+// field and Return; answers what failed, empty once the dialog is gone.
+inline std::string ThroughFileDialog(const RECT& frame, POINT fromLowerLeft, const std::string& title,
+                                     const std::string& path, std::chrono::milliseconds patience) {
+  kp::ui::qt_host::FakeClick(POINT{frame.left + fromLowerLeft.x, frame.bottom - fromLowerLeft.y});
+  if (!window_program::WaitFor(patience, [&] {
+        return window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowname"}) == title + "\n";
+      })) {
+    return "no dialog titled " + title + " took the keyboard";
+  }
+  kp::ui::qt_host::FakeTyping(std::wstring(path.begin(), path.end()));
+  kp::ui::qt_host::FakeKey(kKeyReturn);
+  if (!window_program::WaitFor(patience, [&] { return window_program::WindowWithTitle(title).empty(); })) {
+    return "the dialog titled " + title + " did not close";
+  }
+  return {};
 }
 
 }  // namespace kmo_window

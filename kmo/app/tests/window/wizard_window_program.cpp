@@ -31,28 +31,10 @@ using window_program::WaitFor;
 constexpr char kTitle[] = "Kelvo Reel";
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
-constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D;
-// The middle of the Next button, from the frame's lower right corner; of the Open and Save
-// buttons, from its lower left corner.
-constexpr POINT kNextFromCorner{214, 25};
+constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
+// The middle of the Open and Save buttons, from the frame's lower left corner.
 constexpr POINT kOpenFromCorner{55, 25};
 constexpr POINT kSaveFromCorner{97, 25};
-
-// The main application's list file: each path in UTF-16LE ended by a zero character, then one
-// more zero character.
-void WriteFileList(const fs::path& file, const std::vector<fs::path>& photos) {
-  std::string bytes;
-  auto put = [&bytes](char16_t unit) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  };
-  for (const fs::path& photo : photos) {
-    for (const char ch : photo.string()) put(static_cast<unsigned char>(ch));
-    put(0);
-  }
-  put(0);
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 class WizardRun {
  public:
@@ -77,15 +59,10 @@ class WizardRun {
       if (maker.ExitCodeWithin(kPatience) != 0) return Fail("ImageMagick wrote no photo");
     }
     const fs::path list = fs::path(std::getenv("TMPDIR")) / "KmoFL7A3.tmp";
-    WriteFileList(list, photos);
+    kmo_window::WriteFileList(list, photos);
     Child openbox({"openbox", "--sm-disable"});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                 std::string::npos;
-        })) {
-      return Fail("the window manager did not take the screen");
-    }
+    if (!kmo_window::WindowManagerReady(kPatience)) return Fail("the window manager did not take the screen");
     Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()}, {.folder = root_});
     if (!kmo.Started()) return Fail("kmo did not start");
     if (!FindWizard()) return;
@@ -117,28 +94,11 @@ class WizardRun {
 
   std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
 
-  // A click on Next, and the page it shows once it has settled (null when nothing changed).
-  QImage Next(const QImage& before) {
-    kp::ui::qt_host::FakeClick(POINT{frame_.right - kNextFromCorner.x, frame_.bottom - kNextFromCorner.y});
-    return window_program::SettledRegion(
-        kPatience, kSettle, [&] { return GrabWindow(); }, [&](const QImage& now) { return now != before; });
-  }
-
-  // A click on the button that opens the file dialog of that title, the path typed into its name
-  // field and Return; true once the dialog is gone.
+  QImage Next(const QImage& before) { return kmo_window::NextPage(root_, frame_, before, kPatience, kSettle); }
   bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
-    kp::ui::qt_host::FakeClick(POINT{frame_.left + fromCorner.x, frame_.bottom - fromCorner.y});
-    if (!WaitFor(kPatience, [&] {
-          return window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowname"}) == title + "\n";
-        })) {
-      return Fail("no dialog titled " + title + " took the keyboard"), false;
-    }
-    kp::ui::qt_host::FakeTyping(std::wstring(path.begin(), path.end()));
-    kp::ui::qt_host::FakeKey(kKeyReturn);
-    if (!WaitFor(kPatience, [&] { return window_program::WindowWithTitle(title).empty(); })) {
-      return Fail("the dialog titled " + title + " did not close"), false;
-    }
-    return true;
+    const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, kPatience);
+    if (!failed.empty()) Fail(failed);
+    return failed.empty();
   }
 
   // How many pictures the project file holds, as xmllint counts them in iconv's UTF-8.
