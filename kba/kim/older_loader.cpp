@@ -295,11 +295,18 @@ int32_t ReadWithStreamReader(const wchar_t* path, int32_t offset, UINT format_id
   return result;
 }
 
-// The image that the older stream path delivered, with the context's data moved into it.
+// The image that the older stream path delivered, with the context's data moved into it. A
+// JPEG file with a wanted size is decoded at the coarsest scale of its reader that still gives
+// more pixels than wanted in both directions; its EXIF thumbnail is never taken for it.
 HIMAGE LoadThroughStreamReader(const wchar_t* path, int32_t offset, KimOldProgressFunction progress, UINT flags,
-                               UINT format_id, int32_t* result) {
+                               UINT format_id, SIZE wanted, int32_t* result) {
   tagKimLoadContext context{};
   context.flags = flags;
+  if (format_id == kKimFormatJPEG && wanted.cx > 0 && wanted.cy > 0) {
+    context.flags |= KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB;
+    context.width = wanted.cx;
+    context.height = wanted.cy;
+  }
   *result = ReadWithStreamReader(path, offset, format_id, progress, &context);
   if (context.frameCount > 1) context.formatFlags |= KIM_FORMATFLAG_MULTI_FRAME;
   KimLoadSideFiles(path, format_id, &context);
@@ -317,12 +324,13 @@ void ClearFormatSettings(HIMAGE image, UINT format_id) {
   object->format.format_id = format_id;
 }
 
-HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction progress, int mask, int extra) {
+HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction progress, int mask, int extra,
+                  SIZE wanted = {}) {
   UINT flags = (~static_cast<UINT>(mask) & 0xFFFF) | static_cast<UINT>(extra);
   if (KimGetAutoRotateImage()) flags |= KIMLOAD_METADATA;
   const UINT format_id = KIMGetFormatFileNDAW(path);
   int32_t result = kKbaWrongFormat;
-  const HIMAGE image = LoadThroughStreamReader(path, offset, progress, flags, format_id, &result);
+  const HIMAGE image = LoadThroughStreamReader(path, offset, progress, flags, format_id, wanted, &result);
   if (image) return image;
   // An empty file, one refused for its size, or one that cannot be opened is not given to the
   // older readers.
@@ -436,6 +444,15 @@ HIMAGE KIMLoadImageOffsetA(HWND parent, const char* path, int32_t offset, KimOld
   if (!path) return 0;
   try {
     return KIMLoadImageOffsetW(parent, kp::Utf8ToWide(path).c_str(), offset, progress, mask, extra);
+  } catch (...) {
+    return 0;
+  }
+}
+
+HIMAGE KimLoadImageAtLeastW(const wchar_t* path, SIZE wanted) {
+  if (!path) return 0;
+  try {
+    return LoadOffset(path, 0, nullptr, 0, 0, wanted);
   } catch (...) {
     return 0;
   }

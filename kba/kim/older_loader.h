@@ -20,6 +20,12 @@ HIMAGE KimLoadImageFileOld(HWND parent, const char* path, int32_t offset, uint32
 WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t offset, UINT format_id,
                          KimRowCallback per_row);
 
+// The whole image of KIMLoadImageW(nullptr, path, nullptr, 0, 0), except that a JPEG file is
+// decoded at the coarsest of its reader's reduced scales (1/2, 1/4, 1/8) that still gives more
+// pixels than `wanted` in both directions (so that drawing it smaller loses nothing); a zero
+// size, or another format, is loaded whole.
+HIMAGE KimLoadImageAtLeastW(const wchar_t* path, SIZE wanted);
+
 // False after a stream reader's result that the older readers must not retry: a cancel, no
 // image data (an empty file or a size the file cannot hold) and a size beyond the limit.
 bool KimOlderReadersMayRetry(int32_t stream_result);

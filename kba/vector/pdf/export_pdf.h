@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +20,32 @@
 #include "kba/vector/pdf/export_sink.h"
 #include "platform/gdi/text.h"
 
-// One placed image, written as an XObject when its page ends.
+// An image that a function makes on a thread of its own once started (or, when no thread can
+// be had, when taken); one started and never taken is deleted when it is done.
+class PdfLaterImage {
+ public:
+  explicit PdfLaterImage(std::function<HIMAGE()> produce) : produce_(std::move(produce)) {}
+  ~PdfLaterImage();
+  PdfLaterImage(const PdfLaterImage&) = delete;
+  PdfLaterImage& operator=(const PdfLaterImage&) = delete;
+
+  bool Started() const { return made_.valid(); }
+  void Start();
+  // The image (0 when none could be made), started first when it was not.
+  HIMAGE Take();
+
+ private:
+  std::function<HIMAGE()> produce_;
+  std::future<HIMAGE> made_;
+};
+
+// One placed image, written as an XObject when the page after its own ends (or the file); one
+// placed to be made later is held then, into the rectangle it was placed into.
 struct PdfImage {
   QIMAGE view{};
-  HIMAGE image = 0;  // held until the page ends
+  HIMAGE image = 0;  // held until it is written
+  std::shared_ptr<PdfLaterImage> later;
+  RECT rect{};
   int object = -1;
   int interpolate = 0;
   int compression = 0;  // 0 none, 1 Flate, 2 DCT
@@ -32,6 +57,7 @@ struct PdfPage {
   std::vector<PdfImage> images;
   RECT media{};
   RECT drawing{};
+  int image_scale = 72;  // the page's image scale (see image_scale_)
   unsigned duration = 0;
   int effect = -1;
 };
@@ -79,6 +105,8 @@ class CExportPDF final : public CExportBase {
   EXPORT_ERROR DrawText(const POINT* positions, const float* angles, const wchar_t* text, unsigned count,
                         const LOGFONTA* font, int colour) override;
   EXPORT_ERROR PlaceImage(HIMAGE image, const RECT& rect, int interpolate) override;
+  EXPORT_ERROR PlaceImageLater(std::function<HIMAGE()> produce, const RECT& rect, int interpolate) override;
+  SIZE ImagePixelsFor(const RECT& rect, int bits_per_pixel) const override;
   EXPORT_ERROR SetPageSlideshowParams(unsigned duration, ePDFTransitionEffectType effect);
 
   // Finishes the document (or, when cancelled, throws it away) and answers the first error that
@@ -118,6 +146,24 @@ class CExportPDF final : public CExportBase {
   void PatchFixups();
   void CommitOrDiscard();
 
+  // The most samples across and down that the resolution limit leaves an image placed into the
+  // rectangle (palette images get four times the limit); 0 where nothing limits that side.
+  struct SampleCaps {
+    double width = 0;
+    double height = 0;
+  };
+  SampleCaps CapsFor(const RECT& rect, bool palette, int image_scale) const;
+  // The image's copy that the record holds for the rectangle of a page of that image scale: in a
+  // depth the samples carry, reduced to the resolution limit, with its compression.
+  EXPORT_ERROR Hold(HIMAGE image, const RECT& rect, int image_scale, PdfImage& record) const;
+  // Adds the record to the page and draws it into the rectangle.
+  EXPORT_ERROR Place(PdfImage record, const RECT& rect, int interpolate);
+  // Makes the page's images placed to be made later, several at once, and holds them.
+  void ProduceLaterImages(PdfPage& page);
+  // Writes the images of the ended page that waits for them, if any, as XObjects. A page's
+  // images are written when the next page ends (or the file), so that the next page is drawn
+  // while the images placed to be made later are being made.
+  void WriteWaitingImages();
   void WriteImageObject(size_t page, size_t index);
   void WriteImageSamples(const PdfImage& image, size_t fixup);
 
@@ -151,6 +197,8 @@ class CExportPDF final : public CExportBase {
   std::vector<PdfPage> pages_;
   std::vector<PdfFont> fonts_;
   size_t content_fixup_ = 0;
+  size_t later_started_ = 0;  // images started and not yet taken
+  std::optional<size_t> images_waiting_;  // the ended page whose images are not yet written
   int image_scale_ = 72;
   int slide_show_ = 0;
   unsigned transition_duration_ = 0;

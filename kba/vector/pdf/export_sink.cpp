@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "kba/fill_renderers.h"
+#include "kba/kim.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/pen/para_line.h"
@@ -14,6 +15,16 @@ CExportBase::CExportBase(const CompressionTypes* types, int default_interpolatio
 CExportBase::~CExportBase() { Delete(CurrentPath); }
 
 EXPORT_ERROR CExportBase::BeforeClip(const tagFMEGAPPLINE_RT*, int, void*) { return error_ = EXPORT_OK; }
+
+SIZE CExportBase::ImagePixelsFor(const RECT&, int) const { return {}; }
+
+EXPORT_ERROR CExportBase::PlaceImageLater(std::function<HIMAGE()> produce, const RECT& rect, int interpolate) {
+  const HIMAGE image = produce();
+  if (!image) return EXPORT_OK;
+  const EXPORT_ERROR placed = PlaceImage(image, rect, interpolate);
+  KIMDeleteImage(image);
+  return placed;
+}
 
 int CExportBase::IsSolidFill(const tagFMEGAPPLINE_RT*, const tagFillStylePack*) { return 0; }
 

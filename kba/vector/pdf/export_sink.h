@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kba/orv_unknown.h"
@@ -39,6 +40,13 @@ class CExportBase {
   virtual EXPORT_ERROR DrawText(const POINT* positions, const float* angles, const wchar_t* text, unsigned count,
                                 const LOGFONTA* font, int colour) = 0;
   virtual EXPORT_ERROR PlaceImage(HIMAGE image, const RECT& rect, int interpolate) = 0;
+  // The most pixels across and down that an image of that depth placed into the rectangle
+  // keeps in the output; 0 by 0 when it keeps all it has.
+  virtual SIZE ImagePixelsFor(const RECT& rect, int bits_per_pixel) const;
+  // Places the image without transparency that `produce` makes (0 when it cannot; it may run on
+  // another thread) into the rectangle: a sink that writes its images when the page ends makes
+  // them then, several at once; this one makes it at once.
+  virtual EXPORT_ERROR PlaceImageLater(std::function<HIMAGE()> produce, const RECT& rect, int interpolate);
   virtual EXPORT_ERROR Polygon(const tagFPOINT* points, int count);
   virtual EXPORT_ERROR Polygon(const POINT* points, int count);
   virtual EXPORT_ERROR Polyline(const tagFPOINT* points, int count);

@@ -287,6 +287,7 @@ EXPORT_ERROR CExportPDF::Finish() {
   if (finished_) return failure_ != EXPORT_OK ? failure_ : sound_error_;
   finished_ = true;
   if (current_page_ >= 0 && stream_mode_ != 0) EndPage();
+  WriteWaitingImages();
   if (!Cancelled && file_) {
     WriteFonts();
     const int rendition = WriteSound();

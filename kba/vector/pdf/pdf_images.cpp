@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Images of the PDF writer: placement on the page, reduction to the resolution limit, and the
 // image XObjects with their samples (plain, Flate or JPEG) and palettes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "kba/kim_depth.h"
@@ -54,57 +58,164 @@ uint32_t MemoryTell(tagSTREAMCB* stream) { return static_cast<uint32_t>(Memory(s
 
 }  // namespace
 
-EXPORT_ERROR CExportPDF::PlaceImage(HIMAGE image, const RECT& rect, int interpolate) {
-  if (current_page_ < 0 || pages_.empty()) return error_ = EXPORT_ERR_GENERAL;
+CExportPDF::SampleCaps CExportPDF::CapsFor(const RECT& rect, bool palette, int image_scale) const {
+  if (types_.resolution_limit == 0 || image_scale <= 0) return {};
+  const double limit = palette ? 4.0 * types_.resolution_limit : types_.resolution_limit;
+  const double width = std::abs(static_cast<double>(rect.right) - rect.left);
+  const double height = std::abs(static_cast<double>(rect.bottom) - rect.top);
+  return {width * limit / image_scale, height * limit / image_scale};
+}
+
+SIZE CExportPDF::ImagePixelsFor(const RECT& rect, int bits_per_pixel) const {
+  const SampleCaps caps = CapsFor(rect, bits_per_pixel <= 8, image_scale_);
+  if (caps.width <= 0 || caps.height <= 0) return {};
+  return {static_cast<LONG>(std::ceil(caps.width)), static_cast<LONG>(std::ceil(caps.height))};
+}
+
+EXPORT_ERROR CExportPDF::Hold(HIMAGE image, const RECT& rect, int image_scale, PdfImage& record) const {
   const int source_bits = KIMbpp(image);
-  if (source_bits <= 0) return error_ = EXPORT_ERR_IMAGE;
+  if (source_bits <= 0) return EXPORT_ERR_IMAGE;
   // Depths that the samples cannot carry as they are (16 and 48 bits among them) are written
   // as 24-bit colour.
   HIMAGE held = WrittenAsIs(source_bits) ? KIMCreateImageFrom(image, 1)
                                          : KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr);
-  if (!held) return error_ = EXPORT_ERR_IMAGE;
+  if (!held) return EXPORT_ERR_IMAGE;
   QIMAGE view = HIMAGE2QIMAGE(held);
   const bool palette = view.bits_per_pixel <= 8;
   if (types_.resolution_limit != 0) {
-    const double limit = palette ? 4.0 * types_.resolution_limit : types_.resolution_limit;
-    const double width = std::abs(static_cast<double>(rect.right) - rect.left);
-    const double height = std::abs(static_cast<double>(rect.bottom) - rect.top);
-    const double resolution_x = width > 0 ? view.width / width * image_scale_ : 0;
-    const double resolution_y = height > 0 ? view.height / height * image_scale_ : 0;
-    const double factor_x = resolution_x > limit ? limit / resolution_x : 1.0;
-    const double factor_y = resolution_y > limit ? limit / resolution_y : 1.0;
-    if (factor_x != 1.0 || factor_y != 1.0) {
-      const int new_width = std::max(1, static_cast<int>(view.width * factor_x + 0.5));
-      const int new_height = std::max(1, static_cast<int>(view.height * factor_y + 0.5));
+    const SampleCaps caps = CapsFor(rect, palette, image_scale);
+    const bool wider = caps.width > 0 && view.width > caps.width;
+    const bool higher = caps.height > 0 && view.height > caps.height;
+    if (wider || higher) {
+      const int new_width = wider ? std::max(1, static_cast<int>(caps.width + 0.5)) : view.width;
+      const int new_height = higher ? std::max(1, static_cast<int>(caps.height + 0.5)) : view.height;
       // The sizes go over whole: a panorama reduced to the limit may still be wider than 65535.
       const HIMAGE reduced =
           KIMNewSizeImageEx(held, new_width, new_height, static_cast<WORD>(palette ? 0 : types_.resampling), nullptr);
-      if (!reduced) {
-        KIMDeleteImage(held);
-        return error_ = EXPORT_ERR_MEMORY;
-      }
       KIMDeleteImage(held);
+      if (!reduced) return EXPORT_ERR_MEMORY;
       held = reduced;
       view = HIMAGE2QIMAGE(held);
     }
   }
-  PdfImage record;
   record.view = view;
   record.image = held;
-  record.interpolate = interpolate == -1 ? default_interpolation_ : interpolate;
   record.compression = view.bits_per_pixel == 24 ? types_.true_colour : types_.other_images;
   // A palette image under the DCT setting is written with Flate: a JPEG of its indices would
   // be read as colours of the palette and come out wrong.
   if (palette && record.compression == 2) record.compression = 1;
   if (record.compression < 0 || record.compression > 2) record.compression = 0;
+  return EXPORT_OK;
+}
+
+EXPORT_ERROR CExportPDF::Place(PdfImage record, const RECT& rect, int interpolate) {
+  record.interpolate = interpolate == -1 ? default_interpolation_ : interpolate;
   PdfPage& page = pages_.back();
-  page.images.push_back(record);
+  page.images.push_back(std::move(record));
   const size_t index = page.images.size() - 1;
   Print("q\n" + PdfFixed(static_cast<double>(rect.right) - rect.left, 2) + " 0 0 " +
         PdfFixed(static_cast<double>(rect.top) - rect.bottom, 2) + " " + PdfFixed(rect.left, 2) + " " +
         PdfFixed(rect.bottom, 2) + " cm\n/IMG" + PdfInt(current_page_) + "_" + PdfInt(static_cast<int64_t>(index)) +
         " Do\nQ\n");
   return error_;
+}
+
+EXPORT_ERROR CExportPDF::PlaceImage(HIMAGE image, const RECT& rect, int interpolate) {
+  if (current_page_ < 0 || pages_.empty()) return error_ = EXPORT_ERR_GENERAL;
+  PdfImage record;
+  if (const EXPORT_ERROR held = Hold(image, rect, image_scale_, record); held != EXPORT_OK) return error_ = held;
+  return Place(std::move(record), rect, interpolate);
+}
+
+namespace {
+
+// Images made at once: half as many as the machine runs threads, and two at least.
+size_t LaterWindow() { return std::max(2u, std::thread::hardware_concurrency() / 2); }
+
+HIMAGE Produce(const std::function<HIMAGE()>& produce) noexcept {
+  try {
+    return produce();
+  } catch (...) {
+    return 0;
+  }
+}
+
+HIMAGE WhitePixel() {
+  const HIMAGE pixel = KIMCreateImage(1, 1, 24);
+  if (pixel) KIMFillImageByRGBColor(pixel, RGB(255, 255, 255));
+  return pixel;
+}
+
+}  // namespace
+
+PdfLaterImage::~PdfLaterImage() {
+  if (made_.valid()) KIMDeleteImage(made_.get());
+}
+
+void PdfLaterImage::Start() {
+  if (made_.valid()) return;
+  try {
+    made_ = std::async(std::launch::async, Produce, std::cref(produce_));
+  } catch (...) {
+    made_ = std::async(std::launch::deferred, Produce, std::cref(produce_));
+  }
+}
+
+HIMAGE PdfLaterImage::Take() {
+  Start();
+  return made_.get();
+}
+
+// Each image starts being made when it is placed, while the page goes on, as long as no more
+// than the window are being made.
+EXPORT_ERROR CExportPDF::PlaceImageLater(std::function<HIMAGE()> produce, const RECT& rect, int interpolate) {
+  if (current_page_ < 0 || pages_.empty()) return error_ = EXPORT_ERR_GENERAL;
+  PdfImage record;
+  record.later = std::make_shared<PdfLaterImage>(std::move(produce));
+  record.rect = rect;
+  if (later_started_ < LaterWindow()) {
+    record.later->Start();
+    ++later_started_;
+  }
+  return Place(std::move(record), rect, interpolate);
+}
+
+void CExportPDF::ProduceLaterImages(PdfPage& page) {
+  std::vector<PdfImage*> later;
+  for (PdfImage& record : page.images) {
+    if (record.later) later.push_back(&record);
+  }
+  // Held (reduced to the limit, whose resampling runs on threads of its own) in the order placed;
+  // the room that each taken image leaves in the window goes to the page's next ones.
+  for (size_t k = 0, next = 0; k < later.size(); ++k) {
+    for (next = std::max(next, k); next < later.size() && later_started_ < LaterWindow(); ++next) {
+      if (later[next]->later->Started()) continue;
+      later[next]->later->Start();
+      ++later_started_;
+    }
+    PdfImage& record = *later[k];
+    if (record.later->Started()) --later_started_;
+    const HIMAGE image = record.later->Take();
+    record.later.reset();
+    // One that cannot be made is a white pixel, so that the page's content still names an image.
+    if (!image || Hold(image, record.rect, page.image_scale, record) != EXPORT_OK) {
+      const HIMAGE white = WhitePixel();
+      if (!white || Hold(white, record.rect, page.image_scale, record) != EXPORT_OK) Fail(EXPORT_ERR_MEMORY);
+      KIMDeleteImage(white);
+    }
+    KIMDeleteImage(image);
+  }
+}
+
+void CExportPDF::WriteWaitingImages() {
+  if (!images_waiting_) return;
+  const size_t index = *std::exchange(images_waiting_, std::nullopt);
+  PdfPage& page = pages_[index];
+  ProduceLaterImages(page);
+  for (size_t i = 0; i < page.images.size(); ++i) {
+    WriteImageObject(index, i);
+    KIMDeleteImage(std::exchange(page.images[i].image, 0));
+  }
 }
 
 void CExportPDF::WriteImageObject(size_t page, size_t index) {

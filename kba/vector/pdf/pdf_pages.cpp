@@ -21,6 +21,7 @@ EXPORT_ERROR CExportPDF::BeginPage(const RECT& media, const RECT& drawing) {
   const long drawing_width = std::labs(static_cast<long>(drawing.right) - drawing.left);
   image_scale_ = media_width > 0 ? 72 * static_cast<int>(drawing_width / media_width) : 0;
   PdfPage page;
+  page.image_scale = image_scale_;
   page.content_object = content;
   page.media = media;
   page.drawing = drawing;
@@ -47,11 +48,8 @@ EXPORT_ERROR CExportPDF::EndPage() {
   FinishStream();
   AddToFixup(content_fixup_, Tell());
   Print("\nendstream\nendobj\n\n");
-  PdfPage& page = pages_.back();
-  for (size_t i = 0; i < page.images.size(); ++i) {
-    WriteImageObject(pages_.size() - 1, i);
-    KIMDeleteImage(std::exchange(page.images[i].image, 0));
-  }
+  WriteWaitingImages();
+  images_waiting_ = pages_.size() - 1;
   return failure_ != EXPORT_OK ? failure_ : error_;
 }
 

@@ -2,10 +2,14 @@
 // Bitmaps placed into quadrilaterals: fitted inside or cropped to fill them, reduced to the
 // device's resolution limit, then warped straight into a 24-bit target image, stretched with
 // GDI, handed to the export sink, or replaced by a placeholder, as the quality class and the
-// quadrilateral's shape allow.
+// quadrilateral's shape allow. A linked style without pixels is read from its file with the
+// pixels the output keeps, for a sink on a thread of the sink's.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "kba/image_crop.h"
 #include "kba/image_scaling.h"
@@ -14,8 +18,10 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_transparency.h"
+#include "kba/kim_format_ids.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/render/draw_context_impl.h"
+#include "kba/vector/styles/linked_bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -37,6 +43,11 @@ class OwnedImage {
   OwnedImage(const OwnedImage&) = delete;
   OwnedImage& operator=(const OwnedImage&) = delete;
   HIMAGE get() const { return image_; }
+  // Gives the held image, which must be its own, to the caller.
+  HIMAGE Take() {
+    owned_ = false;
+    return std::exchange(image_, 0);
+  }
   // Takes a new image in place of the held one; 0 keeps the held one.
   void Replace(HIMAGE image) {
     if (!image) return;
@@ -107,26 +118,98 @@ RECT CropToFill(const POINT* q, int width, int height) {
   return RECT{l, 0, l + x, height - 1};
 }
 
-// A smaller 24-bit copy when the placed image is finer than the limit (pixels per inch); a side
-// that would come out below the limit is held at it, or at its own size when that is smaller.
-HIMAGE Reduced(HIMAGE image, const POINT* q, uint32_t limit) {
-  const int w = KIMWidth(image), h = KIMHeight(image);
+// The size a 24-bit image of w x h placed into the quad keeps under the limit (pixels per inch):
+// smaller when it is finer than the limit, a side that would come out below the limit held at it,
+// or at its own size when that is smaller; its own size otherwise.
+SIZE LimitedSize(int w, int h, const POINT* q, uint32_t limit) {
   const float across = Length(q[0], q[1]), down = Length(q[0], q[3]);
-  if (across == 0 || down == 0) return 0;
+  if (across == 0 || down == 0) return {w, h};
   const int ppi_x = static_cast<int>(w * 25400 / across + 0.5f), ppi_y = static_cast<int>(h * 25400 / down + 0.5f);
   const int l = static_cast<int>(limit);
-  if (ppi_x <= l && ppi_y <= l) return 0;
+  if (ppi_x <= l && ppi_y <= l) return {w, h};
   int new_w = w * l / ppi_x, new_h = h * l / ppi_y;
   if (new_w < l) new_w = std::min(l, w);
   if (new_h < l) new_h = std::min(l, h);
-  if (new_w >= w && new_h >= h) return 0;
-  const HIMAGE smaller = KIMCreateImage(new_w, new_h, 24);
-  if (smaller && !IPLResize(image, smaller, new_w, new_h, 3, 1)) {
+  return {new_w, new_h};
+}
+
+// A smaller 24-bit copy when the placed image is finer than the limit, else 0.
+HIMAGE Reduced(HIMAGE image, const POINT* q, uint32_t limit) {
+  const int w = KIMWidth(image), h = KIMHeight(image);
+  const SIZE size = LimitedSize(w, h, q, limit);
+  if (size.cx >= w && size.cy >= h) return 0;
+  const HIMAGE smaller = KIMCreateImage(size.cx, size.cy, 24);
+  if (smaller && !IPLResize(image, smaller, size.cx, size.cy, 3, 1)) {
     KIMDeleteImage(smaller);
     return 0;
   }
   return smaller;
 }
+
+// The part of a w x h image that the mode draws (inclusive): the centre cut to the quad's
+// proportions when filling by cropping, else all of it.
+RECT DrawnPart(uint32_t mode, const POINT* q, int w, int h) {
+  return (mode & 0xF) == kFillCropped ? CropToFill(q, w, h) : RECT{0, 0, w - 1, h - 1};
+}
+
+// The image cut to the part the mode draws and reduced to the resolution limit (0 for none).
+void CutAndReduce(OwnedImage& image, uint32_t mode, const POINT* q, uint32_t limit) {
+  const int w = KIMWidth(image.get()), h = KIMHeight(image.get());
+  RECT crop = DrawnPart(mode, q, w, h);
+  const bool inside = crop.left >= 0 && crop.top >= 0 && crop.right < w && crop.bottom < h;
+  if (inside && (std::abs(crop.right - crop.left) + 1 != w || std::abs(crop.bottom - crop.top) + 1 != h)) {
+    image.Replace(KIMCropImage(image.get(), crop, 1));
+  }
+  if (limit != 0 && KIMbpp(image.get()) == 24 && !KIMIsImageTransparent(image.get())) {
+    image.Replace(Reduced(image.get(), q, limit));
+  }
+}
+
+// Pixels added to a wanted size, so that the drawn part's rounding at a reduced scale cannot
+// leave it a pixel short.
+constexpr int kWantedMargin = 2;
+
+// The size of a whole w x h image whose drawn part `part` has at least `needed` pixels across and
+// down; 0 by 0 (the whole image) when nothing is needed or the part needs all it has.
+SIZE WholeImageFor(SIZE needed, const RECT& part, int w, int h) {
+  if (needed.cx <= 0 || needed.cy <= 0) return {};
+  const double across = std::abs(part.right - part.left) + 1, down = std::abs(part.bottom - part.top) + 1;
+  const double scale = std::max(needed.cx / across, needed.cy / down);
+  if (scale >= 1) return {};
+  return {static_cast<LONG>(std::ceil(w * scale)) + kWantedMargin, static_cast<LONG>(std::ceil(h * scale)) + kWantedMargin};
+}
+
+// Where DrawBitmap's pixels come from: the bitmap style's own image, or, for a linked style that
+// holds none, its file, read once the drawing knows how many pixels it keeps of it.
+class BitmapSource {
+ public:
+  BitmapSource(IOrvStyleManager* styles, uint32_t id) : styles_(styles), id_(id), held_(BitmapStyleImage(styles, id)) {
+    if (held_) {
+      size_ = {KIMWidth(held_), KIMHeight(held_)};
+      bits_ = KIMbpp(held_);
+    } else if (FindLinkedBitmapFile(styles, BitmapStylePath(styles, id).c_str(), &file_)) {
+      size_ = {file_.width, file_.height};
+      bits_ = file_.bits_per_pixel;
+    }
+  }
+  bool Found() const { return held_ || !file_.path.empty(); }
+  HIMAGE Held() const { return held_; }
+  bool LinksJpeg() const { return !held_ && file_.format_id == kKimFormatJPEG; }
+  const std::wstring& Path() const { return file_.path; }
+  SIZE Size() const { return size_; }
+  int Bits() const { return bits_; }
+  // The linked file's image with at least `wanted` pixels (0 by 0: whole), kept for the next
+  // drawing; the caller owns a reference to it.
+  HIMAGE Read(SIZE wanted) const { return BitmapStyleReadKept(styles_, id_, file_.path, wanted); }
+
+ private:
+  IOrvStyleManager* styles_;
+  uint32_t id_;
+  HIMAGE held_;
+  LinkedBitmapFile file_;
+  SIZE size_{};
+  int bits_ = 0;
+};
 
 void SelectAndPolygon(HDC dc, HGDIOBJ pen, HGDIOBJ brush, const POINT* r) {
   const HGDIOBJ old_pen = SelectObject(dc, pen);
@@ -233,13 +316,11 @@ bool WarpFixedColor(HIMAGE target, HIMAGE mask, const POINT* r, int interpolatio
 
 HRESULT CDrawContext::DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint32_t mode) {
   if (!quad || bitmap_style == kNoStyle) return E_INVALIDARG;
-  OwnedImage image(BitmapStyleImage(styles_.get(), bitmap_style), false);
-  if (!image.get()) return E_FAIL;
-  const int w = KIMWidth(image.get()), h = KIMHeight(image.get());
+  const BitmapSource source(styles_.get(), bitmap_style);
+  if (!source.Found()) return E_FAIL;
+  const int w = source.Size().cx, h = source.Size().cy;
   POINT q[4] = {quad[0], quad[1], quad[2], quad[3]};
-  RECT crop{0, 0, w - 1, h - 1};
   if ((mode & 0xF) == kFit) FitInside(q, float(w), float(h));
-  if ((mode & 0xF) == kFillCropped) crop = CropToFill(q, w, h);
   POINT r[4];
   mapper_->TransformPoints(q, r, 4, nullptr, nullptr, 0);
   RECT box{r[0].x, r[0].y, r[0].x, r[0].y};
@@ -254,14 +335,64 @@ HRESULT CDrawContext::DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint3
     PlaceholderQuad(state_.dc, r, Quality());
     return S_OK;
   }
-  const bool inside = crop.left >= 0 && crop.top >= 0 && crop.right < w && crop.bottom < h;
-  if (inside && (std::abs(crop.right - crop.left) + 1 != w || std::abs(crop.bottom - crop.top) + 1 != h)) {
-    image.Replace(KIMCropImage(image.get(), crop, 1));
+  OwnedImage image(source.Held(), false);
+  if (!image.get()) {
+    const RECT part = DrawnPart(mode, q, w, h);
+    const SIZE visible{std::abs(part.right - part.left) + 1, std::abs(part.bottom - part.top) + 1};
+    const SIZE wanted = WholeImageFor(PixelsKept(q, r, box, visible, source.Bits()), part, w, h);
+    // Into a sink without a target image the pixels go straight to the sink, which can read the
+    // files of a page side by side.
+    if (state_.sink && !state_.target && source.LinksJpeg()) return PlaceLater(source.Path(), wanted, q, mode, r, box);
+    image.Replace(source.Read(wanted));
+    if (!image.get()) return E_FAIL;
   }
-  if (device_[5] != 0 && KIMbpp(image.get()) == 24 && !KIMIsImageTransparent(image.get())) {
-    image.Replace(Reduced(image.get(), q, device_[5]));
-  }
+  CutAndReduce(image, mode, q, device_[5]);
   return PlaceImage(image.get(), r, box);
+}
+
+HRESULT CDrawContext::PlaceLater(const std::wstring& path, SIZE wanted, const POINT* q, uint32_t mode, const POINT* r,
+                                 const RECT& box) {
+  RECT destination{};
+  HRESULT answer = S_OK;
+  if (!SinkDestination(r, box, &destination, &answer)) return answer;
+  const std::array<POINT, 4> quad{q[0], q[1], q[2], q[3]};
+  const uint32_t limit = device_[5];
+  state_.sink->PlaceImageLater(
+      [path, wanted, quad, mode, limit]() -> HIMAGE {
+        OwnedImage image(LoadLinkedBitmapAtLeast(path, wanted));
+        if (!image.get()) return 0;
+        CutAndReduce(image, mode, quad.data(), limit);
+        return image.Take();
+      },
+      destination, -1);
+  return S_OK;
+}
+
+bool CDrawContext::SinkDestination(const POINT* r, const RECT& box, RECT* destination, HRESULT* answer) {
+  int model = 1;
+  if (color_) color_->GetSeparation(&model);
+  if (model != 1) {
+    *answer = E_NOTIMPL;
+    return false;
+  }
+  const int orientation = Orientation(r, box);
+  if (orientation < 0) {
+    PlaceholderQuad(state_.dc, r, 2);
+    *answer = S_OK;
+    return false;
+  }
+  *destination = orientation == 0 ? box : RECT{r[0].x, r[0].y, r[2].x, r[2].y};
+  return true;
+}
+
+SIZE CDrawContext::PixelsKept(const POINT* q, const POINT* r, const RECT& box, SIZE visible, int bits) const {
+  SIZE kept = state_.sink ? state_.sink->ImagePixelsFor(box, bits)
+                          : SIZE{static_cast<LONG>(std::ceil(Length(r[0], r[1]))),
+                                 static_cast<LONG>(std::ceil(Length(r[0], r[3])))};
+  if (device_[5] == 0 || bits != 24) return kept;
+  const SIZE limited = LimitedSize(visible.cx, visible.cy, q, device_[5]);
+  if (kept.cx <= 0 || kept.cy <= 0) return limited;
+  return {std::min(kept.cx, limited.cx), std::min(kept.cy, limited.cy)};
 }
 
 HRESULT CDrawContext::PlaceImage(HIMAGE image, const POINT* r, const RECT& box) {
@@ -315,13 +446,13 @@ HRESULT CDrawContext::GdiFallback(HIMAGE image, const POINT* r, const RECT& box)
   if (color_) color_->GetSeparation(&model);
   const int orientation = Orientation(r, box);
   if (state_.sink) {
-    if (model != 1) return E_NOTIMPL;
-    if (!image || orientation < 0) {
+    RECT destination{};
+    HRESULT answer = S_OK;
+    if (!SinkDestination(r, box, &destination, &answer)) return answer;
+    if (!image) {
       PlaceholderQuad(state_.dc, r, 2);
       return S_OK;
     }
-    const RECT destination =
-        orientation == 0 ? box : RECT{r[0].x, r[0].y, r[2].x, r[2].y};
     if (!KIMIsImageTransparent(image)) state_.sink->PlaceImage(image, destination, -1);
     return S_OK;
   }

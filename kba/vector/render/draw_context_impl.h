@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kba/vector/objects/style_packs.h"
@@ -118,6 +119,19 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
   // The image into the mapped quad `r` (bounding box `box`): warped into a 24-bit target when the
   // class allows, else through GDI or the sink.
   HRESULT PlaceImage(HIMAGE image, const POINT* r, const RECT& box);
+  // The pixels across and down that drawing an image of that depth into the fitted quad `q`
+  // (mapped: `r`, its box `box`) keeps of its drawn part of `visible` pixels: the export sink's,
+  // else the device pixels the quad covers, and no more than the resolution limit leaves;
+  // 0 by 0 when it keeps them all.
+  SIZE PixelsKept(const POINT* q, const POINT* r, const RECT& box, SIZE visible, int bits) const;
+  // Hands the sink a JPEG file to read with `wanted` pixels, cut and reduced as DrawBitmap does,
+  // when it writes the page, into the quad's destination.
+  HRESULT PlaceLater(const std::wstring& path, SIZE wanted, const POINT* q, uint32_t mode, const POINT* r,
+                     const RECT& box);
+  // The rectangle in which the sink takes an image drawn into the mapped quad; false, with the
+  // drawing's answer, for a separation plate (refused) and for a quad neither upright nor
+  // mirrored (a placeholder drawn).
+  bool SinkDestination(const POINT* r, const RECT& box, RECT* destination, HRESULT* answer);
   HRESULT GdiFallback(HIMAGE image, const POINT* r, const RECT& box);
   // The warp's mask over the box within the target: where the output's clip region lets through.
   HIMAGE WarpMaskOver(const RECT& box) const;

@@ -2,6 +2,7 @@
 #include "kba/vector/render/style_lookup.h"
 
 #include "kba/orv_unknown.h"
+#include "kba/vector/styles/style_kinds.h"
 
 namespace {
 
@@ -82,4 +83,34 @@ bool LookUpFillPack(IOrvStyleManager* manager, uint32_t fill_style, tagFillStyle
 HIMAGE BitmapStyleImage(IOrvStyleManager* manager, uint32_t bitmap_style) {
   const void* data = StyleDataOfClass(manager, bitmap_style, {&CLSID_BitmapStyle});
   return data ? *static_cast<const HIMAGE*>(data) : 0;
+}
+
+namespace {
+
+// What `read` gives of the bitmap style's interface, or `none` when it has none.
+template <typename T, typename Read>
+T OfBitmapStyle(IOrvStyleManager* manager, uint32_t bitmap_style, T none, Read read) {
+  void* found = nullptr;
+  if (!manager || bitmap_style == kNoStyle || FAILED(manager->GetStyle(bitmap_style, &found, IID_IOrvBmpStyle)) ||
+      !found)
+    return none;
+  auto* bitmap = static_cast<IOrvBmpStyle*>(found);
+  T value = read(bitmap);
+  bitmap->Release();
+  return value;
+}
+
+}  // namespace
+
+std::string BitmapStylePath(IOrvStyleManager* manager, uint32_t bitmap_style) {
+  return OfBitmapStyle<std::string>(manager, bitmap_style, {}, [](IOrvBmpStyle* bitmap) {
+    const char* path = bitmap->GetPath();
+    return std::string(path ? path : "");
+  });
+}
+
+HIMAGE BitmapStyleReadKept(IOrvStyleManager* manager, uint32_t bitmap_style, const std::wstring& file, SIZE wanted) {
+  return OfBitmapStyle<HIMAGE>(manager, bitmap_style, 0, [&](IOrvBmpStyle* bitmap) {
+    return static_cast<HIMAGE>(bitmap->ReadKept(file.c_str(), wanted));
+  });
 }

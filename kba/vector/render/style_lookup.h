@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "kba/styles.h"
 #include "kba/vector/geometry/poly_polyline.h"
@@ -38,3 +39,9 @@ bool LookUpPenPack(IOrvStyleManager* manager, uint32_t pen_style, uint32_t hairl
 bool LookUpFillPack(IOrvStyleManager* manager, uint32_t fill_style, tagFillStylePack* pack);
 // The image a bitmap style holds, or 0.
 HIMAGE BitmapStyleImage(IOrvStyleManager* manager, uint32_t bitmap_style);
+// The file a bitmap style links, or empty.
+std::string BitmapStylePath(IOrvStyleManager* manager, uint32_t bitmap_style);
+// The image of the bitmap style's linked file `file` with at least `wanted` pixels, as the style
+// keeps it for the drawings that come again; the caller owns a reference to it. 0 when the
+// style is no bitmap style or the file gives none.
+HIMAGE BitmapStyleReadKept(IOrvStyleManager* manager, uint32_t bitmap_style, const std::wstring& file, SIZE wanted);

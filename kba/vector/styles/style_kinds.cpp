@@ -15,14 +15,13 @@
 #include "kba/color_data.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
-#include "kba/kim_loading.h"
-#include "kba/kim_transparency.h"
 #include "kba/orv_unknown.h"
 #include "kba/style_create.h"
 #include "kba/style_records.h"
 #include "kba/text_data.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/styles/character_cache.h"
+#include "kba/vector/styles/linked_bitmap.h"
 #include "kba/vector/styles/packed_record.h"
 #include "kba/vector/styles/style_base.h"
 #include "kba/vector/styles/style_records_layout.h"
@@ -946,27 +945,10 @@ IUnknown* KvdConstructFontStyle(int) { return Construct<CDocumentFontStyle>(); }
 
 namespace {
 
-constexpr size_t kFolderRoom = 260;
-
 struct BitmapData {
   HIMAGE image = 0;
   char* path = nullptr;
 };
-
-// The copy a bitmap style keeps of an image: 16-bit and deeper than 24-bit images become
-// 24-bit ones that keep the source's transparency image; others are shared.
-HIMAGE Prepared(HIMAGE image) {
-  if (!image) return 0;
-  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(image);
-  if (!header) return 0;
-  const WORD bits = header->biBitCount;
-  if (bits != 16 && bits <= 24) return KIMCreateImageFrom(image, 1);
-  const HIMAGE converted = KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr);
-  if (converted && KIMIsImageTransparent(image)) {
-    if (const HIMAGE mask = KIMGetImageTransparentImageEx(image)) KIMSetImageTransparentEx(converted, KIMCreateImageFrom(mask, 0));
-  }
-  return converted;
-}
 
 char* CopyText(const char* text, size_t length) {
   auto* copy = new (std::nothrow) char[length + 1];
@@ -1027,17 +1009,17 @@ class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyl
     if (record->flag == 0) {
       // A handle is meaningful only inside this process: one that names no live image (as from
       // a package or another process) is refused like a null one.
-      const HIMAGE prepared = Prepared(image);
+      const HIMAGE prepared = PreparedBitmapImage(image);
       return prepared ? Keep(prepared, nullptr, 0) : E_INVALIDARG;
     }
     if (record->flag != 1 || record->size < kBitmapPathAt) return E_INVALIDARG;
     const uint64_t at = RecordGet<uint64_t>(record, 52);
-    if (at == 0) return Keep(Prepared(image), nullptr, 0);
+    if (at == 0) return Keep(PreparedBitmapImage(image), nullptr, 0);
     if (at >= record->size) return E_INVALIDARG;
     const char* path = reinterpret_cast<const char*>(record) + at;
     const size_t length = strnlen(path, record->size - at);
     if (length == record->size - at) return E_INVALIDARG;  // no end inside the record
-    return Keep(Prepared(image), path, length);
+    return Keep(PreparedBitmapImage(image), path, length);
   }
   HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
     if (!size || !OwnType(type, kRecordBitmap)) return E_INVALIDARG;
@@ -1064,11 +1046,7 @@ class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyl
     if (FAILED(result)) return result;
     if (!data_.path) return S_FALSE;
     if (data_.image) return S_OK;
-    HIMAGE loaded = KIMLoadImageA(nullptr, data_.path, nullptr, 0, 0);
-    if (!loaded) loaded = LoadFromBaseFolder();
-    if (!loaded) return E_FAIL;
-    const HIMAGE prepared = Prepared(loaded);
-    KIMDeleteImage(loaded);
+    const HIMAGE prepared = LoadLinkedBitmap(manager_, data_.path);
     if (!prepared) return E_FAIL;
     Replace(prepared);
     return S_OK;
@@ -1092,6 +1070,7 @@ class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyl
     }
     const char* GetPath() override { return owner_->data_.path; }
     HRESULT SetPath(const char* path) override { return owner_->SetPath(path); }
+    uintptr_t ReadKept(const wchar_t* file, SIZE wanted) override { return owner_->kept_.Read(file, wanted); }
 
    private:
     CBitmapStyle* const owner_;
@@ -1123,21 +1102,8 @@ class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyl
     data_.path = copy;
     return S_OK;
   }
-  // The path's file name in the manager's base folder.
-  HIMAGE LoadFromBaseFolder() {
-    if (!manager_) return 0;
-    wchar_t folder[kFolderRoom + 1] = {};
-    if (FAILED(manager_->GetBaseFolder(folder, kFolderRoom))) return 0;
-    std::wstring joined(folder);
-    if (joined.empty()) return 0;
-    if (joined.back() != L'/') joined.push_back(L'/');
-    const std::string path(data_.path);
-    const size_t slash = path.find_last_of("/\\");
-    joined.append(kp::Utf8ToWide(path.substr(slash == std::string::npos ? 0 : slash + 1)));
-    return KIMLoadImageW(nullptr, joined.c_str(), nullptr, 0, 0);
-  }
-
   BitmapData data_;
+  KeptLinkedImage kept_;
   XOrvBmpStyle inner_;
 };
 

@@ -25,6 +25,9 @@ struct IOrvBmpStyle : IUnknown {
   virtual const char* GetPath() = 0;
   // Replaces the linked path with a copy (null: none).
   virtual HRESULT SetPath(const char* path) = 0;
+  // The image of the linked file `file` with at least `wanted` pixels, kept by the style for the
+  // drawings that come again (KeptLinkedImage); the caller owns a reference to it.
+  virtual uintptr_t ReadKept(const wchar_t* file, SIZE wanted) = 0;
 };
 
 struct tagCOLORDATALITE;

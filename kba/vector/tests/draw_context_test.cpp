@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The draw context over a real style manager, mapper and device contexts: its state and path
 // operations, fills and strokes drawn plainly on a DIB section, in outline mode, through a clip
-// path and into a recording export sink, the choice of the rasterisation on image targets, the
-// supersampled fill against cairo's anti-aliased fill of the same outline, and gradient and bitmap
-// fills with dashed, arrowed pens against the outline output drawing the same record directly.
+// path and into a recording export sink, linked bitmaps read from their files and read again
+// when they change, the choice of the rasterisation on image targets, the supersampled fill
+// against cairo's anti-aliased fill of the same outline, and gradient and bitmap fills with
+// dashed, arrowed pens against the outline output drawing the same record directly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "kba/runtime.h"
@@ -22,6 +26,7 @@
 #include "kba/vector/render/path_bounds.h"
 #include "kba/vector/render/style_lookup.h"
 #include "tests/support/dib_canvas.h"
+#include "tests/support/test_support.h"
 #include "kba/vector/tests/image_target.h"
 #include "kba/vector/tests/quiet_export_sink.h"
 #include "kba/vector/tests/style_document.h"
@@ -61,6 +66,8 @@ class RecordingSink final : public QuietExportSink {
     placed_.push_back({rect, KIMWidth(image), KIMHeight(image)});
     return EXPORT_OK;
   }
+  SIZE ImagePixelsFor(const RECT&, int) const override { return keeps_; }
+  SIZE keeps_{};
   struct Placed {
     RECT rect;
     int width, height;
@@ -618,6 +625,84 @@ TEST_F(DrawContexts, BitmapsAreFittedCroppedAndReducedBeforeTheyReachTheSink) {
     EXPECT_EQ(placed.height, c.placed_height) << c.name;
     context->Release();
   }
+}
+
+TEST_F(DrawContexts, ALinkedBitmapIsReadFromItsFileWithThePixelsTheOutputKeeps) {
+  const auto folder = kelvo::test::MakeTempDir("linked");
+  const std::string photo = (folder / "halves.jpg").string();
+  const auto made = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "800x1200", "xc:red", "-size", "800x1200",
+                                                                       "xc:lime", "+append", "-quality", "95", photo});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  uint32_t linked = 0, missing = 0;
+  ASSERT_EQ(styleCreateBitmapRef(&linked, document_->Styles(), photo.c_str()), S_OK);
+  ASSERT_EQ(styleCreateBitmapRef(&missing, document_->Styles(), (folder / "gone.jpg").string().c_str()), S_OK);
+  const POINT square[] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};  // 100 pixels
+  const POINT inch[] = {{0, 0}, {25400, 0}, {25400, 25400}, {0, 25400}};
+  struct Case {
+    const char* name;
+    SIZE keeps;
+    uint32_t limit;
+    const POINT* quad;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"a sink that keeps all gets the whole photo", {0, 0}, 0, square, 1600, 1200},
+      {"one that keeps 100 pixels gets it read at an eighth", {100, 100}, 0, square, 200, 150},
+      {"one that keeps 500 gets it read at a half", {500, 500}, 0, square, 800, 600},
+      {"the resolution limit leaves what it leaves an embedded copy", {0, 0}, 300, inch, 300, 300},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    sink.keeps_ = c.keeps;
+    const DeviceRecord device{24, kOutputExport, 1, 6, 0, c.limit};
+    IOrvDrawContext* context = nullptr;
+    ASSERT_EQ(CreateDrawContext(&context, 0, nullptr, mapper_, document_, nullptr, &device, 0, 0, 0, &sink), S_OK);
+    EXPECT_EQ(context->DrawBitmap(c.quad, linked, 0), S_OK) << c.name;
+    ASSERT_EQ(sink.placed_.size(), 1u) << c.name;
+    EXPECT_EQ(sink.placed_[0].width, c.width) << c.name;
+    EXPECT_EQ(sink.placed_[0].height, c.height) << c.name;
+    EXPECT_EQ(context->DrawBitmap(c.quad, missing, 0), E_FAIL) << c.name;
+    context->Release();
+  }
+
+  // On a window: read for the pixels the quad covers, red on the left, green on the right.
+  DibCanvas canvas(40, 40);
+  IOrvDrawContext* context = Make(0, canvas.dc(), nullptr, &kWindow);
+  const POINT quad[] = {{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}};
+  EXPECT_EQ(context->DrawBitmap(quad, linked, 0), S_OK);
+  for (const auto& [x, red] : {std::pair{13, true}, std::pair{27, false}}) {
+    const COLORREF pixel = canvas.At(x, 20);
+    EXPECT_GT(red ? GetRValue(pixel) : GetGValue(pixel), 200) << x;
+    EXPECT_LT(red ? GetGValue(pixel) : GetRValue(pixel), 60) << x;
+  }
+  context->Release();
+}
+
+TEST_F(DrawContexts, ALinkedBitmapIsReadAgainWhenItsFileChanges) {
+  const std::string picture = (kelvo::test::MakeTempDir("kept") / "plain.bmp").string();
+  const auto write = [&](const char* colour) {
+    const auto made = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "8x8", colour, "BMP3:" + picture});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  };
+  write("xc:red");
+  uint32_t linked = 0;
+  ASSERT_EQ(styleCreateBitmapRef(&linked, document_->Styles(), picture.c_str()), S_OK);
+  const POINT quad[] = {{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}};
+  const auto drawn_red = [&] {
+    DibCanvas canvas(40, 40);
+    IOrvDrawContext* context = Make(0, canvas.dc(), nullptr, &kWindow);
+    EXPECT_EQ(context->DrawBitmap(quad, linked, 0), S_OK);
+    context->Release();
+    return GetRValue(canvas.At(20, 20)) > 200 && GetGValue(canvas.At(20, 20)) < 60;
+  };
+  EXPECT_TRUE(drawn_red());
+  // Another picture of the same size under the same file time is taken for the one kept.
+  const auto time = std::filesystem::last_write_time(picture);
+  write("xc:lime");
+  std::filesystem::last_write_time(picture, time);
+  EXPECT_TRUE(drawn_red()) << "the kept picture is drawn again";
+  std::filesystem::last_write_time(picture, time + std::chrono::seconds(10));
+  EXPECT_FALSE(drawn_red()) << "a changed file is read again";
 }
 
 TEST_F(DrawContexts, BitmapsGoToGdiMirroredOrAsAPlaceholderAndWarpIntoImageTargets) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tool manager's commands on one selected bitmap object: an effect of the bitmap core on its
 // image, or an edit of the image in one of the bitmap dialogs of the process's dialog-data set.
-// A new image becomes a new bitmap style that takes the old one's place in the object's style
-// list, in one undo step; a cancelled effect or dialog changes nothing.
+// A linked bitmap that holds no pixels is read from its file for it. A new image becomes a new
+// bitmap style that takes the old one's place in the object's style list, in one undo step; a
+// cancelled effect or dialog changes nothing.
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kba/orv_undo.h"
 #include "kba/style_create.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/styles/linked_bitmap.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/tools/command_group.h"
 #include "kba/vector/tools/tool_manager.h"
@@ -30,14 +32,16 @@ constexpr uint32_t kDialogImageIn = 58, kDialogImageOut = 59;
 // Undo step names (string ids of the library).
 constexpr uint32_t kUndoBitmapEffect = 2408, kUndoEditDialog = 2409, kUndoSecondDialog = 2764;
 
-// The image of a bitmap style (0 when it has none); the style keeps it.
+// The image of a bitmap style: its own, or for a linked style that holds none the image read from
+// its file; a copy the caller owns, or 0 when there is neither.
 HIMAGE StyleImage(IOrvDocument* document, uint32_t id) {
   IOrvStyleManager* styles = nullptr;
   if (FAILED(document->GetStyleManager(&styles)) || !styles) return 0;
   IOrvBmpStyle* bitmap = nullptr;
   HIMAGE image = 0;
   if (SUCCEEDED(styles->GetStyle(id, reinterpret_cast<void**>(&bitmap), IID_IOrvBmpStyle)) && bitmap) {
-    image = static_cast<HIMAGE>(bitmap->GetImage());
+    const auto held = static_cast<HIMAGE>(bitmap->GetImage());
+    image = held ? KIMCreateImageFrom(held, 1) : LoadLinkedBitmap(styles, bitmap->GetPath());
     bitmap->Release();
   }
   styles->Release();
@@ -85,6 +89,7 @@ HRESULT CToolManager::BitmapCommand(uint32_t command) {
       changed = RunBitmapDialog(command == kEditDialogItem ? kEditDialog : kSecondDialog, image);
     }
     if (changed) ReplaceBitmap(object, style, changed, undo_text);
+    KIMDeleteImage(image);
   }
   if (object) object->Release();
   return S_OK;

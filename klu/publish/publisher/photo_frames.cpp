@@ -103,16 +103,6 @@ bool ChoosePictureSource(const wchar_t* path, PictureSource& source) {
   return source.preview != 0;
 }
 
-// Reads the file of the picture's linked bitmap style.
-bool LoadLinkedPixels(IOrvDocument* document, const tagOBJECTDATA& picture) {
-  void* found = nullptr;
-  if (FAILED(document->GetObjectInterface(&picture, &found)) || !found) return false;
-  auto* object = static_cast<IOrvObject*>(found);
-  const HRESULT loaded = object->Command(kCommandEmbedImage, nullptr);
-  object->Release();
-  return SUCCEEDED(loaded);
-}
-
 // The first selected object of the document.
 bool FirstSelected(IOrvDocument* document, tagOBJECTDATA& object) {
   COrvSmartPtr<IOrvSelection> selection;
@@ -232,8 +222,6 @@ int CPublishDocument::PlaceImage(int frame, const wchar_t* path, int fitMode, in
   if (!LinkPicture(output_.get(), *found, page, source, fitMode, orientation)) return 0;
   tagOBJECTDATA picture{};
   if (!FirstSelected(output_.get(), picture)) return 0;
-  // A linked file's pixels are read now, so that the picture is drawn, printed and exported.
-  if (!source.preview && !LoadLinkedPixels(output_.get(), picture)) return 0;
   entry = PublishPlacedImage{picture, fitMode, orientation, value};
   if (found->hasTitle || found->hasDescription) WritePhotoTexts(frame, path);
   return 1;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Images in the PDF writer's files as pdfimages lists them (encoding, size after the limit,
 // palettes) and as pdftoppm draws them: reduction to the resolution limit, every depth of the
-// bitmap core, and names per page.
+// bitmap core, names per page, and images made while the page (and the next) goes on.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "kba/vector/pdf/tests/pdf_test_support.h"
 
@@ -150,6 +152,68 @@ TEST(PdfImages, OneBitImagesTakeTwoPaletteEntriesAndImagesAreNamedPerPage) {
   EXPECT_NE(bytes.find("\t/Interpolate true\n\t/Name /IMG2_1\n"), std::string::npos);
   EXPECT_NE(bytes.find("/ColorSpace[/Indexed /DeviceRGB 1 "), std::string::npos);
   EXPECT_NE(bytes.find("<<\n\t/Length 6        \n>>\nstream\n"), std::string::npos);
+}
+
+TEST(PdfImages, ImagesMadeLaterAreHeldWhereTheyWerePlacedAndOneNotMadeIsAWhitePixel) {
+  const auto folder = kelvo::test::MakeTempDir("pdf");
+  const auto path = folder / "later.pdf";
+  const RECT page{0, 0, 425, 283};
+  // More than the writer makes at once, each of its own width, so that their order shows.
+  const int many = 3 * static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 2)) + 1;
+  {
+    auto writer = pdf_test::MakeWriter(path, nullptr);
+    writer->BeginPage(page, page);
+    const HIMAGE first = Filled(40, 30, 24, 200, 100, 50);
+    ASSERT_EQ(writer->PlaceImage(first, page, -1), EXPORT_OK);
+    KIMDeleteImage(first);
+    ASSERT_EQ(writer->PlaceImageLater([] { return Filled(3000, 2000, 24, 200, 100, 50); }, page, -1), EXPORT_OK);
+    ASSERT_EQ(writer->PlaceImageLater([] { return HIMAGE{0}; }, page, -1), EXPORT_OK);
+    for (int i = 0; i < many; ++i) {
+      ASSERT_EQ(writer->PlaceImageLater([i] { return Filled(8 + i, 8, 24, 0, 0, 255); }, page, -1), EXPORT_OK);
+    }
+    writer->EndPage();
+    ASSERT_EQ(writer->Finish(), EXPORT_OK);
+  }
+  EXPECT_EQ(pdf_test::QpdfProblems(path), "");
+  const auto images = ImagesOf(path);
+  ASSERT_EQ(images.size(), static_cast<size_t>(3 + many));
+  EXPECT_EQ(images[0].width, 40);
+  EXPECT_EQ(images[1].width, 567) << "reduced to the limit as a placed one is";
+  EXPECT_EQ(images[1].height, 377);
+  EXPECT_EQ(images[2].width, 1);
+  EXPECT_EQ(images[2].height, 1);
+  for (int i = 0; i < many; ++i) EXPECT_EQ(images[3 + i].width, 8 + i) << i;
+
+  // A writer thrown away with images still being made gives them back.
+  auto cancelled = pdf_test::MakeWriter(folder / "cancelled.pdf", nullptr);
+  cancelled->BeginPage(page, page);
+  for (int i = 0; i < many; ++i) cancelled->PlaceImageLater([] { return Filled(500, 500, 24, 0, 0, 255); }, page, -1);
+  cancelled->Cancelled = true;
+}
+
+TEST(PdfImages, APagesImagesMadeLaterAreHeldAtItsOwnScaleWhileTheNextPageIsDrawn) {
+  const auto path = kelvo::test::MakeTempDir("pdf") / "pages.pdf";
+  const RECT media{0, 0, 425, 283}, doubled{0, 0, 850, 566};
+  {
+    auto writer = pdf_test::MakeWriter(path, nullptr);
+    writer->BeginPage(media, media);
+    ASSERT_EQ(writer->PlaceImageLater([] { return Filled(3000, 2000, 24, 200, 100, 50); }, media, -1), EXPORT_OK);
+    writer->EndPage();
+    // The next page draws at twice the units to its media: the first page's image keeps its own.
+    writer->BeginPage(media, doubled);
+    ASSERT_EQ(writer->PlaceImageLater([] { return Filled(3000, 2000, 24, 0, 0, 255); }, media, -1), EXPORT_OK);
+    writer->EndPage();
+    ASSERT_EQ(writer->Finish(), EXPORT_OK);
+  }
+  EXPECT_EQ(pdf_test::QpdfProblems(path), "");
+  const auto images = ImagesOf(path);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].page, 1);
+  EXPECT_EQ(images[0].width, 567);
+  EXPECT_EQ(images[0].height, 377);
+  EXPECT_EQ(images[1].page, 2);
+  EXPECT_EQ(images[1].width, 283);
+  EXPECT_EQ(images[1].height, 189);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tool manager's bitmap commands on a real page document: an effect of the bitmap core and
 // the edits of the bitmap dialogs give the selected bitmap object a new image in one named undo
-// step, which gives the old one back; a cancelled dialog and a selection of more than the
-// bitmap change nothing.
+// step, which gives the old one back, also for a linked picture that holds no pixels of its file;
+// a cancelled dialog and a selection of more than the bitmap change nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_records.h"
 #include "kba/vector/tools/tests/std_tools_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace kelvo::test {
 namespace {
@@ -138,6 +139,24 @@ TEST_F(ToolManagerBitmap, TheInversionGivesTheBitmapItsInvertedImageInOneUndoSte
   ASSERT_EQ(undo_->Undo(), S_OK);
   EXPECT_EQ(BitmapStyle(), original_);
   EXPECT_EQ(FirstPixel(), (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(ToolManagerBitmap, TheInversionOfALinkedPictureReadsItsFile) {
+  const std::string photo = (MakeTempDir("linked") / "plain.png").string();
+  const auto made = RunProgram("/usr/local/bin/convert", {"-size", "4x4", "xc:rgb(30,20,10)", "PNG24:" + photo});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  uint32_t linked = kNoStyle;
+  ASSERT_EQ(styleCreateBitmapRef(&linked, document_, photo.c_str()), S_OK);
+  ObjectRecordBytes bytes(55, 8000, 4000, kFrame);
+  const std::vector<uint8_t> record = bytes.Finish({{linked, kStyleKindBitmap}});
+  ASSERT_EQ(bitmap_->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.data())), S_OK);
+  ASSERT_EQ(BitmapStyle(), linked);
+  ASSERT_TRUE(FirstPixel().empty()) << "the linked style holds no pixels";
+  EXPECT_EQ(Command(Find("manager"), false, kInvertItem), S_OK);
+  EXPECT_NE(BitmapStyle(), linked);
+  EXPECT_EQ(FirstPixel(), (std::vector<int>{245, 235, 225}));
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(BitmapStyle(), linked);
 }
 
 TEST_F(ToolManagerBitmap, TheDialogsEditedImageReplacesTheBitmapUnlessTheDialogIsCancelled) {

@@ -84,15 +84,17 @@ class PublicationTest : public StartedMedia {
     EXPECT_EQ(made.exit_code, 0) << made.err;
     return path;
   }
-  // The pages of the document written as a PDF by the engine.
-  std::filesystem::path ExportPdf(IOrvDocument* document, const std::string& name) const {
+  // The pages of the document written as a PDF by the engine, its images limited to the
+  // resolution (pixels per inch) when one is given.
+  std::filesystem::path ExportPdf(IOrvDocument* document, const std::string& name, intptr_t resolution = 0) const {
     const auto path = folder_ / name;
     void* found = nullptr;
     EXPECT_EQ(document->QueryInterface(IID_IOrvTransportCore, &found), S_OK);
     auto* core = static_cast<IOrvTransportCore*>(found);
-    const uint32_t ids[] = {304, 305};
-    const intptr_t values[] = {1, document->GetPageCount()};
-    EXPECT_EQ(core->ExportFile(kp::Utf8ToWide(path.string()).c_str(), 1, 0, 0, ids, values, 2), S_OK);
+    const uint32_t ids[] = {304, 305, 313};
+    const intptr_t values[] = {1, document->GetPageCount(), resolution};
+    EXPECT_EQ(core->ExportFile(kp::Utf8ToWide(path.string()).c_str(), 1, 0, 0, ids, values, resolution ? 3 : 2),
+              S_OK);
     core->Release();
     return path;
   }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A publication exported through the page engine's PDF writer and read by Poppler and qpdf: its
 // pages, the expanded header, footer and title fields, one image per filled frame, a sound file,
-// and each photo where its frame lies on the rendered page.
+// each photo where its frame lies on the rendered page, and linked photos exported as their
+// embedded copies are.
+#include <iterator>
 #include <regex>
 #include <sstream>
+
+#include "kba/orv_object.h"
 
 #include "klu/publish/publisher/page_format.h"
 #include "klu/publish/publisher/tests/publication_fixture.h"
@@ -23,6 +27,30 @@ class PublicationPdfTest : public PublicationTest {
     if (magic != "P6" || x >= width || y >= height || at + 2 >= ppm.size()) return {-1, -1, -1};
     return {static_cast<unsigned char>(ppm[at]), static_cast<unsigned char>(ppm[at + 1]),
             static_cast<unsigned char>(ppm[at + 2])};
+  }
+  // The pictures of the page read their linked files into themselves, as embedded copies.
+  static void EmbedPictures(IOrvDocument* output, int page) {
+    for (const tagOBJECTDATA& picture : LayerObjects(output, page, kLayerPhotoPlaceholders)) {
+      void* found = nullptr;
+      ASSERT_EQ(output->GetObjectInterface(&picture, &found), S_OK);
+      auto* object = static_cast<IOrvObject*>(found);
+      EXPECT_EQ(object->Command(kCommandEmbedImage, nullptr), S_OK);
+      object->Release();
+    }
+  }
+  // The size and resolution columns of each image that pdfimages lists.
+  static std::vector<std::string> ImageSizes(const std::string& listing) {
+    std::vector<std::string> sizes;
+    std::istringstream lines(listing);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::vector<std::string> word{std::istream_iterator<std::string>(words), {}};
+      if (word.size() > 13) sizes.push_back(word[3] + "x" + word[4] + " at " + word[12] + "x" + word[13]);
+    }
+    return sizes;
   }
   GridTextStyle band_ = Band();
 };
@@ -69,6 +97,36 @@ TEST_F(PublicationPdfTest, APhotoBookShowsItsFieldsAndPhotos) {
     const auto pixel = Pixel(ppm, static_cast<int>(cx * 50 / 25400), static_cast<int>(cy * 50 / 25400));
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], expected[frame][i], 40);
   }
+}
+
+TEST_F(PublicationPdfTest, LinkedPhotosExportAsEmbeddedCopiesDoAtTheAskedResolution) {
+  ASSERT_EQ(model_->GenerateGrid(-1, 210000, 297000, 10000, 10000, 10000, 10000, 2, 2, 5000, 5000, nullptr, {}, {},
+                                 {}, {}, nullptr),
+            1);
+  ASSERT_EQ(model_->BuildPublication(1), 1);
+  const auto photo = folder_ / "plasma.jpg";
+  Run("/usr/local/bin/convert", {"-size", "1600x1200", "-seed", "3", "plasma:fractal", "-quality", "90", photo.string()});
+  // Trimmed, fitted, stretched and fitted mirrored: each read at a half or a quarter for 72 ppi.
+  const int fits[][2] = {{2, 0}, {1, 0}, {0, 0}, {1, 4}};
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_EQ(model_->PlaceImage(frame, kp::Utf8ToWide(photo.string()).c_str(), fits[frame][0], fits[frame][1], 0), 1);
+  }
+  IOrvDocument* output = model_->GetOutputDocument();
+  const auto linked = ExportPdf(output, "linked.pdf", 72);
+  EmbedPictures(output, 1);
+  const auto embedded = ExportPdf(output, "embedded.pdf", 72);
+
+  const std::vector<std::string> sizes = ImageSizes(Run("/usr/bin/pdfimages", {"-list", linked.string()}));
+  EXPECT_EQ(sizes, ImageSizes(Run("/usr/bin/pdfimages", {"-list", embedded.string()})));
+  ASSERT_EQ(sizes.size(), 4u);
+  for (const std::string& size : sizes) EXPECT_NE(size.find(" at 72x72"), std::string::npos) << size;
+  for (const auto& [pdf, prefix] : {std::pair{linked, "linked"}, std::pair{embedded, "embedded"}}) {
+    Run("/usr/bin/pdftoppm", {"-r", "100", pdf.string(), (folder_ / prefix).string()});
+  }
+  const auto compared = kelvo::test::RunProgram(
+      "/usr/bin/compare",
+      {"-metric", "PSNR", (folder_ / "linked-1.ppm").string(), (folder_ / "embedded-1.ppm").string(), "null:"});
+  EXPECT_GT(std::atof(compared.err.c_str()), 35.0) << compared.err;
 }
 
 }  // namespace
