@@ -93,15 +93,20 @@ bool CSyncThread::IsBusy() {
 DWORD CSyncThread::Run() {
   while (stopFlags[0] == 0 && stopFlags[1] == 0 && m_bStopRequest == 0) {
     if (!Lock(kRunLockWaitMs)) continue;
-    if (m_pCommand != nullptr) {
-      // The command may be deleted by the receiver of its result: the slot is emptied first.
-      CSyncCmd* const command = m_pCommand;
+    CSyncCmd* const command = m_pCommand;
+    Unlock();
+    if (command != nullptr) {
+      // The slot stays taken while the command runs, but unlocked: the command's reports wait
+      // for the user-interface thread, which must not wait for the slot meanwhile. The command
+      // may be deleted by the receiver of its result: the slot is emptied first.
       command->Attach();
       command->Execute();
-      m_pCommand = nullptr;
+      if (Lock(INFINITE)) {
+        m_pCommand = nullptr;
+        Unlock();
+      }
       command->Finish();
     }
-    Unlock();
     Sleep(1);
   }
   return 0;

@@ -134,17 +134,26 @@ CHtmlPublishWizard::~CHtmlPublishWizard() {
   if (!m_tempParent.empty()) ::rmdir(kp::WideToUtf8(m_tempParent).c_str());
 }
 
-// The site modes' pages are still to come: their runs answer without a sheet.
 void CHtmlPublishWizard::AddModePages() {
-  if (m_siteSettings || m_sitePublish) return;
   m_imagePage.SetWizard(this);
   m_templatePage.SetWizard(this);
   m_settingsPage.SetWizard(this);
   m_finishPage.SetWizard(this);
-  AddPage(&m_imagePage);
-  AddPage(&m_templatePage);
-  AddPage(&m_settingsPage);
-  AddPage(&m_finishPage);
+  m_siteConfigPage.SetWizard(this);
+  m_sitePublishPage.SetWizard(this);
+  if (m_sitePublish) {
+    AddPage(&m_sitePublishPage);
+  } else if (m_siteSettings) {
+    m_bSkipImagePage = FALSE;
+    AddPage(&m_templatePage);
+    AddPage(&m_settingsPage);
+    AddPage(&m_siteConfigPage);
+  } else {
+    AddPage(&m_imagePage);
+    AddPage(&m_templatePage);
+    AddPage(&m_settingsPage);
+    AddPage(&m_finishPage);
+  }
 }
 
 void CHtmlPublishWizard::ReserveTempName() {
@@ -178,6 +187,8 @@ BOOL CHtmlPublishWizard::OnInitDialog() {
   if (GetLeftBanner().m_hWnd != nullptr) GetLeftBanner().ShowWindow(SW_HIDE);
   if (GetRightBanner().m_hWnd != nullptr) GetRightBanner().ShowWindow(SW_HIDE);
   if (m_siteSettings || m_sitePublish) SetWindowText(LoadText(kSiteTitleText).c_str());
+  // The publish page, the sheet's only one, was activated before the header existed.
+  if (m_sitePublish) m_sitePublishPage.OnSetActive();
   if (m_bSkipImagePage && m_imagePage.OnWizardNext() != -1) SetActivePage(&m_templatePage);
   return TRUE;
 }
@@ -200,7 +211,6 @@ INT_PTR CHtmlPublishWizard::DoModal() {
   run.siteGalleries = m_siteGalleries;
   LastHtmlRun() = std::move(run);
   if (HtmlAnswer()) return HtmlAnswer()();
-  if (m_siteSettings || m_sitePublish) return IDCANCEL;
   return CExtWizard::DoModal();
 }
 

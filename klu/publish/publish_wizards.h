@@ -17,6 +17,8 @@
 #include "klu/publish/gallery_settings_page.h"
 #include "klu/publish/gallery_template_page.h"
 #include "klu/publish/html_site_data.h"
+#include "klu/publish/site_connection_page.h"
+#include "klu/publish/site_publish_page.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -81,8 +83,10 @@ constexpr UINT kHtmlPublishCommand = 10052;
 std::wstring UpgradeTemplatePath(const std::wstring& stored);
 
 // The HTML gallery wizard. In the normal mode it shows the image, template, settings and output
-// pages; in the site modes the caller fills the site, the settings files and the lists before
-// the run and frees the gallery tree and the publish items afterwards.
+// pages; setting up a site, the template, settings and connection pages; publishing a site, the
+// publish page.
+// In the site modes the caller fills the site, the settings files and the lists before the
+// run and frees the gallery tree and the publish items afterwards.
 class CHtmlPublishWizard : public CExtWizard {
  public:
   // What a run was given.
@@ -114,8 +118,7 @@ class CHtmlPublishWizard : public CExtWizard {
                      IUnknown* folder, int siteSettings, int sitePublish);
   ~CHtmlPublishWizard() override;
 
-  // Keeps what the run was given; answers what AnswerWith set, else shows the sheet. The site
-  // modes, whose pages are still to come, answer IDCANCEL.
+  // Keeps what the run was given; answers what AnswerWith set, else shows the sheet.
   INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
   static const CPublishWizardBase::Request& LastRequest();
@@ -163,11 +166,13 @@ class CHtmlPublishWizard : public CExtWizard {
   int m_previewPictureCount = 0;
   GalleryScriptHost m_scriptHost;
 
-  // The pages of the normal mode; the site configuration mode shows the template page.
+  // The pages of the normal mode, and those of the site modes.
   CHtmlPublishImageSelect m_imagePage;
   CHtmlPublishTemplate m_templatePage;
   CHtmlPublishSettings m_settingsPage;
   CHtmlPublishFinish m_finishPage;
+  CHtmlPublishSiteConfig m_siteConfigPage;
+  CHtmlPublishSitePublish m_sitePublishPage;
 
  private:
   void AddModePages();

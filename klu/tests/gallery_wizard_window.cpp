@@ -12,7 +12,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +23,7 @@
 #include "klu/net/ftp_connections.h"
 #include "klu/net/ftp_passwords.h"
 #include "klu/net/ftp_upload_dialog.h"
+#include "klu/net/tests/stored_test_connection.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
@@ -172,18 +172,6 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
   std::string shot_;
 };
 
-// The relative paths and bytes of every file and folder below the root.
-std::vector<std::pair<std::string, std::string>> Tree(const fs::path& root) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string bytes = "<folder>";
-    if (!entry.is_directory()) OutputOf({"cat", entry.path().string()}, bytes);
-    entries.emplace_back(fs::relative(entry.path(), root).string(), bytes);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 std::string ReadAll(const fs::path& file) {
   std::string bytes;
   OutputOf({"cat", file.string()}, bytes);
@@ -193,18 +181,7 @@ std::string ReadAll(const fs::path& file) {
 // The connection to the loopback server, stored as the connection editor stores one, and
 // chosen in the upload dialog.
 void StoreConnection(int port) {
-  const std::wstring key = std::wstring(CFtpConnMan::kKey) + L"\\0";
-  KbaSaveRegIntW(CFtpConnMan::kKey, L"CountOfConnections", 1, 0);
-  KbaSaveRegIntW(CFtpConnMan::kKey, L"LastConnectionID", kConnectionId, 0);
-  KbaSaveRegIntW(key.c_str(), L"ID", kConnectionId, 0);
-  KbaSaveRegStringW(key.c_str(), L"Name", L"Gallery server", 0);
-  KbaSaveRegStringW(key.c_str(), L"Host", L"127.0.0.1", 0);
-  KbaSaveRegIntW(key.c_str(), L"Port", port, 0);
-  KbaSaveRegStringW(key.c_str(), L"User", kp::Utf8ToWide(kUser).c_str(), 0);
-  KbaSaveRegStringW(key.c_str(), L"Root", L"pub/gallery", 0);
-  KbaSaveRegIntW(key.c_str(), L"URLType", 2, 0);
-  KbaSaveRegIntW(key.c_str(), L"ProxyType", 0, 0);
-  StoreFtpPassword(kConnectionId, FtpPassword::kAccount, kp::Utf8ToWide(kPassword));
+  StoreTestConnection(kConnectionId, port, kUser, kPassword, L"pub/gallery");
   KbaSaveRegIntW(CFTPDlg::kSettingsKey, L"FtpConnID", kConnectionId, 0);
 }
 
@@ -280,7 +257,8 @@ int RunWizard(const std::string& screenshot) {
     ForgetFtpPasswords(kConnectionId);
     KbaDeleteRegKeyW(nullptr, nullptr);
   }
-  if (!fs::exists(remote / "pub" / "gallery") || Tree(remote / "pub" / "gallery") != Tree(saved)) {
+  const fs::path uploaded = remote / "pub" / "gallery";
+  if (!fs::exists(uploaded) || window_program::FolderTree(uploaded) != window_program::FolderTree(saved)) {
     failures.push_back("the server's folder does not hold the saved gallery byte for byte");
   }
   if (!fs::exists(saved / "index.html")) {

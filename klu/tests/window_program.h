@@ -10,10 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim.h"
@@ -196,6 +200,24 @@ inline std::wstring ActiveCaption() {
   wchar_t caption[256] = {};
   ::GetWindowTextW(::GetActiveWindow(), caption, 256);
   return caption;
+}
+
+// The relative path and bytes of every file and folder below the root ("<folder>" for a
+// folder), sorted; entries named `leaveOut` are left out.
+inline std::vector<std::pair<std::string, std::string>> FolderTree(const std::filesystem::path& root,
+                                                                   const std::string& leaveOut = {}) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!leaveOut.empty() && entry.path().filename() == leaveOut) continue;
+    std::string bytes = "<folder>";
+    if (!entry.is_directory()) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    entries.emplace_back(std::filesystem::relative(entry.path(), root).string(), bytes);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace window_program

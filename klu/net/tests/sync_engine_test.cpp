@@ -18,6 +18,7 @@
 
 #include "kba/runtime.h"
 #include "klu/net/sync_engine.h"
+#include "klu/net/tests/windowed_sync_engine.h"
 #include "klu/net/tests/ftp_test_server.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
@@ -62,47 +63,6 @@ TEST(WildcardMatch, TheLastMatchingRuleSetsTheAction) {
   EXPECT_EQ(list.front().action, 1) << "the rule's folder pattern is matched against the folder's own name";
 }
 
-// The caller as a window on the test's thread: the notifications reach the engine's handler.
-class TestEngine : public CSyncEng {
- public:
-  TestEngine() {
-    WNDCLASSW type{};
-    type.lpfnWndProc = &Proc;
-    type.lpszClassName = L"KelvoSyncEngineCaller";
-    RegisterClassW(&type);
-    window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~TestEngine() override { DestroyWindow(window_); }
-  HWND GetNotifyWindow() override { return window_; }
-
-  // Runs one whole synchronisation, driving the dispatch as the caller's timer does: false
-  // when it did not end within two minutes.
-  bool Synchronize() {
-    for (SSyncSideState& state : m_sideStates) state.cancel = state.error = 0;
-    if (StartSync() == nullptr) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (m_nSyncState != 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      DispatchQueue(0);
-      DispatchQueue(1);
-    }
-    return true;
-  }
-
- private:
-  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<TestEngine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message != kSyncNotifyMessage || self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return self->HandleNotification(*reinterpret_cast<CSyncNot*>(wParam));
-  }
-
-  HWND window_ = nullptr;
-};
-
 // Every file below the root with its bytes, by relative path; the state files left out.
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -140,7 +100,7 @@ class SyncEngineTest : public testing::Test {
     std::vector<std::string> all = {"--log", log_.string()};
     all.insert(all.end(), options.begin(), options.end());
     ASSERT_TRUE(klu::test::StartFtpServer(server_, remote_, all));
-    engine_ = std::make_unique<TestEngine>();
+    engine_ = std::make_unique<WindowedSyncEngine>();
     ASSERT_TRUE(engine_->StartThreads());
     engine_->m_settings[0].kind = 0;
     engine_->m_settings[0].host = kp::Utf8ToWide(local_.string());
@@ -160,7 +120,7 @@ class SyncEngineTest : public testing::Test {
   const fs::path remote_ = kelvo::test::MakeTempDir("remote");
   const fs::path log_ = kelvo::test::MakeTempDir("log") / "commands.log";
   klu::test::LoopbackServer server_;
-  std::unique_ptr<TestEngine> engine_;
+  std::unique_ptr<WindowedSyncEngine> engine_;
 };
 
 TEST_F(SyncEngineTest, AFirstRunUploadsTheTreeAndASecondSendsNothing) {

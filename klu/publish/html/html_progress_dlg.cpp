@@ -18,6 +18,41 @@ constexpr UINT kEndedText = 30706;
 
 }  // namespace
 
+void AppendLogLines(HWND log, const wchar_t* text) {
+  if (!log || !text) return;
+  ::SendMessageW(log, WM_SETREDRAW, FALSE, 0);
+  const LRESULT count = ::SendMessageW(log, LB_GETCOUNT, 0, 0);
+  if (count > 0 && ::SendMessageW(log, LB_GETSEL, count - 1, 0) > 0) ::SendMessageW(log, LB_SETSEL, FALSE, -1);
+  std::wstring lines = text;
+  for (size_t at = lines.find(L"\r\n"); at != std::wstring::npos; at = lines.find(L"\r\n", at)) lines.erase(at, 1);
+  for (wchar_t& c : lines) {
+    if (c == L'\r') c = L'\n';
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = lines.find(L'\n', start);
+    const std::wstring line = lines.substr(start, feed == std::wstring::npos ? std::wstring::npos : feed - start);
+    ::SendMessageW(log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    if (feed == std::wstring::npos) break;
+    start = feed + 1;
+  }
+  ::SendMessageW(log, LB_SETCARETINDEX, ::SendMessageW(log, LB_GETCOUNT, 0, 0) - 1, FALSE);
+  ::SendMessageW(log, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(log, nullptr, TRUE);
+}
+
+std::wstring LogLines(HWND log) {
+  std::wstring text;
+  const LRESULT count = log ? ::SendMessageW(log, LB_GETCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    std::vector<wchar_t> line(static_cast<size_t>(::SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    ::SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+    text += line.data();
+    text += L"\r\n";
+  }
+  return text;
+}
+
 CHtmlProgressDlg::CHtmlProgressDlg() : CDialog(kTemplate) {}
 
 BOOL CHtmlProgressDlg::IsClosed() { return !m_hWnd || !::IsWindowVisible(m_hWnd); }
@@ -81,26 +116,7 @@ void CHtmlProgressDlg::CloseWindow() {
 void CHtmlProgressDlg::Close() { CloseWindow(); }
 
 void CHtmlProgressDlg::AddLog(const wchar_t* text) {
-  HWND log = Item(kLogId);
-  if (!m_showLog || !log || !text) return;
-  ::SendMessageW(log, WM_SETREDRAW, FALSE, 0);
-  const LRESULT count = ::SendMessageW(log, LB_GETCOUNT, 0, 0);
-  if (count > 0 && ::SendMessageW(log, LB_GETSEL, count - 1, 0) > 0) ::SendMessageW(log, LB_SETSEL, FALSE, -1);
-  std::wstring lines = text;
-  for (size_t at = lines.find(L"\r\n"); at != std::wstring::npos; at = lines.find(L"\r\n", at)) lines.erase(at, 1);
-  for (wchar_t& c : lines) {
-    if (c == L'\r') c = L'\n';
-  }
-  size_t start = 0;
-  for (;;) {
-    const size_t feed = lines.find(L'\n', start);
-    const std::wstring line = lines.substr(start, feed == std::wstring::npos ? std::wstring::npos : feed - start);
-    ::SendMessageW(log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    if (feed == std::wstring::npos) break;
-    start = feed + 1;
-  }
-  ::SendMessageW(log, LB_SETCARETINDEX, ::SendMessageW(log, LB_GETCOUNT, 0, 0) - 1, FALSE);
-  ::SendMessageW(log, WM_SETREDRAW, TRUE, 0);
+  if (m_showLog) AppendLogLines(Item(kLogId), text);
 }
 
 void CHtmlProgressDlg::SetStatus(const wchar_t* text) {
@@ -129,18 +145,7 @@ void CHtmlProgressDlg::SetProgress(int position) {
   if (HWND bar = Item(kBarId)) ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-std::wstring CHtmlProgressDlg::LogText() const {
-  HWND log = Item(kLogId);
-  std::wstring text;
-  const LRESULT count = log ? ::SendMessageW(log, LB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < count; ++i) {
-    std::vector<wchar_t> line(static_cast<size_t>(::SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-    ::SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
-    text += line.data();
-    text += L"\r\n";
-  }
-  return text;
-}
+std::wstring CHtmlProgressDlg::LogText() const { return LogLines(Item(kLogId)); }
 
 void CHtmlProgressDlg::OnCancel() {
   if (m_engine) m_engine->Cancel();

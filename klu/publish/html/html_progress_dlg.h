@@ -3,8 +3,17 @@
 // Close after it, and optionally the run's log with a button that copies it.
 #pragma once
 
+#include <string>
+
 #include "klu/publish/html/html_progress_sink.h"
 #include "platform/ui/afx/afxdlg.h"
+
+// Appends the text to a log list box, a line per entry ("\r\n" and a lone "\r" break lines as
+// "\n" does; a text ending in a break adds an empty entry), clearing the last entry's
+// selection and showing the new last entry.
+void AppendLogLines(HWND log, const wchar_t* text);
+// The log's entries joined, each followed by "\r\n".
+std::wstring LogLines(HWND log);
 
 class CHtmlProgressDlg : public CDialog, public CVirtHtmlProgressDlg {
  public:

@@ -473,6 +473,8 @@ int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - after KVLFreeLibraries\n");
   KdaDone();
   ShutdownLine(L"CKluApp::ExitInstance - after KdaDone\n");
+  m_webFetchThreads.WaitForAll();
+  ShutdownLine(L"CKluApp::ExitInstance - after the web fetch threads\n");
   ShutdownLine(L"CKluApp::ExitInstance - before KbaDone\n");
   SetAppPluginMenuItems(nullptr);
   FreePluginMenuItems(m_pPluginMenuItems);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/net/web_file_fetch.h"
 #include "klu/shell/app/command_line.h"
 #include "klu/shell/app/termination_signal.h"
 #include "klu/shell/app/volume_monitor.h"
@@ -87,6 +88,9 @@ class CKluApp : public CWinApp, public KluStartFields {
   // The application's title, which names it to the libraries and heads its windows.
   const std::wstring& GetTitle() const { return m_strTitle; }
   ProcessReference& GetProcessReference() { return m_processReference; }
+  // The web fetch workers that outlive the window that started them: the end of the program
+  // waits for them once the media services are closed, before the support library stops.
+  CThreadList& GetWebFetchThreads() { return m_webFetchThreads; }
 
   // The program's arguments (without its name), which ParseCommandLine reads into the start
   // fields before the start goes on.
@@ -137,6 +141,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   CVolumeMonitor m_volumeMonitor;
   // SIGTERM closes the main frame as the user's close does (then nothing is lost).
   CTerminationWatch m_terminationWatch;
+  CThreadList m_webFetchThreads;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;
 };

@@ -277,6 +277,8 @@ TEST_F(HtmlSitePublishTest, TheSettingsWizardIsGivenTheGalleryOfTheBarSelectedIn
       {harbour / "Night", {}, Bar::kSiteSettingsId, L"Harbour/Night/", site_, {Wide(harbour / "Night" / "moon.jpg")}},
       {site_, {L"Hills"}, Bar::kGallerySettingsId, L"Hills/", site_ / "Hills", {Wide(site_ / "Hills" / "hill.jpg")}},
   };
+  // The wizard keeps what it was given and is cancelled in the user's place.
+  Wizard::AnswerWith([] { return static_cast<INT_PTR>(IDCANCEL); });
   for (const auto& c : cases) {
     const std::string label = Label(c.relative) + (c.button == Bar::kGallerySettingsId ? " own" : "");
     OpenAndSelect(c.open, c.selected);

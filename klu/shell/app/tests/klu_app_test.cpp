@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -251,6 +253,34 @@ TEST_F(KluApp, AnEndWithTheFrameStillOpenCancelsABackgroundCopyToo) {
   EXPECT_TRUE(RunningFileOperations().empty());
   EXPECT_TRUE(copy.LeftNoTrace());
   ::DestroyWindow(frame);  // the process's own end would take it
+}
+
+// A web fetch worker handed to the application outlives its window but not the program: the
+// end waits for its thread and deletes it.
+class SlowWorker : public CThread {
+ public:
+  explicit SlowWorker(std::atomic<int>& state) : CThread(nullptr, nullptr), state_(state) {}
+  ~SlowWorker() override { state_ = state_ == 1 ? 2 : -1; }
+
+ protected:
+  DWORD Run() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    state_ = 1;
+    return 0;
+  }
+
+ private:
+  std::atomic<int>& state_;
+};
+
+TEST_F(KluApp, TheEndWaitsForTheWebFetchWorkersAndDeletesThem) {
+  ASSERT_TRUE(app_.InitInstance());
+  std::atomic<int> state{0};
+  auto* worker = new SlowWorker(state);
+  worker->Start();
+  app_.GetWebFetchThreads().Add(worker);
+  CloseAndExit();
+  EXPECT_EQ(state, 2) << "the worker ended its run and was deleted at the end (0: still there, -1: deleted early)";
 }
 
 TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
