@@ -14,6 +14,7 @@
 #include "klu/controls/dialogs/resize_stack.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "kmo/app/finish_page.h"
+#include "kmo/app/images_page.h"
 #include "kmo/app/sounds_page.h"
 #include "kmo/app/wizard_pages.h"
 #include "kmo/engine/project_record.h"
@@ -35,6 +36,7 @@ class CKmoMainWizard : public CExtWizard {
   BOOL OnInitDialog() override;
 
   SKmoProject& Project() { return m_project; }
+  CKmoPImages& ImagesPage() { return m_imagesPage; }
 
   // The pages call it after every edit: the project is marked modified and the status text
   // follows.
@@ -85,3 +87,7 @@ class CKmoMainWizard : public CExtWizard {
   CStatic m_statusText;
   CResizeStack m_rowLayout;
 };
+
+// The folder of the path with its closing slash, or the user's documents folder when the path
+// names no folder.
+std::wstring KmoStartFolder(const std::wstring& path);

@@ -33,16 +33,6 @@ std::wstring LoadHistoryValue(const wchar_t* name) {
   return value;
 }
 
-// The folder of the path with its closing slash, or the user's documents folder when the path
-// names no folder.
-std::wstring StartFolder(const std::wstring& path) {
-  const size_t slash = path.rfind(L'/');
-  if (slash != std::wstring::npos) return path.substr(0, slash + 1);
-  wchar_t documents[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
-  return documents;
-}
-
 }  // namespace
 
 void CKmoMainWizard::OnOpen() {
@@ -68,7 +58,7 @@ void CKmoMainWizard::OnRecent() {
 }
 
 HRESULT CKmoMainWizard::OpenWithDialog() {
-  const std::wstring folder = StartFolder(GetLastOpenedProject());
+  const std::wstring folder = KmoStartFolder(GetLastOpenedProject());
   CFileDialog dialog(TRUE, kDefaultExtension, nullptr, kDialogOptions | OFN_FILEMUSTEXIST, kFilter, this);
   dialog.m_ofn.lpstrInitialDir = folder.c_str();
   if (dialog.DoModal() != IDOK) return E_FAIL;
@@ -77,7 +67,7 @@ HRESULT CKmoMainWizard::OpenWithDialog() {
 
 HRESULT CKmoMainWizard::SaveWithDialog() {
   const std::wstring& known = m_project.cProjectFileName;
-  const std::wstring folder = StartFolder(known.empty() ? GetLastSavedProject() : known);
+  const std::wstring folder = KmoStartFolder(known.empty() ? GetLastSavedProject() : known);
   CFileDialog dialog(FALSE, kDefaultExtension, known.c_str(), kDialogOptions | OFN_OVERWRITEPROMPT, kFilter, this);
   dialog.m_ofn.lpstrInitialDir = folder.c_str();
   if (dialog.DoModal() != IDOK) return E_FAIL;
@@ -142,3 +132,11 @@ void CKmoMainWizard::AddToProjectHistory(const std::wstring& path) {
 std::wstring CKmoMainWizard::GetLastOpenedProject() { return LoadHistoryValue(L"1"); }
 
 std::wstring CKmoMainWizard::GetLastSavedProject() { return LoadHistoryValue(kLastSavedValue); }
+
+std::wstring KmoStartFolder(const std::wstring& path) {
+  const size_t slash = path.rfind(L'/');
+  if (slash != std::wstring::npos) return path.substr(0, slash + 1);
+  wchar_t documents[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
+  return documents;
+}

@@ -3,7 +3,6 @@
 
 #include "kmo/app/main_wizard.h"
 #include "platform/ui/afx/afxapp.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/notify.h"
 #include "platform/ui/user.h"
@@ -12,7 +11,6 @@ namespace {
 
 // Page templates and header texts (title, subtitle).
 constexpr UINT kProjectTemplate = 3384, kProjectTitle = 31867, kProjectSubtitle = 31866;
-constexpr UINT kImagesTemplate = 3380, kImagesTitle = 31853, kImagesSubtitle = 31852;
 
 }  // namespace
 
@@ -39,26 +37,3 @@ BOOL CKmoWizardPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 
 CKmoPProject::CKmoPProject() : CKmoWizardPage(kProjectTemplate, kProjectTitle, kProjectSubtitle, PSWIZB_NEXT) {}
 
-CKmoPImages::CKmoPImages()
-    : CKmoWizardPage(kImagesTemplate, kImagesTitle, kImagesSubtitle, PSWIZB_BACK | PSWIZB_NEXT) {}
-
-BOOL CKmoPImages::OnInitDialog() {
-  CKmoWizardPage::OnInitDialog();
-  m_resizeStack.AddDlgItem(m_hWnd, kPictureList, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
-  return TRUE;
-}
-
-BOOL CKmoPImages::OnSetActive() {
-  FillPictureList();
-  return CKmoWizardPage::OnSetActive();
-}
-
-void CKmoPImages::FillPictureList() {
-  const HWND list = ::GetDlgItem(m_hWnd, kPictureList);
-  if (!list || !wizard) return;
-  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  const SKmoProject& project = wizard->Project();
-  for (const SKmoImageFile& image : project.slideshows[project.iCurrentSlideshow].images) {
-    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(image.cImageFileName.c_str()));
-  }
-}

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main wizard's page base and its project and pictures pages (the sounds and finish pages
-// have their own files). Each shows its header
-// texts and its wizard buttons when it becomes active, answers the wizard's help button and
-// lets the wizard close only once the question about unsaved changes allows it. The pictures
-// page lists the current slideshow's pictures.
+// The main wizard's page base and its project page (the pictures, sounds and finish pages have
+// their own files). Each page shows its header texts and its wizard buttons when it becomes
+// active, answers the wizard's help button and lets the wizard close only once the question
+// about unsaved changes allows it.
 #pragma once
 
 #include "klu/wizards/ext_wizard/ext_property_page.h"
@@ -28,16 +27,4 @@ class CKmoWizardPage : public CExtPropertyPage {
 class CKmoPProject : public CKmoWizardPage {
  public:
   CKmoPProject();
-};
-
-class CKmoPImages : public CKmoWizardPage {
- public:
-  static constexpr UINT kPictureList = 62852;
-
-  CKmoPImages();
-  BOOL OnInitDialog() override;
-  BOOL OnSetActive() override;
-
- private:
-  void FillPictureList();
 };

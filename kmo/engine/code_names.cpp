@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,16 @@ CString GetTransitionName(int code, const wchar_t* identifier, BOOL group) {
     return LoadText(entry.group_text) + L" - " + name;
   }
   return CString(identifier);
+}
+
+std::span<const SKmoTransitionFamily> GetTransitionFamilies() {
+  static const std::vector<SKmoTransitionFamily> families = [] {
+    std::vector<SKmoTransitionFamily> all;
+    for (const TransitionGroup& entry : kTransitionGroups) all.push_back({entry.group_text, entry.first, entry.last});
+    all.front().first = 0;
+    return all;
+  }();
+  return families;
 }
 
 CString GetFitModeName(int code) { return TextOfCode(kFitModeTexts, code); }

@@ -160,8 +160,7 @@ TEST_F(MainWizard, ItsButtonRowStandsLeftOfTheWizardsButtonsAndTheStatusLineCoun
   },
        [&] { ::SendMessageW(wizard_.m_hWnd, PSM_SETCURSEL, 1, 0); },
        [&] {
-         const HWND page = ::GetDlgItem(wizard_.GetActivePage()->m_hWnd, CKmoPImages::kPictureList);
-         EXPECT_EQ(::SendMessageW(page, LB_GETCOUNT, 0, 0), 2);
+         EXPECT_EQ(wizard_.ImagesPage().List().GetItemCount(), 2);
          wizard_.Project().AddImageFile(0, L"/photos/c.jpg", 768, 576);
          wizard_.OnProjectChanged();
          EXPECT_EQ(TextOf(Item(CKmoMainWizard::kStatusText)), L"3 pictures, 18.0 s; 0 sounds, 0.0 s");
@@ -247,8 +246,7 @@ TEST_F(MainWizard, ASavedProjectIsTheFileOfItsTextAndOpensAgain) {
          EXPECT_EQ(wizard_.Project().slideshows[0].images.size(), 2u);
          EXPECT_FALSE(wizard_.Project().bModified);
          EXPECT_EQ(TextOf(Item(CKmoMainWizard::kStatusText)), L"2 pictures, 12.0 s; 0 sounds, 0.0 s");
-         const HWND list = ::GetDlgItem(wizard_.GetActivePage()->m_hWnd, CKmoPImages::kPictureList);
-         EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 2) << "the pictures page shows the opened project";
+         EXPECT_EQ(wizard_.ImagesPage().List().GetItemCount(), 2) << "the pictures page shows the opened project";
        }});
   EXPECT_EQ(questions_, 1);
   EXPECT_TRUE(told_.empty());

@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pictures page run in the main wizard on the headless host with the language module:
+// the picture list's lines and moves, pictures chosen several at once in the file dialog,
+// files dropped on the list, a row dragged to the end, removal, and Next refused for a
+// slideshow without pictures.
+#include "kmo/app/images_page.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/tests/language_module.h"
+#include "kmo/app/main_wizard.h"
+#include "kmo/engine/code_names.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/ole.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+namespace fs = std::filesystem;
+
+std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+// The file names of a list of pictures in their order, joined by spaces.
+std::wstring Names(const std::list<SKmoImageFile>& images) {
+  std::wstring names;
+  for (const SKmoImageFile& image : images) {
+    names += (names.empty() ? L"" : L" ") + Wide(fs::path(image.cImageFileName).filename());
+  }
+  return names;
+}
+
+// The same of the list's rows, through each row's picture.
+std::wstring RowNames(const CKmoImagesList& list) {
+  std::wstring names;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    const SKmoImageFile* image = list.GetImageFile(row);
+    names += (row ? L" " : L"") + (image ? Wide(fs::path(image->cImageFileName).filename()) : L"?");
+  }
+  return names;
+}
+
+class ImagesPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot(root_.c_str());
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(-1, -1, 100, 0);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) Photo(dir_ / name);
+  }
+  void TearDown() override {
+    theThemeManager.Release();
+    KbaDone();
+  }
+  static fs::path Photo(const fs::path& path) {
+    const HIMAGE picture = KIMCreateImage(32, 24, 24);
+    const tagKbaFormatInfo settings{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
+    EXPECT_TRUE(KimSaveImageToFileW(Wide(path).c_str(), picture, &settings, nullptr, nullptr, nullptr));
+    KIMDeleteImage(picture);
+    return path;
+  }
+  void AddPhotos(int slideshow, std::initializer_list<const char*> names) {
+    for (const char* name : names) wizard_.Project().AddImageFile(slideshow, Wide(dir_ / name), 768, 576);
+  }
+  // Shows the pictures page, runs the steps in turn whenever the wizard (or a box it shows)
+  // waits for input, then closes the wizard.
+  void Run(const std::vector<std::function<void()>>& steps) {
+    null_host::WhenIdle([&] { ::SendMessageW(wizard_.m_hWnd, PSM_SETCURSEL, 1, 0); });
+    for (const auto& step : steps) null_host::WhenIdle(step);
+    null_host::WhenIdle([this] {
+      wizard_.Project().bModified = 0;
+      ::PostMessageW(wizard_.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    wizard_.DoModal();
+  }
+  CKmoImagesList& List() { return wizard_.ImagesPage().List(); }
+  HWND PageItem(int id) { return ::GetDlgItem(wizard_.ImagesPage().m_hWnd, id); }
+  std::wstring Record() { return Names(wizard_.Project().slideshows[wizard_.Project().iCurrentSlideshow].images); }
+  POINT Centre(int row) {
+    const RECT r = List().GetItemRect(row);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(List().m_hWnd, &at);
+    return at;
+  }
+
+  const fs::path dir_ = kelvo::test::MakeTempDir("kmo-pictures");
+  const std::string root_ = "Software\\KmoImagesTest\\" + kelvo::test::MakeTempDir("root").filename().string();
+  null_host::Scope host_;
+  const KluLanguageModule texts_;
+  CKmoMainWizard wizard_;
+};
+
+TEST_F(ImagesPage, RowLinesShowTransitionWithItsDurationFitAndNameWithLength) {
+  struct Case {
+    int transition;
+    double duration, length;
+    const wchar_t* path;
+    bool durationShown;
+    const wchar_t* nameLine;
+  };
+  const Case cases[] = {{0, 2.0, 5.0, L"/photos/trip/beach.jpg", false, L"beach.jpg (5.0 s)"},
+                        {5, 1.5, 7.25, L"/photos/sea.tif", true, L"sea.tif (7.2 s)"}};
+  for (const Case& c : cases) {
+    SKmoImageFile image;
+    image.eTransition = c.transition;
+    image.dTransitionDuration = c.duration;
+    image.dLength = c.length;
+    image.cImageFileName = c.path;
+    const std::wstring transition = CKmoImagesList::TransitionLine(image).GetString();
+    const std::wstring name = GetTransitionName(c.transition, L"", TRUE).GetString();
+    EXPECT_EQ(transition, c.durationShown ? name + L" (1.5 s)" : name);
+    EXPECT_EQ(std::wstring(CKmoImagesList::FitLine(image).GetString()), std::wstring(GetFitModeName(1).GetString()));
+    EXPECT_FALSE(CKmoImagesList::FitLine(image).IsEmpty());
+    EXPECT_EQ(std::wstring(CKmoImagesList::NameLine(image).GetString()), c.nameLine);
+  }
+}
+
+TEST_F(ImagesPage, MovesKeepTheSlideshowsOrderEqualToTheRows) {
+  struct Case {
+    int from, before, answer;
+    const wchar_t* order;
+  };
+  const Case cases[] = {{0, 3, 1, L"b.jpg c.jpg a.jpg d.jpg"},
+                        {2, -1, 1, L"a.jpg b.jpg d.jpg c.jpg"},
+                        {1, 1, 0, L"a.jpg b.jpg c.jpg d.jpg"}};
+  for (const Case& c : cases) {
+    std::list<SKmoImageFile> images;
+    CKmoImagesList list;
+    list.Bind(&images);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+      images.emplace_back().cImageFileName = Wide(dir_ / name);
+      ExtListItem* row = NewExtListItem(images.back().cImageFileName.c_str());
+      row->data = &images.back();
+      list.AddItem(row, FALSE, FALSE);
+    }
+    EXPECT_EQ(list.MoveImage(c.from, c.before), c.answer);
+    if (c.answer) list.MoveItem(c.from, c.before);
+    EXPECT_EQ(Names(images), c.order) << c.from << " before " << c.before;
+    EXPECT_EQ(RowNames(list), c.order);
+  }
+}
+
+TEST_F(ImagesPage, PicturesChosenTogetherAreAppendedSelectedAndOnlyTheLastPathIsKept) {
+  AddPhotos(0, {"a.jpg"});
+  std::wstring folderShown;
+  Run({[&] { ::SendMessageW(PageItem(CKmoPImages::kAddButton), BM_CLICK, 0, 0); },
+       [&] {
+         const HWND dialog = ::GetActiveWindow();
+         ::SetDlgItemTextW(dialog, kFileNameId, Wide(dir_ / "").c_str());
+         ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+       },
+       [&] {
+         const HWND dialog = ::GetActiveWindow();
+         for (int item : {1, 2, 3}) {
+           LVITEMW state{};
+           state.state = state.stateMask = LVIS_SELECTED;
+           ::SendDlgItemMessageW(dialog, kFileListId, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+         }
+         ::SetFocus(::GetDlgItem(dialog, kFileNameId));
+         ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+       },
+       [&] {
+         EXPECT_EQ(Record(), L"a.jpg b.jpg c.jpg d.jpg");
+         EXPECT_EQ(RowNames(List()), Record());
+         for (int row = 0; row < 4; ++row) EXPECT_EQ(List().IsItemSelected(row), row > 0) << row;
+         EXPECT_TRUE(wizard_.Project().bModified);
+         EXPECT_TRUE(::IsWindowEnabled(PageItem(CKmoPImages::kRemoveButton)));
+       }});
+  wchar_t* stored = KbaLoadRegStringW(L"PImages", L"LastOpenPath", L"", 0);
+  EXPECT_EQ(std::wstring(stored), Wide(dir_ / "d.jpg"));
+  KbaFreeLoadedStringW(stored);
+}
+
+TEST_F(ImagesPage, FilesDroppedOnTheListAreAppendedInOrder) {
+  AddPhotos(0, {"a.jpg"});
+  Run({[&] {
+    std::wstring names = Wide(dir_ / "c.jpg") + L'\0' + Wide(dir_ / "b.jpg") + L'\0' + L'\0';
+    std::vector<uint8_t> bytes(sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    const DROPFILES header{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
+    std::memcpy(bytes.data(), &header, sizeof header);
+    std::memcpy(bytes.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+    const kp::ComPtr<IDataObject> data = kp::ui::MakeItemsDataObject({{CF_HDROP, {}, bytes}});
+    const POINT centre = Centre(0);
+    const POINTL at{centre.x, centre.y};
+    IDropTarget* target = &List();
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data.Get(), 0, at, &effect);
+    effect = DROPEFFECT_COPY;
+    target->Drop(data.Get(), 0, at, &effect);
+    EXPECT_EQ(Record(), L"a.jpg c.jpg b.jpg");
+    EXPECT_EQ(RowNames(List()), Record());
+    EXPECT_FALSE(List().IsItemSelected(0)) << "a drop clears the selection";
+    EXPECT_TRUE(List().IsItemSelected(2));
+    EXPECT_TRUE(wizard_.Project().bModified);
+  }});
+}
+
+TEST_F(ImagesPage, ARowDraggedToTheEndMovesItsPictureThereAndTheLengthsFollow) {
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  Run({[&] {
+    wizard_.Project().slideshows[0].images.front().dImageUserLength = 9.0;
+    const POINT from = Centre(0);
+    const RECT last = List().GetItemRect(2);
+    POINT to{(last.left + last.right) / 2, last.bottom - 2};
+    ::ClientToScreen(List().m_hWnd, &to);
+    null_host::MoveMouse(from);
+    null_host::MouseDown(from);
+    null_host::MoveMouse(POINT{from.x + 8, from.y + 8});
+    null_host::MoveMouse(to);
+    null_host::MouseUp(to);
+    EXPECT_EQ(Record(), L"b.jpg c.jpg a.jpg");
+    EXPECT_EQ(RowNames(List()), Record());
+    EXPECT_EQ(wizard_.Project().slideshows[0].images.back().dLength, 9.0) << "the lengths are recomputed";
+  }});
+}
+
+TEST_F(ImagesPage, RemovingEveryPictureEmptiesTheListAndNextThenStaysOnThatSlideshow) {
+  wizard_.Project().iSlideshowCount = 2;
+  wizard_.Project().slideshows[1].cName = L"Harbour";
+  AddPhotos(0, {"a.jpg"});
+  AddPhotos(1, {"b.jpg", "c.jpg"});
+  wizard_.Project().iCurrentSlideshow = 0;
+  std::wstring told;
+  Run({[&] {
+         ::SendMessageW(PageItem(CKmoPImages::kSlideshowChooser), CB_SETCURSEL, 1, 0);
+         ::SendMessageW(wizard_.ImagesPage().m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages::kSlideshowChooser, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(PageItem(CKmoPImages::kSlideshowChooser)));
+         EXPECT_EQ(RowNames(List()), L"b.jpg c.jpg");
+         null_host::Click(Centre(0));
+         null_host::KeyDown(VK_SHIFT);
+         null_host::Click(Centre(1));
+         null_host::KeyUp(VK_SHIFT);
+         ::SendMessageW(PageItem(CKmoPImages::kRemoveButton), BM_CLICK, 0, 0);
+         EXPECT_EQ(List().GetItemCount(), 0);
+         EXPECT_TRUE(wizard_.Project().slideshows[1].images.empty());
+         EXPECT_FALSE(::IsWindowEnabled(PageItem(CKmoPImages::kRemoveButton)));
+         ::SendMessageW(PageItem(CKmoPImages::kSlideshowChooser), CB_SETCURSEL, 0, 0);
+         ::SendMessageW(wizard_.ImagesPage().m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages::kSlideshowChooser, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(PageItem(CKmoPImages::kSlideshowChooser)));
+         ::PostMessageW(wizard_.m_hWnd, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+       },
+       [&] {
+         const HWND box = ActiveMessageBox();
+         ASSERT_NE(box, wizard_.m_hWnd);
+         told = ItemText(box, 0xFFFF);
+         Press(box, IDOK);
+       },
+       [&] {
+         EXPECT_EQ(wizard_.GetActivePage(), &wizard_.ImagesPage());
+         EXPECT_EQ(wizard_.Project().iCurrentSlideshow, 1);
+         EXPECT_EQ(::SendMessageW(PageItem(CKmoPImages::kSlideshowChooser), CB_GETCURSEL, 0, 0), 1);
+       }});
+  EXPECT_NE(told.find(L"Harbour"), std::wstring::npos) << kp::WideToUtf8(told);
+}
+
+TEST_F(ImagesPage, EveryRowGetsItsThumbnailFromTheMediaWorker) {
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* media = KdaContextCreate_V6W(0, 0);
+  ASSERT_NE(media, nullptr);
+  wizard_.Project().appContext = media;
+  AddPhotos(0, {"a.jpg", "b.jpg"});
+  // Each paint of a row delivers the worker's finished thumbnails; the rows are painted until
+  // all have theirs (or the patience ends).
+  Run({[&] {
+    const auto all = [&] {
+      for (int row = 0; row < List().GetItemCount(); ++row) {
+        if (List().GetItem(row)->thumbnail == 0) return false;
+      }
+      return true;
+    };
+    for (int round = 0; round < 1000 && !all(); ++round) {
+      ::InvalidateRect(List().m_hWnd, nullptr, FALSE);
+      ::UpdateWindow(List().m_hWnd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }});
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_NE(List().GetItem(row), nullptr);
+    EXPECT_NE(List().GetItem(row)->thumbnail, 0) << row;
+  }
+  KdaContextClose(media);
+  KdaDone();
+}
+
+TEST_F(ImagesPage, TheCurrentPictureIsPreviewedAndASeriesOfEditsRefreshesThePreviewOnceAfterTheLast) {
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  double before = 0;
+  Run({[&] {
+         EXPECT_EQ(wizard_.ImagesPage().Preview().PlayTo(), 0.0) << "nothing is previewed before a choice";
+         null_host::Click(Centre(1));
+         before = wizard_.ImagesPage().Preview().PlayTo();
+         EXPECT_GT(before, 0.0) << "the chosen picture is previewed at once";
+         std::next(wizard_.Project().slideshows[0].images.begin())->dTransitionDuration += 1.0;
+         wizard_.ImagesPage().RestartPreview(CKmoPImages::kPlayTimer);
+         null_host::AdvanceClock(200);
+       },
+       [&] {
+         EXPECT_EQ(wizard_.ImagesPage().Preview().PlayTo(), before);
+         wizard_.ImagesPage().RestartPreview(CKmoPImages::kRefreshTimer);
+         null_host::AdvanceClock(CKmoPImages::kRestartDelay - 1);
+       },
+       [&] {
+         EXPECT_EQ(wizard_.ImagesPage().Preview().PlayTo(), before) << "a new edit put the refresh off";
+         null_host::AdvanceClock(2);
+       },
+       [&] { EXPECT_DOUBLE_EQ(wizard_.ImagesPage().Preview().PlayTo(), before + 1.0); }});
+}
+
+TEST_F(ImagesPage, TheFilterListsEveryReadableFormatAndJoinsOnlyShortExtensions) {
+  const std::wstring filter = CKmoPImages::ImportFilter();
+  const std::wstring all = filter.substr(0, filter.find(L'|', filter.find(L'|') + 1) + 1);
+  EXPECT_EQ(all.rfind(L"All pictures|*", 0), 0u) << kp::WideToUtf8(all);
+  for (int index = 0; index < KIMCountImportFormats(); ++index) {
+    KimFormatEnumRecord format{};
+    ASSERT_TRUE(KIMEnumerateImportFormatsW(index, &format));
+    const std::wstring extension = format.extension;
+    EXPECT_NE(filter.find(std::wstring(format.name) + L"|*" + extension + L"|"), std::wstring::npos);
+    const bool joined = all.find(L"*" + extension + L";") != std::wstring::npos || all.find(L"*" + extension + L"|") != std::wstring::npos;
+    EXPECT_EQ(joined, extension.size() <= 5) << kp::WideToUtf8(extension);
+  }
+}
+
+}  // namespace
