@@ -14,7 +14,7 @@
 
 #include "klu/utils/burn_project.h"
 #include "klu/utils/process.h"
-#include "kmo/app/wizard_pages.h"
+#include "kmo/app/wizard_page.h"
 #include "kmo/engine/project_record.h"
 
 class CKmoPFinish : public CKmoWizardPage {

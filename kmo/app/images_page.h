@@ -12,7 +12,7 @@
 #include "klu/controls/themed/ext_combo_box.h"
 #include "kmo/app/images_list.h"
 #include "kmo/app/transition_preview_wnd.h"
-#include "kmo/app/wizard_pages.h"
+#include "kmo/app/wizard_page.h"
 
 class CKmoPImages : public CKmoWizardPage {
  public:

@@ -15,10 +15,15 @@
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "kmo/app/finish_page.h"
 #include "kmo/app/images_page.h"
+#include "kmo/app/project_page.h"
 #include "kmo/app/sounds_page.h"
-#include "kmo/app/wizard_pages.h"
+#include "kmo/app/wizard_page.h"
 #include "kmo/engine/project_record.h"
 #include "platform/ui/afx/afxctl.h"
+
+// The folder of the path with its closing slash, or the user's documents folder when the path
+// names no folder: where the file dialogs start.
+std::wstring KmoStartFolder(const std::wstring& path);
 
 class CKmoMainWizard : public CExtWizard {
  public:

@@ -11,7 +11,7 @@
 
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/themed/ext_combo_box.h"
-#include "kmo/app/wizard_pages.h"
+#include "kmo/app/wizard_page.h"
 #include "kmo/engine/project_record.h"
 
 // The rows of one title's sounds; each row's data is the sound entry it shows,

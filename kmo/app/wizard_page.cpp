@@ -1,18 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kmo/app/wizard_pages.h"
+#include "kmo/app/wizard_page.h"
 
 #include "kmo/app/main_wizard.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/notify.h"
 #include "platform/ui/user.h"
-
-namespace {
-
-// Page templates and header texts (title, subtitle).
-constexpr UINT kProjectTemplate = 3384, kProjectTitle = 31867, kProjectSubtitle = 31866;
-
-}  // namespace
 
 CKmoWizardPage::CKmoWizardPage(UINT templateId, UINT titleId, UINT subtitleId, DWORD buttons)
     : CExtPropertyPage(templateId), m_buttons(buttons) {
@@ -34,6 +27,4 @@ BOOL CKmoWizardPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   }
   return CExtPropertyPage::OnNotify(wParam, lParam, pResult);
 }
-
-CKmoPProject::CKmoPProject() : CKmoWizardPage(kProjectTemplate, kProjectTitle, kProjectSubtitle, PSWIZB_NEXT) {}
 

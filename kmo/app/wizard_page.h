@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main wizard's page base and its project page (the pictures, sounds and finish pages have
-// their own files). Each page shows its header texts and its wizard buttons when it becomes
-// active, answers the wizard's help button and lets the wizard close only once the question
-// about unsaved changes allows it.
+// The main wizard's page base (the project, pictures, sounds and finish pages have files of
+// their own). Each page shows its header texts and its wizard buttons when it becomes active,
+// answers the wizard's help button and lets the wizard close only once the question about
+// unsaved changes allows it.
 #pragma once
 
 #include "klu/wizards/ext_wizard/ext_property_page.h"
@@ -22,9 +22,4 @@ class CKmoWizardPage : public CExtPropertyPage {
 
  private:
   DWORD m_buttons;
-};
-
-class CKmoPProject : public CKmoWizardPage {
- public:
-  CKmoPProject();
 };
