@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
@@ -43,6 +44,19 @@ inline bool ClickNext(const std::filesystem::path& root) {
       {"xdotool", "mousemove", std::to_string(wizard.right - 130), std::to_string(wizard.bottom - 27), "click", "1"},
       root);
 }
+
+// What a window program's run of a wizard keeps: the scratch folder, the screenshot's path and
+// the failures, with the failure noted and the Next button.
+struct WizardRun {
+  const std::filesystem::path& root;
+  std::string screenshot;
+  std::vector<std::string>& failures;
+  bool Fail(const std::string& what) {
+    failures.push_back(what);
+    return false;
+  }
+  bool Next() const { return ClickNext(root); }
+};
 
 // Once the thumbnails show, a click on the first one (and Ctrl+A for all when asked) selects
 // the photos, the View menu (Alt+V, T) opens the Tasks panel and a click opens its
