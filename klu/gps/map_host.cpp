@@ -273,7 +273,7 @@ void CGPSExtDialog::MapyConnect(int commandId, int code) {
   // The bridge goes only to the second web map's own pages.
   const std::wstring mapy = GetMapyUrl();
   if (!SameOrigin(m_browser.GetLocationURL(), mapy)) return;
-  if (!m_browser.ExposeHostObject(m_hWnd)) return;
+  if (!m_browser.ExposeHostObject(m_hWnd, mapy.c_str())) return;
   m_bCallbackInstalled = TRUE;
   m_browser.CallScript(L"mapa.controls.gpsControl", L"addCallback", {L"window", L"\"KLUTest\"", L"\"start\""});
   const auto made = m_browser.CallScript(

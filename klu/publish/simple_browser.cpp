@@ -495,8 +495,12 @@ ScriptAnswer SimpleBrowser::GetScriptValue(const wchar_t* objectPath, const wcha
   return Unwrapped(RunScript(PathWalk(objectPath, L"if(!(" + key + L" in o))return null;return [o[" + key + L"]];")));
 }
 
-BOOL SimpleBrowser::ExposeHostObject(HWND window) {
-  if (!GetDocument() || !m_pBrowser->ExposeBridge(kp::Utf8ToWide(kBridgeName))) return FALSE;
+BOOL SimpleBrowser::ExposeHostObject(HWND window, const wchar_t* remoteOrigin) {
+  if (!GetDocument()) return FALSE;
+  const std::wstring name = kp::Utf8ToWide(kBridgeName);
+  if (!(remoteOrigin ? m_pBrowser->ExposeBridgeToOrigin(name, remoteOrigin) : m_pBrowser->ExposeBridge(name))) {
+    return FALSE;
+  }
   m_hostObjectWindow = window;
   m_hostObjectExposed = true;
   return TRUE;

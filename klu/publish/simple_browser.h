@@ -120,8 +120,9 @@ class SimpleBrowser : public CWnd {
                                   const std::vector<std::wstring>& arguments);
   kp::ui::ScriptAnswer GetScriptValue(const wchar_t* objectPath, const wchar_t* name);
   // Puts the host object into the page as the global "KLUTest", bound to the window (null:
-  // its calls send nothing); FALSE on failure.
-  BOOL ExposeHostObject(HWND window);
+  // its calls send nothing); FALSE on failure. The suite's own pages only; with an origin, only
+  // a remote page of exactly that origin, for as long as the page stays there.
+  BOOL ExposeHostObject(HWND window, const wchar_t* remoteOrigin = nullptr);
 
   int GetFlags() const { return m_nFlags; }
 

@@ -12,6 +12,7 @@
 #include "klu/gps/gps_from_map_dialog.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/map_options_panel.h"
+#include "klu/gps/map_pages.h"
 #include "klu/gps/show_gps_dialog.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,11 @@ class ScriptedPage final : public kp::ui::WebPage {
     const auto value = answer_(call);
     answer(L"[" + value.value_or(L"null") + L"]");
   }
-  bool ExposeBridge(const std::wstring&) override { return HasDocument(); }
+  // As the engine: the bridge goes into the suite's own pages, or a remote page of the named origin.
+  bool ExposeBridge(const std::wstring&) override { return HasDocument() && kp::ui::IsOwnContent(url_); }
+  bool ExposeBridgeToOrigin(const std::wstring&, const std::wstring& origin) override {
+    return HasDocument() && SameOrigin(url_, origin);
+  }
   void CallBridge(const std::wstring& argument) { events_.BridgeCall({argument}); }
 
  private:

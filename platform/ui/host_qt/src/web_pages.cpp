@@ -113,6 +113,9 @@ class DesktopPage final : public WebPage {
     page_->RunScript(script, std::move(answer));
   }
   bool ExposeBridge(const std::wstring& name) override { return page_->ExposeBridge(name); }
+  bool ExposeBridgeToOrigin(const std::wstring& name, const std::wstring& origin) override {
+    return page_->ExposeBridgeToOrigin(name, origin);
+  }
 
  private:
   std::unique_ptr<WebPage> page_;

@@ -62,6 +62,18 @@ bool IsWebScheme(const QUrl& url) {
   return scheme == "http" || scheme == "https";
 }
 
+// The origin of a web address: its scheme, host and port (the scheme's own port when it names
+// none); empty for an address of any other scheme or without a host.
+QUrl OriginOf(const QUrl& url) {
+  if (!url.isValid() || !IsWebScheme(url) || url.host().isEmpty()) return {};
+  const QString scheme = url.scheme().toLower();
+  QUrl origin;
+  origin.setScheme(scheme);
+  origin.setHost(url.host().toLower());
+  origin.setPort(url.port(scheme == "https" ? 443 : 80));
+  return origin;
+}
+
 // What the channel's script is: the transport's client side, shipped with the channel module.
 QString ChannelScript() {
   QFile file(":/qtwebchannel/qwebchannel.js");
@@ -101,9 +113,9 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   };
   connect(window_, &QWindow::widthChanged, this, fit);
   // The channel's transport goes into each document as it is made, so it stands from the start;
-  // the bridge answers only the suite's own pages.
+  // the bridge answers only the suite's own pages and a remote page of the one origin granted it.
   channel_ = std::make_unique<QQmlWebChannel>();
-  bridge_ = std::make_unique<BridgeObject>([this](const QString& json) { BridgeCalled(json); });
+  bridge_ = std::make_unique<BridgeObject>([this](const QString& name, const QString& json) { BridgeCalled(name, json); });
   channel_->registerObject("kluHost", bridge_.get());
   view_->setProperty("webChannel", QVariant::fromValue(channel_.get()));
   connect(window_, &QWindow::heightChanged, this, fit);
@@ -180,26 +192,49 @@ void EnginePage::scriptAnswered(int id, const QVariant& json) {
 
 bool EnginePage::CurrentPageIsOwn() const { return view_ && IsOwnContent(Url()); }
 
+bool EnginePage::CurrentPageIsGranted(const QString& name) const {
+  return view_ && remote_grant_ && name == remote_grant_->name &&
+         OriginOf(view_->property("url").toUrl()) == remote_grant_->origin;
+}
+
 bool EnginePage::ExposeBridge(const std::wstring& name) {
   if (!view_ || !has_document_ || !CurrentPageIsOwn()) return false;
+  InstallBridge(name);
+  return true;
+}
+
+bool EnginePage::ExposeBridgeToOrigin(const std::wstring& name, const std::wstring& origin) {
+  const QUrl wanted = OriginOf(ToUrl(origin));
+  const QString global = QString::fromStdWString(name);
+  if (!view_ || !has_document_ || global.isEmpty() || wanted.isEmpty() ||
+      OriginOf(view_->property("url").toUrl()) != wanted) {
+    return false;
+  }
+  if (remote_grant_ && remote_grant_->name != global) return false;
+  remote_grant_ = RemoteGrant{wanted, global};
+  InstallBridge(name);
+  return true;
+}
+
+void EnginePage::InstallBridge(const std::wstring& name) {
   const QString global = QString::fromStdWString(JsonString(name));
   // Calls made before the channel is up wait in a queue; the default value reads the name.
   const QString script = "(function(){" + ChannelScript() +
                          "\nvar queue = [], host = null;"
                          "var f = function(){ var a = JSON.stringify(Array.prototype.slice.call(arguments));"
-                         " if (host) host.call(a); else queue.push(a); };"
+                         " if (host) host.call(" + global + ", a); else queue.push(a); };"
                          "f.toString = function(){ return " + global + "; };"
                          "window[" + global + "] = f;"
                          "if (typeof qt === 'undefined' || !qt.webChannelTransport) return false;"
                          "new QWebChannel(qt.webChannelTransport, function(ch){ host = ch.objects.kluHost;"
-                         " queue.forEach(function(a){ host.call(a); }); queue = []; });"
+                         " queue.forEach(function(a){ host.call(" + global + ", a); }); queue = []; });"
                          "return true; })()";
   RunScript(script.toStdWString(), [](ScriptAnswer) {});
-  return true;
 }
 
-void EnginePage::BridgeCalled(const QString& json_arguments) {
-  if (!CurrentPageIsOwn()) {
+// Each call is checked as it comes: the page may have gone elsewhere since the bridge went in.
+void EnginePage::BridgeCalled(const QString& name, const QString& json_arguments) {
+  if (!CurrentPageIsOwn() && !CurrentPageIsGranted(name)) {
     Log("refused a bridge call from", view_->property("url").toUrl());
     return;
   }
@@ -251,6 +286,8 @@ void EnginePage::loadingChanged(const QUrl& url, int status, int error_code) {
   QPointer<EnginePage> self(this);
   switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+      // A page of another origin ends the remote grant, even should the view come back later.
+      if (remote_grant_ && OriginOf(url) != remote_grant_->origin) remote_grant_.reset();
       loading_ = true;
       events_.DownloadBegin();
       break;

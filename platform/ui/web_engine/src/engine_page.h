@@ -25,12 +25,12 @@ namespace kp::ui::web_engine {
 class BridgeObject final : public QObject {
   Q_OBJECT
  public:
-  explicit BridgeObject(std::function<void(const QString&)> call) : call_(std::move(call)) {}
-  // The page's call with its arguments as a JSON array text.
-  Q_INVOKABLE void call(const QString& json_arguments) { call_(json_arguments); }
+  explicit BridgeObject(std::function<void(const QString&, const QString&)> call) : call_(std::move(call)) {}
+  // The page's call through the global of that name, with its arguments as a JSON array text.
+  Q_INVOKABLE void call(const QString& name, const QString& json_arguments) { call_(name, json_arguments); }
 
  private:
-  std::function<void(const QString&)> call_;
+  std::function<void(const QString&, const QString&)> call_;
 };
 
 // An item beside the view in its window's tab order: Tab or Shift+Tab reaches it as the
@@ -65,6 +65,7 @@ class EnginePage final : public QObject, public WebPage, public qt_host::NativeF
   bool Busy() const override;
   void RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) override;
   bool ExposeBridge(const std::wstring& name) override;
+  bool ExposeBridgeToOrigin(const std::wstring& name, const std::wstring& origin) override;
   void Enter(Entry entry) override;
 
   // From the view's handlers.
@@ -82,8 +83,10 @@ class EnginePage final : public QObject, public WebPage, public qt_host::NativeF
 
  private:
   bool CurrentPageIsOwn() const;
+  bool CurrentPageIsGranted(const QString& name) const;
+  void InstallBridge(const std::wstring& name);
   void TakeEntry();
-  void BridgeCalled(const QString& json_arguments);
+  void BridgeCalled(const QString& name, const QString& json_arguments);
 
   WebPageEvents& events_;
   const WebPageOptions options_;
@@ -99,6 +102,12 @@ class EnginePage final : public QObject, public WebPage, public qt_host::NativeF
   bool loading_ = false;
   bool loading_html_ = false;
   QUrl html_base_;
+  // The one remote origin whose pages may call the bridge, and the global they call it through.
+  struct RemoteGrant {
+    QUrl origin;
+    QString name;
+  };
+  std::optional<RemoteGrant> remote_grant_;
 };
 
 }  // namespace kp::ui::web_engine

@@ -76,6 +76,12 @@ class WebPage {
   // Puts the owner's bridge object into the page as the global of that name (trusted pages
   // only); false when the page has no document or is remote.
   virtual bool ExposeBridge(const std::wstring& name) = 0;
+  // Puts the owner's bridge object into a remote page as the global of that name, only while the
+  // page stands at exactly the origin (scheme, host and port) of `origin`, an http or https
+  // address. The page stays remote: it gets no other content of the suite. One name per page:
+  // a second name is refused; every call is checked against the name and the page's origin at
+  // the time of the call, and a load of another origin ends the grant. False when refused.
+  virtual bool ExposeBridgeToOrigin(const std::wstring& /*name*/, const std::wstring& /*origin*/) { return false; }
 };
 
 // What a host gives: a page that fills the child window's client area and follows it.
