@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 
 #include "kba/registry.h"
 #include "klu/utils/system_info.h"
@@ -89,13 +90,15 @@ std::wstring PathWalk(const wchar_t* objectPath, const std::wstring& last) {
 }
 
 // A number of the page's object counts only when it is not whole (the page's whole numbers
-// arrive as integers, which are no coordinates).
+// arrive as integers, which are no coordinates); one that does not count is NaN, so that the
+// window takes no position from it.
 double Coordinate(const std::wstring& object, const wchar_t* name) {
+  constexpr double kNoCoordinate = std::numeric_limits<double>::quiet_NaN();
   const auto text = kp::ui::JsonMemberText(object, name);
-  if (!text || text->find_first_of(L".eE") == std::wstring::npos) return 0.0;
+  if (!text || text->find_first_of(L".eE") == std::wstring::npos) return kNoCoordinate;
   wchar_t* end = nullptr;
   const double value = std::wcstod(text->c_str(), &end);
-  return end && *end == 0 ? value : 0.0;
+  return end && *end == 0 ? value : kNoCoordinate;
 }
 
 }  // namespace

@@ -301,6 +301,8 @@ TEST_F(MapHostTest, TheSecondMapsBridgeCallsSetThePositionWhenTheyAreOne) {
       {L"\"Loc:10.5 20.25\"", 10.5, 20.25},
       {L"{\"latNum\":-45.5,\"lonNum\":-170.75}", -45.5, -170.75},
       {L"{\"latNum\":95.5,\"lonNum\":10.5}", 1.5, 2.5},   // off the earth: ignored
+      {L"{\"latNum\":49,\"lonNum\":10.5}", 1.5, 2.5},     // a whole number is no coordinate: ignored
+      {L"{\"lonNum\":10.5}", 1.5, 2.5},                  // no latitude: ignored
       {L"\"no position\"", 1.5, 2.5},
   };
   for (const auto& row : rows) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -219,7 +220,10 @@ TEST_F(BrowserTest, TheHostObjectHandsTextsAndPositionsToItsWindow) {
   pages_.last->CallBridge({L"\"one\"", L"\"two\""});
   pages_.last->CallBridge({L"12"});
   EXPECT_EQ(owner_.texts, std::vector<std::wstring>{L"a text"});
-  EXPECT_EQ(owner_.positions, (std::vector<std::pair<double, double>>{{49.5, 17.25}, {0.0, 17.25}}));
+  ASSERT_EQ(owner_.positions.size(), 2u);
+  EXPECT_EQ(owner_.positions[0], (std::pair<double, double>{49.5, 17.25}));
+  EXPECT_TRUE(std::isnan(owner_.positions[1].first)) << "a whole number is handed on as no number";
+  EXPECT_EQ(owner_.positions[1].second, 17.25);
   ASSERT_TRUE(browser_.ExposeHostObject(nullptr));
   pages_.last->CallBridge({L"\"not sent\""});
   EXPECT_EQ(owner_.texts.size(), 1u);
