@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kmo/app/images_page.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "kmo/app/main_wizard.h"
+#include "kmo/app/pan_zoom_motions.h"
 #include "platform/ui/afx/afxfiledlg.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/property_sheet.h"
@@ -43,28 +46,35 @@ SKmoSlideshow& CKmoPImages::Current() {
 BOOL CKmoPImages::OnInitDialog() {
   CKmoWizardPage::OnInitDialog();
   m_bUpdating = TRUE;
+  m_panZoom.imagesPage = this;
+  CreateSettingsSheet();
   m_chooser.SubclassDlgItem(kSlideshowChooser, this);
   // Thumbnails come from the application's media context.
   if (tagKdaContext* media = wizard ? wizard->Project().appContext : nullptr) m_list.EnableMediaNotifications(media, TRUE);
   m_list.EnableFileDrop(TRUE, -1, TRUE, nullptr);
   m_list.CreateFromPlaceholder(this, kPictureList, TRUE);
-  if (const HWND placeholder = ::GetDlgItem(m_hWnd, kPreview)) {
-    RECT rect{};
-    ::GetWindowRect(placeholder, &rect);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-    ::DestroyWindow(placeholder);
-    m_preview.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
-                       rect.bottom - rect.top, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kPreview)));
-  }
+  CreateInPlaceholder(m_preview, m_hWnd, kPreview, L"");
   m_bNotInitialised = FALSE;
   ShowSelection(TRUE);
   m_resizeStack.AddDlgItem(m_hWnd, kSlideshowChooser, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
   m_resizeStack.AddDlgItem(m_hWnd, kPictureList, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
-  m_resizeStack.AddDlgItem(m_hWnd, kPreviewButton, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+  for (const UINT id : {kPreviewButton, kSettingsSheet}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
   m_resizeStack.AddDlgItem(m_hWnd, kPreview, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
   for (const UINT id : {kAddButton, kRemoveButton}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   m_bUpdating = FALSE;
   return TRUE;
+}
+
+// The sheet takes the place and the id of its placeholder, and its page is made at once.
+void CKmoPImages::CreateSettingsSheet() {
+  RECT rect{};
+  TakePlaceholder(m_hWnd, kSettingsSheet, rect);
+  m_sheet.AddPage(&m_panZoom);
+  if (!m_sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT)) return;
+  ::SetWindowLongPtrW(m_sheet.m_hWnd, GWLP_ID, kSettingsSheet);
+  m_sheet.SetActivePage(0);
+  ::SetWindowPos(m_sheet.m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CKmoPImages::OnSetActive() {
@@ -275,19 +285,81 @@ void CKmoPImages::SyncList() {
   RedrawWnd(&m_list);
 }
 
-void CKmoPImages::ShowSelection(BOOL /*reload*/) {
+std::vector<SKmoImageFile*> CKmoPImages::SelectedImages() {
+  std::vector<SKmoImageFile*> selected;
+  for (int i = 0; i < m_list.GetItemCount(); ++i) {
+    if (!m_list.IsItemSelected(i)) continue;
+    if (SKmoImageFile* image = m_list.GetImageFile(i)) selected.push_back(image);
+  }
+  return selected;
+}
+
+void CKmoPImages::ShowSelection(BOOL reload) {
   if (m_bNotInitialised) return;
   m_bUpdating = TRUE;
-  const BOOL any = m_list.GetSelectedCount() > 0;
+  const std::vector<SKmoImageFile*> selected = SelectedImages();
+  const BOOL any = !selected.empty();
   for (const UINT id : {kRemoveButton, kPreviewButton}) ::EnableWindow(::GetDlgItem(m_hWnd, id), any);
+  ShowPanZoom(selected, reload);
   m_bUpdating = FALSE;
+}
+
+void CKmoPImages::ShowPanZoom(const std::vector<SKmoImageFile*>& selected, BOOL reload) {
+  if (!m_panZoom.m_hWnd) return;
+  const BOOL any = !selected.empty();
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_panZoom.motionChooser, &m_panZoom.beginSize, &m_panZoom.endSize,
+                                                    &m_panZoom.editor}) {
+    if (control->m_hWnd) ::EnableWindow(control->m_hWnd, any);
+  }
+  int shown = -1;
+  if (any) {
+    const int mode = selected.front()->ePanAndZoomMode;
+    const bool same = std::all_of(selected.begin(), selected.end(),
+                                  [mode](const SKmoImageFile* image) { return image->ePanAndZoomMode == mode; });
+    for (int item = 0, count = m_panZoom.motionChooser.GetCount(); same && item < count; ++item) {
+      if (static_cast<int>(m_panZoom.motionChooser.GetItemData(item)) == mode) shown = item;
+    }
+  }
+  m_panZoom.motionChooser.SetCurSel(shown);
+  const SKmoImageFile* single = selected.size() == 1 ? selected.front() : nullptr;
+  m_panZoom.editor.SetImage(wizard->Project(), single, single ? reload : TRUE);
+}
+
+LRESULT CKmoPImages::OnCustomPanZoom() {
+  if (m_bUpdating) return 1;
+  StoreCustomPanZoom(m_panZoom.editor, SelectedImages());
+  AfterPanZoomEdit();
+  return 1;
+}
+
+void CKmoPImages::OnPanZoomModeChanged() {
+  if (m_bUpdating) return;
+  const int item = m_panZoom.motionChooser.GetCurSel();
+  if (item < 0) return;
+  const SKmoProject& project = wizard->Project();
+  ApplyPanZoomMode(static_cast<int>(m_panZoom.motionChooser.GetItemData(item)), SelectedImages(), project.iFrameWidth,
+                   project.iFrameHeight);
+  AfterPanZoomEdit();
+}
+
+void CKmoPImages::AfterPanZoomEdit() {
+  RedrawWnd(&m_list);
+  wizard->OnProjectChanged();
+  ShowSelection(FALSE);
+  RestartPreview(kPlayTimer);
 }
 
 void CKmoPImages::PrepareEmptyPreview() {
   if (m_preview.m_hWnd) m_preview.Prepare(wizard->Project(), nullptr, nullptr, nullptr, FALSE, FALSE);
 }
 
-void CKmoPImages::RefreshPreview(BOOL refresh, BOOL play, BOOL /*force*/) {
+void CKmoPImages::RefreshPreview(BOOL refresh, BOOL play, BOOL force) {
+  CPropertyPage* active = m_sheet.m_hWnd ? m_sheet.GetActivePage() : nullptr;
+  if (active != m_lastSubPage) {
+    m_lastSubPage = active;
+    refresh = TRUE;
+  }
+  if (force) m_lastSubPage = nullptr;
   if (!m_preview.m_hWnd || !refresh) return;
   const int current = m_list.GetCurSel();
   const SKmoImageFile* image = m_list.GetSelectedCount() == 1 ? m_list.GetImageFile(current) : nullptr;
@@ -295,8 +367,9 @@ void CKmoPImages::RefreshPreview(BOOL refresh, BOOL play, BOOL /*force*/) {
     PrepareEmptyPreview();
     return;
   }
-  // Without the settings sub-pages both the previous picture and the whole picture are shown.
-  m_preview.Prepare(wizard->Project(), m_list.GetImageFile(current - 1), image, m_list.GetImageFile(current + 1), TRUE,
+  // The motion is judged on the whole picture without the transition into it.
+  const BOOL motion = !force && active == &m_panZoom;
+  m_preview.Prepare(wizard->Project(), m_list.GetImageFile(current - 1), image, m_list.GetImageFile(current + 1), !motion,
                     TRUE);
   if (play) m_preview.Play();
 }

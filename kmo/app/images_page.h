@@ -2,15 +2,19 @@
 // The main wizard's pictures page: the chooser of the slideshow being edited and the picture
 // list of its pictures. Pictures come from the file dialog (several at once, in the formats the
 // bitmap core reads) or are dropped on the list from other programs; rows are dragged into a
-// new order, which the slideshow's list follows at once, and removed. The page edits the
+// new order, which the slideshow's list follows at once, and removed. A settings sheet beside
+// the list holds the pan-and-zoom settings of the selected pictures. The page edits the
 // project record directly and writes nothing back while it fills its own controls. Next stays
 // on the page while a slideshow in use has no pictures.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "klu/controls/dialogs/sizeable_property_sheet.h"
 #include "klu/controls/themed/ext_combo_box.h"
 #include "kmo/app/images_list.h"
+#include "kmo/app/pan_zoom_page.h"
 #include "kmo/app/transition_preview_wnd.h"
 #include "kmo/app/wizard_page.h"
 
@@ -18,7 +22,7 @@ class CKmoPImages : public CKmoWizardPage {
  public:
   static constexpr UINT kPictureList = 21539;
   static constexpr UINT kAddButton = 20216, kRemoveButton = 20234, kSlideshowChooser = 20303;
-  static constexpr UINT kPreview = 22812, kPreviewButton = 20244;
+  static constexpr UINT kPreview = 22812, kPreviewButton = 20244, kSettingsSheet = 22714;
   // The preview is refreshed (1000), or refreshed and played (1001), this long after the last
   // edit.
   static constexpr UINT kRefreshTimer = 1000, kPlayTimer = 1001, kRestartDelay = 333;
@@ -48,8 +52,15 @@ class CKmoPImages : public CKmoWizardPage {
   // refreshes it once.
   void RestartPreview(UINT timer);
 
+  // The editor's rectangles become every selected picture's custom motion; answers 1.
+  LRESULT OnCustomPanZoom();
+  // The chosen ready-made motion (or the custom one, keeping their rectangles) for every
+  // selected picture.
+  void OnPanZoomModeChanged();
+
   CKmoImagesList& List() { return m_list; }
   CKmoSlideshowTransitionPreviewWnd& Preview() { return m_preview; }
+  CKmoPImages_PanZoom& PanZoomPage() { return m_panZoom; }
   // The file dialog's filter: every readable format together, then each on its own.
   static std::wstring ImportFilter();
 
@@ -64,10 +75,20 @@ class CKmoPImages : public CKmoWizardPage {
   void AfterPicturesChanged();
 
   void PrepareEmptyPreview();
+  void CreateSettingsSheet();
+  std::vector<SKmoImageFile*> SelectedImages();
+  // The pan-and-zoom controls show the selected pictures' common motion.
+  void ShowPanZoom(const std::vector<SKmoImageFile*>& selected, BOOL reload);
+  // The list, the project's changed mark, the controls and the preview after an edit of the
+  // selected pictures' motion.
+  void AfterPanZoomEdit();
 
   CKmoImagesList m_list;
   CKmoSlideshowTransitionPreviewWnd m_preview;
   CExtComboBox m_chooser;
+  CSizeablePropertySheet m_sheet;
+  CKmoPImages_PanZoom m_panZoom;
+  CPropertyPage* m_lastSubPage = nullptr;
   BOOL m_bUpdating = FALSE;
   BOOL m_bNotInitialised = TRUE;
 };

@@ -81,14 +81,7 @@ BOOL CKmoPProject::OnInitDialog() {
   updating = 1;
   SKmoProject& project = Project();
   project.UpdateTiming(project.iCurrentSlideshow, false);
-  if (const HWND placeholder = ::GetDlgItem(m_hWnd, kPreview)) {
-    RECT place{};
-    ::GetWindowRect(placeholder, &place);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
-    ::DestroyWindow(placeholder);
-    preview.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, place.left, place.top, place.right - place.left,
-                     place.bottom - place.top, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kPreview)));
-  }
+  CreateInPlaceholder(preview, m_hWnd, kPreview, L"");
   Send(m_hWnd, kAntiflicker, TBM_SETRANGE, TRUE, MAKELPARAM(0, 3));
   for (auto [spin, id, maximum, minimum, value] :
        {std::tuple{&overscan, kOverscan, 100.0f, 80.0f, 100.0f}, std::tuple{&subtitlesBorder, kSubtitlesBorder, 30.0f, 0.0f, 5.0f}}) {

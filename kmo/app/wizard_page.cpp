@@ -28,3 +28,18 @@ BOOL CKmoWizardPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   return CExtPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 
+BOOL TakePlaceholder(HWND dialog, UINT id, RECT& rect) {
+  const HWND placeholder = ::GetDlgItem(dialog, id);
+  if (!placeholder) return FALSE;
+  ::GetWindowRect(placeholder, &rect);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  ::DestroyWindow(placeholder);
+  return TRUE;
+}
+
+void CreateInPlaceholder(CWnd& window, HWND dialog, UINT id, const wchar_t* text) {
+  RECT rect{};
+  if (!TakePlaceholder(dialog, id, rect)) return;
+  window.CreateEx(0, nullptr, text, WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}

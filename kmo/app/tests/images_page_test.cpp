@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures page run in the main wizard on the headless host with the language module:
 // the picture list's lines and moves, pictures chosen several at once in the file dialog,
-// files dropped on the list, a row dragged to the end, removal, and Next refused for a
-// slideshow without pictures.
+// files dropped on the list, a row dragged to the end, removal, Next refused for a slideshow
+// without pictures, and the pan-and-zoom settings of the selected pictures: each motion chosen,
+// the editor's rectangles taken as the custom motion, a size typed into a spin, and showing the
+// selection writing nothing back.
 #include "kmo/app/images_page.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,203 @@ TEST_F(ImagesPage, TheFilterListsEveryReadableFormatAndJoinsOnlyShortExtensions)
     const bool joined = all.find(L"*" + extension + L";") != std::wstring::npos || all.find(L"*" + extension + L"|") != std::wstring::npos;
     EXPECT_EQ(joined, extension.size() <= 5) << kp::WideToUtf8(extension);
   }
+}
+
+// Selects exactly the rows and shows them, as a click on the list does.
+void SelectRows(CKmoPImages& page, std::initializer_list<int> rows) {
+  for (int row = 0; row < page.List().GetItemCount(); ++row) page.List().SetItemSelected(row, FALSE);
+  for (const int row : rows) page.List().SetItemSelected(row, TRUE);
+  page.List().SetCurrent(*rows.begin(), FALSE, FALSE, FALSE);
+  page.ShowSelection(TRUE);
+}
+
+void ChooseMotionItem(CKmoPImages_PanZoom& sub, int item) {
+  ::SendMessageW(sub.motionChooser.m_hWnd, CB_SETCURSEL, item, 0);
+  ::SendMessageW(sub.m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages_PanZoom::kMotionChooser, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(sub.motionChooser.m_hWnd));
+}
+
+std::vector<double> Rect(const double rect[4]) { return {rect, rect + 4}; }
+
+TEST_F(ImagesPage, EachMotionChosenReachesEverySelectedPictureAndTheCustomItemKeepsTheirRectangles) {
+  struct Case {
+    int item, mode;
+  };
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  auto& images = wizard_.Project().slideshows[0].images;
+  const int width = wizard_.Project().iFrameWidth, height = wizard_.Project().iFrameHeight;
+  Run({[&] {
+    CKmoPImages& page = wizard_.ImagesPage();
+    for (const Case c : {Case{0, 0}, Case{3, 3}, Case{6, 6}, Case{8, kKmoCustomPanAndZoom}}) {
+      SCOPED_TRACE(c.mode);
+      for (SKmoImageFile& image : images) {
+        image.ePanAndZoomMode = 2;
+        image.drcBegin[0] = 0.125;
+      }
+      const SKmoImageFile untouched = *std::next(images.begin());
+      SelectRows(page, {0, 2});
+      wizard_.Project().bModified = 0;
+      ChooseMotionItem(page.PanZoomPage(), c.item);
+      EXPECT_NE(wizard_.Project().bModified, 0);
+      EXPECT_EQ(page.PanZoomPage().motionChooser.GetCurSel(), c.item) << "the chooser shows the common motion";
+      for (const SKmoImageFile* image : {&images.front(), &images.back()}) {
+        EXPECT_EQ(image->ePanAndZoomMode, c.mode);
+        SKmoImageFile expected = untouched;
+        expected.ePanAndZoomMode = c.mode;
+        expected.ApplyPanAndZoomPreset(width, height);
+        EXPECT_EQ(Rect(image->drcBegin), Rect(expected.drcBegin));
+        EXPECT_EQ(Rect(image->drcEnd), Rect(expected.drcEnd));
+      }
+      const SKmoImageFile& middle = *std::next(images.begin());
+      EXPECT_EQ(middle.ePanAndZoomMode, untouched.ePanAndZoomMode) << "an unselected picture keeps its motion";
+      EXPECT_EQ(Rect(middle.drcBegin), Rect(untouched.drcBegin));
+    }
+  }});
+}
+
+TEST_F(ImagesPage, ShowingTheSelectionWritesNothingBackAndTheChooserShowsOnlyACommonMotion) {
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  auto& images = wizard_.Project().slideshows[0].images;
+  std::next(images.begin())->ePanAndZoomMode = 6;
+  images.back().ePanAndZoomMode = 6;
+  images.back().drcEnd[1] = 0.375;
+  std::wstring before, after;
+  wizard_.Project().SaveToXml(before);
+  struct Case {
+    std::initializer_list<int> rows;
+    int item;
+    bool enabled;
+  };
+  Run({[&] {
+    CKmoPImages& page = wizard_.ImagesPage();
+    CKmoPImages_PanZoom& sub = page.PanZoomPage();
+    wizard_.Project().bModified = 0;
+    for (const Case& c : {Case{{1, 2}, 6, true}, Case{{0, 1}, -1, true}, Case{{2}, 6, true}, Case{{0}, images.front().ePanAndZoomMode, true}}) {
+      SelectRows(page, c.rows);
+      page.ShowSelection(FALSE);
+      EXPECT_EQ(sub.motionChooser.GetCurSel(), c.item);
+      for (CWnd* control : std::initializer_list<CWnd*>{&sub.motionChooser, &sub.beginSize, &sub.endSize, &sub.editor}) {
+        EXPECT_EQ(::IsWindowEnabled(control->m_hWnd) != FALSE, c.enabled);
+      }
+    }
+    for (int row = 0; row < 3; ++row) List().SetItemSelected(row, FALSE);
+    page.ShowSelection(TRUE);
+    EXPECT_FALSE(::IsWindowEnabled(sub.motionChooser.m_hWnd)) << "nothing selected disables the settings";
+    EXPECT_EQ(wizard_.Project().bModified, 0);
+  }});
+  wizard_.Project().SaveToXml(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ImagesPage, EditorChangesMakeTheSelectedPicturesCustomAndThePreviewFollowsOnceAfterTheLast) {
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  auto& images = wizard_.Project().slideshows[0].images;
+  SKmoImageFile& middle = *std::next(images.begin());
+  double before = 0;
+  const auto changing = [&] {
+    CKmoPImages_PanZoom& sub = wizard_.ImagesPage().PanZoomPage();
+    EXPECT_EQ(::SendMessageW(sub.m_hWnd, CKmoCustomPanAndZoomEditor::kChangingMessage, 0, 0), 1);
+  };
+  Run({[&] {
+         CKmoPImages& page = wizard_.ImagesPage();
+         null_host::Click(Centre(1));
+         before = page.Preview().PlayTo();
+         EXPECT_GT(before, 0.0);
+         middle.dImageUserLength = middle.dLength += 1.0;
+         changing();
+         EXPECT_EQ(middle.ePanAndZoomMode, kKmoCustomPanAndZoom);
+         double shown[4];
+         page.PanZoomPage().editor.GetEndRect(shown);
+         EXPECT_EQ(Rect(middle.drcEnd), Rect(shown)) << "the picture takes the editor's rectangles";
+         EXPECT_EQ(page.PanZoomPage().motionChooser.GetCurSel(), 8) << "the chooser shows the custom item";
+         EXPECT_NE(images.front().ePanAndZoomMode, kKmoCustomPanAndZoom) << "an unselected picture keeps its motion";
+         null_host::AdvanceClock(200);
+       },
+       [&] {
+         EXPECT_EQ(wizard_.ImagesPage().Preview().PlayTo(), before);
+         changing();
+         null_host::AdvanceClock(CKmoPImages::kRestartDelay - 1);
+       },
+       [&] {
+         EXPECT_EQ(wizard_.ImagesPage().Preview().PlayTo(), before) << "a later change put the refresh off";
+         null_host::AdvanceClock(2);
+       },
+       [&] { EXPECT_DOUBLE_EQ(wizard_.ImagesPage().Preview().PlayTo(), before + 1.0); }});
+}
+
+TEST_F(ImagesPage, TheSizeSpinsAreEmptyWithoutAPictureAndASizeTypedThenChangesNothing) {
+  AddPhotos(0, {"a.jpg", "b.jpg"});
+  std::wstring before, after;
+  wizard_.Project().SaveToXml(before);
+  Run({[&] {
+    CKmoPImages& page = wizard_.ImagesPage();
+    CKmoPImages_PanZoom& sub = page.PanZoomPage();
+    SelectRows(page, {0, 1});
+    ::SetWindowTextW(sub.beginSize.m_hWnd, L"42 %");
+    sub.UpdateZoomSpins();
+    wchar_t text[32] = L"?";
+    ::GetWindowTextW(sub.beginSize.m_hWnd, text, 32);
+    EXPECT_STREQ(text, L"");
+    ::GetWindowTextW(sub.endSize.m_hWnd, text, 32);
+    EXPECT_STREQ(text, L"");
+    wizard_.Project().bModified = 0;
+    ::SetWindowTextW(sub.beginSize.m_hWnd, L"50");
+    ::SendMessageW(sub.m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages_PanZoom::kBeginSize, EN_CHANGE),
+                   reinterpret_cast<LPARAM>(sub.beginSize.m_hWnd));
+    EXPECT_EQ(wizard_.Project().bModified, 0);
+  }});
+  wizard_.Project().SaveToXml(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ImagesPage, ASizeTypedForTheSinglePictureSizesTheEditorsRectangleAndMakesThePictureCustom) {
+  ASSERT_EQ(KdaInit(), 1);
+  wizard_.Project().cCacheFolder = Wide(dir_ / "KmoImagesCache.dat");
+  AddPhotos(0, {"a.jpg", "b.jpg"});
+  SKmoImageFile& first = wizard_.Project().slideshows[0].images.front();
+  double begin[4] = {};
+  double zoom = 0;
+  Run({[&] {
+    CKmoPImages& page = wizard_.ImagesPage();
+    CKmoPImages_PanZoom& sub = page.PanZoomPage();
+    SelectRows(page, {0});
+    ASSERT_NE(sub.editor.GetBeginZoom(), 0.0) << "the editor shows the single picture";
+    ::SetWindowTextW(sub.beginSize.m_hWnd, L"50");
+    ::SendMessageW(sub.m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages_PanZoom::kBeginSize, EN_CHANGE),
+                   reinterpret_cast<LPARAM>(sub.beginSize.m_hWnd));
+    zoom = sub.editor.GetBeginZoom();
+    sub.editor.GetBeginRect(begin);
+    EXPECT_EQ(sub.motionChooser.GetCurSel(), 8) << "the chooser shows the custom item";
+    wchar_t text[32] = L"";
+    ::GetWindowTextW(sub.beginSize.m_hWnd, text, 32);
+    EXPECT_STREQ(text, L"50") << "the typed text stays as it is";
+    // The commit when the edit loses the focus carries the value already applied.
+    sub.beginSize.SetChangeReason(SPIN_FOCUSOUT);
+    ::SetWindowTextW(sub.beginSize.m_hWnd, L"80");
+    sub.beginSize.SetChangeReason(SPIN_NONE);
+    EXPECT_EQ(sub.editor.GetBeginZoom(), zoom);
+  }});
+  EXPECT_NEAR(zoom, 0.5, 0.01);
+  EXPECT_EQ(first.ePanAndZoomMode, kKmoCustomPanAndZoom);
+  EXPECT_EQ(Rect(first.drcBegin), Rect(begin));
+  wizard_.Project().ClosePreviewContext();
+  KdaDone();
+}
+
+// With the pan-and-zoom settings shown the picture's motion is previewed on its own; the
+// preview button shows the transition from the picture before it as well.
+TEST_F(ImagesPage, ThePanAndZoomSettingsPreviewThePictureWithoutThePictureBefore) {
+  AddPhotos(0, {"a.jpg", "b.jpg"});
+  Run({[&] {
+    CKmoPImages& page = wizard_.ImagesPage();
+    null_host::Click(Centre(1));
+    const double alone = page.Preview().PlayTo();
+    const SKmoImageFile& second = wizard_.Project().slideshows[0].images.back();
+    EXPECT_DOUBLE_EQ(alone, second.dLength + second.dTransitionDuration);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages::kPreviewButton, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(PageItem(CKmoPImages::kPreviewButton)));
+    EXPECT_GT(page.Preview().PlayTo(), alone) << "the end of the picture before comes first";
+  }});
 }
 
 }  // namespace
