@@ -12,9 +12,13 @@
 // kept. Before the removal a double click opens the first photo in the Viewer tab, where the
 // viewer's hot key for "Show GPS position" and, after its Next button, that command's button
 // each open the map dialog on the shown photo: the stand-in reports the marks the page sets to
-// the server, which must be the positions exiftool reads. Last, the search sheet's map button
+// the server, which must be the positions exiftool reads. Then the search sheet's map button
 // opens the position picker, whose Paste takes a "Loc:" text from the desktop's clipboard; the
-// search stores that point as its position page's. Exits 0 only when every check passes.
+// search stores that point as its position page's. Last, the picker's map is switched to the
+// second web map, whose stand-in page, served on the loopback interface at that map's configured
+// address, hands the host object a "Loc:" text as it connects and a position object at a click on
+// it: the dialog sends each position back to the page's engine, and the search stores the last.
+// Exits 0 only when every check passes.
 #include <QImage>
 
 #include <algorithm>
@@ -85,6 +89,26 @@ constexpr char kMarkerReport[] = R"((function(){var M=google.maps.Marker;google.
 new Image().src='marker?'+o.position.lat()+','+o.position.lng();M.call(this,o)};
 google.maps.Marker.prototype=M.prototype})();
 )";
+
+// The second web map's stand-in: its engine turns positions into map points, each conversion
+// reported beside the page's address as "report?wgs=<latitude>,<longitude>&n=<count>" in the
+// dialog's form (the count keeps each report a request of its own), and shows a mark; its GPS
+// control hands the callback it is given a "Loc:" text at once and a position object at a click
+// on the map.
+constexpr char kSecondMapPage[] = R"(<html style='height:100%'><head><title>Second map stand-in</title></head>
+<body style='margin:0;height:100%;background:#d8e4ec;font:16px sans-serif'><p>Second web map</p>
+<div id='mark' style='display:none;position:absolute;left:50%;top:50%;width:14px;height:14px;
+border-radius:7px;background:#c00000'></div><script>
+var count=0;function report(t){new Image().src='report?'+t+'&n='+(++count)}
+function showMark(on){document.getElementById('mark').style.display=on?'block':'none'}
+var mapa={inited:true,mapEngine:{wgsToPP:function(a,b){
+report('wgs='+encodeURIComponent(a)+','+encodeURIComponent(b));return {x:1330,y:4021}},
+zoomGet:function(){return 12},setMapPosition:function(){},makeMark:function(){return {}},
+addMark:function(){showMark(true)},moveMark:function(){},removeMark:function(){showMark(false)}},
+controls:{gpsControl:{addCallback:function(o,n){o[n]('Loc: (-33.875, 151.25)');
+document.addEventListener('click',function(){o[n]({latNum:64.135,lonNum:-21.895})})}}}};
+</script></body></html>)";
+constexpr double kTextLatitude = -33.875, kTextLongitude = 151.25, kClickLatitude = 64.135, kClickLongitude = -21.895;
 
 // The photos in the browser's order and the times their camera gave them, an hour before the
 // track's; the first one gets the position clicked on the map.
@@ -169,7 +193,8 @@ bool StoreHotkeys() {
 }
 
 // The photos, the track, the map settings and the hot keys; an empty text when all went well.
-std::string Prepare(const fs::path& photos, const fs::path& track, const std::wstring& library) {
+std::string Prepare(const fs::path& photos, const fs::path& track, const std::wstring& library,
+                    const std::wstring& secondMap) {
   fs::create_directories(photos);
   for (const Photo& photo : kPhotos) {
     if (!RunTool({"convert", "-size", "320x240", "plasma:", photo.name}, photos) ||
@@ -184,6 +209,7 @@ std::string Prepare(const fs::path& photos, const fs::path& track, const std::ws
   KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsScript", library.c_str(), 0);
   KbaSaveRegStringW(L"Preferences\\General", L"GoogleMapsKey", L"stand-in key", 0);
+  KbaSaveRegStringW(L"Preferences\\General", L"MapyCZURL", secondMap.c_str(), 0);
   KbaSaveRegIntW(L"Dialogs\\Filters\\GPS", L"MapIndex", 1, 0);
   // The search sheet opens on its position page, ticked, at the first photo's position.
   KbaSaveRegIntW(kSearchKey, L"ActPage", 5, 0);
@@ -388,26 +414,23 @@ std::pair<double, double> StoredSearchPoint() {
   return point;
 }
 
-// The search sheet's "From the map..." opens the position picker, whose Paste takes a "Loc:"
-// text the desktop's clipboard offers; OK gives the page that point, and Search stores it.
-void SearchFromPastedPosition(const std::string& screenshot, const fs::path& root, std::vector<std::string>& failures) {
-  const fs::path text = root / "position.txt";
-  std::ofstream(text) << "Loc: (47.53, 12.31)";
-  const window_program::Child clipboard({"xclip", "-quiet", "-selection", "clipboard", "-i", text.string()});
-  // The picker's Paste is enabled when the clipboard offers text as it opens.
-  const auto offered = [] { return CommandOutput({"xclip", "-o", "-selection", "clipboard"}) == "Loc: (47.53, 12.31)"; };
-  if (!WaitFor(kWindowPatience, offered)) {
-    return failures.push_back("xclip did not offer the position text");
-  }
+// The search command's hot key opens the search sheet, whose "From the map..." opens the
+// position picker; false with a failure noted.
+bool OpenPicker(const fs::path& root, RECT& picker, std::vector<std::string>& failures) {
   if (!Keys({"ctrl+shift+F6"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive(kSearchTitle, root); })) {
-    return failures.push_back("the search command's hot key did not open the search sheet");
+    return failures.push_back("the search command's hot key did not open the search sheet"), false;
   }
   if (!Keys({"alt+m"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive(kPickerTitle, root); })) {
-    return failures.push_back("the position page's map button did not open the position picker");
+    return failures.push_back("the position page's map button did not open the position picker"), false;
   }
-  const RECT picker = ActiveWindowBox();
-  if (!KeysEachAnswered({"alt+p"}, root)) return failures.push_back("Paste was not answered");
-  Photograph(editor_screen::Sibling(screenshot, "browser_gps_pasted.png"), failures);
+  picker = ActiveWindowBox();
+  return true;
+}
+
+// OK gives the search sheet's position page the picker's point, and Search stores it; the
+// point stored must be the one given.
+void SearchStores(const RECT& picker, double latitude, double longitude, const char* what, const fs::path& root,
+                  std::vector<std::string>& failures) {
   if (!Clicked(DialogPoint(picker, 331, 285, 300), root) ||
       !WaitFor(kWindowPatience, [&] { return WindowActive(kSearchTitle, root); })) {
     return failures.push_back("OK did not end the position picker");
@@ -419,15 +442,75 @@ void SearchFromPastedPosition(const std::string& screenshot, const fs::path& roo
       !WaitFor(kWindowPatience, [&] { return !editor_screen::WindowShown(kSearchTitle, root); })) {
     return failures.push_back("Search did not end the search sheet");
   }
-  const auto [latitude, longitude] = StoredSearchPoint();
-  if (!(std::fabs(latitude - 47.53) < 1e-5 && std::fabs(longitude - 12.31) < 1e-5)) {
-    failures.push_back("the search sheet holds " + std::to_string(latitude) + ", " + std::to_string(longitude) +
-                       ", not the pasted position");
+  const auto [stored_latitude, stored_longitude] = StoredSearchPoint();
+  if (!(std::fabs(stored_latitude - latitude) < 1e-5 && std::fabs(stored_longitude - longitude) < 1e-5)) {
+    failures.push_back("the search sheet holds " + std::to_string(stored_latitude) + ", " +
+                       std::to_string(stored_longitude) + ", not the " + what);
   }
 }
 
+// The picker's Paste takes a "Loc:" text the desktop's clipboard offers.
+void SearchFromPastedPosition(const std::string& screenshot, const fs::path& root, std::vector<std::string>& failures) {
+  const fs::path text = root / "position.txt";
+  std::ofstream(text) << "Loc: (47.53, 12.31)";
+  const window_program::Child clipboard({"xclip", "-quiet", "-selection", "clipboard", "-i", text.string()});
+  // The picker's Paste is enabled when the clipboard offers text as it opens.
+  const auto offered = [] { return CommandOutput({"xclip", "-o", "-selection", "clipboard"}) == "Loc: (47.53, 12.31)"; };
+  if (!WaitFor(kWindowPatience, offered)) {
+    return failures.push_back("xclip did not offer the position text");
+  }
+  RECT picker{};
+  if (!OpenPicker(root, picker, failures)) return;
+  if (!KeysEachAnswered({"alt+p"}, root)) return failures.push_back("Paste was not answered");
+  Photograph(editor_screen::Sibling(screenshot, "browser_gps_pasted.png"), failures);
+  SearchStores(picker, 47.53, 12.31, "pasted position", root, failures);
+}
+
+// Whether the second map's page was asked to convert the position, in signed decimal degrees,
+// since the request numbered `since`: the dialog converts the position its fields hold.
+bool Converted(const LoopbackPageServer& mapy, size_t since, double latitude, double longitude) {
+  const std::vector<std::string> targets = mapy.Targets();
+  const auto signedOf = [](const char* text, double& value) {
+    double degrees = 0, minutes = 0, seconds = 0;
+    char side = 0;
+    if (std::sscanf(text, "%lfd%lfm%lfs%c", &degrees, &minutes, &seconds, &side) != 4) return false;
+    value = (degrees + minutes / 60 + seconds / 3600) * (side == 'S' || side == 'W' ? -1 : 1);
+    return true;
+  };
+  return std::any_of(targets.begin() + static_cast<std::ptrdiff_t>(std::min(since, targets.size())), targets.end(),
+                     [&](const std::string& target) {
+                       const size_t at = target.find("wgs="), comma = target.find(',', at);
+                       double lat = NAN, lng = NAN;
+                       return at != std::string::npos && comma != std::string::npos &&
+                              signedOf(target.c_str() + at + 4, lat) && signedOf(target.c_str() + comma + 1, lng) &&
+                              std::fabs(lat - latitude) < 1e-5 && std::fabs(lng - longitude) < 1e-5;
+                     });
+}
+
+// The picker switched to the second web map by its map list's last entry: the page of the
+// map's configured address connects, its "Loc:" text and, at a click on the map, its position
+// object become the dialog's position, and the search stores the last.
+void SearchFromSecondMap(const std::string& screenshot, const LoopbackPageServer& mapy, const fs::path& root,
+                         std::vector<std::string>& failures) {
+  RECT picker{};
+  if (!OpenPicker(root, picker, failures)) return;
+  const size_t before = mapy.Targets().size();
+  if (!Keys({"alt+m", "End"}, root) ||
+      !WaitFor(kWindowPatience, [&] { return Converted(mapy, before, kTextLatitude, kTextLongitude); })) {
+    return failures.push_back("the second map's \"Loc:\" text did not become the picker's position");
+  }
+  const size_t connected = mapy.Targets().size();
+  // The middle of the picker's map.
+  if (!Clicked(DialogPoint(picker, 210, 114, 300), root) ||
+      !WaitFor(kWindowPatience, [&] { return Converted(mapy, connected, kClickLatitude, kClickLongitude); })) {
+    return failures.push_back("the second map's position object did not become the picker's position");
+  }
+  Photograph(editor_screen::Sibling(screenshot, "browser_gps_second_map.png"), failures);
+  SearchStores(picker, kClickLatitude, kClickLongitude, "second map's position", root, failures);
+}
+
 void Steps(const std::string& screenshot, const fs::path& root, const fs::path& photos, const fs::path& track,
-           const LoopbackPageServer& server, std::vector<std::string>& failures) {
+           const LoopbackPageServer& server, const LoopbackPageServer& mapy, std::vector<std::string>& failures) {
   const std::string shot = (root / "step.png").string();
   if (!screen_area::Stands(shot, kFirstCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
     return failures.push_back("the browser did not show the photos' thumbnails");
@@ -454,6 +537,7 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
     }
   }
   SearchFromPastedPosition(screenshot, root, failures);
+  SearchFromSecondMap(screenshot, mapy, root, failures);
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
@@ -463,12 +547,13 @@ std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path photos = root / "shoot", track = root / "walk.gpx";
   InstallOpener(root);
   const LoopbackPageServer server(std::string(map_stand_in::kLibrary) + kMarkerReport, "text/javascript");
-  const std::string prepared = Prepare(photos, track, server.Address());
+  const LoopbackPageServer mapy(kSecondMapPage);
+  const std::string prepared = Prepare(photos, track, server.Address(), mapy.Address());
   if (!prepared.empty()) return {prepared};
   return window_program::RunKluOnDesktop(
       root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience,
       [&] { return editor_screen::WindowShown(kTitle, root); },
-      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, track, server, failures); },
+      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, track, server, mapy, failures); },
       "browser_gps_window");
 }
 
