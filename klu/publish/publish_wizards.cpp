@@ -9,7 +9,9 @@
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/publish/html/publish_file_utils.h"
+#include "klu/publish/site_pass.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/message_pump.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/text.h"
 
@@ -88,6 +90,19 @@ bool MarkIn(SGallery& gallery, const std::wstring& relativePath) {
   return false;
 }
 
+// The publish page as the pass's display: its status line, bars and log; its waiting messages
+// are let through after every file so that it repaints and its Stop button works.
+SitePassSink PageSink(CHtmlPublishSitePublish& page) {
+  SitePassSink sink;
+  sink.progress = &page;
+  sink.stopped = [&page] {
+    PumpMessages();
+    return page.StopPressed();
+  };
+  sink.overall = [&page](int position, int count) { page.ShowOverall(position, count); };
+  return sink;
+}
+
 }  // namespace
 
 INT_PTR CPublishWizardBase::DoModal() {
@@ -142,6 +157,8 @@ void CHtmlPublishWizard::AddModePages() {
   m_siteConfigPage.SetWizard(this);
   m_sitePublishPage.SetWizard(this);
   if (m_sitePublish) {
+    m_sitePublishPage.SetRegenerationPass([this](CHtmlPublishSitePublish& page) { return BringSiteUpToDate(page); });
+    m_sitePublishPage.SetNameCheck([this](CHtmlPublishSitePublish& page) { return AcceptSiteNames(page); });
     AddPage(&m_sitePublishPage);
   } else if (m_siteSettings) {
     m_bSkipImagePage = FALSE;
@@ -154,6 +171,24 @@ void CHtmlPublishWizard::AddModePages() {
     AddPage(&m_settingsPage);
     AddPage(&m_finishPage);
   }
+}
+
+bool CHtmlPublishWizard::BringSiteUpToDate(CHtmlPublishSitePublish& page) {
+  SitePass pass;
+  pass.galleries = m_siteGalleries;
+  pass.outputRoot = m_site.outputFolder;
+  pass.host = &m_scriptHost;
+  pass.sink = PageSink(page);
+  pass.questions = PageQuestions(page.m_hWnd);
+  const SitePassEnd end = RunSitePass(pass);
+  m_templateDeclaresCodePage = pass.templateDeclaresCodePage;
+  m_siteKeep = std::move(pass.keep);
+  page.m_rules.insert(page.m_rules.end(), pass.serverRules.begin(), pass.serverRules.end());
+  return end == SitePassEnd::kCompleted;
+}
+
+bool CHtmlPublishWizard::AcceptSiteNames(CHtmlPublishSitePublish& page) {
+  return CheckSiteFileNames(m_siteKeep, PageSink(page), PageQuestions(page.m_hWnd));
 }
 
 void CHtmlPublishWizard::ReserveTempName() {

@@ -177,11 +177,18 @@ class CHtmlPublishWizard : public CExtWizard {
  private:
   void AddModePages();
   void ReserveTempName();
+  // Publishing a site: every gallery brought up to date on the publish page, the server rules
+  // its templates declared handed to the page's engine; then the names of the site's files
+  // checked. Each answers false when the site is not to be uploaded.
+  bool BringSiteUpToDate(CHtmlPublishSitePublish& page);
+  bool AcceptSiteNames(CHtmlPublishSitePublish& page);
 
   CPublishWizardBase::Request m_request;
   kp::ComPtr<IKdaFolder> m_callerFolder;
   // The private folder holding the reserved name, removed at the end.
   std::wstring m_tempParent;
+  // The local files of the site the last publishing pass found.
+  std::vector<std::wstring> m_siteKeep;
   int m_siteSettings;
   int m_sitePublish;
 };

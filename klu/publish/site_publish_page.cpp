@@ -128,7 +128,10 @@ void CHtmlPublishSitePublish::OnPublish() {
   SetBar(kOverallBarId, 0, galleries, 0);
 
   const bool completed = !m_pass || m_pass(*this);
-  if (completed && !GenerationCancelled() && !m_bStop && ConfirmUpload() && !m_bStop) StartUpload();
+  if (completed && !GenerationCancelled() && !m_bStop && ConfirmUpload() && (!m_nameCheck || m_nameCheck(*this)) &&
+      !m_bStop) {
+    StartUpload();
+  }
 
   UpdateButtons();
   SetBar(kStepBarId, 0, 100, 0);

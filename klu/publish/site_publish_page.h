@@ -40,11 +40,14 @@ class CHtmlPublishSitePublish : public CExtPropertyPage, public CVirtHtmlProgres
   // rules of the site's templates to the engine's rules and answers whether it completed (a
   // failure has been reported by then). Without one the output is uploaded as it stands.
   using RegenerationPass = std::function<bool(CHtmlPublishSitePublish& page)>;
+  // The check of the names the pass found, after the warning: false when the user refused one.
+  using NameCheck = std::function<bool(CHtmlPublishSitePublish& page)>;
 
   CHtmlPublishSitePublish();
   ~CHtmlPublishSitePublish() override;
   void SetWizard(CHtmlPublishWizard* wizard) { m_wizard = wizard; }
   void SetRegenerationPass(RegenerationPass pass) { m_pass = std::move(pass); }
+  void SetNameCheck(NameCheck check) { m_nameCheck = std::move(check); }
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
@@ -80,6 +83,8 @@ class CHtmlPublishSitePublish : public CExtPropertyPage, public CVirtHtmlProgres
   // The log's entries, each followed by "\r\n".
   std::wstring LogText() const;
   bool StopPressed() const { return m_bStop != 0; }
+  // The overall bar: the gallery at work of the count.
+  void ShowOverall(int position, int count) { SetBar(kOverallBarId, 0, count, position); }
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -105,6 +110,7 @@ class CHtmlPublishSitePublish : public CExtPropertyPage, public CVirtHtmlProgres
 
   CHtmlPublishWizard* m_wizard = nullptr;
   RegenerationPass m_pass;
+  NameCheck m_nameCheck;
   int m_bStop = 0;
   int m_bUploading = 0;
   JSEngine* m_pGenerationHost = nullptr;

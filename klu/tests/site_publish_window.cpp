@@ -93,6 +93,8 @@ int RunPublish(const std::string& screenshot) {
       window.m_site.outputFolder = kp::Utf8ToWide(output.string()) + L"/";
       window.m_albumSettingsPath = albumFile;
       window.m_siteGalleries.resize(1);
+      // The output is uploaded as it stands; the pass before it is tested with the pages.
+      window.m_sitePublishPage.SetRegenerationPass([](CHtmlPublishSitePublish&) { return true; });
       closedItself = window.DoModal() == IDCANCEL;
       failures = window.failures;
       sawPublished = window.sawPublished;

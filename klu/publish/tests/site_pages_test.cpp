@@ -5,7 +5,10 @@
 // says so and closes the wizard; a site without its stored connection, a pass that fails or
 // is stopped, and a warning answered with Cancel upload nothing; a server that refuses the
 // files leaves the page open with Publish enabled again; the log takes lines as the page
-// shows them. The connection page: the site's stored connection chosen, Finish only with a
+// shows them. With the wizard's own pass: a changed gallery is made again before the upload and
+// the server gets its new pages, an unchanged site makes and sends nothing, no album data file
+// reaches the server, and a name that is not web-safe answered with No uploads nothing. The
+// connection page: the site's stored connection chosen, Finish only with a
 // connection, the choice written on Finish, and the note's rules.
 #include <gtest/gtest.h>
 
@@ -17,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/browser/web/bad_name_dialogs.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/net/ftp_passwords.h"
 #include "klu/net/tests/ftp_test_server.h"
@@ -97,8 +102,12 @@ class SitePagesTest : public ShellDialogTest {
     CHtmlPublishWizard wizard(nullptr, 0, kHtmlPublishKey, 3, nullptr, nullptr, 0, 1);
     wizard.m_site.outputFolder = Wide(output_) + L"/";
     wizard.m_albumSettingsPath = albumFile_;
-    wizard.m_siteGalleries.resize(2);
-    if (pass) wizard.m_sitePublishPage.SetRegenerationPass(std::move(pass));
+    wizard.m_siteGalleries = galleries_;
+    if (wizard.m_siteGalleries.empty()) wizard.m_siteGalleries.resize(2);
+    // Unless the wizard's own pass is asked for, the output is uploaded as it stands.
+    if (!wizardPass_) {
+      wizard.m_sitePublishPage.SetRegenerationPass(pass ? std::move(pass) : [](CHtmlPublishSitePublish&) { return true; });
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     bool stepsDone = false, ended = false;
     HWND lastBox = nullptr;
@@ -152,6 +161,9 @@ class SitePagesTest : public ShellDialogTest {
   const fs::path remote_ = kelvo::test::MakeTempDir("remote");
   const fs::path log_ = kelvo::test::MakeTempDir("log") / "commands.log";
   std::wstring albumFile_;
+  // The galleries of a site made by the wizard's own pass.
+  std::vector<SHtmlPublishSitePublishItem> galleries_;
+  bool wizardPass_ = false;
   std::wstring log_text_;
   std::vector<std::wstring> boxes_;
   klu::test::LoopbackServer server_;
@@ -270,6 +282,110 @@ TEST_F(SitePagesTest, TheLogTakesEveryLineOfATextAsItsOwnEntry) {
   const std::wstring added = L"first\r\nsecond\r\nthird\r\n\r\nfourth\r\n";
   ASSERT_GE(log_text_.size(), added.size()) << log_text_;
   EXPECT_EQ(log_text_.substr(log_text_.size() - added.size()), added);
+}
+
+// A site of a root gallery and a sub-gallery made with the suite's own template, published
+// through the wizard's own pass.
+class SitePublishPassTest : public SitePagesTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SitePagesTest::SetUp());
+    ASSERT_EQ(KdaInit(), 1);
+    const fs::path templ = kelvo::test::MakeTempDir("template") / "Simple.KHT";
+    fs::copy(KELVO_GALLERY_TEMPLATE, templ, fs::copy_options::recursive);
+    fs::remove_all(output_);
+    fs::create_directories(output_ / sub_);
+    fs::create_directories(site_ / sub_);
+    Photo(site_ / "a.jpg");
+    Photo(site_ / sub_ / "c.jpg");
+    WriteSiteValue(albumFile_, kSiteSection, L"TemplatePath", Wide(templ).c_str());
+    WriteSiteValue(albumFile_, kSiteSection, L"ConfigVer", L"1");
+    galleries_ = {
+        {1, L"", Wide(output_) + L"/", {Wide(site_ / "a.jpg"), Wide(site_ / sub_)}, albumFile_, albumFile_},
+        {0, Wide(sub_) + L"/", Wide(output_ / sub_) + L"/", {Wide(site_ / sub_ / "c.jpg")}, albumFile_,
+         AlbumDataFileOf(Wide(site_ / sub_))},
+    };
+    wizardPass_ = true;
+    ASSERT_NO_FATAL_FAILURE(Serve());
+    ChooseStoredConnection();
+    HideWarning();
+  }
+  void TearDown() override {
+    KdaDone();
+    SitePagesTest::TearDown();
+  }
+  static void Photo(const fs::path& path) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "plasma:", path.string()}).exit_code, 0);
+  }
+  // Publishes until the wizard closes itself or the page waits again.
+  void PublishSite(std::vector<int> buttons = {IDOK}) {
+    boxes_.clear();
+    Publish([&](CHtmlPublishWizard& wizard) { return !boxes_.empty() && Idle(wizard); }, std::move(buttons));
+  }
+  // The output as the server should hold it: the album data files stay at home.
+  std::map<std::string, std::string> Published() const {
+    std::map<std::string, std::string> files = Tree(output_);
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with("_@KdaAlbumData.kda"); });
+    return files;
+  }
+  // Every file the galleries made, with the time it was last written.
+  std::map<std::string, fs::file_time_type> Written() const {
+    std::map<std::string, fs::file_time_type> files;
+    for (const auto& entry : fs::recursive_directory_iterator(output_)) {
+      if (entry.is_regular_file() && entry.path().filename() != "_@KdaAlbumData.kda") {
+        files[fs::relative(entry.path(), output_).string()] = entry.last_write_time();
+      }
+    }
+    return files;
+  }
+  fs::path sub_ = "trips";
+};
+
+TEST_F(SitePublishPassTest, AChangedGalleryIsMadeAgainBeforeTheUploadAndAnUnchangedSiteSendsNothing) {
+  const fs::path served = remote_ / "www" / "club";
+  PublishSite();
+  ASSERT_EQ(boxes_, std::vector<std::wstring>{LoadText(30701)}) << log_text_;
+  ASSERT_TRUE(fs::exists(output_ / sub_ / "index.html")) << "the pass made the galleries";
+  EXPECT_TRUE(fs::exists(output_ / "_@KdaAlbumData.kda"));
+  EXPECT_EQ(Tree(served), Published()) << "no album data file reaches the server";
+
+  // A new photo in the sub-gallery: its pages are made again and the server gets them.
+  Photo(site_ / sub_ / "d.jpg");
+  galleries_[1].items.push_back(Wide(site_ / sub_ / "d.jpg"));
+  PublishSite();
+  ASSERT_EQ(boxes_, std::vector<std::wstring>{LoadText(30701)}) << log_text_;
+  EXPECT_TRUE(fs::exists(served / sub_ / "pages" / "p0002.html"));
+  EXPECT_EQ(Tree(served), Published());
+
+  // Nothing changed: nothing is made, and nothing is sent.
+  const auto made = Written();
+  const size_t sent = ReadFileBytes(log_).size();
+  PublishSite();
+  ASSERT_EQ(boxes_, std::vector<std::wstring>{LoadText(30701)}) << log_text_;
+  EXPECT_EQ(Written(), made);
+  EXPECT_EQ(ReadFileBytes(log_).substr(sent).find("STOR"), std::string::npos) << ReadFileBytes(log_).substr(sent);
+}
+
+// The same site with a sub-gallery whose name is not web-safe.
+class SiteBadNamePublishTest : public SitePublishPassTest {
+ protected:
+  SiteBadNamePublishTest() { sub_ = "my trips"; }
+};
+
+TEST_F(SiteBadNamePublishTest, ANameThatIsNotWebSafeAnsweredWithNoUploadsNothing) {
+  bool asked = false;
+  Publish([&](CHtmlPublishWizard& wizard) {
+    for (const HWND window : host::TopLevelWindows()) {
+      if (::IsWindowVisible(window) && ::GetDlgItem(window, CHtmlSiteBadNameDlg3::kContinueId) != nullptr) {
+        asked = true;
+        Press(window, IDCANCEL);
+      }
+    }
+    return asked && Idle(wizard);
+  });
+  EXPECT_TRUE(asked) << log_text_;
+  EXPECT_TRUE(fs::exists(output_ / sub_ / "index.html")) << "the pass made the galleries";
+  EXPECT_TRUE(Tree(remote_).empty());
 }
 
 // The connection page of a site being set up, shown directly.
