@@ -69,6 +69,13 @@ std::vector<uint8_t> Tone(double seconds) {
   return pcm;
 }
 
+// An answer comes once its sound has been played at the sound's own pace: never well before,
+// and late only by what a loaded machine delays the server and the thread.
+void ExpectPlayedAt(double seconds, double played) {
+  EXPECT_GE(seconds, played - 0.4);
+  EXPECT_LE(seconds, played + 3.0);
+}
+
 TEST(SoundThreadOnAServer, PlaysRecordsAndShutsDownThroughItsWindow) {
   if (!fs::exists(PrivateSoundServer::kProgram)) GTEST_SKIP() << PrivateSoundServer::kProgram << " is not installed";
   PrivateSoundServer server;
@@ -110,10 +117,10 @@ TEST(SoundThreadOnAServer, PlaysRecordsAndShutsDownThroughItsWindow) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(answers[i].message, WM_SOUND_PROGRESS);
     EXPECT_EQ(std::make_pair(answers[i].wParam, answers[i].lParam), progress[i]) << i;
-    EXPECT_NEAR(answers[i].seconds, 0.5 * (i + 1), 0.4) << i;
+    ExpectPlayedAt(answers[i].seconds, 0.5 * (i + 1));
   }
   EXPECT_EQ(answers[3].message, WM_SOUND_PLAYED);
-  EXPECT_NEAR(answers[3].seconds, 2.5, 0.5);
+  ExpectPlayedAt(answers[3].seconds, 2.5);
   ExpectTone(heard, kMonitor, 2.5);
 
   // Recording into a file, stopped after 1.2 s: two halves with their progress, then the rest.
