@@ -13,13 +13,16 @@
 #include <string>
 
 #include "bench/bench_smoke.h"
+#include "bench/bench_user_folders.h"
 #include "kba/runtime.h"
 
-// The run's temporary folder, made on first use.
+// The run's temporary folder, made on first use, which also holds the user's folders.
 inline const std::filesystem::path& BenchFolder() {
   static const std::filesystem::path folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
+    const std::filesystem::path made(mkdtemp(pattern.data()));
+    KeepUserFoldersIn(made);
+    return made;
   }();
   return folder;
 }
@@ -27,6 +30,7 @@ inline const std::filesystem::path& BenchFolder() {
 // `prepare`, when given, runs once the library has started and before any timing; `finish`
 // after the benchmarks, before the library stops.
 inline int RunLibraryBenchmarks(int argc, char** argv, void (*prepare)() = nullptr, void (*finish)() = nullptr) {
+  BenchFolder();
   KbaInit();
   if (prepare) prepare();
   benchmark::Initialize(&argc, argv);

@@ -14,15 +14,17 @@
 
 #include "bench/bench_spawn.h"
 #include "bench/bench_smoke.h"
+#include "bench/bench_user_folders.h"
 #include "kba/runtime.h"
 
 inline const std::filesystem::path& BenchFolder() {
   struct RunScope {
     std::filesystem::path folder;
     RunScope() {
-      KbaInit();
       std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
       folder = mkdtemp(pattern.data());
+      KeepUserFoldersIn(folder);
+      KbaInit();
     }
     ~RunScope() {
       KbaDone();
