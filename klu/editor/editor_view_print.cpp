@@ -26,7 +26,7 @@ namespace {
 
 constexpr UINT kNoPrinterText = 30926, kNoMemoryText = 30443, kPrinterConversionText = 30757;
 constexpr UINT kAskDepthText = 30752, kAskSpaceText = 30753, kAskIcmModeText = 30446;
-constexpr UINT kJobRefusedText = 30001, kPrintToFileCaption = 30002, kPrintToFileFilter = 30003;
+constexpr UINT kJobRefusedText = 30001;
 constexpr UINT kStandardModeInsteadText = 37700;
 
 // Deletes the held image when the scope ends.
@@ -73,26 +73,6 @@ int PrintModeForJob(HWND owner) {
   if (mode != kPrintModeShellRoutine) return mode;
   AppMessageBoxId(owner, kStandardModeInsteadText, MB_OK | MB_ICONINFORMATION, -1);
   return kPrintModeStandard;
-}
-
-// The file to print into, asked with the save dialog; empty when the user cancels.
-std::wstring AskOutputFile(HWND owner) {
-  std::wstring filter = LoadText(kPrintToFileFilter);
-  filter += L'\0';
-  filter += L"*.pdf";
-  filter += L'\0';
-  const std::wstring caption = LoadText(kPrintToFileCaption);
-  wchar_t file[4096] = L"output.pdf";
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = 4096;
-  ofn.lpstrTitle = caption.c_str();
-  ofn.lpstrDefExt = L"pdf";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  return GetSaveFileNameW(&ofn) ? std::wstring(file) : std::wstring();
 }
 
 // The DEVMODE gets the copies and any orientation the dialog forces; the printer DC is made
@@ -154,7 +134,7 @@ void CKluEditorView::OnPrintCommand(UINT) {
   }
   std::wstring output;
   if (dialog.GetSettings().printToFile) {
-    output = AskOutputFile(m_hWnd);
+    output = AskPrintOutputFile(m_hWnd);
     if (output.empty()) return;
   }
   const PrintColourPlan plan =

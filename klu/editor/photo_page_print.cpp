@@ -9,6 +9,8 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/print/print_job.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/user.h"
 #include "platform/win/files.h"
 
@@ -82,4 +84,24 @@ bool PrintPhotoPage(HDC dc, const PhotoPageJob& job) {
   if (EndPage(dc) > 0 && EndDoc(dc) > 0) return true;
   AbortDoc(dc);
   return false;
+}
+
+std::wstring AskPrintOutputFile(HWND owner) {
+  constexpr UINT kCaption = 30002, kFilter = 30003;
+  std::wstring filter = LoadText(kFilter);
+  filter += L'\0';
+  filter += L"*.pdf";
+  filter += L'\0';
+  const std::wstring caption = LoadText(kCaption);
+  wchar_t file[4096] = L"output.pdf";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 4096;
+  ofn.lpstrTitle = caption.c_str();
+  ofn.lpstrDefExt = L"pdf";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  return GetSaveFileNameW(&ofn) ? std::wstring(file) : std::wstring();
 }

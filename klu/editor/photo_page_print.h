@@ -26,6 +26,10 @@ struct PhotoPageJob {
 // y growing upwards.
 RECT SheetRectToHimetric(const RECT& micrometres, const RECT& printable);
 
+// The file a print goes to instead of the printer, asked with the save dialog; empty when the
+// user cancels.
+std::wstring AskPrintOutputFile(HWND owner);
+
 // Prints the page; false when the printer or the file refused the job, which then leaves
 // nothing behind.
 bool PrintPhotoPage(HDC dc, const PhotoPageJob& job);
