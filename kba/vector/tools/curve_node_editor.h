@@ -196,6 +196,8 @@ class CCurveNodeEditor {
   void OffsetSelected(POINT offset, bool nodes_only);
   // Shows the node type and enables the node commands in the document command group.
   void UpdateCommandStates(IOrvUIManager* manager);
+  // True while the command states it shows come back as commands.
+  bool UpdatingCommandStates() const { return updating_command_states_; }
 
   // The pointer interaction: the press (view pixels) picks one gesture, the moves (document
   // units) run it and the release commits it.

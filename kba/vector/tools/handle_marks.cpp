@@ -104,12 +104,12 @@ bool Near(POINT at, LONG x, LONG y) { return std::abs(at.x - x) < 6 && std::abs(
 
 }  // namespace
 
-DottedMarkPen::~DottedMarkPen() {
+MarkPen::~MarkPen() {
   if (pen_) DeleteObject(pen_);
 }
 
-HRESULT DottedMarkPen::Select(HDC dc, int width, COLORREF colour) {
-  if (!pen_) pen_ = CreatePen(PS_DOT, width, colour);
+HRESULT MarkPen::Select(HDC dc, int style, int width, COLORREF colour) {
+  if (!pen_) pen_ = CreatePen(style, width, colour);
   if (!pen_) return E_OUTOFMEMORY;
   kept_mode_ = SetROP2(dc, R2_NOTXORPEN);
   kept_pen_ = SelectObject(dc, pen_);
@@ -117,7 +117,7 @@ HRESULT DottedMarkPen::Select(HDC dc, int width, COLORREF colour) {
   return S_OK;
 }
 
-void DottedMarkPen::Restore(HDC dc) {
+void MarkPen::Restore(HDC dc) {
   SelectObject(dc, kept_brush_);
   SelectObject(dc, kept_pen_);
   SetROP2(dc, kept_mode_);

@@ -19,17 +19,17 @@ struct ToolPointF {
   float y;
 };
 
-// The dotted pen of a drag's exclusive-or marks in its device context, with no brush: Select
-// answers E_OUTOFMEMORY when the pen cannot be made; Restore puts back what it replaced and
-// deletes the pen.
-class DottedMarkPen {
+// The pen of a drag's exclusive-or marks (of a pen style: dotted, solid) in its device context,
+// with no brush: Select answers E_OUTOFMEMORY when the pen cannot be made; Restore puts back
+// what it replaced and deletes the pen.
+class MarkPen {
  public:
-  DottedMarkPen() = default;
-  DottedMarkPen(const DottedMarkPen&) = delete;
-  DottedMarkPen& operator=(const DottedMarkPen&) = delete;
-  ~DottedMarkPen();
+  MarkPen() = default;
+  MarkPen(const MarkPen&) = delete;
+  MarkPen& operator=(const MarkPen&) = delete;
+  ~MarkPen();
 
-  HRESULT Select(HDC dc, int width, COLORREF colour);
+  HRESULT Select(HDC dc, int style, int width, COLORREF colour);
   void Restore(HDC dc);
 
  private:

@@ -127,8 +127,19 @@ void CShapeTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
 HRESULT CShapeTool::OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) {
   if (code != kToolEditObject) return CTempMarkTool::OnOtherEvent(sender, code, record);
   const auto* named = static_cast<const ShapeToolObject*>(record);
+  if (!named) return E_FAIL;
+  // A tool told its object before it starts has no document yet: the record names it.
+  IOrvDocument* document = document_;
+  COrvSmartPtr<IOrvDocument> named_document;
+  if (!document && named->document) {
+    void* asked = nullptr;
+    if (SUCCEEDED(named->document->QueryInterface(IID_IOrvDocument, &asked)) && asked) {
+      named_document.Attach(static_cast<IOrvDocument*>(asked));
+      document = named_document.get();
+    }
+  }
   void* found = nullptr;
-  if (!named || FAILED(document_->GetObjectInterface(&named->object, &found)) || !found) return E_FAIL;
+  if (!document || FAILED(document->GetObjectInterface(&named->object, &found)) || !found) return E_FAIL;
   if (object_) object_->Release();
   object_ = static_cast<IOrvObject*>(found);
   object_from_selection_ = false;
@@ -142,6 +153,11 @@ HRESULT CShapeTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, uint32
     if (command == blocked) return S_OK;
   }
   if (command != kDeleteViewItem) return S_FALSE;
+  DeleteObjectsAndEnd();
+  return S_OK;
+}
+
+void CShapeTool::DeleteObjectsAndEnd() {
   IOrvSelection* selection = nullptr;
   if (SUCCEEDED(document_->GetSelection(&selection)) && selection) {
     selection->DeleteObjects();
@@ -149,7 +165,6 @@ HRESULT CShapeTool::OnUICommand(void*, IOrvView*, IOrvUIManager* manager, uint32
   }
   ToolPanel().Pass(kCurrentToolItem, 0);
   if (host_) host_->RemoveTool(this);
-  return S_OK;
 }
 
 HRESULT CShapeTool::ApplyPacket(tagORVTRANSPORTHEADER_RT* packet, bool redraw) {

@@ -64,6 +64,9 @@ class CShapeTool : public CTempMarkTool {
   HRESULT CanStart(POINT at, IOrvMapper* mapper) override;
   void DragEnded(POINT at, HRESULT result) override;
 
+  // Deletes the selected objects, tells the status bar that the control tool runs and leaves the
+  // host.
+  void DeleteObjectsAndEnd();
   // True when the view shows the page of the selection the tool started with.
   bool ShowsObjectPage(IOrvView* view) const;
   // The tool panel (the document's command group) and the active view's panel.

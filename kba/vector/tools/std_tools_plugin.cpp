@@ -10,6 +10,7 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/objects/text_object.h"
+#include "kba/vector/tools/shape_tool_classes.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
 #include "kba/vector/tools/tool_manager.h"
 #include "kba/vector/tools/zoom_manager.h"
@@ -125,4 +126,5 @@ void KvdRegisterStdToolsPlugIn(bool registered) {
   KgiRegisterClass(CLSID_StdToolsPlugIn, registered ? &CreatePlugIn : nullptr);
   // The editing tools of the shapes, which the control tool starts by their objects' tool ids.
   KgiRegisterClass(CLSID_TextTool, registered ? &CreateTextTool : nullptr);
+  KvdRegisterShapeToolClasses(registered);
 }

@@ -202,7 +202,7 @@ void CTextFrameShapeTool::DrawMarksInView(IOrvView* view, IOrvMapper* mapper, HD
   SetROP2(dc, mode);
 }
 
-HRESULT CTextFrameShapeTool::BeginMarks(HDC dc) { return pen_.Select(dc, 0, kMarkColour); }
+HRESULT CTextFrameShapeTool::BeginMarks(HDC dc) { return pen_.Select(dc, PS_DOT, 0, kMarkColour); }
 
 void CTextFrameShapeTool::EndMarks(HDC dc) { pen_.Restore(dc); }
 

@@ -94,5 +94,5 @@ class CTextFrameShapeTool : public CTextBaseShapeTool {
   HCURSOR side_cursor_ = nullptr;
   HCURSOR centre_cursor_ = nullptr;
   HCURSOR refused_cursor_ = nullptr;
-  DottedMarkPen pen_;
+  MarkPen pen_;
 };

@@ -249,7 +249,7 @@ HRESULT CZoomTool::OnOtherEvent(IOrvTool* sender, uint32_t code, void* record) {
   return S_FALSE;
 }
 
-HRESULT CZoomTool::BeginMarks(HDC dc) { return pen_.Select(dc, 1, RGB(0, 0, 255)); }
+HRESULT CZoomTool::BeginMarks(HDC dc) { return pen_.Select(dc, PS_DOT, 1, RGB(0, 0, 255)); }
 
 void CZoomTool::EndMarks(HDC dc) { pen_.Restore(dc); }
 

@@ -97,5 +97,5 @@ class CZoomTool final : public CTempMarkTool {
   bool zoom_in_ = true;
   HCURSOR zoom_in_cursor_ = nullptr;
   HCURSOR zoom_out_cursor_ = nullptr;
-  DottedMarkPen pen_;
+  MarkPen pen_;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The standard tools on a page view in a real window under a window manager (openbox), driven
 // through the X server by xdotool: the engine's tool plug-in equips the document's tool host, the
-// tool panel's shape command starts the rectangle tool and a drag draws a rectangle, the panel's
+// tool panel's shape command starts the rectangle tool and a drag draws a rectangle, shape
+// editing starts the rectangle's own tool, whose handles are photographed, the panel's
 // text command's drag makes a text frame whose editor takes a caption
 // typed through the X server (the screen photographed beside the screenshot while it is edited,
 // the caption's pixels found in the frame), Ctrl with the wheel zooms in at the pointer, the
@@ -54,7 +55,9 @@ enum : uint32_t {
   kPickerItem = 130,
   kPickerMode = 131,
   kPicked = 133,
-  kEditTextItem = 135
+  kEditTextItem = 135,
+  kControlToolItem = 2,
+  kShapeEditingItem = 3,
 };
 // The host's request to the text editor to write its text back into the object.
 constexpr uint32_t kStoreEditedText = 14;
@@ -117,6 +120,37 @@ class Drive {
   POINT ToDocument(POINT pixel) { return Map(pixel, kMapToDocument); }
   POINT ToWindow(POINT point) { return Map(point, 0); }
   size_t ObjectCount() { return PageObjectCount(document_); }
+  void ShowToolMarks() {
+    uint32_t state = 0;
+    view_->GetDrawState(&state);
+    view_->SetDrawState(state | kDrawToolFeedback);
+  }
+  int32_t SelectedCount() {
+    IOrvSelection* selection = nullptr;
+    const tagSELECTIONINFO* info = nullptr;
+    int32_t count = 0;
+    if (SUCCEEDED(document_->GetSelection(&selection)) && selection) {
+      if (selection->GetInfo(&info) == S_OK && info) count = info->top_level;
+      selection->Release();
+    }
+    return count;
+  }
+  // Whether the screen, photographed, shows a shape's centre handle (a square of 7 pixels about
+  // `centre`) and the line from it to the rotation handle on the right, on the shape's fill as
+  // the pixel `fill` shows it; the centre may lie a pixel off where the frame's middle lines
+  // cross.
+  bool ShowsHandles(const std::string& png, POINT centre, POINT fill) {
+    std::vector<std::string> failures;
+    PhotographScreen(png, 1, failures);
+    const std::string ground = ScreenPixel(png, fill);
+    const auto marked = [&](int x) {
+      for (int y = centre.y - 1; y <= centre.y + 1; ++y) {
+        if (ScreenPixel(png, {x, y}) != ground) return true;
+      }
+      return false;
+    };
+    return failures.empty() && !ground.empty() && marked(centre.x - 3) && marked(centre.x + 20);
+  }
   // The text of the one selected object once the editor wrote back what it holds so far.
   kelvo::test::Paragraphs StoredText(IOrvToolHost* host) {
     host->OnEvent(nullptr, kStoreEditedText, nullptr);
@@ -138,6 +172,13 @@ class Drive {
   }
 
  private:
+  std::string ScreenPixel(const std::string& png, POINT pixel) {
+    const POINT at = Screen(pixel);
+    std::string colour;
+    OutputOf({"convert", png, "-format", "%[pixel:p{" + std::to_string(at.x) + "," + std::to_string(at.y) + "}]", "info:"},
+             colour);
+    return colour;
+  }
   POINT Map(POINT p, unsigned direction) {
     IOrvMapper* mapper = nullptr;
     POINT out{};
@@ -172,6 +213,8 @@ std::vector<Step> Script(Drive& drive, IOrvToolHost* host, const std::string& sc
   const auto band = std::make_shared<RECT>();      // the rubber band in document units
   const auto frame = std::make_shared<RECT>(RECT{330, 240, 630, 330});  // the text frame's drag
   const std::string edited = (std::filesystem::path(screenshot).parent_path() / "std_tools_window_text.png").string();
+  const std::string handles =
+      (std::filesystem::path(screenshot).parent_path() / "std_tools_window_handles.png").string();
   return {
       {"the tool panel's shape command starts the rectangle tool and a drag draws one",
        [&drive, drawn_from, drawn_to, box] {
@@ -182,6 +225,26 @@ std::vector<Step> Script(Drive& drive, IOrvToolHost* host, const std::string& sc
          drive.Drag(drawn_from, drawn_to);
        },
        [&drive] { return drive.ObjectCount() == 2; }},
+      {"the control tool's click selects the rectangle",
+       [&drive] {
+         drive.Fire(kControlToolItem);
+         drive.Click({140, 120});
+       },
+       [&drive] { return drive.SelectedCount() == 1; }},
+      {"shape editing starts the rectangle's own tool, which shows its handles",
+       [&drive] {
+         // The view draws the tools' marks, as the editor's views do.
+         drive.ShowToolMarks();
+         drive.Fire(kShapeEditingItem);
+       },
+       [&drive, handles] { return drive.ShowsHandles(handles, {180, 150}, {120, 120}); }},
+      {"the control tool's command ends the rectangle's tool and its marks go",
+       [&drive] { drive.Fire(kControlToolItem); },
+       [&drive, screenshot] {
+         return !drive.ShowsHandles(
+             (std::filesystem::path(screenshot).parent_path() / "std_tools_window_no_handles.png").string(), {180, 150},
+             {120, 120});
+       }},
       {"the text command's drag makes a text frame", [&drive, frame] {
          drive.Fire(kTextFrameItem);
          drive.Drag({frame->left, frame->top}, {frame->right, frame->bottom});
