@@ -130,6 +130,13 @@ HRESULT CBeginGroupBlend::GetClassID(GUID* clsid) {
   return S_OK;
 }
 
+// A blend is edited by the blend tool, which hands its parts to their own tools.
+HRESULT CBeginGroupBlend::GetToolClassID(GUID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = CLSID_BlendShapeTool;
+  return S_OK;
+}
+
 HRESULT CBeginGroupBlend::CanApplyRecord(uint32_t type, uint32_t options) {
   return type == kRecordBlendBegin && options <= 0xFFFF ? S_OK : S_FALSE;
 }

@@ -36,6 +36,7 @@ HRESULT blendValidateData(tagORVBLENDDATA_RT* block, uint32_t room);
 class CBeginGroupBlend : public CBeginGroupObj {
  public:
   HRESULT GetClassID(GUID* clsid) override;
+  HRESULT GetToolClassID(GUID* clsid) override;
   int GetType() override { return kObjectBlendBegin; }
   HRESULT CanApplyRecord(uint32_t type, uint32_t options) override;
   HRESULT ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) override;

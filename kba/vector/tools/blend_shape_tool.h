@@ -7,9 +7,8 @@
 // go to the part edited, or to both end objects while the path is edited.
 #pragma once
 
+#include "kba/orv_object.h"
 #include "kba/vector/tools/shape_tool.h"
-
-DEFINE_GUID(CLSID_BlendShapeTool, 0x1BE7FFE4, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 
 class CBlendShapeTool final : public CShapeTool {
  public:

@@ -53,14 +53,22 @@ class BlendShapeToolTest : public ShapeEditTest {
     }
     ASSERT_EQ(selection->CreateBlend(3, 0, 0), S_OK);
     SelectionPosition position = selection->GetFirst();
+    tagOBJECTDATA blend{};
+    ASSERT_EQ(selection->GetObjectData(position, &blend), S_OK);
     for (tagOBJECTDATA& part : parts_) {
       position = selection->GetNext(position, 0);
       ASSERT_EQ(selection->GetObjectData(position, &part), S_OK);
     }
     selection->Release();
     ForgetUndo();
+    // The tool the blend names as its own, as the control tool asks for it.
+    void* found = nullptr;
+    ASSERT_EQ(document_->GetObjectInterface(&blend, &found), S_OK);
+    GUID tool_class{};
+    EXPECT_EQ(static_cast<IOrvObject*>(found)->GetToolClassID(&tool_class), S_OK);
+    static_cast<IOrvObject*>(found)->Release();
     void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_BlendShapeTool, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvTool, &made), S_OK);
+    ASSERT_EQ(KgiCreateInstance(tool_class, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvTool, &made), S_OK);
     blend_ = dynamic_cast<CBlendShapeTool*>(static_cast<IOrvTool*>(made));
     ASSERT_NE(blend_, nullptr);
     blend_->AddRef();
