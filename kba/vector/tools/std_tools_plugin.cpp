@@ -9,6 +9,7 @@
 #include "kba/orv_object.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine_state.h"
+#include "kba/vector/objects/table_object.h"
 #include "kba/vector/objects/text_object.h"
 #include "kba/vector/tools/shape_tool_classes.h"
 #include "kba/vector/tools/std_shape_create_tool.h"
@@ -56,6 +57,7 @@ static_assert(sizeof(StdShapeStart) == 28 && offsetof(StdShapeStart, index) == 2
 
 IUnknown* CreatePlugIn() { return KbaCreateBuiltInObject(CLSID_StdToolsPlugIn); }
 IUnknown* CreateTextTool() { return KbaCreateBuiltInObject(CLSID_TextTool); }
+IUnknown* CreateTableTool() { return KbaCreateBuiltInObject(CLSID_TableShapeTool); }
 
 }  // namespace
 
@@ -127,4 +129,5 @@ void KvdRegisterStdToolsPlugIn(bool registered) {
   // The editing tools of the shapes, which the control tool starts by their objects' tool ids.
   KgiRegisterClass(CLSID_TextTool, registered ? &CreateTextTool : nullptr);
   KvdRegisterShapeToolClasses(registered);
+  KgiRegisterClass(CLSID_TableShapeTool, registered ? &CreateTableTool : nullptr);
 }

@@ -67,7 +67,7 @@ HRESULT CTextEditShapeTool::RebuildLines(bool redraw) {
   HRESULT result = CTextBaseShapeTool::RebuildLines(false);
   if (FAILED(result)) return result;
   area_ = RECT{};
-  if (object_) object_->GetBounds(&area_, 2);
+  if (object_ && EditsObject()) object_->GetBounds(&area_, 2);
   JoinRect(&area_, BoundsOf(baseline_));
   JoinRect(&area_, BoundsOf(top_line_));
   result = KvdCreateTextEngine(&engine_);
@@ -399,6 +399,10 @@ void CTextEditShapeTool::Commit() {
   edited_ = false;
   uint32_t style = kNoStyle;
   if (FAILED(engine_->ExportRichText(&style)) || style == kNoStyle) return;
+  TakeEditedText(style);
+}
+
+void CTextEditShapeTool::TakeEditedText(uint32_t style) {
   const uint32_t kinds[] = {kTextStyleKind};
   const uint32_t size = stylePackApplyStyles(nullptr, 0, &style, kinds, 1);
   std::vector<uint8_t> record(size);

@@ -22,10 +22,16 @@ class CTextEditShapeTool : public CTextBaseShapeTool {
   IOrvTextEditor* Editor() const { return editor_; }
 
  protected:
+  uint32_t Modifiers() const;
   ~CTextEditShapeTool() override;
 
   HRESULT RebuildLines(bool redraw) override;
   void FreeLines() override;
+  // Takes the edited text, a new text style holding one use for the caller: the object gets it
+  // as its text style in one undo step and the view is redrawn.
+  virtual void TakeEditedText(uint32_t style);
+  // True when the tool edits the text of an object, whose bounds the text may cover.
+  virtual bool EditsObject() const { return true; }
 
   void OnViewActivate(IOrvView* view) override;
   void OnViewDeactivate(IOrvView* view) override;
@@ -59,19 +65,18 @@ class CTextEditShapeTool : public CTextBaseShapeTool {
   // Render after an edit: a changed text is written back when editing ends.
   void Edited(bool changed);
   void CopyToWindow();
-  // The caret to a view point (the anchor stays with `extend`): true when it is on the text.
-  bool PlaceCaret(IOrvView* view, POINT at, bool pressed);
   // A keyboard action; 1 when the key means nothing here.
   HRESULT KeyAction(uint32_t key, bool shift, bool ctrl);
+  // The caret to a view point (the anchor stays with `extend`): true when it is on the text.
+  bool PlaceCaret(IOrvView* view, POINT at, bool pressed);
   // The tool-panel formatting items; 1 for another item.
   HRESULT FormatCommand(uint32_t command);
   // The view-panel editing items; 1 for another item.
   HRESULT EditCommand(uint32_t command);
   void ShowEditItems(bool shown);
   void UpdatePasteItem();
-  // The edited text written back to the object as its new text style, once per change.
+  // The edited text handed on as a new text style, once per change.
   void Commit();
-  uint32_t Modifiers() const;
 
   RECT area_{};  // what the text may cover, document units
   IOrvMapper* mapper_ = nullptr;  // counted, the pictures' mapper

@@ -233,6 +233,22 @@ class StepRunner {
   std::vector<std::string> failures_;
 };
 
+// Runs the window's message loop with `tick` called every `tick_ms` until it answers false.
+inline void RunTicks(HWND window, UINT tick_ms, std::function<bool()> tick) {
+  static std::function<bool()> running;
+  running = std::move(tick);
+  SetTimer(window, 1, tick_ms, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (running && !running()) PostQuitMessage(0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(window, 1);
+  running = nullptr;
+}
+
 // The session of a tools window program: the window manager, the support library, the Qt host,
 // the page engine and a new page document, ended in the reverse order. `run` answers what went
 // wrong, which the session prints; 0 when nothing did.
