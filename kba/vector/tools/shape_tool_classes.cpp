@@ -15,10 +15,15 @@
 
 namespace {
 
+template <typename Tool>
+IUnknown* Construct() {
+  return static_cast<IOrvTool*>(new (std::nothrow) Tool);
+}
+
 // A new tool with the one reference that the component engine gives back after its query.
 template <typename Tool>
 IUnknown* Create() {
-  auto* tool = new (std::nothrow) Tool;
+  IUnknown* tool = Construct<Tool>();
   if (tool) tool->AddRef();
   return tool;
 }
@@ -41,3 +46,10 @@ const ToolClass kToolClasses[] = {
 void KvdRegisterShapeToolClasses(bool registered) {
   for (const ToolClass& tool : kToolClasses) KgiRegisterClass(*tool.clsid, registered ? tool.create : nullptr);
 }
+
+IUnknown* KvdConstructBmpShapeTool(int) { return Construct<CBmpShapeTool>(); }
+IUnknown* KvdConstructRectShapeTool(int) { return Construct<CRectShapeTool>(); }
+IUnknown* KvdConstructEllipseShapeTool(int) { return Construct<CEllipseShapeTool>(); }
+IUnknown* KvdConstructStarShapeTool(int) { return Construct<CStarShapeTool>(); }
+IUnknown* KvdConstructCurveShapeTool(int) { return Construct<CCurveShapeTool>(); }
+IUnknown* KvdConstructBlendShapeTool(int) { return Construct<CBlendShapeTool>(); }
