@@ -20,8 +20,16 @@
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
 
+// The path forms of a codec: its information reader and its row-by-row loader, whose rows go to
+// the output as they come, without an image of the whole picture.
+struct PathForms {
+  WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
+  WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+};
+
 // One way this program decodes as a process: the reader, its load flags and how the image's
-// pixels are written out; the size wanted of a preview, if any.
+// pixels are written out; the size wanted of a preview, if any. With `rows`, the path forms
+// decode instead, each 24-bit row written to a PPM file as it comes.
 struct ProcessDecoder {
   const char* name;
   KimStreamReader reader;
@@ -29,6 +37,7 @@ struct ProcessDecoder {
   bool (*write)(HIMAGE image, FILE* out);
   int width = 0;
   int height = 0;
+  const PathForms* rows = nullptr;
 };
 
 constexpr char kDecodeProcessFlag[] = "--decode-to";
@@ -80,16 +89,37 @@ inline void SwapFirstAndThirdBytes(BYTE* to, const BYTE* from, int64_t length) {
   SwapFirstAndThirdBytesPlainly(to, from, length);
 }
 
+// Writes one row of blue, green, red pixels to a PPM file as red, green, blue through `rgb`
+// (as long as the row's pixel bytes); false when the write fails.
+inline bool WritePpmRow(const BYTE* row, std::vector<BYTE>& rgb, FILE* out) {
+  SwapFirstAndThirdBytes(rgb.data(), row, static_cast<int64_t>(rgb.size()));
+  return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+}
+
 // A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
 inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   if (KIMbpp(image) != 24) return false;
   const int width = KIMWidth(image);
   std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
   std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
-  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t length) {
-    SwapFirstAndThirdBytes(rgb.data(), row, length);
-    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-  });
+  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
+}
+
+// The path forms' rows of a 24-bit picture as a binary PPM, each row written as it comes.
+inline bool WriteRowsAsPpm(const PathForms& forms, const std::filesystem::path& input, FILE* out) {
+  tagKimFileRecord record{};
+  if (forms.info(&record, input.wstring().c_str(), 0) != KIM_OLD_OK || record.bitsPerPixel != 24) return false;
+  std::fprintf(out, "P6\n%d %d\n255\n", record.width, record.height);
+  struct Sink {
+    FILE* out;
+    std::vector<BYTE> rgb;
+  } sink{out, std::vector<BYTE>(static_cast<size_t>(record.width) * 3)};
+  record.rowUser = &sink;
+  record.rowSink = [](tagKimFileRecord* owner, const BYTE* row, int32_t) -> WORD {
+    Sink& target = *static_cast<Sink*>(owner->rowUser);
+    return WritePpmRow(row, target.rgb, target.out) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
+  };
+  return forms.load(&record, input.c_str(), 0, nullptr) == KIM_OLD_OK;
 }
 
 // The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.
@@ -103,6 +133,10 @@ inline bool WriteRawSamples(HIMAGE image, FILE* out) {
 // Decodes `input` and writes its pixels to `output`; true when both went through.
 inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::path& input,
                          const std::filesystem::path& output) {
+  if (decoder.rows) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(output.c_str(), "wb"), &std::fclose);
+    return out && WriteRowsAsPpm(*decoder.rows, input, out.get());
+  }
   tagSTREAMCB stream{};
   if (!KimOpenFileStream(input.wstring().c_str(), L"rb", 0, &stream, 1)) return false;
   tagKimLoadContext context{};

@@ -3,7 +3,9 @@
 // reader, in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: this
 // program started again to decode the file once and write the PPM djpeg writes, beside the
 // reference decoder djpeg doing the same with the same file, so that program start, fresh memory
-// and the output count alike. Both sides' PPMs are compared once before they are timed.
+// and the output count alike. At full size the row-by-row path loader hands each row to the
+// output as it is decoded, as djpeg writes its rows, instead of filling an image of the whole
+// picture first. Both sides' PPMs are compared once before they are timed.
 // The process rows go by the wall clock: their work is in the children, not in this process.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
@@ -78,8 +80,11 @@ void DecodeEighth(benchmark::State& state) {
   Decode(state, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, kPreviewWidth, kPreviewHeight);
 }
 
+// At full size the rows go out as the path loader decodes them, as djpeg writes its own.
+constexpr PathForms kJpegRows{&KimGetInfoJPEG, &KimLoadJPEGFromFile};
+
 constexpr ProcessDecoder kDecoders[] = {
-    {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
+    {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm, 0, 0, &kJpegRows},
     {"jpeg-eighth", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
      kPreviewWidth, kPreviewHeight},
     {"jpeg-half", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,

@@ -27,6 +27,7 @@ constexpr DWORD kScriptWait = 5000;
 constexpr DWORD kLoadWait = 10000;
 constexpr DWORD kBusyWait = 1000;
 constexpr UINT kWriteQueueMessage = 0x8002;
+constexpr UINT kHostObjectCallMessage = 0x8003;  // a queued call of the host object is due
 constexpr wchar_t kStoredTextsKey[] = L"Dialogs\\HtmlDialogs";
 constexpr size_t kMaxIdLength = 127;
 constexpr char kBridgeName[] = "KLUTest";
@@ -509,9 +510,20 @@ BOOL SimpleBrowser::ExposeHostObject(HWND window, const wchar_t* remoteOrigin) {
   return TRUE;
 }
 
+// The engine answers no script while its call into the host has not returned, so a window that
+// called the page's scripts from inside that call would wait for each answer in vain: the call is
+// queued and sent to the window from this window's own message, after the engine's call.
 void SimpleBrowser::OnBridgeCall(const std::vector<std::wstring>& arguments) {
   if (!m_hostObjectExposed || arguments.size() != 1 || !m_hostObjectWindow) return;
-  const std::wstring& argument = arguments.front();
+  m_hostObjectCalls.push_back(arguments.front());
+  ::PostMessageW(m_hWnd, kHostObjectCallMessage, 0, 0);
+}
+
+void SimpleBrowser::SendHostObjectCall() {
+  if (m_hostObjectCalls.empty()) return;
+  const std::wstring argument = std::move(m_hostObjectCalls.front());
+  m_hostObjectCalls.pop_front();
+  if (!m_hostObjectExposed || !m_hostObjectWindow) return;
   if (const auto text = kp::ui::ParseJsonString(argument)) {
     ::SendMessageW(m_hostObjectWindow, kHostObjectMessage, reinterpret_cast<WPARAM>(text->c_str()), 0xFF);
     return;
@@ -547,6 +559,9 @@ LRESULT SimpleBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != kSizeTimer) return 0;
       SizeControl();
       ::KillTimer(m_hWnd, kSizeTimer);
+      return 0;
+    case kHostObjectCallMessage:
+      SendHostObjectCall();
       return 0;
     case WM_DESTROY:
       if (m_nFlags & SBF_BLANKONDESTROY) BlankPage(TRUE);

@@ -6,6 +6,7 @@
 // host shows no pages, Create fails and the dialogs go on without one.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ class SimpleBrowser : public CWnd {
   kp::ui::ScriptAnswer GetScriptValue(const wchar_t* objectPath, const wchar_t* name);
   // Puts the host object into the page as the global "KLUTest", bound to the window (null:
   // its calls send nothing); FALSE on failure. The suite's own pages only; with an origin, only
-  // a remote page of exactly that origin, for as long as the page stays there.
+  // a remote page of exactly that origin, for as long as the page stays there. Each call is
+  // sent to the window once the engine's call has returned, from this window's message queue,
+  // so that the window may call the page's scripts while it handles it.
   BOOL ExposeHostObject(HWND window, const wchar_t* remoteOrigin = nullptr);
 
   int GetFlags() const { return m_nFlags; }
@@ -167,6 +170,7 @@ class SimpleBrowser : public CWnd {
   };
 
   void OnBridgeCall(const std::vector<std::wstring>& arguments);
+  void SendHostObjectCall();
   LRESULT Notify(UINT code, Notification& record);
   BOOL ApplyLinkProtocol(const wchar_t* url);
   void RewriteNewWindowLinks();
@@ -184,5 +188,6 @@ class SimpleBrowser : public CWnd {
   std::unique_ptr<kp::ui::WebPage> m_pBrowser;
   HWND m_hostObjectWindow = nullptr;
   bool m_hostObjectExposed = false;
+  std::deque<std::wstring> m_hostObjectCalls;  // the page's calls not yet sent, one argument each
   unsigned m_documents = 0;  // documents completed so far
 };

@@ -17,7 +17,7 @@
 // search stores that point as its position page's. Last, the picker's map is switched to the
 // second web map, whose stand-in page, served on the loopback interface at that map's configured
 // address, hands the host object a "Loc:" text as it connects and a position object at a click on
-// it: the dialog sends each position back to the page's engine, and the search stores the last.
+// it: the page's mark moves to each position, and the search stores the last.
 // Exits 0 only when every check passes.
 #include <QImage>
 
@@ -90,21 +90,28 @@ new Image().src='marker?'+o.position.lat()+','+o.position.lng();M.call(this,o)};
 google.maps.Marker.prototype=M.prototype})();
 )";
 
-// The second web map's stand-in: its engine turns positions into map points, each conversion
-// reported beside the page's address as "report?wgs=<latitude>,<longitude>&n=<count>" in the
-// dialog's form (the count keeps each report a request of its own), and shows a mark; its GPS
-// control hands the callback it is given a "Loc:" text at once and a position object at a click
-// on the map.
+// The second web map's stand-in: its engine turns positions, degrees, minutes and seconds with
+// their hemisphere as the dialog writes them, into map points of thousandths of a degree east of
+// the date line and south of the pole, and its mark stands at the point it is given on the page;
+// each conversion and each placing of the mark is reported beside the page's address as
+// "report?wgs=<latitude>,<longitude>&n=<count>" and "report?mark=<x>,<y>&n=<count>" (the count
+// keeps each report a request of its own). Its GPS control hands the callback it is given a
+// "Loc:" text at once and a position object at a click on the map.
 constexpr char kSecondMapPage[] = R"(<html style='height:100%'><head><title>Second map stand-in</title></head>
 <body style='margin:0;height:100%;background:#d8e4ec;font:16px sans-serif'><p>Second web map</p>
 <div id='mark' style='display:none;position:absolute;left:50%;top:50%;width:14px;height:14px;
-border-radius:7px;background:#c00000'></div><script>
+margin:-7px 0 0 -7px;border-radius:7px;background:#c00000'></div><script>
 var count=0;function report(t){new Image().src='report?'+t+'&n='+(++count)}
-function showMark(on){document.getElementById('mark').style.display=on?'block':'none'}
+function degrees(t){var p=/([0-9.]+)d([0-9.]+)m([0-9.]+)s([NSEW])/.exec(t);if(!p)return NaN;
+var v=(+p[1])+p[2]/60+p[3]/3600;return p[4]=='S'||p[4]=='W'?-v:v}
+function place(x,y){report('mark='+x+','+y);var m=document.getElementById('mark');
+m.style.left=(x/3600)+'%';m.style.top=(y/1800)+'%';m.style.display='block'}
 var mapa={inited:true,mapEngine:{wgsToPP:function(a,b){
-report('wgs='+encodeURIComponent(a)+','+encodeURIComponent(b));return {x:1330,y:4021}},
+report('wgs='+encodeURIComponent(a)+','+encodeURIComponent(b));
+return {x:Math.round((degrees(b)+180)*1000),y:Math.round((90-degrees(a))*1000)}},
 zoomGet:function(){return 12},setMapPosition:function(){},makeMark:function(){return {}},
-addMark:function(){showMark(true)},moveMark:function(){},removeMark:function(){showMark(false)}},
+addMark:function(x,y){place(x,y)},moveMark:function(x,y){place(x,y)},
+removeMark:function(){document.getElementById('mark').style.display='none'}},
 controls:{gpsControl:{addCallback:function(o,n){o[n]('Loc: (-33.875, 151.25)');
 document.addEventListener('click',function(){o[n]({latNum:64.135,lonNum:-21.895})})}}}};
 </script></body></html>)";
@@ -466,44 +473,40 @@ void SearchFromPastedPosition(const std::string& screenshot, const fs::path& roo
   SearchStores(picker, 47.53, 12.31, "pasted position", root, failures);
 }
 
-// Whether the second map's page was asked to convert the position, in signed decimal degrees,
-// since the request numbered `since`: the dialog converts the position its fields hold.
-bool Converted(const LoopbackPageServer& mapy, size_t since, double latitude, double longitude) {
+// Whether the second map's page placed its mark at the position, in signed decimal degrees,
+// since the request numbered `since`: the dialog converts the position its fields hold and
+// places the mark at the point the page's engine gave.
+bool MarkedAt(const LoopbackPageServer& mapy, size_t since, double latitude, double longitude) {
   const std::vector<std::string> targets = mapy.Targets();
-  const auto signedOf = [](const char* text, double& value) {
-    double degrees = 0, minutes = 0, seconds = 0;
-    char side = 0;
-    if (std::sscanf(text, "%lfd%lfm%lfs%c", &degrees, &minutes, &seconds, &side) != 4) return false;
-    value = (degrees + minutes / 60 + seconds / 3600) * (side == 'S' || side == 'W' ? -1 : 1);
-    return true;
-  };
+  const long x = std::lround((longitude + 180) * 1000), y = std::lround((90 - latitude) * 1000);
   return std::any_of(targets.begin() + static_cast<std::ptrdiff_t>(std::min(since, targets.size())), targets.end(),
                      [&](const std::string& target) {
-                       const size_t at = target.find("wgs="), comma = target.find(',', at);
-                       double lat = NAN, lng = NAN;
-                       return at != std::string::npos && comma != std::string::npos &&
-                              signedOf(target.c_str() + at + 4, lat) && signedOf(target.c_str() + comma + 1, lng) &&
-                              std::fabs(lat - latitude) < 1e-5 && std::fabs(lng - longitude) < 1e-5;
+                       const size_t at = target.find("mark=");
+                       long markX = 0, markY = 0;
+                       return at != std::string::npos &&
+                              std::sscanf(target.c_str() + at + 5, "%ld,%ld", &markX, &markY) == 2 &&
+                              std::labs(markX - x) <= 1 && std::labs(markY - y) <= 1;
                      });
 }
 
 // The picker switched to the second web map by its map list's last entry: the page of the
 // map's configured address connects, its "Loc:" text and, at a click on the map, its position
-// object become the dialog's position, and the search stores the last.
+// object become the dialog's position, to which the page's mark moves, and the search stores
+// the last.
 void SearchFromSecondMap(const std::string& screenshot, const LoopbackPageServer& mapy, const fs::path& root,
                          std::vector<std::string>& failures) {
   RECT picker{};
   if (!OpenPicker(root, picker, failures)) return;
   const size_t before = mapy.Targets().size();
   if (!Keys({"alt+m", "End"}, root) ||
-      !WaitFor(kWindowPatience, [&] { return Converted(mapy, before, kTextLatitude, kTextLongitude); })) {
-    return failures.push_back("the second map's \"Loc:\" text did not become the picker's position");
+      !WaitFor(kWindowPatience, [&] { return MarkedAt(mapy, before, kTextLatitude, kTextLongitude); })) {
+    return failures.push_back("the second map's mark did not move to the position of its \"Loc:\" text");
   }
   const size_t connected = mapy.Targets().size();
   // The middle of the picker's map.
   if (!Clicked(DialogPoint(picker, 210, 114, 300), root) ||
-      !WaitFor(kWindowPatience, [&] { return Converted(mapy, connected, kClickLatitude, kClickLongitude); })) {
-    return failures.push_back("the second map's position object did not become the picker's position");
+      !WaitFor(kWindowPatience, [&] { return MarkedAt(mapy, connected, kClickLatitude, kClickLongitude); })) {
+    return failures.push_back("the second map's mark did not move to the position of its position object");
   }
   Photograph(editor_screen::Sibling(screenshot, "browser_gps_second_map.png"), failures);
   SearchStores(picker, kClickLatitude, kClickLongitude, "second map's position", root, failures);

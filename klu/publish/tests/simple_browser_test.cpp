@@ -42,8 +42,13 @@ class ScriptedPage final : public kp::ui::WebPage {
   bool ExposeBridge(const std::wstring&) override { return HasDocument(); }
 
   // The page's script calls the bridge object with these JSON arguments.
-  void CallBridge(const std::vector<std::wstring>& arguments) { events_.BridgeCall(arguments); }
+  void CallBridge(const std::vector<std::wstring>& arguments) {
+    inBridgeCall = true;
+    events_.BridgeCall(arguments);
+    inBridgeCall = false;
+  }
   std::vector<std::wstring> scripts;
+  bool inBridgeCall = false;  // while the engine waits for the host's return from a call
 
  private:
   void Load(const std::wstring& url) {
@@ -75,6 +80,8 @@ class Owner : public CWnd {
   LRESULT answer = 0;                   // what the owner answers to notifications 1, 10 and 12
   std::vector<std::wstring> texts;
   std::vector<std::pair<double, double>> positions;
+  const bool* pageInCall = nullptr;  // the page's flag of a bridge call in progress
+  bool handledInsideCall = false;    // a host object message came while the page's call ran
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -88,6 +95,7 @@ class Owner : public CWnd {
                                                                                    : 0;
     }
     if (message == SimpleBrowser::kHostObjectMessage) {
+      handledInsideCall = handledInsideCall || (pageInCall && *pageInCall);
       if (lParam == 0xFF) texts.push_back(reinterpret_cast<const wchar_t*>(wParam));
       if (lParam == 0) {
         const auto* const pair = reinterpret_cast<const double*>(wParam);
@@ -211,21 +219,33 @@ TEST_F(BrowserTest, StoredTextsKeepAnElementsTextFromOneRunToTheNext) {
   EXPECT_NE(pages_.last->scripts.back().find(L"e.innerText=" + kp::ui::JsonString(L"kept text \n")), std::wstring::npos);
 }
 
-TEST_F(BrowserTest, TheHostObjectHandsTextsAndPositionsToItsWindow) {
+// The window gets each call after the page's call has returned, when its message comes: only
+// then may it call the page's scripts and have their answers.
+TEST_F(BrowserTest, TheHostObjectHandsTextsAndPositionsToItsWindowAfterThePagesCall) {
+  const auto deliver = [] {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  };
   ASSERT_TRUE(browser_.ExposeHostObject(owner_.m_hWnd));
+  owner_.pageInCall = &pages_.last->inBridgeCall;
   pages_.last->CallBridge({L"\"a text\""});
   pages_.last->CallBridge({L"{\"latNum\":49.5,\"lonNum\":17.25}"});
   pages_.last->CallBridge({L"{\"latNum\":49,\"lonNum\":17.25}"});  // a whole number is no coordinate
   pages_.last->CallBridge({});
   pages_.last->CallBridge({L"\"one\"", L"\"two\""});
   pages_.last->CallBridge({L"12"});
+  deliver();
+  EXPECT_FALSE(owner_.handledInsideCall);
   EXPECT_EQ(owner_.texts, std::vector<std::wstring>{L"a text"});
   ASSERT_EQ(owner_.positions.size(), 2u);
   EXPECT_EQ(owner_.positions[0], (std::pair<double, double>{49.5, 17.25}));
   EXPECT_TRUE(std::isnan(owner_.positions[1].first)) << "a whole number is handed on as no number";
   EXPECT_EQ(owner_.positions[1].second, 17.25);
+  // A call still waiting when the object is unbound goes nowhere, as later ones do.
+  pages_.last->CallBridge({L"\"waiting\""});
   ASSERT_TRUE(browser_.ExposeHostObject(nullptr));
   pages_.last->CallBridge({L"\"not sent\""});
+  deliver();
   EXPECT_EQ(owner_.texts.size(), 1u);
 }
 
