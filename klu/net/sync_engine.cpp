@@ -11,6 +11,7 @@
 #include "platform/win/format.h"
 #include "klu/utils/message_pump.h"
 #include "platform/win/process.h"
+#include "platform/win/sync.h"
 
 namespace {
 
@@ -56,9 +57,12 @@ bool RegisterQuestionClass() {
 
 // ---- The worker ----
 
-CSyncThread::CSyncThread() : CThread(nullptr, nullptr) {}
+CSyncThread::CSyncThread() : CThread(nullptr, nullptr), m_posted(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-CSyncThread::~CSyncThread() { Stop(); }
+CSyncThread::~CSyncThread() {
+  Stop();
+  CloseHandle(m_posted);
+}
 
 void CSyncThread::Stop() {
   stopFlags[0] = 1;
@@ -80,6 +84,7 @@ bool CSyncThread::Post(CSyncCmd* command) {
   const bool free = m_pCommand == nullptr;
   if (free) m_pCommand = command;
   Unlock();
+  if (free) SetEvent(m_posted);
   return free;
 }
 
@@ -107,7 +112,7 @@ DWORD CSyncThread::Run() {
       }
       command->Finish();
     }
-    Sleep(1);
+    WaitForSingleObject(m_posted, 1);
   }
   return 0;
 }

@@ -42,7 +42,8 @@ class CSyncThread : public CThread {
   CSyncThread();
   ~CSyncThread() override;
 
-  // True when the slot was free and could be had within 10 ms: it holds the command now.
+  // True when the slot was free and could be had within 10 ms: it holds the command now, and
+  // the thread wakes from its pause at once.
   bool Post(CSyncCmd* command);
   // True when the slot cannot be had within 10 ms or holds a command.
   bool IsBusy();
@@ -57,6 +58,8 @@ class CSyncThread : public CThread {
 
  private:
   CSyncCmd* m_pCommand = nullptr;
+  // Set by Post: the thread's pause of 1 ms between two looks at its slot ends early.
+  HANDLE m_posted;
 };
 
 class CSyncEng;

@@ -98,16 +98,21 @@ void CHtmlPublishFinish::GenerateIntoTemp() {
   m_folder = reserved;
 }
 
-void CHtmlPublishFinish::OnSaveToFolder() {
-  const WaitCursor wait;
+std::wstring PickGalleryFolder(HWND owner) {
   wchar_t path[MAX_PATH] = {};
   if (wchar_t* stored = KbaLoadRegStringW(kHtmlPublishKey, kLastPathValue, L"", 0)) {
     wcsncpy(path, stored, MAX_PATH - 1);
     KbaFreeLoadedStringW(stored);
   }
-  if (!BrowseForFolder(m_hWnd, kFolderTitleText, path) || path[0] == 0) return;
+  if (!BrowseForFolder(owner, kFolderTitleText, path) || path[0] == 0) return {};
   KbaSaveRegStringW(kHtmlPublishKey, kLastPathValue, path, 0);
-  const std::wstring chosen = WithSlash(path);
+  return WithSlash(path);
+}
+
+void CHtmlPublishFinish::OnSaveToFolder() {
+  const WaitCursor wait;
+  const std::wstring chosen = PickGalleryFolder(m_hWnd);
+  if (chosen.empty()) return;
   if (OutputUsable()) {
     if (chosen != m_folder) CopyFolderTree(m_folder, chosen);
   } else {

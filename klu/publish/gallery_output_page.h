@@ -51,6 +51,10 @@ class CHtmlPublishFinish : public CExtPropertyPage {
   CHtmlPublishWizard* m_wizard = nullptr;
 };
 
+// Lets the user pick the gallery's folder, starting from the one picked last, which the pick
+// becomes; the folder ending in '/', or an empty text when none was picked.
+std::wstring PickGalleryFolder(HWND owner);
+
 // Whether the page path a template returned may be opened: an existing regular ".htm" or
 // ".html" file (no link) inside the output folder.
 bool IsOpenableGalleryPage(const std::wstring& page, const std::wstring& outputFolder);

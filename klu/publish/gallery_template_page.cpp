@@ -3,16 +3,31 @@
 
 #include <wchar.h>
 
+#include "klu/publish/html/publish_file_utils.h"
 #include "klu/publish/publish_wizards.h"
+#include "klu/publish/web_preview.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/message_pump.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/static_control.h"
+#include "platform/ui/web_page.h"
 #include "platform/win/text.h"
 
 namespace {
 
 constexpr UINT kTitleText = 30723, kSubtitleText = 30722, kLinkAddressText = 31762;
 constexpr char kLastTemplateValue[] = "cLastTemplatePath";
+constexpr UINT kUtf8CodePage = 65001;
+constexpr RECT kRendererPlace{0, 0, 1000, 1000};
+// How long a sample page may take to load and settle before the tool gives it up.
+constexpr DWORD kRenderLimit = 60000;
+
+bool AllModifiersDown() {
+  return (::GetKeyState(VK_CONTROL) & 0x8000) != 0 && (::GetKeyState(VK_MENU) & 0x8000) != 0 &&
+         (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+}
 // Hover colour and no focus colour.
 constexpr DWORD kLinkStyle = CHyperLink::kHoverColour | CHyperLink::kNoFocusColour;
 constexpr int kThumbWidth = 68, kThumbHeight = 50, kCaptionHeight = 9;
@@ -74,6 +89,7 @@ BOOL CHtmlPublishTemplate::OnInitDialog() {
   CExtPropertyPage::OnInitDialog();
   m_categories.SubclassDlgItem(kCategoryId, this);
   m_description.SubclassDlgItem(kDescriptionId, this);
+  m_description.ModifyStyle(0, SS_NOTIFY);
   m_link.SubclassDlgItem(kLinkId, this);
   m_list.SubclassDlgItem(kListId, this);
   CreatePreview();
@@ -167,9 +183,54 @@ LRESULT CHtmlPublishTemplate::OnWizardNext() {
   return 0;
 }
 
+// Each template in turn is selected, loaded, its settings made by the next page, and run into
+// its own folder of the chosen one; its page is rendered into the template's pictures.
+void CHtmlPublishTemplate::OnRenderAllTemplates() {
+  if (!AllModifiersDown() || m_wizard == nullptr) return;
+  try {
+    const WaitCursor wait;
+    const std::wstring chosen = PickGalleryFolder(m_hWnd);
+    if (chosen.empty()) return;
+    for (int item = 0; item < m_list.GetItemCount(); ++item) RenderTemplate(item, chosen);
+  } catch (...) {
+  }
+}
+
+void CHtmlPublishTemplate::RenderTemplate(int item, const std::wstring& folder) {
+  m_wizard->m_templateChanged = 1;
+  m_wizard->m_settingsPreviewOutdated = 1;
+  m_wizard->m_outputPreviewOutdated = 1;
+  m_list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  PumpMessages();
+  if (m_selected == nullptr) return;
+  const std::wstring working = m_selected->Extract(std::wstring());
+  if (working.empty() || !m_wizard->m_scriptHost.LoadTemplate(working)) return;
+  const std::wstring templatePath = m_selected->GetPath();
+  m_wizard->SetActivePage(m_wizard->GetPageIndex(this) + 1);
+  PumpMessages();
+  const std::wstring output = folder + templatePath.substr(templatePath.find_last_of(L'/') + 1);
+  CreateFolderTree(output);
+  const std::wstring page = m_wizard->m_scriptHost.Generate(m_wizard->m_chosenPaths, m_wizard->m_settingsText,
+                                                            output + L"/", kUtf8CodePage, m_hWnd, FALSE,
+                                                            m_wizard->m_gpsLinkText);
+  if (IsOpenableGalleryPage(page, output)) {
+    CWebPreview renderer;
+    if (renderer.CreatePreview(this, kRendererPlace)) {
+      renderer.Navigate(page.c_str(), templatePath.c_str());
+      kp::ui::WaitWithMessages([&] { return renderer.IsDone() != 0; }, kRenderLimit);
+    }
+  }
+  m_wizard->SetActivePage(this);
+  PumpMessages();
+}
+
 BOOL CHtmlPublishTemplate::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kCategoryId && HIWORD(wParam) == CBN_SELCHANGE) {
     OnCategoryChanged();
+    return TRUE;
+  }
+  if (LOWORD(wParam) == kDescriptionId && HIWORD(wParam) == STN_DBLCLK) {
+    OnRenderAllTemplates();
     return TRUE;
   }
   return CExtPropertyPage::OnCommand(wParam, lParam);

@@ -53,6 +53,10 @@ class CHtmlPublishTemplate : public CExtPropertyPage {
   CHtmlTemplate* FindLastTemplate() const;
   void FillCategories(const CHtmlTemplate* preselected);
   void OnTemplateChanged(int item, UINT newState);
+  // The template authors' tool: with Ctrl, Alt and Shift held, a sample gallery of every listed
+  // template is made into a chosen folder and rendered into the template's own pictures.
+  void OnRenderAllTemplates();
+  void RenderTemplate(int item, const std::wstring& folder);
 
   CHyperLink m_link;
   CStatic m_description;

@@ -133,6 +133,8 @@ BOOL SimpleBrowser::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
   options.context_menu = (m_nFlags & SBF_CONTEXTMENU) != 0;
   options.trusted = (m_nFlags & SBF_TRUSTED) != 0;
   options.hide_script_errors = (m_nFlags & SBF_SCRIPTERRORS) != 0;
+  options.local_folder = m_localFolder;
+  options.drawn_out_of_sight = (m_nFlags & SBF_OFFSCREEN) != 0;
   m_pBrowser = kp::ui::CreateWebPage(m_wndBrowser.GetSafeHwnd(), m_events, options);
   if (!m_pBrowser) {
     m_wndBrowser.DestroyWindow();

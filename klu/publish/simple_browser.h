@@ -28,6 +28,8 @@ class SimpleBrowser : public CWnd {
   static constexpr int SBF_NOSCROLL = 0x20;
   static constexpr int SBF_SCRIPTERRORS = 0x40;
   static constexpr int SBF_BLANKONDESTROY = 0x80;
+  // The page goes on drawing while it lies out of sight, so that it can be grabbed.
+  static constexpr int SBF_OFFSCREEN = 0x100;
 
   // Notification codes.
   enum : UINT {
@@ -82,6 +84,9 @@ class SimpleBrowser : public CWnd {
   explicit SimpleBrowser(int flags = 0);
   ~SimpleBrowser() override;
 
+  // Before Create: the page shows the files under the folder as a plain page (their scripts
+  // run; no content of the suite, no bridge).
+  void SetLocalFolder(const std::wstring& folder) { m_localFolder = folder; }
   // Makes the outer window and the page in it; FALSE when either cannot be made.
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // Takes the place of the dialog's child with the id (none: nothing happens).
@@ -181,6 +186,7 @@ class SimpleBrowser : public CWnd {
 
   const int m_nFlags;
   std::wstring m_strHtmlBase;
+  std::wstring m_localFolder;
   const BOOL m_bNewIE;
   const BOOL m_bNewWriteAllowed;
   CWnd m_wndBrowser;

@@ -91,7 +91,9 @@ LRESULT CHtmlPublishSitePublish::WindowProc(UINT message, WPARAM wParam, LPARAM 
   switch (message) {
     case kSyncNotifyMessage: return OnSyncNotify(*reinterpret_cast<CSyncNot*>(wParam));
     case WM_TIMER: OnTimer(wParam); return 0;
-    case kStateChangedMessage: UpdateButtons(); return 0;
+    case kStateChangedMessage:
+      DispatchNow();
+      return 0;
     case kUploadEndedMessage: OnUploadEnded(); return 0;
     default: return CExtPropertyPage::WindowProc(message, wParam, lParam);
   }
@@ -203,13 +205,18 @@ void CHtmlPublishSitePublish::UpdateButtons() {
   if (const HWND cancel = WizardButton(kSheetCancelId)) ::EnableWindow(cancel, !busy);
 }
 
+// A command queued or ended is handed on at once, not only on the next tick of the dispatch
+// timer: each would otherwise wait for it.
+void CHtmlPublishSitePublish::DispatchNow() {
+  DispatchQueue(0);
+  DispatchQueue(1);
+  UpdateButtons();
+}
+
 void CHtmlPublishSitePublish::OnStateChanged() {
   if (m_hWnd == nullptr) return;
-  if (::GetCurrentThreadId() == m_uiThread) {
-    UpdateButtons();
-  } else {
-    ::PostMessageW(m_hWnd, kStateChangedMessage, 0, 0);
-  }
+  if (::GetCurrentThreadId() == m_uiThread) UpdateButtons();
+  ::PostMessageW(m_hWnd, kStateChangedMessage, 0, 0);
 }
 
 void CHtmlPublishSitePublish::OnStop() {

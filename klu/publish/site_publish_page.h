@@ -78,6 +78,7 @@ class CHtmlPublishSitePublish : public CExtPropertyPage, public CVirtHtmlProgres
 
   // The engine's side of the page.
   void OnStateChanged() override;
+  void DispatchNow();
   HWND GetNotifyWindow() override { return m_hWnd; }
 
   // The log's entries, each followed by "\r\n".

@@ -5,8 +5,11 @@
 // is typed into the template's own field (photographed); Next shows the output page
 // (photographed); a click on its save button opens the folder picker at the folder stored last,
 // a click on OK picks it and the gallery is made there. A click on the upload button opens the
-// upload dialog on the stored connection to an FTP server on loopback (photographed), whose
-// Upload sends the gallery; the server's files are compared byte for byte with the saved ones.
+// upload dialog on the stored connection to an FTP server on loopback that requires explicit
+// TLS, with a certificate of the program's own authority, which the client is told to trust
+// (photographed); its Upload sends the gallery over TLS (the server's command log has AUTH TLS
+// before the login and PROT P), and the server's files are compared byte for byte with the
+// saved ones.
 // xmllint parses every page written, the saved index carries the typed title, and headless
 // Chromium renders the index into a picture of its own. Exits 0 only when every check passes.
 #include <stdlib.h>
@@ -222,7 +225,8 @@ int RunWizard(const std::string& screenshot) {
   // The template's settings file lies in the user's data folder: a private one, so that no
   // earlier run's settings are found.
   ::setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
-  const fs::path photos = scratch.path() / "photos", saved = scratch.path() / "saved", remote = scratch.path() / "remote";
+  const fs::path photos = scratch.path() / "photos", saved = scratch.path() / "saved", remote = scratch.path() / "remote",
+                 commands = scratch.path() / "commands.log";
   fs::create_directories(photos);
   fs::create_directories(saved);
   fs::create_directories(remote);
@@ -235,9 +239,14 @@ int RunWizard(const std::string& screenshot) {
         {.registryRoot = "Software\\KelvoGalleryWizardWindow", .media = true, .scheme = 0, .language = true});
     KbaDeleteRegKeyW(nullptr, nullptr);
     KbaSaveRegStringW(kHtmlPublishKey, L"cLastPath", kp::Utf8ToWide(saved.string()).c_str(), 0);
+    const klu::test::TestCertificates tls = klu::test::MakeTestCertificates(scratch.path());
+    ::setenv("SSL_CERT_FILE", tls.authority.c_str(), 1);
     klu::test::LoopbackServer server;
-    if (!server.Start({"/usr/bin/python3", KELVO_FTP_TEST_SERVER, remote.string(), kUser, kPassword}, "PORT ")) {
-      return window_program::ReportFailures("gallery_wizard_window", {"the FTP server did not start"});
+    if (tls.authority.empty() ||
+        !server.Start({"/usr/bin/python3", KELVO_FTP_TEST_SERVER, remote.string(), kUser, kPassword, "--log",
+                       commands.string(), "--tls", tls.certificate.string(), tls.key.string()},
+                      "PORT ")) {
+      return window_program::ReportFailures("gallery_wizard_window", {"the FTP server over TLS did not start"});
     }
     StoreConnection(server.port());
     IUnknown* handle = KdaFolderOpenFromPathW(session.media(), kp::Utf8ToWide(photos.string()).c_str());
@@ -256,6 +265,11 @@ int RunWizard(const std::string& screenshot) {
     if (handle != nullptr) KdaFolderClose(handle);
     ForgetFtpPasswords(kConnectionId);
     KbaDeleteRegKeyW(nullptr, nullptr);
+  }
+  const std::string log = ReadAll(commands);
+  if (log.find("AUTH TLS") == std::string::npos || log.find("AUTH TLS") > log.find("USER ") ||
+      log.find("PROT P") == std::string::npos) {
+    failures.push_back("the upload did not go over TLS: " + log.substr(0, 200));
   }
   const fs::path uploaded = remote / "pub" / "gallery";
   if (!fs::exists(uploaded) || window_program::FolderTree(uploaded) != window_program::FolderTree(saved)) {

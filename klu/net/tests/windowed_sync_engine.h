@@ -22,6 +22,8 @@ class WindowedSyncEngine : public CSyncEng {
   }
   ~WindowedSyncEngine() override { DestroyWindow(window_); }
   HWND GetNotifyWindow() override { return window_; }
+  // As the publish page does: a command queued or ended is handed on at once.
+  void OnStateChanged() override { PostMessageW(window_, kDispatchMessage, 0, 0); }
 
   // Runs one whole synchronisation: false when it did not end within the limit.
   bool Synchronize(std::chrono::seconds limit = std::chrono::minutes(2)) {
@@ -42,9 +44,15 @@ class WindowedSyncEngine : public CSyncEng {
  private:
   static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WindowedSyncEngine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && message == kDispatchMessage) {
+      self->DispatchQueue(0);
+      self->DispatchQueue(1);
+      return 0;
+    }
     if (message != kSyncNotifyMessage || self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     return self->HandleNotification(*reinterpret_cast<CSyncNot*>(wParam));
   }
+  static constexpr UINT kDispatchMessage = WM_APP + 1;
 
   HWND window_ = nullptr;
 };

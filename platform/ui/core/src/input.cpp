@@ -513,7 +513,9 @@ void NoteInputMessage(const MSG& msg) {
       const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
       if (down) t_read_key_text = TakeKeyText(msg);
       NoteKey(static_cast<int>(msg.wParam), down);
-      NoteKey(VK_MENU, (msg.lParam >> 29) & 1);
+      // A system key message says whether Alt is down; a plain one says nothing of it (Alt
+      // held with Ctrl makes plain messages).
+      if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) NoteKey(VK_MENU, (msg.lParam >> 29) & 1);
       return;
     }
     default: break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The characters of key presses that a host hands over with the text of its keyboard layout,
-// and the US keyboard's keys of characters (VkKeyScanW), without any host installed.
+// and the US keyboard's keys of characters (VkKeyScanW), and the key state the messages leave,
+// without any host installed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,19 @@ TEST_F(KeyText, CtrlKeepsControlCharactersAndAltMakesSystemCharacters) {
   Press('F', L"\u0444");
   kp::ui::InjectKey(VK_MENU, false);
   EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_SYSCHAR, L'\u0444'}}));
+}
+
+TEST_F(KeyText, AltStaysDownWhileCtrlAndShiftArePressedWithIt) {
+  for (const auto& order : {std::vector<UINT>{VK_CONTROL, VK_MENU, VK_SHIFT}, std::vector<UINT>{VK_MENU, VK_CONTROL, VK_SHIFT}}) {
+    for (const UINT vk : order) kp::ui::InjectKey(vk, true);
+    Pump();
+    EXPECT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    for (const UINT vk : order) kp::ui::InjectKey(vk, false);
+    Pump();
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+  }
 }
 
 TEST_F(KeyText, AKeyMessageLeftUntranslatedDoesNotLendItsTextToTheNext) {

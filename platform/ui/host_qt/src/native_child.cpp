@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
@@ -47,6 +48,7 @@ struct Attached {
   bool takes_input;
   NativeFocus* focus;
   bool foreign;  // another program's window, handed back when it leaves
+  bool draws_out_of_sight;
 };
 
 std::vector<Attached> g_attached;  // the host's thread only
@@ -112,13 +114,14 @@ bool Leave(const Attached& child) {
   return true;
 }
 
-bool Attach(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus, bool foreign) {
+bool Attach(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus, bool foreign,
+            bool draws_out_of_sight) {
   QWindow* const parent = host.DesktopWindow(GetAncestor(hwnd, GA_ROOT));
   if (!parent) return false;
   window.setParent(parent);
   const ChildPlacement placement = PlacementOf(hwnd);
-  ApplyPlacement(window, placement, takes_input);
-  g_attached.push_back(Attached{hwnd, &window, placement, takes_input, focus, foreign});
+  ApplyPlacement(window, placement, takes_input, draws_out_of_sight);
+  g_attached.push_back(Attached{hwnd, &window, placement, takes_input, focus, foreign, draws_out_of_sight});
   // The child says so inside its event handlers; the window layer moves its focus after them.
   if (focus) focus->leaves = [&host, hwnd](bool backward) { host.Defer([hwnd, backward] { PassFocusOn(hwnd, backward); }); };
   return true;
@@ -149,22 +152,38 @@ ChildPlacement PlacementOf(HWND hwnd) {
                         EnabledUpToTop(hwnd)};
 }
 
-void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes_input) {
+// The one pixel of a child cut away by its parents that keeps it drawing: the engine draws only
+// a window that the display shows, so the child keeps its pixel nearest to its bottom right
+// corner inside the top-level window (in its own coordinates); none when it has none there.
+std::optional<QPoint> KeptPixel(const ChildPlacement& placement, const QSize& top) {
+  const QRect inside = placement.place & QRect(QPoint(), top);
+  if (inside.isEmpty()) return std::nullopt;
+  return inside.bottomRight() - placement.place.topLeft();
+}
+
+void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes_input, bool draws_out_of_sight) {
   if (window.geometry() != placement.place) window.setGeometry(placement.place);
-  const QRegion mask = placement.visible == QRect(QPoint(), placement.place.size()) ? QRegion() : QRegion(placement.visible);
+  const std::optional<QPoint> kept =
+      draws_out_of_sight && placement.visible.isEmpty() && window.parent()
+          ? KeptPixel(placement, window.parent()->size())
+          : std::nullopt;
+  const QRegion mask = kept ? QRegion(QRect(*kept, QSize(1, 1)))
+                       : placement.visible == QRect(QPoint(), placement.place.size()) ? QRegion()
+                                                                                      : QRegion(placement.visible);
   if (window.mask() != mask) window.setMask(mask);
-  const bool blind = !takes_input || !placement.enabled;
+  const bool blind = !takes_input || !placement.enabled || kept;
   if (window.flags().testFlag(Qt::WindowTransparentForInput) != blind) window.setFlag(Qt::WindowTransparentForInput, blind);
-  const bool shown = placement.shown && !placement.visible.isEmpty();
+  const bool shown = placement.shown && (!placement.visible.isEmpty() || kept);
   if (window.isVisible() != shown) window.setVisible(shown);
 }
 
-bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus) {
-  return Attach(host, hwnd, window, takes_input, focus, false);
+bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus,
+                       bool draws_out_of_sight) {
+  return Attach(host, hwnd, window, takes_input, focus, false, draws_out_of_sight);
 }
 
 bool AttachForeignChild(DesktopHost& host, HWND hwnd, QWindow& window) {
-  return Attach(host, hwnd, window, true, nullptr, true);
+  return Attach(host, hwnd, window, true, nullptr, true, false);
 }
 
 bool IsNativeChild(WId id) {
@@ -219,7 +238,7 @@ void FollowNativeChildren() {
     const ChildPlacement now = PlacementOf(child.hwnd);
     if (now == child.placed) continue;
     child.placed = now;
-    ApplyPlacement(*child.window, now, child.takes_input);
+    ApplyPlacement(*child.window, now, child.takes_input, child.draws_out_of_sight);
   }
 }
 

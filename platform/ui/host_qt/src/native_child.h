@@ -45,8 +45,12 @@ class NativeFocus {
 ChildPlacement PlacementOf(HWND hwnd);
 
 // Gives the native child its placement (host's thread). A child that never takes input lets
-// it through to the top-level window, which hands it to the window layer.
-void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes_input);
+// it through to the top-level window, which hands it to the window layer. A child cut away by
+// its parents is hidden, unless it draws out of sight and overlaps its top-level window: it then
+// stays shown, masked down to one pixel there and blind to input, so that the display shows it
+// and it goes on drawing.
+void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes_input,
+                    bool draws_out_of_sight = false);
 
 // Makes `window` a native child over the window's client area (host's thread): it becomes a
 // child of the top-level window's desktop window and is placed at once. False when the
@@ -54,7 +58,8 @@ void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes
 // takes the desktop's focus whenever the window has the keyboard focus, and the window takes
 // the keyboard focus whenever the child gets the desktop's; `focus` (optional, outliving the
 // attachment) passes it through the child's own order.
-bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus = nullptr);
+bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus = nullptr,
+                       bool draws_out_of_sight = false);
 
 // The same for another program's desktop window (`window` made by QWindow::fromWinId, owned by
 // the caller): it takes input, and the host hands it back to the desktop's root window, hidden,

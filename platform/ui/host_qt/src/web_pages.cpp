@@ -116,6 +116,7 @@ class DesktopPage final : public WebPage {
   bool ExposeBridgeToOrigin(const std::wstring& name, const std::wstring& origin) override {
     return page_->ExposeBridgeToOrigin(name, origin);
   }
+  bool Grab(PagePicture* picture) override { return page_->Grab(picture); }
 
  private:
   std::unique_ptr<WebPage> page_;
@@ -132,7 +133,7 @@ class DesktopWebPages final : public WebPageHost {
     NativeFocus* focus = nullptr;
     std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window, &focus));
     if (!page || !window) return nullptr;
-    if (!AttachNativeChild(host_, child, *window, true, focus)) return nullptr;
+    if (!AttachNativeChild(host_, child, *window, true, focus, options.drawn_out_of_sight)) return nullptr;
     return std::make_unique<DesktopPage>(std::move(page), window);
   }
 

@@ -13,14 +13,23 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQmlWebChannel>
+#include <QQuickWebEngineProfile>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "platform/win/text.h"
 
 namespace kp::ui::web_engine {
 namespace {
+
+// How often, and how far apart, a picture of the page is taken again until it settles.
+constexpr int kSettleTries = 20;
+constexpr DWORD kSettleStepMs = 150;
 
 // The view of every page; `page` is the EnginePage of its own context.
 constexpr char kViewSource[] = R"(
@@ -81,6 +90,15 @@ QString ChannelScript() {
   return QString::fromUtf8(file.readAll());
 }
 
+// Whether the address is a file under the folder (an absolute path; empty: no file is).
+bool UnderFolder(const QUrl& url, const std::wstring& folder) {
+  if (folder.empty() || !url.isLocalFile()) return false;
+  const std::filesystem::path file = std::filesystem::path(url.toLocalFile().toStdString()).lexically_normal();
+  const std::filesystem::path root = std::filesystem::path(WideToUtf8(folder)).lexically_normal();
+  const auto [end, at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  return end == root.end() || (std::next(end) == root.end() && end->empty());
+}
+
 void Log(const char* what, const QUrl& url) {
   std::fprintf(stderr, "web page: %s %s\n", what, url.toString().toUtf8().constData());
 }
@@ -101,6 +119,11 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   // The view stands between two edges of the window's tab order. The page's own order runs
   // inside the view, which the engine leaves for the next item as Tab passes its end.
   before_ = new FocusEdge(window_->contentItem(), [this] { if (leaves) leaves(true); });
+  // A plain page of local files has a profile of its own, off the record, where the suite's
+  // schemes have no handlers.
+  if (!options_.local_folder.empty()) {
+    view_->setProperty("profile", QVariant::fromValue(new QQuickWebEngineProfile(view_)));
+  }
   view_->setParentItem(window_->contentItem());
   view_->setParent(window_);
   view_->setActiveFocusOnTab(false);
@@ -190,7 +213,32 @@ void EnginePage::scriptAnswered(int id, const QVariant& json) {
   answer(json.toString().toStdWString());
 }
 
-bool EnginePage::CurrentPageIsOwn() const { return view_ && IsOwnContent(Url()); }
+// Out of sight, the engine draws its next frame only once the last one was taken: the picture
+// is taken again until two in a row agree.
+bool EnginePage::Grab(PagePicture* picture) {
+  if (!window_ || !picture) return false;
+  QImage image = window_->grabWindow();
+  for (int i = 0; i < kSettleTries && window_; ++i) {
+    WaitWithMessages([] { return false; }, kSettleStepMs);
+    if (!window_) return false;
+    QImage next = window_->grabWindow();
+    if (next == image) break;
+    image = std::move(next);
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  picture->width = image.width();
+  picture->height = image.height();
+  picture->pixels.resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(&picture->pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width())], image.constScanLine(y),
+                static_cast<size_t>(image.width()) * sizeof(uint32_t));
+  }
+  return true;
+}
+
+// A plain page of local files is never the suite's own, wherever its folder lies.
+bool EnginePage::CurrentPageIsOwn() const { return view_ && options_.local_folder.empty() && IsOwnContent(Url()); }
 
 bool EnginePage::CurrentPageIsGranted(const QString& name) const {
   return view_ && remote_grant_ && name == remote_grant_->name &&
@@ -259,6 +307,13 @@ void EnginePage::navigationRequested(QObject* object) {
   }
   const std::wstring text = Wide(url);
   const bool own_link = IsOwnContent(text);
+  // The plain page's own files are followed like web pages.
+  if (UnderFolder(url, options_.local_folder)) {
+    QPointer<EnginePage> self(this);
+    const bool cancel = events_.BeforeNavigate(text, L"", top, {}, L"");
+    if (cancel && self) request->reject();
+    return;
+  }
   // An address of a scheme the engine does not load (a page telling its window something, such
   // as a picked position) is told to the window and never followed.
   if (!IsWebScheme(url) && !own_link && top) {

@@ -66,6 +66,7 @@ class EnginePage final : public QObject, public WebPage, public qt_host::NativeF
   void RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) override;
   bool ExposeBridge(const std::wstring& name) override;
   bool ExposeBridgeToOrigin(const std::wstring& name, const std::wstring& origin) override;
+  bool Grab(PagePicture* picture) override;
   void Enter(Entry entry) override;
 
   // From the view's handlers.

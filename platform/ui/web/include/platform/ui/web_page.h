@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win/export.h"
@@ -33,6 +34,18 @@ struct WebPageOptions {
   bool context_menu = false;
   bool trusted = false;       // the suite's own pages may run scripts, read across domains, paste
   bool hide_script_errors = false;
+  // A plain page of the files under this folder (an absolute path; empty: none): it shows them
+  // and runs their scripts, and gets none of the suite's content, no bridge and no stored data.
+  std::wstring local_folder;
+  // The page goes on drawing while its window lies out of sight (for a picture of it).
+  bool drawn_out_of_sight = false;
+};
+
+// A picture of what a page shows: pixels 0xAARRGGBB, rows from the top.
+struct PagePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
 };
 
 // What the page tells its window, on the window's thread. The answers of BeforeNavigate,
@@ -82,6 +95,9 @@ class WebPage {
   // a second name is refused; every call is checked against the name and the page's origin at
   // the time of the call, and a load of another origin ends the grant. False when refused.
   virtual bool ExposeBridgeToOrigin(const std::wstring& /*name*/, const std::wstring& /*origin*/) { return false; }
+  // Draws the document as it stands at the size of the page's window, whether the window shows
+  // on the screen or not; false when it cannot be drawn.
+  virtual bool Grab(PagePicture* /*picture*/) { return false; }
 };
 
 // What a host gives: a page that fills the child window's client area and follows it.
