@@ -8,6 +8,7 @@
 
 #include "kba/kim_formats.h"
 #include "kba/registry.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "kmo/app/main_wizard.h"
@@ -46,6 +47,7 @@ SKmoSlideshow& CKmoPImages::Current() {
 BOOL CKmoPImages::OnInitDialog() {
   CKmoWizardPage::OnInitDialog();
   m_bUpdating = TRUE;
+  m_image.imagesPage = this;
   m_panZoom.imagesPage = this;
   CreateSettingsSheet();
   m_chooser.SubclassDlgItem(kSlideshowChooser, this);
@@ -60,19 +62,21 @@ BOOL CKmoPImages::OnInitDialog() {
   m_resizeStack.AddDlgItem(m_hWnd, kPictureList, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
   for (const UINT id : {kPreviewButton, kSettingsSheet}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
   m_resizeStack.AddDlgItem(m_hWnd, kPreview, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
-  for (const UINT id : {kAddButton, kRemoveButton}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
+  for (const UINT id : {kAddButton, kRemoveButton, kMoveButton}) m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   m_bUpdating = FALSE;
   return TRUE;
 }
 
-// The sheet takes the place and the id of its placeholder, and its page is made at once.
+// The sheet takes the place and the id of its placeholder; both sub-pages are made at once by
+// activating each in turn, and the first one stays in front.
 void CKmoPImages::CreateSettingsSheet() {
   RECT rect{};
   TakePlaceholder(m_hWnd, kSettingsSheet, rect);
+  m_sheet.AddPage(&m_image);
   m_sheet.AddPage(&m_panZoom);
   if (!m_sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT)) return;
   ::SetWindowLongPtrW(m_sheet.m_hWnd, GWLP_ID, kSettingsSheet);
-  m_sheet.SetActivePage(0);
+  for (const int page : {0, 1, 0}) m_sheet.SetActivePage(page);
   ::SetWindowPos(m_sheet.m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -109,6 +113,10 @@ BOOL CKmoPImages::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (id == kRemoveButton && HIWORD(wParam) == BN_CLICKED) {
     OnRemovePictures();
+    return TRUE;
+  }
+  if (id == kMoveButton && HIWORD(wParam) == BN_CLICKED) {
+    OnMovePictures();
     return TRUE;
   }
   if (id == kPreviewButton && HIWORD(wParam) == BN_CLICKED) {
@@ -235,6 +243,41 @@ void CKmoPImages::OnRemovePictures() {
   RefreshPreview(TRUE, FALSE, FALSE);
 }
 
+void CKmoPImages::OnMovePictures() {
+  const SKmoProject& project = wizard->Project();
+  const HMENU menu = ::CreatePopupMenu();
+  if (!menu) return;
+  for (int i = 0; i < project.iSlideshowCount; ++i) {
+    if (i == project.iCurrentSlideshow) continue;
+    ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(i) + 1, project.slideshows[i].cName.c_str());
+  }
+  RECT button{};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, kMoveButton), &button);
+  const UINT chosen =
+      ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom, 0, m_hWnd, nullptr, TRUE);
+  ::DestroyMenu(menu);
+  if (chosen > 0 && chosen <= static_cast<UINT>(project.iSlideshowCount)) MovePictures(static_cast<int>(chosen) - 1);
+}
+
+// The entries themselves move, in the rows' order, so that every setting goes with them.
+void CKmoPImages::MovePictures(int slideshow) {
+  SKmoProject& project = wizard->Project();
+  if (slideshow == project.iCurrentSlideshow) return;
+  std::list<SKmoImageFile>& images = Current().images;
+  std::list<SKmoImageFile>& target = project.slideshows[slideshow].images;
+  for (int i = 0; i < m_list.GetItemCount(); ++i) {
+    if (!m_list.IsItemSelected(i)) continue;
+    const SKmoImageFile* image = m_list.GetImageFile(i);
+    const auto node =
+        std::find_if(images.begin(), images.end(), [image](const SKmoImageFile& entry) { return &entry == image; });
+    if (node == images.end()) continue;
+    target.splice(target.end(), images, node);
+  }
+  project.UpdateTiming(slideshow, false);
+  AfterPicturesChanged();
+  RefreshPreview(TRUE, FALSE, FALSE);
+}
+
 void CKmoPImages::OnSlideshowChanged() {
   SKmoProject& project = wizard->Project();
   const int chosen = m_chooser.GetCurSel();
@@ -300,6 +343,8 @@ void CKmoPImages::ShowSelection(BOOL reload) {
   const std::vector<SKmoImageFile*> selected = SelectedImages();
   const BOOL any = !selected.empty();
   for (const UINT id : {kRemoveButton, kPreviewButton}) ::EnableWindow(::GetDlgItem(m_hWnd, id), any);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kMoveButton), any && wizard->Project().iSlideshowCount > 1);
+  ShowImageSettings(selected);
   ShowPanZoom(selected, reload);
   m_bUpdating = FALSE;
 }
@@ -367,10 +412,11 @@ void CKmoPImages::RefreshPreview(BOOL refresh, BOOL play, BOOL force) {
     PrepareEmptyPreview();
     return;
   }
-  // The motion is judged on the whole picture without the transition into it.
-  const BOOL motion = !force && active == &m_panZoom;
-  m_preview.Prepare(wizard->Project(), m_list.GetImageFile(current - 1), image, m_list.GetImageFile(current + 1), !motion,
-                    TRUE);
+  // The image settings show the transition into the picture, the motion is judged on the whole
+  // picture without it; the preview button shows both.
+  const BOOL withPrevious = force || active != &m_panZoom, whole = force || active != &m_image;
+  m_preview.Prepare(wizard->Project(), m_list.GetImageFile(current - 1), image, m_list.GetImageFile(current + 1),
+                    withPrevious, whole);
   if (play) m_preview.Play();
 }
 

@@ -34,6 +34,7 @@ class CKmoSlideshowTransitionPreviewWnd : public CWnd {
   const RECT& PictureRect() const { return m_rcPicture; }
   const SKmoProject& PrivateProject() const { return m_project; }
   BOOL ShowsStill() const { return m_showStill; }
+  const CKmoVideoGraph& Graph() const { return m_graph; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -47,6 +47,8 @@ class CKmoVideoGraph {
   void Teardown();
 
   CSlideshow* GetTimeline() const { return m_pSlideshow; }
+  // The preview's renderer while a preview timeline stands; none otherwise.
+  const CSlideshowRenderer_Wnd* GetPreviewRenderer() const { return m_pPreviewRenderer; }
 
  private:
   void CreateTimeline(const SKmoProject& project, BOOL encoding, int profile);

@@ -5,11 +5,12 @@
 #include <kba/kim_batch_steps.h>
 #include <kba/kim_drawing.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/blit.h"
 #include "platform/ui/user.h"
-#include "platform/win/clock.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 
@@ -20,6 +21,9 @@ constexpr LONG kMaximumCount = 64;
 constexpr uint32_t kExactSize = 4;
 constexpr uint32_t kLinear = 1;
 constexpr WORD kCopyMode = KIM_DRAW_WHOLE;  // the whole frame in one device call
+// The longest sleep of a wait for a frame's moment, so that a stop or a clock that jumps is
+// seen soon.
+constexpr uint64_t kWaitSlice = 10;
 
 HANDLE Duplicate(HANDLE handle) {
   HANDLE copy = nullptr;
@@ -171,7 +175,8 @@ CSlideshowRenderer_Wnd::~CSlideshowRenderer_Wnd() {
 
 HRESULT CSlideshowRenderer_Wnd::OnOpen() {
   if (m_hTargetWnd && IsWindow(m_hTargetWnd)) m_hDC = GetDC(m_hTargetWnd);
-  m_dwTimeBase = 0;
+  m_bTimeBaseSet = false;
+  m_dShownTime = m_dWaitingFor = -1;
   m_pQueue->Open();
   m_bStop = false;
   m_Thread = std::thread([this] { PreviewLoop(); });
@@ -201,17 +206,28 @@ void CSlideshowRenderer_Wnd::Show(CSlideshowBuffer* buffer, double t) {
   HIMAGE image = width && height ? KIMCreateImageFast(static_cast<int>(width), static_cast<int>(height), 24, 0, nullptr)
                                  : 0;
   if (image) KimConvertResize(buffer->GetImageForWrite(), image, width, height, kExactSize, kLinear, 0, 0);
-  const DWORD now = GetTickCount();
-  const auto at = static_cast<DWORD>(std::trunc(t * 1000));
-  if (m_dwTimeBase == 0) m_dwTimeBase = now - at;
-  const auto wait = static_cast<int32_t>(m_dwTimeBase + at - now);
-  if (wait > 0) Sleep(static_cast<DWORD>(wait));
+  WaitForMoment(t);
   if (image) {
     KIMBitBlt(m_hDC, &target, image, nullptr, kCopyMode, SRCCOPY, 0);
     // The DC is held for the whole run: the frame reaches the screen now, not at the close.
     GdiFlush();
     KIMDeleteImage(image);
   }
+  m_dShownTime = t;
+}
+
+void CSlideshowRenderer_Wnd::WaitForMoment(double t) {
+  const auto at = static_cast<uint64_t>(std::trunc(t * 1000));
+  if (!m_bTimeBaseSet) {
+    m_qwTimeBase = kp::ui::HostNowMs() - at;
+    m_bTimeBaseSet = true;
+  }
+  const uint64_t due = m_qwTimeBase + at;
+  m_dWaitingFor = t;
+  for (uint64_t now = kp::ui::HostNowMs(); now < due && !IsSet(m_hStop); now = kp::ui::HostNowMs()) {
+    Sleep(static_cast<DWORD>(std::min(due - now, kWaitSlice)));
+  }
+  m_dWaitingFor = -1;
 }
 
 void CSlideshowRenderer_Wnd::PreviewLoop() {

@@ -2,8 +2,8 @@
 // The preview of a slideshow in a window at its real speed. A pool of 32 buffers goes round a
 // queue of two lists: the slideshow's worker takes an empty buffer, draws a frame into it and
 // queues it filled with its time; the renderer's preview thread takes the filled buffers in
-// order, scales each to the target rectangle, waits for the frame's time on the tick clock,
-// draws it and gives the buffer back. Drawing runs up to 32 frames ahead of display; a stop of
+// order, scales each to the target rectangle, waits for the frame's time on the window host's
+// clock (the desktop's, or a headless host's own), draws it and gives the buffer back. Drawing runs up to 32 frames ahead of display; a stop of
 // the slideshow wakes every party and makes every queue operation refuse (E_ABORT).
 #pragma once
 
@@ -69,6 +69,9 @@ class CSlideshowRenderer_Wnd : public CSlideshowRenderer {
   HRESULT PushBorrowedFrame(double t, CSlideshowBuffer* buffer) override;
   // The queue, for the owner's checks.
   CSlideshowBuffersFIFO2* GetQueue() const { return m_pQueue; }
+  // The time of the frame last drawn, and of the frame waiting for its moment; -1 for none.
+  double ShownTime() const { return m_dShownTime; }
+  double WaitingFor() const { return m_dWaitingFor; }
 
  protected:
   HRESULT OnOpen() override;
@@ -78,11 +81,16 @@ class CSlideshowRenderer_Wnd : public CSlideshowRenderer {
  private:
   void PreviewLoop();
   void Show(CSlideshowBuffer* buffer, double t);
+  // Waits for the frame's moment, the first frame's moment being now; a stop of the slideshow
+  // ends the wait, its end does not.
+  void WaitForMoment(double t);
 
   CSlideshowBuffersFIFO2* m_pQueue;
   HANDLE m_hStop = nullptr;
   HDC m_hDC = nullptr;
   std::thread m_Thread;
-  DWORD m_dwTimeBase = 0;
+  uint64_t m_qwTimeBase = 0;
+  bool m_bTimeBaseSet = false;
   std::atomic<bool> m_bStop{false};
+  std::atomic<double> m_dShownTime{-1}, m_dWaitingFor{-1};
 };

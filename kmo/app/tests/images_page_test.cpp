@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures page run in the main wizard on the headless host with the language module:
 // the picture list's lines and moves, pictures chosen several at once in the file dialog,
-// files dropped on the list, a row dragged to the end, removal, Next refused for a slideshow
-// without pictures, and the pan-and-zoom settings of the selected pictures: each motion chosen,
+// files dropped on the list, a row dragged to the end, removal, pictures moved to another
+// slideshow, Next refused for a slideshow without pictures, and the pan-and-zoom settings of the selected pictures: each motion chosen,
 // the editor's rectangles taken as the custom motion, a size typed into a spin, and showing the
 // selection writing nothing back.
 #include "kmo/app/images_page.h"
@@ -27,6 +27,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "kmo/app/main_wizard.h"
+#include "kmo/app/tests/images_page_fixture.h"
 #include "kmo/engine/code_names.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
@@ -42,80 +43,7 @@
 
 namespace {
 
-namespace null_host = kp::ui::null_host;
-namespace fs = std::filesystem;
-
-std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
-
-// The file names of a list of pictures in their order, joined by spaces.
-std::wstring Names(const std::list<SKmoImageFile>& images) {
-  std::wstring names;
-  for (const SKmoImageFile& image : images) {
-    names += (names.empty() ? L"" : L" ") + Wide(fs::path(image.cImageFileName).filename());
-  }
-  return names;
-}
-
-// The same of the list's rows, through each row's picture.
-std::wstring RowNames(const CKmoImagesList& list) {
-  std::wstring names;
-  for (int row = 0; row < list.GetItemCount(); ++row) {
-    const SKmoImageFile* image = list.GetImageFile(row);
-    names += (row ? L" " : L"") + (image ? Wide(fs::path(image->cImageFileName).filename()) : L"?");
-  }
-  return names;
-}
-
-class ImagesPage : public testing::Test {
- protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot(root_.c_str());
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    theThemeManager.Initialize(-1, -1, 100, 0);
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) Photo(dir_ / name);
-  }
-  void TearDown() override {
-    theThemeManager.Release();
-    KbaDone();
-  }
-  static fs::path Photo(const fs::path& path) {
-    const HIMAGE picture = KIMCreateImage(32, 24, 24);
-    const tagKbaFormatInfo settings{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
-    EXPECT_TRUE(KimSaveImageToFileW(Wide(path).c_str(), picture, &settings, nullptr, nullptr, nullptr));
-    KIMDeleteImage(picture);
-    return path;
-  }
-  void AddPhotos(int slideshow, std::initializer_list<const char*> names) {
-    for (const char* name : names) wizard_.Project().AddImageFile(slideshow, Wide(dir_ / name), 768, 576);
-  }
-  // Shows the pictures page, runs the steps in turn whenever the wizard (or a box it shows)
-  // waits for input, then closes the wizard.
-  void Run(const std::vector<std::function<void()>>& steps) {
-    null_host::WhenIdle([&] { ::SendMessageW(wizard_.m_hWnd, PSM_SETCURSEL, 1, 0); });
-    for (const auto& step : steps) null_host::WhenIdle(step);
-    null_host::WhenIdle([this] {
-      wizard_.Project().bModified = 0;
-      ::PostMessageW(wizard_.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-    });
-    wizard_.DoModal();
-  }
-  CKmoImagesList& List() { return wizard_.ImagesPage().List(); }
-  HWND PageItem(int id) { return ::GetDlgItem(wizard_.ImagesPage().m_hWnd, id); }
-  std::wstring Record() { return Names(wizard_.Project().slideshows[wizard_.Project().iCurrentSlideshow].images); }
-  POINT Centre(int row) {
-    const RECT r = List().GetItemRect(row);
-    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ::ClientToScreen(List().m_hWnd, &at);
-    return at;
-  }
-
-  const fs::path dir_ = kelvo::test::MakeTempDir("kmo-pictures");
-  const std::string root_ = "Software\\KmoImagesTest\\" + kelvo::test::MakeTempDir("root").filename().string();
-  null_host::Scope host_;
-  const KluLanguageModule texts_;
-  CKmoMainWizard wizard_;
-};
+using namespace images_page_test;
 
 TEST_F(ImagesPage, RowLinesShowTransitionWithItsDurationFitAndNameWithLength) {
   struct Case {
@@ -347,14 +275,6 @@ TEST_F(ImagesPage, TheFilterListsEveryReadableFormatAndJoinsOnlyShortExtensions)
   }
 }
 
-// Selects exactly the rows and shows them, as a click on the list does.
-void SelectRows(CKmoPImages& page, std::initializer_list<int> rows) {
-  for (int row = 0; row < page.List().GetItemCount(); ++row) page.List().SetItemSelected(row, FALSE);
-  for (const int row : rows) page.List().SetItemSelected(row, TRUE);
-  page.List().SetCurrent(*rows.begin(), FALSE, FALSE, FALSE);
-  page.ShowSelection(TRUE);
-}
-
 void ChooseMotionItem(CKmoPImages_PanZoom& sub, int item) {
   ::SendMessageW(sub.motionChooser.m_hWnd, CB_SETCURSEL, item, 0);
   ::SendMessageW(sub.m_hWnd, WM_COMMAND, MAKEWPARAM(CKmoPImages_PanZoom::kMotionChooser, CBN_SELCHANGE),
@@ -444,6 +364,7 @@ TEST_F(ImagesPage, EditorChangesMakeTheSelectedPicturesCustomAndThePreviewFollow
   };
   Run({[&] {
          CKmoPImages& page = wizard_.ImagesPage();
+         ShowSubPage(1);
          null_host::Click(Centre(1));
          before = page.Preview().PlayTo();
          EXPECT_GT(before, 0.0);
@@ -534,6 +455,7 @@ TEST_F(ImagesPage, ThePanAndZoomSettingsPreviewThePictureWithoutThePictureBefore
   AddPhotos(0, {"a.jpg", "b.jpg"});
   Run({[&] {
     CKmoPImages& page = wizard_.ImagesPage();
+    ShowSubPage(1);
     null_host::Click(Centre(1));
     const double alone = page.Preview().PlayTo();
     const SKmoImageFile& second = wizard_.Project().slideshows[0].images.back();
@@ -542,6 +464,42 @@ TEST_F(ImagesPage, ThePanAndZoomSettingsPreviewThePictureWithoutThePictureBefore
                    reinterpret_cast<LPARAM>(PageItem(CKmoPImages::kPreviewButton)));
     EXPECT_GT(page.Preview().PlayTo(), alone) << "the end of the picture before comes first";
   }});
+}
+
+TEST_F(ImagesPage, TheSelectedPicturesMoveToTheEndOfTheSlideshowChosenBelowTheMoveButton) {
+  wizard_.Project().iSlideshowCount = 3;
+  wizard_.Project().slideshows[1].cName = L"Harbour";
+  wizard_.Project().slideshows[2].cName = L"Hills";
+  AddPhotos(0, {"a.jpg", "b.jpg", "c.jpg"});
+  AddPhotos(2, {"d.jpg"});
+  auto& images = wizard_.Project().slideshows[0].images;
+  images.front().cImageTitle = L"first";
+  Run({[&] {
+         SelectRows(wizard_.ImagesPage(), {0, 2});
+         ASSERT_TRUE(::IsWindowEnabled(PageItem(CKmoPImages::kMoveButton)));
+         wizard_.Project().bModified = 0;
+         ::PostMessageW(PageItem(CKmoPImages::kMoveButton), BM_CLICK, 0, 0);
+       },
+       [&] {
+         // The menu holds the two other slideshows; the second is chosen.
+         for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+           kp::ui::InjectKey(key, true);
+           kp::ui::InjectKey(key, false);
+         }
+       },
+       [&] {
+         EXPECT_EQ(Record(), L"b.jpg");
+         EXPECT_EQ(RowNames(List()), L"b.jpg");
+         EXPECT_EQ(Names(wizard_.Project().slideshows[2].images), L"d.jpg a.jpg c.jpg");
+         EXPECT_EQ(std::next(wizard_.Project().slideshows[2].images.begin())->cImageTitle, L"first")
+             << "a picture keeps its settings";
+         EXPECT_TRUE(wizard_.Project().slideshows[1].images.empty());
+         EXPECT_NE(wizard_.Project().bModified, 0);
+         EXPECT_FALSE(::IsWindowEnabled(PageItem(CKmoPImages::kMoveButton))) << "nothing is selected any more";
+         wizard_.Project().iSlideshowCount = 1;
+         SelectRows(wizard_.ImagesPage(), {0});
+         EXPECT_FALSE(::IsWindowEnabled(PageItem(CKmoPImages::kMoveButton))) << "no other slideshow to move to";
+       }});
 }
 
 }  // namespace

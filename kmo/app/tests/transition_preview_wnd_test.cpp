@@ -3,7 +3,8 @@
 // two-picture project for the previous picture, the picture and the next one, the rectangle the
 // frame takes in windows of several sizes, the button face alone without a picture, and a
 // cross-fade from a red to a blue picture played through the engine's preview graph, whose
-// frames show mixes of the two before the still comes back.
+// frames at known times of the virtual clock show the mixes of those times before the still
+// comes back.
 #include "kmo/app/transition_preview_wnd.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
 #include "kmo/engine/memory_picture_names.h"
+#include "kmo/engine/preview_renderer.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -128,7 +130,10 @@ TEST_F(TransitionPreview, TheFrameIsShrunkToTheWindowButNeverEnlarged) {
   }
 }
 
-TEST_F(TransitionPreview, AFadeFromRedToBlueShowsMixesThenTheStillAgain) {
+// The red picture ends at 1 s and the fade into the blue one lasts to 2 s; the preview plays from
+// 0.5 s. Its frames keep time on the host's virtual clock, which moves only when told: once the
+// renderer waits for a frame beyond the clock, the frame shown is the last one due.
+TEST_F(TransitionPreview, AFadeFromRedToBlueShowsTheMixOfItsTimeOnTheVirtualClockThenTheStillAgain) {
   project_->iFrameWidth = 192;
   project_->iFrameHeight = 144;
   preview_.Prepare(*project_, nullptr, nullptr, nullptr, TRUE, TRUE);
@@ -143,18 +148,40 @@ TEST_F(TransitionPreview, AFadeFromRedToBlueShowsMixesThenTheStillAgain) {
   const RECT rect = preview_.PictureRect();
   const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
   EXPECT_EQ(Pixel(x, y), RGB(0, 0, 255)) << "the still shows the picture";
+  const uint64_t start = kp::ui::null_host::Now();
   preview_.Play();
-  bool mixed = false, ran = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < until && !(ran && preview_.ShowsStill())) {
-    Pump();
-    ran = ran || !preview_.ShowsStill();
+  const auto waitsBeyond = [&](double at) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (; std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      const CSlideshowRenderer_Wnd* renderer = preview_.Graph().GetPreviewRenderer();
+      if (renderer && renderer->WaitingFor() > at) return renderer->ShownTime();
+    }
+    return -1.0;
+  };
+  ASSERT_DOUBLE_EQ(waitsBeyond(0.5), 0.5) << "the first frame is shown at once";
+  EXPECT_EQ(Pixel(x, y), RGB(255, 0, 0));
+  // Longer than the whole range would take on a real clock.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_DOUBLE_EQ(preview_.Graph().GetPreviewRenderer()->ShownTime(), 0.5) << "the frame stays while the clock stands";
+  for (const double at : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(at);
+    kp::ui::null_host::AdvanceClock(static_cast<uint32_t>(start + static_cast<uint64_t>((at - 0.5) * 1000) -
+                                                          kp::ui::null_host::Now()));
+    const double shown = waitsBeyond(at);
+    ASSERT_LE(shown, at);
+    EXPECT_GT(shown, at - 0.1) << "the frame of the clock's time is shown";
+    const double blue = shown - 1.0;
     const COLORREF seen = Pixel(x, y);
-    mixed = mixed || (GetRValue(seen) > 20 && GetRValue(seen) < 235 && GetBValue(seen) > 20 && GetBValue(seen) < 235);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NEAR(GetRValue(seen), 255 * (1 - blue), 6);
+    EXPECT_NEAR(GetBValue(seen), 255 * blue, 6);
+    EXPECT_EQ(GetGValue(seen), 0);
   }
-  EXPECT_TRUE(ran) << "the graph reported that it runs";
-  EXPECT_TRUE(mixed) << "a frame strictly between red and blue was shown";
+  kp::ui::null_host::AdvanceClock(1000);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until && !preview_.ShowsStill()) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(preview_.ShowsStill()) << "the still comes back when the graph has finished";
   EXPECT_EQ(Pixel(x, y), RGB(0, 0, 255));
 

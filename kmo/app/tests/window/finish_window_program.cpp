@@ -40,23 +40,13 @@ constexpr auto kPatience = std::chrono::seconds(120);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
 constexpr unsigned kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyV = 'v', kKeyO = 'o';
 
-class FinishRun {
+class FinishRun : public kmo_window::ScreenRun {
  public:
-  explicit FinishRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
-
-  int Run() {
-    root_ = window_program::TakeOwnUserFolders("kmo-finish");
-    if (root_.empty()) return window_program::ReportFailures("kmo_finish_window", {"no user folders"});
-    fs::create_directories(fs::path(screenshot_).parent_path());
-    Steps();
-    if (failures_.empty()) fs::remove_all(root_);
-    return window_program::ReportFailures("kmo_finish_window", failures_);
-  }
+  explicit FinishRun(std::string screenshot)
+      : ScreenRun("kmo_finish_window", "kmo-finish", std::move(screenshot), kPatience, kSettle) {}
 
  private:
-  void Fail(const std::string& what) { failures_.push_back(what); }
-
-  void Steps() {
+  void Steps() override {
     const std::vector<fs::path> photos = {root_ / "lake.jpg", root_ / "hills.jpg"};
     for (const fs::path& photo : photos) {
       Child maker({"convert", "-size", "320x240", "gradient:orange-navy", photo.string()});
@@ -71,7 +61,7 @@ class FinishRun {
     Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()},
               {.environment = {{"PATH", std::getenv("PATH")}}, .folder = root_});
     if (!kmo.Started()) return Fail("kmo did not start");
-    if (!FindWizard()) return;
+    if (!FindWizard(kTitle)) return;
     QImage page = SettledWindow();
     for (int k = 0; k < 3 && !page.isNull(); ++k) page = Next(page);
     if (page.isNull()) return Fail("Next did not take the wizard to the finish page");
@@ -120,23 +110,6 @@ class FinishRun {
     if (!oneTitle) Fail("lsdvd does not read the copy as a PAL title of 12 s: " + lsdvd.substr(0, 600));
     kmo.Stop(std::chrono::seconds(10));
   }
-
-  std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
-
-  QImage Next(const QImage& before) { return kmo_window::NextPage(root_, frame_, before, kPatience, kSettle); }
-
-  bool FindWizard() {
-    const std::string failed = kmo_window::FindMappedFrame(kTitle, kPatience, frame_);
-    if (!failed.empty()) Fail(failed);
-    return failed.empty();
-  }
-  QImage GrabWindow() { return kmo_window::GrabFrame(root_, frame_); }
-  QImage SettledWindow() { return kmo_window::SettledFrame(root_, frame_, kPatience, kSettle); }
-
-  const std::string screenshot_;
-  fs::path root_;
-  RECT frame_{};
-  std::vector<std::string> failures_;
 };
 
 int Run(const std::string& screenshot) {

@@ -34,23 +34,13 @@ constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
 constexpr POINT kSaveFromCorner{97, 25};
 constexpr POINT kAddFromCorner{70, 67};
 
-class SoundsRun {
+class SoundsRun : public kmo_window::ScreenRun {
  public:
-  explicit SoundsRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
-
-  int Run() {
-    root_ = window_program::TakeOwnUserFolders("kmo-sounds");
-    if (root_.empty()) return window_program::ReportFailures("kmo_sounds_window", {"no user folders"});
-    fs::create_directories(fs::path(screenshot_).parent_path());
-    Steps();
-    if (failures_.empty()) fs::remove_all(root_);
-    return window_program::ReportFailures("kmo_sounds_window", failures_);
-  }
+  explicit SoundsRun(std::string screenshot)
+      : ScreenRun("kmo_sounds_window", "kmo-sounds", std::move(screenshot), kPatience, kSettle) {}
 
  private:
-  void Fail(const std::string& what) { failures_.push_back(what); }
-
-  void Steps() {
+  void Steps() override {
     const std::vector<fs::path> photos = {root_ / "first.jpg", root_ / "second.jpg"};
     for (const fs::path& photo : photos) {
       Child maker({"convert", "-size", "320x240", "gradient:orange-navy", photo.string()});
@@ -66,8 +56,7 @@ class SoundsRun {
     if (!kmo_window::WindowManagerReady(kPatience)) return Fail("the window manager did not take the screen");
     Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()}, {.folder = root_});
     if (!kmo.Started()) return Fail("kmo did not start");
-    const std::string failed = kmo_window::FindMappedFrame(kTitle, kPatience, frame_);
-    if (!failed.empty()) return Fail(failed);
+    if (!FindWizard(kTitle)) return;
     const QImage projectPage = SettledWindow();
     if (projectPage.isNull()) return Fail("the project page did not settle");
     const QImage picturesPage = Next(projectPage);
@@ -90,15 +79,6 @@ class SoundsRun {
     if (code != 0) Fail("kmo ended with " + std::to_string(code) + " after Alt+F4");
   }
 
-  std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
-
-  QImage Next(const QImage& before) { return kmo_window::NextPage(root_, frame_, before, kPatience, kSettle); }
-  bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
-    const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, kPatience);
-    if (!failed.empty()) Fail(failed);
-    return failed.empty();
-  }
-
   // The sounds' lengths in the project file, as xmllint reads them from iconv's UTF-8.
   static std::string SoundLengths(const fs::path& file) {
     return window_program::CommandOutput({"sh", "-c",
@@ -106,14 +86,6 @@ class SoundsRun {
                                           "'string(//soundfile/@dSoundLength)' -",
                                           file.string()});
   }
-
-  QImage GrabWindow() { return kmo_window::GrabFrame(root_, frame_); }
-  QImage SettledWindow() { return kmo_window::SettledFrame(root_, frame_, kPatience, kSettle); }
-
-  const std::string screenshot_;
-  fs::path root_;
-  RECT frame_{};
-  std::vector<std::string> failures_;
 };
 
 int Run(const std::string& screenshot) {

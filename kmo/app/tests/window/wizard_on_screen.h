@@ -2,7 +2,7 @@
 // The slideshow maker's window as its window programs see it on the screen: the main
 // application's list file it starts with, the window manager taking the screen, its frame once
 // the X server maps it, pictures of the frame grabbed from the screen, its Next button and the
-// file dialogs of its buttons.
+// file dialogs of its buttons, and one run of a window program in user folders of its own.
 #pragma once
 
 #include <QImage>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -108,5 +109,54 @@ inline std::string ThroughFileDialog(const RECT& frame, POINT fromLowerLeft, con
   }
   return {};
 }
+
+// One run of a window program: its steps in user folders of its own (removed when every step
+// passed), the failures they report, and the wizard's frame on the screen with its pictures.
+class ScreenRun {
+ public:
+  ScreenRun(const char* name, const char* folder, std::string screenshot, std::chrono::milliseconds patience,
+            std::chrono::milliseconds settle)
+      : name_(name), folder_(folder), screenshot_(std::move(screenshot)), patience_(patience), settle_(settle) {}
+  virtual ~ScreenRun() = default;
+
+  // The program's exit code.
+  int Run() {
+    root_ = window_program::TakeOwnUserFolders(folder_);
+    if (root_.empty()) return window_program::ReportFailures(name_, {"no user folders"});
+    std::filesystem::create_directories(std::filesystem::path(screenshot_).parent_path());
+    Steps();
+    if (failures_.empty()) std::filesystem::remove_all(root_);
+    return window_program::ReportFailures(name_, failures_);
+  }
+
+ protected:
+  virtual void Steps() = 0;
+  void Fail(const std::string& what) { failures_.push_back(what); }
+  // A picture of that name beside the run's own screenshot.
+  std::string Screenshot(const char* name) const {
+    return std::filesystem::path(screenshot_).replace_filename(name).string();
+  }
+  bool FindWizard(const char* title) {
+    const std::string failed = FindMappedFrame(title, patience_, frame_);
+    if (!failed.empty()) Fail(failed);
+    return failed.empty();
+  }
+  QImage GrabWindow() { return GrabFrame(root_, frame_); }
+  QImage SettledWindow() { return SettledFrame(root_, frame_, patience_, settle_); }
+  QImage Next(const QImage& before) { return NextPage(root_, frame_, before, patience_, settle_); }
+  bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
+    const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, patience_);
+    if (!failed.empty()) Fail(failed);
+    return failed.empty();
+  }
+
+  const char* const name_;
+  const char* const folder_;
+  const std::string screenshot_;
+  const std::chrono::milliseconds patience_, settle_;
+  std::filesystem::path root_;
+  RECT frame_{};
+  std::vector<std::string> failures_;
+};
 
 }  // namespace kmo_window

@@ -36,23 +36,13 @@ constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9;
 constexpr POINT kOpenFromCorner{55, 25};
 constexpr POINT kSaveFromCorner{97, 25};
 
-class WizardRun {
+class WizardRun : public kmo_window::ScreenRun {
  public:
-  explicit WizardRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
-
-  int Run() {
-    root_ = window_program::TakeOwnUserFolders("kmo-wizard");
-    if (root_.empty()) return window_program::ReportFailures("kmo_wizard_window", {"no user folders"});
-    fs::create_directories(fs::path(screenshot_).parent_path());
-    Steps();
-    if (failures_.empty()) fs::remove_all(root_);
-    return window_program::ReportFailures("kmo_wizard_window", failures_);
-  }
+  explicit WizardRun(std::string screenshot)
+      : ScreenRun("kmo_wizard_window", "kmo-wizard", std::move(screenshot), kPatience, kSettle) {}
 
  private:
-  void Fail(const std::string& what) { failures_.push_back(what); }
-
-  void Steps() {
+  void Steps() override {
     const std::vector<fs::path> photos = {root_ / "first photo.jpg", root_ / "second.jpg"};
     for (const fs::path& photo : photos) {
       Child maker({"convert", "-size", "320x240", "gradient:orange-navy", photo.string()});
@@ -65,7 +55,7 @@ class WizardRun {
     if (!kmo_window::WindowManagerReady(kPatience)) return Fail("the window manager did not take the screen");
     Child kmo({std::string(KELVO_BIN_DIR) + "/kmo", "-filelist:" + list.string()}, {.folder = root_});
     if (!kmo.Started()) return Fail("kmo did not start");
-    if (!FindWizard()) return;
+    if (!FindWizard(kTitle)) return;
     if (!WaitFor(kPatience, [&] { return !fs::exists(list); })) Fail("the list file was not deleted");
     const QImage projectPage = SettledWindow();
     if (projectPage.isNull()) return Fail("the project page did not settle");
@@ -82,7 +72,7 @@ class WizardRun {
 
     Child again({std::string(KELVO_BIN_DIR) + "/kmo"}, {.folder = root_});
     if (!again.Started()) return Fail("kmo did not start again");
-    if (!FindWizard()) return;
+    if (!FindWizard(kTitle)) return;
     const QImage emptyProject = SettledWindow();
     if (emptyProject.isNull()) return Fail("the project page did not settle again");
     if (!ThroughFileDialog(kOpenFromCorner, "Open", project.string())) return;
@@ -90,15 +80,6 @@ class WizardRun {
     if (opened != picturesPage) Fail("the opened project's pictures page differs from the saved one's");
     PhotographScreen(Screenshot("kmo_wizard_window_opened.png"), 50, failures_);
     Quit(again);
-  }
-
-  std::string Screenshot(const char* name) const { return fs::path(screenshot_).replace_filename(name).string(); }
-
-  QImage Next(const QImage& before) { return kmo_window::NextPage(root_, frame_, before, kPatience, kSettle); }
-  bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
-    const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, kPatience);
-    if (!failed.empty()) Fail(failed);
-    return failed.empty();
   }
 
   // How many pictures the project file holds, as xmllint counts them in iconv's UTF-8.
@@ -112,19 +93,6 @@ class WizardRun {
     const int code = kmo.ExitCodeWithin(kPatience);
     if (code != 0) Fail("kmo ended with " + std::to_string(code) + " after Alt+F4");
   }
-
-  bool FindWizard() {
-    const std::string failed = kmo_window::FindMappedFrame(kTitle, kPatience, frame_);
-    if (!failed.empty()) Fail(failed);
-    return failed.empty();
-  }
-  QImage GrabWindow() { return kmo_window::GrabFrame(root_, frame_); }
-  QImage SettledWindow() { return kmo_window::SettledFrame(root_, frame_, kPatience, kSettle); }
-
-  const std::string screenshot_;
-  fs::path root_;
-  RECT frame_{};
-  std::vector<std::string> failures_;
 };
 
 int Run(const std::string& screenshot) {
