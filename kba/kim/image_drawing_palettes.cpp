@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's fixed palettes for conversions (the system's 16 colours and the fine
-// 256-colour palette), the zlib services of the vector pack, and two exports kept for callers
-// that do nothing.
+// 256-colour palette), and two exports kept for callers that do nothing.
 #include <array>
-
-#include <zlib.h>
 
 #include "kba/kim/palettes.h"
 #include "kba/kim_drawing.h"
@@ -78,22 +75,6 @@ const BYTE* KIMGetWindows16Palette() {
 const BYTE* KIMGetFinePalette() {
   static const PaletteBytes palette = MakeFinePalette();
   return palette.data();
-}
-
-int KIMcompress(BYTE* destination, ULONG* destination_length, const BYTE* source, ULONG source_length) {
-  if (!destination_length) return Z_STREAM_ERROR;
-  uLongf length = *destination_length;
-  const int result = compress(destination, &length, source, source_length);
-  *destination_length = static_cast<ULONG>(length);
-  return result;
-}
-
-int KIMdecompress(BYTE* destination, ULONG* destination_length, const BYTE* source, ULONG source_length) {
-  if (!destination_length) return Z_STREAM_ERROR;
-  uLongf length = *destination_length;
-  const int result = uncompress(destination, &length, source, source_length);
-  *destination_length = static_cast<ULONG>(length);
-  return result;
 }
 
 void KIMSaveMemoryMap(const wchar_t*) {}

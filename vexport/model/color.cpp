@@ -135,13 +135,19 @@ CColor& CColor::operator=(const CColor& source) {
 
 int32_t CColor::Load(CStream* stream, LoadContext* context) {
   CObjBase::Load(stream, context);
-  int32_t display = 0, value = 0, field = 0;
-  stream->ReadByte(kind_).ReadInt(display).ReadInt(value).ReadInt(field);
-  display_ = static_cast<COLORREF>(display);
-  value_ = static_cast<DWORD>(value);
-  palette_field_ = static_cast<DWORD>(field);
+  BYTE kind = kind_;
+  int32_t values[3] = {0, 0, 0};  // drawn colour, value, palette field
+  stream->ReadByte(kind).ReadInts(values, 3);
+  // A colour whose name cannot be read stays as it was.
+  CKString name;
+  if (stream->ReadString(name) != 0) return kErrLoadFailed;
+  kind_ = kind;
+  display_ = static_cast<COLORREF>(values[0]);
+  value_ = static_cast<DWORD>(values[1]);
+  palette_field_ = static_cast<DWORD>(values[2]);
   palette_ = nullptr;  // the document re-binds palette colours after loading
-  return stream->ReadString(name_) == 0 ? 0 : kErrLoadFailed;
+  name_ = name;
+  return 0;
 }
 
 int32_t CColor::Save(CStream* stream, SaveContext*) {
@@ -277,16 +283,13 @@ int32_t SaveColorBlock(CStream* stream, CColor& color, uint32_t context) {
 }
 
 int32_t LoadColorBlock(CStream* stream, CColor& color, CObjBase* parent) {
-  CColor loaded;
-  loaded.SetParent(parent);
   CObjBase* other = nullptr;
-  const int32_t result = StreamLoadObjectInto(stream, &loaded, &other, parent);
+  const int32_t result = StreamLoadObjectInto(stream, &color, &other, parent);
   if (other != nullptr) {
     other->Release();
     return result < 0 ? result : kErrLoadFailed;
   }
   if (IsError(result)) return result < 0 ? result : kErrLoadFailed;
-  color = loaded;
   return result;
 }
 

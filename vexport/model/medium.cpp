@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <new>
 
 namespace vexport {
 
@@ -15,8 +16,23 @@ CMemMedium::CMemMedium(int read_write, uint32_t reserve) {
   reserve_ = reserve;
 }
 
+CMemMedium::CMemMedium(uint8_t* block, uint32_t capacity)
+    : base_(block), committed_(block + capacity), high_water_(block), position_(block), reserve_(capacity),
+      protection_(PROT_READ | PROT_WRITE), on_heap_(true) {}
+
+CMemMedium* CMemMedium::NewOnHeap(uint32_t capacity) {
+  auto* block = new (std::nothrow) uint8_t[capacity];
+  auto* medium = block != nullptr ? new (std::nothrow) CMemMedium(block, capacity) : nullptr;
+  if (medium == nullptr) delete[] block;
+  return medium;
+}
+
 CMemMedium::~CMemMedium() {
-  if (base_ != nullptr) munmap(base_, reserve_);
+  if (on_heap_) {
+    delete[] base_;
+  } else if (base_ != nullptr) {
+    munmap(base_, reserve_);
+  }
 }
 
 bool CMemMedium::Grow(uint32_t count) {
@@ -51,10 +67,7 @@ int32_t CMemMedium::Seek(int32_t origin, int32_t offset) {
     case kSeekEnd: from = high_water_; break;
     default: return 0;
   }
-  const int64_t target = (from - base_) + static_cast<int64_t>(offset);
-  if (target < 0 || target > static_cast<int64_t>(reserve_)) return 0;
-  position_ = base_ + target;
-  return 1;
+  return SeekTo((from - base_) + static_cast<int64_t>(offset));
 }
 
 COleMedium::COleMedium(IStream* stream) { SetStream(stream); }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The byte stores under the pack's streams: a growable block of reserved address space, and an
-// OLE structured-storage stream.
+// The byte stores under the pack's streams: a growable block of reserved address space (or a
+// heap block of a fixed capacity), and an OLE structured-storage stream.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +35,17 @@ class CMemMedium : public CMedium {
 
   // Without address space for the reservation every operation fails.
   explicit CMemMedium(int read_write = 1, uint32_t reserve = kStandardReserve);
+  // A medium over a heap block of `capacity` bytes (none written yet) that grows no further:
+  // for a body whose largest size is known before it is written, whose pages the heap takes
+  // from blocks given back before rather than mapping fresh ones. Null without the memory.
+  static CMemMedium* NewOnHeap(uint32_t capacity);
   ~CMemMedium() override;
 
   int32_t Write(const void* source, uint32_t count) override;
   int32_t Read(void* destination, uint32_t count) override { return ReadBytes(destination, count); }
   int32_t Seek(int32_t origin, int32_t offset) override;
+  // Seek's work from the start, for the streams that know their medium is one of these.
+  int32_t SeekFromStart(int32_t offset) { return base_ != nullptr ? SeekTo(offset) : 0; }
   int32_t GetPos() override { return base_ != nullptr ? static_cast<int32_t>(position_ - base_) : -1; }
   // The bytes written after the position.
   uint32_t Left() const { return position_ < high_water_ ? static_cast<uint32_t>(high_water_ - position_) : 0; }
@@ -70,6 +76,14 @@ class CMemMedium : public CMedium {
   const uint8_t* Data() const { return base_; }
 
  private:
+  // 1 after moving to `target` bytes from the start, 0 (unmoved) outside the range.
+  int32_t SeekTo(int64_t target) {
+    if (target < 0 || target > static_cast<int64_t>(reserve_)) return 0;
+    position_ = base_ + target;
+    return 1;
+  }
+  // Over the heap block `block` of `capacity` bytes, which it owns.
+  CMemMedium(uint8_t* block, uint32_t capacity);
   // Commits enough 256 KB steps at the committed end for `count` more bytes at the position.
   bool Grow(uint32_t count);
 
@@ -79,6 +93,8 @@ class CMemMedium : public CMedium {
   uint8_t* position_ = nullptr;
   uint32_t reserve_ = 0;
   int32_t protection_ = 0;
+  // The range is a heap block rather than a reservation.
+  bool on_heap_ = false;
 };
 
 // Holds a reference to its stream.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/model/object_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -39,6 +40,11 @@ Held<CStream> NewMemoryStream() {
 }
 
 bool ReadHeader(CStream* stream, BlockHeader& header) {
+  if (const uint8_t* bytes = stream->ReadInPlace(sizeof header)) {
+    auto word = [bytes](int i) { return static_cast<uint32_t>(CStream::LittleEndianInt(bytes + 4 * i)); };
+    header = {word(0), word(1), word(2), word(3)};
+    return true;
+  }
   if (stream->BytesLeft() < sizeof header) return false;
   int32_t words[4];
   for (int32_t& word : words) stream->ReadInt(word);
@@ -63,6 +69,96 @@ int32_t WrittenResult(CStream* stream, CStream* memory, int32_t result) {
   return failed ? STG_E_WRITEFAULT : result;
 }
 
+// The bytes from the stream's position to its end, read once: in place from a memory stream,
+// else in one read into a copy.
+class PackedBytes {
+ public:
+  explicit PackedBytes(CStream* stream) {
+    size_ = stream->BytesLeft();
+    if (auto* memory = dynamic_cast<CMemMedium*>(stream->Medium())) {
+      data_ = memory->Here();
+      return;
+    }
+    const int32_t at = stream->GetPos();
+    try {
+      copy_.resize(size_);
+    } catch (const std::bad_alloc&) {
+      size_ = 0;
+    }
+    if (size_ != 0 && stream->Read(copy_.data(), size_) == 0) size_ = 0;
+    data_ = copy_.data();
+    stream->Seek(at);
+  }
+  const uint8_t* Data() const { return data_; }
+  uint32_t Size() const { return size_; }
+  uint32_t WordAt(uint32_t at) const { return static_cast<uint32_t>(CStream::LittleEndianInt(data_ + at)); }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
+  std::vector<uint8_t> copy_;
+};
+
+// The chunks before the terminator, the marker or the first chunk that is cut or too long.
+uint32_t ChunkCount(const PackedBytes& packed) {
+  uint32_t count = 0;
+  for (uint32_t at = 0; packed.Size() - at >= 4; ++count) {
+    const uint32_t length = packed.WordAt(at);
+    if (length == 0 || length == kUncompressedRest || length > kChunk || length > packed.Size() - at - 4) break;
+    at += 4 + length;
+  }
+  return count;
+}
+
+// Unpacks the chunks into the memory stream, each piece straight where it is to lie in a memory
+// medium while it has room for a whole piece more; the stream is put after the terminator or
+// the marker. StreamReadCompressed's answers.
+int32_t UnpackChunks(CStream* stream, const PackedBytes& packed, CStream* memory) {
+  auto* medium = dynamic_cast<CMemMedium*>(memory->Medium());
+  std::vector<uint8_t> unpacked;
+  const int32_t start = stream->GetPos();
+  for (uint32_t at = 0;;) {
+    if (packed.Size() - at < 4) return -3;
+    const uint32_t length = packed.WordAt(at);
+    at += 4;
+    if (length == kUncompressedRest || length == 0) {
+      stream->Seek(start + static_cast<int32_t>(at));
+      if (length == kUncompressedRest) return -2;
+      memory->Rewind();
+      return 0;
+    }
+    // A chunk longer than 32 KB, cut short, or unpacking to more than 32 KB is damaged.
+    if (length > kChunk || length > packed.Size() - at) return -3;
+    uint8_t* room = medium != nullptr ? medium->Room(kChunk) : nullptr;
+    if (room == nullptr && unpacked.empty()) {
+      try {
+        unpacked.resize(kChunk);
+      } catch (const std::bad_alloc&) {
+        return -1;
+      }
+    }
+    ULONG size = kChunk;
+    if (KIMdecompress(room != nullptr ? room : unpacked.data(), &size, packed.Data() + at, length) != 0) return -3;
+    at += length;
+    if (room != nullptr) {
+      medium->Wrote(size);
+    } else if (memory->Write(unpacked.data(), size) == 0) {
+      return -1;
+    }
+  }
+}
+
+// A stream over a heap medium with room for what the chunks can unpack to, up to the standard
+// reserve of a memory medium, or null.
+Held<CStream> NewBodyStream(const PackedBytes& packed) {
+  const uint64_t room = std::min<uint64_t>(uint64_t{ChunkCount(packed)} * kChunk, CMemMedium::kStandardReserve);
+  auto* medium = CMemMedium::NewOnHeap(static_cast<uint32_t>(room));
+  if (medium == nullptr) return nullptr;
+  auto* stream = new (std::nothrow) CStream(medium);
+  medium->Release();
+  return Held<CStream>(stream);
+}
+
 // A block being read: its start, its header (checked against the kind and the bytes left) and
 // the stream its body comes from (a memory stream when it is compressed).
 struct BlockReader {
@@ -81,9 +177,10 @@ struct BlockReader {
       return Refuse(kErrWrongKind);
     if (header.reserved != 0) return Refuse(kErrReserved);
     if ((header.flags & kBlockCompressed) == 0) return 0;
-    memory = NewMemoryStream();
+    const PackedBytes packed(stream);
+    memory = NewBodyStream(packed);
     if (memory == nullptr) return Refuse(kErrNoMemory);
-    const int32_t filled = StreamReadCompressed(stream, memory.get());
+    const int32_t filled = UnpackChunks(stream, packed, memory.get());
     if (filled == -1) return Refuse(kErrNoMemory);
     if (filled == -3) return Refuse(kErrWrongKind);
     if (filled == 0) body = memory.get();
@@ -175,37 +272,8 @@ int32_t StreamCopyCompressed(CStream* memory, CStream* target) {
 }
 
 int32_t StreamReadCompressed(CStream* stream, CStream* memory) {
-  std::vector<uint8_t> packed, unpacked;
-  try {
-    packed.resize(kChunk);
-    unpacked.resize(kChunk);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  // A memory medium takes each piece unpacked where it is to lie, while its reserve holds a
-  // whole piece more.
-  auto* medium = dynamic_cast<CMemMedium*>(memory->Medium());
-  for (;;) {
-    int32_t stored = -2;
-    if (stream->BytesLeft() < 4) return -3;
-    stream->ReadInt(stored);
-    const uint32_t length = static_cast<uint32_t>(stored);
-    if (length == kUncompressedRest) return -2;
-    if (length == 0) {
-      memory->Rewind();
-      return 0;
-    }
-    // A chunk longer than 32 KB, cut short, or unpacking to more than 32 KB is damaged.
-    if (length > kChunk || stream->Read(packed.data(), length) == 0) return -3;
-    uint8_t* room = medium != nullptr ? medium->Room(kChunk) : nullptr;
-    ULONG size = kChunk;
-    if (KIMdecompress(room != nullptr ? room : unpacked.data(), &size, packed.data(), length) != 0) return -3;
-    if (room != nullptr) {
-      medium->Wrote(size);
-    } else if (memory->Write(unpacked.data(), size) == 0) {
-      return -1;
-    }
-  }
+  const PackedBytes packed(stream);
+  return UnpackChunks(stream, packed, memory);
 }
 
 int32_t StreamSaveObject(CStream* stream, CObjBase* object, int compress, uint32_t context) {
@@ -292,8 +360,11 @@ int32_t StreamLoadListEntry(CStream* stream, CNode** node, CObjBase* parent) {
   const uint32_t info_end = static_cast<uint32_t>(info - block.start) + static_cast<uint32_t>(info_size);
   if (info_size < 12 || info_end > block.header.size || static_cast<uint32_t>(length) > static_cast<uint32_t>(info_size) - 12)
     return block.Refuse(kErrWrongKind);
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  if (length != 0) stream->Read(text.data(), static_cast<uint32_t>(length));
+  std::vector<char> text;
+  if (length != 0) {
+    text.assign(static_cast<size_t>(length) + 1, '\0');
+    stream->Read(text.data(), static_cast<uint32_t>(length));
+  }
   stream->Seek(info + info_size);
   if ((object_flag & 1) == 0) return block.Refuse(kErrNoObject);
   CObjBase* object = nullptr;

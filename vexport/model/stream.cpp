@@ -23,11 +23,6 @@ int32_t CStream::Write(const void* source, uint32_t count) {
   return written;
 }
 
-int32_t CStream::Read(void* destination, uint32_t count) {
-  if (memory_ != nullptr) return memory_->ReadBytes(destination, count);
-  return medium_ != nullptr ? medium_->Read(destination, count) : 0;
-}
-
 CStream& CStream::WriteInt(int32_t value) {
   uint8_t bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
@@ -49,12 +44,6 @@ CStream& CStream::WriteByte(uint8_t value) {
 CStream& CStream::ReadIntPiecewise(int32_t& value) {
   uint8_t bytes[4];
   if (Read(bytes, 4) != 0) value = LittleEndianInt(bytes);
-  return *this;
-}
-
-CStream& CStream::ReadByte(uint8_t& value) {
-  uint8_t byte;
-  if (Read(&byte, 1) != 0) value = byte;
   return *this;
 }
 
@@ -84,7 +73,9 @@ int32_t CStream::ReadString(CKString& text) {
   if (length > left - 4) return -1;
   // Text in memory that ends in its NUL is taken where it lies.
   if (memory_ != nullptr && length > 0 && memory_->Here()[4 + length - 1] == '\0') {
-    text = reinterpret_cast<const char*>(memory_->Here() + 4);
+    // The shared empty string already is what an empty text makes of it.
+    const char* stored = reinterpret_cast<const char*>(memory_->Here() + 4);
+    if (stored[0] != '\0' || text.GetAllocLength() != 0) text = stored;
     memory_->Skip(4 + length);
     return 0;
   }
@@ -99,10 +90,6 @@ int32_t CStream::ReadString(CKString& text) {
   return 0;
 }
 
-int32_t CStream::Seek(int32_t position) {
-  return medium_ != nullptr ? medium_->Seek(kSeekStart, position) : 0;
-}
-
 int32_t CStream::SeekEnd() { return medium_ != nullptr ? medium_->Seek(kSeekEnd, 0) : 0; }
 
 void CStream::PushPos() { positions_.push_back(GetPos()); }
@@ -114,8 +101,7 @@ int32_t CStream::PopPos() {
   return Seek(position);
 }
 
-int32_t CStream::PeekInt() {
-  if (memory_ != nullptr && memory_->Left() >= 4) return LittleEndianInt(memory_->Here());
+int32_t CStream::PeekIntPiecewise() {
   if (medium_ == nullptr) return 0;
   int32_t value = 0;
   PushPos();

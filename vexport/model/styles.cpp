@@ -24,9 +24,7 @@ void CStyleWords::SaveWords(CStream* stream) const {
   for (int32_t word : words_) stream->WriteInt(word);
 }
 
-void CStyleWords::LoadWords(CStream* stream) {
-  for (int32_t& word : words_) stream->ReadInt(word);
-}
+void CStyleWords::LoadWords(CStream* stream) { stream->ReadInts(words_, 4); }
 
 namespace {
 
@@ -95,6 +93,13 @@ void CFillStyle::AddBitmapUse() {
       store->AddRefItem(static_cast<uint32_t>(bitmap_number_)) == nullptr) {
     bitmap_number_ = 0;
   }
+}
+
+void CFillStyle::SettleLoadedBitmap() {
+  const int32_t loaded = bitmap_number_;
+  if (loaded == 0) return;
+  AddBitmapUse();
+  if (StoreUse store(Store()); store) store->ReleaseItem(static_cast<uint32_t>(loaded));
 }
 
 void CFillStyle::SetType(int32_t type) {
@@ -236,8 +241,7 @@ int32_t CFillStyle::Load(CStream* stream, LoadContext* context) {
   if (IsGradient()) {
     if (const int32_t error = LoadColorStops(stream, stops_, this); error < 0) return error;
   }
-  stream->ReadInt(bitmap_number_);
-  for (int32_t& extra : extras_) stream->ReadInt(extra);
+  stream->ReadInt(bitmap_number_).ReadInts(extras_, 9);
   return 0;
 }
 
@@ -291,7 +295,13 @@ int32_t CShadowStyle::Save(CStream* stream, SaveContext* context) {
 
 int32_t CShadowStyle::Load(CStream* stream, LoadContext* context) {
   CObjBase::Load(stream, context);
-  stream->ReadInt(offset_mode_).ReadInt(shadow_kind_).ReadInt(x_offset_).ReadInt(y_offset_).ReadInt(tint_);
+  int32_t values[5] = {offset_mode_, shadow_kind_, x_offset_, y_offset_, tint_};
+  stream->ReadInts(values, 5);
+  offset_mode_ = values[0];
+  shadow_kind_ = values[1];
+  x_offset_ = values[2];
+  y_offset_ = values[3];
+  tint_ = values[4];
   return LoadColorBlock(stream, color_, this);
 }
 

@@ -101,6 +101,10 @@ class CFillStyle : public CStyleWords {
   void SetColor(const CColor* color) { color_ = *color; }
   CColor GetColor() const { return color_; }
 
+  // After a Load in place of a fill: its loaded entry is kept as a copy of the loaded fill
+  // keeps it (a use taken, the loaded use given back), so a number whose entry is gone
+  // becomes 0.
+  void SettleLoadedBitmap();
   // The 1-based entry of the fill's image in the document's bitmap store, 0 for none. The
   // fill holds one use of it; the document is the fill's parent.
   int32_t GetBitmapNumber() const { return bitmap_number_; }

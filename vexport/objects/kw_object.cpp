@@ -56,20 +56,23 @@ uint32_t* CounterOf(tagTYPECOUNTS* counts, uint32_t type) {
   }
 }
 
-// Reads one style block into `style` when it holds an object of the style's class; the block
-// is read into a fresh style of that class first, so a block that fails leaves `style` as it was.
+// A style read in place keeps what a copy of it keeps; only a fill's bitmap use differs.
+void SettleLoaded(CFillStyle& fill) { fill.SettleLoadedBitmap(); }
+void SettleLoaded(CObjBase&) {}
+
+// Reads one style block in place of `style`, which takes `parent`, when it holds an object of
+// the style's class. A block that fails fails the object's Load, and the object is let go.
 template <typename Style>
 int32_t LoadStyleInto(CStream* stream, Style& style, CObjBase* parent) {
-  Style loaded;
-  loaded.SetParent(parent);
+  style.SetParent(parent);
   CObjBase* other = nullptr;
-  const int32_t result = StreamLoadObjectInto(stream, &loaded, &other, parent);
+  const int32_t result = StreamLoadObjectInto(stream, &style, &other, parent);
   if (other != nullptr) {
     other->Release();
     return kErrWrongKind;
   }
   if (IsError(result)) return result;
-  style = loaded;
+  SettleLoaded(style);
   return result;
 }
 

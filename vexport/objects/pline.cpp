@@ -145,12 +145,16 @@ int32_t CPLine::Load(CStream* stream, LoadContext* context) {
   if (stream->Read(&count, sizeof count) == 0 || count < 0) return kErrLoadFailed;
   // Each node takes 16 bytes: a count beyond what is left is damage, not a long path.
   if (static_cast<uint32_t>(count) > stream->BytesLeft() / 16) return kErrLoadFailed;
-  ReplaceNodes(srvCreate(0));
-  for (int32_t i = 0; i < count; ++i) {
-    CPLineNode node;
-    if (node.Load(stream, context) != 0) return kErrLoadFailed;
+  // An empty list (a new polyline's) takes the nodes as it is.
+  if (nodes_ == nullptr || srvGetCount(nodes_) != 0) ReplaceNodes(srvCreate(0));
+  {
+    // One write lock for the whole list.
     ListLock lock(nodes_, true);
-    if (CNode* added = NewNode(node.Point(), node.in, node.out)) srvAddToEnd(nodes_, added);
+    for (int32_t i = 0; i < count; ++i) {
+      CPLineNode node;
+      if (node.Load(stream, context) != 0) return kErrLoadFailed;
+      if (CNode* added = NewNode(node.Point(), node.in, node.out)) nodes_->Attach(added, nodes_->OwnLast());
+    }
   }
   UpdateClosed();
   if (context != nullptr && context->version != 0) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include <zlib.h>
+
 #include "kba/formats/gif_data.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim.h"
@@ -264,17 +266,42 @@ TEST(FixedPalettesTest, HoldTheListedEntries) {
   EXPECT_EQ(fine[4 * (16 + 16 * 9 + 10) + 1], 16);
 }
 
-TEST(FixedPalettesTest, CompressRoundTrip) {
-  std::vector<BYTE> text(1000, 'k');
-  std::vector<BYTE> packed(2000);
+// KIMdecompress answers as zlib's uncompress does (its code, the length and the bytes written)
+// for a whole stream, one into too little room, a damaged one, a cut one and one followed by
+// other bytes.
+TEST(ZlibServicesTest, DecompressAnswersAsZlibDoes) {
+  std::vector<BYTE> text(70000);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<BYTE>("kelvo vector pack "[i * 7 % 18] + i / 5000);
+  std::vector<BYTE> packed(compressBound(static_cast<uLong>(text.size())));
   ULONG packed_size = static_cast<ULONG>(packed.size());
-  ASSERT_EQ(KIMcompress(packed.data(), &packed_size, text.data(), static_cast<ULONG>(text.size())), 0);
-  std::vector<BYTE> unpacked(1000);
-  ULONG unpacked_size = static_cast<ULONG>(unpacked.size());
-  EXPECT_EQ(KIMdecompress(unpacked.data(), &unpacked_size, packed.data(), packed_size), 0);
-  EXPECT_EQ(unpacked, text);
-  unpacked_size = 10;
-  EXPECT_EQ(KIMdecompress(unpacked.data(), &unpacked_size, packed.data(), packed_size), -5);
+  ASSERT_EQ(KIMcompress(packed.data(), &packed_size, text.data(), static_cast<ULONG>(text.size())), Z_OK);
+  packed.resize(packed_size);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> source;
+    ULONG room;
+  };
+  std::vector<BYTE> damaged = packed, trailed = packed;
+  damaged[packed.size() / 2] ^= 0x55;
+  trailed.insert(trailed.end(), {1, 2, 3});
+  const Case cases[] = {
+      {"whole", packed, static_cast<ULONG>(text.size())},
+      {"more room than needed", packed, static_cast<ULONG>(text.size()) + 10},
+      {"too little room", packed, 1000},
+      {"damaged", damaged, static_cast<ULONG>(text.size())},
+      {"cut short", std::vector<BYTE>(packed.begin(), packed.end() - 9), static_cast<ULONG>(text.size())},
+      {"followed by other bytes", trailed, static_cast<ULONG>(text.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> want(c.room, 0xEE), got(c.room, 0xEE);
+    uLongf want_size = c.room;
+    ULONG got_size = c.room;
+    const int want_code = uncompress(want.data(), &want_size, c.source.data(), static_cast<uLong>(c.source.size()));
+    EXPECT_EQ(KIMdecompress(got.data(), &got_size, c.source.data(), static_cast<ULONG>(c.source.size())), want_code);
+    EXPECT_EQ(got_size, want_size);
+    EXPECT_EQ(got, want);
+  }
 }
 
 // A frame of `color` with its animation record.

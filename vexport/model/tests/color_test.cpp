@@ -311,4 +311,30 @@ TEST(ColorTest, StoredColourReadsBackAsAnObjectBlock) {
   back->Release();
 }
 
+// A colour block read into a colour in place: whole, it replaces the colour; with a name whose
+// length reaches past the block it fails and the colour stays as it was.
+TEST(ColorTest, AColourBlockReplacesTheColourOnlyWhenItReadsWhole) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    MemStream s;
+    CColor stored;
+    stored.SetCMYK(10, 20, 30, 40);
+    stored.SetName("ink");
+    ASSERT_EQ(SaveColorBlock(s.stream, stored, 0), 0);
+    constexpr int32_t kNameLengthAt = 16 + 8 + 1 + 12;  // header, type and version, kind, three words
+    if (cut) {
+      s.stream->Seek(kNameLengthAt);
+      s.stream->WriteInt(1000);
+    }
+    s.stream->Rewind();
+    CColor colour(RGB(1, 2, 3));
+    colour.SetName("old");
+    const int32_t result = LoadColorBlock(s.stream, colour, nullptr);
+    EXPECT_EQ(result < 0, cut);
+    EXPECT_EQ(colour.Kind(), cut ? kColorRgb : kColorCmyk);
+    EXPECT_EQ(colour.Display(), cut ? RGB(1, 2, 3) : stored.Display());
+    EXPECT_STREQ(colour.Name(), cut ? "old" : "ink");
+  }
+}
+
 }  // namespace

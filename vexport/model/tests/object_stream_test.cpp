@@ -19,6 +19,7 @@
 #include "vexport/model/document_header.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/ole_storage.h"
 #include "vexport/model/tests/mem_stream.h"
 
 namespace {
@@ -194,19 +195,31 @@ TEST(ObjectStreamTest, RandomPayloadsReadBackWhateverTheirForm) {
     target.stream->Read(stored.data(), static_cast<uint32_t>(stored.size()));
     EXPECT_EQ(PayloadByPython(stored), std::string(c.form) + " " + Hex(payload) + "\n");
 
-    target.stream->Rewind();
-    MemStream unpacked;
-    const int32_t read = StreamReadCompressed(target.stream, unpacked.stream);
-    std::vector<uint8_t> back(c.size);
-    if (read == -2) {
-      EXPECT_EQ(std::string(c.form), "raw");
-      EXPECT_NE(target.stream->Read(back.data(), c.size), 0);
-    } else {
-      ASSERT_EQ(read, 0);
-      EXPECT_NE(unpacked.stream->Read(back.data(), c.size), 0);
-      EXPECT_EQ(unpacked.stream->BytesLeft(), 0u);
+    // Read back from memory and from a stream of a compound file, followed by other bytes.
+    COleStorage root;
+    ASSERT_EQ(root.CreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE),
+              S_OK);
+    COleStream* file = new COleStream();
+    ASSERT_EQ(file->CreateStream(&root, "Payload", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE), S_OK);
+    file->Write(stored.data(), static_cast<uint32_t>(stored.size()));
+    file->WriteInt(77);
+    for (CStream* source : {static_cast<CStream*>(target.stream), static_cast<CStream*>(file)}) {
+      source->Rewind();
+      MemStream unpacked;
+      const int32_t read = StreamReadCompressed(source, unpacked.stream);
+      std::vector<uint8_t> back(c.size);
+      if (read == -2) {
+        EXPECT_EQ(std::string(c.form), "raw");
+        EXPECT_NE(source->Read(back.data(), c.size), 0);
+      } else {
+        ASSERT_EQ(read, 0);
+        EXPECT_NE(unpacked.stream->Read(back.data(), c.size), 0);
+        EXPECT_EQ(unpacked.stream->BytesLeft(), 0u);
+        EXPECT_EQ(source->GetPos(), static_cast<int32_t>(stored.size())) << "after the closing 0";
+      }
+      EXPECT_EQ(back, payload);
     }
-    EXPECT_EQ(back, payload);
+    file->Release();
   }
 }
 

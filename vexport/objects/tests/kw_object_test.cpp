@@ -437,6 +437,38 @@ TEST(KWObjectTest, ColoursOfDeletedPaletteEntriesTakeTheEntriesValues) {
   EXPECT_EQ(object.GetFillStyle()->GetColorStops()[1].color.Kind(), kColorPalette) << "a live entry stays linked";
 }
 
+// A stored bitmap fill reads back with its entry and the uses the store counts, as a copy of
+// it keeps them; a ramp whose entry is gone reads back without a bitmap.
+TEST(KWObjectTest, LoadedBitmapFillsKeepTheirEntryOrNoneWhenItIsGone) {
+  const std::filesystem::path dir = kelvo::test::MakeTempDir("kw_object_bitmap_load");
+  test::StoredDocument document((dir / "doc.kvd").string());
+  CKWObject object;
+  object.SetParent(&document.doc);
+  CFillStyle fill;
+  document.Bind(fill, 5);
+  object.SetFillStyle(&fill, nullptr);
+  CFillStyle ramp;
+  ramp.SetParent(&document.doc);
+  ramp.SetType(CFillStyle::kBitmap);
+  object.SetTransparencyStyle(&ramp, nullptr);
+  object.GetTransparencyStyle()->SetBitmapNumber(4);  // no such entry
+  const uint32_t uses = document.store.UseCount(1);
+  MemStream s;
+  ASSERT_EQ(StreamSaveObject(s.stream, &object, 0, 0), 0);
+  object.GetTransparencyStyle()->SetBitmapNumber(0);
+  s.stream->Rewind();
+  CObjBase* loaded = nullptr;
+  ASSERT_EQ(StreamLoadObject(s.stream, &loaded, &document.doc), 0);
+  auto* back = static_cast<CKWObject*>(loaded);
+  EXPECT_EQ(back->GetFillStyle()->GetBitmapNumber(), 1);
+  EXPECT_EQ(test::ShadeOf(reinterpret_cast<void*>(back->GetFillStyle()->GetBitmap())), 5);
+  EXPECT_EQ(document.store.UseCount(1), uses);
+  ASSERT_NE(back->GetTransparencyStyle(), nullptr);
+  EXPECT_EQ(back->GetTransparencyStyle()->GetBitmapNumber(), 0);
+  back->GetFillStyle()->SetBitmapNumber(0);  // the stored use is not the loaded object's here
+  loaded->Release();
+}
+
 TEST(KWObjectTest, AMovedObjectTakesItsImagesIntoTheNewDocument) {
   const std::filesystem::path dir = kelvo::test::MakeTempDir("kw_object_move");
   test::StoredDocument from((dir / "from.kvd").string());

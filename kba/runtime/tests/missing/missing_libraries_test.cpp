@@ -23,6 +23,7 @@
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_raw.h"
 #include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
@@ -54,7 +55,8 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
-                                L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE}) {
+                                L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
+                                L"" KBA_DEFLATE_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -284,6 +286,23 @@ TEST_F(MissingLibrary, TiffPixelsAreNeitherReadNorWrittenWithoutLibtiff) {
   EXPECT_EQ(KimSaveTIFFToStream(written.stream(), pages, 1, 1, 80, kTiffWriteRgb, 0, nullptr, nullptr), kKbaCannotOpen);
   EXPECT_TRUE(written.bytes().empty());
   EXPECT_FALSE(SharedObjectMapped(KBA_TIFF_FILE));
+}
+
+// Without libdeflate zlib unpacks every stream: the answers stay zlib's own.
+TEST_F(MissingLibrary, ZlibStreamsUnpackWithoutLibdeflate) {
+  std::vector<BYTE> text(5000);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<BYTE>("vector "[i % 7]);
+  std::vector<BYTE> packed(6000), back(text.size());
+  ULONG packed_size = static_cast<ULONG>(packed.size());
+  ASSERT_EQ(KIMcompress(packed.data(), &packed_size, text.data(), static_cast<ULONG>(text.size())), 0);
+  ULONG size = static_cast<ULONG>(back.size());
+  EXPECT_EQ(KIMdecompress(back.data(), &size, packed.data(), packed_size), 0);
+  EXPECT_EQ(size, text.size());
+  EXPECT_EQ(back, text);
+  size = 10;
+  EXPECT_EQ(KIMdecompress(back.data(), &size, packed.data(), packed_size), -5) << "too little room";
+  EXPECT_EQ(size, 10u);
+  EXPECT_FALSE(SharedObjectMapped(KBA_DEFLATE_FILE));
 }
 
 }  // namespace
