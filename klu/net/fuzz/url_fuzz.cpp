@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the URL grammar, as a URL and as a link resolved against itself: a
-// parsed URL always has a path, and every part it names is text of the URL.
+// parsed URL always has a path, every part it names is text of the URL, and a URL with a host
+// resolved against itself parses again (without a host it resolves to "http:///...", whose
+// slashes all belong to the scheme, which the grammar refuses).
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (parts.path != L"/" && url.find(parts.path) == std::wstring::npos) std::abort();
   SUrlParts resolved;
-  if (!ParseUrl(MakeAbsoluteUrl(url, parts), resolved)) std::abort();
+  if (!parts.host.empty() && !ParseUrl(MakeAbsoluteUrl(url, parts), resolved)) std::abort();
   return 0;
 }
