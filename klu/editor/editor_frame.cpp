@@ -23,7 +23,6 @@
 namespace {
 
 // The module's name in the language module (both editors share it).
-constexpr UINT kEditorName = 31743;
 // The vector editor's page document in the vector format table.
 constexpr UINT kPageDocumentFormat = 1042;
 constexpr wchar_t kClassName[] = L"KluEditorFrame";
@@ -358,4 +357,4 @@ LRESULT CKluEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-CKluVectorEditor::CKluVectorEditor() : CRecordingWindow(kEditorName) {}
+

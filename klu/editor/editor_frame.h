@@ -3,8 +3,7 @@
 // (the view, the rebar with the tools' option bars, the tool column and the status bar with
 // its progress bar), hands its commands and keys to the view first, and offers the shell what
 // it asks of an editor (loading a path, the busy test, the document's file name, the hand-over
-// of a developed image, the stored tool bars). The vector editor's window still only records
-// the paths it is given.
+// of a developed image, the stored tool bars). The vector editor's frame is its own header's.
 #pragma once
 
 #include <string>
@@ -18,9 +17,9 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_bar_host.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/editor/vector_editor_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
-#include "klu/utils/recording_window.h"
 
 class CKluBrowser;
 
@@ -170,17 +169,3 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   UINT m_nSaveFormat = 0;
 };
 
-class CKluVectorEditor : public CRecordingWindow {
- public:
-  CKluVectorEditor();
-
-  BOOL LoadPath(const wchar_t* path) {
-    Record(path);
-    m_strFileName = path != nullptr ? path : L"";
-    return TRUE;
-  }
-  const std::wstring& GetFileName() const { return m_strFileName; }
-
- private:
-  std::wstring m_strFileName;
-};

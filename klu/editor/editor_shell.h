@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the editor asks of the main window: bringing the module tab that holds the editor to the
-// front before it asks the user about its picture, so that the question is never put over
-// another tab, closing that tab, and its full-screen mode. The editor library cannot reach the shell, which links it, so the shell registers
+// What the editors ask of the main window: bringing the module tab that holds the editor to the
+// front before it asks the user about its document, so that the question is never put over
+// another tab, closing that tab, its full-screen mode, its file name and the bar area. The editor library cannot reach the shell, which links it, so the shell registers
 // its form here at start and removes it when it goes; without one nothing is brought forward.
 #pragma once
 
@@ -19,6 +19,11 @@ class IKluEditorShell {
   // Switches the main window's full-screen mode for a hosted module on or off (the pan tool's
   // middle click).
   virtual void ToggleFullScreen() = 0;
+  // The tab whose panel holds the window shows the path's file name (the unnamed text for an
+  // empty path) with "*" when modified; nothing when no tab holds it.
+  virtual void SetTabFileName(HWND /*window*/, const wchar_t* /*path*/, BOOL /*modified*/) {}
+  // The window in which a module places its bar row; null when the shell has none.
+  virtual HWND GetBarHostWindow() const { return nullptr; }
 };
 
 // The registered shell, or null.

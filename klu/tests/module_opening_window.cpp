@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "klu/tests/child_program.h"
 #include "klu/tests/main_bar_buttons.h"
 #include "klu/tests/main_tab_strip.h"
+#include "klu/tests/page_packages.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -59,7 +59,8 @@ std::vector<std::string> Steps(const std::string& screenshot) {
           .ExitCodeWithin(seconds(60)) != 0) {
     return {"ImageMagick's convert did not make the photo"};
   }
-  std::ofstream(files / "plan.kvp") << "page";
+  page_packages::Engine engine;
+  if (!engine.MakeDocument({files / "plan.kvp"})) return {"the page engine did not make the package"};
   const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
   const auto found = [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; };
 

@@ -35,6 +35,7 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/warning/warning_dialog.h"
+#include "klu/editor/tests/message_box_answer.h"
 #include "klu/tests/warning_dialog_reading.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/editor/editor_command_ids.h"
@@ -161,20 +162,6 @@ class EditorFrameTest : public testing::Test {
                   .exit_code,
               0);
     return file;
-  }
-
-  // Once the next message box is open: its message (the longest of its texts) into `text`,
-  // then the button pressed.
-  static void AnswerNextBox(int button, std::wstring* text) {
-    null_host::WhenIdle([button, text] {
-      const HWND box = GetActiveWindow();
-      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t line[512]{};
-        GetWindowTextW(child, line, 512);
-        if (text != nullptr && wcslen(line) > text->size()) *text = line;
-      }
-      SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
-    });
   }
 
   // Once the next once-only warning is open: its body into `text`, then the button pressed.

@@ -15,6 +15,7 @@
 #include "klu/acquire/capture/screen_capture_controller.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/vector_editor_global_section.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/notice/notice_dialog.h"
 #include "klu/editor/plugin_scanner.h"
@@ -190,6 +191,9 @@ BOOL CKluApp::InitInstance() {
   if (HandOffToRunningInstance(*this)) return EndStart(0);
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
+  // The page engine and its plug-ins come first: the media layer learns at its start which
+  // files the engine opens as documents (the packages among them).
+  if (!CreateComponents()) return EndStart(1);
   if (KdaInit() != 1) return EndStart(1);
   ApplyEngineOptions();
   KbaDlgsSetAppName(m_strTitle.c_str());
@@ -197,7 +201,6 @@ BOOL CKluApp::InitInstance() {
   KVLInitLibraries();
   KimSetMessageCallback(KluMessageCallback);
   SetHelpTopicOpener(ShowHelpTopic);
-  if (!CreateComponents()) return EndStart(1);
   InitializeLook();
   RegisterWithTheSystem();
   CCommandTable::Initialize();
@@ -423,13 +426,17 @@ bool CKluApp::CreateComponents() {
   made = nullptr;
   if (SUCCEEDED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made))) {
     m_spEngineGlobals = static_cast<IOrvGlobal*>(made);
-    if (SUCCEEDED(m_spEngineGlobals->LoadToolPlugins(kToolPluginElement))) return true;
+    if (SUCCEEDED(m_spEngineGlobals->LoadToolPlugins(kToolPluginElement))) {
+      RegisterGlobalDialogSection();
+      return true;
+    }
   }
   ReleaseComponents();
   return false;
 }
 
 void CKluApp::ReleaseComponents() {
+  if (m_spEngineGlobals) UnregisterGlobalDialogSection();
   if (m_spEngineGlobals) m_spEngineGlobals->Release();
   m_spEngineGlobals = nullptr;
   if (m_spModuleInit) m_spModuleInit->Release();

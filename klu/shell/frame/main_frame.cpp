@@ -170,7 +170,8 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   if (m_bViewerStart) {
     OpenInViewerTab(path);
   } else if (m_bEditorStart) {
-    editor = theModuleTabSet.OpenEditorTab();
+    // A page document goes to a Vector editor tab of its own once the frame stands.
+    if (!IsVectorDocument(path)) editor = theModuleTabSet.OpenEditorTab();
   } else {
     CKluBrowser* browser = theModuleTabSet.OpenManagerTab();
     // "/b" names the location the browser starts on (a file's folder, with the file focused);
@@ -200,6 +201,7 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   m_bInitializing = FALSE;
   ::SetFocus(m_hWnd);
   if (editor != nullptr && path != nullptr && *path != L'\0') editor->LoadPath(path);
+  if (m_bEditorStart && IsVectorDocument(path)) OpenInVectorEditorTab(path);
 }
 
 BOOL CMainFrame::WatchProcess(HANDLE process) {

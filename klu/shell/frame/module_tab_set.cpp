@@ -293,7 +293,14 @@ CKluEditor* CModuleTabSet::OpenEditorTab() {
   return OpenSinglePanelTab(ModuleTab::kEditor, &CEditorTabBar::CreateEditorPanel);
 }
 CKluVectorEditor* CModuleTabSet::OpenVectorEditorTab() {
-  return OpenSinglePanelTab(ModuleTab::kVectorEditor, &CVectorEditorTabBar::CreateVectorEditorPanel);
+  CKluVectorEditor* editor = OpenSinglePanelTab(ModuleTab::kVectorEditor, &CVectorEditorTabBar::CreateVectorEditorPanel);
+  // The editor made its bar row in the rebar panel; it comes and goes with the tab.
+  const int index = editor != nullptr ? FindTabOfWindow(editor->GetSafeHwnd()) : -1;
+  if (index >= 0) {
+    m_tabs[static_cast<size_t>(index)]->hReBar = editor->ReBar().GetSafeHwnd();
+    if (index == m_nActive) Activate(index, TRUE);
+  }
+  return editor;
 }
 CKluViewer* CModuleTabSet::OpenViewerTab() {
   CKluViewer* viewer = OpenSinglePanelTab(ModuleTab::kViewer, &CViewerTabBar::CreateViewerPanel);
@@ -459,6 +466,13 @@ void CModuleTabSet::SetTabTitleOfBar(const CMasterTabBar* bar, const wchar_t* pa
   if (caption != kindCaption && modified) caption += L"*";
   SetTabTexts(index, path != nullptr ? path : L"", caption.c_str());
 }
+
+void CModuleTabSet::SetTabFileName(HWND window, const wchar_t* path, BOOL modified) {
+  const int index = FindTabOfWindow(window);
+  if (index >= 0) SetTabTitleOfBar(GetTab(index).pBar.get(), path, modified);
+}
+
+HWND CModuleTabSet::GetBarHostWindow() const { return m_pToolbarHost != nullptr ? m_pToolbarHost->GetSafeHwnd() : nullptr; }
 
 int CModuleTabSet::FindRawTab(HWND converter) const {
   const int index = FindTabOfWindow(converter);

@@ -125,6 +125,10 @@ class CModuleTabSet : public IPanelMenuHost,
   // The document of a module's tab changed: the caption is the path's file name (the module's
   // name without a path, text 30417 for a new editor document), with "*" when modified.
   void SetTabTitleOfBar(const CMasterTabBar* bar, const wchar_t* path, BOOL modified);
+  // The same for the tab whose bar's single panel holds the window.
+  void SetTabFileName(HWND window, const wchar_t* path, BOOL modified) override;
+  // The rebar panel, where the Vector editor puts its bar row.
+  HWND GetBarHostWindow() const override;
 
   // The tabs of the RAW converter's windows: the index of the tab showing the converter window,
   // -1 when none does; its texts (FALSE without such a tab).

@@ -5,6 +5,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/win/registry.h"
@@ -32,6 +33,8 @@ void RegisterModuleFrame(CKluEditor* frame) {
 }
 
 void RegisterModuleFrame(CKluVectorEditor* frame) {
+  // The frame loads through the application's media context and takes dropped files from now on.
+  frame->SetMediaContext(GetAppMediaContext());
   if (CKluCoordinator* coordinator = GetCoordinator()) {
     coordinator->RefreshWindow(frame);
     coordinator->AddVectorEditor(frame);

@@ -209,13 +209,18 @@ TEST_F(ModuleOpening, SixteenEditorTabsRefuseANewTabButStillReuseAnIdleEditor) {
 
 TEST_F(ModuleOpening, TheEditorStartTakesPageDocumentsToTheVectorEditorAndBadTextToAnEmptyEditor) {
   frame_->m_bViewerStart = TRUE;
-  CWnd* vector = frame_->OpenPathInEditor(L"/drawings/plan.kvp");
+  CWnd* vector = nullptr;
+  const std::string missing = AnsweringBoxes([&] { vector = frame_->OpenPathInEditor(L"/drawings/plan.kvp"); });
   EXPECT_TRUE(frame_->m_bEditorStart);
   EXPECT_FALSE(frame_->m_bViewerStart);
   ASSERT_NE(dynamic_cast<CKluVectorEditor*>(vector), nullptr);
-  EXPECT_EQ(static_cast<CKluVectorEditor*>(vector)->GetFileName(), L"/drawings/plan.kvp");
+  // The drawing is not there: the vector editor says so and shows no document.
+  EXPECT_NE(missing.find("cannot be opened"), std::string::npos) << missing;
+  EXPECT_TRUE(static_cast<CKluVectorEditor*>(vector)->GetFileName().empty());
   // A known vector editor takes the next page document in its own tab.
-  EXPECT_EQ(frame_->OpenPathInEditor(L"/drawings/second.kvp"), vector);
+  CWnd* second = nullptr;
+  AnsweringBoxes([&] { second = frame_->OpenPathInEditor(L"/drawings/second.kvp"); });
+  EXPECT_EQ(second, vector);
   EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kVectorEditor), 1);
 
   auto* empty = dynamic_cast<CKluEditor*>(frame_->OpenPathInEditor(L""));
@@ -516,7 +521,9 @@ TEST_F(ModuleOpening, AHandedOverFileWaitsForABusyEditorAndGoesToTheModuleOfItsT
   EXPECT_FALSE(theModuleTabSet.CanAcceptFile());
   ::EnableWindow(frame_->GetSafeHwnd(), TRUE);
 
-  EXPECT_NE(dynamic_cast<CKluVectorEditor*>(theModuleTabSet.OpenInEditor(L"/drawings/plan.kvp")), nullptr);
+  CWnd* vector = nullptr;
+  AnsweringBoxes([&] { vector = theModuleTabSet.OpenInEditor(L"/drawings/plan.kvp"); });
+  EXPECT_NE(dynamic_cast<CKluVectorEditor*>(vector), nullptr);
   auto* image = dynamic_cast<CKluEditor*>(theModuleTabSet.OpenInEditor(L"/photos/b.jpg"));
   ASSERT_NE(image, nullptr);
   EXPECT_NE(image, editor);  // always a new tab

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page engine inside a window program, which makes the page packages the running program
+// opens and reads back what it saved.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "kba/components.h"
+#include "kba/object_packers.h"
+#include "kba/orv_document.h"
+#include "kba/orv_global.h"
+#include "kba/orv_transport.h"
+#include "kba/runtime.h"
+#include "kba/styles.h"
+#include "platform/com/com.h"
+
+namespace page_packages {
+
+namespace fs = std::filesystem;
+
+// The engine started with its plug-ins for as long as the object lives.
+class Engine {
+ public:
+  Engine() {
+    KbaInit();
+    void* made = nullptr;
+    if (FAILED(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made))) return;
+    module_ = static_cast<IUnknown*>(made);
+    if (FAILED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made))) return;
+    global_ = static_cast<IOrvGlobal*>(made);
+    global_->LoadToolPlugins("KdaToolPlugin");
+  }
+  ~Engine() {
+    if (global_ != nullptr) global_->Release();
+    if (module_ != nullptr) module_->Release();
+    KbaDone();
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // A one-page document with a small rectangle in its top left corner, saved at each path.
+  bool MakeDocument(const std::vector<fs::path>& paths) {
+    IUnknown* made = nullptr;
+    if (global_ == nullptr || global_->CreateDocument(&made, 0, 0) != S_OK) return false;
+    void* found = nullptr;
+    bool saved = made->QueryInterface(IID_IOrvTransportCore, &found) == S_OK;
+    auto* core = static_cast<IOrvTransportCore*>(found);
+    void* channel = nullptr;
+    saved = saved && core->OpenMappedDocumentChannel(&channel) == S_OK &&
+            objTransportRectangleSimple(core, channel, 0, 2, 7, kNoStyle, kNoStyle, 10000, 10000, 40000, 30000, 0,
+                                        0.0f) == S_OK;
+    if (channel != nullptr) core->CloseChannel(channel, 0);
+    for (const fs::path& path : paths) saved = saved && core->SaveDocument(path.wstring().c_str(), 0, nullptr, nullptr, 0) == S_OK;
+    if (core != nullptr) core->Release();
+    made->Release();
+    return saved;
+  }
+
+  // The objects on the first page of the file; -1 when it does not open. With `again` the
+  // document is saved there.
+  int Objects(const fs::path& path, const fs::path& again = {}) {
+    IUnknown* made = nullptr;
+    if (global_ == nullptr || global_->LoadDocument(nullptr, path.wstring().c_str(), &made, 0, 0, 0, 0, 0) != S_OK) {
+      return -1;
+    }
+    void* found = nullptr;
+    made->QueryInterface(IID_IOrvDocument, &found);
+    auto* document = static_cast<IOrvDocument*>(found);
+    int count = 0;
+    IOrvObjectEnum* objects = nullptr;
+    if (document->CreateObjectEnum(1, 0, &objects) == S_OK) {
+      while (objects->Next(nullptr) == S_OK) ++count;
+      objects->Release();
+    }
+    if (!again.empty()) {
+      document->QueryInterface(IID_IOrvTransportCore, &found);
+      auto* core = static_cast<IOrvTransportCore*>(found);
+      if (core->SaveDocument(again.wstring().c_str(), 0, nullptr, nullptr, 0) != S_OK) count = -1;
+      core->Release();
+    }
+    document->Release();
+    made->Release();
+    return count;
+  }
+
+ private:
+  IUnknown* module_ = nullptr;
+  IOrvGlobal* global_ = nullptr;
+};
+
+}  // namespace page_packages
