@@ -4,10 +4,14 @@
 // photo is dragged onto its picture list from another program and then dragged to the top of the
 // list. The blue picture is chosen and its fade from the red one previewed: pictures of the
 // screen taken while the preview plays show mixes of red and blue, at least one strictly between
-// them. A title typed into the image
-// settings goes with the blue picture into the project saved through Save, which xmllint reads
-// with the three pictures in their new order. The screen is photographed on the pictures page
-// before and after the drop, after the move and while the preview plays.
+// them. A title typed into the image settings goes with the blue picture; the transitions box
+// opened by a click gives the blue picture the transition after the fade (Down and Return), and
+// the title font dialog the font family after the current one (Down, then Tab and Return). The
+// project saved through Save, which xmllint reads, holds the three pictures in their new order, the
+// blue one with its title and a transition of its own, and the slideshow's titles in a family
+// that fc-list lists. The screen is photographed on the pictures page before and after the
+// drop, after the move, while the preview plays, with the transitions open and after the
+// choice, and with the font dialog after the choice.
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -35,16 +39,22 @@ using window_program::WaitFor;
 constexpr char kTitle[] = "Kelvo Reel";
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
-constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9, kKeyBackSpace = 0xFF08;
+constexpr unsigned kKeyF4 = 0xFFC1, kKeyAlt = 0xFFE9, kKeyBackSpace = 0xFF08, kKeyDown = 0xFF54, kKeyTab = 0xFF09;
 // Places from the frame's lower left corner: the middle of the Save button, of the picture
 // list's first, second and third rows (and the first row's upper edge), of the preview button
-// and of the image settings' title edit.
+// of the image settings' title edit, transitions box and title font button.
 constexpr POINT kSaveFromCorner{97, 25};
 constexpr POINT kFirstRow{169, 286};
 constexpr POINT kFirstRowTop{169, 310};
 constexpr POINT kThirdRow{169, 148};
 constexpr POINT kPreviewButton{363, 341};
 constexpr POINT kTitleEdit{483, 124};
+constexpr POINT kTransitionBox{427, 169};
+constexpr POINT kTitleFontButton{365, 74};
+// The image settings' transitions box and the length row below it, which its open list covers,
+// from the frame's lower left corner: left and right edges, lower and upper ones. The title edit
+// below, whose caret blinks, stays out.
+constexpr int kBoxLeft = 318, kBoxRight = 640, kBoxLower = 139, kBoxUpper = 186;
 // Where the other program's window stands, beside the wizard.
 constexpr POINT kPeerPlace{900, 600};
 
@@ -100,6 +110,7 @@ class PicturesRun : public kmo_window::ScreenRun {
     kp::ui::qt_host::FakeClick(At(kTitleEdit));
     for (size_t key = 0; key < std::string("Title").size(); ++key) kp::ui::qt_host::FakeKey(kKeyBackSpace);
     kp::ui::qt_host::FakeTyping(L"Harbour at dusk");
+    if (!ChooseNextTransition() || !ChooseNextTitleFont()) return;
     const fs::path project = root_ / "colours.kmo";
     if (!ThroughFileDialog(kSaveFromCorner, "Save As", (root_ / "colours").string())) return;
     if (!WaitFor(kPatience, [&] { return Read(project, "//imagefile/@cImageFileName") != ""; })) {
@@ -115,6 +126,12 @@ class PicturesRun : public kmo_window::ScreenRun {
     }
     // A key may reach the list before the click has moved the focus, so the default title may
     // keep a beginning.
+    const std::string fade = Read(project, "//imagefile[1]/@eTransition");
+    const std::string chosen = Read(project, "//imagefile[3]/@eTransition");
+    if (chosen == fade || Read(project, "//imagefile[2]/@eTransition") != fade) {
+      Fail("the blue picture's transition is " + FirstLine(chosen) + " beside the others' " + FirstLine(fade));
+    }
+    CheckTitleFamily(Read(project, "//titleparams/@cFaceName"));
     const std::string title = Read(project, "//imagefile[3]/@cImageTitle"), typed = "Harbour at dusk\n";
     const size_t kept = title.size() - std::min(title.size(), typed.size());
     if (!title.ends_with(typed) || std::string("Title").rfind(title.substr(0, kept), 0) != 0) {
@@ -181,7 +198,72 @@ class PicturesRun : public kmo_window::ScreenRun {
     }
   }
 
+  // The transitions box opened by a click and the entry after the current one taken with Down
+  // and Return: false when the box did not settle, did not open or then showed no other
+  // transition.
+  bool ChooseNextTransition() {
+    const auto sheet = [&] { return kmo_window::GrabFrame(root_, TransitionBox()); };
+    const QImage before = window_program::SettledRegion(kPatience, kSettle, sheet, [](const QImage&) { return true; });
+    if (before.isNull()) return Fail("the transitions box did not settle"), false;
+    kp::ui::qt_host::FakeClick(At(kTransitionBox));
+    const QImage open = window_program::SettledRegion(kPatience, kSettle, sheet,
+                                                      [&](const QImage& now) { return now != before; });
+    if (open.isNull()) return Fail("a click on the transitions box opened nothing"), false;
+    PhotographScreen(Screenshot("kmo_pictures_window_transitions.png"), 50, failures_);
+    kp::ui::qt_host::FakeKey(kKeyDown);
+    kp::ui::qt_host::FakeKey(kmo_window::kKeyReturn);
+    const QImage chosen = window_program::SettledRegion(
+        kPatience, kSettle, sheet, [&](const QImage& now) { return now != open && now != before; });
+    if (chosen.isNull()) return Fail("Down and Return in the transitions chose nothing"), false;
+    PhotographScreen(Screenshot("kmo_pictures_window_transition.png"), 50, failures_);
+    return true;
+  }
+
+  // The title font dialog opened by its button, the family after the current one taken with
+  // Down in its font box, and the dialog closed by Tab and Return: false when the dialog did not
+  // open or settle, showed no other family or did not close.
+  bool ChooseNextTitleFont() {
+    if (!OpenDialog(kTitleFontButton, "Text")) return false;
+    RECT dialog{};
+    if (const std::string failed = kmo_window::FindMappedFrame("Text", kPatience, dialog); !failed.empty()) {
+      return Fail(failed), false;
+    }
+    const auto grab = [&] { return kmo_window::GrabFrame(root_, dialog); };
+    const QImage before = window_program::SettledRegion(kPatience, kSettle, grab, [](const QImage&) { return true; });
+    if (before.isNull()) return Fail("the font dialog did not settle"), false;
+    kp::ui::qt_host::FakeKey(kKeyDown);
+    if (window_program::SettledRegion(kPatience, kSettle, grab, [&](const QImage& now) { return now != before; })
+            .isNull()) {
+      return Fail("Down in the font dialog showed no other family"), false;
+    }
+    PhotographScreen(Screenshot("kmo_pictures_window_font.png"), 50, failures_);
+    // Return in the font box only confirms its choice; from the next field it presses OK.
+    kp::ui::qt_host::FakeKey(kKeyTab);
+    kp::ui::qt_host::FakeKey(kmo_window::kKeyReturn);
+    if (!WaitFor(kPatience, [] { return window_program::WindowWithTitle("Text").empty(); })) {
+      return Fail("the font dialog did not close"), false;
+    }
+    return true;
+  }
+
+  // The saved family of the titles is another than the first one and a family fc-list lists.
+  void CheckTitleFamily(const std::string& face) {
+    const std::string families = "\n" + window_program::CommandOutput({"fc-list", ":", "family"});
+    const std::string family = FirstLine(face);
+    const bool listed = !family.empty() && (families.find("\n" + family + "\n") != std::string::npos ||
+                                            families.find("\n" + family + ",") != std::string::npos ||
+                                            families.find("," + family + "\n") != std::string::npos ||
+                                            families.find("," + family + ",") != std::string::npos);
+    if (family == "Tahoma" || !listed) Fail("the titles' family is " + family);
+  }
+
+  RECT TransitionBox() const {
+    return RECT{frame_.left + kBoxLeft, frame_.bottom - kBoxUpper, frame_.left + kBoxRight, frame_.bottom - kBoxLower};
+  }
+
   POINT At(POINT fromCorner) const { return POINT{frame_.left + fromCorner.x, frame_.bottom - fromCorner.y}; }
+
+  static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
   // The attribute the XPath names in the project file, as xmllint reads it from iconv's UTF-8.
   static std::string Read(const fs::path& file, const std::string& path) {

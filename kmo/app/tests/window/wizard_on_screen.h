@@ -2,7 +2,7 @@
 // The slideshow maker's window as its window programs see it on the screen: the main
 // application's list file it starts with, the window manager taking the screen, its frame once
 // the X server maps it, pictures of the frame grabbed from the screen, its Next button and the
-// file dialogs of its buttons, and one run of a window program in user folders of its own.
+// dialogs and file dialogs of its buttons, and one run of a window program in user folders of its own.
 #pragma once
 
 #include <QImage>
@@ -92,16 +92,24 @@ inline QImage NextPage(const std::filesystem::path& folder, const RECT& frame, c
       patience, settle, [&] { return GrabFrame(folder, frame); }, [&](const QImage& now) { return now != before; });
 }
 
-// A click on the button that opens the file dialog of that title, the path typed into its name
-// field and Return; answers what failed, empty once the dialog is gone.
-inline std::string ThroughFileDialog(const RECT& frame, POINT fromLowerLeft, const std::string& title,
-                                     const std::string& path, std::chrono::milliseconds patience) {
+// A click on the button that opens the dialog of that title; answers what failed, empty once
+// the dialog has taken the keyboard.
+inline std::string OpenDialog(const RECT& frame, POINT fromLowerLeft, const std::string& title,
+                              std::chrono::milliseconds patience) {
   kp::ui::qt_host::FakeClick(POINT{frame.left + fromLowerLeft.x, frame.bottom - fromLowerLeft.y});
   if (!window_program::WaitFor(patience, [&] {
         return window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowname"}) == title + "\n";
       })) {
     return "no dialog titled " + title + " took the keyboard";
   }
+  return {};
+}
+
+// A click on the button that opens the file dialog of that title, the path typed into its name
+// field and Return; answers what failed, empty once the dialog is gone.
+inline std::string ThroughFileDialog(const RECT& frame, POINT fromLowerLeft, const std::string& title,
+                                     const std::string& path, std::chrono::milliseconds patience) {
+  if (std::string failed = OpenDialog(frame, fromLowerLeft, title, patience); !failed.empty()) return failed;
   kp::ui::qt_host::FakeTyping(std::wstring(path.begin(), path.end()));
   kp::ui::qt_host::FakeKey(kKeyReturn);
   if (!window_program::WaitFor(patience, [&] { return window_program::WindowWithTitle(title).empty(); })) {
@@ -144,6 +152,11 @@ class ScreenRun {
   QImage GrabWindow() { return GrabFrame(root_, frame_); }
   QImage SettledWindow() { return SettledFrame(root_, frame_, patience_, settle_); }
   QImage Next(const QImage& before) { return NextPage(root_, frame_, before, patience_, settle_); }
+  bool OpenDialog(POINT fromCorner, const std::string& title) {
+    const std::string failed = kmo_window::OpenDialog(frame_, fromCorner, title, patience_);
+    if (!failed.empty()) Fail(failed);
+    return failed.empty();
+  }
   bool ThroughFileDialog(POINT fromCorner, const std::string& title, const std::string& path) {
     const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, patience_);
     if (!failed.empty()) Fail(failed);
