@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "vexport/model/node.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/curve_record.h"
@@ -36,12 +37,23 @@ class ListLock {
   CServer* list_;
 };
 
+// A path node's object inside its list node, one heap block for both: the list node holds the
+// object's reference and the object goes with it, rather than being deleted on its own.
+class CPLineListNode : public CObjBaseNode {
+ public:
+  CPLineListNode(POINT point, int32_t in_kind, int32_t out_kind) : node_(point, in_kind, out_kind) {
+    SetData(&node_);
+  }
+  ~CPLineListNode() override {
+    if (Data() == &node_) SetData(nullptr);
+  }
+
+ private:
+  CPLineNode node_;
+};
+
 CNode* NewNode(POINT point, int32_t in_kind, int32_t out_kind) {
-  auto* node = new (std::nothrow) CPLineNode(point, in_kind, out_kind);
-  if (node == nullptr) return nullptr;
-  CNode* list_node = nodeCreate(node, 0);
-  if (list_node == nullptr) node->Release();
-  return list_node;
+  return new (std::nothrow) CPLineListNode(point, in_kind, out_kind);
 }
 
 // The node `steps` on from `node` (null past the end).
