@@ -205,10 +205,16 @@ class PicturesRun : public kmo_window::ScreenRun {
     const auto sheet = [&] { return kmo_window::GrabFrame(root_, TransitionBox()); };
     const QImage before = window_program::SettledRegion(kPatience, kSettle, sheet, [](const QImage&) { return true; });
     if (before.isNull()) return Fail("the transitions box did not settle"), false;
-    kp::ui::qt_host::FakeClick(At(kTransitionBox));
-    const QImage open = window_program::SettledRegion(kPatience, kSettle, sheet,
-                                                      [&](const QImage& now) { return now != before; });
-    if (open.isNull()) return Fail("a click on the transitions box opened nothing"), false;
+    // A click that comes while the window is still busy can be lost: it is repeated while the
+    // box stays closed, which a second click on an opened box could not be.
+    QImage open;
+    const auto opened = [&] {
+      kp::ui::qt_host::FakeClick(At(kTransitionBox));
+      open = window_program::SettledRegion(std::chrono::seconds(10), kSettle, sheet,
+                                           [&](const QImage& now) { return now != before; });
+      return !open.isNull();
+    };
+    if (!WaitFor(kPatience, opened)) return Fail("a click on the transitions box opened nothing"), false;
     PhotographScreen(Screenshot("kmo_pictures_window_transitions.png"), 50, failures_);
     kp::ui::qt_host::FakeKey(kKeyDown);
     kp::ui::qt_host::FakeKey(kmo_window::kKeyReturn);
