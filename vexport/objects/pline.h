@@ -113,11 +113,11 @@ class CPLine : public CKWObject {
   void SetCurrentNode(CNode* node) { current_ = node; }
   bool AtStart() const { return at_start_ != 0; }
   bool AtEnd() const { return at_end_ != 0; }
+  // Copies of the nodes of `source` in order, in a new list.
+  static CStdServer* CopyNodes(CStdServer* source);
 
  private:
-  // Copies of the nodes of `source` in order, in a new list.
   friend class CUndoDataPLine;
-  static CStdServer* CopyNodes(CStdServer* source);
   void ReplaceNodes(CStdServer* nodes);
   // Every node point, controls included, through `change`.
   template <typename Change>

@@ -18,13 +18,9 @@ CUndoDataPLine* NewSnapshot(CKWDoc* document, CPLine* line, const UndoLocation* 
   auto* record = new (std::nothrow) CUndoDataPLine();
   if (record == nullptr) return nullptr;
   record->Init(where->object, where->layer, where->page);
-  CStdServer* copy = srvCreate(0);
   CStdServer* nodes = line->GetNodeServer();
+  CStdServer* copy = CPLine::CopyNodes(nodes);
   srvLockForRead(nodes);
-  for (CNode* node = nodes->GetFirst(); node != nullptr; node = nodeGetNext(node)) {
-    const CPLineNode* n = PLineNodeOf(node);
-    if (auto* kept = new (std::nothrow) CPLineNode(n->Point(), n->in, n->out)) srvAddToEnd(copy, nodeCreate(kept, 0));
-  }
   if (line->CurrentNode() != nullptr) record->SetCurrent(srvGetAbsIndex(nodes, line->CurrentNode()));
   srvUnlock(nodes);
   record->SetNodes(copy, line->IsClosed() ? 1 : 0, line->IsClosedPath() ? 1 : 0);
