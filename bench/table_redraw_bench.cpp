@@ -38,10 +38,6 @@ constexpr int kBoxes = 5000;
 constexpr uint32_t kCells = 50;
 constexpr uint32_t kPasteItem = 41;
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 struct Scene {
   IOrvDocument* document = nullptr;
   IOrvViewServer* server = nullptr;
@@ -113,10 +109,6 @@ void Paste() {
 void Prepare() {
   g_host = std::make_unique<kp::ui::null_host::Scope>();
   g_engine.Start();
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = PlainProc;
-  window_class.lpszClassName = L"TableBenchWindow";
-  RegisterClassW(&window_class);
   Scene& scene = g_scene;
   scene.document = page_bench::NewDocument();
   CKWDoc* data = KvdGetKWDocFromIUnknownNR(scene.document);
@@ -127,12 +119,9 @@ void Prepare() {
   InflateRect(&middle, -(page.right - page.left) / 4, -(page.bottom - page.top) / 4);
   if (!PlaceTable(scene, middle)) return;
   scene.document->QueryInterface(IID_IOrvViewServer, reinterpret_cast<void**>(&scene.server));
-  scene.window = CreateWindowExW(0, L"TableBenchWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                                 nullptr, nullptr, nullptr);
-  if (scene.server->CreateView(&scene.view, scene.window, 0) != S_OK) return;
-  scene.view->SetDrawState(0x10);
-  scene.view->SetCurrentPage(1);
-  scene.view->Synchronize();
+  scene.window = page_bench::NewViewWindow(kWidth, kHeight);
+  scene.view = page_bench::ShowFirstPage(scene.server, scene.window);
+  if (!scene.view) return;
   scene.view->GetViewUIManager(&scene.view_commands, 1);
   scene.view_commands->RegisterGroup(&GUID_UIView, 64, nullptr, 1, &scene.view_group);
   scene.document->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&scene.host));

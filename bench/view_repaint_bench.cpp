@@ -31,10 +31,6 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kBoxes = 10000, kPolylines = 1000, kPolylinePoints = 8;
 const std::vector<COLORREF> kColours{RGB(200, 30, 40), RGB(20, 140, 60), RGB(30, 60, 200), RGB(240, 200, 0)};
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 // The scene's geometry in document units, and a document and a view that show it.
 struct Scene {
   std::vector<RECT> boxes;
@@ -51,27 +47,9 @@ std::unique_ptr<kp::ui::null_host::Scope> g_host;
 page_bench::Engine g_engine;
 Scene g_scene;
 
-HWND NewWindow() {
-  return CreateWindowExW(0, L"ViewBenchWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                         nullptr, nullptr);
-}
-
-IOrvView* ShowPage(IOrvViewServer* server, HWND window) {
-  IOrvView* view = nullptr;
-  if (server->CreateView(&view, window, 0) != S_OK) return nullptr;
-  view->SetDrawState(0x10);  // no guide lines over the objects
-  view->SetCurrentPage(1);
-  view->Synchronize();
-  return view;
-}
-
 void Prepare() {
   g_host = std::make_unique<kp::ui::null_host::Scope>();
   g_engine.Start();
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = PlainProc;
-  window_class.lpszClassName = L"ViewBenchWindow";
-  RegisterClassW(&window_class);
   Scene& scene = g_scene;
   scene.document = page_bench::NewDocument();
   CKWDoc* data = KvdGetKWDocFromIUnknownNR(scene.document);
@@ -87,11 +65,11 @@ void Prepare() {
     kelvo::test::Insert(scene.document, kelvo::test::Polyline(scene.document, line, pen));
   }
   scene.document->QueryInterface(IID_IOrvViewServer, reinterpret_cast<void**>(&scene.server));
-  scene.window = NewWindow();
-  scene.view = ShowPage(scene.server, scene.window);
+  scene.window = page_bench::NewViewWindow(kWidth, kHeight);
+  scene.view = page_bench::ShowFirstPage(scene.server, scene.window);
   // A view of an empty second page, whose worker has nothing to draw.
   data->AddPage(data->GetLastPage(), 1);
-  scene.idle_window = NewWindow();
+  scene.idle_window = page_bench::NewViewWindow(kWidth, kHeight);
   IOrvView* idle = nullptr;
   if (scene.server->CreateView(&idle, scene.idle_window, 0) == S_OK) {
     idle->SetCurrentPage(2);
