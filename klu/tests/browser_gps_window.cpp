@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -456,19 +457,46 @@ void SearchStores(const RECT& picker, double latitude, double longitude, const c
   }
 }
 
+// The picker's latitude and longitude fields (template 48, 236 to 182, 264 of its 300 units).
+RECT PositionFields(const RECT& picker) {
+  const POINT a = DialogPoint(picker, 48, 236, 300), b = DialogPoint(picker, 182, 264, 300);
+  return {a.x, a.y, b.x, b.y};
+}
+
+// The desktop's clipboard offers the text, through a new xclip that holds it until it goes or
+// another owner takes the clipboard.
+std::unique_ptr<window_program::Child> OfferText(const fs::path& text) {
+  auto clipboard = std::make_unique<window_program::Child>(
+      std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-i", text.string()});
+  const auto offered = [&] { return CommandOutput({"xclip", "-o", "-selection", "clipboard"}) == "Loc: (47.53, 12.31)"; };
+  return WaitFor(kWindowPatience, offered) ? std::move(clipboard) : nullptr;
+}
+
 // The picker's Paste takes a "Loc:" text the desktop's clipboard offers.
 void SearchFromPastedPosition(const std::string& screenshot, const fs::path& root, std::vector<std::string>& failures) {
   const fs::path text = root / "position.txt";
   std::ofstream(text) << "Loc: (47.53, 12.31)";
-  const window_program::Child clipboard({"xclip", "-quiet", "-selection", "clipboard", "-i", text.string()});
-  // The picker's Paste is enabled when the clipboard offers text as it opens.
-  const auto offered = [] { return CommandOutput({"xclip", "-o", "-selection", "clipboard"}) == "Loc: (47.53, 12.31)"; };
-  if (!WaitFor(kWindowPatience, offered)) {
-    return failures.push_back("xclip did not offer the position text");
-  }
+  std::unique_ptr<window_program::Child> clipboard = OfferText(text);
+  if (!clipboard) return failures.push_back("xclip did not offer the position text");
   RECT picker{};
   if (!OpenPicker(root, picker, failures)) return;
-  if (!KeysEachAnswered({"alt+p"}, root)) return failures.push_back("Paste was not answered");
+  // Paste is enabled when the clipboard offers text, as the picker opens or when the desktop
+  // tells of a new owner. On a busy machine the desktop's word of xclip can come after the
+  // picker opened and asked; a new offer is news the picker hears, and pasting again gives the
+  // same position.
+  const std::string shot = (root / "step.png").string();
+  const RECT fields = PositionFields(picker);
+  if (!screen_area::Stands(shot, fields, kWindowPatience, [](const QImage&) { return true; })) {
+    return failures.push_back("the picker's position fields did not settle");
+  }
+  const QImage before = screen_area::Now(shot, fields);
+  bool pasted = false;
+  for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+    if (attempt > 0 && !(clipboard = OfferText(text))) return failures.push_back("xclip did not offer the text again");
+    if (!Keys({"alt+p"}, root)) return failures.push_back("Paste could not be pressed");
+    pasted = screen_area::Changes(shot, fields, before, seconds(20));
+  }
+  if (!pasted) return failures.push_back("Paste did not change the position fields");
   Photograph(editor_screen::Sibling(screenshot, "browser_gps_pasted.png"), failures);
   SearchStores(picker, 47.53, 12.31, "pasted position", root, failures);
 }
