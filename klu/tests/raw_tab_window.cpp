@@ -233,11 +233,15 @@ int MessageBoxes() {
   return count;
 }
 
-// A click on the photo, then on the main bar's RAW button, until the server shows `count`
-// converter windows inside the main window; false when it did not.
+// A click on the photo once its thumbnail shows, then on the main bar's RAW button, until the
+// server shows `count` converter windows inside the main window; false when it did not.
 bool OpenInConverter(POINT photo, size_t count, const fs::path& scratch) {
-  Click(photo);
   const std::string shot = (scratch / "bar.png").string();
+  // On a busy machine the tab strip shows before the folder's thumbnails: a click on the empty
+  // list would select nothing for the converter to open.
+  const RECT thumbnail{photo.x - 50, photo.y - 40, photo.x + 50, photo.y + 40};
+  if (!screen_area::Drawn(shot, thumbnail, kMinColours, kPatience)) return false;
+  Click(photo);
   screen_area::Now(shot, kTabStrip);
   const std::vector<POINT> buttons = main_bar_buttons::ModuleButtonCentres(shot);
   if (buttons.size() != 4 || !main_bar_buttons::ClickButton(buttons[3], shot, kPatience)) return false;
