@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the page document benchmarks share: the engine started with its global UI manager around
-// the run, page documents made by their class, rectangles made from their records, and views of
-// a document's first page in plain windows of the headless host.
+// the run, page documents made by their class, rectangles made from their records, and (from
+// page_views.h) views of a document's first page in plain windows of the headless host.
 #pragma once
 
 #include <vector>
 
+#include "bench/page_views.h"
 #include "kba/components.h"
 #include "kba/orv_object.h"
-#include "kba/orv_view.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/tests/shape_records.h"
 #include "platform/com/com.h"
-#include "platform/ui/user.h"
 
 namespace page_bench {
 
@@ -58,32 +57,6 @@ inline IOrvObject* NewRectangle(int i, int columns) {
   auto* rectangle = static_cast<IOrvObject*>(object);
   if (rectangle) rectangle->ApplyRecord(kelvo::test::AsRecord(RectangleRecord(i, columns)));
   return rectangle;
-}
-
-// A plain visible window of the size, for a view to draw into.
-inline HWND NewViewWindow(int width, int height) {
-  static const bool registered = [] {
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-      return DefWindowProcW(window, message, wparam, lparam);
-    };
-    window_class.lpszClassName = L"PageBenchWindow";
-    return RegisterClassW(&window_class) != 0;
-  }();
-  if (!registered) return nullptr;
-  return CreateWindowExW(0, L"PageBenchWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                         nullptr, nullptr);
-}
-
-// A view of the document's first page in the window, without guide lines over the objects;
-// null on failure.
-inline IOrvView* ShowFirstPage(IOrvViewServer* server, HWND window) {
-  IOrvView* view = nullptr;
-  if (server->CreateView(&view, window, 0) != S_OK) return nullptr;
-  view->SetDrawState(0x10);
-  view->SetCurrentPage(1);
-  view->Synchronize();
-  return view;
 }
 
 }  // namespace page_bench

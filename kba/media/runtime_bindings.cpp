@@ -116,10 +116,8 @@ int KdaCopyVectorDocumentToClipboard(const KdaLoadedImage* record) {
 
 namespace {
 
-// Under the vector lock: the globals object asked to open the file, or to make an empty document.
-IUnknown* OpenDocument(VectorEngine& engine, const wchar_t* path) {
-  auto global = MakeGlobal(engine.binding.table());
-  if (!global) return nullptr;
+// The globals object asked to open the file, or to make an empty document.
+IUnknown* Opened(IOrvGlobal* global, const wchar_t* path) {
   IUnknown* document = nullptr;
   const HRESULT result = path ? global->LoadDocument(nullptr, path, &document, 0, 0, 0, 0, 0)
                               : global->CreateDocument(&document, 0, 0);
@@ -130,9 +128,15 @@ IUnknown* OpenDocument(VectorEngine& engine, const wchar_t* path) {
   return document;
 }
 
+// Under the vector lock.
+IUnknown* OpenDocument(VectorEngine& engine, const wchar_t* path) {
+  auto global = MakeGlobal(engine.binding.table());
+  return global ? Opened(global.get(), path) : nullptr;
+}
+
 // The file imported whole into a new empty document through its transport core.
-IUnknown* ImportDocument(VectorEngine& engine, const wchar_t* path) {
-  IUnknown* document = OpenDocument(engine, nullptr);
+IUnknown* Imported(IOrvGlobal* global, const wchar_t* path) {
+  IUnknown* document = Opened(global, nullptr);
   if (!document) return nullptr;
   auto core = PartOf<IOrvTransportCore>(document, IID_IOrvTransportCore);
   void* import = nullptr;
@@ -148,6 +152,11 @@ IUnknown* ImportDocument(VectorEngine& engine, const wchar_t* path) {
 
 }  // namespace
 
+IUnknown* KdaReadVectorFile(IOrvGlobal* global, const wchar_t* path) {
+  IUnknown* document = Opened(global, path);
+  return document ? document : Imported(global, path);
+}
+
 IUnknown* KdaOpenVectorDocument(const wchar_t* path) {
   VectorEngine& engine = Engine();
   const std::lock_guard hold(engine.lock);
@@ -160,10 +169,7 @@ IUnknown* KdaLoadVectorDocumentW(const wchar_t* path) {
   if (path) {
     VectorEngine& engine = Engine();
     const std::lock_guard hold(engine.lock);
-    if (engine.binding.table()) {
-      document = OpenDocument(engine, path);
-      if (!document) document = ImportDocument(engine, path);
-    }
+    if (const auto global = MakeGlobal(engine.binding.table())) document = KdaReadVectorFile(global.get(), path);
   }
   KvdRevertImpersonation(token);
   return document;

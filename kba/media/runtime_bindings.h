@@ -17,6 +17,12 @@ IUnknown* KdaOpenVectorDocument(const wchar_t* path);
 // it, imported into a new empty one; null when neither works or the engine is not bound.
 IUnknown* KdaLoadVectorDocumentW(const wchar_t* path);
 
+struct IOrvGlobal;
+// The file opened as a document by the globals object or, when no opener takes it, imported
+// into a new empty one (a file read only with remarks counts as refused); null when neither
+// works.
+IUnknown* KdaReadVectorFile(IOrvGlobal* global, const wchar_t* path);
+
 struct KdaLoadedImage;
 // Copies everything of a loaded vector document (a record of kind 2) to the clipboard, in the
 // engine's formats and as a picture at 96 dots per inch: 1 when it was copied.

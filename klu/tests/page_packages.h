@@ -38,6 +38,8 @@ class Engine {
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+  // The engine's globals object; null when the engine did not start.
+  IOrvGlobal* global() const { return global_; }
 
   // A one-page document with a small rectangle in its top left corner, saved at each path.
   bool MakeDocument(const std::vector<fs::path>& paths) {
