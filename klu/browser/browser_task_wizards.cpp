@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/plugins/item_paths.h"
 #include "klu/browser/task_wizard_launch.h"
 #include "klu/utils/wait_cursor.h"
 
@@ -16,6 +17,7 @@ enum class WizardArguments {
   kContextAndFolder,      // the media context and the folder interface
   kFolderText,            // the browser's current folder text
   kContextAndHandle,      // the media context and the flat folder handle (0 and 0 follow)
+  kContextFolderAndPhotos,  // the media context, the folder interface and the collected photos
 };
 
 struct TaskWizardRow {
@@ -28,7 +30,7 @@ struct TaskWizardRow {
   bool waitCursor;
 };
 
-constexpr std::array<TaskWizardRow, 9> kTaskWizards{{
+constexpr std::array<TaskWizardRow, 10> kTaskWizards{{
     {10068, L"Dialogs\\Panorama", 7, true, WizardArguments::kContextAndFolder, -1, false},
     {10060, L"Dialogs\\AlignImage", 7, true, WizardArguments::kContextAndFolder, -1, false},
     {10061, L"Dialogs\\MultiexposureDenoise", 7, true, WizardArguments::kContextAndFolder, -1, false},
@@ -38,6 +40,7 @@ constexpr std::array<TaskWizardRow, 9> kTaskWizards{{
     {10051, L"Dialogs\\HDR", 7, true, WizardArguments::kContextAndFolder, -1, false},
     {10103, L"Dialogs\\SortWizard", 0, false, WizardArguments::kFolderText, -1, false},
     {10052, L"Dialogs\\HTMLPublish", 3, true, WizardArguments::kContextAndHandle, -1, true},
+    {10072, L"Dialogs\\Postcards", 23, true, WizardArguments::kContextFolderAndPhotos, -1, false},
 }};
 
 // The page-publishing commands and their publish types.
@@ -81,8 +84,15 @@ BOOL CKluBrowser::OnTaskWizardCommand(UINT id) {
       if (GetCurrentFolderText(text, kFolderTextLength)) launch.folderText = text;
     } else {
       launch.context = m_folder.GetContext();
-      if (row.arguments == WizardArguments::kContextAndFolder) launch.folder = m_folder.GetFolder();
+      if (row.arguments != WizardArguments::kContextAndHandle) launch.folder = m_folder.GetFolder();
       if (row.arguments == WizardArguments::kContextAndHandle) launch.folderHandle = m_folder.GetFolderHandle();
+    }
+    if (row.arguments == WizardArguments::kContextFolderAndPhotos) {
+      // The selected single images, or every one of the folder when none is selected.
+      ItemPathCriteria criteria;
+      criteria.images = criteria.targetPaths = true;
+      CollectItemPaths(launch.paths, true, criteria);
+      if (launch.paths.empty()) return TRUE;
     }
     return RunTaskWizard(launch);
   }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -32,6 +33,8 @@ struct TaskWizardLaunch {
   std::wstring folderText;
   // The page-publishing wizard's publish type (-1: the wizard asks on a page of its own).
   int publishType = -1;
+  // The photos the command collected, for the wizards given them.
+  std::vector<std::wstring> paths;
 };
 
 using TaskWizardRunner = std::function<INT_PTR(const TaskWizardLaunch&)>;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "klu/wizards/envelope_ini_copy.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/profile.h"
 
 namespace {
@@ -30,12 +32,17 @@ std::vector<std::wstring> SortedEntries(const fs::path& folder, Keep keep) {
 }  // namespace
 
 std::wstring ReadEnvelopeCategoryName(const std::wstring& iniPath) {
+  // A file of the Windows code page is read through its UTF-16 copy, deleted after the read.
+  std::wstring copy;
+  const bool copied = ConvertEnvelopeIni(iniPath, &copy);
   wchar_t name[kEnvelopeCategoryNameSize] = {};
-  GetPrivateProfileStringW(L"general", L"category", L"", name, kEnvelopeCategoryNameSize, iniPath.c_str());
+  GetPrivateProfileStringW(L"general", L"category", L"", name, kEnvelopeCategoryNameSize,
+                           copied ? copy.c_str() : iniPath.c_str());
+  if (copied) DeleteFileW(copy.c_str());
   return name;
 }
 
-std::vector<EnvelopeCategory> ListEnvelopeCategories(const std::wstring& envelopesFolder) {
+std::vector<EnvelopeCategory> ListEnvelopeCategories(const std::wstring& envelopesFolder, size_t most) {
   const fs::path root(envelopesFolder);
   std::vector<EnvelopeCategory> categories;
   const auto folders = SortedEntries(root, [](const fs::directory_entry& entry) {
@@ -43,7 +50,7 @@ std::vector<EnvelopeCategory> ListEnvelopeCategories(const std::wstring& envelop
     return entry.is_directory(error);
   });
   for (const std::wstring& folder : folders) {
-    if (static_cast<int>(categories.size()) == kMaxEnvelopeCategories) break;
+    if (categories.size() >= most) break;
     std::wstring name = ReadEnvelopeCategoryName((root / folder / "envelopes.ini").wstring());
     if (!name.empty()) categories.push_back({folder, std::move(name)});
   }

@@ -20,12 +20,13 @@ struct EnvelopeCategory {
   std::wstring name;    // the category's name from its envelopes.ini
 };
 
-// The category name an envelopes.ini (UTF-8 or UTF-16) gives, cut to the name size; empty for a
-// missing file or one without a name.
+// The category name an envelopes.ini (UTF-8, UTF-16 or the Windows code page) gives, cut to the
+// name size; empty for a missing file or one without a name.
 std::wstring ReadEnvelopeCategoryName(const std::wstring& iniPath);
 // The named subfolders of the envelopes folder in ordinal order of their folder names, at most
-// kMaxEnvelopeCategories; unnamed subfolders are left out. Empty for a missing folder.
-std::vector<EnvelopeCategory> ListEnvelopeCategories(const std::wstring& envelopesFolder);
+// `most` of them; unnamed subfolders are left out. Empty for a missing folder.
+std::vector<EnvelopeCategory> ListEnvelopeCategories(const std::wstring& envelopesFolder,
+                                                     size_t most = kMaxEnvelopeCategories);
 // The full paths of a category folder's preview files in ordinal (case-sensitive) order.
 std::vector<std::wstring> ListEnvelopePreviews(const std::wstring& categoryFolder);
 // The frame picture a preview stands for: the same path with "preview_" taken out of the name.

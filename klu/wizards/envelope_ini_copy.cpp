@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "kba/code_pages.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/stdio_files.h"
 #include "platform/win/text.h"
@@ -28,19 +29,35 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+// The file's text when the profile reader cannot read it as it stands: after the UTF-8 mark,
+// or a file of the Windows code page (neither UTF-16 nor valid UTF-8). False for the others.
+bool TextToCopy(const std::string& bytes, std::wstring* text) {
+  if (bytes.rfind(kUtf8Mark, 0) == 0) {
+    *text = kp::Utf8ToWide(std::string_view(bytes).substr(sizeof kUtf8Mark - 1));
+    return true;
+  }
+  if (bytes.rfind(kUtf16Mark, 0) == 0 || kp::WideToUtf8(kp::Utf8ToWide(bytes)) == bytes) return false;
+  const UINT codePage = KvdGetUserDefaultACP();
+  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) return false;
+  text->resize(length);
+  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text->data(), length);
+  return true;
+}
+
 }  // namespace
 
-int CopyUtf8IniAsUnicode(const std::wstring& path, std::wstring* copyPath) {
-  std::string text;
-  if (!ReadWholeFile(path, &text) || text.rfind(kUtf8Mark, 0) != 0) return 0;
+bool ConvertEnvelopeIni(const std::wstring& path, std::wstring* copyPath) {
+  std::string bytes;
+  std::wstring text;
+  if (!ReadWholeFile(path, &bytes) || !TextToCopy(bytes, &text)) return false;
   wchar_t folder[MAX_PATH] = {}, name[MAX_PATH] = {};
   const DWORD length = GetTempPathW(MAX_PATH, folder);
-  if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, L"envelope", 0, name) == 0) return 0;
-  const std::wstring wide = kp::Utf8ToWide(std::string_view(text).substr(sizeof kUtf8Mark - 1));
-  if (!WriteWholeFile(name, kUtf16Mark + kp::WideToUtf16LEBytes(wide, false))) {
+  if (length == 0 || length >= MAX_PATH || GetTempFileNameW(folder, L"envelope", 0, name) == 0) return false;
+  if (!WriteWholeFile(name, kUtf16Mark + kp::WideToUtf16LEBytes(text, false))) {
     DeleteFileW(name);
-    return 0;
+    return false;
   }
   *copyPath = name;
-  return 1;
+  return true;
 }

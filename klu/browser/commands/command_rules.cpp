@@ -104,7 +104,6 @@ constexpr UINT kScanCommand = 10011;
 
 const Ids kNotBuiltYet = {
     10012,
-    10072,
     10073, 10074, 10075, 10076, 10077, 10094,
     10738};
 

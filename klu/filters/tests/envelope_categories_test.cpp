@@ -48,7 +48,7 @@ TEST(EnvelopeCategories, DamagedIniFiles) {
       {"mark only", "\xEF\xBB\xBF", L""},
       {"cut in the section", "[gener", L""},
       {"cut in the value", "[general]\ncategory=Tru", L"Tru"},
-      {"bad UTF-8", "[general]\ncategory=a\xC3(\xFF", kp::Utf8ToWide("a\xEF\xBF\xBD(\xEF\xBF\xBD")},
+      {"not UTF-8: the Windows code page", "[general]\ncategory=a\xC3(\xFF", L"a\u00C3(\u00FF"},
       {"odd UTF-16", std::string("\xFF\xFE[\0g\0", 6) + "\x01", L""},
       {"overlong name", "[general]\ncategory=" + longName, std::wstring(kEnvelopeCategoryNameSize - 1, L'n')},
       {"other section", "[frames]\ncategory=x", L""},

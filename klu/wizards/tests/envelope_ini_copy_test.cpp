@@ -22,13 +22,13 @@ std::wstring CategoryOf(const fs::path& ini) {
   return name;
 }
 
-TEST(CopyUtf8IniAsUnicode, MarkedFileBecomesUtf16) {
+TEST(ConvertEnvelopeIni, MarkedFileBecomesUtf16) {
   const auto dir = kelvo::test::MakeTempDir("envelope_copy");
   const std::string text = "[general]\r\ncategory=Cadres \xC3\xA0 l\xE2\x80\x99or \xF0\x9F\x96\xBC\r\n";
   kelvo::test::WriteFileBytes(dir / "envelopes.ini", "\xEF\xBB\xBF" + text);
   kelvo::test::WriteFileBytes(dir / "plain.txt", text);
   std::wstring copy;
-  ASSERT_EQ(CopyUtf8IniAsUnicode((dir / "envelopes.ini").wstring(), &copy), 1);
+  ASSERT_TRUE(ConvertEnvelopeIni((dir / "envelopes.ini").wstring(), &copy));
   const fs::path copyPath(copy);
   EXPECT_EQ(copyPath.filename().string().rfind("env", 0), 0u) << copy;
   const std::string bytes = kelvo::test::ReadFileBytes(copyPath);
@@ -42,14 +42,14 @@ TEST(CopyUtf8IniAsUnicode, MarkedFileBecomesUtf16) {
 }
 
 // Files without the mark, and missing files, give no copy.
-TEST(CopyUtf8IniAsUnicode, OtherFilesAreNotCopied) {
+TEST(ConvertEnvelopeIni, OtherFilesAreNotCopied) {
   const auto dir = kelvo::test::MakeTempDir("envelope_nocopy");
   kelvo::test::WriteFileBytes(dir / "plain.ini", "[general]\ncategory=x\n");
   kelvo::test::WriteFileBytes(dir / "wide.ini", std::string("\xFF\xFE[\0", 4));
   kelvo::test::WriteFileBytes(dir / "empty.ini", "");
   for (const char* name : {"plain.ini", "wide.ini", "empty.ini", "missing.ini"}) {
     std::wstring copy = L"unchanged";
-    EXPECT_EQ(CopyUtf8IniAsUnicode((dir / name).wstring(), &copy), 0) << name;
+    EXPECT_FALSE(ConvertEnvelopeIni((dir / name).wstring(), &copy)) << name;
     EXPECT_EQ(copy, L"unchanged") << name;
   }
 }

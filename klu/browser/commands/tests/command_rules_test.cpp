@@ -249,7 +249,8 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
     bool shownEnabled;
   };
   const Shown cases[] = {
-      {"a postcard of a selected photo", OnePhoto(), 10072, true, false},
+      {"a postcard of a selected photo, answered by its wizard", OnePhoto(), 10072, true, true},
+      {"the archive submission of a selected photo", OnePhoto(), 10738, true, false},
       {"EXIF removal from a selected JPEG, answered now", OnePhoto(), 10037, true, true},
       {"an always-enabled command", NoFolder(), 10012, true, false},
       {"a filter preset", Nothing(), 3230, true, true},
@@ -307,7 +308,7 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&check, browser.state, probe));
   EXPECT_EQ(check.checked, 0);
   Request waiting;
-  waiting.m_nID = 10072;
+  waiting.m_nID = 10738;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
   EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
   Request none;
