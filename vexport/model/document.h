@@ -13,6 +13,7 @@
 #include "kba/kstring.h"
 #include "platform/win/types.h"
 #include "vexport/model/document_header.h"
+#include "vexport/model/face_records.h"
 #include "vexport/model/obj_base.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
@@ -105,6 +106,8 @@ constexpr int32_t kNoLayerAbove = static_cast<int32_t>(0x80100005);
 constexpr int32_t kNoLayerBelow = static_cast<int32_t>(0x80100006);
 constexpr int32_t kLayerMissing = static_cast<int32_t>(0x80000001);
 constexpr int32_t kLayerVisibilityChanged = 0x100000;
+// The page and layer answers below 0x40000000 are successes.
+inline bool LayerCallSucceeded(int32_t code) { return static_cast<uint32_t>(code) < 0x40000000u; }
 
 // Stands for a document object as the parent of a document being read, so that the document
 // takes it as its owner; not counted.
@@ -127,6 +130,9 @@ struct tagSELECTION {
   tagSELECTINFO info{};
   CKString layer;
 };
+
+// Where grid lines aligned on the origin start for an edge at `from`: one step before it.
+int32_t GridLineStart(int32_t from, int32_t origin, int32_t step);
 
 class CKWDoc : public CObjBase {
  public:
@@ -276,6 +282,12 @@ class CKWDoc : public CObjBase {
   // The object leaves the selection and its group and its layer's list: while undo records the
   // node is kept by the undo record, else released. One object fewer.
   void DeleteObject(CNode* object, CNode* layer, CNode* page);
+  // The object leaves the selection and its group bookkeeping (a group left with fewer than two
+  // members is deleted; a group lets go of its members).
+  void UnlinkObject(CNode* object, CNode* layer, CNode* page);
+  // The object unlinked and taken out of its layer: its reference goes to the caller; null when
+  // the node or layer is missing. One object fewer.
+  CObjBase* DetachObject(CNode* object, CNode* layer, CNode* page);
   // The first object under the point on the page's visible unlocked layers, from the top,
   // skipping groups, by the objects' detailed hit test, with its layer and what was hit; flag
   // 4 answers a compound path's group for its member. Null and code 0 for nothing.
@@ -314,6 +326,19 @@ class CKWDoc : public CObjBase {
   void RecalcSelection(int32_t recount);
   // The layer name all selected objects share, else empty.
   void UpdateSelectionLayer();
+  // The grid steps in document units.
+  POINT GetGridStep() const { return {settings_.grid_step_x, settings_.grid_step_y}; }
+  // One pixel of light grey in XOR at every grid point of the rectangle (from a step before its
+  // left and top to past its right and bottom), aligned on the mapper's origin; nothing when a
+  // step is less than 4 pixels.
+  void DrawGrid(HDC dc, const view::CMapper* mapper, const RECT& area, int32_t step_x, int32_t step_y);
+  // The object being created or edited on a page (not counted); null for none.
+  void SetEditObject(CKWObject* object, CNode* page) {
+    edit_object_ = object;
+    edit_page_ = page;
+  }
+  // On the edit object's page, the object draws its handles.
+  void DrawEditCursor(HDC dc, const view::CMapper* mapper, CNode* page);
   // On the selection page: the handles of the selection's bounds and, for fewer than 50
   // objects, each object's mark, all with NOT-XOR so that drawing again takes them away.
   void DrawSelection(HDC dc, const view::CMapper* mapper, CNode* page);
@@ -350,6 +375,16 @@ class CKWDoc : public CObjBase {
   // selection keeping the cell at (0, 0), in one undo step with its progress shown.
   void ArrayCopy(CNode* page, int32_t columns, int32_t rows, int32_t step_x, int32_t step_y, int32_t reserved,
                  int32_t suspend);
+  // Moves the objects of this document's first page into the target's page (null: its first
+  // page) and leaves exactly them selected there; with a rectangle the selection is then
+  // moved and scaled onto it.
+  void MergeDocument(CKWDoc* target, CNode* target_page, const RECT* target_rect, int32_t into_one_layer,
+                     CNode* target_layer);
+  // Every layer of the source's page gives up its objects, in order, to the end of the target
+  // layer (`into_one_layer`) or of this document's layer of its name on the page, made with the
+  // source layer's switches when there is none.
+  void MoveLayerObjects(CNode* page, CStdServer* layers, CKWDoc* source, CNode* source_page,
+                        CStdServer* source_layers, int32_t into_one_layer, CNode* layer);
   CNode* GetSelectionPage() const { return selection_page_; }
   void SetSelectionPage(CNode* page) { selection_page_ = page; }
   // While set, a save writes only the selection: the master page and the selection page with
@@ -404,7 +439,20 @@ class CKWDoc : public CObjBase {
   }
 
   bool IsModified() const { return modified_ != 0; }
-  void SetModified(int32_t modified) { modified_ = modified; }
+  // Tells the modified callback when the flag changes.
+  void SetModified(int32_t modified);
+  void SetModifiedCallback(void (*callback)(int32_t modified, intptr_t user), intptr_t user) {
+    modified_callback_ = callback;
+    modified_user_ = user;
+  }
+
+  // The page setup as the document face exchanges it.
+  void GetPageSetup(tagORVDOCINFO* info) const;
+  // The groups the flags name: 1 paper colour, 2 unit, 8 landscape, 4 paper size (the page laid
+  // out again in the canvas, the origin kept at its place on the page), 0x10 margins (the
+  // master page's four margin guides follow), 0x20 origin. Landscape without the paper size
+  // changes nothing further.
+  void SetPageSetup(uint32_t flags, const tagORVDOCINFO* info);
 
   // Makes the two empty lists (their step counts at 0) / releases them with their records.
   void InitUndo();
@@ -449,6 +497,13 @@ class CKWDoc : public CObjBase {
   // The stored lists and the text-style indices (a count bounded by the bytes left).
   int32_t LoadTextStyles(CStream* stream);
   CKWPage* MasterPage();
+  // Every node of `from` appended to `to`, re-homed in this document with its group links, one
+  // undo record each while undo records.
+  void MoveNodes(CStdServer* from, CStdServer* to, CKWDoc* source, CNode* layer, CNode* page);
+  // The page rectangle centred in the canvas for the paper of the page setup.
+  void LayOutPage();
+  // The master page's first four guides on the margin lines.
+  void MoveMarginGuides();
   // The master page's layer of that name, or null.
   CNode* MasterLayer(const char* name);
   // Puts a new layer of the name and switches on every page: after `reference`'s namesake when
@@ -517,11 +572,15 @@ class CKWDoc : public CObjBase {
   CStdServer* selected_layers_ = nullptr;
   tagSELECTION selection_;
   CNode* selection_page_ = nullptr;
+  CKWObject* edit_object_ = nullptr;
+  CNode* edit_page_ = nullptr;
   int32_t partial_save_ = 0;
   POINT origin_{0, 0};
   CSheetUnit page_record_;
   tagUNIT* unit_ = nullptr;
   int32_t modified_ = 0;
+  void (*modified_callback_)(int32_t modified, intptr_t user) = nullptr;
+  intptr_t modified_user_ = 0;
   CStdServer* undo_ = nullptr;
   CStdServer* redo_ = nullptr;
   int32_t step_open_ = 0;

@@ -485,7 +485,7 @@ CNode* CKWDoc::AddObject(CNode* page, CNode* layer, CObjBase* object, CNode* ref
   return node;
 }
 
-void CKWDoc::DeleteObject(CNode* object, CNode* layer, CNode* page) {
+void CKWDoc::UnlinkObject(CNode* object, CNode* layer, CNode* page) {
   CKWObject* shape = ObjectOf(object);
   if ((nodeGetUserFlags(object) & kNodeSelected) != 0) {
     if (shape != nullptr) shape->Select(0, nullptr);
@@ -503,6 +503,11 @@ void CKWDoc::DeleteObject(CNode* object, CNode* layer, CNode* page) {
   }
   if (auto* group = dynamic_cast<CObjGroup*>(shape)) group->ReleaseMembers();
   nodeClearUserFlags(object, kNodeSelected);
+}
+
+void CKWDoc::DeleteObject(CNode* object, CNode* layer, CNode* page) {
+  UnlinkObject(object, layer, page);
+  if (settings_.object_count > 0) --settings_.object_count;
   if (IsRecordingUndo() && layer != nullptr) {
     auto* record = new (std::nothrow) CUndoDelete();
     if (record != nullptr) {
@@ -510,12 +515,23 @@ void CKWDoc::DeleteObject(CNode* object, CNode* layer, CNode* page) {
       record->SetList(LayerOf(layer)->GetObjectList(), nodeGetPrev(object));
       nodeDetach(object);
       AddUndoRecord(record);
-      if (settings_.object_count > 0) --settings_.object_count;
       return;
     }
   }
   srvDeleteNode(object);
+}
+
+CObjBase* CKWDoc::DetachObject(CNode* object, CNode* layer, CNode* page) {
+  CKWLayer* plane = LayerOf(layer);
+  if (object == nullptr || plane == nullptr) return nullptr;
+  srvLockForWrite(plane->GetObjectList());
+  UnlinkObject(object, layer, page);
+  nodeDetach(object);
+  srvUnlock(plane->GetObjectList());
+  auto* taken = static_cast<CObjBase*>(object->TakeData());
+  nodeRelease(object);
   if (settings_.object_count > 0) --settings_.object_count;
+  return taken;
 }
 
 void CKWDoc::DeleteSelection(CNode* page, int32_t, int32_t) {

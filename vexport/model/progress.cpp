@@ -136,4 +136,9 @@ COrvaneStatus* CreateStatus() {
   return status;
 }
 
+void ProgressStepCallback(void* link) {
+  const auto* steps = static_cast<const tagORVPROGRESSLINK*>(link);
+  if (steps != nullptr && steps->progress != nullptr) steps->progress->SetPos(1, 1, 1);
+}
+
 }  // namespace vexport

@@ -66,6 +66,14 @@ class COrvaneProgress final : public IOrvaneProgress {
 // A new progress object, not started, with one reference; null when memory runs out.
 COrvaneProgress* CreateProgress();
 
+// What drawing and printing step once per object drawn: the total and the progress.
+struct tagORVPROGRESSLINK {
+  uint32_t total;
+  IOrvaneProgress* progress;
+};
+// One relative step of the link's progress (nothing for a null link).
+void ProgressStepCallback(void* link);
+
 // A progress sink over an event that the caller owns: a signalled event asks to cancel.
 class CCancelProgressCtrl final : public IOrvaneProgressCtrl {
  public:

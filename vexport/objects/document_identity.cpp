@@ -8,7 +8,10 @@
 
 namespace vexport {
 
-CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller) : controller_(controller) {
+CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller)
+    : controller_(controller),
+      document_face_(controller != nullptr ? controller : this, this),
+      objects_face_(controller != nullptr ? controller : this, this) {
   storage_ = new (std::nothrow) CDoc_IPersistStorage(this);
   if (storage_ != nullptr && !storage_->InitStorage()) {
     delete storage_;
@@ -27,6 +30,16 @@ HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
   *object = nullptr;
   if (IsEqualIID(iid, IID_IPersistStorage) && storage_ != nullptr) {
     *object = static_cast<IPersistStorage*>(storage_);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IOrvaneDocument) || IsEqualIID(iid, IID_IOrvaneDocument2)) {
+    *object = static_cast<IOrvaneDocument2*>(&document_face_);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IOrvaneObjects) || IsEqualIID(iid, IID_IOrvaneObjects2)) {
+    *object = static_cast<IOrvaneObjects2*>(&objects_face_);
     AddRef();
     return S_OK;
   }

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/com/storage.h"
 #include "platform/com/unknown.h"
+#include "vexport/model/document_face.h"
+#include "vexport/model/objects_face.h"
 #include "vexport/model/notify.h"
 #include "vexport/plugins/plugin_server.h"
 
@@ -23,7 +26,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CDoc_IUnknown(const CDoc_IUnknown&) = delete;
   CDoc_IUnknown& operator=(const CDoc_IUnknown&) = delete;
 
-  // IUnknown gives the document object itself, IPersistStorage its storage face; every other
+  // IUnknown gives the document object itself, IPersistStorage its storage face, the two
+  // document ids the document face and the two objects ids the objects face; every other
   // interface E_NOINTERFACE.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
@@ -43,6 +47,13 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CNotify* GetLayerNotify();
   CNotify* GetPageNotify();
 
+  // Reads the storage into a document of its own and moves that document's first page into the
+  // target's page (into the target's layer when `into_layer` is set), leaving exactly the
+  // moved objects selected; with a point the selection's top-left corner is put there. 0 for a
+  // null storage, a storage that cannot be read or a target without document or page; else 1.
+  int32_t ImportDocumentFromStorage(IStorage* storage, const tagORVPOSITION* target, int32_t into_layer,
+                                    const POINT* point, const void* mapping);
+
   IUnknown* Controller() const { return controller_; }
   // The storage face (not counted); null when it could not be made.
   CDoc_IPersistStorage* Storage() const { return storage_; }
@@ -56,6 +67,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   std::atomic<ULONG> references_{0};
   IUnknown* controller_;
   CDoc_IPersistStorage* storage_ = nullptr;
+  CDoc_IOrvaneDocument document_face_;
+  CDoc_IOrvaneObjects objects_face_;
   std::recursive_mutex guard_;
   CNotify* page_notify_ = nullptr;
   CNotify* layer_notify_ = nullptr;

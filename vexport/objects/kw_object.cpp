@@ -798,10 +798,15 @@ int32_t CKWObject::PressHandle(UINT keys, POINT point, HWND window, const view::
   UpdateKeys(keys);
   const int32_t handle = HandleUnder(point, mapper, handles, count);
   if (handle == 0) return 0;
-  const POINT at = handles[handle - 1];
+  StartHandleDrag(window, mapper, handles[handle - 1]);
+  active_handle_ = handle;
+  DrawHandles(drag_dc_, mapper, 0);
+  return 1;
+}
+
+void CKWObject::StartHandleDrag(HWND window, const view::CMapper* mapper, POINT at) {
   edit_mapper_ = mapper;
   dragging_ = 1;
-  active_handle_ = handle;
   changed_rect_ = tagBOUNDRECT{};
   GetBoundingRect(&changed_rect_);
   drag_window_ = window;
@@ -812,8 +817,6 @@ int32_t CKWObject::PressHandle(UINT keys, POINT point, HWND window, const view::
   drag_old_pen_ = SelectObject(drag_dc_, drag_pen_);
   current_ = at;
   start_ = at;
-  DrawHandles(drag_dc_, mapper, 0);
-  return 1;
 }
 
 void CKWObject::TrackLineOf(POINT a, POINT b, POINT* first, POINT* second, int32_t* flag) {

@@ -301,6 +301,11 @@ class CKWObject : public CObjBase {
   // draws the handles in NOT-XOR with a dotted blue pen, and the mouse is captured.
   int32_t PressHandle(UINT keys, POINT point, HWND window, const view::CMapper* mapper, const POINT* handles,
                       int32_t count);
+  // The drag from `at` begins without drawing: the changed rectangle starts as the bounds, the
+  // window's device context takes NOT-XOR and the dotted blue pen, the mouse is captured.
+  void StartHandleDrag(HWND window, const view::CMapper* mapper, POINT at);
+  // A drag that moved nothing reports no change.
+  void ForgetChange() { changed_ = 0; }
   // Whether a creation's mouse move counts (the button down and the point new, or the first
   // move); when it does, the feedback is taken away and the point becomes the current one.
   bool BeginTrackMove(POINT point);

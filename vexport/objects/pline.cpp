@@ -25,18 +25,6 @@ const bool kNodeRegistered =
 // Points a curve segment adds to the outline before its end node's own turn.
 constexpr int32_t kCurvePoints = 30;
 
-// Holds a list's read or write lock for a scope.
-class ListLock {
- public:
-  ListLock(CServer* list, bool write) : list_(list) { write ? srvLockForWrite(list) : srvLockForRead(list); }
-  ~ListLock() { srvUnlock(list_); }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
- private:
-  CServer* list_;
-};
-
 // A path node's object inside its list node, one heap block for both: the list node holds the
 // object's reference and the object goes with it, rather than being deleted on its own.
 class CPLineListNode : public CObjBaseNode {

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/types.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/objects/bound_rect.h"
 #include "vexport/objects/kw_object.h"
 
 namespace vexport {
@@ -23,6 +26,18 @@ enum NodeKind : int32_t {
   kNodeCurve = 2,     // in: first control; out: a curve starts
   kNodeControl2 = 3,  // in: second control; out (on a first control): the second follows
   kNodeCurveEnd = 4,  // in: end of a curve; out (on a second control): the end follows
+};
+
+// Holds a list's read or write lock for a scope.
+class ListLock {
+ public:
+  ListLock(CServer* list, bool write) : list_(list) { write ? srvLockForWrite(list) : srvLockForRead(list); }
+  ~ListLock() { srvUnlock(list_); }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+
+ private:
+  CServer* list_;
 };
 
 // The kind a reversed path gives a node: curve starts and curve ends exchange.
@@ -116,6 +131,34 @@ class CPLine : public CKWObject {
   // Copies of the nodes of `source` in order, in a new list.
   static CStdServer* CopyNodes(CStdServer* source);
 
+  // Creation segment by segment: each press, drag and release adds one straight segment (the
+  // first one two nodes), its end snapped, constrained to 15 degrees with Ctrl and pulled onto
+  // the first node within 5 pixels, which closes the path. The rubber band is drawn in NOT-XOR.
+  void BeginTrack(HWND window, const view::CMapper* mapper) override;
+  void EndTrack() override;
+  void ResetCreate() override;
+  void CancelCreate() override;
+  void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  void DrawTrack(HDC dc, const view::CMapper* mapper, int32_t flag) override;
+  // Node editing: a press within 3 pixels of a node or control point (1) drags it once the mouse
+  // leaves 3 pixels round the press, its curve's control points following (mirrored through
+  // the node for a control point shared by two curves), unless Shift holds them; an end dropped
+  // on its other end closes the path, one dropped on another open path's end takes that path in.
+  int32_t EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                        CNode* page) override;
+  void EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                   CNode* page) override;
+  // Without the flag the node marks; with it the feedback of the drag under way.
+  void DrawHandles(HDC dc, const view::CMapper* mapper, int32_t flag) override;
+  int32_t CreateMode() const { return create_mode_; }
+
  private:
   friend class CUndoDataPLine;
   void ReplaceNodes(CStdServer* nodes);
@@ -124,6 +167,31 @@ class CPLine : public CKWObject {
   void ChangePoints(Change change);
   void NodesChanged();
 
+  // A point the drag moves: its node, its value at the start of the drag and now; a mirrored
+  // one is the reflection of the dragged point through `pivot`.
+  struct DragPoint {
+    CNode* node;
+    POINT start, now;
+    CNode* pivot;
+  };
+  // The dragged point first, then those that follow it.
+  std::vector<DragPoint> DragPoints(CNode* hit, bool* can_close, CNode** reference);
+  void UpdateDrag(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+  // The first node or control point within 3 pixels of the point, or null.
+  CNode* NodeUnder(POINT point, const view::CMapper* mapper);
+  // The end of the creation's segment for the mouse point.
+  POINT SegmentEnd(POINT point, UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+  // Takes the poly-line whose end lies at the dragged end in; true when it did.
+  bool JoinAtEnd(UINT keys, CKWDoc* document, const view::CMapper* mapper, CNode* page);
+
+  int32_t create_mode_ = 0;
+  int32_t close_snap_ = 0;
+  int32_t moved_ = 0;
+  POINT click_{};
+  POINT segment_start_{}, segment_end_{}, close_target_{};
+  tagBOUNDRECT accumulated_{};
+  std::vector<DragPoint> drag_;
+  CNode* drag_reference_ = nullptr;
   int32_t at_start_ = 0;
   int32_t at_end_ = 0;
   int32_t closed_ = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "vexport/model/node_helpers.h"
 #include "vexport/objects/module_registers.h"
 
@@ -31,10 +33,24 @@ TEST(DocumentIdentityTest, LivesAmongTheModulesObjectsAndDocuments) {
   IUnknown* unknown = nullptr;
   ASSERT_EQ(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
   EXPECT_EQ(unknown, document);
-  for (uint8_t xx : {0x11, 0x12, 0x13, 0x15, 0x18, 0x19, 0x22, 0x23, 0x25}) {
+  for (uint8_t xx : {0x13, 0x15, 0x18, 0x22, 0x23}) {
     void* face = document;
     EXPECT_EQ(document->QueryInterface(PackInterface(xx), &face), E_NOINTERFACE) << int{xx};
     EXPECT_EQ(face, nullptr);
+  }
+  // The document and the objects faces answer two ids each and lead back to the document.
+  for (const auto& [a, b] : {std::pair<uint8_t, uint8_t>{0x11, 0x25}, {0x12, 0x19}}) {
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    ASSERT_EQ(document->QueryInterface(PackInterface(a), reinterpret_cast<void**>(&first)), S_OK);
+    ASSERT_EQ(document->QueryInterface(PackInterface(b), reinterpret_cast<void**>(&second)), S_OK);
+    EXPECT_EQ(first, second) << int{a};
+    IUnknown* back = nullptr;
+    ASSERT_EQ(first->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(back, document);
+    back->Release();
+    first->Release();
+    second->Release();
   }
   EXPECT_EQ(document->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
 

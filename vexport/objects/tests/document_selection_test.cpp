@@ -19,7 +19,7 @@
 #include "vexport/model/page.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/storage_helpers.h"
-#include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/tests/document_bytes.h"
 #include "vexport/model/tests/progress_sink.h"
 #include "vexport/model/undo.h"
 #include "vexport/objects/document_identity.h"
@@ -107,28 +107,8 @@ struct Page {
     return document->AddObject(page, Layer(layer), shape, nullptr, 0);
   }
   bool Selected(CNode* node) const { return (nodeGetUserFlags(node) & kNodeSelected) != 0; }
-  std::vector<uint8_t> Bytes() {
-    test::MemStream s;
-    EXPECT_EQ(StreamSaveDocument(s.stream, document, 0), 0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(s.stream->GetPos()));
-    s.stream->Rewind();
-    s.stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-  }
-  // Applies the records of the last undo step, the newest first.
-  void UndoLastStep() {
-    CStdServer* list = document->UndoList();
-    while (CNode* last = list->OwnLast()) {
-      auto* record = static_cast<CUndoBase*>(last->Object());
-      record->AddRef();
-      srvDeleteNode(last);
-      int32_t changed = 0;
-      record->Apply(nullptr, &changed);
-      const bool begin = record->StepBegin();
-      record->Release();
-      if (begin) break;
-    }
-  }
+  std::vector<uint8_t> Bytes() { return test::DocumentBytes(document); }
+  void UndoLastStep() { test::UndoLastStep(document); }
   POINT At(int x, int y) const { return {x * 1000, y * 1000}; }
 };
 
