@@ -10,6 +10,7 @@
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/step_menu.h"
+#include "klu/editor/vector_editor_frame.h"
 #include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -41,7 +42,8 @@ BOOL LargeIconsOption() {
 }  // namespace
 
 bool IsVectorDocument(const wchar_t* path) {
-  return path != nullptr && *path != L'\0' && KVLGetFormatFileNDAW(path) == kPageDocumentFormat;
+  if (path == nullptr || *path == L'\0') return false;
+  return KVLGetFormatFileNDAW(path) == kPageDocumentFormat || IsVectorDocumentFile(path);
 }
 
 CKluEditor::CKluEditor()

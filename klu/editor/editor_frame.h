@@ -26,7 +26,8 @@ class CKluBrowser;
 // The format id under which a document is saved when it came from the RAW converter.
 constexpr UINT kDevelopedImageSaveFormat = 150;
 
-// Whether the path names a page document of the vector editor.
+// Whether the path names a page document of the vector editor: a package by its name, or a file
+// of another format that the vector editor opens.
 bool IsVectorDocument(const wchar_t* path);
 
 // What the raster editor edits: stills and GIFs that the suite opens itself. A file must exist

@@ -308,6 +308,7 @@ void CKluVectorEditor::DeleteCurrentPage() {
 }
 
 BOOL CKluVectorEditor::RunCommand(UINT id, int code) {
+  if (RunShapeToolCommand(id)) return TRUE;
   if (const ToolCommand* tool = Find(kVectorToolCommands, id)) {
     SelectTool(tool->tool);
     return TRUE;
@@ -396,6 +397,7 @@ BOOL CKluVectorEditor::UpdateCommand(UINT id, CCmdUI* ui) {
   const bool bound = document_ != nullptr;
   const bool editable = bound && editing_;
   const bool registered = editable && sectionsRegistered_;
+  if (UpdateShapeToolCommand(id, ui)) return TRUE;
   if (const ToolCommand* tool = Find(kVectorToolCommands, id)) {
     ui->Enable(editable);
     ui->SetCheck(registered && docValues_.Int(0) == tool->tool ? 1 : 0);

@@ -160,6 +160,11 @@ class CKluVectorEditor : public CWnd, public CSimpleFileDropTarget, public CFile
   IOrvUIManager* DocumentManager(int32_t* index);
   IOrvUIManager* ViewManager(int32_t* index);
   void SelectTool(int32_t tool);
+  // The drawing tools of the engine's standard shapes (rectangle, ellipse): chosen by the class
+  // of the object they draw.
+  BOOL RunShapeToolCommand(UINT id);
+  BOOL UpdateShapeToolCommand(UINT id, CCmdUI* ui);
+  void SelectShapeTool(uint32_t shape);
   void OnFontChosen();
   void OnSizeChosen();
   void OnLineSpacingChanged();

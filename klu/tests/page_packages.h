@@ -12,6 +12,7 @@
 #include "kba/orv_global.h"
 #include "kba/orv_transport.h"
 #include "kba/runtime.h"
+#include "kba/style_create.h"
 #include "kba/styles.h"
 #include "platform/com/com.h"
 
@@ -20,6 +21,9 @@ namespace page_packages {
 namespace fs = std::filesystem;
 
 // The engine started with its plug-ins for as long as the object lives.
+// The fill of the package's rectangle.
+constexpr COLORREF kRectangleColour = RGB(220, 0, 0);
+
 class Engine {
  public:
   Engine() {
@@ -41,17 +45,28 @@ class Engine {
   // The engine's globals object; null when the engine did not start.
   IOrvGlobal* global() const { return global_; }
 
-  // A one-page document with a small rectangle in its top left corner, saved at each path.
+  // A one-page document with a small red rectangle near the page's top left corner, saved at
+  // each path.
   bool MakeDocument(const std::vector<fs::path>& paths) {
     IUnknown* made = nullptr;
     if (global_ == nullptr || global_->CreateDocument(&made, 0, 0) != S_OK) return false;
     void* found = nullptr;
-    bool saved = made->QueryInterface(IID_IOrvTransportCore, &found) == S_OK;
+    RECT page{};
+    uint32_t fill = 0;
+    bool saved = made->QueryInterface(IID_IOrvDocument, &found) == S_OK;
+    if (auto* document = static_cast<IOrvDocument*>(found)) {
+      saved = saved && document->GetPageRect(&page) == S_OK &&
+              styleCreateSolidFill(&fill, document, kRectangleColour, kRecordFill, 0) == S_OK;
+      document->Release();
+    }
+    found = nullptr;
+    saved = saved && made->QueryInterface(IID_IOrvTransportCore, &found) == S_OK;
     auto* core = static_cast<IOrvTransportCore*>(found);
     void* channel = nullptr;
     saved = saved && core->OpenMappedDocumentChannel(&channel) == S_OK &&
-            objTransportRectangleSimple(core, channel, 0, 2, 7, kNoStyle, kNoStyle, 10000, 10000, 40000, 30000, 0,
-                                        0.0f) == S_OK;
+            objTransportActivePos(core, channel, 0, 1, 0) == S_OK &&
+            objTransportRectangleSimple(core, channel, 0, kNoStyle, fill, kNoStyle, kNoStyle, page.left + 10000,
+                                        page.top + 10000, page.left + 40000, page.top + 30000, 0, 0.0f) == S_OK;
     if (channel != nullptr) core->CloseChannel(channel, 0);
     for (const fs::path& path : paths) saved = saved && core->SaveDocument(path.wstring().c_str(), 0, nullptr, nullptr, 0) == S_OK;
     if (core != nullptr) core->Release();

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vector editor in the running program on a real desktop under a window manager, driven
 // through the X server (xdotool): "klu /e" with a page package opens it in the Vector editor
-// tab, the page fitted into the view between the option bar and the status bar (photographed);
-// Ctrl+S writes the package in place, which the page engine of this program reads back with its
-// object and packs as the same document at every further save and open. The program runs with
-// user folders of its own.
+// tab, the page fitted into the view between the option bar and the status bar with the
+// package's red rectangle on it (photographed); Ctrl+S writes the package in place, which the
+// page engine of this program reads back with its object and packs as the same document at
+// every further save and open. Then the mouse draws: the rectangle tool's key and a drag add a
+// rectangle, the ellipse tool's an ellipse, each selected with its handles where the drag went
+// (no part of the program gives drawn objects a style yet, so the handles are what shows);
+// undo and redo take the ellipse away and back; every step is saved and read back. The program
+// runs with user folders of its own.
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,6 +42,23 @@ constexpr int kMinColours = 8;
 // The packed document inside a package, read with unzip.
 std::string Packed(const fs::path& package) {
   return window_program::CommandOutput({"unzip", "-p", package.string(), "content.kvd"});
+}
+
+// The box of the pixels near the colour inside the area; empty when none.
+Box ColourBox(const QImage& screen, const Box& area, COLORREF fill) {
+  const QRgb colour = qRgb(GetRValue(fill), GetGValue(fill), GetBValue(fill));
+  Box found{area.right, area.bottom, area.left - 1, area.top - 1};
+  const auto near = [&](QRgb pixel) {
+    return std::abs(qRed(pixel) - qRed(colour)) < 40 && std::abs(qGreen(pixel) - qGreen(colour)) < 40 &&
+           std::abs(qBlue(pixel) - qBlue(colour)) < 40;
+  };
+  for (int y = area.top; y <= area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; ++x) {
+      if (!near(screen.pixel(x, y))) continue;
+      found = Box{std::min(found.left, x), std::min(found.top, y), std::max(found.right, x), std::max(found.bottom, y)};
+    }
+  }
+  return found;
 }
 
 // The page's box on the screen: inside the dark frame line that the view draws round the paper,
@@ -93,6 +116,81 @@ bool OpensFitted(Desk& desk) {
   return true;
 }
 
+// The package's red rectangle drawn inside the page, in its top left quarter.
+bool RectangleOnPage(Desk& desk) {
+  Box red;
+  const Box& page = desk.page;
+  const auto placed = [&](const Box& b) {
+    return b.Width() > 8 && b.Height() > 8 && b.left > page.left && b.top > page.top &&
+           b.right < (page.left + page.right) / 2 && b.bottom < (page.top + page.bottom) / 2;
+  };
+  const bool shown = WaitFor(kPatience, [&] {
+    const Box now = ColourBox(Grab(desk.Shot()), page, page_packages::kRectangleColour);
+    const bool stands = placed(now) && now == red;
+    red = now;
+    return stands;
+  });
+  return shown || desk.Fail("the package's rectangle is not drawn in the page's top left corner: its box is " +
+                            BoxText(red) + " in the page " + BoxText(page));
+}
+
+// A point of the page, in hundredths of its width and height.
+POINT OnPage(const Box& page, int x, int y) {
+  return POINT{page.left + page.Width() * x / 100, page.top + page.Height() * y / 100};
+}
+
+// Whether a dark mark (a selection handle) lies within a few pixels of the point.
+bool MarkNear(const QImage& screen, POINT at) {
+  for (int y = at.y - 3; y <= at.y + 3; ++y) {
+    for (int x = at.x - 3; x <= at.x + 3; ++x) {
+      if (qGray(screen.pixel(x, y)) < 100) return true;
+    }
+  }
+  return false;
+}
+
+// The key that chooses a drawing tool, then a drag across the page from `a` to `b` (hundredths
+// of the page); true once the page has changed under the drag and the new object, selected,
+// shows its handles at the drag's four corners.
+bool DrawsWithTool(Desk& desk, const std::string& key, POINT a, POINT b) {
+  const POINT from = OnPage(desk.page, a.x, a.y), to = OnPage(desk.page, b.x, b.y);
+  const RECT under{from.x - 8, from.y - 8, to.x + 8, to.y + 8};
+  const QImage before = screen_area::Now(desk.Shot(), under);
+  // The key goes first: the program takes the X server's events in order.
+  if (!Keys({key}, desk.files) || !DragOnScreen(from, to, desk.files)) return desk.Fail("xdotool did not drag with " + key);
+  if (!screen_area::Changes(desk.Shot(), under, before, kPatience)) return desk.Fail("the drag with " + key + " drew nothing");
+  const QImage screen(QString::fromStdString(desk.Shot()));
+  for (const POINT corner : {from, to, POINT{from.x, to.y}, POINT{to.x, from.y}}) {
+    if (!MarkNear(screen, corner)) {
+      return desk.Fail("the object drawn with " + key + " has no handle at " + std::to_string(corner.x) + "," +
+                       std::to_string(corner.y));
+    }
+  }
+  return true;
+}
+
+// A key that changes the page where a drag from `a` to `b` went (undo); true once the change
+// stands.
+bool KeyChangesUnder(Desk& desk, const std::string& key, POINT a, POINT b) {
+  const POINT from = OnPage(desk.page, a.x, a.y), to = OnPage(desk.page, b.x, b.y);
+  const RECT under{from.x - 8, from.y - 8, to.x + 8, to.y + 8};
+  const QImage before = screen_area::Now(desk.Shot(), under);
+  return (Keys({key}, desk.files) && screen_area::Changes(desk.Shot(), under, before, kPatience)) ||
+         desk.Fail(key + " changed nothing on the page");
+}
+
+// Ctrl+S writes the package in place; true when it then holds `objects` objects.
+bool SavesWith(Desk& desk, const fs::path& package, page_packages::Engine& engine, int objects) {
+  const auto written = fs::last_write_time(package);
+  Keys({"ctrl+s"}, desk.files);
+  if (!WaitFor(kPatience, [&] { return fs::last_write_time(package) != written; })) {
+    return desk.Fail("Ctrl+S did not write the package");
+  }
+  const int held = engine.Objects(package);
+  return held == objects ||
+         desk.Fail("the saved package holds " + std::to_string(held) + " objects, not " + std::to_string(objects));
+}
+
 void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-vector-editor");
   if (root.empty()) {
@@ -116,20 +214,30 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
     Desk desk{screenshot, files, failures, {}};
     if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
       failures.push_back("the program's communication window was not found");
-    } else if (OpensFitted(desk)) {
+    } else if (OpensFitted(desk) && RectangleOnPage(desk)) {
       PhotographScreen(screenshot, kMinColours, failures);
       // Ctrl+S writes the package in place; it reads back with its object and packs the same
       // document at every further save and open.
-      const auto written = fs::last_write_time(package);
-      Keys({"ctrl+s"}, files);
-      if (!WaitFor(kPatience, [&] { return fs::last_write_time(package) != written; })) {
-        failures.push_back("Ctrl+S did not write the package");
-      } else {
+      if (SavesWith(desk, package, engine, 1)) {
         const fs::path again = files / "again.kvp", third = files / "third.kvp";
-        const int objects = engine.Objects(package, again);
-        if (objects != 1) failures.push_back("the saved package holds " + std::to_string(objects) + " objects, not 1");
-        if (engine.Objects(again, third) != 1 || Packed(again).empty() || Packed(again) != Packed(third)) {
+        if (engine.Objects(package, again) != 1 || engine.Objects(again, third) != 1 || Packed(again).empty() ||
+            Packed(again) != Packed(third)) {
           failures.push_back("the saved package does not pack the same document again");
+        }
+      }
+      // The rectangle tool's key and a drag draw a second rectangle, the ellipse tool's a third
+      // object; undo takes the ellipse away and redo brings it back, each saved and read back.
+      if (DrawsWithTool(desk, "m", {40, 40}, {75, 60})) {
+        PhotographScreen(Sibling(screenshot, "vector_editor_drawn.png"), kMinColours, failures);
+        if (SavesWith(desk, package, engine, 2) && DrawsWithTool(desk, "o", {20, 70}, {50, 90})) {
+          PhotographScreen(Sibling(screenshot, "vector_editor_ellipse.png"), kMinColours, failures);
+          if (SavesWith(desk, package, engine, 3) && KeyChangesUnder(desk, "ctrl+z", {20, 70}, {50, 90}) &&
+              SavesWith(desk, package, engine, 2)) {
+            // The ellipse comes back unselected and, without a style, unseen: the saved package
+            // tells (the program takes the keys in order).
+            Keys({"ctrl+y"}, desk.files);
+            SavesWith(desk, package, engine, 3);
+          }
         }
       }
     }

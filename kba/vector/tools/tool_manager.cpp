@@ -247,7 +247,19 @@ HRESULT CToolManager::OnAttach(HWND) {
   HRESULT result = document_->GetUIManager(&ui_manager_);
   if (FAILED(result)) return result;
   if (!ui_manager_) return E_FAIL;
-  result = ui_manager_->FindGroup(&GUID_UIDocument, &tool_panel_);
+  // A document's host is attached when the document is made, before its window registers the
+  // tool panel: the rest of the start-up then waits for the host's start.
+  int32_t panel = -1;
+  if (ui_manager_->FindGroup(&GUID_UIDocument, &panel) != S_OK || panel < 0) return S_OK;
+  return StartWithPanel();
+}
+
+void CToolManager::OnShowMarks() {
+  if (tool_panel_ < 0 && ui_manager_) StartWithPanel();
+}
+
+HRESULT CToolManager::StartWithPanel() {
+  HRESULT result = ui_manager_->FindGroup(&GUID_UIDocument, &tool_panel_);
   if (FAILED(result) || tool_panel_ < 0) {
     tool_panel_ = -1;
     return FAILED(result) ? result : E_FAIL;

@@ -55,6 +55,9 @@ class CToolManager final : public CBaseTool {
   ~CToolManager() override;
 
   HRESULT OnAttach(HWND mainframe) override;
+  // The host's start (event 11, which also shows the tools' marks): the start-up that waited for
+  // the tool panel.
+  void OnShowMarks() override;
   void OnViewActivate(IOrvView* view) override;
   void OnSelectionChanged(int32_t) override { UpdateUI(); }
   HRESULT OnUICommand(void* context, IOrvView* view, IOrvUIManager* manager, uint32_t group,
@@ -64,6 +67,8 @@ class CToolManager final : public CBaseTool {
   void OnAnyEvent(IOrvTool* sender, uint32_t code, void* record) override;
 
  private:
+  // Start-up from the tool panel on: the resident tools and the status control.
+  HRESULT StartWithPanel();
   HRESULT AddResidentTools();
   // A tool started from the tool panel: after the host's place for such tools.
   HRESULT StartPanelTool(IOrvTool* tool, const GUID* context = nullptr);

@@ -29,6 +29,7 @@
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_commands.h"
+#include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_shell.h"
 #include "klu/editor/vector_editor_global_section.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -518,3 +519,57 @@ TEST_F(VectorEditorTest, TheOptionBarFollowsTheEngine) {
 }
 
 }  // namespace
+
+// The rectangle and ellipse commands choose the engine's creation tool of their shape (panel
+// value 5 with the shape's number, tool 5) and show it checked; a drag in the view with the
+// rectangle tool adds a rectangle to the page.
+TEST_F(VectorEditorTest, TheShapeCommandsStartTheirCreationToolsAndADragDraws) {
+  constexpr UINT kRectangle = 10331, kEllipse = 10333;
+  const auto shown = [this](UINT id) {
+    CKluBogusCmdUI probe;
+    EXPECT_TRUE(frame_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    return std::make_pair(probe.enabled != FALSE, probe.checked);
+  };
+  EXPECT_EQ(shown(kRectangle), std::make_pair(false, 0));
+  IOrvDocument* document = AttachRectangle();
+  EXPECT_EQ(shown(kRectangle), std::make_pair(true, 0));
+  struct Case {
+    UINT id;
+    int32_t shape;
+  };
+  for (const Case& c : {Case{kEllipse, 2}, Case{kRectangle, 0}}) {
+    EXPECT_TRUE(frame_->OnCmdMsg(c.id, 0, nullptr, nullptr));
+    EXPECT_EQ(frame_->DocValues().Int(0), 5);
+    EXPECT_EQ(frame_->DocValues().Int(5), c.shape);
+    EXPECT_EQ(shown(c.id).second, 1);
+  }
+  EXPECT_EQ(shown(kEllipse).second, 0);
+  const HWND view = frame_->ViewWindow().GetSafeHwnd();
+  const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+  SendMessageW(view, WM_MOUSEMOVE, 0, at(300, 300));
+  SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(300, 300));
+  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(350, 340));
+  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(420, 380));
+  SendMessageW(view, WM_LBUTTONUP, 0, at(420, 380));
+  null_host::PumpMessages();
+  EXPECT_EQ(ObjectCount(document), 2u);
+  document->Release();
+}
+
+// The shell routes a file to the vector editor by IsVectorDocument: a package by its name, a
+// document of the engine's own format by its content, nothing else.
+TEST_F(VectorEditorTest, TheEnginesDocumentsGoToTheVectorEditor) {
+  // The media layer's format table, which the program has from its media context.
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  ASSERT_NE(context, nullptr);
+  IOrvDocument* document = AttachRectangle();
+  const fs::path bare = folder_ / "plan.kvd", text = folder_ / "notes.txt";
+  ASSERT_TRUE(frame_->SaveToFile(bare.wstring().c_str()));
+  document->Release();
+  std::ofstream(text) << "not a drawing";
+  EXPECT_TRUE(IsVectorDocument(bare.wstring().c_str()));
+  EXPECT_TRUE(IsVectorDocument((folder_ / "later.kvp").wstring().c_str()));
+  EXPECT_FALSE(IsVectorDocument(text.wstring().c_str()));
+  EXPECT_FALSE(IsVectorDocument(L""));
+  KdaContextClose(context);
+}

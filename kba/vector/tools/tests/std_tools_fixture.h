@@ -138,9 +138,10 @@ class StdToolsTest : public ViewTest {
     if (dynamic_cast<CSuckTool*>(tool)) return "picker";
     return "other";
   }
-  std::vector<IOrvTool*> Tools() {
+  std::vector<IOrvTool*> Tools() { return Tools(tools_); }
+  static std::vector<IOrvTool*> Tools(IOrvToolHost* host) {
     void* panel = nullptr;
-    tools_->GetProviderData(&panel);
+    host->GetProviderData(&panel);
     auto* item = static_cast<dsDListItem*>(panel);
     while (item && item->previous) item = item->previous;
     std::vector<IOrvTool*> found;
@@ -149,9 +150,10 @@ class StdToolsTest : public ViewTest {
     }
     return found;
   }
-  std::vector<std::string> Order() {
+  std::vector<std::string> Order() { return Order(tools_); }
+  static std::vector<std::string> Order(IOrvToolHost* host) {
     std::vector<std::string> kinds;
-    for (IOrvTool* tool : Tools()) kinds.push_back(KindOf(tool));
+    for (IOrvTool* tool : Tools(host)) kinds.push_back(KindOf(tool));
     return kinds;
   }
   IOrvTool* Find(const std::string& kind) {

@@ -26,6 +26,28 @@ TEST_F(StdTools, ANewHostGetsTheResidentToolsInDeliveryOrder) {
   EXPECT_EQ(plugin_->AttachToolHost(tools_, nullptr), E_INVALIDARG);
 }
 
+// A document's host is attached to the plug-ins when the document is made, before its window
+// registers the tool panel: the tool manager adds the resident tools when the host starts.
+TEST_F(StdTools, AHostAttachedBeforeItsToolPanelGetsTheResidentToolsWhenItStarts) {
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
+  auto* document = static_cast<IOrvDocument*>(made);
+  ASSERT_EQ(document->Create(1, 1, 1, nullptr, nullptr), S_OK);
+  ASSERT_EQ(document->QueryInterface(IID_IOrvToolHost, &made), S_OK);
+  auto* host = static_cast<IOrvToolHost*>(made);
+  EXPECT_EQ(Order(host), (std::vector<std::string>{"manager", "zoom manager"}));
+  IOrvUIManager* manager = nullptr;
+  ASSERT_EQ(document->GetUIManager(&manager), S_OK);
+  const uint32_t panel = Register(manager, GUID_UIDocument);
+  host->Start();
+  EXPECT_EQ(Order(host), (std::vector<std::string>{"auto-scroll", "pan", "manager", "zoom manager", "control",
+                                                   "guide-line"}));
+  manager->UnregisterGroup(panel);
+  manager->Release();
+  host->Release();
+  document->Release();
+}
+
 TEST_F(StdTools, TheComponentEngineMakesThePlugInAndPutsItFirst) {
   void* made = nullptr;
   ASSERT_EQ(KgiCreateInstance(CLSID_StdToolsPlugIn, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvPlugIn, &made), S_OK);

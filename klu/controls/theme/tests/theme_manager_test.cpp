@@ -148,6 +148,20 @@ TEST_F(Theme, StockIconsDrawTheirCellsUpToTheLast) {
   EXPECT_NE(GetPixel(overlay.dc, 7, 7), RGB(128, 128, 128));
 }
 
+// The vector editor's tool buttons (select, shape, text, import) draw a picture in both sizes.
+TEST_F(Theme, TheVectorToolCommandsHavePictures) {
+  for (const unsigned command : {10336u, 10334u, 10337u, 10335u}) {
+    for (const BOOL large : {FALSE, TRUE}) {
+      Canvas canvas(24, 24, 0x808080);
+      ASSERT_TRUE(theThemeManager.DrawCommandIcon(canvas.dc, 0, 0, command, TRUE, large, FALSE));
+      int drawn = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) drawn += GetPixel(canvas.dc, x, y) != RGB(128, 128, 128);
+      EXPECT_GT(drawn, 0) << "command " << command << (large ? ", large" : ", small");
+    }
+  }
+}
+
 // How far apart the channels of the most colourful pixel of a small strip cell drawn over grey lie.
 int CellColourfulness(unsigned cell, BOOL adjusted) {
   Canvas canvas(16, 16, 0x808080);

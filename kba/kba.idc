@@ -1,0 +1,3 @@
+<ID>
+  <CorePlugin><CLSID>{C68B44E6-1DF7-4CFB-BAE9-5EE6D62D971B}</CLSID></CorePlugin>
+</ID>
