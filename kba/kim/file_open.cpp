@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The FILE opens of the codecs that read files directly and of the format-signature check.
+// The FILE opens of the codecs that read files directly and of the format-signature check;
+// during an information call its file is not opened again.
 #include <string_view>
 
+#include "kba/kim/info_file.h"
 #include "kba/kim_streams.h"
 #include "platform/win/stdio_files.h"
 
@@ -22,5 +24,8 @@ FILE* KimFOpen(const char* path, const char* mode) {
 
 FILE* KimFOpenW(const wchar_t* path, const wchar_t* mode) {
   if (!path || !mode) return nullptr;
+  if (std::wstring_view(mode) == L"rb") {
+    if (FILE* held = KimInfoFileScope::Reopen(path)) return held;
+  }
   return _wfsopen(path, mode, ShareFlagFor<wchar_t>(mode, L"rb"));
 }

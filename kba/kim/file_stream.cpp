@@ -5,6 +5,7 @@
 
 #include "kba/kim/buffered_stream.h"
 #include "kba/kim/drive_types.h"
+#include "kba/kim/info_file.h"
 #include "kba/kim/mapped_stream.h"
 #include "kba/kim/stream_record.h"
 #include "kba/kim_settings.h"
@@ -78,15 +79,16 @@ int OpenFile(const wchar_t* path, const wchar_t* mode, int32_t offset, tagSTREAM
   if (!path || !mode || !stream) return KimStreamFailure(kKbaBadArgument);
   const int file_to_stream_mode = KimGetFileToStreamMode();
   const bool writing = OpensForWriting(mode);
-  if (!writing && MappedViewRuleApplies(path, file_to_stream_mode) && SuitsMappedView(path) &&
+  const bool held = !writing && KimInfoFileScope::Holds(path);
+  if (!held && !writing && MappedViewRuleApplies(path, file_to_stream_mode) && SuitsMappedView(path) &&
       KimOpenMappedStream(path, mode, offset, stream, no_sync)) {
     return 1;
   }
-  const bool cached = !writing && (file_to_stream_mode & kCacheRemoteFiles) && IsRemote(path);
+  const bool cached = !held && !writing && (file_to_stream_mode & kCacheRemoteFiles) && IsRemote(path);
   auto name = KimNewStreamName(path);
   // Nothing after the open can throw, so the file cannot be lost.
   KimCallSyncHook(no_sync, writing ? KimFileSyncWriteStart : KimFileSyncReadStart);
-  FILE* file = _wfsopen(path, mode, writing ? _SH_DENYRW : _SH_DENYWR);
+  FILE* file = held ? KimInfoFileScope::Reopen(path) : _wfsopen(path, mode, writing ? _SH_DENYRW : _SH_DENYWR);
   if (!file) {
     KimCallSyncHook(no_sync, KimFileSyncAccessEnd);
     return KimStreamFailure(kKbaCannotOpen);

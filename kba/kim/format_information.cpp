@@ -11,6 +11,7 @@
 #include "kba/kim/file_access_scopes.h"
 #include "kba/kim/format_recognition.h"
 #include "kba/kim/format_table.h"
+#include "kba/kim/info_file.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim_loading.h"
 #include "kba/metadata/dib_layout.h"
@@ -129,6 +130,8 @@ int RecordInfo(const wchar_t* path, int32_t offset, UINT format_id, tagKimFileIn
 int KimGetInfoFile(const wchar_t* path, int32_t offset, tagKimFileInfo* info, int, int photo_cd_choice) {
   if (!path || !info) return 0;
   KimFileSyncReadScope sync;
+  // The signature check and the format's reader read the one opening of the file.
+  const KimInfoFileScope opened(path);
   const UINT format_id = KimFormatFromExtension(path);
   if (format_id == kKimFormatGIF) return StreamInfo(path, offset, format_id, info);
   if (IsDigitalCameraRaw(format_id)) return RawInfo(path, format_id, info);

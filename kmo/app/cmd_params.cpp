@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "kmo/engine/memory_picture_names.h"
 #include "kmo/engine/project_record.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
@@ -14,13 +15,7 @@
 namespace {
 
 constexpr std::wstring_view kFileListSwitch = L"filelist:";
-constexpr std::wstring_view kMemoryImagePrefix = L"HIMAGE:";
 constexpr std::string_view kFileListPrefix = "KmoFL";
-
-bool IsMemoryImageName(std::wstring_view path) {
-  return path.size() >= kMemoryImagePrefix.size() &&
-         kp::EqualsNoCase(path.substr(0, kMemoryImagePrefix.size()), kMemoryImagePrefix);
-}
 
 std::string TemporaryFolder() {
   wchar_t folder[MAX_PATH] = {};
@@ -60,7 +55,7 @@ std::vector<std::wstring> ParseFileList(std::string_view bytes) {
     while (stop < end && (bytes[stop] != 0 || bytes[stop + 1] != 0)) stop += 2;
     if (stop == start) break;
     std::wstring path = kp::Utf16LEBytesToWide(bytes.data() + start, stop - start);
-    if (!IsMemoryImageName(path)) paths.push_back(std::move(path));
+    if (!IsMemoryPictureName(path)) paths.push_back(std::move(path));
     start = stop + 2;
   }
   return paths;

@@ -238,10 +238,12 @@ void CKmoCustomPanAndZoomEditor::OnPaint() {
   ::EndPaint(m_hWnd, &paint);
 }
 
+// The parent's background behind the control; with a picture the frames, which the paint
+// fills, are left out. Without one the whole control is erased, so that no picture shown
+// before stays behind the hint.
 void CKmoCustomPanAndZoomEditor::OnEraseBackground(HDC dc) {
-  if (!m_source) return;
   for (const Panel* panel : {&m_begin, &m_end}) {
-    ::ExcludeClipRect(dc, panel->frame.left, panel->frame.top, panel->frame.right, panel->frame.bottom);
+    if (m_source) ::ExcludeClipRect(dc, panel->frame.left, panel->frame.top, panel->frame.right, panel->frame.bottom);
   }
   const HWND parent = ::GetParent(m_hWnd);
   RECT at{};

@@ -88,15 +88,6 @@ CString CTransitionsComboBox::SelectionText() {
 }
 
 void CTransitionsComboBox::DrawItem(LPDRAWITEMSTRUCT item) {
-  // The entries are drawn in the chooser's own font, which the device context need not hold.
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-  if (!font) font = theThemeManager.GetDialogFont();
-  const HGDIOBJ previous = ::SelectObject(item->hDC, font);
-  DrawEntry(item);
-  ::SelectObject(item->hDC, previous);
-}
-
-void CTransitionsComboBox::DrawEntry(LPDRAWITEMSTRUCT item) {
   const int index = static_cast<int>(item->itemID);
   if (index < 0) {
     const bool selected = (item->itemState & ODS_SELECTED) != 0;

@@ -29,7 +29,6 @@ class CTransitionsComboBox : public CExtComboBox {
 
  private:
   void SkipHeader();
-  void DrawEntry(LPDRAWITEMSTRUCT item);
   // The closed box's text without an entry: the selection under its nearest header.
   CString SelectionText();
 

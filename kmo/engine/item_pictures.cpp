@@ -27,7 +27,7 @@ void PrintSize(const wchar_t* format, HIMAGE image) {
 }
 
 HIMAGE OpenPicture(const std::wstring& name) {
-  if (name.starts_with(L"HIMAGE:")) return TakeMemoryPicture(name);
+  if (IsMemoryPictureName(name)) return TakeMemoryPicture(name);
   return KIMLoadImageW(nullptr, name.c_str(), nullptr, 0, 0);
 }
 

@@ -15,8 +15,8 @@
 // nothing when the process has no standard output.
 void PrintToStdOut(const wchar_t* format, ...);
 
-// The picture of the name as a 24-bit image: a lent picture ("HIMAGE:" and its token) by a new
-// reference, else the file loaded. 0 when there is none or it cannot be made true colour. The
+// The picture of the name as a 24-bit image: for a name of a picture in memory (in any letter
+// case) a new reference to the picture lent under exactly that name, else the file loaded. 0 when there is none or it cannot be made true colour. The
 // caller owns it.
 HIMAGE LoadItemPicture(const std::wstring& name);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kba/kim/format_recognition.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using FormatInformation = kim_test::StartedFormats;
+using kelvo::test::RunProgram;
 using kim_test::WriteTempFile;
 
 }  // namespace
@@ -75,5 +77,31 @@ TEST_F(FormatInformation, OlderInfoDispatchWithoutReaderAnswersWrongFormat) {
   for (UINT id : {0u, 10u, 40u, 110u, 999u}) {
     tagKimFileRecord record = {};
     EXPECT_EQ(KimGetFileInfoByFormat(&record, path.c_str(), 0, id), KIM_OLD_WRONG_FORMAT) << id;
+  }
+}
+
+// Each format's reader reads the one opening of the file: the size that identify reads and the
+// file's length (the stream-only GIF path states none) come out as from a file of its own.
+TEST_F(FormatInformation, EachFormatIsDescribedFromTheOneOpening) {
+  struct Case {
+    const char* name;
+    UINT format;
+    bool statesLength;
+  };
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("described");
+  for (const Case& c : {Case{"a.jpg", kKimFormatJPEG, true}, Case{"a.png", kKimFormatPNG, true},
+                        Case{"a.bmp", kKimFormatBMP, true}, Case{"a.tif", kKimFormatTIFF, true},
+                        Case{"a.pcx", kKimFormatPCX, true}, Case{"a.tga", kKimFormatTGA, true},
+                        Case{"a.psd", kKimFormatPSD, true}, Case{"a.ppm", kKimFormatPNM, true},
+                        Case{"a.gif", kKimFormatGIF, false}}) {
+    const std::filesystem::path path = folder / c.name;
+    ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "37x23", "gradient:red-blue", path.string()}).exit_code, 0)
+        << c.name;
+    const std::string size = RunProgram("/usr/bin/identify", {"-format", "%w %h", path.string() + "[0]"}).out;
+    tagKimFileInfo info = {};
+    ASSERT_EQ(KIMGetInfoFileW(path.wstring().c_str(), &info), 1) << c.name;
+    EXPECT_EQ(info.format_id, c.format) << c.name;
+    EXPECT_EQ(std::to_string(info.width) + " " + std::to_string(info.height), size) << c.name;
+    EXPECT_EQ(info.file_size, c.statesLength ? std::filesystem::file_size(path) : 0u) << c.name;
   }
 }

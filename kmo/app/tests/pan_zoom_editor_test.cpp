@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pan-and-zoom editor on the headless host with the media layer making the picture's
-// preview: the layout of a 4:3 frame in two panels, rectangles set, read back and zoomed, a
-// selection dragged with the mouse with the parent told while and after, and a picture without
-// a preview that takes no mouse input; ready-made motions given to every selected picture, and
-// drawn rectangles stored in them that come back from the project file to four decimals.
+// The pan-and-zoom editor on the headless host with the media layer making the picture's preview:
+// the layout of a 4:3 frame in two panels, rectangles set, read back and zoomed, a selection
+// dragged with the mouse with the parent told while and after, and a picture without a preview that
+// takes no mouse input, no picture left on the screen once there is none; ready-made motions given
+// to every selected picture, and drawn rectangles stored in them that come back from the project
+// file to four decimals.
 #include "kmo/app/pan_zoom_editor.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "kmo/app/pan_zoom_motions.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
@@ -34,6 +37,14 @@ class Parent : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == CKmoCustomPanAndZoomEditor::kChangedMessage) ++changed;
     if (message == CKmoCustomPanAndZoomEditor::kChangingMessage) ++changing;
+    if (message == WM_ERASEBKGND) {
+      RECT client{};
+      ::GetClientRect(m_hWnd, &client);
+      const HBRUSH grey = ::CreateSolidBrush(RGB(128, 128, 128));
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, grey);
+      ::DeleteObject(grey);
+      return TRUE;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -148,6 +159,22 @@ TEST_F(PanZoomEditor, APictureWithoutAPreviewTakesNoMouseInput) {
   null_host::MouseDown(at);
   EXPECT_EQ(::GetCapture(), nullptr);
   null_host::MouseUp(at);
+}
+
+// The colour at a point of the parent's surface, as ImageMagick reads it from its picture.
+std::string SurfaceColour(HWND parent, const std::filesystem::path& png, POINT at) {
+  if (!null_host::DumpSurfacePng(parent, png.string())) return "no surface";
+  const std::string pixel = "%[pixel:p{" + std::to_string(at.x) + "," + std::to_string(at.y) + "}]";
+  return kelvo::test::RunProgram("/usr/local/bin/convert", {png.string(), "-format", pixel, "info:"}).out;
+}
+
+TEST_F(PanZoomEditor, WithoutAPictureOnlyTheHintShowsOnTheParentsBackground) {
+  editor_.SetImage(*project_, &entry_, TRUE);
+  const RECT picture = editor_.BeginPanel().picture;
+  const POINT middle{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
+  EXPECT_EQ(SurfaceColour(parent_.m_hWnd, dir_ / "shown.png", middle), "srgb(255,165,0)");
+  editor_.SetImage(*project_, nullptr, TRUE);
+  EXPECT_EQ(SurfaceColour(parent_.m_hWnd, dir_ / "none.png", middle), "srgb(128,128,128)");
 }
 
 TEST_F(PanZoomEditor, AReadyMadeMotionReachesEverySelectedPictureAndTheCustomItemKeepsTheirRectangles) {

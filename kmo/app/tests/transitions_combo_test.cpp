@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The transition chooser on the headless host with the language module: its entries under the
 // family headers with the codes as item data, header rows skipped in the direction of the last
-// Up or Down key when a click in the open list ends on one, and the closed box's text in the
-// chooser's own font.
+// Up or Down key when a click in the open list ends on one, and the closed box's text.
 #include "kmo/app/transitions_combo.h"
 
 #include <gtest/gtest.h>
@@ -169,9 +168,7 @@ TEST_F(TransitionsCombo, TheClosedBoxShowsFamilyAndNameExceptForNoTransition) {
       draw.itemData = combo_.GetItemData(entry);
       combo_.DrawItem(&draw);
     });
-    // Without a font of its own the chooser draws in the dialogs' font.
     const auto expected = Pixels(combo_.m_hWnd, [&](HDC dc, RECT rect) {
-      ::SelectObject(dc, theThemeManager.GetDialogFont());
       ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
       ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
       ::ExtTextOutW(dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &rect, c.shown.GetString(), static_cast<UINT>(c.shown.GetLength()),
@@ -179,40 +176,6 @@ TEST_F(TransitionsCombo, TheClosedBoxShowsFamilyAndNameExceptForNoTransition) {
     });
     EXPECT_TRUE(drawn == expected) << kp::WideToUtf8(c.shown.GetString());
   }
-}
-
-TEST_F(TransitionsCombo, TheClosedBoxIsDrawnInTheChoosersFontWhateverTheDeviceContextHolds) {
-  const HFONT own = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
-  const HFONT other = ::CreateFontW(-22, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Serif");
-  ::SendMessageW(combo_.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
-  CString family;
-  family.LoadStringW(GetTransitionFamilies()[0].caption);
-  const CString shown = family + L" - " + GetTransitionName(4, L"", FALSE);
-  const int entry = Header(1) + 4;
-  combo_.SetCurSel(entry);
-  const auto drawn = Pixels(combo_.m_hWnd, [&](HDC dc, RECT rect) {
-    ::SelectObject(dc, other);
-    DRAWITEMSTRUCT draw{};
-    draw.CtlType = ODT_COMBOBOX;
-    draw.itemID = static_cast<UINT>(entry);
-    draw.itemAction = ODA_DRAWENTIRE;
-    draw.itemState = ODS_COMBOBOXEDIT;
-    draw.hDC = dc;
-    draw.rcItem = rect;
-    draw.itemData = combo_.GetItemData(entry);
-    combo_.DrawItem(&draw);
-  });
-  const auto expected = Pixels(combo_.m_hWnd, [&](HDC dc, RECT rect) {
-    ::SelectObject(dc, own);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-    ::ExtTextOutW(dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &rect, shown.GetString(), static_cast<UINT>(shown.GetLength()),
-                  nullptr);
-  });
-  EXPECT_TRUE(drawn == expected);
-  ::SendMessageW(combo_.m_hWnd, WM_SETFONT, 0, FALSE);
-  ::DeleteObject(own);
-  ::DeleteObject(other);
 }
 
 TEST_F(TransitionsCombo, ADisabledChooserDrawsEveryEntryOnTheButtonFaceWithoutHighlight) {

@@ -35,10 +35,9 @@ using window_program::WaitFor;
 constexpr char kTitle[] = "Kelvo Reel";
 constexpr char kRender[] = "Building the disc";
 constexpr char kBrowser[] = "Browse for Folder";
-constexpr char kCopied[] = "The VIDEO_TS folder was copied.";
 constexpr auto kPatience = std::chrono::seconds(120);
 constexpr auto kSettle = std::chrono::milliseconds(1500);
-constexpr unsigned kKeyAlt = 0xFFE9, kKeyReturn = 0xFF0D, kKeyEscape = 0xFF1B, kKeyV = 'v', kKeyO = 'o';
+constexpr unsigned kKeyAlt = 0xFFE9, kKeyEscape = 0xFF1B, kKeyV = 'v';
 
 class FinishRun : public kmo_window::ScreenRun {
  public:
@@ -84,22 +83,7 @@ class FinishRun : public kmo_window::ScreenRun {
       return Fail("Alt+V opened no render window again");
     }
     PhotographScreen(Screenshot("kmo_finish_window_build.png"), 50, failures_);
-    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kBrowser).empty(); })) {
-      return Fail("the build did not go on to the folder browser");
-    }
-    WaitFor(kSettle, [] { return false; });
-    PhotographScreen(Screenshot("kmo_finish_window_browser.png"), 50, failures_);
-    // The folder field (Alt+O) holds the folder shown, the home folder; Return is OK.
-    kp::ui::qt_host::FakeKey(kKeyO, kKeyAlt);
-    WaitFor(kSettle, [] { return false; });
-    kp::ui::qt_host::FakeKey(kKeyReturn);
-    if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kCopied).empty(); })) {
-      PhotographScreen(screenshot_, 50, failures_);
-      return Fail("no box told that the VIDEO_TS folder was copied");
-    }
-    WaitFor(kSettle, [] { return false; });
-    PhotographScreen(screenshot_, 50, failures_);
-    kp::ui::qt_host::FakeKey(kKeyReturn);
+    if (!CopyVideoFolderHome(Screenshot("kmo_finish_window_browser.png"))) return;
     const fs::path copy = fs::path(std::getenv("HOME")) / "VIDEO_TS";
     if (!fs::exists(copy / "VIDEO_TS.IFO")) Fail("the home folder holds no copied VIDEO_TS folder");
     const std::string lsdvd = window_program::CommandOutput({"lsdvd", "-v", "-Ox", copy.parent_path().string()});

@@ -2,7 +2,8 @@
 // The slideshow maker's window as its window programs see it on the screen: the main
 // application's list file it starts with, the window manager taking the screen, its frame once
 // the X server maps it, pictures of the frame grabbed from the screen, its Next button and the
-// dialogs and file dialogs of its buttons, and one run of a window program in user folders of its own.
+// dialogs and file dialogs of its buttons, the copy of a built disc's VIDEO_TS folder, and one
+// run of a window program in user folders of its own.
 #pragma once
 
 #include <QImage>
@@ -18,6 +19,7 @@
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
 
 namespace kmo_window {
 
@@ -161,6 +163,31 @@ class ScreenRun {
     const std::string failed = kmo_window::ThroughFileDialog(frame_, fromCorner, title, path, patience_);
     if (!failed.empty()) Fail(failed);
     return failed.empty();
+  }
+
+  // Once the disc build has gone on to the folder browser: its folder field (Alt+O) holds the
+  // home folder and Return is its OK; false when the browser or the box telling of the copy did
+  // not come. The browser is photographed as `browserScreenshot`, the box as the run's own
+  // screenshot, which Return then closes.
+  bool CopyVideoFolderHome(const std::string& browserScreenshot) {
+    constexpr unsigned kKeyAlt = 0xFFE9;
+    constexpr char kBrowser[] = "Browse for Folder", kCopied[] = "The VIDEO_TS folder was copied.";
+    if (!window_program::WaitFor(patience_, [&] { return !window_program::WindowWithTitle(kBrowser).empty(); })) {
+      return Fail("the build did not go on to the folder browser"), false;
+    }
+    window_program::WaitFor(settle_, [] { return false; });
+    PhotographScreen(browserScreenshot, 50, failures_);
+    kp::ui::qt_host::FakeKey('o', kKeyAlt);
+    window_program::WaitFor(settle_, [] { return false; });
+    kp::ui::qt_host::FakeKey(kKeyReturn);
+    if (!window_program::WaitFor(patience_, [&] { return !window_program::WindowWithTitle(kCopied).empty(); })) {
+      PhotographScreen(screenshot_, 50, failures_);
+      return Fail("no box told that the VIDEO_TS folder was copied"), false;
+    }
+    window_program::WaitFor(settle_, [] { return false; });
+    PhotographScreen(screenshot_, 50, failures_);
+    kp::ui::qt_host::FakeKey(kKeyReturn);
+    return true;
   }
 
   const char* const name_;

@@ -234,6 +234,8 @@ void ComboBoxControl::PaintFieldItem(HDC dc, const RECT& item) const {
     draw.hDC = dc;
     draw.rcItem = item;
     draw.itemData = selection >= 0 ? static_cast<ULONG_PTR>(ToList(LB_GETITEMDATA, static_cast<WPARAM>(selection))) : 0;
+    // The parent draws in the control's font, as the dropped list's items are drawn.
+    ScopedSelect select(dc, ControlFontOrDefault(font_));
     SendMessageW(parent_, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
     return;
   }

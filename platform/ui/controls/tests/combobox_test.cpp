@@ -3,9 +3,14 @@
 // edit child of a drop-down combo, owner-drawn fields and items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/tests/button_test_parent.h"
 #include "platform/ui/edit.h"
@@ -363,6 +368,46 @@ TEST(ComboOwnerDraw, FieldAndItemsAreTheParentsToMeasureAndDraw) {
   EXPECT_EQ(drawn.front().hwndItem, combo);
   EXPECT_FALSE(drawn.front().itemState & ODS_COMBOBOXEDIT);
   DestroyWindow(parent);
+}
+
+// The parent draws each item with the drawing context holding the combo box's own font: the
+// field's item as well as the dropped list's.
+TEST(ComboOwnerDraw, ItemsAreDrawnInTheComboBoxsFont) {
+  null_host::Scope host;
+  RegisterStandardControlClasses();
+  null_host::MessageLog log(L"ComboFont");
+  std::vector<std::pair<UINT, HGDIOBJ>> fonts;  // each drawing's item state and selected font
+  log.SetHandler([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_DRAWITEM) return std::nullopt;
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    fonts.emplace_back(draw->itemState, GetCurrentObject(draw->hDC, OBJ_FONT));
+    return TRUE;
+  });
+  const HWND parent = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 400,
+                                      nullptr, nullptr, nullptr, nullptr);
+  const HWND combo = CreateWindowExW(0, WC_COMBOBOXW, nullptr,
+                                     WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                                     10, 10, 200, 200, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  LOGFONTW bold{};
+  bold.lfHeight = -19;
+  bold.lfWeight = FW_BOLD;
+  wcscpy(bold.lfFaceName, L"DejaVu Sans");
+  const HFONT font = CreateFontIndirectW(&bold);
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  UpdateWindow(combo);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  null_host::PumpMessages();
+  for (const bool field : {true, false}) {
+    const auto drawn = std::find_if(fonts.begin(), fonts.end(), [&](const std::pair<UINT, HGDIOBJ>& f) {
+      return ((f.first & ODS_COMBOBOXEDIT) != 0) == field;
+    });
+    ASSERT_NE(drawn, fonts.end()) << field;
+    EXPECT_EQ(drawn->second, font) << (field ? "the field" : "the list");
+  }
+  DestroyWindow(parent);
+  DeleteObject(font);
 }
 
 }  // namespace
