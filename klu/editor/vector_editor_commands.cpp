@@ -149,14 +149,14 @@ BOOL CKluVectorEditor::RunViewCommand(uint32_t id) {
   return TRUE;
 }
 
-BOOL CKluVectorEditor::RunValueCommand(uint32_t id, const void* value) {
+BOOL CKluVectorEditor::RunValueCommand(uint32_t id, uint64_t cell) {
   if (document_ == nullptr || !editing_) return FALSE;
   int32_t index = -1;
   IOrvUIManager* manager = DocumentManager(&index);
   if (manager == nullptr) return FALSE;
   {
     const UndoStep step(document_);
-    manager->Invoke(static_cast<uint32_t>(index), id, reinterpret_cast<intptr_t>(value), 0);
+    manager->Invoke(static_cast<uint32_t>(index), id, static_cast<intptr_t>(cell), 0);
     manager->FireCommand(static_cast<uint32_t>(index), id);
   }
   manager->Release();
@@ -185,7 +185,7 @@ void CKluVectorEditor::OnFontChosen() {
   {
     const UndoStep step(document_);
     uint64_t font = static_cast<uint32_t>(fonts.GetItemData(selected));
-    manager->Invoke(group, 51, reinterpret_cast<intptr_t>(&font), 0);
+    manager->Invoke(group, 51, static_cast<intptr_t>(font), 0);
     manager->FireCommand(group, 51);
     const int32_t current = docValues_.Int(52);
     LOGFONTW chosen{};
@@ -205,7 +205,7 @@ void CKluVectorEditor::OnFontChosen() {
         if (!has(current) && count > 0) {
           const int user = KvdGetUserDefaultCharSet();
           uint64_t choice = static_cast<uint32_t>(has(user) ? user : has(ANSI_CHARSET) ? ANSI_CHARSET : sets[0]);
-          manager->Invoke(group, 52, reinterpret_cast<intptr_t>(&choice), 1);
+          manager->Invoke(group, 52, static_cast<intptr_t>(choice), 1);
           manager->FireCommand(group, 52);
         }
         KvdFreeEnumeratedCharSets(sets);
@@ -229,7 +229,7 @@ void CKluVectorEditor::OnSizeChosen() {
   uint64_t cell = 0;
   const float size = DecimalOf(std::wstring(text.GetString()));
   std::memcpy(&cell, &size, sizeof size);
-  RunValueCommand(53, &cell);
+  RunValueCommand(53, cell);
 }
 
 void CKluVectorEditor::OnLineSpacingChanged() {
@@ -238,7 +238,7 @@ void CKluVectorEditor::OnLineSpacingChanged() {
   uint64_t cell = 0;
   const float factor = spin->GetValue() / 100.0f;
   std::memcpy(&cell, &factor, sizeof factor);
-  RunValueCommand(136, &cell);
+  RunValueCommand(136, cell);
 }
 
 bool CKluVectorEditor::CanCopy() {

@@ -126,7 +126,7 @@ class CKluVectorEditor : public CWnd, public CSimpleFileDropTarget, public CFile
   // step of the document; FALSE when the state does not allow it.
   BOOL RunDocumentCommand(uint32_t id);
   BOOL RunViewCommand(uint32_t id);
-  BOOL RunValueCommand(uint32_t id, const void* value);
+  BOOL RunValueCommand(uint32_t id, uint64_t cell);
   // The document's modified callback.
   static void OnDocumentModified(int modified, void* frame);
 

@@ -53,9 +53,8 @@ HRESULT CKluVectorEditor_GlobalDialogSection::StateChanged(uint32_t, uint32_t, u
 
 HRESULT CKluVectorEditor_GlobalDialogSection::Invoke(uint32_t, uint32_t item, intptr_t value) {
   if (item >= kValueCount) return E_INVALIDARG;
-  if (kAnswers[item].kind == Kind::kStored && value != 0) {
-    std::memcpy(&stored_[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
-  }
+  // The value itself, as the engine's tools pass it: a stored value keeps its low 32 bits.
+  if (kAnswers[item].kind == Kind::kStored) stored_[item] = static_cast<int32_t>(value);
   return S_OK;
 }
 

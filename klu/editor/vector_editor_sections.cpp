@@ -104,11 +104,9 @@ HRESULT CKluVectorEditorDocValues::QueryInterface(REFIID iid, void** out) {
   return vector_editor_values::QueryControl(this, iid, out);
 }
 
-HRESULT CKluVectorEditorDocValues::Invoke(uint32_t, uint32_t item, intptr_t value) {
-  const auto* cell = reinterpret_cast<const void*>(value);
-  if (cell == nullptr && item != 122 && item != 133 && item != 139) return E_INVALIDARG;
-  return Store(item, cell);
-}
+// The value comes as the 8-byte value itself (a 32-bit value in its low four bytes, a float as
+// its bits, the blend parts as their address), as the engine's tools pass it.
+HRESULT CKluVectorEditorDocValues::Invoke(uint32_t, uint32_t item, intptr_t value) { return Store(item, &value); }
 
 HRESULT CKluVectorEditorDocValues::Store(uint32_t item, const void* cell) {
   switch (item) {
@@ -313,7 +311,7 @@ template <typename T>
 void Put(IOrvUIManager* manager, uint32_t index, uint32_t item, T value) {
   uint64_t cell = 0;
   std::memcpy(&cell, &value, sizeof value);
-  manager->Invoke(index, item, reinterpret_cast<intptr_t>(&cell), 1);
+  manager->Invoke(index, item, static_cast<intptr_t>(cell), 1);
 }
 
 // The record of tool events 17, 18, 421 and 422.

@@ -66,7 +66,7 @@ void CKluVectorEditor::SelectShapeTool(uint32_t shape) {
   if (manager == nullptr) return;
   toolSwitching_ = true;
   const int32_t value = static_cast<int32_t>(shape);
-  manager->Invoke(static_cast<uint32_t>(index), kShapeTool, reinterpret_cast<intptr_t>(&value), 0);
+  manager->Invoke(static_cast<uint32_t>(index), kShapeTool, value, 0);
   manager->FireCommand(static_cast<uint32_t>(index), kShapeTool);
   toolSwitching_ = false;
   manager->Release();

@@ -179,6 +179,49 @@ bool KeyChangesUnder(Desk& desk, const std::string& key, POINT a, POINT b) {
          desk.Fail(key + " changed nothing on the page");
 }
 
+// The centre of the tool button that shows the 16-pixel picture of the strip's cell inside the
+// area: the place where the picture's opaque pixels come closest to the screen's; (-1, -1) when
+// no place comes close.
+POINT ButtonShowing(const QImage& screen, const RECT& area, int cell) {
+  const QImage strip = QImage::fromData(QByteArray::fromStdString(window_program::CommandOutput(
+      {"unzip", "-p", (fs::path(KELVO_BIN_DIR) / "icons.ksi").string(), "icons16.png"})));
+  const QImage icon = strip.copy(cell * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+  POINT best{-1, -1};
+  long closest = 16L * 16 * 40;  // a grey step of 40 per opaque pixel at most
+  for (int y = area.top; y + 16 <= area.bottom; ++y) {
+    for (int x = area.left; x + 16 <= area.right; ++x) {
+      long apart = 0;
+      for (int j = 0; j < 16 && apart < closest; ++j) {
+        for (int i = 0; i < 16; ++i) {
+          if (qAlpha(icon.pixel(i, j)) == 255) apart += std::abs(qGray(icon.pixel(i, j)) - qGray(screen.pixel(x + i, y + j)));
+        }
+      }
+      if (apart < closest) {
+        closest = apart;
+        best = POINT{x + 8, y + 8};
+      }
+    }
+  }
+  return best;
+}
+
+// The text tool's button on the tools bar (found by its picture), then a drag across the page
+// draws a text frame.
+bool DrawsTextFrame(Desk& desk) {
+  constexpr int kTextToolPicture = 184;
+  const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
+  const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kTextToolPicture);
+  if (button.x < 0) return desk.Fail("the text tool's button was not found");
+  if (!ClickAnswered(button, 1, desk.files)) return desk.Fail("the text tool's button did not answer a click");
+  const POINT from = OnPage(desk.page, 55, 70), to = OnPage(desk.page, 90, 80);
+  const RECT under{from.x - 8, from.y - 8, to.x + 8, to.y + 8};
+  const QImage before = screen_area::Now(desk.Shot(), under);
+  if (!DragOnScreen(from, to, desk.files)) return desk.Fail("xdotool did not drag with the text tool");
+  if (!screen_area::Changes(desk.Shot(), under, before, kPatience)) return desk.Fail("the text tool drew nothing");
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_text.png"), kMinColours, desk.failures);
+  return true;
+}
+
 // Ctrl+S writes the package in place; true when it then holds `objects` objects.
 bool SavesWith(Desk& desk, const fs::path& package, page_packages::Engine& engine, int objects) {
   const auto written = fs::last_write_time(package);
@@ -226,7 +269,8 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
         }
       }
       // The rectangle tool's key and a drag draw a second rectangle, the ellipse tool's a third
-      // object; undo takes the ellipse away and redo brings it back, each saved and read back.
+      // object; undo takes the ellipse away and redo brings it back; the text tool's button and a
+      // drag draw a text frame, which undo takes away; each saved and read back.
       if (DrawsWithTool(desk, "m", {40, 40}, {75, 60})) {
         PhotographScreen(Sibling(screenshot, "vector_editor_drawn.png"), kMinColours, failures);
         if (SavesWith(desk, package, engine, 2) && DrawsWithTool(desk, "o", {20, 70}, {50, 90})) {
@@ -236,7 +280,11 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
             // The ellipse comes back unselected and, without a style, unseen: the saved package
             // tells (the program takes the keys in order).
             Keys({"ctrl+y"}, desk.files);
-            SavesWith(desk, package, engine, 3);
+            // The text tool draws a text frame, which undo takes away again.
+            if (SavesWith(desk, package, engine, 3) && DrawsTextFrame(desk) && SavesWith(desk, package, engine, 4) &&
+                KeysEachAnswered({"ctrl+z"}, desk.files)) {
+              SavesWith(desk, package, engine, 3);
+            }
           }
         }
       }

@@ -248,8 +248,3 @@ HRESULT KvdGetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item
   if (!manager || !value) return E_INVALIDARG;
   return manager->Query(group, item, reinterpret_cast<intptr_t>(value));
 }
-
-HRESULT KvdSetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, const void* value, int notify) {
-  if (!manager || !value) return E_INVALIDARG;
-  return manager->Invoke(group, item, reinterpret_cast<intptr_t>(value), notify);
-}

@@ -36,7 +36,7 @@ struct ShapePanel {
   }
   template <typename T>
   void Set(uint32_t item, T value, int notify) const {
-    KvdSetControlValue(manager, group, item, &value, notify);
+    KvdSetControlValue(manager, group, item, value, notify);
   }
   void Enable(uint32_t item, bool enabled) const {
     if (enabled) {

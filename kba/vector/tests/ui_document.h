@@ -23,8 +23,8 @@ class ValueControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlOb
   explicit ValueControl(T value) : value_(value) {}
   T Value() const { return value_; }
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t, intptr_t at) override {
-    std::memcpy(&value_, reinterpret_cast<const void*>(at), sizeof value_);
+  HRESULT Invoke(uint32_t, uint32_t, intptr_t value) override {
+    std::memcpy(&value_, &value, sizeof value_);
     return S_OK;
   }
   HRESULT Query(uint32_t, uint32_t, intptr_t at) override {

@@ -86,7 +86,7 @@ void TextTypingStyle::Take(uint32_t style) {
 
 template <typename T>
 void TextTypingStyle::Show(uint32_t item, T value) const {
-  if (group_ && group_->manager) KvdSetControlValue(group_->manager, group_->index, item, &value, 0);
+  if (group_ && group_->manager) KvdSetControlValue(group_->manager, group_->index, item, value, 0);
 }
 
 void TextTypingStyle::ShowCheck(uint32_t item, bool on) const {

@@ -135,9 +135,8 @@ void CControlTool::StepVariant(uint32_t item, uint32_t variants) {
   IOrvUIManager* manager = nullptr;
   if (FAILED(document_->GetUIManager(&manager)) || !manager) return;
   int32_t group = -1;
-  int64_t cell = next;
   if (manager->FindGroup(&GUID_UIDocument, &group) == S_OK && group >= 0) {
-    KvdSetControlValue(manager, static_cast<uint32_t>(group), item, &cell, 1);
+    KvdSetControlValue(manager, static_cast<uint32_t>(group), item, next, 1);
   }
   manager->Release();
 }

@@ -55,7 +55,7 @@ HRESULT CSuckTool::Finish(IOrvMapper* mapper, POINT start, POINT end) {
 // The value goes to the item's control without a refresh of its state.
 void CSuckTool::Hand(int32_t value) {
   const CommandGroup tools = CommandGroup::OfDocument(document_);
-  if (tools.Found()) KvdSetControlValue(tools.Manager(), tools.Index(), kPickedItem, &value, 0);
+  if (tools.Found()) KvdSetControlValue(tools.Manager(), tools.Index(), kPickedItem, value, 0);
 }
 
 // The platform reads the screen through the window under the point: what that window shows

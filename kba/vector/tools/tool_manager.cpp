@@ -143,7 +143,7 @@ class Panel {
   }
   template <typename T>
   void Set(uint32_t item, T value) const {
-    KvdSetControlValue(manager_, index_, item, &value, 1);
+    KvdSetControlValue(manager_, index_, item, value, 1);
   }
   template <typename T>
   T Get(uint32_t item) const {

@@ -81,7 +81,7 @@ bool AskOptions(uint32_t confirmed_start, bool* placeable, bool* render_a, bool*
   if (!manager) return true;
   int32_t group = -1;
   const bool found = manager->FindGroup(&GUID_UIDialogData, &group) == S_OK && group >= 0;
-  if (found) KvdSetControlValue(manager, static_cast<uint32_t>(group), kDialogConfirmed, &confirmed_start, 0);
+  if (found) KvdSetControlValue(manager, static_cast<uint32_t>(group), kDialogConfirmed, confirmed_start, 0);
   manager->Release();
   if (KvdGetDialogData(kDialogConfirmed) != 1) return false;
   if (placeable) *placeable = KvdGetDialogData(kDialogPlaceable) != 0;

@@ -219,7 +219,7 @@ TEST_F(VectorEditorTest, AnAttachedDocumentRegistersItsGroups) {
   float radians = static_cast<float>(std::numbers::pi / 2);
   uint64_t cell = 0;
   std::memcpy(&cell, &radians, sizeof radians);
-  EXPECT_EQ(manager->Invoke(static_cast<uint32_t>(index), 26, reinterpret_cast<intptr_t>(&cell), 0), S_OK);
+  EXPECT_EQ(manager->Invoke(static_cast<uint32_t>(index), 26, static_cast<intptr_t>(cell), 0), S_OK);
   EXPECT_NEAR(values.Float(26), 90.0f, 1e-4);
   uint64_t read = 0;
   EXPECT_EQ(manager->Query(static_cast<uint32_t>(index), 26, reinterpret_cast<intptr_t>(&read)), S_OK);
@@ -235,7 +235,7 @@ TEST_F(VectorEditorTest, AnAttachedDocumentRegistersItsGroups) {
 TEST_F(VectorEditorTest, TheValueStoreKeepsItsRules) {
   CKluVectorEditor::XDocUICtrl& values = frame_->DocValues();
   const auto set = [&](uint32_t item, int64_t value) {
-    return values.Invoke(0, item, reinterpret_cast<intptr_t>(&value));
+    return values.Invoke(0, item, static_cast<intptr_t>(value));
   };
   EXPECT_EQ(set(0, 2), S_FALSE);
   EXPECT_EQ(values.Int(1), 2);
@@ -272,7 +272,7 @@ TEST_F(VectorEditorTest, GlobalDialogValuesAnswerByTheirKind) {
   };
   for (const auto& c : cases) {
     int64_t value = c.written;
-    EXPECT_EQ(section.Invoke(0, c.id, reinterpret_cast<intptr_t>(&value)), c.id > 64 ? E_INVALIDARG : S_OK) << c.id;
+    EXPECT_EQ(section.Invoke(0, c.id, static_cast<intptr_t>(value)), c.id > 64 ? E_INVALIDARG : S_OK) << c.id;
     uint64_t cell = c.id == 10 ? 0x5555555555555555ull : 0x55;
     EXPECT_EQ(section.Query(0, c.id, reinterpret_cast<intptr_t>(&cell)), c.read) << c.id;
     EXPECT_EQ(cell, c.cell) << c.id;
@@ -319,7 +319,7 @@ TEST_F(VectorEditorTest, TypedKeysReachTheTextBeingEdited) {
   IOrvDocument* document = AttachRectangle();
   SelectAll(document, true);
   int64_t shape = 3;
-  frame_->DocValues().Invoke(0, 0, reinterpret_cast<intptr_t>(&shape));
+  frame_->DocValues().Invoke(0, 0, static_cast<intptr_t>(shape));
   const struct {
     uint64_t key;
     uint32_t flags;
@@ -331,7 +331,7 @@ TEST_F(VectorEditorTest, TypedKeysReachTheTextBeingEdited) {
     EXPECT_EQ(query.allow, c.allow) << c.key << " " << c.flags;
   }
   int64_t select = 2;
-  frame_->DocValues().Invoke(0, 0, reinterpret_cast<intptr_t>(&select));
+  frame_->DocValues().Invoke(0, 0, static_cast<intptr_t>(select));
   HotkeyQuery query{10336, 'A', 0, 1};
   SendMessageW(frame_->GetSafeHwnd(), WM_KLU_HOTKEYQUERY, 0, reinterpret_cast<LPARAM>(&query));
   EXPECT_EQ(query.allow, 1) << "no text is edited with the select tool";
@@ -493,7 +493,7 @@ TEST_F(VectorEditorTest, TheOptionBarFollowsTheEngine) {
   const auto show = [&](uint32_t item, auto value) {
     uint64_t cell = 0;
     std::memcpy(&cell, &value, sizeof value);
-    return manager->Invoke(group, item, reinterpret_cast<intptr_t>(&cell), 1);
+    return manager->Invoke(group, item, static_cast<intptr_t>(cell), 1);
   };
   CKluVectorEditorReBar& bar = frame_->ReBar();
   ASSERT_NE(bar.SizeBox(), nullptr);
@@ -516,6 +516,17 @@ TEST_F(VectorEditorTest, TheOptionBarFollowsTheEngine) {
   REBARBANDINFOW info = CKReBarCtrl::BandInfo(RBBIM_CHILDSIZE);
   bar.GetBandInfo(static_cast<UINT>(bar.BandIndex(3)), &info);
   EXPECT_EQ(info.cyMinChild, 30u);
+}
+
+// A press at (300, 300) of the view, a drag and the release at (420, 380), each answered.
+void DragAcrossView(HWND view) {
+  const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+  SendMessageW(view, WM_MOUSEMOVE, 0, at(300, 300));
+  SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(300, 300));
+  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(350, 340));
+  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(420, 380));
+  SendMessageW(view, WM_LBUTTONUP, 0, at(420, 380));
+  null_host::PumpMessages();
 }
 
 }  // namespace
@@ -544,14 +555,7 @@ TEST_F(VectorEditorTest, TheShapeCommandsStartTheirCreationToolsAndADragDraws) {
     EXPECT_EQ(shown(c.id).second, 1);
   }
   EXPECT_EQ(shown(kEllipse).second, 0);
-  const HWND view = frame_->ViewWindow().GetSafeHwnd();
-  const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
-  SendMessageW(view, WM_MOUSEMOVE, 0, at(300, 300));
-  SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(300, 300));
-  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(350, 340));
-  SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(420, 380));
-  SendMessageW(view, WM_LBUTTONUP, 0, at(420, 380));
-  null_host::PumpMessages();
+  DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
   EXPECT_EQ(ObjectCount(document), 2u);
   document->Release();
 }
@@ -572,4 +576,16 @@ TEST_F(VectorEditorTest, TheEnginesDocumentsGoToTheVectorEditor) {
   EXPECT_FALSE(IsVectorDocument(text.wstring().c_str()));
   EXPECT_FALSE(IsVectorDocument(L""));
   KdaContextClose(context);
+}
+
+// The engine's tools hand the frame their values as the values themselves: the text tool, as it
+// takes the frame it drew into editing, tells the frame that a text is edited (value 3 is 3).
+TEST_F(VectorEditorTest, ATextFrameDrawnWithTheTextToolIsEdited) {
+  IOrvDocument* document = AttachRectangle();
+  EXPECT_TRUE(frame_->OnCmdMsg(10337, 0, nullptr, nullptr));
+  EXPECT_EQ(frame_->DocValues().Int(0), 6);
+  DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
+  EXPECT_EQ(ObjectCount(document), 2u);
+  EXPECT_EQ(frame_->DocValues().Int(3), 3);
+  document->Release();
 }

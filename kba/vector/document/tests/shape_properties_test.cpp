@@ -48,8 +48,8 @@ class PanelControl final : public COrvUnknown<IOrvUICtrlObject, IID_PanelControl
     return value;
   }
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t, intptr_t at) override {
-    std::memcpy(value_, reinterpret_cast<const void*>(at), width_);
+  HRESULT Invoke(uint32_t, uint32_t, intptr_t value) override {
+    std::memcpy(value_, &value, width_);
     log_->push_back("set " + std::to_string(item_));
     if (on_invoke) on_invoke(*this);
     return S_OK;

@@ -394,7 +394,7 @@ TEST_F(TextObjectPanel, FontControlsChangeTheFontsOfTheText) {
   object->GetBounds(&large, 0);
   EXPECT_GT(large.right - large.left, (small.right - small.left) * 5 / 4);
   // A value with bit 0 clear turns bold off again.
-  controls[3]->Invoke(0, 0, reinterpret_cast<intptr_t>(&kZero));
+  controls[3]->Invoke(0, 0, kZero);
   int again = 0;
   EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 54, &again, nullptr), S_FALSE);
   EXPECT_EQ(FontOf(document->Styles(), text_object->TextStyle())->GetFlags() & 0xF, 0xEu);

@@ -151,8 +151,8 @@ class TypingStyle : public kelvo::test::TextFixture {
   }
   // The user's choices in the option bar.
   void Choose(int32_t font, float size, uint32_t bits) {
-    font_->Invoke(group_, 51, reinterpret_cast<intptr_t>(&font));
-    size_->Invoke(group_, 53, reinterpret_cast<intptr_t>(&size));
+    KvdSetControlValue(ui_, group_, 51, font, 0);
+    KvdSetControlValue(ui_, group_, 53, size, 0);
     SetChecks(bits);
   }
   COrvTextEditor* Editor() { return static_cast<COrvTextEditor*>(editor_); }

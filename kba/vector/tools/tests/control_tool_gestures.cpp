@@ -160,18 +160,13 @@ IUnknown* MakeEditingTool() {
 
 constexpr IID IID_ValueStore = {0x5A5A0086, 0x4100, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-// The editor's store of the document's values: one 32-bit value an item, read and written
-// through the item's control by address, or handed over as it is to a control that shows it.
+// The editor's store of the document's values: one 32-bit value an item, handed over as the
+// value itself and read through the item's control by address.
 class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
  public:
-  explicit ValueStore(bool by_address = true) : by_address_(by_address) {}
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
   HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
-    if (by_address_) {
-      std::memcpy(&values[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
-    } else {
-      values[item] = static_cast<int32_t>(value);
-    }
+    values[item] = static_cast<int32_t>(value);
     return S_OK;
   }
   HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {
@@ -179,9 +174,6 @@ class ValueStore final : public COrvUnknown<IOrvUICtrlObject, IID_ValueStore> {
     return S_OK;
   }
   std::map<uint32_t, int32_t> values;
-
- private:
-  const bool by_address_;
 };
 
 // A tool that hears the document's commands and the control tool's notice of a command, as
@@ -1213,7 +1205,7 @@ TEST_F(ControlToolGestures, OutlinesAreCombinedPickedAndCutOut) {
   EXPECT_EQ(DocumentCommandState(128) & kUIStateEnabled, 0u);
   // Nothing selected: nothing is picked, the pick commands are switched off and the option's
   // control shows it.
-  auto* pick_control = new ValueStore(false);
+  auto* pick_control = new ValueStore;
   pick_control->AddRef();
   pick_control->values[56] = 1;
   options->SetControl(static_cast<uint32_t>(option_group), 56, pick_control);

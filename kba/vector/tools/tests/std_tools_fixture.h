@@ -50,11 +50,12 @@ class TestControl : public IOrvUICtrlObject {
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
 };
 
-// The editor's values of the panels' items: 32 bits an item, read and written by address.
+// The editor's values of the panels' items: 32 bits an item, handed over as the value itself
+// and read by address.
 class PanelValues final : public TestControl {
  public:
   HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
-    std::memcpy(&values[item], reinterpret_cast<const void*>(value), sizeof(int32_t));
+    values[item] = static_cast<int32_t>(value);
     return S_OK;
   }
   HRESULT Query(uint32_t, uint32_t item, intptr_t at) override {

@@ -89,7 +89,7 @@ class Drive {
 
   // ---- The tool panel ----
 
-  void SetValue(uint32_t item, int32_t value) { KvdSetControlValue(tools_, tool_panel_, item, &value, 0); }
+  void SetValue(uint32_t item, int32_t value) { KvdSetControlValue(tools_, tool_panel_, item, value, 0); }
   int32_t Value(uint32_t item) {
     int32_t value = 0;
     KvdGetControlValue(tools_, tool_panel_, item, &value);
