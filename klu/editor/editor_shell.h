@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the editors ask of the main window: bringing the module tab that holds the editor to the
 // front before it asks the user about its document, so that the question is never put over
-// another tab, closing that tab, its full-screen mode, its file name and the bar area. The editor library cannot reach the shell, which links it, so the shell registers
-// its form here at start and removes it when it goes; without one nothing is brought forward.
+// another tab, closing that tab, its full-screen mode, its file name, the bar area and the
+// switch to the Manager or a Viewer. The editor library cannot reach the shell, which links
+// it, so the shell registers its form here at start and removes it when it goes; without one
+// nothing is brought forward.
 #pragma once
 
 #include "platform/win/types.h"
@@ -24,6 +26,11 @@ class IKluEditorShell {
   virtual void SetTabFileName(HWND /*window*/, const wchar_t* /*path*/, BOOL /*modified*/) {}
   // The window in which a module places its bar row; null when the shell has none.
   virtual HWND GetBarHostWindow() const { return nullptr; }
+  // The main window switches to the Manager, which shows the active tab's document in its
+  // folder; an editor's tab is asked first whether it may close.
+  virtual void ShowActiveInManager() {}
+  // The same to a Viewer tab, the first one when `reuse` is set.
+  virtual void ShowActiveInViewer(BOOL /*reuse*/) {}
 };
 
 // The registered shell, or null.

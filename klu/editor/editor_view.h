@@ -687,9 +687,6 @@ class CKluEditorView : public CWnd,
   bool AskSavePath(const wchar_t* key, const wchar_t* filter, wchar_t (&buffer)[MAX_PATH]);
   // Runs the save; once written the view watches the file and shows its name.
   bool RunSave(const std::function<int()>& save);
-  // The folder chosen in the copy or move dialog, made when missing and checked writable (the
-  // user told otherwise); false when cancelled or not ready.
-  bool ChooseTargetFolder(bool copy, std::wstring& target);
   void MoveOnFromFile();
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);

@@ -9,12 +9,11 @@
 
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
-#include "klu/browser/fileops/run_file_operation.h"
-#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_shell.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/open_file_commands.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/undo_history.h"
 #include "klu/shell/once_only_warnings.h"
@@ -37,9 +36,6 @@ constexpr UINT kDeselectStep = 31576;
 constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr UINT kWebFilter = 30588;
-constexpr int kDeleteToTrash = 2;
-constexpr int kDeleteForGood = 4;
-constexpr int kCopy = 0, kMove = 1;
 
 // Set while the outside-change check runs (its question may start another tick).
 bool fileCheckRunning = false;
@@ -149,41 +145,17 @@ bool CKluEditorView::RunSave(const std::function<int()>& save) {
 }
 
 void CKluEditorView::DeleteFile(bool forGood) {
-  if (!FileExists(filePath_.c_str())) return;
-  std::wstring files = filePath_;
-  files.push_back(L'\0');
-  if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
-    return;
-  }
-  MoveOnFromFile();
-}
-
-bool CKluEditorView::ChooseTargetFolder(bool copy, std::wstring& target) {
-  if (!FileExists(filePath_.c_str())) return false;
-  wchar_t folder[MAX_PATH] = {};
-  GetFolderOfPath(filePath_.c_str(), folder);
-  CCopyMoveToDlg dialog(this, copy ? 1 : 0, folder);
-  if (dialog.DoModal() != IDOK) return false;
-  target = dialog.GetTargetFolder();
-  return KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE) != FALSE;
+  if (DeleteOpenFile(m_hWnd, filePath_, forGood)) MoveOnFromFile();
 }
 
 void CKluEditorView::MoveFileTo() {
-  std::wstring target;
-  if (!ChooseTargetFolder(false, target)) return;
-  std::wstring files = filePath_;
-  files.push_back(L'\0');
-  // Finished on return, so that success means the file is there.
-  if (!RunFileOperationModal(m_hWnd, target.c_str(), files.c_str(), kMove, FALSE, FALSE)) return;
-  MoveOnFromFile();
+  const std::wstring target = ChooseCopyMoveTarget(this, false, filePath_);
+  if (!target.empty() && MoveOpenFile(m_hWnd, filePath_, target)) MoveOnFromFile();
 }
 
 void CKluEditorView::CopyFileTo() {
-  std::wstring target;
-  if (!ChooseTargetFolder(true, target)) return;
-  std::wstring files = filePath_;
-  files.push_back(L'\0');
-  RunFileOperation(m_hWnd, target.c_str(), files.c_str(), kCopy, FALSE, FALSE);
+  const std::wstring target = ChooseCopyMoveTarget(this, true, filePath_);
+  if (!target.empty()) CopyOpenFile(m_hWnd, filePath_, target);
 }
 
 // The file shown went away: the walk moves on to the next picture, or else to the previous;

@@ -23,6 +23,7 @@
 #include "klu/acquire/rasterize/rasterize_multi_dialog.h"
 #include "klu/dialogs/progress/browse_progress.h"
 #include "klu/editor/photo_page_print.h"
+#include "klu/publish/print/application_printer.h"
 #include "klu/publish/print/vector_print_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
@@ -272,7 +273,7 @@ int PrintPageDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document
   dialog.m_pd.hInstance = AfxGetResourceHandle();
   dialog.m_pd.lpPrintTemplateName = MAKEINTRESOURCEW(CKCPrintDialog::kTemplateId);
   dialog.m_pd.Flags |= PD_ENABLEPRINTTEMPLATE | PD_RETURNDC;
-  if (dialog.DoModal() != IDOK) return 1;
+  if (RunApplicationPrintDialog(dialog) != IDOK) return 1;
   VectorPrintSettings settings = dialog.GetVectorPrintSettings();
   const PosterSheetLists lists(settings);
   if (!dialog.GetPrinterDC()) return 1;

@@ -14,8 +14,10 @@
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/vector_document_output.h"
 #include "klu/editor/vector_editor_frame.h"
+#include "klu/publish/print/application_printer.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/combobox.h"
@@ -49,7 +51,9 @@ enum : UINT {
   IDM_EDITOR_DUPLICATE = 10169,
   IDM_EDITOR_GROUP = 10196,
   IDM_EDITOR_UNGROUP = 10343,
+  IDM_EDITOR_SWITCHTOBROWSE = 10317,
   IDM_EDITOR_SWITCHTOSLIDESHOW = 10318,
+  IDM_EDITOR_SWITCHTOVIEWER = 10319,
   IDM_EDITOR_TOOLBAR_CUSTOMIZE = 10321,
 };
 
@@ -57,6 +61,15 @@ constexpr UINT kOpenVectorFormats = 16;
 constexpr uint32_t kEditingInPlace = 0x100;
 constexpr uint32_t kViewCopy = 39, kViewPaste = 41;
 constexpr uint32_t kZoomIn = 6, kZoomOut = 7;
+constexpr UINT kFileCommands[] = {IDM_GLOBAL_COPYTO, IDM_GLOBAL_MOVETO, IDM_GLOBAL_RENAME, IDM_GLOBAL_DELETEFILE,
+                                  IDM_GLOBAL_DELETEFILE_NRC};
+
+bool IsFileCommand(UINT id) {
+  for (const UINT command : kFileCommands) {
+    if (command == id) return true;
+  }
+  return false;
+}
 
 // The document commands behind the frame's command ids, shown with their state.
 struct StateCommand {
@@ -321,6 +334,10 @@ BOOL CKluVectorEditor::RunCommand(UINT id, int code) {
     }
     return TRUE;
   }
+  if (IsFileCommand(id)) {
+    FileCommand(id);
+    return TRUE;
+  }
   switch (id) {
     case IDM_EDITOR_OPEN: {
       wchar_t path[MAX_PATH] = {};
@@ -353,6 +370,17 @@ BOOL CKluVectorEditor::RunCommand(UINT id, int code) {
       return TRUE;
     case IDM_EDITOR_RASTERIZE:
       if (document_ != nullptr && view_ != nullptr) RasterizePageDocument(m_hWnd, document_);
+      return TRUE;
+    case IDM_EDITOR_PRINTSETUP: RunPrintSetup(this); return TRUE;
+    case IDM_EDITOR_SWITCHTOBROWSE:
+    case IDM_EDITOR_SWITCHTOVIEWER:
+      if (IKluEditorShell* shell = EditorShell()) {
+        if (id == IDM_EDITOR_SWITCHTOBROWSE) {
+          shell->ShowActiveInManager();
+        } else {
+          shell->ShowActiveInViewer(TRUE);
+        }
+      }
       return TRUE;
     case IDM_EDITOR_UNDO:
     case IDM_EDITOR_REDO: {
@@ -412,9 +440,16 @@ BOOL CKluVectorEditor::UpdateCommand(UINT id, CCmdUI* ui) {
     }
     return TRUE;
   }
+  if (IsFileCommand(id)) {
+    ui->Enable(bound && FileExists(filePath_.c_str()));
+    return TRUE;
+  }
   switch (id) {
     case IDM_EDITOR_OPEN:
     case IDM_EDITOR_CLOSE:
+    case IDM_EDITOR_PRINTSETUP:
+    case IDM_EDITOR_SWITCHTOBROWSE:
+    case IDM_EDITOR_SWITCHTOVIEWER:
     case IDM_EDITOR_SWITCHTOSLIDESHOW:
     case IDM_EDITOR_SELECTALL:
     case IDM_EDITOR_SELECTALL_KEY: ui->Enable(TRUE); return TRUE;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page engine inside a window program, which makes the page packages the running program
-// opens and reads back what it saved.
+// opens and reads back what it saved, and the program's own folders with such a package.
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "kba/components.h"
@@ -14,6 +16,7 @@
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
+#include "klu/tests/child_program.h"
 #include "platform/com/com.h"
 
 namespace page_packages {
@@ -105,5 +108,27 @@ class Engine {
   IUnknown* module_ = nullptr;
   IOrvGlobal* global_ = nullptr;
 };
+
+// The window program's own user folders under the stem, with the package "plan.kvp" made by the
+// engine in their "files" folder, and the screenshot's folder made: the package's path, or an
+// empty path with the failure noted.
+inline fs::path PackageInOwnFolders(Engine& engine, const std::string& stem, const std::string& screenshot,
+                                    std::vector<std::string>& failures) {
+  const fs::path root = window_program::TakeOwnUserFolders(stem);
+  if (root.empty()) {
+    failures.push_back("no scratch folder");
+    return {};
+  }
+  const fs::path files = root / "files";
+  fs::create_directories(files);
+  std::error_code ignored;
+  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
+  const fs::path package = files / "plan.kvp";
+  if (!engine.MakeDocument({package})) {
+    failures.push_back("the page engine did not make the document");
+    return {};
+  }
+  return package;
+}
 
 }  // namespace page_packages

@@ -24,6 +24,7 @@
 #include "kba/orv_view.h"
 #include "kba/registry.h"
 #include "klu/acquire/rasterize/rasterize_multi_dialog.h"
+#include "klu/publish/print/application_printer.h"
 #include "klu/publish/print/tests/fake_photo_printer.h"
 #include "klu/publish/print/tests/vector_document_fixture.h"
 #include "klu/publish/print/vector_print_dialog.h"
@@ -743,6 +744,34 @@ TEST_F(PageDocumentPrint, ALandscapePageOnPortraitPaperAsksFirst) {
   EXPECT_EQ(asked, Text(31148));
   ASSERT_TRUE(server_->WaitUntilIdle());
   EXPECT_FALSE(Portrait(server_->OutputPath())) << "turned: " << PdfInfoValue(server_->OutputPath(), "Page size");
+}
+
+// The paper turn chosen in the print set-up is where the next print starts: a landscape page
+// then prints turned without the question. The set-up chosen again with portrait paper leaves
+// the next test as it found the printer.
+TEST_F(PageDocumentPrint, ThePrintSetUpsPaperTurnIsWhereTheNextPrintStarts) {
+  SetPageSize(kOrvA4Height, kOrvA4Width);
+  Box(1, {20000, 20000, 60000, 60000});
+  const auto setUp = [this](int turn) {
+    const Step choose = [turn](HWND window) {
+      if (!GetDlgItem(window, turn)) {
+        ADD_FAILURE() << "no set-up dialog";
+        Press(window, IDCANCEL);
+        return;
+      }
+      CheckRadioButton(window, kPrintPortraitId, kPrintLandscapeId, turn);
+      Press(window, turn);
+      Press(window, IDOK);
+    };
+    EXPECT_EQ(WithAnswers({choose}, [this] { return static_cast<int>(RunPrintSetup(CWnd::FromHandle(window_))); }),
+              IDOK);
+  };
+  setUp(kPrintLandscapeId);
+  EXPECT_EQ(WithAnswers({PrintFromDialog(false)}, [&] { return PrintPageDocument(window_, L"Wide", document_, nullptr); }),
+            1);
+  ASSERT_TRUE(server_->WaitUntilIdle());
+  EXPECT_FALSE(Portrait(server_->OutputPath())) << PdfInfoValue(server_->OutputPath(), "Page size");
+  setUp(kPrintPortraitId);
 }
 
 }  // namespace

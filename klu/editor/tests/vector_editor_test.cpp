@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vector editor's frame on the headless host over real page documents of the engine: the
 // state words and values the UI groups start with, the value store's rules, the global dialog
-// values, a save that no plug-in takes, Escape and the hot-key question while a text is typed.
+// values, a save that no plug-in takes, Escape and the hot-key question while a text is typed,
+// the commands on the document's file, the module switches, print set-up and the context menu.
 #include "klu/editor/tests/message_box_answer.h"
 #include "klu/editor/vector_editor_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -26,23 +31,32 @@
 #include "kba/runtime.h"
 #include "kba/styles.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/themed/theme_spin.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/editor/editor_commands.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_shell.h"
 #include "klu/editor/vector_editor_global_section.h"
+#include "klu/publish/print/tests/fake_photo_printer.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/language_loader.h"
 #include "platform/com/com.h"
+#include "platform/print/printers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/print_dialog.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -58,7 +72,10 @@ class RecordingShell : public IKluEditorShell {
   void ActivateTabOfWindow(HWND) override {}
   void CloseTabOfWindow(HWND window) override { closed = window; }
   void ToggleFullScreen() override {}
+  void ShowActiveInManager() override { switches += L"manager;"; }
+  void ShowActiveInViewer(BOOL reuse) override { switches += reuse ? L"viewer;" : L"new viewer;"; }
   HWND closed = nullptr;
+  std::wstring switches;
 };
 
 class VectorEditorTest : public testing::Test {
@@ -128,6 +145,15 @@ class VectorEditorTest : public testing::Test {
     document->AddRef();
     EXPECT_TRUE(frame_->AttachDocument(document));
     return document;
+  }
+
+  // A rectangle's document saved as the package in the test folder, shown under its path.
+  fs::path SavedRectangle(const std::string& name) {
+    IOrvDocument* document = AttachRectangle();
+    const fs::path package = folder_ / name;
+    EXPECT_TRUE(frame_->SaveToFile(package.wstring().c_str()));
+    document->Release();
+    return package;
   }
 
   // The family the system's font configuration gives for a face.
@@ -527,6 +553,296 @@ void DragAcrossView(HWND view) {
   SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(420, 380));
   SendMessageW(view, WM_LBUTTONUP, 0, at(420, 380));
   null_host::PumpMessages();
+}
+
+// Whether the frame enables the command now.
+bool Enabled(CKluVectorEditor& frame, UINT id) {
+  CKluBogusCmdUI probe;
+  EXPECT_TRUE(frame.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr)) << id;
+  return probe.enabled != FALSE;
+}
+
+void Command(CKluVectorEditor& frame, UINT id) { SendMessageW(frame.GetSafeHwnd(), WM_COMMAND, id, 0); }
+
+// Once the copy or move dialog is open: the folder typed and OK pressed.
+void ChooseFolderNext(const fs::path& folder) {
+  const std::wstring typed = folder.wstring();
+  null_host::WhenIdle([typed] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CCopyMoveToDlg::kTargetId, typed.c_str());
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+}
+
+constexpr UINT kCopyTo = 10387, kMoveTo = 10412, kRename = 10434, kDelete = 10393, kDeleteForGood = 10394;
+
+// The file commands need a document whose file is on disk: not for an unnamed one, nor once the
+// file is gone.
+TEST_F(VectorEditorTest, TheFileCommandsNeedTheDocumentsFileOnDisk) {
+  const UINT commands[] = {kCopyTo, kMoveTo, kRename, kDelete, kDeleteForGood};
+  for (const UINT id : commands) EXPECT_FALSE(Enabled(*frame_, id)) << "no document: " << id;
+  IOrvDocument* document = AttachRectangle();
+  for (const UINT id : commands) EXPECT_FALSE(Enabled(*frame_, id)) << "unnamed: " << id;
+  const fs::path package = folder_ / "plan.kvp";
+  ASSERT_TRUE(frame_->SaveToFile(package.wstring().c_str()));
+  document->Release();
+  for (const UINT id : commands) EXPECT_TRUE(Enabled(*frame_, id)) << "saved: " << id;
+  fs::remove(package);
+  for (const UINT id : commands) EXPECT_FALSE(Enabled(*frame_, id)) << "file gone: " << id;
+}
+
+// Copy to puts a copy into the folder chosen (made when missing); the document stays with its
+// own file.
+TEST_F(VectorEditorTest, ACopyGoesIntoTheChosenFolderAndTheDocumentStays) {
+  const fs::path package = SavedRectangle("plan.kvp");
+  const fs::path target = folder_ / "copies" / "here";
+  ChooseFolderNext(target);
+  Command(*frame_, kCopyTo);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(target / "plan.kvp") && std::chrono::steady_clock::now() < deadline) null_host::PumpMessages();
+  ASSERT_TRUE(fs::exists(target / "plan.kvp"));
+  EXPECT_EQ(PackedDocument(target / "plan.kvp"), PackedDocument(package));
+  EXPECT_EQ(frame_->GetFileName(), package.wstring());
+  EXPECT_NE(frame_->Document(), nullptr);
+}
+
+// Move to leaves the document open under the file's new path, whose changes the watch then
+// hears; the old path is gone from disk.
+TEST_F(VectorEditorTest, AMovedFileStaysOpenAndWatchedUnderItsNewPath) {
+  const fs::path package = SavedRectangle("plan.kvp");
+  const std::string packed = PackedDocument(package);
+  const fs::path target = folder_ / "moved";
+  ChooseFolderNext(target);
+  Command(*frame_, kMoveTo);
+  null_host::PumpMessages();
+  EXPECT_FALSE(fs::exists(package));
+  ASSERT_TRUE(fs::exists(target / "plan.kvp"));
+  EXPECT_EQ(PackedDocument(target / "plan.kvp"), packed);
+  EXPECT_EQ(frame_->GetFileName(), (target / "plan.kvp").wstring());
+  EXPECT_NE(frame_->Document(), nullptr);
+  {
+    std::ofstream rewrite(target / "plan.kvp", std::ios::binary | std::ios::app);
+    rewrite << "outside";
+  }
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(asked, LoadText(30350)) << "the watch follows the file";
+}
+
+// Once a window with the control is in front, until `done`: the action on it.
+void WhenOpen(int control, std::shared_ptr<bool> done, std::function<void(HWND)> action) {
+  null_host::WhenIdle([control, done, action] {
+    if (*done) return;
+    const HWND window = GetActiveWindow();
+    if (GetDlgItem(window, control) == nullptr) {
+      WhenOpen(control, done, action);
+      return;
+    }
+    action(window);
+  });
+}
+
+// A move into a folder that has a file of the same name asks about it: moved under a free
+// name, the file stays open there and the other file keeps its bytes; replacing, the document
+// takes the name; skipped, it keeps its own path.
+TEST_F(VectorEditorTest, AMoveOntoATakenNameFollowsTheFileWhereItWent) {
+  constexpr int kReplace = 20815, kSkip = 20819, kFreeNames = 20818;  // the question's buttons
+  const struct {
+    int answer;
+    bool moved;
+    bool sameName;
+  } cases[] = {{kFreeNames, true, false}, {kReplace, true, true}, {kSkip, false, true}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const fs::path target = folder_ / ("taken" + std::to_string(++number));
+    fs::create_directories(target);
+    {
+      std::ofstream other(target / "plan.kvp", std::ios::binary);
+      other << "another file";
+    }
+    const fs::path package = SavedRectangle("plan.kvp");
+    const std::string packed = PackedDocument(package);
+    ChooseFolderNext(target);
+    const auto done = std::make_shared<bool>(false);
+    bool asked = false;
+    WhenOpen(kReplace, done, [&c, &asked](HWND question) {
+      asked = true;
+      SendDlgItemMessageW(question, c.answer, BM_CLICK, 0, 0);
+    });
+    Command(*frame_, kMoveTo);
+    *done = true;
+    null_host::PumpMessages();
+    ASSERT_TRUE(asked) << "no question about the taken name";
+    EXPECT_EQ(fs::exists(package), !c.moved);
+    const fs::path shown(kp::WideToUtf8(frame_->GetFileName()));
+    if (!c.moved) {
+      EXPECT_EQ(shown, package);
+      continue;
+    }
+    EXPECT_EQ(shown.parent_path(), target);
+    EXPECT_EQ(shown.filename() == "plan.kvp", c.sameName) << shown;
+    EXPECT_EQ(PackedDocument(shown), packed) << "the document's own file";
+    if (!c.sameName) {
+      std::ifstream other(target / "plan.kvp", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "another file");
+    }
+  }
+}
+
+// Rename offers the file's item in the rename dialog under the rename caption; the typed name
+// renames the file, and the document stays open under it, its name in the title.
+TEST_F(VectorEditorTest, ARenamedFileStaysOpenUnderItsNewName) {
+  const fs::path package = SavedRectangle("plan.kvp");
+  std::wstring caption, shown;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    wchar_t text[MAX_PATH] = {};
+    GetWindowTextW(dialog, text, MAX_PATH);
+    caption = text;
+    GetDlgItemTextW(dialog, CRenameDlg::kNameId, text, MAX_PATH);
+    shown = text;
+    SetDlgItemTextW(dialog, CRenameDlg::kNameId, L"layout.kvp");
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Command(*frame_, kRename);
+  null_host::PumpMessages();
+  EXPECT_EQ(caption, LoadText(31336));
+  EXPECT_EQ(shown.substr(0, 4), L"plan") << kp::WideToUtf8(shown);
+  EXPECT_FALSE(fs::exists(package));
+  EXPECT_TRUE(fs::exists(folder_ / "layout.kvp"));
+  EXPECT_EQ(frame_->GetFileName(), (folder_ / "layout.kvp").wstring());
+  EXPECT_EQ(frame_->GetCaptionText().rfind(L"layout.kvp - ", 0), 0u) << kp::WideToUtf8(frame_->GetCaptionText());
+}
+
+// Until the frame's document closes: a question that comes meanwhile is answered No and its text
+// kept.
+void AnswerQuestionWhileOpen(CKluVectorEditor& frame, std::wstring* asked) {
+  null_host::WhenIdle([&frame, asked] {
+    const HWND box = GetActiveWindow();
+    if (GetDlgItem(box, IDNO) != nullptr) {
+      *asked = BoxText(box);
+      SendDlgItemMessageW(box, IDNO, BM_CLICK, 0, 0);
+      return;
+    }
+    if (frame.Document() != nullptr) AnswerQuestionWhileOpen(frame, asked);
+  });
+}
+
+// Delete closes the document, even a modified one, without the question about its changes:
+// to the trash, or for good with Shift or the permanent command.
+TEST_F(VectorEditorTest, ADeletedFileClosesTheDocumentWithoutAsking) {
+  constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
+  const struct {
+    UINT id;
+    bool shift;
+    bool trashed;
+  } cases[] = {{kDelete, false, true}, {kDelete, true, false}, {kDeleteForGood, false, false}};
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.shift ? " with Shift" : ""));
+    const fs::path package = SavedRectangle("doomed" + std::to_string(++number) + ".kvp");
+    CKluVectorEditor::OnDocumentModified(1, frame_.get());
+    ASSERT_TRUE(frame_->IsModified());
+    std::wstring asked;
+    null_host::WhenIdle([&asked, this] {
+      SendDlgItemMessageW(GetActiveWindow(), kDeleteButton, BM_CLICK, 0, 0);
+      AnswerQuestionWhileOpen(*frame_, &asked);
+    });
+    if (c.shift) null_host::KeyDown(VK_SHIFT);
+    Command(*frame_, c.id);
+    if (c.shift) null_host::KeyUp(VK_SHIFT);
+    null_host::PumpMessages();
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_EQ(frame_->Document(), nullptr);
+    EXPECT_FALSE(frame_->IsModified());
+    EXPECT_EQ(frame_->GetFileName(), L"");
+    EXPECT_TRUE(asked.empty()) << kp::WideToUtf8(asked);
+    const auto listed = kelvo::test::RunProgram("/usr/bin/trash-list", {});
+    EXPECT_EQ(listed.out.find(" " + package.string() + "\n") != std::string::npos, c.trashed) << listed.out;
+  }
+}
+
+// Show in the Manager and in the Viewer are the main window's module switches; print set-up
+// opens the set-up dialog of the printers, started on the application's printer.
+TEST_F(VectorEditorTest, TheSwitchesGoToTheShellAndPrintSetUpOpensItsDialog) {
+  RecordingShell shell;
+  for (const UINT id : {10317u, 10319u, 10257u}) EXPECT_TRUE(Enabled(*frame_, id)) << id;
+  Command(*frame_, 10317);
+  Command(*frame_, 10319);
+  EXPECT_EQ(shell.switches, L"manager;viewer;");
+
+  kp::print::UseFakeDestinations({FakePhotoPrinter((folder_ / "printed.pdf").string())});
+  bool setup = false;
+  null_host::WhenIdle([&setup] {
+    const HWND dialog = GetActiveWindow();
+    setup = GetDlgItem(dialog, kPrintPaperComboId) != nullptr && GetDlgItem(dialog, kPrintLandscapeId) != nullptr;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  Command(*frame_, 10257);
+  kp::print::UseCupsDestinations();
+  EXPECT_TRUE(setup);
+}
+
+// A right click on the page shows the context menu only with the menu option set or Ctrl held,
+// its File menu's items enabled by the frame's rules; otherwise the click goes to the engine.
+TEST_F(VectorEditorTest, ARightClickShowsTheContextMenuWithTheOptionOrCtrl) {
+  CKluCoordinator options;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  IOrvDocument* document = AttachRectangle();
+  document->Release();
+  RECT client{};
+  GetClientRect(frame_->ViewWindow().GetSafeHwnd(), &client);
+  POINT at{client.right / 2, client.bottom / 2};
+  ClientToScreen(frame_->ViewWindow().GetSafeHwnd(), &at);
+  struct Item {
+    UINT command;
+    bool grayed;
+    bool operator==(const Item& other) const { return command == other.command && grayed == other.grayed; }
+  };
+  // An unnamed document: no file commands; print, its set-up and the switches always.
+  const std::vector<Item> file{{10238, false}, {10273, false}, {10182, false}, {10256, false}, {10257, false},
+                               {10387, true},  {10412, true},  {10434, true},  {10393, true},  {10317, false},
+                               {10319, false}};
+  const struct {
+    BOOL option;
+    bool ctrl;
+    bool menu;
+  } cases[] = {{TRUE, false, true}, {FALSE, true, true}, {FALSE, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << ", Ctrl " << c.ctrl);
+    options.SetEditorContextMenu(c.option);
+    bool shown = false;
+    std::vector<std::wstring> titles;
+    std::vector<Item> listed;
+    null_host::WhenIdle([&] {
+      CExtMenuMaster* menu = CExtMenuMaster::ModalMaster();
+      if (menu == nullptr || menu->OpenLevel() == nullptr) return;
+      shown = true;
+      CExtMenuPopup& level = *menu->OpenLevel();
+      for (int item = 0; item < level.ItemCount(); ++item) titles.push_back(level.Item(item).pszText);
+      if (CExtMenuPopup* first = level.OpenSubMenuAt(0)) {
+        for (int item = 0; item < first->ItemCount(); ++item) {
+          const ExtMenuItem& entry = first->Item(item);
+          if (!entry.bSeparator) listed.push_back({entry.nCommand, entry.bGrayed != FALSE});
+        }
+      }
+      menu->EndMenu(FALSE);
+    });
+    null_host::AdvanceClock(1000);  // a click apart from the last one, not a double click
+    if (c.ctrl) null_host::KeyDown(VK_CONTROL);
+    null_host::MoveMouse(at);
+    null_host::MouseDown(at, kp::ui::MouseButton::kRight);
+    null_host::MouseUp(at, kp::ui::MouseButton::kRight);
+    if (c.ctrl) null_host::KeyUp(VK_CONTROL);
+    null_host::PumpMessages();
+    EXPECT_EQ(shown, c.menu);
+    if (!c.menu) continue;
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"&File", L"&Edit", L"&Page"}));
+    EXPECT_TRUE(listed == file) << listed.size() << " items";
+  }
+  SetShellObjects({});
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ class CModuleTabSet : public IPanelMenuHost,
   // handed over by a later start opens in a new editor tab (the vector editor for a page
   // document) or a new viewer tab.
   void ShowInManager(const wchar_t* path);
-  void ShowActiveInManager();
-  void ShowActiveInViewer(BOOL reuse);
+  void ShowActiveInManager() override;
+  void ShowActiveInViewer(BOOL reuse) override;
   void ShowActiveInEditor();
   void ShowActiveInRawConverter();
   // The main bar's module buttons 1 to 4 (Manager, Viewer, Editor, RAW); nothing while a
