@@ -1,26 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The binding of the pattern library, an outside module in the program's folder whose entry
-// "RxGetApi1" fills a table of its functions.
+// "RxGetApi1" fills a table of its functions (kba/pattern_api.h).
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-extern "C" {
-
-// The table "RxGetApi1" fills (64 bytes): match gives a result handle (null: no match or a
-// bad pattern), whose text is the matched text.
-struct KdaPatternApi {
-  void* (*match)(const wchar_t* text, const wchar_t* pattern);
-  const wchar_t* (*resultText)(void* result);
-  void (*freeResult)(void* result);
-  void* reserved[5];
-};
-static_assert(sizeof(KdaPatternApi) == 64);
-
-using KdaPatternGetApi = int (*)(KdaPatternApi* table);
-}
+#include "kba/pattern_api.h"
 
 // The pattern library's table, loading the library on first use; null when neither library
 // file is there or it lacks the entry (tried again at the next use).

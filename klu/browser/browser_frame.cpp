@@ -391,7 +391,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnProfileSignatureCommand(id) || OnListCommand(id) || OnCompareCommand(id) ||
              OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRawConverterCommand(id) || OnRepairCommand(id) ||
              OnGpsCommand(id) || OnTiffCommand(id) || OnSlideshowCommand(id) ||
-             OnVoiceCommand(id) || OnAcquireCommand(id) || OnFolderDialogCommand(id) || OnFtpUploadCommand(id);
+             OnVoiceCommand(id) || OnAcquireCommand(id) || OnFolderDialogCommand(id) || OnFtpUploadCommand(id) ||
+             OnWebCommand(id);
   }
 }
 

@@ -398,6 +398,14 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnFolderDialogCommand(UINT id);
   // Command 10050: the FTP upload dialog for the collected files and folders.
   BOOL OnFtpUploadCommand(UINT id);
+  // Commands 10012 and 10094: the web image download and sending by e-mail
+  // (browser_web_commands.cpp); FALSE for other commands.
+  BOOL OnWebCommand(UINT id);
+ public:
+  // The full paths of the selected files of the view, in view order, appended to the list, and
+  // their sizes added to the total.
+  void GetSelectedFiles(std::vector<std::wstring>& files, DWORD switches, uint64_t& totalSize);
+ private:
   BOOL OnProfileSignatureCommand(UINT id);
   // The metadata repairs of the selected photos; FALSE for other commands.
   BOOL OnRepairCommand(UINT id);

@@ -2,6 +2,7 @@
 #include "klu/controls/float_spin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "klu/utils/language_cursor.h"
 #include "klu/controls/values/value_text.h"
@@ -351,4 +352,19 @@ void DDX_SpinEdit(CDataExchange* pDX, CSpinEdit& edit, int& value) {
   } else {
     edit.SetValue(static_cast<float>(value));
   }
+}
+
+void SetupIntSpinEdit(CSpinEdit& spin, CWnd* dialog, int id, int minimum, int maximum, const wchar_t* format,
+                      int value) {
+  spin.SubclassDlgItem(id, dialog);
+  spin.Setup(static_cast<float>(minimum), static_cast<float>(maximum), 1, 0, FALSE, FALSE, FALSE);
+  spin.SetFormat(format);
+  spin.SetValue(static_cast<float>(value));
+}
+
+int IntSpinEditValue(CSpinEdit& spin) { return static_cast<int>(std::lround(spin.GetValue())); }
+
+void EnableSpinEdit(CSpinEdit& spin, bool enabled) {
+  spin.EnableWindow(enabled);
+  if (CFloatSpin* buddy = spin.GetSpin()) buddy->EnableWindow(enabled);
 }

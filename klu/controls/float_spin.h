@@ -105,4 +105,10 @@ class CSpinEdit : public CEdit {
 };
 
 void DDX_SpinEdit(CDataExchange* pDX, CSpinEdit& edit, int& value);
+// A dialog's edit made a spin edit of whole numbers from minimum to maximum in steps of 1,
+// showing the value in the format; its value rounded; it and its spin enabled together.
+void SetupIntSpinEdit(CSpinEdit& spin, CWnd* dialog, int id, int minimum, int maximum, const wchar_t* format,
+                      int value);
+int IntSpinEditValue(CSpinEdit& spin);
+void EnableSpinEdit(CSpinEdit& spin, bool enabled);
 void DDX_SpinEdit(CDataExchange* pDX, CSpinEdit& edit, float& value);

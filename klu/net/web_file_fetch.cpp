@@ -72,12 +72,12 @@ uint32_t ContentLength(const std::string& answer) {
   return value.size() > 10 ? UINT32_MAX : static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(value), UINT32_MAX));
 }
 
+}  // namespace
+
 bool SameOrigin(const SUrlParts& a, const SUrlParts& b) {
   const auto port = [](const SUrlParts& parts) { return parts.port != 0 ? parts.port : parts.defaultPort; };
   return a.service == b.service && Lower(a.host) == Lower(b.host) && port(a) == port(b);
 }
-
-}  // namespace
 
 bool HostInDomain(const std::wstring& host, const std::wstring& domain) {
   const std::wstring h = Lower(host);
@@ -304,6 +304,14 @@ void CGetWebFileThread::OnTerminate() {
 // ---- The list ----
 
 CThreadList::~CThreadList() { WaitForAll(); }
+
+namespace {
+std::atomic<CThreadList*> g_applicationList{nullptr};
+}  // namespace
+
+CThreadList* CThreadList::Application() { return g_applicationList.load(); }
+
+void CThreadList::SetApplication(CThreadList* list) { g_applicationList = list; }
 
 void CThreadList::Add(CThread* thread) {
   if (thread != nullptr) m_threads.push_back(thread);

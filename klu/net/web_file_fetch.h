@@ -102,6 +102,9 @@ class CThreadList {
   ~CThreadList();
 
   void Add(CThread* thread);
+  // The application's list, which its exit waits for; null while none is named.
+  static CThreadList* Application();
+  static void SetApplication(CThreadList* list);
   // Waits up to 30 s (unless told otherwise) for the threads to end, deleting each that has; then stops the rest
   // (through their stop requests, which end a transfer at its next block or progress tick)
   // and deletes them too.
@@ -112,6 +115,10 @@ class CThreadList {
   const DWORD m_nPatienceMs;
   std::list<CThread*> m_threads;
 };
+
+// Whether the two URLs have one scheme, host (letter case aside) and port, the default port
+// counting as written.
+bool SameOrigin(const SUrlParts& a, const SUrlParts& b);
 
 // Whether the host is the domain or lies below it ("a.b.example" below "example"), letter case
 // aside.

@@ -161,9 +161,11 @@ CKluApp::CKluApp() {
   LogStartupTime(L"CKluApp::CKluApp()");
   // Other processes may look for a running instance by this name; nothing tests it here.
   m_hRunningMutex = CreateMutexW(nullptr, FALSE, L"KLU13RunningMutex");
+  CThreadList::SetApplication(&m_webFetchThreads);
 }
 
 CKluApp::~CKluApp() {
+  CThreadList::SetApplication(nullptr);
   if (m_hLanguageModule != nullptr) FreeLanguageResourceDll(m_hLanguageModule);
   if (m_hRunningMutex != nullptr) CloseHandle(m_hRunningMutex);
   if (KbaLoadRegBOOLW(kPreferences, L"KdaTerm_CKDAAppTerminateProcess", 0, 0)) TerminateProcess(GetCurrentProcess(), 0);

@@ -55,22 +55,50 @@ std::string AttachedName(const fs::path& attachment, const char* displayName) {
   return name;
 }
 
-// A copy of the attachment under its display name in a new folder only the user may enter,
-// both listed for deletion at exit; nothing when it cannot be made.
-std::optional<std::string> PrivateCopy(const wchar_t* attachment, const char* displayName) {
-  const fs::path source(kp::WideToUtf8(attachment));
+// A new folder only the user may enter; empty when it cannot be made.
+std::string PrivateFolder() {
   std::string pattern = (fs::temp_directory_path() / "KLUmail-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return std::nullopt;
-  const fs::path copy = fs::path(pattern) / AttachedName(source, displayName);
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+// A copy (a second link to the file where the file system allows it) of the attachment under
+// its display name in the folder, listed for deletion at exit; nothing when it cannot be made.
+std::optional<std::string> PrivateCopy(const fs::path& folder, const MailAttachment& attachment) {
+  const fs::path source(kp::WideToUtf8(attachment.path));
+  const fs::path copy = folder / AttachedName(source, attachment.displayName.c_str());
   std::error_code error;
-  fs::copy_file(source, copy, error);
+  fs::create_hard_link(source, copy, error);
   if (error) {
-    fs::remove(pattern, error);
-    return std::nullopt;
+    error.clear();
+    fs::copy_file(source, copy, error);
   }
+  if (error || !fs::is_regular_file(copy)) return std::nullopt;
   AddFileToDeleteAtExit(kp::Utf8ToWide(copy.string()).c_str());
-  AddFileToDeleteAtExit(kp::Utf8ToWide(pattern).c_str());
   return copy.string();
+}
+
+// The copies of the attachments, the n-th in the subfolder "n" of a new private folder, all
+// listed for deletion at exit (each file before its folders); nothing when one cannot be made.
+std::optional<std::vector<std::string>> PrivateCopies(const std::vector<MailAttachment>& attachments) {
+  std::vector<std::string> copies;
+  if (attachments.empty()) return copies;
+  const std::string folder = PrivateFolder();
+  if (folder.empty()) return std::nullopt;
+  bool made = true;
+  for (size_t n = 0; made && n < attachments.size(); ++n) {
+    const fs::path own = fs::path(folder) / std::to_string(n + 1);
+    std::error_code error;
+    made = fs::create_directory(own, error);
+    if (made) fs::permissions(own, fs::perms::owner_all, error);
+    const std::optional<std::string> copy = made ? PrivateCopy(own, attachments[n]) : std::nullopt;
+    if (made) AddFileToDeleteAtExit(kp::Utf8ToWide(own.string()).c_str());
+    made = copy.has_value();
+    if (made) copies.push_back(*copy);
+  }
+  AddFileToDeleteAtExit(kp::Utf8ToWide(folder).c_str());
+  if (!made) return std::nullopt;
+  return copies;
 }
 
 // The exit code of the finished child, or -1. The windows keep painting meanwhile: a mail
@@ -111,8 +139,14 @@ class ModalForMail {
 
 }  // namespace
 
-BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject, const char* note,
-                            const wchar_t* attachment, const char* displayName) {
+BOOL CanSendMail(HWND owner) {
+  if (FindOnPath("xdg-email")) return TRUE;
+  AppMessageBoxId(owner, kNoMailTool, MB_OK | MB_ICONEXCLAMATION, -1);
+  return FALSE;
+}
+
+BOOL SendMailWithAttachments(HWND owner, const char* address, const char* subject, const char* note,
+                             const std::vector<MailAttachment>& attachments) {
   const std::optional<std::string> tool = FindOnPath("xdg-email");
   if (!tool) {
     AppMessageBoxId(owner, kNoMailTool, MB_OK | MB_ICONEXCLAMATION, -1);
@@ -122,11 +156,9 @@ BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject
   // xdg-email takes no empty texts.
   if (subject && *subject) arguments.insert(arguments.end(), {"--subject", subject});
   if (note && *note) arguments.insert(arguments.end(), {"--body", note});
-  if (attachment) {
-    const std::optional<std::string> copy = PrivateCopy(attachment, displayName);
-    if (!copy) return FALSE;
-    arguments.insert(arguments.end(), {"--attach", *copy});
-  }
+  const std::optional<std::vector<std::string>> copies = PrivateCopies(attachments);
+  if (!copies) return FALSE;
+  for (const std::string& copy : *copies) arguments.insert(arguments.end(), {"--attach", copy});
   // As the value of --to an address is never taken for an option or a mailto: link.
   if (address && *address) arguments.insert(arguments.end(), {"--to", address});
 
@@ -141,4 +173,11 @@ BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject
     return FALSE;
   }
   return code == 0 ? TRUE : FALSE;
+}
+
+BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject, const char* note,
+                            const wchar_t* attachment, const char* displayName) {
+  std::vector<MailAttachment> attachments;
+  if (attachment) attachments.push_back({attachment, displayName ? displayName : ""});
+  return SendMailWithAttachments(owner, address, subject, note, attachments);
 }

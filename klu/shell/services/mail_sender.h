@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A message with one optional recipient and one optional attached file, handed to the user's
-// mail program through xdg-email, so that the user reviews and sends it there.
+// A message with one optional recipient and attached files, handed to the user's mail program
+// through xdg-email, so that the user reviews and sends it there.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -14,3 +17,18 @@
 // and the answer is FALSE; any other failure is FALSE for the caller to report.
 BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject, const char* note,
                             const wchar_t* attachment, const char* displayName);
+
+// A file to attach and the name it travels under (UTF-8; empty: the file's own name).
+struct MailAttachment {
+  std::wstring path;
+  std::string displayName;
+};
+
+// The same with any number of attachments, each one --attach argument. Each copy lies in a
+// folder of its own inside the private folder, so two attachments of one name both arrive.
+// FALSE, sending nothing, when an attachment cannot be copied.
+BOOL SendMailWithAttachments(HWND owner, const char* address, const char* subject, const char* note,
+                             const std::vector<MailAttachment>& attachments);
+
+// Whether xdg-email is on the path; when it is not, the user is told (message 61840).
+BOOL CanSendMail(HWND owner);

@@ -252,7 +252,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a postcard of a selected photo, answered by its wizard", OnePhoto(), 10072, true, true},
       {"the archive submission of a selected photo", OnePhoto(), 10738, true, false},
       {"EXIF removal from a selected JPEG, answered now", OnePhoto(), 10037, true, true},
-      {"an always-enabled command", NoFolder(), 10012, true, false},
+      {"the web download, always enabled and answered by its dialog", NoFolder(), 10012, true, true},
       {"a filter preset", Nothing(), 3230, true, true},
       {"the multi-filter of the navigation bar", Nothing(), 10413, true, true},
       {"a filter's batch command", OnePhoto(), 10414, true, true},
