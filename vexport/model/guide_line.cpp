@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/gdi/dc.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/user.h"
 #include "vexport/model/stream.h"
 #include "vexport/objects/bound_rect.h"
 #include "vexport/view/mapper.h"
@@ -48,16 +50,20 @@ int32_t CGLine::Snap(const POINT* point, POINT* out, int32_t* best_x, int32_t* b
 }
 
 void CGLine::DrawLine(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t highlight) const {
+  DrawLineAt(dc, mapper, area, position_, highlighted_ != 0 || highlight != 0);
+}
+
+void CGLine::DrawLineAt(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t position,
+                        bool lit) const {
   if (mapper == nullptr || area == nullptr) return;
   const bool horizontal = horizontal_ != 0;
-  const bool inside = horizontal ? area->top < position_ && position_ < area->bottom
-                                 : area->left < position_ && position_ < area->right;
+  const bool inside = horizontal ? area->top < position && position < area->bottom
+                                 : area->left < position && position < area->right;
   if (!inside) return;
-  const bool lit = highlighted_ != 0 || highlight != 0;
   const COLORREF colour = segment_ != 0 ? (lit ? RGB(192, 0, 192) : RGB(192, 192, 192))
                                         : (lit ? RGB(0, 255, 0) : RGB(0, 0, 255));
-  const POINT ends[2] = {horizontal ? POINT{start_, position_} : POINT{position_, start_},
-                         horizontal ? POINT{end_, position_} : POINT{position_, end_}};
+  const POINT ends[2] = {horizontal ? POINT{start_, position} : POINT{position, start_},
+                         horizontal ? POINT{end_, position} : POINT{position, end_}};
   POINT screen[2] = {};
   if (mapper->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
   if (segment_ == 0) {
@@ -72,6 +78,46 @@ void CGLine::DrawLine(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* a
   else
     view::VerticalDottedLine(dc, screen[0].y, screen[1].y, screen[0].x, 2, colour);
   SetROP2(dc, previous);
+}
+
+int32_t CGLine::HitDistance(const POINT* point, const view::CMapper* mapper) const {
+  if (locked_ != 0) return -1;
+  const bool horizontal = horizontal_ != 0;
+  const int32_t tolerance = horizontal ? mapper->absVWtoDBy(3) : mapper->absVWtoDBx(3);
+  const int32_t at = horizontal ? point->y : point->x;
+  if (at - tolerance < position_ && position_ < at + tolerance) return std::abs(position_ - at);
+  return -1;
+}
+
+int32_t CGLine::BeginDrag(HWND window, const view::CMapper* mapper, const tagBOUNDRECT* area) {
+  dragging_ = 1;
+  drag_window_ = window;
+  drag_mapper_ = mapper;
+  drag_area_ = area != nullptr ? *area : tagBOUNDRECT{};
+  drag_dc_ = GetDC(window);
+  drag_position_ = position_;
+  if (drag_dc_ == nullptr) return 0;
+  shown_ = hidden_ == 0 ? 1 : 0;
+  drag_cursor_ = SetCursor(LoadCursorW(nullptr, horizontal_ != 0 ? IDC_SIZENS : IDC_SIZEWE));
+  return 1;
+}
+
+void CGLine::DragTo(const POINT* point) {
+  if (shown_) DrawLineAt(drag_dc_, drag_mapper_, &drag_area_, drag_position_, highlighted_ != 0);
+  drag_position_ = horizontal_ != 0 ? point->y : point->x;
+  DrawLineAt(drag_dc_, drag_mapper_, &drag_area_, drag_position_, highlighted_ != 0);
+  shown_ = 1;
+}
+
+void CGLine::EndDrag(int32_t commit) {
+  if (shown_) DrawLineAt(drag_dc_, drag_mapper_, &drag_area_, drag_position_, highlighted_ != 0);
+  if (commit) position_ = drag_position_;
+  else if (hidden_ == 0) DrawLine(drag_dc_, drag_mapper_, &drag_area_, 0);
+  ReleaseDC(drag_window_, drag_dc_);
+  drag_dc_ = nullptr;
+  dragging_ = 0;
+  shown_ = 0;
+  SetCursor(drag_cursor_);
 }
 
 void CGLine::GetInfo(int32_t info[4], const POINT* offset) const {

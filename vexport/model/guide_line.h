@@ -9,10 +9,9 @@
 
 #include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
+#include "vexport/objects/bound_rect.h"
 
 namespace vexport {
-
-struct tagBOUNDRECT;
 
 namespace view {
 class CMapper;
@@ -46,6 +45,18 @@ class CGLine : public CObjBase {
   // start and end moved by the offset along the line's own axis.
   void GetInfo(int32_t info[4], const POINT* offset) const;
 
+  // How far (document units) the point lies from the line when within 3 pixels of the mapper
+  // across it, else -1; a locked line is never hit.
+  int32_t HitDistance(const POINT* point, const view::CMapper* mapper) const;
+  // Dragging on the window: the line follows the pointer in NOT-XOR (so that drawing it again
+  // takes it away) and the cursor shows the direction it moves in. BeginDrag answers 0 when the
+  // window's DC cannot be had; EndDrag with `commit` moves the line to where it was dragged,
+  // without it the line stays (drawn again where it was).
+  int32_t BeginDrag(HWND window, const view::CMapper* mapper, const tagBOUNDRECT* area);
+  void DragTo(const POINT* point);
+  void EndDrag(int32_t commit);
+  bool IsDragging() const { return dragging_ != 0; }
+
   bool IsHorizontal() const { return horizontal_ != 0; }
   int32_t Position() const { return position_; }
   int32_t End() const { return end_; }
@@ -59,6 +70,18 @@ class CGLine : public CObjBase {
   int32_t position_ = 0;
   int32_t start_ = 0;
   int32_t end_ = 0;
+
+  // The line drawn at a position, lit as asked.
+  void DrawLineAt(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t position, bool lit) const;
+
+  int32_t shown_ = 0;
+  HWND drag_window_ = nullptr;
+  HDC drag_dc_ = nullptr;
+  int32_t drag_position_ = 0;
+  const view::CMapper* drag_mapper_ = nullptr;
+  tagBOUNDRECT drag_area_;
+  int32_t dragging_ = 0;
+  HCURSOR drag_cursor_ = nullptr;
 };
 
 }  // namespace vexport

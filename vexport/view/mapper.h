@@ -79,6 +79,7 @@ class CMapper : public CObjBase {
     *den = zoom_den_;
   }
   int32_t GetFitMode() const { return fit_mode_; }
+  void SetFitMode(int32_t mode) { fit_mode_ = mode; }
   uint32_t GetRoundingStep() const { return rounding_step_; }
 
  protected:

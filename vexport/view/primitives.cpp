@@ -133,12 +133,33 @@ void DrawHatchFrame(HDC dc, const RECT* r, int32_t h) {
   SetBkColor(dc, back);
 }
 
+namespace {
+
+// Each dot is a one-pixel stroke of a pen in the colour, so that the DC's mix mode applies to it
+// (a NOT-XOR line drawn twice leaves what was there).
+template <typename Dot>
+void DrawDots(HDC dc, int32_t from, int32_t to, int32_t step, COLORREF colour, Dot dot) {
+  const HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  const HGDIOBJ previous = SelectObject(dc, pen);
+  for (int32_t at = std::min(from, to); at <= std::max(from, to); at += step) dot(at);
+  SelectObject(dc, previous);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
 void HorizontalDottedLine(HDC dc, int32_t x1, int32_t x2, int32_t y, int32_t step, COLORREF colour) {
-  for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); x += step) SetPixel(dc, x, y, colour);
+  DrawDots(dc, x1, x2, step, colour, [dc, y](int32_t x) {
+    MoveToEx(dc, x, y, nullptr);
+    LineTo(dc, x + 1, y);
+  });
 }
 
 void VerticalDottedLine(HDC dc, int32_t y1, int32_t y2, int32_t x, int32_t step, COLORREF colour) {
-  for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); y += step) SetPixel(dc, x, y, colour);
+  DrawDots(dc, y1, y2, step, colour, [dc, x](int32_t y) {
+    MoveToEx(dc, x, y, nullptr);
+    LineTo(dc, x, y + 1);
+  });
 }
 
 namespace {

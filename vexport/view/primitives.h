@@ -21,7 +21,7 @@ void DrawResizeHandles(HDC dc, const RECT* rect);
 // A diagonally hatched frame `thickness` pixels thick outside the rectangle; drawing it again
 // restores the picture.
 void DrawHatchFrame(HDC dc, const RECT* rect, int32_t thickness);
-// One pixel of the colour every `step` pixels, both ends included.
+// One pixel of the colour every `step` pixels, both ends included, in the DC's mix mode.
 void HorizontalDottedLine(HDC dc, int32_t x1, int32_t x2, int32_t y, int32_t step, COLORREF colour);
 void VerticalDottedLine(HDC dc, int32_t y1, int32_t y2, int32_t x, int32_t step, COLORREF colour);
 

@@ -83,8 +83,11 @@ TEST_F(GuideCanvas, GuidesDrawEverySecondPixelInTheirKindsColour) {
   const tagBOUNDRECT area{0, 0, 100000, 80000, 1};
   page.DrawGuides(dc, &mapper, &area, 0);
   // x 70 from the window's top to its bottom (y 80 lies outside the canvas); y 60 across it,
-  // where the vertical line's pixel (70, 60) is drawn again in blue.
-  EXPECT_EQ(Colours(), (std::map<COLORREF, int>{{RGB(192, 192, 192), 21}, {RGB(0, 255, 0), 39}, {RGB(0, 0, 255), 50}}));
+  // where at (70, 60) the blue line's pixel goes over the green one in NOT-XOR.
+  EXPECT_EQ(Colours(), (std::map<COLORREF, int>{{RGB(192, 192, 192), 21},
+                                                {RGB(0, 255, 0), 39},
+                                                {RGB(0, 0, 255), 49},
+                                                {RGB(255, 0, 0), 1}}));
   EXPECT_EQ(GetROP2(dc), R2_COPYPEN) << "the mix mode is given back";
 }
 
