@@ -392,7 +392,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
              OnImportKeywordsCommand(id) || OnDngCommand(id) || OnRawConverterCommand(id) || OnRepairCommand(id) ||
              OnGpsCommand(id) || OnTiffCommand(id) || OnSlideshowCommand(id) ||
              OnVoiceCommand(id) || OnAcquireCommand(id) || OnFolderDialogCommand(id) || OnFtpUploadCommand(id) ||
-             OnWebCommand(id);
+             OnWebCommand(id) || OnArchiveSubmissionCommand(id);
   }
 }
 

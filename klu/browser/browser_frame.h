@@ -415,6 +415,8 @@ class CKluBrowser : public CFrameWnd,
   void SetFileTimesFromExif();
   // The selected raster images' paths (a shortcut's target's); kCollectedShortcuts among them.
   uint32_t CollectSelectedPhotos(std::vector<std::wstring>& photos);
+  // The archive submission dialog on the selected photos.
+  BOOL OnArchiveSubmissionCommand(UINT id);
   void OnProfileCommand(bool assign);
   void OnSignPhotos();
   void OnRemoveSignatures();

@@ -103,8 +103,7 @@ constexpr UINT kImportKeywordsCommand = 10081;
 constexpr UINT kScanCommand = 10011;
 
 const Ids kNotBuiltYet = {
-    10073, 10074, 10075, 10076, 10077,
-    10738};
+    10073, 10074, 10075, 10076, 10077};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {

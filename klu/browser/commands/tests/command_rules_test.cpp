@@ -250,7 +250,8 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
   };
   const Shown cases[] = {
       {"a postcard of a selected photo, answered by its wizard", OnePhoto(), 10072, true, true},
-      {"the archive submission of a selected photo", OnePhoto(), 10738, true, false},
+      {"the archive submission of a selected photo, answered by its dialog", OnePhoto(), 10738, true, true},
+      {"a template layout of a selected photo", OnePhoto(), 10074, true, false},
       {"EXIF removal from a selected JPEG, answered now", OnePhoto(), 10037, true, true},
       {"the web download, always enabled and answered by its dialog", NoFolder(), 10012, true, true},
       {"a filter preset", Nothing(), 3230, true, true},
@@ -270,6 +271,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"find and replace in the photos' texts", OnePhoto(), 10047, true, true},
       {"the statistics of the photos", OnePhoto(), 10106, true, true},
       {"the signature check of a photo", OnePhoto(), 10098, true, true},
+      {"the archive submission of a selected photo", OnePhoto(), 10738, true, true},
       {"the multipage TIFF file of two photos", TwoPhotos(), 10108, true, true},
       {"the alignment of two photos", TwoPhotos(), 10060, true, true},
       {"the noise reduction of two photos", TwoPhotos(), 10061, true, true},
@@ -308,7 +310,7 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&check, browser.state, probe));
   EXPECT_EQ(check.checked, 0);
   Request waiting;
-  waiting.m_nID = 10738;
+  waiting.m_nID = 10074;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
   EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
   Request none;
