@@ -50,10 +50,14 @@ void BM_Postcard(benchmark::State& state) {
 void BM_MontagePeer(benchmark::State& state) {
   std::vector<std::string> command{"montage"};
   for (const std::string& photo : Photos()) command.push_back(photo);
+  // Each photo is reduced to cover its cell and cropped to the cell's middle, as the card's Fill
+  // placement does (an -extent beside -geometry would crop the full-size photo without reducing
+  // it), and the card is written with 8 bits a sample like ours.
   const std::string cell = Size(kCardWidth / 3, kCardHeight / 2);
-  for (const std::string& argument : {std::string("-tile"), std::string("3x2"), std::string("-geometry"),
-                                      cell + "^+0+0", std::string("-gravity"), std::string("center"),
-                                      std::string("-extent"), cell}) {
+  for (const std::string& argument : {std::string("-resize"), cell + "^", std::string("-gravity"), std::string("center"),
+                                      std::string("-extent"), cell, std::string("-tile"), std::string("3x2"),
+                                      std::string("-geometry"), std::string("+0+0"), std::string("-depth"),
+                                      std::string("8")}) {
     command.push_back(argument);
   }
   command.push_back((BenchFolder() / "montage.tif").string());
