@@ -35,6 +35,9 @@ constexpr size_t kStatusTemplateLength = 512;
 constexpr wchar_t kStatusPrologue[] = L"{_FORMAT_SAFE_HTML}";
 // The browser's private message that opens the nearest existing folder after the open one went.
 constexpr UINT kLocationGoneMessage = 0x8070;
+// The browser's private message, posted as its window is made, that makes what stays hidden
+// at the start once the window has first shown.
+constexpr UINT kMakeHiddenBarsMessage = 0x8146;
 
 std::wstring Format(UINT id, int count, const wchar_t* size) {
   const std::wstring format = LoadText(id);
@@ -305,6 +308,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLocationGoneMessage:
       m_folder.OpenNearestExistingFolder();
       return 0;
+    case kMakeHiddenBarsMessage:
+      CreateHiddenBars();
+      return 0;
     case kDeferredRenameMessage:
       if (m_folder.TakeDeferredRename(static_cast<uint32_t>(wParam))) OnCommand(kRenameInPlaceCommand);
       return 0;
@@ -320,10 +326,6 @@ int CKluBrowser::OnCreate() {
   GetClientRect(&whole);
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateKeywordPanel()) return -1;
-  if (!CreateNoticeBars()) return -1;
-  // Without the application's texts the browser goes on without the web site bar.
-  CreateAlbumBars();
-  if (!CreateFilterBar()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -334,14 +336,29 @@ int CKluBrowser::OnCreate() {
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
   }
-  // Without the application's texts the browser goes on without the panel.
-  CreateInfoInputPanel();
   Attach(GetAppMediaContext());
   SetTimer(kBusyTimer, kTimerPeriodMs, nullptr);
   m_bCreated = TRUE;
+  // What is hidden at the start waits until the window has shown, unless the layout shows it.
+  ::PostMessageW(m_hWnd, kMakeHiddenBarsMessage, 0, 0);
   TakeCarriedFolder();
   RecalcLayout();
   return 0;
+}
+
+BOOL CKluBrowser::CreateHiddenBars() {
+  if (m_bHiddenBarsMade) return TRUE;
+  if (GetSafeHwnd() == nullptr || m_bDestroying) return FALSE;
+  m_bHiddenBarsMade = true;
+  // Without the application's texts the browser goes on without the web site bar and the panel.
+  CreateAlbumBars();
+  CreateInfoInputPanel();
+  return CreateNoticeBars() && CreateFilterBar();
+}
+
+bool CKluBrowser::HiddenBarShown() const {
+  const bool album = m_folder.HasFolder() && (m_folder.ShowsBurnBar() || m_folder.ShowsHtmlSiteBar());
+  return m_bInfoInputPanel || m_bCatalogueLocation || !IsFilterEmpty() || IsSearchBarShown() || album;
 }
 
 void CKluBrowser::OnDestroy() {
@@ -414,6 +431,7 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
 
 void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (!m_bCreated) return;
+  if (!m_bHiddenBarsMade && HiddenBarShown()) CreateHiddenBars();
   RECT client{};
   GetClientRect(&client);
   if (client.right == 0 && client.bottom == 0) return;

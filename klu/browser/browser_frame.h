@@ -518,6 +518,14 @@ class CKluBrowser : public CFrameWnd,
   BOOL m_bUseTheme = TRUE;
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
+  // The bars and the panel that are hidden at the start (the filter info and search bars, the
+  // album bars, the filter bar, the information input panel) are made once the window has
+  // first shown, or earlier by the first call that needs one of them; FALSE when one cannot
+  // be made or the browser has no window.
+  BOOL CreateHiddenBars();
+  // Whether one of those is to show now.
+  bool HiddenBarShown() const;
+  bool m_bHiddenBarsMade = false;
   KDAITEM m_contextItem = nullptr;
   bool m_bBusyCursor = false;
 
@@ -525,8 +533,9 @@ class CKluBrowser : public CFrameWnd,
  public:
   static constexpr UINT kFilterInfoBarId = 46900;
   static constexpr UINT kSearchBarId = 46901;
-  CKluBrowserBar& FilterInfoBar() { return m_wndFilterInfoBar; }
-  CKluBrowserBar& SearchBar() { return m_wndSearchBar; }
+  // Each bar, made first when it was not yet.
+  CKluBrowserBar& FilterInfoBar();
+  CKluBrowserBar& SearchBar();
 
  private:
   // Makes both bars, hidden, with their buttons and texts; FALSE when one cannot be made.
@@ -550,8 +559,9 @@ class CKluBrowser : public CFrameWnd,
   static constexpr UINT kBurnBarId = 47102;
   static constexpr UINT kHtmlSiteBarId = 47103;
   static bool IsAlbumKind(int kind);
-  CKluBrowserBurnCDBar& BurnBar() { return m_wndBurnBar; }
-  CKluBrowserHtmlSiteBar& HtmlSiteBar() { return m_wndHtmlSiteBar; }
+  // Each bar, made first when it was not yet.
+  CKluBrowserBurnCDBar& BurnBar();
+  CKluBrowserHtmlSiteBar& HtmlSiteBar();
 
  private:
   // Makes the album in the options' folder of its kind. Unless that folder is open here, it
@@ -584,7 +594,8 @@ class CKluBrowser : public CFrameWnd,
 
   // ---- The catalogue's filter bar (bodies in klu/browser/bars/browser_filter_bar.cpp) ----
  public:
-  CKluBrowserFilterBar& FilterBar() { return m_wndFilterBar; }
+  // The bar, made first when it was not yet.
+  CKluBrowserFilterBar& FilterBar();
   // Opens the current location again with the filter bar's conditions, without loading the
   // bar's panels from it; FALSE when nothing was opened.
   BOOL ReapplyFilter();
@@ -622,7 +633,8 @@ class CKluBrowser : public CFrameWnd,
   void ClearInfoInputPanel();
   // Gives the panel the keyboard while it is shown and no text of the browser is edited.
   void FocusInfoInputPanel();
-  CInformationInputPanel& InfoInputPanel() { return m_wndInfoInputPanel; }
+  // The panel, made first when it was not yet.
+  CInformationInputPanel& InfoInputPanel();
 
  private:
   BOOL CreateInfoInputPanel();

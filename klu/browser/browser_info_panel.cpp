@@ -14,6 +14,11 @@ BOOL CKluBrowser::CreateInfoInputPanel() {
   return TRUE;
 }
 
+CInformationInputPanel& CKluBrowser::InfoInputPanel() {
+  CreateHiddenBars();
+  return m_wndInfoInputPanel;
+}
+
 void CKluBrowser::LayoutInfoInputPanel(RECT& rest) {
   const HWND panel = m_wndInfoInputPanel.GetSafeHwnd();
   if (panel == nullptr) return;

@@ -30,6 +30,16 @@ BOOL CKluBrowser::CreateAlbumBars() {
   return TRUE;
 }
 
+CKluBrowserBurnCDBar& CKluBrowser::BurnBar() {
+  CreateHiddenBars();
+  return m_wndBurnBar;
+}
+
+CKluBrowserHtmlSiteBar& CKluBrowser::HtmlSiteBar() {
+  CreateHiddenBars();
+  return m_wndHtmlSiteBar;
+}
+
 void CKluBrowser::DestroyAlbumBars() {
   if (m_wndBurnBar.GetSafeHwnd() != nullptr) m_wndBurnBar.DestroyWindow();
   if (m_wndHtmlSiteBar.GetSafeHwnd() != nullptr) m_wndHtmlSiteBar.DestroyWindow();
@@ -55,6 +65,7 @@ void CKluBrowser::LayoutAlbumBars(RECT& rest) {
 void CKluBrowser::OnAlbumBarsChanged() {
   const bool burn = m_folder.HasFolder() && m_folder.ShowsBurnBar();
   const bool site = m_folder.HasFolder() && m_folder.ShowsHtmlSiteBar();
+  if (burn || site) CreateHiddenBars();
   RefreshBurnBar();
   if (site) m_wndHtmlSiteBar.Refresh(1);
   const auto shown = [](const CWnd& bar) { return bar.GetSafeHwnd() != nullptr && ::IsWindowVisible(bar.GetSafeHwnd()); };
@@ -63,7 +74,9 @@ void CKluBrowser::OnAlbumBarsChanged() {
 }
 
 void CKluBrowser::RefreshBurnBar() {
-  if (m_folder.HasFolder() && m_folder.ShowsBurnBar()) m_wndBurnBar.OnBarNotify(CKluBrowserBurnCDBar::kShowSize);
+  if (!m_folder.HasFolder() || !m_folder.ShowsBurnBar()) return;
+  CreateHiddenBars();
+  m_wndBurnBar.OnBarNotify(CKluBrowserBurnCDBar::kShowSize);
 }
 
 void CKluBrowser::PassOptionsToAlbumBars(WPARAM wParam, LPARAM lParam) {

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's filter bar: made with the browser, shown above the thumbnails only while a
-// catalogue location is open, and the browser laid out again when the bar's height changes.
-// Every location the browser opens passes through the bar, and the bar's changes open the
-// current location again.
+// The browser's filter bar: made with the browser's other hidden bars once the window has first
+// shown (or at the first catalogue location or query before that), shown above the thumbnails
+// only while a catalogue location is open, and the browser laid out again when the bar's height
+// changes. Every location the browser opens passes through the bar, and the bar's changes open
+// the current location again.
 #include <algorithm>
 
 #include "klu/browser/browser_frame.h"
 
 BOOL CKluBrowser::CreateFilterBar() { return m_wndFilterBar.CreateIn(this); }
+
+CKluBrowserFilterBar& CKluBrowser::FilterBar() {
+  CreateHiddenBars();
+  return m_wndFilterBar;
+}
 
 void CKluBrowser::PlaceFilterBar(RECT& rest) {
   if (m_wndFilterBar.GetSafeHwnd() == nullptr) return;
@@ -34,6 +40,7 @@ BOOL CKluBrowser::OnFilterBarNotify(const NMHDR* header, LRESULT* answer) {
 void CKluBrowser::FollowCatalogueLocation(bool catalogue) {
   if (catalogue == m_bCatalogueLocation) return;
   m_bCatalogueLocation = catalogue;
+  if (catalogue) CreateHiddenBars();
   if (m_wndFilterBar.GetSafeHwnd() != nullptr && !m_bDestroying) RecalcLayout();
 }
 
@@ -43,6 +50,8 @@ void CKluBrowser::DestroyFilterBar() {
 
 IKluPath* CKluBrowser::FilterBarLocation(IKluPath* location, uint32_t flags) {
   IKluPath* filtered = nullptr;
+  // Only a catalogue query takes the bar's conditions.
+  if (CKluBrowserFilterBar::IsQueryPath(location)) CreateHiddenBars();
   m_wndFilterBar.ApplyToPath(location, &filtered, (flags & kOpenNoHistory) == 0 ? TRUE : FALSE,
                              (flags & kOpenFilterSwitch) != 0 ? TRUE : FALSE);
   return filtered;

@@ -30,6 +30,16 @@ BOOL CKluBrowser::CreateNoticeBars() {
   return m_wndFilterInfoBar.CreateIn(this, kFilterInfoBarId) && m_wndSearchBar.CreateIn(this, kSearchBarId);
 }
 
+CKluBrowserBar& CKluBrowser::FilterInfoBar() {
+  CreateHiddenBars();
+  return m_wndFilterInfoBar;
+}
+
+CKluBrowserBar& CKluBrowser::SearchBar() {
+  CreateHiddenBars();
+  return m_wndSearchBar;
+}
+
 void CKluBrowser::LayoutNoticeBars(RECT& rest) {
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   const auto place = [&](CKluBrowserBar& bar, bool shown) {
@@ -48,6 +58,7 @@ void CKluBrowser::LayoutNoticeBars(RECT& rest) {
 
 void CKluBrowser::ShowSearchBarState() {
   if (m_searchBar.text == 0) return;
+  CreateHiddenBars();
   m_wndSearchBar.SetText(m_searchBar.text);
   m_wndSearchBar.SetButton(0, m_searchBar.buttonText, m_searchBar.buttonCommand);
   m_wndSearchBar.SetButtonCount(1);

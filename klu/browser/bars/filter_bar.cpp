@@ -84,11 +84,15 @@ void CKluBrowserFilterBar::ForEachPanel(Visit visit) const {
 
 // ---- Queries ----
 
+bool CKluBrowserFilterBar::IsQueryPath(IKluPath* path) {
+  CLSID kind{};
+  return path != nullptr && SUCCEEDED(path->GetClassID(&kind)) && IsEqualCLSID(kind, CLSID_KluPath_IndexQuery);
+}
+
 void CKluBrowserFilterBar::ApplyToPath(IKluPath* source, IKluPath** out, BOOL load, BOOL reset) {
   if (out == nullptr) return;
   *out = nullptr;
-  CLSID kind{};
-  if (source == nullptr || FAILED(source->GetClassID(&kind)) || !IsEqualCLSID(kind, CLSID_KluPath_IndexQuery)) return;
+  if (!IsQueryPath(source)) return;
   kp::ComPtr<IKluIndexQuery> query;
   if (FAILED(source->BindToObject(GetAppMediaContext(), IID_IKluIndexQuery, query.PutVoid())) || !query) return;
   SyncWithQuery(query.Get(), load, reset);

@@ -57,6 +57,8 @@ class CKluBrowserFilterBar : public CWnd {
   // the panels first take their conditions from the query (reset: those whose kind is
   // absent clear themselves).
   void ApplyToPath(IKluPath* source, IKluPath** out, BOOL load, BOOL reset);
+  // Whether the location is a catalogue query, the one kind the bar filters.
+  static bool IsQueryPath(IKluPath* path);
   // With load, the panels take their conditions from the query and each one whose kind it holds
   // is shown; then every other shown panel writes its condition into the query (one that has
   // just taken its conditions from it leaves them there) and, without load, every hidden one

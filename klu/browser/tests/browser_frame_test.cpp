@@ -440,8 +440,8 @@ TEST_F(BrowserFrameTest, TheAddressComboStretchesWithTheNavigationBandAndFitsIts
 // its notice that its height changed lays the browser out again and is answered 1; it goes
 // with the browser.
 TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTheBrowser) {
-  const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId);
-  ASSERT_EQ(bar, browser_.FilterBar().GetSafeHwnd());
+  const HWND bar = browser_.FilterBar().GetSafeHwnd();
+  ASSERT_EQ(bar, ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId));
   const auto shown = [&] { return (::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) != 0; };
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
@@ -462,6 +462,41 @@ TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTh
   EXPECT_FALSE(shown()) << "back on a disk folder";
   browser_.DestroyWindow();
   EXPECT_FALSE(::IsWindow(bar));
+}
+
+// Hidden at the start, the notice bars, the album bars, the filter bar and the information
+// input panel are not made with the browser's window: the browser's posted work makes them
+// once the window shows, hidden. A catalogue query opened before that makes them at once and
+// shows the filter bar; the panel shown by the settings is made by the layout that shows it.
+TEST_F(BrowserFrameTest, TheHiddenBarsAreMadeAfterTheWindowShows) {
+  const UINT ids[] = {CKluBrowser::kFilterInfoBarId, CKluBrowser::kSearchBarId, CKluBrowser::kBurnBarId,
+                      CKluBrowser::kHtmlSiteBarId, CKluBrowserFilterBar::kControlId, CInformationInputPanel::kPanelId};
+  for (const UINT id : ids) EXPECT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), id), nullptr) << id << " not with the window";
+  null_host::PumpMessages();
+  for (const UINT id : ids) {
+    const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), id);
+    ASSERT_NE(bar, nullptr) << id << " made by the posted work";
+    EXPECT_EQ(::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE, 0) << id << " and hidden";
+  }
+}
+
+TEST_F(BrowserFrameTest, TheInformationPanelShownBeforeTheFirstShowIsMadeByItsLayout) {
+  ASSERT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), CInformationInputPanel::kPanelId), nullptr);
+  browser_.SetInfoInputPanel(TRUE);
+  const HWND panel = ::GetDlgItem(browser_.GetSafeHwnd(), CInformationInputPanel::kPanelId);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(::GetWindowLongW(panel, GWL_STYLE) & WS_VISIBLE, 0);
+}
+
+TEST_F(BrowserFrameTest, ACatalogueQueryBeforeTheFirstShowMakesAndShowsTheFilterBar) {
+  ASSERT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId), nullptr);
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()), S_OK);
+  browser_.BrowseToFolder(query.Get());
+  const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_TRUE(CKluBrowserFilterBar::IsPanelShown(&browser_.FilterBar().TextPanel())) << "the query's words in its panel";
 }
 
 // The folders opened before stay in the address combo's history under the rebar's key when the

@@ -448,6 +448,8 @@ TEST_F(BrowserRepairCommandsTest, BlockRemovalWithoutJpegsShowsNoWindow) {
   const std::string png = Bytes(photos_ / "a.png");
   Show(1);
   Select({"a.png"});
+  // The browser's own posted start work runs first: only the command's windows are counted.
+  kp::ui::null_host::PumpMessages();
   g_windowsMade = 0;
   const HHOOK hook = SetWindowsHookExW(WH_CBT, CountWindowsMade, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
