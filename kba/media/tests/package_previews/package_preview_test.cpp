@@ -20,7 +20,7 @@
 #include "kba/style_create.h"
 #include "kba/styles.h"
 #include "kba/vector_store.h"
-#include "kba/vector/document/tests/page_bitmap.h"
+#include "tests/support/page_bitmap.h"
 #include "platform/com/com.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/document/tests/page_bitmap.h"
+#include "tests/support/page_bitmap.h"
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"

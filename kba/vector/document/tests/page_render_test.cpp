@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kba/vector/document/tests/page_bitmap.h"
+#include "tests/support/page_bitmap.h"
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/model/color.h"
 #include "kba/vector/objects/device_type.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kba/orv_view.h"
-#include "kba/vector/document/tests/page_bitmap.h"
+#include "tests/support/page_bitmap.h"
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/render/page_outputs.h"
