@@ -61,11 +61,15 @@ class Progress {
     if (!callback_) return true;
     const int report = (first + kReportEvery - 1) / kReportEvery * kReportEvery;
     if (report >= first + lines) return true;
-    int answer;
+    // Threads may reach a report together: once one answer stopped the pass, the others do not
+    // ask again.
+    bool going = false;
 #pragma omp critical(kelvo_gaussian_progress)
-    answer = callback_(report, total_, user_);
-    if (answer < 0) stopped_.store(true);
-    return answer >= 0;
+    {
+      going = !stopped_.load() && callback_(report, total_, user_) >= 0;
+      if (!going) stopped_.store(true);
+    }
+    return going;
   }
   void NextPass() { stopped_.store(false); }
 

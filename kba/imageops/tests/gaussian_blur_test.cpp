@@ -162,7 +162,8 @@ TEST(KimGaussianBlur, EightBitsRoundAsSixteen) {
 }
 
 // Refusals leave the destination as it was; a negative progress answer still answers 1 and
-// stops each pass at its first report.
+// stops each pass at its first report. The lines other threads had started by then are
+// finished, so the stop shows in a picture taller than the threads: its last row stays.
 TEST(KimGaussianBlur, RefusesAndStops) {
   const KimImageRef picture(RandomPicture(20, 10, 24, 6)), other(KIMCreateImage(20, 10, 32));
   std::memset(KIMGetBits(other.Get()), 7, KIMSizeImage(other.Get()));
@@ -174,7 +175,8 @@ TEST(KimGaussianBlur, RefusesAndStops) {
   EXPECT_EQ(KimGaussianBlur(0, picture.Get(), 2, nullptr, nullptr), 0);
   EXPECT_EQ(KimGaussianBlur(one_bit.Get(), one_bit2.Get(), 2, nullptr, nullptr), 0);
 
-  const KimImageRef stopped(KIMCreateImage(20, 10, 24));
+  constexpr int kTall = 2000;
+  const KimImageRef tall(RandomPicture(20, kTall, 24, 6)), stopped(KIMCreateImage(20, kTall, 24));
   std::memset(KIMGetBits(stopped.Get()), 7, KIMSizeImage(stopped.Get()));
   struct Calls {
     int count = 0, total = 0;
@@ -186,11 +188,11 @@ TEST(KimGaussianBlur, RefusesAndStops) {
     ++c->count;
     return -1;
   };
-  EXPECT_EQ(KimGaussianBlur(picture.Get(), stopped.Get(), 2, stop, &calls), 1);
-  EXPECT_EQ(calls.total, 3 * 20 + 10);
-  EXPECT_EQ(calls.count, 2);  // the first line of the first pass, the first report of the second
-  EXPECT_EQ(KIMGetBits(stopped.Get())[3], 7);
-  EXPECT_EQ(KimGaussianBlur(picture.Get(), stopped.Get(), 2, Stop, nullptr), 1);
+  EXPECT_EQ(KimGaussianBlur(tall.Get(), stopped.Get(), 2, stop, &calls), 1);
+  EXPECT_EQ(calls.total, 3 * 20 + kTall);
+  EXPECT_EQ(calls.count, 2);  // the first report of each pass
+  EXPECT_EQ(KIMGetBits(stopped.Get())[KIMSizeImage(stopped.Get()) - 1], 7);
+  EXPECT_EQ(KimGaussianBlur(tall.Get(), stopped.Get(), 2, Stop, nullptr), 1);
 }
 
 }  // namespace
