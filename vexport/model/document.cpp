@@ -37,6 +37,8 @@ CKWDoc::CKWDoc()
     : pages_(srvCreate(0)), paper_(new (std::nothrow) CColor(RGB(0xFF, 0xFF, 0xFF))), palettes_(srvCreate(0)),
       stored_lists_{srvCreate(0), srvCreate(0), srvCreate(0)}, named_areas_(srvCreate(0)), selected_(srvCreate(0)),
       selected_layers_(srvCreate(0)), unit_(NewUnit(kUnitMillimetre)) {
+  // The block names the unit the document measures in, so that a save keeps it.
+  page_setup_.unit_index = kUnitMillimetre;
   InitUndo();
 }
 

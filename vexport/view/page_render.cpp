@@ -444,6 +444,21 @@ void PrepareMetafileDC(HDC dc, SIZE extent) {
   SetWindowOrgEx(dc, 0, 0, nullptr);
 }
 
+// An enhanced metafile DC over the frame (hundredths of a millimetre) whose viewport spans the
+// frame in the reference device's pixels: the records' device units are that device's, so the
+// drawing's bounds fill the frame when the window extent is set.
+HDC FramedEnhMetafileDC(const RECT& frame) {
+  const HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  if (dc == nullptr) return nullptr;
+  const auto pixels = [dc](LONG hundredths, int size, int resolution) {
+    return static_cast<int>(hundredths / (GetDeviceCaps(dc, size) * 100.0 / GetDeviceCaps(dc, resolution)) + 0.5) - 1;
+  };
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportExtEx(dc, std::max(pixels(frame.right - frame.left, HORZSIZE, HORZRES), 1),
+                   std::max(pixels(frame.bottom - frame.top, VERTSIZE, VERTRES), 1), nullptr);
+  return dc;
+}
+
 // Records the page into the DCs the recorder makes and hands out what they close into.
 template <typename Handle, typename Make, typename Close, typename Drop>
 int32_t RecordPage(CKWDoc* document, const CColor* background, Handle* out, Handle* mask_out, int32_t page,
@@ -502,7 +517,7 @@ int32_t RenderPageToEnhMetafile(CKWDoc* document, const CColor* background, HENH
                    static_cast<LONG>(mapper->absUStoDBy(height) * 2540.0 / 25400)};
   return RecordPage(
       document, background, out, mask_out, page, mapper, area, clip, region, type, mark_flags, layer_flags, flag,
-      progress, data, extent, [&frame] { return CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr); },
+      progress, data, extent, [&frame] { return FramedEnhMetafileDC(frame); },
       [](HDC dc) { return CloseEnhMetaFile(dc); }, [](HENHMETAFILE m) { DeleteEnhMetaFile(m); });
 }
 

@@ -21,6 +21,7 @@
 #include "vexport/model/ole_storage.h"
 #include "vexport/model/page.h"
 #include "vexport/model/palette.h"
+#include "vexport/model/units.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/document_identity.h"
 
@@ -161,6 +162,21 @@ TEST(DocumentRecordTest, ComesBackThroughACompoundFileAndSavesTheSameBytes) {
   stream->Release();
   root->Release();
   EXPECT_EQ(Saved(static_cast<CKWDoc*>(read)), written);
+  read->Release();
+}
+
+// A new document measures in millimetres and a save keeps its unit: read back, the unit has
+// the millimetre's factors.
+TEST(DocumentRecordTest, ANewDocumentsUnitComesBackFromItsSave) {
+  auto* source = new CKWDoc;
+  source->AddPage(nullptr, 0);
+  CKWDoc* read = nullptr;
+  ASSERT_EQ(Read(Saved(source), &read), 0);
+  source->Release();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->PageSetup().unit_index, kUnitMillimetre);
+  EXPECT_EQ(read->GetUserUnit()->index, kUnitMillimetre);
+  EXPECT_DOUBLE_EQ(UnitsPerInch(read->GetUserUnit()), 25.4);
   read->Release();
 }
 

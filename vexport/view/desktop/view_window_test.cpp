@@ -155,7 +155,6 @@ TEST(ViewWindowTest, TheWindowShowsThePageAsItRendersBeforeAndAfterTheWheelScrol
   original.Add("A", {0, 60, 30, 80}, RGB(0, 160, 0), true);
   original.Add("A", {10, 10, 50, 40}, RGB(255, 0, 0));
   original.Add<CCircle>("B", {40, 30, 90, 70}, RGB(0, 0, 255));
-  original.document->PageSetup().unit_index = kUnitMillimetre;
   CKWDoc* document = SavedAndRead(original.document);
   ASSERT_NE(document, nullptr);
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pages recorded into a Windows metafile and an enhanced metafile: the window extent and frame
 // the area gives, and the recorded shapes drawn by a renderer of its own (libwmf's wmf2svg,
-// rastered by rsvg-convert) like the page rendered into a bitmap.
+// and emf2svg, rastered by rsvg-convert) like the page rendered into a bitmap; an enhanced
+// metafile's bounds are those of its drawing on the reference device.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,11 +52,11 @@ std::string Shifted(std::string svg, double shift) {
   return svg;
 }
 
-// What a converter makes of the metafile file, seen as the bitmap's fitted view sees the page
-// (a pixel in 400 further right and down, as a plain drawing covers its pixels), rastered at
-// 400 x 320.
+// What a converter makes of the metafile file, rastered at 400 x 320 over the SVG's rectangle
+// `view` (x, y, width, height), or over its whole picture seen as the bitmap's fitted view sees
+// the page (a pixel in 400 further right and down, as a plain drawing covers its pixels).
 std::string Converted(const std::string& program, std::vector<std::string> arguments, const std::string& bytes,
-                      const char* name) {
+                      const char* name, const std::string& view = {}) {
   const auto dir = kelvo::test::MakeTempDir("metafile");
   kelvo::test::WriteFileBytes(dir / name, bytes);
   for (std::string& a : arguments) {
@@ -63,7 +65,11 @@ std::string Converted(const std::string& program, std::vector<std::string> argum
   }
   const auto run = kelvo::test::RunProgram(program, arguments);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  return RenderSvg(Shifted(kelvo::test::ReadFileBytes(dir / "page.svg"), 1.0 / 400), 400, 320);
+  std::string svg = kelvo::test::ReadFileBytes(dir / "page.svg");
+  if (view.empty()) return RenderSvg(Shifted(svg, 1.0 / 400), 400, 320);
+  const size_t at = svg.find("<svg ");
+  if (at != std::string::npos) svg.insert(at + 4, " viewBox='" + view + "' preserveAspectRatio='none'");
+  return RenderSvg(svg, 400, 320);
 }
 
 // The window extent a metafile's records set (META_SETWINDOWEXT: y, then x).
@@ -122,24 +128,36 @@ TEST(MetafileRenderTest, AWindowsMetafileDrawsInLibwmfLikeTheBitmap) {
   EXPECT_TRUE(MatchesWithin(Bitmap(doc), theirs, 400, 320, 2, 64, &where)) << "first mismatch at " << where;
 }
 
+// The bytes of the page recorded into an enhanced metafile (flag set: the window extent halved
+// as a Windows metafile's).
+std::vector<uint8_t> EnhancedBits(PageDocument& doc) {
+  CScrMapper* mapper = doc.Mapper();
+  HENHMETAFILE metafile = nullptr;
+  DeviceType type{5, 1, 1, 1, 4};
+  EXPECT_EQ(RenderPageToEnhMetafile(doc.document, nullptr, &metafile, nullptr, 1, mapper, &kWholePage, nullptr,
+                                    nullptr, &type, 0, 0, 1, nullptr, nullptr),
+            0);
+  mapper->Release();
+  if (metafile == nullptr) return {};
+  std::vector<uint8_t> bits(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bits.size()), bits.data());
+  DeleteEnhMetaFile(metafile);
+  return bits;
+}
+
+std::array<int32_t, 4> HeaderRect(const std::vector<uint8_t>& bits, size_t at) {
+  std::array<int32_t, 4> r{};
+  std::memcpy(r.data(), &bits[at], sizeof r);
+  return r;
+}
+
 // The frame in hundredths of a millimetre and the window extent in thousandths of a user unit.
 TEST(MetafileRenderTest, AnEnhancedMetafileIsFramedAsThePagesArea) {
   PageDocument doc({"A", "B"});
   Dress(doc);
-  CScrMapper* mapper = doc.Mapper();
-  HENHMETAFILE metafile = nullptr;
-  DeviceType type{5, 1, 1, 1, 4};
-  ASSERT_EQ(RenderPageToEnhMetafile(doc.document, nullptr, &metafile, nullptr, 1, mapper, &kWholePage, nullptr,
-                                    nullptr, &type, 0, 0, 1, nullptr, nullptr),
-            0);
-  mapper->Release();
-  ASSERT_NE(metafile, nullptr);
-  std::vector<uint8_t> bits(GetEnhMetaFileBits(metafile, 0, nullptr));
-  GetEnhMetaFileBits(metafile, static_cast<UINT>(bits.size()), bits.data());
-  DeleteEnhMetaFile(metafile);
+  const std::vector<uint8_t> bits = EnhancedBits(doc);
   ASSERT_GT(bits.size(), 40u);
-  int32_t frame[4];
-  std::memcpy(frame, &bits[24], sizeof frame);
+  const auto frame = HeaderRect(bits, 24);
   EXPECT_EQ(frame[2], 10000) << "100 mm";
   EXPECT_EQ(frame[3], 8000) << "80 mm";
   uint32_t header_size;
@@ -154,6 +172,44 @@ TEST(MetafileRenderTest, AnEnhancedMetafileIsFramedAsThePagesArea) {
   }
   EXPECT_EQ(extent.cx, 25000);
   EXPECT_EQ(extent.cy, 20000);
+}
+
+// The header's bounds are the device pixels of what was drawn: squares in two corners of the
+// page span the frame on the reference device (its size in pixels and millimetres in the header).
+TEST(MetafileRenderTest, AnEnhancedMetafilesBoundsSpanTheDrawingOnItsReferenceDevice) {
+  PageDocument doc({"A"});
+  doc.Add("A", {0, 0, 1, 1}, RGB(128, 128, 128));
+  doc.Add("A", {99, 79, 100, 80}, RGB(128, 128, 128));
+  const std::vector<uint8_t> bits = EnhancedBits(doc);
+  ASSERT_GT(bits.size(), 88u);
+  const auto bounds = HeaderRect(bits, 8);
+  const auto device = HeaderRect(bits, 72);  // pixels, then millimetres
+  const double x = 100.0 * device[0] / device[2], y = 80.0 * device[1] / device[3];
+  EXPECT_EQ(bounds[0], 0);
+  EXPECT_EQ(bounds[1], 0);
+  EXPECT_NEAR(bounds[2], x, 2) << "100 mm of " << device[0] << " px over " << device[2] << " mm";
+  EXPECT_NEAR(bounds[3], y, 2);
+}
+
+TEST(MetafileRenderTest, AnEnhancedMetafileDrawsInEmf2svgLikeTheBitmap) {
+  PageDocument doc({"A", "B"});
+  Dress(doc);
+  const std::vector<uint8_t> bits = EnhancedBits(doc);
+  ASSERT_GT(bits.size(), 88u);
+  // The converter places the drawing's bounds at the SVG's corner; the view is the frame on the
+  // reference device, a pixel in 400 further right and down.
+  const auto bounds = HeaderRect(bits, 8);
+  const auto device = HeaderRect(bits, 72);
+  const double width = 100.0 * device[0] / device[2], height = 80.0 * device[1] / device[3];
+  const std::string view = std::to_string(width / 400 - bounds[0]) + " " + std::to_string(width / 400 - bounds[1]) +
+                           " " + std::to_string(width) + " " + std::to_string(height);
+  const std::string theirs = Converted("/usr/bin/emf2svg-conv", {"-i", "IN", "-o", "OUT"},
+                                       std::string(bits.begin(), bits.end()), "page.emf", view);
+  ASSERT_EQ(theirs.size(), 3u * 400 * 320);
+  // The converter strokes each shape's outline a pixel wide and the bitmap's ellipse lies up to
+  // two pixels inside its box: edges within three pixels.
+  std::string where;
+  EXPECT_TRUE(MatchesWithin(Bitmap(doc), theirs, 400, 320, 3, 64, &where)) << "first mismatch at " << where;
 }
 
 }  // namespace
