@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/win/stdio_files.h"
@@ -12,16 +14,18 @@ namespace {
 
 thread_local KimInfoFileScope* current_scope = nullptr;
 
-// One reader's view of the held file: the descriptor, its length and the reader's position.
+// The block that a stream's buffer reads at once.
+constexpr size_t kHeadBytes = BUFSIZ;
+
+// One reader's view of the held file: the scope that reads it and the reader's position.
 struct View {
-  int fd;
-  int64_t size;
+  KimInfoFileScope* scope;
   int64_t position;
 };
 
 ssize_t ViewRead(void* cookie, char* buffer, size_t count) {
   View& view = *static_cast<View*>(cookie);
-  const ssize_t read = pread(view.fd, buffer, count, view.position);
+  const ssize_t read = view.scope->Read(buffer, count, view.position);
   if (read > 0) view.position += read;
   return read;
 }
@@ -29,7 +33,7 @@ ssize_t ViewRead(void* cookie, char* buffer, size_t count) {
 int ViewSeek(void* cookie, off64_t* offset, int origin) {
   View& view = *static_cast<View*>(cookie);
   if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) return -1;
-  const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? view.position : view.size;
+  const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? view.position : view.scope->Size();
   if (base + *offset < 0) return -1;
   view.position = base + *offset;
   *offset = view.position;
@@ -70,10 +74,33 @@ bool KimInfoFileScope::Holds(const wchar_t* path) {
 
 FILE* KimInfoFileScope::Reopen(const wchar_t* path) {
   if (!Holds(path)) return nullptr;
-  const KimInfoFileScope* scope = current_scope;
-  View* view = new (std::nothrow) View{fileno(scope->file_), scope->size_, 0};
+  View* view = new (std::nothrow) View{current_scope, 0};
   if (!view) return nullptr;
   FILE* file = fopencookie(view, "r", cookie_io_functions_t{ViewRead, nullptr, ViewSeek, ViewClose});
   if (!file) delete view;
   return file;
+}
+
+bool KimInfoFileScope::LoadHead() {
+  if (head_loaded_) return true;
+  try {
+    head_.resize(kHeadBytes);
+  } catch (...) {
+    return false;
+  }
+  const ssize_t read = pread(fileno(file_), head_.data(), head_.size(), 0);
+  if (read < 0) return false;
+  head_.resize(static_cast<size_t>(read));
+  head_loaded_ = true;
+  return true;
+}
+
+ssize_t KimInfoFileScope::Read(char* buffer, size_t count, int64_t position) {
+  if (position >= static_cast<int64_t>(kHeadBytes) || !LoadHead()) return pread(fileno(file_), buffer, count, position);
+  // A head shorter than a block ends where the file ends.
+  const auto at = static_cast<size_t>(position);
+  if (at >= head_.size()) return 0;
+  const size_t served = std::min(count, head_.size() - at);
+  std::memcpy(buffer, head_.data() + at, served);
+  return static_cast<ssize_t>(served);
 }

@@ -138,7 +138,7 @@ LRESULT CKmoPImages::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_EXTLIST_NOTIFY && LOWORD(wParam) == kPictureList) {
-    return OnListNotify(wParam > 0xFFFF ? HIWORD(wParam) : kExtListCurrentChanged, lParam);
+    return OnListNotify(wParam > 0xFFFF ? HIWORD(wParam) : static_cast<int>(kExtListCurrentChanged), lParam);
   }
   return CKmoWizardPage::WindowProc(message, wParam, lParam);
 }
@@ -227,7 +227,7 @@ void CKmoPImages::OnAddPictures() {
 void CKmoPImages::AddPicture(const std::wstring& path) {
   SKmoProject& project = wizard->Project();
   SKmoImageFile& image = project.AddImageFile(project.iCurrentSlideshow, path, project.iFrameWidth, project.iFrameHeight);
-  m_list.AddItem(NewRow(image), FALSE, TRUE);
+  m_list.AddItem(NewRow(image), FALSE, FALSE);
   m_list.SetItemSelected(m_list.GetItemCount() - 1, TRUE);
 }
 

@@ -43,7 +43,8 @@ class CKmoPImages : public CKmoWizardPage {
   void OnMovePictures();
   void MovePictures(int slideshow);
   void OnSlideshowChanged();
-  // Appends the picture to the current slideshow with a row of its own and selects that row.
+  // Appends the picture to the current slideshow with a row of its own and selects that row;
+  // the caller lays the list out once after its last picture (SyncList).
   void AddPicture(const std::wstring& path);
   // The rows follow the current slideshow's pictures in their order.
   void SyncList();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kmo/engine/project_record.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <fstream>
@@ -12,7 +14,7 @@
 #include <kba/media_context.h>
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
-#include "platform/win/file_ops.h"
+#include "platform/win/clock.h"
 #include "platform/win/file_replace.h"
 #include "platform/win/format.h"
 #include "kmo/engine/pan_zoom_rect_factory.h"
@@ -20,12 +22,14 @@
 
 namespace {
 
-// The file's last-write time, or false when the file cannot be described.
+// The file's last-write time (of a link's target), or false when the file cannot be described.
+// One stat: the attribute bits that a full description would read as well are not needed.
 bool LastWriteTime(const std::wstring& path, DWORD* low, DWORD* high) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-  *low = data.ftLastWriteTime.dwLowDateTime;
-  *high = data.ftLastWriteTime.dwHighDateTime;
+  struct stat status {};
+  if (path.empty() || stat(kp::WideToUtf8(path).c_str(), &status) != 0) return false;
+  const FILETIME written = kp::FileTimeFromUnix(status.st_mtim);
+  *low = written.dwLowDateTime;
+  *high = written.dwHighDateTime;
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kba/kim/format_recognition.h"
 #include "kba/kim/tests/format_test_support.h"
@@ -81,22 +82,33 @@ TEST_F(FormatInformation, OlderInfoDispatchWithoutReaderAnswersWrongFormat) {
 }
 
 // Each format's reader reads the one opening of the file: the size that identify reads and the
-// file's length (the stream-only GIF path states none) come out as from a file of its own.
+// file's length (the stream-only GIF path states none) come out as from a file of its own, for
+// files within the first block that both read and for headers that run on beyond it (a long
+// comment before the JPEG frame, the TIFF directory after the pixels).
 TEST_F(FormatInformation, EachFormatIsDescribedFromTheOneOpening) {
   struct Case {
     const char* name;
     UINT format;
     bool statesLength;
+    std::vector<std::string> options;
   };
   const std::filesystem::path folder = kelvo::test::MakeTempDir("described");
-  for (const Case& c : {Case{"a.jpg", kKimFormatJPEG, true}, Case{"a.png", kKimFormatPNG, true},
-                        Case{"a.bmp", kKimFormatBMP, true}, Case{"a.tif", kKimFormatTIFF, true},
-                        Case{"a.pcx", kKimFormatPCX, true}, Case{"a.tga", kKimFormatTGA, true},
-                        Case{"a.psd", kKimFormatPSD, true}, Case{"a.ppm", kKimFormatPNM, true},
-                        Case{"a.gif", kKimFormatGIF, false}}) {
+  const std::string comment(20000, 'c');
+  for (const Case& c : {Case{"a.jpg", kKimFormatJPEG, true, {"-size", "37x23"}},
+                        Case{"a.png", kKimFormatPNG, true, {"-size", "37x23"}},
+                        Case{"a.bmp", kKimFormatBMP, true, {"-size", "37x23"}},
+                        Case{"a.tif", kKimFormatTIFF, true, {"-size", "37x23"}},
+                        Case{"a.pcx", kKimFormatPCX, true, {"-size", "37x23"}},
+                        Case{"a.tga", kKimFormatTGA, true, {"-size", "37x23"}},
+                        Case{"a.psd", kKimFormatPSD, true, {"-size", "37x23"}},
+                        Case{"a.ppm", kKimFormatPNM, true, {"-size", "37x23"}},
+                        Case{"a.gif", kKimFormatGIF, false, {"-size", "37x23"}},
+                        Case{"comment.jpg", kKimFormatJPEG, true, {"-size", "37x23", "-set", "comment", comment}},
+                        Case{"long.tif", kKimFormatTIFF, true, {"-size", "301x203", "-compress", "none"}}}) {
     const std::filesystem::path path = folder / c.name;
-    ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "37x23", "gradient:red-blue", path.string()}).exit_code, 0)
-        << c.name;
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"gradient:red-blue", path.string()});
+    ASSERT_EQ(RunProgram("/usr/bin/convert", arguments).exit_code, 0) << c.name;
     const std::string size = RunProgram("/usr/bin/identify", {"-format", "%w %h", path.string() + "[0]"}).out;
     tagKimFileInfo info = {};
     ASSERT_EQ(KIMGetInfoFileW(path.wstring().c_str(), &info), 1) << c.name;

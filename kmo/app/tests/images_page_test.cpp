@@ -126,10 +126,11 @@ TEST_F(ImagesPage, PicturesChosenTogetherAreAppendedSelectedAndOnlyTheLastPathIs
   KbaFreeLoadedStringW(stored);
 }
 
-TEST_F(ImagesPage, FilesDroppedOnTheListAreAppendedInOrder) {
+TEST_F(ImagesPage, FilesDroppedOnTheListAreAppendedInOrderAndLaidOut) {
   AddPhotos(0, {"a.jpg"});
   Run({[&] {
-    std::wstring names = Wide(dir_ / "c.jpg") + L'\0' + Wide(dir_ / "b.jpg") + L'\0' + L'\0';
+    std::wstring names =
+        Wide(dir_ / "c.jpg") + L'\0' + Wide(dir_ / "b.jpg") + L'\0' + Wide(dir_ / "d.jpg") + L'\0' + L'\0';
     std::vector<uint8_t> bytes(sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
     const DROPFILES header{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
     std::memcpy(bytes.data(), &header, sizeof header);
@@ -142,11 +143,16 @@ TEST_F(ImagesPage, FilesDroppedOnTheListAreAppendedInOrder) {
     target->DragEnter(data.Get(), 0, at, &effect);
     effect = DROPEFFECT_COPY;
     target->Drop(data.Get(), 0, at, &effect);
-    EXPECT_EQ(Record(), L"a.jpg c.jpg b.jpg");
+    EXPECT_EQ(Record(), L"a.jpg c.jpg b.jpg d.jpg");
     EXPECT_EQ(RowNames(List()), Record());
     EXPECT_FALSE(List().IsItemSelected(0)) << "a drop clears the selection";
-    EXPECT_TRUE(List().IsItemSelected(2));
+    EXPECT_TRUE(List().IsItemSelected(3));
     EXPECT_TRUE(wizard_.Project().bModified);
+    // The list's layout counts the dropped rows, with the scroll bar exactly when they do not fit.
+    RECT client{};
+    ::GetClientRect(List().m_hWnd, &client);
+    EXPECT_EQ(List().GetTotalRows(), 4);
+    EXPECT_EQ(List().IsScrollBarVisible() != FALSE, 4 * 69 > client.bottom) << client.bottom;
   }});
 }
 

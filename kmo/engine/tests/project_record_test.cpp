@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The project record: its defaults and texts, the frame of each norm and aspect, picture
 // lengths with and without sounds, the timeline, the length texts, new pictures read from
-// real files, relative paths and UTF-8 files.
+// real files with their last-write times, relative paths and UTF-8 files.
 #include "kmo/engine/project_record.h"
 
 #include <gtest/gtest.h>
@@ -160,11 +160,16 @@ TEST_F(ProjectRecordTest, NewPicturesReadTheirSizeAndMotion) {
   const std::string wide = (dir / "wide.png").string();
   const auto made = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "300x200", "xc:teal", wide});
   ASSERT_EQ(made.exit_code, 0) << made.err;
+  // The modification time alone, to the 100 ns: 2020-01-02 03:04:05.1234567 UTC.
+  const auto touched = kelvo::test::RunProgram("/usr/bin/touch", {"-m", "-d", "@1577934245.1234567", wide});
+  ASSERT_EQ(touched.exit_code, 0) << touched.err;
   SKmoImageFile& image = project_->AddImageFile(0, kp::Utf8ToWide(wide), 768, 576);
   EXPECT_EQ(image.cInfoFileName, image.cImageFileName);
   EXPECT_EQ(image.iImageWidth, 300);
   EXPECT_EQ(image.iImageHeight, 200);
-  EXPECT_NE(image.dwLastWriteTime_Low | image.dwLastWriteTime_High, 0u);
+  const uint64_t written = (1577934245ull + 11644473600ull) * 10000000ull + 1234567ull;
+  EXPECT_EQ(image.dwLastWriteTime_Low, static_cast<DWORD>(written & 0xFFFFFFFFu));
+  EXPECT_EQ(image.dwLastWriteTime_High, static_cast<DWORD>(written >> 32));
   EXPECT_EQ(image.cImageTitle, KmoLoadText(IDS_KMO_DEFAULT_TITLE));
   // Fit 1 with the random motion: one end shows the whole working image, the other the
   // centred crop of the picture.
