@@ -11,6 +11,7 @@
 #include "vexport/model/color.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/undo.h"
+#include "vexport/view/paint_server.h"
 
 namespace vexport {
 namespace {
@@ -56,6 +57,17 @@ CKWDoc::~CKWDoc() {
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
   SetTextStyleManager(nullptr);
+  if (paint_server_ != nullptr) paint_server_->Release();
+}
+
+view::CPaintServer* CKWDoc::GetPaintServer() {
+  if (paint_server_ == nullptr) {
+    paint_server_ = new (std::nothrow) view::CPaintServer;
+    if (paint_server_ == nullptr) return nullptr;
+    paint_server_->OInit(this);
+  }
+  paint_server_->AddRef();
+  return paint_server_;
 }
 
 CBitmapManager* CKWDoc::GetBitmapManager() {

@@ -32,6 +32,7 @@ struct tagBOUNDRECT;
 
 namespace view {
 class CMapper;
+class CPaintServer;
 class CScrMapper;
 }
 class CDoc_IUnknown;
@@ -166,6 +167,9 @@ class CKWDoc : public CObjBase {
 
   // The shared text-style store with a reference added (the caller releases it), or null.
   CTextStyleManager* GetTextStyleManager();
+  // The list of the document's views with a reference added (the caller releases it), made on
+  // first use; null when memory runs out.
+  view::CPaintServer* GetPaintServer();
   // Keeps the store with a reference of its own, giving back the one it held.
   void SetTextStyleManager(CTextStyleManager* store);
   // The document's first text style put into the store: "IDS_TEXT_DEFAULTSTYLENAME" in the
@@ -544,6 +548,7 @@ class CKWDoc : public CObjBase {
 
   CBitmapManager* bitmaps_ = nullptr;
   CTextStyleManager* text_styles_ = nullptr;
+  view::CPaintServer* paint_server_ = nullptr;
   IOrvaneProgress* progress_ = nullptr;
   IOrvaneStatusCtrl* status_ = nullptr;
   std::string comment_;

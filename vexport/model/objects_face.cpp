@@ -6,6 +6,7 @@
 #include "platform/com/storage.h"
 #include "vexport/model/document.h"
 #include "vexport/model/document_face.h"
+#include "vexport/model/document_views.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node.h"
 #include "vexport/model/node_helpers.h"
@@ -14,6 +15,7 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/kw_object.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/paint_server.h"
 
 namespace vexport {
 namespace {
@@ -86,6 +88,7 @@ HRESULT CDoc_IOrvaneObjects::InsertObject(tagORVPOSITION* object, const tagORVPO
       !IsLayerPosition(layer))
     return E_INVALIDARG;
   CNode* reference = IsPlaced(after) ? after->node : nullptr;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   CNode* node = document->AddObject(layer->page, layer->layer, object->object, reference, 1);
   if (node == nullptr) return E_OUTOFMEMORY;
   object->node = node;
@@ -98,6 +101,7 @@ HRESULT CDoc_IOrvaneObjects::RemoveObject(tagORVPOSITION* object) {
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (!IsPlaced(object)) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->DeselectAll(1);
   CObjBase* detached = document->DetachObject(object->node, object->layer, object->page);
   if (detached == nullptr) return S_OK;
@@ -181,6 +185,7 @@ HRESULT CDoc_IOrvaneObjects::SelectObject(const tagORVPOSITION* object) {
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (!IsPlaced(object)) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->SelectObject(object->page, object->node, object->layer, 1, 0);
   return S_OK;
 }
@@ -189,6 +194,7 @@ HRESULT CDoc_IOrvaneObjects::DeselectObject(const tagORVPOSITION* object) {
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (!IsPlaced(object)) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->DeselectObject(object->page, object->node, 1);
   return S_OK;
 }
@@ -198,6 +204,7 @@ HRESULT CDoc_IOrvaneObjects::SelectAll(int32_t page) {
   if (document == nullptr) return E_UNEXPECTED;
   CNode* sheet = PageAt(page);
   if (sheet == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->SelectAll(sheet, 1);
   return S_OK;
 }
@@ -205,6 +212,7 @@ HRESULT CDoc_IOrvaneObjects::SelectAll(int32_t page) {
 HRESULT CDoc_IOrvaneObjects::DeselectAll() {
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->DeselectAll(1);
   return S_OK;
 }
@@ -214,6 +222,7 @@ HRESULT CDoc_IOrvaneObjects::InvertSelection(int32_t page) {
   if (document == nullptr) return E_UNEXPECTED;
   CNode* sheet = PageAt(page);
   if (sheet == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->InvertSelection(sheet, 1);
   return S_OK;
 }
@@ -226,6 +235,7 @@ HRESULT CDoc_IOrvaneObjects::SelectInRect(view::CScrMapper* mapper, int32_t page
   if (mapper == nullptr || rect == nullptr || sheet == nullptr) return E_INVALIDARG;
   const POINT a = ToDocPoint(mapper, rect->x1, rect->y1);
   const POINT b = ToDocPoint(mapper, rect->x2, rect->y2);
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   document->SelectInRect(RECT{a.x, a.y, b.x, b.y}, sheet, add);
   return S_OK;
 }
@@ -235,6 +245,7 @@ HRESULT CDoc_IOrvaneObjects::SelectAtPoint(view::CScrMapper* mapper, int32_t pag
   if (document == nullptr) return E_UNEXPECTED;
   CNode* sheet = PageAt(page);
   if (mapper == nullptr || sheet == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kFrameOnly);
   // Selecting keeps an object that is already selected.
   document->SelectAt(ToDocPoint(mapper, x, y), sheet, mapper, add, 1);
   return S_OK;
@@ -253,6 +264,7 @@ HRESULT CDoc_IOrvaneObjects::DeleteSelection(int32_t page) {
   CNode* sheet = PageAt(page);
   if (sheet == nullptr) return E_INVALIDARG;
   if (sheet != SelectionPage()) return S_OK;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->BeginUndoStep();
   document->DeleteSelection(sheet, 1, 1);
   document->EndUndoStep();
@@ -262,6 +274,7 @@ HRESULT CDoc_IOrvaneObjects::DeleteSelection(int32_t page) {
 HRESULT CDoc_IOrvaneObjects::DuplicateSelection() {
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->Duplicate(0);
   return S_OK;
 }
@@ -270,6 +283,7 @@ HRESULT CDoc_IOrvaneObjects::MoveSelection(view::CScrMapper* mapper, double dx, 
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (mapper == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->MoveSelection(POINT{mapper->absUStoDBx(dx), mapper->absUStoDBy(dy)}, 1, 1);
   return S_OK;
 }
@@ -279,6 +293,7 @@ HRESULT CDoc_IOrvaneObjects::MoveSelectionTo(view::CScrMapper* mapper, double x,
   if (document == nullptr) return E_UNEXPECTED;
   if (mapper == nullptr) return E_INVALIDARG;
   if (SelectionPage() == nullptr) return S_OK;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   const POINT to = ToDocPoint(mapper, x, y);
   const tagBOUNDRECT& geometry = document->Selection().geometry;
   document->MoveSelection(POINT{to.x - geometry.left, to.y - geometry.top}, 1, 1);
@@ -290,6 +305,7 @@ HRESULT CDoc_IOrvaneObjects::ResizeSelection(view::CScrMapper* mapper, double wi
   if (document == nullptr) return E_UNEXPECTED;
   if (mapper == nullptr) return E_INVALIDARG;
   if (SelectionPage() == nullptr) return S_OK;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   const tagBOUNDRECT& g = document->Selection().geometry;
   const RECT from{g.left, g.top, g.right, g.bottom};
   const RECT to{g.left, g.top, g.left + mapper->absUStoDBx(width), g.top + mapper->absUStoDBy(height)};
@@ -301,6 +317,7 @@ HRESULT CDoc_IOrvaneObjects::RotateSelection(view::CScrMapper* mapper, double x,
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (mapper == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->RotateSelection(ToDocPoint(mapper, x, y), degrees, 1, 1);
   return S_OK;
 }
@@ -309,14 +326,19 @@ HRESULT CDoc_IOrvaneObjects::MirrorSelection(view::CScrMapper* mapper, double x1
   CKWDoc* document = link_.Document();
   if (document == nullptr) return E_UNEXPECTED;
   if (mapper == nullptr) return E_INVALIDARG;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->MirrorSelection(ToDocPoint(mapper, x1, y1), ToDocPoint(mapper, x2, y2), 1, 1);
   return S_OK;
 }
 
 HRESULT CDoc_IOrvaneObjects::RedrawSelection() {
-  // The document's views repaint through its paint server; a document without views has
-  // nothing to repaint.
-  return link_.Document() != nullptr ? S_OK : E_UNEXPECTED;
+  CKWDoc* document = link_.Document();
+  if (document == nullptr) return E_UNEXPECTED;
+  view::CPaintServer* views = document->GetPaintServer();
+  if (views == nullptr) return E_OUTOFMEMORY;
+  views->InvalidateSelection();
+  views->Release();
+  return S_OK;
 }
 
 HRESULT CDoc_IOrvaneObjects::ArrayCopySelection(view::CScrMapper* mapper, int32_t columns, int32_t rows, double dx,
@@ -326,6 +348,7 @@ HRESULT CDoc_IOrvaneObjects::ArrayCopySelection(view::CScrMapper* mapper, int32_
   if (mapper == nullptr) return E_INVALIDARG;
   CNode* page = SelectionPage();
   if (page == nullptr) return S_OK;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   document->ArrayCopy(page, columns, rows, mapper->absUStoDBx(dx), mapper->absUStoDBy(dy), 0, 1);
   return S_OK;
 }
@@ -376,6 +399,7 @@ HRESULT CDoc_IOrvaneObjects::GroupSelection() {
   document->GetFirstLayerName(&first);
   CNode* layer = nullptr;
   if (document->FindLayer(page, first, &layer) != 0 || layer == nullptr) return E_FAIL;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   return document->GroupSelection(page, layer) != 0 ? S_OK : S_FALSE;
 }
 
@@ -384,6 +408,7 @@ HRESULT CDoc_IOrvaneObjects::UngroupSelection() {
   if (document == nullptr) return E_UNEXPECTED;
   CNode* page = SelectionPage();
   if (page == nullptr) return S_FALSE;
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   return document->UngroupSelection(page) != 0 ? S_OK : S_FALSE;
 }
 
@@ -406,6 +431,7 @@ HRESULT CDoc_IOrvaneObjects::MoveSelectionToLayer(const char* name) {
     document->SetSaveCompression(partial);
   }
   if (result == S_OK) {
+    const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
     document->DeleteSelection(page, 1, 1);
     result = link_.Owner()->ImportDocumentFromStorage(storage, &target, 1, nullptr, nullptr) != 0 ? S_OK : E_FAIL;
   }

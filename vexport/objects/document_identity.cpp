@@ -11,7 +11,8 @@ namespace vexport {
 CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller)
     : controller_(controller),
       document_face_(controller != nullptr ? controller : this, this),
-      objects_face_(controller != nullptr ? controller : this, this) {
+      objects_face_(controller != nullptr ? controller : this, this),
+      view_server_(controller != nullptr ? controller : this, this) {
   storage_ = new (std::nothrow) CDoc_IPersistStorage(this);
   if (storage_ != nullptr && !storage_->InitStorage()) {
     delete storage_;
@@ -40,6 +41,11 @@ HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
   }
   if (IsEqualIID(iid, IID_IOrvaneObjects) || IsEqualIID(iid, IID_IOrvaneObjects2)) {
     *object = static_cast<IOrvaneObjects2*>(&objects_face_);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IOrvaneViewServer)) {
+    *object = static_cast<IOrvaneViewServer*>(&view_server_);
     AddRef();
     return S_OK;
   }

@@ -11,6 +11,7 @@
 #include "platform/com/unknown.h"
 #include "vexport/model/document_face.h"
 #include "vexport/model/objects_face.h"
+#include "vexport/model/view_server_face.h"
 #include "vexport/model/notify.h"
 #include "vexport/plugins/plugin_server.h"
 
@@ -27,8 +28,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CDoc_IUnknown& operator=(const CDoc_IUnknown&) = delete;
 
   // IUnknown gives the document object itself, IPersistStorage its storage face, the two
-  // document ids the document face and the two objects ids the objects face; every other
-  // interface E_NOINTERFACE.
+  // document ids the document face, the two objects ids the objects face and the view
+  // server's id the view server; every other interface E_NOINTERFACE.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
   // The last reference releases the notification chains, then the document leaves the list
@@ -69,6 +70,7 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CDoc_IPersistStorage* storage_ = nullptr;
   CDoc_IOrvaneDocument document_face_;
   CDoc_IOrvaneObjects objects_face_;
+  COrvaneViewServer view_server_;
   std::recursive_mutex guard_;
   CNotify* page_notify_ = nullptr;
   CNotify* layer_notify_ = nullptr;

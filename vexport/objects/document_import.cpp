@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stored document read into a document object of its own and merged into a page of this one.
 #include "vexport/model/document.h"
+#include "vexport/model/document_views.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
 
@@ -17,6 +18,8 @@ int32_t CDoc_IUnknown::ImportDocumentFromStorage(IStorage* storage, const tagORV
   loaded->AddRef();
   int32_t merged = 0;
   if (loaded->storage_ != nullptr && loaded->storage_->Load(storage) == S_OK) {
+    // The views let go while the objects come in and repaint them where they land.
+    const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
     loaded->storage_->GetDocument()->MergeDocument(document, target->page, nullptr, into_layer, target->layer);
     if (point != nullptr && document->GetSelectionCount(target->page) != 0) {
       const tagBOUNDRECT& geometry = document->Selection().geometry;

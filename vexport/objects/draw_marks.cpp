@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/draw_marks.h"
 
+#include <new>
+
 #include "platform/gdi/region.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -45,21 +47,6 @@ class WindowDC {
 
 }  // namespace
 
-CDrawMarks::CDrawMarks() { InitializeCriticalSection(&lock_); }
-
-CDrawMarks::~CDrawMarks() {
-  if (device_ != nullptr) device_->Release();
-  DeleteCriticalSection(&lock_);
-}
-
-int32_t CDrawMarks::Attach(view::CDestDevice* device, CKWDoc* document) {
-  if (device != nullptr) device->AddRef();
-  if (device_ != nullptr) device_->Release();
-  device_ = device;
-  document_ = document;
-  return 1;
-}
-
 void CDrawMarks::SetPages(CNode* page, CNode* master) {
   Lock();
   page_ = page;
@@ -73,49 +60,35 @@ bool CDrawMarks::OnScreen() const {
 
 CNode* CDrawMarks::ShownPage() const { return page_ != nullptr ? page_ : master_; }
 
-void CDrawMarks::Draw(Mark mark, HDC dc) {
+void CDrawMarks::Draw(view::MarkKind kind, HDC dc) {
   if (dc == nullptr || document_ == nullptr) return;
   const view::CScrMapper* mapper = device_->GetMapper();
-  switch (mark) {
-    case kGridPoints: DrawGridPoints(dc); break;
-    case kPageGuides: DrawPageGuides(dc); break;
-    case kMasterGuides: DrawMasterGuides(dc); break;
-    case kSelection: document_->DrawSelection(dc, mapper, ShownPage()); break;
-    case kEditCursor: document_->DrawEditCursor(dc, mapper, ShownPage()); break;
+  switch (kind) {
+    case view::kMarkGrid: DrawGridPoints(dc); break;
+    case view::kMarkFirstGuides: DrawPageGuides(dc); break;
+    case view::kMarkSecondGuides: DrawMasterGuides(dc); break;
+    case view::kMarkSelectionFrame: document_->DrawSelection(dc, mapper, ShownPage()); break;
+    case view::kMarkEditMarks: document_->DrawEditCursor(dc, mapper, ShownPage()); break;
     default: break;
   }
 }
 
-void CDrawMarks::Switch(Mark mark, int32_t show) {
+void CDrawMarks::DrawKind(view::MarkKind kind) {
   if (!OnScreen()) return;
-  Lock();
-  int32_t& hidden = hidden_[mark];
-  const int32_t drawn_at = show != 0 ? 1 : 0;
-  if (hidden != drawn_at) {
-    hidden += show != 0 ? -1 : 1;
-  } else {
-    WindowDC window(device_);
-    Draw(mark, window.Get());
-    hidden = show != 0 ? 0 : 1;
-  }
-  Unlock();
+  WindowDC window(device_);
+  Draw(kind, window.Get());
 }
 
-void CDrawMarks::ShowGridLines(int32_t show) {
-  Lock();
-  hidden_[kGridLines] += show != 0 ? -1 : 1;
-  Unlock();
-}
-
-void CDrawMarks::Redraw(HRGN region) {
+void CDrawMarks::DrawMarks(HRGN region, int32_t) {
   if (!OnScreen()) return;
   Lock();
   {
     WindowDC window(device_);
     if (HDC dc = window.Get()) {
       if (region != nullptr) SelectClipRgn(dc, region);
-      for (Mark mark : {kGridPoints, kMasterGuides, kPageGuides, kSelection, kEditCursor})
-        if (hidden_[mark] == 0) Draw(mark, dc);
+      for (view::MarkKind kind : {view::kMarkGrid, view::kMarkSecondGuides, view::kMarkFirstGuides,
+                                  view::kMarkSelectionFrame, view::kMarkEditMarks})
+        if (IsShown(kind)) Draw(kind, dc);
       if (region != nullptr) SelectClipRgn(dc, nullptr);
     }
   }
@@ -142,12 +115,12 @@ void CDrawMarks::DrawMasterGuides(HDC dc) {
   document_->DrawPageGuides(master_, dc, device_->GetMapper(), &area, 1);
 }
 
-void CDrawMarks::DrawGridLines(HRGN region) {
+void CDrawMarks::DrawGrid(HRGN region) {
   if (!OnScreen() || document_ == nullptr) return;
   Lock();
   const view::CScrMapper* mapper = device_->GetMapper();
   const POINT step = document_->GetGridStep();
-  if (hidden_[kGridLines] != 0 || step.x <= 0 || step.y <= 0 || mapper->absDBtoVWx(step.x) < kSmallestStep ||
+  if (!IsShown(view::kMarkPaperGrid) || step.x <= 0 || step.y <= 0 || mapper->absDBtoVWx(step.x) < kSmallestStep ||
       mapper->absDBtoVWy(step.y) < kSmallestStep) {
     Unlock();
     return;
@@ -178,4 +151,10 @@ void CDrawMarks::DrawGridLines(HRGN region) {
   Unlock();
 }
 
+namespace view {
+
+// The views of the pack draw the document's marks.
+CViewMarks* CreateViewMarks() { return new (std::nothrow) CDrawMarks; }
+
+}  // namespace view
 }  // namespace vexport

@@ -8,6 +8,7 @@
 #include "platform/win/text.h"
 #include "vexport/model/palette.h"
 #include "vexport/plugins/module_controls.h"
+#include "vexport/view/page_drawing.h"
 
 namespace vexport {
 
@@ -26,8 +27,8 @@ struct ModuleGlobals {
 };
 ModuleGlobals g_module;
 
-// Runs when the pack is loaded: it records the loading thread, builds the standard palette and
-// registers the formats.
+// Runs when the pack is loaded: it records the loading thread, builds the standard palette,
+// registers the formats and hands the page rendering to the document face.
 __attribute__((constructor)) void StartModule() {
   g_module = {};
   g_module.loading_thread = GetCurrentThreadId();
@@ -35,6 +36,7 @@ __attribute__((constructor)) void StartModule() {
   UINT* format = &g_module.formats.text;
   static_assert(sizeof(ModuleClipboardFormats) == sizeof(UINT) * std::size(kModuleClipboardFormatNames));
   for (const wchar_t* name : kModuleClipboardFormatNames) *format++ = RegisterClipboardFormatW(name);
+  view::InstallPageDrawing();
 }
 
 // Runs when the pack is unloaded.

@@ -40,6 +40,7 @@ CPageNotify* PageListeners(CKWDoc* document) {
 CPaint::CPaint(HWND window) : window_(window), face_(new (std::nothrow) XOrvaneView(this)) {}
 
 CPaint::~CPaint() {
+  if (server_ != nullptr) server_->DeletePaint(this);
   // The face lets go of its listener first.
   delete face_;
   face_ = nullptr;
@@ -62,6 +63,11 @@ CPaint::~CPaint() {
 }
 
 IOrvaneView2* CPaint::Face() { return face_; }
+
+IOrvaneView2* CPaint::GetViewInterface() {
+  face_->AddRef();
+  return face_;
+}
 
 int32_t CPaint::Setup(intptr_t host_value, const RECT* client, CKWDoc* document, int32_t with_notifications,
                       CScrMapper* mapper, int32_t unit_type, CDestDevice* device, int32_t with_worker) {
@@ -148,11 +154,15 @@ int32_t CPaint::SetPage(CNode* page) {
     listeners->OnViewShowsPage(this, page);
   }
   current_page_ = page;
-  painter_->Rebuild(PageLayers(page), MasterLayers());
+  RebuildDisplayList();
   return 1;
 }
 
-void CPaint::RebuildDisplayList() { painter_->Rebuild(PageLayers(current_page_), MasterLayers()); }
+void CPaint::RebuildDisplayList() {
+  CNode* master = document_->GetPage(0);
+  marks_->SetPages(current_page_ != master ? current_page_ : nullptr, master);
+  painter_->Rebuild(PageLayers(current_page_), MasterLayers());
+}
 
 void CPaint::ResumeAfterChange(CStdServer* page_lock, CStdServer* layers_a, CStdServer* layers_b) {
   painter_->Resume(page_lock, layers_a, layers_b);

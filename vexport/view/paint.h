@@ -14,6 +14,7 @@
 #include "platform/gdi/region.h"
 #include "platform/ui/user.h"
 #include "platform/win/types.h"
+#include "vexport/model/objects_face.h"
 #include "vexport/objects/bound_rect.h"
 #include "vexport/view/draw_position.h"
 #include "vexport/view/mapper.h"
@@ -30,6 +31,7 @@ struct tagUNIT;
 namespace vexport::view {
 
 class CViewMarks;
+class CPaintServer;
 class CPaintLayNotify;
 class CPaintPageNotify;
 
@@ -126,7 +128,7 @@ struct IOrvaneView2 : IUnknown {
   virtual HRESULT ProcessMessage(MSG* message) = 0;
 };
 
-class CPaint : public CObjBase {
+class CPaint : public CObjBase, public IViewMapperSource {
  public:
   explicit CPaint(HWND window);
   ~CPaint() override;
@@ -152,7 +154,11 @@ class CPaint : public CObjBase {
   void ResumeAfterChange();
   void RebuildDisplayList();
   void AddScrollRegion(HRGN region);
-  void GetMapper(CScrMapper** out) const { *out = mapper_; }
+  // The view's own mapper (not counted); 0.
+  int32_t GetMapper(CScrMapper** out) override {
+    *out = mapper_;
+    return 0;
+  }
 
   // Scrolling, size and zoom.
   int32_t SetClient(const RECT* client);
@@ -163,7 +169,13 @@ class CPaint : public CObjBase {
   HRESULT ZoomCommand(int32_t command, const tagORVZOOMDATA* data);
   HRESULT ProcessMessage(MSG* message);
 
+  // The list the view is in (not counted): the view leaves it when it is destroyed.
+  void SetServer(CPaintServer* server) { server_ = server; }
   IOrvaneView2* Face();
+  // The face with a reference added.
+  IOrvaneView2* GetViewInterface();
+  // The output device's quality (its output mode), as the list of views passes it.
+  void SetDeviceQuality(int32_t quality) { device_->GetDeviceType()->output_mode = quality; }
   CKWDoc* Document() const { return document_; }
   CNode* CurrentPage() const { return current_page_; }
   CDrawPosition* Painter() const { return painter_; }
@@ -211,6 +223,7 @@ class CPaint : public CObjBase {
   int32_t zoom_stored_ = 0;
   int32_t client_resized_ = 0;
   XOrvaneView* face_ = nullptr;
+  CPaintServer* server_ = nullptr;
   tagZOOMSTATE previous_zoom_{};
   intptr_t host_value_ = 0;
   int32_t initialised_ = 0;

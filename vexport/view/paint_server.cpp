@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/win/process.h"
 #include "vexport/model/document.h"
@@ -14,7 +15,11 @@
 namespace vexport::view {
 
 CPaintServer::~CPaintServer() {
-  for (CPaint* view : views_) view->Release();
+  const std::vector<CPaint*> views = std::move(views_);
+  for (CPaint* view : views) {
+    view->SetServer(nullptr);
+    view->Release();
+  }
 }
 
 int32_t CPaintServer::OInit(CKWDoc* document) {
@@ -43,7 +48,8 @@ CPaint* CPaintServer::AddPaint(CPaint* view) {
   if ((mode & 2) && settings.grid_visible) view->SetGridOnPaper(1);
   if (settings.page_guides) view->SetFirstGuides(1);
   if (!settings.master_guides) view->SetSecondGuides(0);
-  view->Device()->GetDeviceType()->output_mode = 6;
+  view->SetDeviceQuality(6);
+  view->SetServer(this);
   views_.push_back(view);
   return view;
 }
@@ -52,6 +58,7 @@ int32_t CPaintServer::DeletePaint(CPaint* view) {
   const auto at = std::find(views_.begin(), views_.end(), view);
   if (at == views_.end()) return 0;
   views_.erase(at);
+  view->SetServer(nullptr);
   return 1;
 }
 

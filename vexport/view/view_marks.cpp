@@ -6,6 +6,11 @@
 #include "vexport/view/output_device.h"
 
 namespace vexport::view {
+namespace {
+
+constexpr int32_t kScreenDevice = 1;
+
+}  // namespace
 
 CViewMarks::CViewMarks() { InitializeCriticalSection(&lock_); }
 
@@ -30,12 +35,17 @@ void CViewMarks::SetLayerLists(CStdServer* layers_a, CStdServer* layers_b) {
 }
 
 void CViewMarks::Switch(MarkKind kind, int32_t on) {
-  const bool was_shown = IsShown(kind);
-  counts_[kind] += on ? -1 : 1;
-  // The paper grid only counts: it is drawn with the paper.
-  if (kind == kMarkPaperGrid || was_shown == IsShown(kind)) return;
+  if (device_ == nullptr || device_->GetDeviceType()->kind != kScreenDevice) return;
   Lock();
-  DrawKind(kind);
+  int32_t& count = counts_[kind];
+  const int32_t drawn_at = on != 0 ? 1 : 0;
+  // The paper grid only counts: it is drawn with the paper.
+  if (count != drawn_at || kind == kMarkPaperGrid) {
+    count += on != 0 ? -1 : 1;
+  } else {
+    DrawKind(kind);
+    count = on != 0 ? 0 : 1;
+  }
   Unlock();
 }
 

@@ -13,6 +13,7 @@
 
 namespace vexport {
 class CKWDoc;
+class CNode;
 class CStdServer;
 }  // namespace vexport
 
@@ -42,13 +43,16 @@ class CViewMarks : public CObjBase {
   void Unlock() { LeaveCriticalSection(&lock_); }
   // The view's pair of layer lists, kept under the lock.
   virtual void SetLayerLists(CStdServer* layers_a, CStdServer* layers_b);
+  // The page shown (null when it is the master page) and the master page.
+  virtual void SetPages(CNode*, CNode*) {}
   // The document grid over the paper, while the paper grid is shown.
   virtual void DrawGrid(HRGN) {}
   // Every kind that is shown, with XOR, clipped to the region.
   virtual void DrawMarks(HRGN, int32_t) {}
 
-  // A kind is shown at count 0: on lowers the count, off raises it. The XOR kinds are drawn
-  // (shown or taken away) under the lock when the count passes between 0 and 1.
+  // A kind is shown at count 0. Only on a screen device: off at 0 and on at 1 draw an XOR kind
+  // once (taking it away, showing it) under the lock; any other call only moves the count, on
+  // down and off up, so that nested hides need as many shows.
   void ShowPaperGrid(int32_t on) { Switch(kMarkPaperGrid, on); }
   void ShowGrid(int32_t on) { Switch(kMarkGrid, on); }
   void ShowFirstGuides(int32_t on) { Switch(kMarkFirstGuides, on); }
@@ -56,6 +60,7 @@ class CViewMarks : public CObjBase {
   void ShowSelectionFrame(int32_t on) { Switch(kMarkSelectionFrame, on); }
   void ShowEditMarks(int32_t on) { Switch(kMarkEditMarks, on); }
   bool IsShown(MarkKind kind) const { return counts_[kind] == 0; }
+  int32_t HideCount(MarkKind kind) const { return counts_[kind]; }
 
  protected:
   // One kind drawn with XOR on the device's window; nothing in the base.

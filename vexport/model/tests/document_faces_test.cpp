@@ -680,6 +680,7 @@ TEST(DocumentFacesTest, DrawingPassesTheConvertedOptionsAndSetsTheTargetKind) {
   auto* render = reinterpret_cast<tagORVRENDERINFO*>(info);
   const RECT device{0, 0, 100, 100};
   const tagORVRECTD source{0, 100, 0, 100};
+  SetPageDrawing(nullptr);
   EXPECT_EQ(f.doc->RenderPageToBitmap(reinterpret_cast<HBITMAP>(1), nullptr, &device, 1, f.mm, &source, nullptr,
                                       nullptr, render, 0, 0, nullptr, nullptr),
             E_NOTIMPL)

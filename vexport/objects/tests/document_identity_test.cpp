@@ -33,7 +33,7 @@ TEST(DocumentIdentityTest, LivesAmongTheModulesObjectsAndDocuments) {
   IUnknown* unknown = nullptr;
   ASSERT_EQ(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
   EXPECT_EQ(unknown, document);
-  for (uint8_t xx : {0x13, 0x15, 0x18, 0x22, 0x23}) {
+  for (uint8_t xx : {0x13, 0x15, 0x18, 0x23}) {
     void* face = document;
     EXPECT_EQ(document->QueryInterface(PackInterface(xx), &face), E_NOINTERFACE) << int{xx};
     EXPECT_EQ(face, nullptr);
@@ -52,6 +52,14 @@ TEST(DocumentIdentityTest, LivesAmongTheModulesObjectsAndDocuments) {
     first->Release();
     second->Release();
   }
+  // The view server too.
+  IUnknown* views = nullptr;
+  ASSERT_EQ(document->QueryInterface(PackInterface(0x22), reinterpret_cast<void**>(&views)), S_OK);
+  IUnknown* back = nullptr;
+  ASSERT_EQ(views->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+  EXPECT_EQ(back, document);
+  back->Release();
+  views->Release();
   EXPECT_EQ(document->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
 
   EXPECT_EQ(unknown->Release(), 1u);

@@ -4,6 +4,7 @@
 // 1000 document units a pixel: each XOR mark drawn once by the hide of a shown mark and by the
 // show of a hidden one, so that a mark shown and hidden twice leaves the window as it was; a
 // printer device never drawn on; grid lines in the buffer only, and no grid finer than 4 pixels.
+// And a view of such a document on a window of the headless host, whose selection frame shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
 #include "vexport/model/color.h"
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
@@ -22,6 +25,8 @@
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/output_device.h"
+#include "vexport/view/paint.h"
+#include "vexport/view/paint_server.h"
 
 namespace {
 
@@ -98,7 +103,7 @@ struct MarksTest : ::testing::Test {
     RECT view{0, 0, kWidth * 1000, kHeight * 1000};
     mapper->SetView(&view);
     device = new DeviceDouble(mapper);
-    marks->Attach(device, document);
+    marks->Bind(device, document);
     device->Release();
     marks->SetPages(page, master);
   }
@@ -113,19 +118,20 @@ TEST_F(MarksTest, EachMarkShownAndHiddenTwiceLeavesTheWindowAsItWas) {
   const struct {
     const char* name;
     void (*show)(CDrawMarks* marks, int32_t show);
-    CDrawMarks::Mark mark;
+    view::MarkKind mark;
     bool xor_drawn;  // the guides' dotted lines are set pixel by pixel
   } cases[] = {
-      {"grid points", [](CDrawMarks* m, int32_t on) { m->ShowGridPoints(on); }, CDrawMarks::kGridPoints, true},
-      {"selection", [](CDrawMarks* m, int32_t on) { m->ShowSelection(on); }, CDrawMarks::kSelection, true},
-      {"page guides", [](CDrawMarks* m, int32_t on) { m->ShowPageGuides(on); }, CDrawMarks::kPageGuides, false},
-      {"master guides", [](CDrawMarks* m, int32_t on) { m->ShowMasterGuides(on); }, CDrawMarks::kMasterGuides, false}};
+      {"grid points", [](CDrawMarks* m, int32_t on) { m->ShowGrid(on); }, view::kMarkGrid, true},
+      {"selection", [](CDrawMarks* m, int32_t on) { m->ShowSelectionFrame(on); }, view::kMarkSelectionFrame, true},
+      {"page guides", [](CDrawMarks* m, int32_t on) { m->ShowFirstGuides(on); }, view::kMarkFirstGuides, false},
+      {"master guides", [](CDrawMarks* m, int32_t on) { m->ShowSecondGuides(on); }, view::kMarkSecondGuides, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::fill_n(device->window.bits, kWidth * kHeight, 0xFFFFFFu);
     const int32_t start = marks->HideCount(c.mark);
-    // From shown: hide (drawn), hide, show, show (drawn). From hidden: show (drawn), hide (drawn).
-    const std::vector<int32_t> steps = start == 0 ? std::vector<int32_t>{0, 0, 1, 1} : std::vector<int32_t>{1, 0};
+    // From shown: hide (drawn), hide, show, show (drawn), an extra show, the hide it absorbs.
+    // From hidden: show (drawn), hide (drawn).
+    const std::vector<int32_t> steps = start == 0 ? std::vector<int32_t>{0, 0, 1, 1, 1, 0} : std::vector<int32_t>{1, 0};
     std::vector<bool> changed;
     std::vector<uint32_t> before = device->window.Pixels();
     for (int32_t show : steps) {
@@ -136,7 +142,7 @@ TEST_F(MarksTest, EachMarkShownAndHiddenTwiceLeavesTheWindowAsItWas) {
     }
     EXPECT_TRUE(changed[0]) << "the first switch draws";
     if (c.xor_drawn) {
-      EXPECT_EQ(changed, start == 0 ? (std::vector<bool>{true, false, false, true}) : (std::vector<bool>{true, true}));
+      EXPECT_EQ(changed, start == 0 ? (std::vector<bool>{true, false, false, true, false, false}) : (std::vector<bool>{true, true}));
       EXPECT_TRUE(device->window.White()) << "drawn twice, taken away";
     }
     EXPECT_EQ(marks->HideCount(c.mark), start);
@@ -145,7 +151,7 @@ TEST_F(MarksTest, EachMarkShownAndHiddenTwiceLeavesTheWindowAsItWas) {
 }
 
 TEST_F(MarksTest, RedrawDrawsTheShownMarksOnly) {
-  marks->Redraw(nullptr);
+  marks->DrawMarks(nullptr, 1);
   EXPECT_NE(GetPixel(device->window.dc, 10, 40), RGB(255, 255, 255)) << "the master guide, shown";
   EXPECT_NE(GetPixel(device->window.dc, 20, 60), RGB(255, 255, 255)) << "a handle of the selection, shown";
   EXPECT_EQ(GetPixel(device->window.dc, 120, 11), RGB(255, 255, 255)) << "the page guide, hidden";
@@ -154,23 +160,23 @@ TEST_F(MarksTest, RedrawDrawsTheShownMarksOnly) {
 
 TEST_F(MarksTest, APrinterIsNeverDrawnOnAndItsMarksNeverCount) {
   device->GetDeviceType()->kind = 3;
-  marks->ShowGridPoints(1);
-  marks->ShowMasterGuides(0);
-  marks->Redraw(nullptr);
-  marks->ShowGridLines(1);
-  marks->DrawGridLines(nullptr);
+  marks->ShowGrid(1);
+  marks->ShowSecondGuides(0);
+  marks->DrawMarks(nullptr, 1);
+  marks->ShowPaperGrid(1);
+  marks->DrawGrid(nullptr);
   EXPECT_TRUE(device->window.White());
   EXPECT_TRUE(device->buffer.White());
-  EXPECT_EQ(marks->HideCount(CDrawMarks::kGridPoints), 1);
-  EXPECT_EQ(marks->HideCount(CDrawMarks::kMasterGuides), 0);
+  EXPECT_EQ(marks->HideCount(view::kMarkGrid), 1);
+  EXPECT_EQ(marks->HideCount(view::kMarkSecondGuides), 0);
 }
 
 TEST_F(MarksTest, GridLinesLandInTheBufferAndNoGridFinerThanFourPixelsIsDrawn) {
-  marks->DrawGridLines(nullptr);
+  marks->DrawGrid(nullptr);
   EXPECT_TRUE(device->buffer.White()) << "hidden at first";
-  marks->ShowGridLines(1);
-  EXPECT_EQ(marks->HideCount(CDrawMarks::kGridLines), 0);
-  marks->DrawGridLines(nullptr);
+  marks->ShowPaperGrid(1);
+  EXPECT_EQ(marks->HideCount(view::kMarkPaperGrid), 0);
+  marks->DrawGrid(nullptr);
   EXPECT_EQ(GetPixel(device->buffer.dc, 30, 77), RGB(0xE0, 0xE0, 0xE0)) << "a vertical line every 10 pixels";
   EXPECT_EQ(GetPixel(device->buffer.dc, 77, 50), RGB(0xE0, 0xE0, 0xE0)) << "a horizontal one";
   EXPECT_EQ(GetPixel(device->buffer.dc, 35, 77), RGB(255, 255, 255));
@@ -178,10 +184,102 @@ TEST_F(MarksTest, GridLinesLandInTheBufferAndNoGridFinerThanFourPixelsIsDrawn) {
 
   document->Settings().grid_step_x = 3000;
   std::fill_n(device->buffer.bits, kWidth * kHeight, 0xFFFFFFu);
-  marks->DrawGridLines(nullptr);
-  marks->ShowGridPoints(1);
+  marks->DrawGrid(nullptr);
+  marks->ShowGrid(1);
   EXPECT_TRUE(device->buffer.White()) << "3 pixels apart: no lines";
   EXPECT_TRUE(device->window.White()) << "and no points";
+}
+
+// Tells when the painter's pass is complete.
+struct PassListener final : view::IDrawListener {
+  HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ~PassListener() { CloseHandle(done); }
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  void OnInvalidated(HRGN) override {}
+  void OnInvalidatedWhileDrawing(HRGN) override {}
+  void OnStopped() override {}
+  void OnResumed() override {}
+  void OnBeforeUpdate(HRGN) override {}
+  void OnAfterUpdate(HRGN) override {}
+  void OnBeforeFlush(HRGN) override {}
+  void OnAfterFlush(HRGN) override {}
+  void OnWorkerStopped() override {}
+  void OnWorkerResumed() override {}
+  void OnPassComplete(HRGN) override { SetEvent(done); }
+};
+
+// The window's pixels, rows from the top.
+std::vector<COLORREF> WindowPixels(HWND window) {
+  std::vector<COLORREF> pixels;
+  const HDC dc = GetDC(window);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The view is made by the document's list of views, so its marks are the document's: the
+// selected rectangle's frame is on the window once the pass is done, only around the rectangle,
+// and taking it away and showing it again, twice, leaves the window as it was.
+TEST_F(MarksTest, AViewOfADocumentWithASelectionShowsItsFrame) {
+  kp::ui::null_host::Scope host;
+  document->GetAttachedData()->width = 200000;
+  document->GetAttachedData()->height = 150000;
+  document->GetAttachedData()->page = {0, 0, 200000, 150000};
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.lpszClassName = L"DrawMarksTestWindow";
+  RegisterClassExW(&window_class);
+  const HWND window = CreateWindowExW(0, L"DrawMarksTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    view::CPaintServer server;
+    ASSERT_EQ(server.OInit(document), 1);
+    const RECT client{0, 0, kWidth, kHeight};
+    view::CPaint* paint = server.AddPaintOnHWND(window, 0, &client);
+    ASSERT_NE(paint, nullptr);
+    ASSERT_NE(dynamic_cast<CDrawMarks*>(paint->Marks()), nullptr) << "the document's marks";
+    paint->SetPage(page);
+    PassListener listener;
+    paint->Face()->SetDrawListener(&listener, nullptr);
+    paint->Face()->DrawDocument(nullptr, nullptr);
+    ASSERT_EQ(WaitForSingleObject(listener.done, 30000), WAIT_OBJECT_0);
+    const std::vector<COLORREF> shown = WindowPixels(window);
+
+    uint32_t state = 0;
+    paint->Face()->GetDrawState(&state);
+    ASSERT_NE(state & view::kStateSelectionFrame, 0u);
+    paint->Face()->SetDrawState(state & ~view::kStateSelectionFrame);
+    const std::vector<COLORREF> hidden = WindowPixels(window);
+    view::CScrMapper* view_mapper = nullptr;
+    paint->GetMapper(&view_mapper);
+    const RECT selected{20000, 60000, 80000, 120000};
+    const RECT frame = view_mapper->DocToScreenRect(&selected);
+    bool framed = false;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (shown[y * kWidth + x] == hidden[y * kWidth + x]) continue;
+        framed = true;
+        EXPECT_TRUE(x >= frame.left - 8 && x <= frame.right + 8 && y >= frame.top - 8 && y <= frame.bottom + 8)
+            << "frame pixel at " << x << "," << y << " far from the selection";
+      }
+    EXPECT_TRUE(framed) << "the frame was on the window";
+    for (int round = 0; round < 2; ++round) {
+      paint->Face()->SetDrawState(state);
+      paint->Face()->SetDrawState(state & ~view::kStateSelectionFrame);
+    }
+    EXPECT_EQ(WindowPixels(window), hidden) << "shown and taken away twice";
+    paint->Face()->SetDrawState(state);
+    EXPECT_EQ(WindowPixels(window), shown);
+    paint->Face()->SetDrawListener(nullptr, nullptr);
+    server.DeletePaint(paint);
+    paint->Release();
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -474,6 +474,17 @@ TEST_F(ViewTest, NestedRedrawSuspensionsHideTheSelectionFrameOnce) {
   EXPECT_TRUE(view->Marks()->IsShown(kMarkSelectionFrame));
 }
 
+TEST_F(ViewTest, AViewWhoseHostLetsGoOfItsFaceLeavesTheList) {
+  CPaint* view = Open(window_, nullptr);
+  ASSERT_NE(view, nullptr);
+  IOrvaneView2* face = view->Face();
+  face->Release();
+  EXPECT_TRUE(server_.Views().empty());
+  EXPECT_EQ(server_.FindPaint(face), nullptr);
+  const tagBOUNDRECT area{0, 0, 10 * kMm, 10 * kMm, 1};
+  server_.UpdateViews(doc_.page, &area, nullptr);
+}
+
 TEST_F(ViewTest, AViewLeavesADeletedPageForTheNextOrThePreviousOne) {
   CNode* second = doc_.document->AddPage(nullptr, 0);
   CNode* third = doc_.document->AddPage(nullptr, 0);

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/model/document_views.h"
+
+#include "vexport/model/document.h"
+#include "vexport/view/paint_server.h"
+
+namespace vexport {
+
+CViewsHandsOff::CViewsHandsOff(CKWDoc* document, Repaint repaint)
+    : views_(document->GetPaintServer()), repaint_(repaint) {
+  if (views_ == nullptr) return;
+  views_->DisableRedraw();
+  if (repaint_ == kSelectionArea) views_->InvalidateSelection();
+  views_->HandsOffDB(nullptr, 0);
+}
+
+CViewsHandsOff::~CViewsHandsOff() {
+  if (views_ == nullptr) return;
+  views_->RestoreDB(nullptr);
+  if (repaint_ == kSelectionArea) views_->InvalidateSelection();
+  views_->EnableRedraw();
+  views_->Release();
+}
+
+}  // namespace vexport
