@@ -15,6 +15,7 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/themed/theme_progress_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
+#include "klu/editor/vector_editor_current_styles.h"
 #include "klu/editor/vector_editor_rebar.h"
 #include "klu/editor/vector_editor_sections.h"
 #include "klu/shell/files/file_change_monitor.h"
@@ -197,6 +198,9 @@ class CKluVectorEditor : public CWnd, public CSimpleFileDropTarget, public CFile
   uint32_t viewStates_[kVectorViewCommands] = {};
   XDocUICtrl docValues_{this};
   XViewUICtrl viewCallbacks_;
+  // The answer to the engine's question for the current pen and fill, while the groups are
+  // registered.
+  CKluVectorEditorCurrentStyles* currentStyles_ = nullptr;
   bool toolSwitching_ = false;
   bool dropRegistered_ = false;
 };

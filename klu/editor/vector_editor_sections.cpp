@@ -417,6 +417,7 @@ BOOL CKluVectorEditor::RegisterUISections() {
     static_cast<IOrvToolHost*>(host)->Start();
     static_cast<IOrvToolHost*>(host)->Release();
   }
+  currentStyles_ = CKluVectorEditorCurrentStyles::Join(document_);
   document_->Activate();
   SendViewEvents(document_, view_, {kToolViewAttached, kToolViewActive});
   sectionsRegistered_ = TRUE;
@@ -428,6 +429,8 @@ BOOL CKluVectorEditor::RegisterUISections() {
 void CKluVectorEditor::UnregisterUISections() {
   if (!sectionsRegistered_) return;
   SendViewEvents(document_, view_, {kToolViewInactive, kToolViewDetached});
+  if (currentStyles_ != nullptr) currentStyles_->Leave();
+  currentStyles_ = nullptr;
   document_->Deactivate();
   int32_t index = -1;
   if (IOrvUIManager* manager = DocumentManager(&index)) {

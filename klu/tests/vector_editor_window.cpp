@@ -6,8 +6,11 @@
 // page engine of this program reads back with its object and packs as the same document at
 // every further save and open. Then the mouse draws: the rectangle tool's key and a drag add a
 // rectangle, the ellipse tool's an ellipse, each selected with its handles where the drag went
-// (no part of the program gives drawn objects a style yet, so the handles are what shows);
-// undo and redo take the ellipse away and back; every step is saved and read back. The program
+// and drawn with the editor's current pen (its outline shows between the handles); undo and
+// redo take the ellipse away and back, unselected but seen; every step is saved and read back.
+// Ctrl+P and Return in the print dialog print the page to the queue of a private print server,
+// and Ctrl+Shift+E exports it as a PDF file: each one page, on which the drawn rectangle's
+// outline stands in the middle band (pdfinfo, pdftoppm). The program
 // runs with user folders of its own.
 #include <QImage>
 
@@ -28,6 +31,8 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "tests/support/pdf_pages.h"
+#include "tests/support/print_server.h"
 
 namespace {
 
@@ -169,6 +174,14 @@ bool DrawsWithTool(Desk& desk, const std::string& key, POINT a, POINT b) {
   return true;
 }
 
+// Whether a drawn object's outline shows at the point (hundredths of the page), away from any
+// handle; true once it does.
+bool OutlineAt(Desk& desk, const std::string& what, POINT at) {
+  const POINT point = OnPage(desk.page, at.x, at.y);
+  return WaitFor(kPatience, [&] { return MarkNear(Grab(desk.Shot()), point); }) ||
+         desk.Fail(what + " shows no outline at " + std::to_string(point.x) + "," + std::to_string(point.y));
+}
+
 // A key that changes the page where a drag from `a` to `b` went (undo); true once the change
 // stands.
 bool KeyChangesUnder(Desk& desk, const std::string& key, POINT a, POINT b) {
@@ -234,6 +247,53 @@ bool SavesWith(Desk& desk, const fs::path& package, page_packages::Engine& engin
          desk.Fail("the saved package holds " + std::to_string(held) + " objects, not " + std::to_string(objects));
 }
 
+// Whether the PDF holds one page with the drawn rectangle's outline in the band of the page where
+// it was drawn (pdftoppm).
+bool OnePageWithTheRectangle(const fs::path& pdf) {
+  if (kelvo::test::PdfInfoValue(pdf, "Pages") != "1") return false;
+  // The thin pen comes out as a line of one device pixel, grey once rasterised.
+  const kelvo::test::GreyPage page = kelvo::test::RasteriseFirstPage(pdf, 150);
+  const RECT drawn = kelvo::test::DarkBox(page, 200, page.height * 35 / 100, page.height * 65 / 100);
+  return drawn.right - drawn.left > page.width / 5;
+}
+
+// The keys open a dialog: true once a window other than the frame has the keyboard.
+bool KeysOpenADialog(Desk& desk, const std::string& keys) {
+  const auto dialog = [&] {
+    return RunTool({"sh", "-c",
+                    "n=$(xdotool getactivewindow getwindowname) && [ -n \"$n\" ] && [ \"$n\" != \"$(cat \"$0\")\" ]",
+                    (desk.files / "frame-title.txt").string()},
+                   desk.files);
+  };
+  return (NoteFrameTitle(desk.files) && Keys({keys}, desk.files) && WaitFor(kPatience, dialog)) ||
+         desk.Fail(keys + " showed no dialog");
+}
+
+// Ctrl+P opens the print dialog, Return prints: true once the queue's PDF holds the page.
+bool PrintsThePage(Desk& desk, const kelvo::test::PrintServer& server) {
+  if (!KeysOpenADialog(desk, "ctrl+p")) return false;
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_print.png"), kMinColours, desk.failures);
+  const fs::path pdf = server.OutputPath();
+  if (!Keys({"Return"}, desk.files) || !WaitFor(kPatience, [&] { return fs::exists(pdf); }) || !server.WaitUntilIdle()) {
+    return desk.Fail("Return in the print dialog printed nothing: " + server.ErrorLog());
+  }
+  return OnePageWithTheRectangle(pdf) || desk.Fail("the print is not the one page with the drawn rectangle");
+}
+
+// Ctrl+Shift+E opens the PDF settings, where Alt+R turns off opening a reader and Return goes on
+// to the save dialog, which takes the name: true once the file holds the page.
+bool ExportsThePage(Desk& desk, const fs::path& pdf) {
+  if (!KeysOpenADialog(desk, "ctrl+shift+e")) return false;
+  if (!Keys({"alt+r", "Return"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
+    return desk.Fail("the PDF settings did not go on to the save dialog");
+  }
+  if (!RunTool({"xdotool", "type", "--delay", "10", pdf.string()}, desk.files) || !Keys({"Return"}, desk.files)) {
+    return desk.Fail("xdotool did not type the PDF's name");
+  }
+  return WaitFor(kPatience, [&] { return !WindowShown("Save As", desk.files) && OnePageWithTheRectangle(pdf); }) ||
+         desk.Fail("the exported PDF is not the one page with the drawn rectangle");
+}
+
 void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-vector-editor");
   if (root.empty()) {
@@ -248,6 +308,11 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
   const fs::path package = files / "plan.kvp";
   if (!engine.MakeDocument({package})) {
     failures.push_back("the page engine did not make the documents");
+    return;
+  }
+  const kelvo::test::PrintServer server(root / "cups");
+  if (!server.Running()) {
+    failures.push_back("the print server did not start");
     return;
   }
   Child manager({"openbox"}, {.folder = root});
@@ -271,19 +336,20 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
       // The rectangle tool's key and a drag draw a second rectangle, the ellipse tool's a third
       // object; undo takes the ellipse away and redo brings it back; the text tool's button and a
       // drag draw a text frame, which undo takes away; each saved and read back.
-      if (DrawsWithTool(desk, "m", {40, 40}, {75, 60})) {
+      if (DrawsWithTool(desk, "m", {40, 40}, {75, 60}) && OutlineAt(desk, "the rectangle", {49, 40})) {
         PhotographScreen(Sibling(screenshot, "vector_editor_drawn.png"), kMinColours, failures);
         if (SavesWith(desk, package, engine, 2) && DrawsWithTool(desk, "o", {20, 70}, {50, 90})) {
           PhotographScreen(Sibling(screenshot, "vector_editor_ellipse.png"), kMinColours, failures);
           if (SavesWith(desk, package, engine, 3) && KeyChangesUnder(desk, "ctrl+z", {20, 70}, {50, 90}) &&
               SavesWith(desk, package, engine, 2)) {
-            // The ellipse comes back unselected and, without a style, unseen: the saved package
-            // tells (the program takes the keys in order).
+            // The ellipse comes back unselected, with its outline where its handles were not.
             Keys({"ctrl+y"}, desk.files);
             // The text tool draws a text frame, which undo takes away again.
-            if (SavesWith(desk, package, engine, 3) && DrawsTextFrame(desk) && SavesWith(desk, package, engine, 4) &&
-                KeysEachAnswered({"ctrl+z"}, desk.files)) {
-              SavesWith(desk, package, engine, 3);
+            if (OutlineAt(desk, "the ellipse redone", {20, 80}) && SavesWith(desk, package, engine, 3) &&
+                DrawsTextFrame(desk) && SavesWith(desk, package, engine, 4) &&
+                (KeysEachAnswered({"ctrl+z"}, desk.files) || desk.Fail("undo of the text frame changed nothing")) &&
+                SavesWith(desk, package, engine, 3)) {
+              if (PrintsThePage(desk, server)) ExportsThePage(desk, files / "plan.pdf");
             }
           }
         }

@@ -21,6 +21,17 @@ class EnabledProbe : public CCmdUI {
   bool enabled = true;
 };
 
+// The update of an item that opens a sub-menu, routed as the sub-menu's first command: the
+// handlers run, but what they set belongs to that command, not to the item, which stays as the
+// menu gives it (a greyed first command must not make the whole sub-menu unreachable).
+class SubMenuSubject : public CCmdUI {
+ public:
+  void Enable(BOOL) override {}
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCWSTR) override {}
+};
+
 }  // namespace
 
 bool IsCommandShownEnabled(HWND target, UINT id) {
@@ -43,9 +54,16 @@ void UpdateMenuCommands(HMENU menu, HWND target) {
     const UINT id = sub ? GetMenuItemID(sub, 0) : GetMenuItemID(menu, index);
     if (!sub && (id == 0 || IsSeparator(menu, index))) continue;
     if (id != 0 && id != static_cast<UINT>(-1)) {
-      state.m_nID = id;
-      state.m_nIndex = static_cast<UINT>(index);
-      state.DoUpdate(window, sub == nullptr);
+      if (sub) {
+        SubMenuSubject subject;
+        subject.m_nID = id;
+        subject.m_nIndex = static_cast<UINT>(index);
+        subject.DoUpdate(window, FALSE);
+      } else {
+        state.m_nID = id;
+        state.m_nIndex = static_cast<UINT>(index);
+        state.DoUpdate(window, TRUE);
+      }
     }
     if (sub) UpdateMenuCommands(sub, target);
     // A handler that removed items: step back by as many, then past the items of this command.

@@ -24,6 +24,7 @@
 #include "kba/media_context.h"
 #include "kba/object_packers.h"
 #include "kba/orv_global.h"
+#include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
 #include "kba/orv_undo.h"
@@ -874,6 +875,55 @@ TEST_F(VectorEditorTest, TheShapeCommandsStartTheirCreationToolsAndADragDraws) {
   DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
   EXPECT_EQ(ObjectCount(document), 2u);
   document->Release();
+}
+
+// Whether the last object on page 1's first layer has a pen and a fill, and equal to the
+// document's styles `pen` and `fill`.
+bool LastObjectStyledAs(IOrvDocument* document, uint32_t pen, uint32_t fill) {
+  IOrvObjectEnum* objects = nullptr;
+  if (document == nullptr || FAILED(document->CreateObjectEnum(1, 0, &objects)) || objects == nullptr) return false;
+  tagOBJECTDATA object{}, last{};
+  while (objects->Next(&object) == S_OK) last = object;
+  objects->Release();
+  uint32_t has[2] = {kNoStyle, kNoStyle};
+  void* found = nullptr;
+  if (document->GetObjectInterface(&last, &found) != S_OK || found == nullptr) return false;
+  static_cast<IOrvObject*>(found)->GetStyle(kStyleKindPen, &has[0]);
+  static_cast<IOrvObject*>(found)->GetStyle(kStyleKindFill, &has[1]);
+  static_cast<IOrvObject*>(found)->Release();
+  IOrvStyleManager* styles = nullptr;
+  if (document->GetStyleManager(&styles) != S_OK || styles == nullptr) return false;
+  bool equal = true;
+  const uint32_t wanted[2] = {pen, fill};
+  for (int i = 0; i < 2; ++i) {
+    void* own = nullptr;
+    void* model = nullptr;
+    equal = equal && has[i] != kNoStyle && styles->GetStyle(has[i], &own, IID_IOrvStyle) == S_OK &&
+            styles->GetStyle(wanted[i], &model, IID_IOrvStyle) == S_OK &&
+            static_cast<IOrvStyle*>(own)->Compare(static_cast<IOrvStyle*>(model)) == S_OK;
+    if (own != nullptr) static_cast<IOrvStyle*>(own)->Release();
+    if (model != nullptr) static_cast<IOrvStyle*>(model)->Release();
+  }
+  styles->Release();
+  return equal;
+}
+
+// A rectangle drawn with the mouse takes the editor's current pen and fill (the engine's tools
+// ask for them as they make it), and keeps them in the saved package.
+TEST_F(VectorEditorTest, ADrawnRectangleTakesTheCurrentPenAndFill) {
+  using Current = CKluVectorEditorCurrentStyles;
+  IOrvDocument* document = AttachRectangle();
+  EXPECT_FALSE(LastObjectStyledAs(document, Current::kPen, Current::kFill)) << "the rectangle made without styles";
+  EXPECT_TRUE(frame_->OnCmdMsg(10331, 0, nullptr, nullptr));
+  DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
+  ASSERT_EQ(ObjectCount(document), 2u);
+  EXPECT_TRUE(LastObjectStyledAs(document, Current::kPen, Current::kFill));
+  document->Release();
+  const fs::path package = folder_ / "drawn.kvp";
+  ASSERT_TRUE(frame_->SaveToFile(package.wstring().c_str()));
+  ASSERT_EQ(frame_->OpenFile(package.wstring().c_str()), 1);
+  ASSERT_EQ(ObjectCount(frame_->Document()), 2u);
+  EXPECT_TRUE(LastObjectStyledAs(frame_->Document(), Current::kPen, Current::kFill));
 }
 
 // The shell routes a file to the vector editor by IsVectorDocument: a package by its name, a

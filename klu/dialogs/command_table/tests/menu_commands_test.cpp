@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The update walk over a menu and its sub-menus (handlers that enable, check, rename and
-// remove items; commands without any handler greyed), the same walk when a bar's menu opens,
-// and the tidying of separators.
+// remove items; commands without any handler greyed; items that open sub-menus kept as they
+// are), the same walk when a bar's menu opens, and the tidying of separators.
 #include "klu/dialogs/command_table/menu_commands.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr UINT kOpen = 100, kChecked = 101, kRenamed = 102, kRemoved = 103, kNoHandler = 104, kCommandOnly = 105,
-               kInner = 200, kInnerGrey = 201;
+               kInner = 200, kInnerGrey = 201, kOff = 300;
 
 class Owner : public CWnd {
  public:
@@ -30,6 +30,11 @@ class Owner : public CWnd {
   }
   void OnUpdateOpen(CCmdUI* ui) { ui->Enable(TRUE); }
   void OnUpdateInner(CCmdUI* ui) { ui->Enable(TRUE); }
+  void OnUpdateOff(CCmdUI* ui) {
+    ui->Enable(FALSE);
+    ui->SetCheck(1);
+    ui->SetText(L"Off");
+  }
   void OnCommandOnly() {}
 
   DECLARE_MESSAGE_MAP()
@@ -41,6 +46,7 @@ ON_UPDATE_COMMAND_UI(kChecked, OnUpdateChecked)
 ON_UPDATE_COMMAND_UI(kRenamed, OnUpdateRenamed)
 ON_UPDATE_COMMAND_UI(kRemoved, OnUpdateRemoved)
 ON_UPDATE_COMMAND_UI(kInner, OnUpdateInner)
+ON_UPDATE_COMMAND_UI(kOff, OnUpdateOff)
 ON_COMMAND(kCommandOnly, OnCommandOnly)
 END_MESSAGE_MAP()
 
@@ -68,26 +74,35 @@ class MenuCommands : public testing::Test {
     AppendMenuW(menu_, MF_STRING, kNoHandler, L"No handler");
     AppendMenuW(menu_, MF_STRING, kCommandOnly, L"Command only");
     AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sub_), L"More");
+    // A sub-menu whose first command is greyed, checked and renamed by its handler.
+    off_ = CreatePopupMenu();
+    AppendMenuW(off_, MF_STRING, kOff, L"First");
+    AppendMenuW(off_, MF_STRING, kInner, L"Second");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(off_), L"Later");
   }
   void TearDown() override {
     DestroyMenu(menu_);
     owner_.DestroyWindow();
   }
   void ExpectUpdated() {
-    ASSERT_EQ(GetMenuItemCount(menu_), 7);
+    ASSERT_EQ(GetMenuItemCount(menu_), 8);
     EXPECT_EQ(State(menu_, 0) & MF_GRAYED, 0u) << "enabled by its handler";
     EXPECT_NE(State(menu_, 1) & MF_CHECKED, 0u);
     EXPECT_EQ(Text(menu_, 2), L"Renamed") << "the item after the removed one is updated too";
     EXPECT_NE(State(menu_, 4) & MF_GRAYED, 0u) << "no handler at all";
     EXPECT_EQ(State(menu_, 5) & MF_GRAYED, 0u) << "a command handler keeps it enabled";
-    EXPECT_EQ(State(menu_, 6) & MF_GRAYED, 0u) << "the sub-menu's first command is enabled";
     EXPECT_EQ(State(sub_, 0) & MF_GRAYED, 0u);
     EXPECT_NE(State(sub_, 1) & MF_GRAYED, 0u);
+    // The items that open the sub-menus stay reachable, whatever their first commands show.
+    EXPECT_NE(State(off_, 0) & MF_GRAYED, 0u);
+    EXPECT_NE(State(off_, 0) & MF_CHECKED, 0u);
+    for (int index : {6, 7}) EXPECT_EQ(State(menu_, index) & (MF_GRAYED | MF_CHECKED), 0u) << index;
+    EXPECT_EQ(Text(menu_, 7), L"Later");
   }
 
   kp::ui::null_host::Scope host_;
   Owner owner_;
-  HMENU menu_ = nullptr, sub_ = nullptr;
+  HMENU menu_ = nullptr, sub_ = nullptr, off_ = nullptr;
 };
 
 TEST_F(MenuCommands, TheWalkRunsTheHandlersOfEveryItemAndSubMenu) {
