@@ -95,14 +95,19 @@ TEST(KimMixImageChannels, RectanglesAndRefusals) {
                           [](BYTE b) { return b == 7; }));
 }
 
-// A negative progress answer leaves the rows not yet begun as they were.
+// A negative progress answer leaves the rows not yet begun as they were. On one thread the rows
+// begin in order, so only the row that asked runs (with several, the rows other threads begin
+// while the answer is on its way run too, as many as the machine's load lets them).
 TEST(KimMixImageChannels, StopsOnANegativeAnswer) {
   const double invert[12] = {-1, 0, 0, 1, 0, -1, 0, 1, 0, 0, -1, 1};
   const KimImageRef picture(RandomPicture(20, 300, 24, 6)), copy(RandomPicture(20, 300, 24, 6));
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
   Mix(picture.Get(), picture.Get(), invert, Whole(picture.Get()), [](int, int, void*) { return -1; });
+  omp_set_num_threads(threads);
   int changed = 0;
   for (int y = 0; y < 300; ++y) changed += std::memcmp(imageops_test::Row(picture.Get(), y), imageops_test::Row(copy.Get(), y), 60) != 0;
-  EXPECT_LE(changed, omp_get_max_threads());
+  EXPECT_EQ(changed, 1);
 }
 
 }  // namespace

@@ -188,17 +188,22 @@ TEST(KimAIPConvertTemperatureRGB, PickedColourTurnsGrey) {
   for (const int v : Rgb(patch.Get(), 1)) EXPECT_GE(v, 65535 - 8);
 }
 
-// A negative progress answer stops the kernel: 0, and rows not yet begun stay as they were (each
-// thread's first row asks and runs).
+// A negative progress answer stops the kernel: 0, and rows not yet begun stay as they were (the
+// row that asked runs). On one thread the rows begin in order, so only the first one runs: with
+// several, the rows other threads begin while the answer is on its way run too, as many as the
+// machine's load lets them.
 TEST(KimAIPConvertTemperature, StopsOnANegativeAnswer) {
   const KimImageRef picture(RandomPicture(40, 200, 24, 8)), copy(RandomPicture(40, 200, 24, 8));
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
   EXPECT_EQ(KimAIPConvertTemperature(picture.Get(), 3000, 5600, 0, [](int, int, void*) { return -1; }, nullptr), 0);
+  omp_set_num_threads(threads);
   int changed = 0;
   for (int y = 0; y < 200; ++y) {
     const size_t at = static_cast<size_t>(y) * KIMGetScanBytes(copy.Get());
     changed += std::memcmp(KIMGetBits(picture.Get()) + at, KIMGetBits(copy.Get()) + at, 120) != 0;
   }
-  EXPECT_LE(changed, omp_get_max_threads());
+  EXPECT_EQ(changed, 1);
   struct Seen {
     int calls = 0, height = 0;
   } seen;
