@@ -13,6 +13,8 @@
 #include "kba/custom_info_file.h"
 #include "kba/kim_info.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/controls/panels/panel_list.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/browser_in_frame.h"
@@ -44,6 +46,19 @@ class ArchiveFrame : public ScriptedFrame {
   HWND Dialog() const {
     const HWND active = ::GetActiveWindow();
     return active != nullptr && ::GetDlgItem(active, COKRSDialog::kListId) != nullptr ? active : nullptr;
+  }
+  // The dialog's side panel list, when the dialog is open.
+  const CExtPanelCtrl* Panels() const {
+    const HWND dialog = Dialog();
+    return dialog != nullptr
+               ? dynamic_cast<CExtPanelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, COKRSDialog::kPanelId)))
+               : nullptr;
+  }
+  // The dialog's photo list, when the dialog is open.
+  const CExtListCtrl* List() const {
+    const HWND dialog = Dialog();
+    return dialog != nullptr ? dynamic_cast<CExtListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, COKRSDialog::kListId)))
+                             : nullptr;
   }
 };
 
@@ -99,10 +114,25 @@ int Run(const std::string& screenshot) {
            // nothing waits on it.
            if (const HWND box = window_program::OpenMessageBox(frame.m_hWnd)) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
            const HWND dialog = frame.Dialog();
-           return dialog != nullptr && ::SendDlgItemMessageW(dialog, COKRSDialog::kListId, LB_GETCOUNT, 0, 0) == kPhotos &&
-                  ::SendDlgItemMessageW(dialog, COKRSDialog::kListId, LB_GETCURSEL, 0, 0) == 0;
+           const CExtListCtrl* list = frame.List();
+           return list != nullptr && list->GetItemCount() == kPhotos && list->GetCurSel() == 0;
          }},
         {"the dialog photographed", [&] { frame.Photograph(stem + "_dialog.png"); }, [] { return true; }},
+        {"the dialog made too low for the panel's rows",
+         [&] {
+           RECT place{};
+           ::GetWindowRect(frame.Dialog(), &place);
+           ::MoveWindow(frame.Dialog(), place.left, place.top, place.right - place.left, 420, TRUE);
+         },
+         [&] {
+           const CExtPanelCtrl* panels = frame.Panels();
+           RECT area{};
+           return panels != nullptr && ::GetClientRect(panels->m_hWnd, &area) && area.bottom < panels->GetTotalHeight();
+         }},
+        {"the side panel scrolls to its last rows",
+         [&] { ::SendMessageW(frame.Panels()->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0xFFFF), 0); },
+         [&] { return frame.Panels()->nScrollPos > 0; }},
+        {"the scrolled panel photographed", [&] { frame.Photograph(stem + "_scrolled.png"); }, [] { return true; }},
         {"a click on Cancel asks about the sources",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Dialog(), IDCANCEL))); },
          [&] { return window_program::OpenMessageBox(frame.m_hWnd) != nullptr; }},

@@ -48,12 +48,9 @@ class BrowserArchiveSubmissionTest : public BrowserWindowTest {
 
 std::vector<std::string> ListedPhotos(HWND dialog) {
   std::vector<std::string> listed;
-  const HWND list = ::GetDlgItem(dialog, COKRSDialog::kListId);
-  const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[1024] = {};
-    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-    listed.push_back(fs::path(kp::WideToUtf8(text)).filename().string());
+  const auto* list = dynamic_cast<CExtListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, COKRSDialog::kListId)));
+  for (int i = 0; list != nullptr && i < list->GetItemCount(); ++i) {
+    listed.push_back(fs::path(kp::WideToUtf8(list->GetItemText(i))).filename().string());
   }
   return listed;
 }

@@ -14,10 +14,14 @@
 #include "kba/kim_image_ref.h"
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/controls/lists/compare_images_list.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/panels/panel_container.h"
+#include "klu/controls/panels/panel_list.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_check_box.h"
 #include "klu/controls/themed/theme_static.h"
+#include "klu/filters/image_preview.h"
 #include "klu/gps/gps_from_map_dialog.h"
 #include "klu/gps/gps_track.h"
 #include "klu/gps/gps_track_match.h"
@@ -26,6 +30,7 @@
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/preferences_opener.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
@@ -52,6 +57,8 @@ constexpr UINT kRowFlags = 0x101, kButtonFlags = 258;
 constexpr UINT kFirstIdentifierCommand = 100;
 constexpr UINT kTrackFilterText = 30795;
 constexpr DWORD kTrackFileBuffer = 8318;
+
+constexpr wchar_t kPreviewKey[] = L"Dialogs\\Preview\\KUA";
 
 std::wstring RegText(const wchar_t* name) { return LoadRegString(COKRSDialog::kRegistryKey, name, L""); }
 
@@ -127,40 +134,17 @@ GPSCoordinate MapCoordinate(double degrees, double minutes, double seconds, uint
 
 }  // namespace
 
-// The current photo drawn fitted into the placeholder.
-class CArchivePreview : public CWnd {
- public:
-  void SetImage(HIMAGE image) {
-    image_.Reset(image);
-    Invalidate(TRUE);
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
-    PAINTSTRUCT paint{};
-    const HDC dc = ::BeginPaint(m_hWnd, &paint);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-    if (image_) {
-      const double scale = std::min(static_cast<double>(client.right) / KIMWidth(image_.Get()),
-                                    static_cast<double>(client.bottom) / KIMHeight(image_.Get()));
-      const int w = static_cast<int>(KIMWidth(image_.Get()) * scale), h = static_cast<int>(KIMHeight(image_.Get()) * scale);
-      RECT target{(client.right - w) / 2, (client.bottom - h) / 2, (client.right - w) / 2 + w, (client.bottom - h) / 2 + h};
-      KIMStretchBlt(dc, &target, image_.Get(), nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-    }
-    ::EndPaint(m_hWnd, &paint);
-    return 0;
-  }
-
- private:
-  KimImageRef image_;
-};
-
+COKRSListCtrl::COKRSListCtrl() {
+  SetItemSize(120, 90);
+  SetViewMode(kExtListGrid);
+  EnableKeyboardFocus(TRUE);
+}
 
 COKRSDialog::COKRSDialog(CWnd* parent, std::vector<std::wstring> files)
-    : CExtDialog(kTemplate, parent), files_(std::move(files)), photos_(files_.size()) {
+    : CExtDialog(kTemplate, parent),
+      files_(std::move(files)),
+      photos_(files_.size()),
+      preview_(std::make_unique<CImagePreview2>()) {
   strRegistryKey = kRegistryKey;
 }
 
@@ -205,17 +189,18 @@ BOOL COKRSDialog::OnInitDialog() {
     EndDialog(IDCANCEL);
     return TRUE;
   }
-  for (const std::wstring& file : files_) {
-    ::SendDlgItemMessageW(m_hWnd, kListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PlaceList();
+  RECT place{};
+  if (TakePlaceholder(m_hWnd, kPreviewId, &place)) {
+    preview_.SetRegistryKey(kPreviewKey);
+    preview_.Create(this, place);
   }
-  preview_ = std::make_unique<CArchivePreview>();
-  preview_->SubclassDlgItem(kPreviewId, this);
   BuildPanel();
   LoadCommonValues();
   EnableReduction();
-  resizeStack.AddDlgItem(m_hWnd, kListId, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
-  resizeStack.AddDlgItem(m_hWnd, kPreviewId, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
-  resizeStack.AddDlgItem(m_hWnd, kPanelId, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  resizeStack.AddWindow(&list_, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
+  if (preview_.m_hWnd) resizeStack.AddWindow(&preview_, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  resizeStack.AddWindow(panelList_.get(), RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
   for (const int id : {kTurnLeftId, kTurnRightId, kPreviousId, kNextId, kWriteSourcesId}) {
     resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   }
@@ -225,18 +210,36 @@ BOOL COKRSDialog::OnInitDialog() {
   return TRUE;
 }
 
+// The photos in the order given, their thumbnails following the files.
+void COKRSDialog::PlaceList() {
+  list_.CreateFromPlaceholder(this, kListId, TRUE);
+  AddFilePaths(&list_, files_);
+}
+
+// The panel list takes the placeholder's place; the panel fills its width beside its scroll bar.
 void COKRSDialog::BuildPanel() {
-  const HWND placeholder = ::GetDlgItem(m_hWnd, kPanelId);
   RECT rect{};
-  ::GetWindowRect(placeholder, &rect);
-  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-  ::DestroyWindow(placeholder);
-  panel_ = std::make_unique<CExtPanelContainer>();
-  panel_->Create(this, rect, kPanelId, L"SidePanel\\KUA", FALSE, FALSE);
-  panel_->hWndNotify = m_hWnd;
+  TakePlaceholder(m_hWnd, kPanelId, &rect);
+  panelList_ = std::make_unique<CExtPanelCtrl>();
+  panelList_->bShowHeaders = FALSE;
+  panelList_->Create(this, rect, kPanelId);
+  auto container = std::make_unique<CExtPanelContainer>();
+  container->Create(panelList_.get(), RECT{0, 0, rect.right - rect.left - panelList_->nScrollWidth, rect.bottom - rect.top},
+                    kPanelId, L"SidePanel\\KUA", FALSE, FALSE);
+  container->hWndNotify = m_hWnd;
+  panel_ = container.get();
+  PanelEntry entry;
+  entry.pContainer = container.release();
+  panelList_->AddPanel(entry);
   bold_ = theThemeManager.GetBoldDialogFont();
   for (const ArchiveParameter& parameter : ArchiveParameters()) AddRow(parameter);
+  LayOutPanel();
+}
+
+// The rows laid out and the panel list's scroll range following the panel's height.
+void COKRSDialog::LayOutPanel() {
   panel_->RecalcLayout();
+  panelList_->LayoutPanels();
 }
 
 void COKRSDialog::AddRow(const ArchiveParameter& p) {
@@ -284,7 +287,8 @@ void COKRSDialog::AddRow(const ArchiveParameter& p) {
   for (PanelItem* item : row) {
     if (item == nullptr) continue;
     if (p.required && item->pLabel != nullptr) item->pLabel->font = bold_;
-    if (p.required && item->nKind == CExtPanelContainer::kCheckBox) ::SendMessageW(item->hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), TRUE);
+    // A check box draws its caption itself, bold when it is marked required.
+    if (item->nKind == CExtPanelContainer::kCheckBox) static_cast<CThemeCheckBox*>(item->pControl)->bold = p.required;
     if (!p.visible) {
       item->nShowMode = 0;
       item->bShown = FALSE;
@@ -316,7 +320,7 @@ void COKRSDialog::LoadCommonValues() {
   panel_->SetItemValue(kArchiveQuickFix, flag(kArchiveQuickFix, false));
   panel_->SetItemValue(kArchiveDigSig, flag(kArchiveDigSig, false));
   panel_->SetItemValue(kArchiveResize, flag(kArchiveResize, true));
-  panel_->RecalcLayout();
+  LayOutPanel();
 }
 
 void COKRSDialog::WriteCommonValues() const {
@@ -369,7 +373,7 @@ void COKRSDialog::EnableReduction() {
 void COKRSDialog::SelectPhoto(int index) {
   StorePanelToPhoto(current_);
   current_ = index;
-  ::SendDlgItemMessageW(m_hWnd, kListId, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (index >= 0) list_.SetCurrent(index, FALSE, FALSE, TRUE);
   ShowSelectedPhoto();
 }
 
@@ -383,10 +387,12 @@ void COKRSDialog::ShowSelectedPhoto() {
   if (!photos_[current_] && image) CreatePhotoData(current_, image.Get());
   const ArchivePhotoData* photo = photos_[current_].get();
   if (photo == nullptr) return;
-  HIMAGE shown = photo->angle != 0 && image ? KIMRotateImage(image.Get(), photo->angle, 0, nullptr) : 0;
-  preview_->SetImage(shown != 0 ? shown : image.Detach());
+  const HIMAGE turned = photo->angle != 0 && image ? KIMRotateImage(image.Get(), photo->angle, 0, nullptr) : 0;
+  // The preview lets go of the old picture before the dialog frees it.
+  if (preview_.m_hWnd) preview_.SetImage(turned != 0 ? turned : image.Get(), TRUE, FALSE);
+  shown_.Reset(turned != 0 ? turned : image.Detach());
   for (int kind = kArchiveDate; kind <= kArchiveGps; ++kind) panel_->SetItemText(kind, photo->texts[kind].c_str());
-  panel_->RecalcLayout();
+  LayOutPanel();
 }
 
 void COKRSDialog::CreatePhotoData(int index, HIMAGE image) {
@@ -403,6 +409,7 @@ void COKRSDialog::CreatePhotoData(int index, HIMAGE image) {
     photo->texts[kind] = RegText(table[kind].label);
   }
   if (photo->texts[kArchiveLogin].empty()) photo->texts[kArchiveLogin] = UserName();
+  list_.SetItemData(index, photo.get());
   photos_[index] = std::move(photo);
 }
 
@@ -499,14 +506,24 @@ void COKRSDialog::AssignGpsFromTracks(const std::vector<std::wstring>& files) {
   panel_->SetItemText(kArchiveGps, current->texts[kArchiveGps].c_str());
 }
 
+LRESULT COKRSDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The list made another photo current; the second argument is the one it left.
+  if (message == WM_EXTLIST_NOTIFY && wParam < 0x10000) {
+    StorePanelToPhoto(static_cast<int>(lParam));
+    current_ = list_.GetCurSel();
+    ShowSelectedPhoto();
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    if (preview_.m_hWnd) preview_.SetImage(0, FALSE, FALSE);
+    panel_ = nullptr;  // it goes with the panel list's window
+  }
+  return CExtDialog::WindowProc(message, wParam, lParam);
+}
+
 BOOL COKRSDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   switch (id) {
-    case kListId:
-      if (code == LBN_SELCHANGE) {
-        SelectPhoto(static_cast<int>(::SendDlgItemMessageW(m_hWnd, kListId, LB_GETCURSEL, 0, 0)));
-      }
-      return TRUE;
     case kTurnLeftId:
     case kTurnRightId:
       Turn(id == kTurnLeftId ? -1 : 1);

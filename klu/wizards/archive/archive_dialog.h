@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The dialog that sends photos chosen in the browser into the document archive: a list of the
-// photos, a preview of the current one, and a side panel with one row per parameter of the
-// archive's table. Each photo gets its record of parameters when it is first shown; OK checks
+// The dialog that sends photos chosen in the browser into the document archive: a thumbnail
+// list of the photos, a preview of the current one, and a side panel (scrolling when its rows do
+// not fit) with one row per parameter of the archive's table. Each photo gets its record of parameters when it is first shown; OK checks
 // the required values and sends every photo, Cancel and the write button can put the values
 // into the source files. Values are remembered under "Dialogs\KUA".
 #pragma once
@@ -10,13 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_image_ref.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/controls/preview_windows.h"
 #include "klu/wizards/archive/archive_config.h"
 #include "klu/wizards/archive/archive_run.h"
 #include "platform/ui/afx/afxcombo.h"
 
 class CExtPanelContainer;
-class CArchivePreview;
+class CExtPanelCtrl;
+
+// The photo list: a grid of 120 x 90 thumbnail cells with the keyboard focus, each item's text
+// the photo's full path and, once the photo has been shown, its record as the item's data.
+class COKRSListCtrl : public CExtListCtrl {
+ public:
+  COKRSListCtrl();
+};
 
 class COKRSDialog : public CExtDialog {
  public:
@@ -45,16 +55,22 @@ class COKRSDialog : public CExtDialog {
   const ArchiveCommonValues& Common() const { return common_; }
   const ArchiveConfig& Config() const { return config_; }
   int Current() const { return current_; }
-  CExtPanelContainer* Panel() const { return panel_.get(); }
+  CExtPanelContainer* Panel() const { return panel_; }
+  CExtPanelCtrl* PanelList() const { return panelList_.get(); }
+  COKRSListCtrl& List() { return list_; }
+  CSinglePreview& Preview() { return preview_; }
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
   void OnCancel() override;
 
  private:
   bool ReadConfiguration();
+  void PlaceList();
   void BuildPanel();
+  void LayOutPanel();
   void AddRow(const ArchiveParameter& parameter);
   void LoadCommonValues();
   void WriteCommonValues() const;
@@ -78,8 +94,12 @@ class COKRSDialog : public CExtDialog {
   int current_ = -1;
   ArchiveConfig config_;
   ArchiveCommonValues common_;
-  std::unique_ptr<CExtPanelContainer> panel_;
-  std::unique_ptr<CArchivePreview> preview_;
+  COKRSListCtrl list_;
+  CSinglePreview preview_;
+  KimImageRef shown_;  // the current photo as the preview shows it
+  // The panel sits in a list of one panel without a header, which scrolls it; the list owns it.
+  std::unique_ptr<CExtPanelCtrl> panelList_;
+  CExtPanelContainer* panel_ = nullptr;
   CComboBox* departments_ = nullptr;
   CComboBox* sections_ = nullptr;
   HFONT bold_ = nullptr;  // the theme's bold dialog font, not owned

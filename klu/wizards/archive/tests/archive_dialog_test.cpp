@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "klu/controls/panels/panel_container.h"
+#include "klu/controls/panels/panel_list.h"
+#include "klu/controls/themed/theme_check_box.h"
+#include "klu/controls/themed/theme_scrollbar.h"
 #include "klu/gps/gps_track.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/wizards/archive/tests/archive_fixtures.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/host_null.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +122,93 @@ TEST_F(ArchiveDialog, RowsReachThePhotoRecordAndTheCommonValues) {
   // Cancel's Yes wrote the values into both sources.
   EXPECT_EQ(ArchiveTag(kp::WideToUtf8(photos_[0]), "XMP-kua:Street"), "Husova");
   EXPECT_EQ(ArchiveTag(kp::WideToUtf8(photos_[1]), "XMP-kua:Section"), "Mosty");
+}
+
+// The centre of a window's rectangle, in screen coordinates.
+POINT ScreenCentre(HWND window, RECT rect) {
+  POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ::ClientToScreen(window, &centre);
+  return centre;
+}
+
+SIZE PreviewSize(COKRSDialog& dialog) {
+  SIZE size{};
+  const BOOL shown = dialog.Preview().Pane().GetImageSize(&size.cx, &size.cy);
+  return shown ? size : SIZE{};
+}
+
+// The photos stand in the list as thumbnail cells in the order given; a click on another cell
+// stores the panel into the photo it leaves, shows the new one in the preview and makes its
+// record the item's data; turning shows the photo turned.
+TEST_F(ArchiveDialog, AClickInTheThumbnailListShowsThatPhoto) {
+  COKRSDialog dialog(nullptr, photos_);
+  Run(dialog, {[&] {
+                 COKRSListCtrl& list = dialog.List();
+                 EXPECT_EQ(list.GetItemSize().cx, 120);
+                 EXPECT_EQ(list.GetItemSize().cy, 90);
+                 EXPECT_EQ(list.viewMode, kExtListGrid);
+                 EXPECT_EQ(list.GetItemCount(), 2);
+                 for (int i = 0; i < list.GetItemCount(); ++i) EXPECT_EQ(list.GetItemText(i), photos_[i]) << i;
+                 EXPECT_EQ(list.GetCurSel(), 0);
+                 EXPECT_EQ(list.GetItemData(0), dialog.Photo(0));
+                 EXPECT_EQ(list.GetItemData(1), nullptr) << "no record before it is shown";
+                 EXPECT_EQ(PreviewSize(dialog).cx, 64);
+                 Type(dialog, kArchiveTitle, L"Most");
+                 kp::ui::null_host::Click(ScreenCentre(list.m_hWnd, list.GetItemRect(1)));
+               },
+               [&] {
+                 EXPECT_EQ(dialog.Current(), 1);
+                 EXPECT_EQ(dialog.List().GetItemData(1), dialog.Photo(1));
+                 EXPECT_TRUE(dialog.Photo(0) != nullptr && dialog.Photo(0)->texts[kArchiveTitle] == L"Most");
+                 ClickInActive(COKRSDialog::kTurnRightId);
+               },
+               [&] {
+                 EXPECT_EQ(PreviewSize(dialog).cx, 48) << "turned";
+                 EXPECT_EQ(PreviewSize(dialog).cy, 64);
+                 ClickInActive(IDCANCEL);
+               },
+               Answer(nullptr, IDNO)});
+}
+
+// A dialog too low for every row lets the side panel scroll: a turn of the wheel down moves the
+// rows up.
+TEST_F(ArchiveDialog, TheSidePanelScrollsWhenItsRowsDoNotFit) {
+  COKRSDialog dialog(nullptr, {photos_[0]});
+  Run(dialog, {[&] {
+                 RECT frame{};
+                 ::GetWindowRect(dialog.m_hWnd, &frame);
+                 ::MoveWindow(dialog.m_hWnd, frame.left, frame.top, frame.right - frame.left, 300, TRUE);
+               },
+               [&] {
+                 CExtPanelCtrl* list = dialog.PanelList();
+                 EXPECT_TRUE(list->GetScrollBar().IsScrollable());
+                 RECT before{};
+                 ::GetWindowRect(dialog.Panel()->m_hWnd, &before);
+                 ::SendMessageW(list->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+                 RECT after{};
+                 ::GetWindowRect(dialog.Panel()->m_hWnd, &after);
+                 EXPECT_LT(after.top, before.top);
+                 ClickInActive(IDCANCEL);
+               },
+               Answer(nullptr, IDNO)});
+}
+
+// A check box row draws its caption bold when its parameter is required (the agenda is by
+// default, the enhancement is not).
+TEST_F(ArchiveDialog, ARequiredCheckBoxIsBold) {
+  COKRSDialog dialog(nullptr, {photos_[0]});
+  int agenda = -1, enhance = -1;
+  Run(dialog, {[&] {
+                 const auto bold = [&](int id) {
+                   return static_cast<CThemeCheckBox*>(dialog.Panel()->FindItem(id)->pControl)->bold;
+                 };
+                 agenda = bold(COKRSDialog::kAgendaId);
+                 enhance = bold(kArchiveQuickFix);
+                 ClickInActive(IDCANCEL);
+               },
+               Answer(nullptr, IDNO)});
+  EXPECT_EQ(agenda, 1);
+  EXPECT_EQ(enhance, 0);
 }
 
 // Sending writes one numbered file per photo below the configured folder; an empty section
