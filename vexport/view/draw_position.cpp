@@ -308,6 +308,12 @@ void CDrawPosition::Stop(int32_t drop_list) {
   LeaveCriticalSection(&state_lock_);
 }
 
+void CDrawPosition::SetQuality(int32_t quality) {
+  EnterCriticalSection(&state_lock_);
+  device_->GetDeviceType()->output_mode = quality;
+  LeaveCriticalSection(&state_lock_);
+}
+
 void CDrawPosition::Resume(CStdServer* page_lock, CStdServer* layers_a, CStdServer* layers_b) {
   EnterCriticalSection(&state_lock_);
   --stop_count_;
@@ -422,7 +428,6 @@ void CDrawPosition::Run() {
   context.device_kind = type.kind & 0xFFFF;
   context.colour_mode = type.plate & 0xF;
   context.clip_method = type.clip_mode;
-  context.quality = type.output_mode;
   if (device_->GetType() == 0x500) {
     DeviceBuffer* buffer = device_->GetBuffer();
     context.bitmap = &buffer->header;
@@ -438,6 +443,7 @@ void CDrawPosition::Run() {
     if (!idle) {
       if (invalid_.valid) drawn_.Union(&invalid_);
       pass_complete_ = 0;
+      context.quality = type.output_mode;
     }
     LeaveCriticalSection(&state_lock_);
     if (idle) continue;

@@ -98,6 +98,9 @@ class CDrawPosition : public CObjBase {
   void SendCommand(int32_t type);
   // Parks the worker and lets go of the display list (dropping it with `drop_list`); stops nest.
   void Stop(int32_t drop_list);
+  // The device's quality (its output mode), set while no pass reads it: the next pass draws
+  // with it.
+  void SetQuality(int32_t quality);
   // One stop less; the display list taken again (built anew when dropped), the worker released.
   void Resume(CStdServer* page_lock, CStdServer* layers_a, CStdServer* layers_b);
   // The worker's loop, until the exit command.

@@ -170,6 +170,16 @@ void CPaint::ResumeAfterChange(CStdServer* page_lock, CStdServer* layers_a, CStd
 
 void CPaint::ResumeAfterChange() { painter_->Resume(nullptr, PageLayers(current_page_), MasterLayers()); }
 
+// The painter's worker reads the quality as each pass begins, so it is handed over under the
+// painter's lock.
+void CPaint::SetDeviceQuality(int32_t quality) {
+  if (painter_ != nullptr) {
+    painter_->SetQuality(quality);
+  } else {
+    device_->GetDeviceType()->output_mode = quality;
+  }
+}
+
 void CPaint::InvalidateWindow(const RECT* pixels, BOOL erase) {
   if (window_ != nullptr) InvalidateRect(window_, pixels, erase);
 }

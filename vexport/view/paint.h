@@ -175,7 +175,7 @@ class CPaint : public CObjBase, public IViewMapperSource {
   // The face with a reference added.
   IOrvaneView2* GetViewInterface();
   // The output device's quality (its output mode), as the list of views passes it.
-  void SetDeviceQuality(int32_t quality) { device_->GetDeviceType()->output_mode = quality; }
+  void SetDeviceQuality(int32_t quality);
   CKWDoc* Document() const { return document_; }
   CNode* CurrentPage() const { return current_page_; }
   CDrawPosition* Painter() const { return painter_; }
