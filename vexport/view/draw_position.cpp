@@ -454,9 +454,11 @@ void CDrawPosition::Run() {
       EnterCriticalSection(&state_lock_);
       CNode* node = position_;
       if (node != nullptr) position_ = list_->GetNext(node);
+      // An invalidation from the window thread may change it at any time.
+      const bool visible_only = visible_only_ != 0;
       LeaveCriticalSection(&state_lock_);
       if (node == nullptr) break;
-      if (visible_only_ && (node->RealNode()->UserFlags() & 1) == 0) continue;
+      if (visible_only && (node->RealNode()->UserFlags() & 1) == 0) continue;
       if (CKWObject* object = ObjectOf(node)) DrawObject(object, &context);
       if (clock() - t0 > kCopyInterval) {
         EnterCriticalSection(&state_lock_);
