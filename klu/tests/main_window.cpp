@@ -392,7 +392,15 @@ class MainWindowRun {
   // menu down below it (photographed); Escape closes it.
   void OpenTheModuleMenu() {
     const RECT below{client_.x, client_.y + 62, client_.x + 400, client_.y + 400};
-    const QImage closed = Region(Grab("menu-closed"), below);
+    // What the menu will cover, once it stands: on a loaded desktop thumbnails may still be
+    // arriving there, and the closed menu is known by this picture again.
+    QImage closed;
+    WaitFor(kPatience, [&] {
+      const QImage now = Region(Grab("menu-closed"), below);
+      const bool standing = now == closed;
+      closed = now;
+      return standing;
+    });
     Click(Screen(16, 46));
     std::string open;
     if (!WaitFor(kPatience, [&] { return Region(open = Grab("menu-open"), below) != closed; })) {
