@@ -89,6 +89,10 @@ bool HostInDomain(const std::wstring& host, const std::wstring& domain) {
 // What one attempt holds while it runs; its end closes the local file.
 struct CGetWebFileThread::Attempt {
   std::unique_ptr<std::FILE, FileCloser> file;
+  bool secure = false;
+  // The login that goes with this attempt's request.
+  std::wstring user;
+  std::wstring password;
   bool redirection = false;
   bool headersRead = false;
   bool badSize = false;
@@ -193,83 +197,101 @@ DWORD CGetWebFileThread::Run() {
 
 bool CGetWebFileThread::RunAttempt(int redirections) {
   Attempt attempt;
+  SUrlParts url;
+  OpenAttempt(redirections, url, attempt);
+  const klu::web::HttpGetResult result = klu::web::HttpGet(RequestOptions(url, attempt));
+  CheckStop();
+  return EndAttempt(result, attempt);
+}
+
+void CGetWebFileThread::OpenAttempt(int redirections, SUrlParts& url, Attempt& attempt) {
   SetStatus(kStarted);
   CheckStop();
   if (redirections > kMaxRedirections) throw FetchError{L"Too many redirections."};
-  SUrlParts url;
   if (!ParseUrl(Url(), url)) throw FetchError{L"Cannot parse url."};
   if (!m_strHostFilter.empty() && !HostInDomain(url.host, m_strHostFilter)) throw FetchError{L"Bad URL."};
   attempt.file.reset(std::fopen(kp::WideToUtf8(m_strLocalPath).c_str(), "w+b"));
   if (attempt.file == nullptr) throw FetchError{L"Cannot open local file."};
-  const bool secure = url.service == SUrlParts::kServiceHttps;
-  if (url.service != SUrlParts::kServiceHttp && !secure) throw FetchError{L"Unsupported protocol."};
+  attempt.secure = url.service == SUrlParts::kServiceHttps;
+  if (url.service != SUrlParts::kServiceHttp && !attempt.secure) throw FetchError{L"Unsupported protocol."};
   SetStatus(kSession);
   CheckStop();
-
-  const uint16_t port = url.port != 0 ? url.port : url.defaultPort;
   // The URL's own login belongs to its host; the typed one to the URL the fetch began with.
   // Either travels only over TLS.
-  std::wstring user = url.user;
-  std::wstring password = url.password;
-  if (user.empty() && SameOrigin(url, m_loginFor)) {
-    user = m_strLoginUser;
-    password = m_strLoginPassword;
+  attempt.user = url.user;
+  attempt.password = url.password;
+  if (attempt.user.empty() && SameOrigin(url, m_loginFor)) {
+    attempt.user = m_strLoginUser;
+    attempt.password = m_strLoginPassword;
   }
-  if (!secure) user.clear(), password.clear();
+  if (!attempt.secure) attempt.user.clear(), attempt.password.clear();
   SetStatus(kConnection);
   CheckStop();
-  const std::wstring object = url.path + (url.query.empty() ? L"" : L"?" + url.query);
   SetStatus(kRequest);
   CheckStop();
+}
 
+klu::web::HttpGetOptions CGetWebFileThread::RequestOptions(const SUrlParts& url, Attempt& attempt) {
+  const uint16_t port = url.port != 0 ? url.port : url.defaultPort;
+  const std::wstring object = url.path + (url.query.empty() ? L"" : L"?" + url.query);
   klu::web::HttpGetOptions options;
-  options.url = kp::WideToUtf8((secure ? L"https://" : L"http://") + url.host + L":" + std::to_wstring(port) + object);
+  options.url =
+      kp::WideToUtf8((attempt.secure ? L"https://" : L"http://") + url.host + L":" + std::to_wstring(port) + object);
   options.agent = kp::WideToUtf8(m_strAgent);
   options.accept = kp::WideToUtf8(m_strAcceptList);
-  options.user = kp::WideToUtf8(user);
-  options.password = kp::WideToUtf8(password);
+  options.user = kp::WideToUtf8(attempt.user);
+  options.password = kp::WideToUtf8(attempt.password);
   options.follow_redirects = false;
   options.proxy = m_strProxy == kBypassProxy ? "*" : kp::WideToUtf8(m_strProxy);
   options.stop_check = [this] { return StopRequested(); };
-  const auto readHeaders = [&](const std::string& headers) {
-    if (attempt.headersRead) return;
-    attempt.headersRead = true;
+  options.body_sink = [this, &attempt](const klu::web::HttpGetResult& sofar, const uint8_t* data, size_t size) {
+    return ReceiveBody(attempt, sofar.headers, data, size);
+  };
+  return options;
+}
+
+void CGetWebFileThread::ReadAnswerHeaders(Attempt& attempt, const std::string& headers) {
+  if (attempt.headersRead) return;
+  attempt.headersRead = true;
+  const std::string answer = LastAnswer(headers);
+  m_strContentType = Lower(kp::Utf8ToWide(HeaderValue(answer, "Content-Type")));
+  if (m_strContentType.find(L"text/htm") == std::wstring::npos) {
+    m_nContentLength = ContentLength(answer);
+    attempt.badSize = m_nContentLength < m_nMinimumSize || (m_nMaximumSize != 0 && m_nContentLength > m_nMaximumSize);
+  }
+}
+
+bool CGetWebFileThread::ReceiveBody(Attempt& attempt, const std::string& headers, const uint8_t* data, size_t size) {
+  // The headers stand once the body comes: the answer is judged on its first piece only.
+  if (!attempt.headersRead) {
     const std::string answer = LastAnswer(headers);
-    m_strContentType = Lower(kp::Utf8ToWide(HeaderValue(answer, "Content-Type")));
-    if (m_strContentType.find(L"text/htm") == std::wstring::npos) {
-      m_nContentLength = ContentLength(answer);
-      attempt.badSize = m_nContentLength < m_nMinimumSize || (m_nMaximumSize != 0 && m_nContentLength > m_nMaximumSize);
-    }
-  };
-  options.body_sink = [&](const klu::web::HttpGetResult& sofar, const uint8_t* data, size_t size) {
-    const std::string answer = LastAnswer(sofar.headers);
     if (answer.compare(0, 5, "HTTP/") != 0 || answer.find(" 200") != answer.find(' ')) return false;
-    if (!attempt.headersRead) {
-      readHeaders(sofar.headers);
-      if (attempt.badSize) return false;
-      SetStatus(kReceiving);
-      m_nBytesRead = 0;
+    ReadAnswerHeaders(attempt, headers);
+    if (attempt.badSize) return false;
+    SetStatus(kReceiving);
+    m_nBytesRead = 0;
+  }
+  for (size_t done = 0; done < size; done += kBlockBytes) {
+    const size_t block = std::min(kBlockBytes, size - done);
+    if (std::fwrite(data + done, 1, block, attempt.file.get()) != block) {
+      attempt.writeFailed = true;
+      return false;
     }
-    for (size_t done = 0; done < size; done += kBlockBytes) {
-      const size_t block = std::min(kBlockBytes, size - done);
-      if (std::fwrite(data + done, 1, block, attempt.file.get()) != block) {
-        attempt.writeFailed = true;
-        return false;
-      }
-      m_nBytesRead += static_cast<uint32_t>(block);
-      SetStatus(kReceiving);
-      if (StopRequested()) return false;
-    }
-    return true;
-  };
-  const klu::web::HttpGetResult result = klu::web::HttpGet(options);
-  CheckStop();
+    m_nBytesRead += static_cast<uint32_t>(block);
+    SetStatus(kReceiving);
+    if (StopRequested()) return false;
+  }
+  return true;
+}
+
+bool CGetWebFileThread::EndAttempt(const klu::web::HttpGetResult& result, Attempt& attempt) {
   const std::string answer = LastAnswer(result.headers);
   if (result.status >= 300 && result.status <= 399) {
     const std::wstring location = kp::Utf8ToWide(HeaderValue(answer, "Location"));
     SUrlParts next;
     // A login never follows the request from TLS to plain text.
-    if (secure && !user.empty() && ParseUrl(location, next) && next.service != SUrlParts::kServiceHttps) {
+    if (attempt.secure && !attempt.user.empty() && ParseUrl(location, next) &&
+        next.service != SUrlParts::kServiceHttps) {
       throw FetchError{L"Redirection from HTTPS to HTTP refused."};
     }
     SetUrl(location);
@@ -280,7 +302,7 @@ bool CGetWebFileThread::RunAttempt(int redirections) {
     m_strError = kp::FormatW(L"Query error (%d %S)", static_cast<int>(result.status), StatusText(answer).c_str());
     return attempt.redirection;
   }
-  readHeaders(result.headers);
+  ReadAnswerHeaders(attempt, result.headers);
   if (attempt.badSize) throw FetchError{L"Bad size."};
   if (attempt.writeFailed || result.transfer_error != 0) throw FetchError{L"The transfer was broken off."};
   if (!attempt.headersRead || m_nStatus != kReceiving) {

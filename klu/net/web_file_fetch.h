@@ -17,6 +17,11 @@
 #include "klu/net/web_url.h"
 #include "klu/utils/thread.h"
 
+namespace klu::web {
+struct HttpGetOptions;
+struct HttpGetResult;
+}  // namespace klu::web
+
 class CGetWebFileThread : public CThread {
  public:
   // The status codes, each also the language module's text of that status.
@@ -67,6 +72,15 @@ class CGetWebFileThread : public CThread {
   struct Attempt;
   // One attempt of the fetch: true when it ended in a redirection to follow.
   bool RunAttempt(int redirections);
+  // The steps before the request: the URL checked, the local file opened, the login chosen.
+  void OpenAttempt(int redirections, SUrlParts& url, Attempt& attempt);
+  klu::web::HttpGetOptions RequestOptions(const SUrlParts& url, Attempt& attempt);
+  // Writes a piece of a 200 answer's body; false stops the transfer.
+  bool ReceiveBody(Attempt& attempt, const std::string& headers, const uint8_t* data, size_t size);
+  // Content type and length of the answer, read once an attempt.
+  void ReadAnswerHeaders(Attempt& attempt, const std::string& headers);
+  // The answer judged: a redirection taken, an error thrown, or the file closed as finished.
+  bool EndAttempt(const klu::web::HttpGetResult& result, Attempt& attempt);
   void SetStatus(int32_t status);
   bool StopRequested() const { return m_nStopRequest.load() != 0 || m_bStopRequest != 0; }
   void CheckStop() const;
