@@ -261,7 +261,48 @@ void HandToClipboard(const std::vector<MailAttachment>& attachments, const std::
   if (!folder.empty()) AddFileToDeleteAtExit(folder.c_str());
 }
 
+// The selected files packed into one archive in the run's folder, whose size becomes the total;
+// empty when the archive could not be written (the files then go one by one).
+std::wstring PackArchive(const std::wstring& folder, const std::wstring& archiveName, int level,
+                         const std::vector<MailFile>& files, uint64_t& total) {
+  const WaitCursor wait;
+  const std::wstring archive = folder + L"/" + SanitizeFileName(MailArchiveName(archiveName));
+  std::vector<MailArchiveEntry> entries;
+  for (const MailFile& file : files) entries.push_back({file.path, file.comment});
+  if (!WriteMailArchive(archive, entries, level, kp::WideToUtf8(LoadText(kArchiveCommentText)))) {
+    ::DeleteFileW(archive.c_str());
+    return {};
+  }
+  total = FileBytes(archive);
+  return archive;
+}
+
+void RemoveRunFiles(const std::vector<MailFile>& files, const std::wstring& archive, const std::wstring& folder) {
+  for (const MailFile& file : files) {
+    if (!file.prepared.empty()) ::DeleteFileW(file.prepared.c_str());
+  }
+  if (!archive.empty()) ::DeleteFileW(archive.c_str());
+  if (!folder.empty()) ::RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
+
+bool CSendEmailDlg::ReserveRunFolder(Settings& s, const std::vector<std::wstring>& paths, std::wstring& folder) {
+  if (!s.options.resize && !s.options.convertToJpeg && !s.options.zip) return true;
+  std::vector<MailFileFacts> facts;
+  for (const std::wstring& path : paths) {
+    facts.push_back({FileBytes(path), KdaGetImageTypeW(path.c_str()) == 1, KIMGetFormatFileNDAW(path.c_str())});
+  }
+  folder = MakeRunFolder();
+  if (!folder.empty() && FreeBytes(folder) >= EstimateMailBytes(facts, s.options)) return true;
+  if (AppMessageBoxId(m_hWnd, kSpaceQuestionText, MB_YESNO | MB_ICONERROR, -1) != IDYES) {
+    if (!folder.empty()) ::RemoveDirectoryW(folder.c_str());
+    return false;
+  }
+  // Without room the files go as they are.
+  s.options.resize = s.options.convertToJpeg = s.options.zip = FALSE;
+  return true;
+}
 
 void CSendEmailDlg::SendImagesByEmail(bool toClipboard) {
   Settings s = TakeSettings();
@@ -279,21 +320,10 @@ void CSendEmailDlg::SendImagesByEmail(bool toClipboard) {
     EndDialog(IDCANCEL);
     return;
   }
-  std::vector<MailFileFacts> facts;
-  for (const std::wstring& path : paths) {
-    facts.push_back({FileBytes(path), KdaGetImageTypeW(path.c_str()) == 1, KIMGetFormatFileNDAW(path.c_str())});
-  }
   std::wstring folder;
-  if (s.options.resize || s.options.convertToJpeg || s.options.zip) {
-    folder = MakeRunFolder();
-    if (folder.empty() || FreeBytes(folder) < EstimateMailBytes(facts, s.options)) {
-      if (AppMessageBoxId(m_hWnd, kSpaceQuestionText, MB_YESNO | MB_ICONERROR, -1) != IDYES) {
-        if (!folder.empty()) ::RemoveDirectoryW(folder.c_str());
-        EndDialog(IDCANCEL);
-        return;
-      }
-      s.options.resize = s.options.convertToJpeg = s.options.zip = FALSE;
-    }
+  if (!ReserveRunFolder(s, paths, folder)) {
+    EndDialog(IDCANCEL);
+    return;
   }
   std::vector<MailFile> files;
   for (const std::wstring& path : paths) files.push_back({path, {}, {}});
@@ -304,22 +334,11 @@ void CSendEmailDlg::SendImagesByEmail(bool toClipboard) {
       PrepareFile(files[i], folder, s.options, s.srgb, s.quality, m_hWnd, total);
     }
   }
+  const std::wstring archive = s.options.zip ? PackArchive(folder, s.archiveName, s.level, files, total) : L"";
   std::vector<MailAttachment> attachments;
-  std::wstring archive;
-  if (s.options.zip) {
-    const WaitCursor wait;
-    archive = folder + L"/" + SanitizeFileName(MailArchiveName(s.archiveName));
-    std::vector<MailArchiveEntry> entries;
-    for (const MailFile& file : files) entries.push_back({file.path, file.comment});
-    if (WriteMailArchive(archive, entries, s.level, kp::WideToUtf8(LoadText(kArchiveCommentText)))) {
-      attachments.push_back({archive, {}});
-      total = FileBytes(archive);
-    } else {
-      ::DeleteFileW(archive.c_str());
-      archive.clear();
-    }
-  }
-  if (archive.empty()) {
+  if (!archive.empty()) {
+    attachments.push_back({archive, {}});
+  } else {
     for (const MailFile& file : files) attachments.push_back({file.path, {}});
   }
   const bool send = !s.warn || total <= static_cast<uint64_t>(s.warnKilobytes) * 1024 ||
@@ -340,11 +359,7 @@ void CSendEmailDlg::SendImagesByEmail(bool toClipboard) {
                                    noTexts ? nullptr : body.c_str(), attachments);
   }
   // The mail program got copies of its own: the run's files go now.
-  for (const MailFile& file : files) {
-    if (!file.prepared.empty()) ::DeleteFileW(file.prepared.c_str());
-  }
-  if (!archive.empty()) ::DeleteFileW(archive.c_str());
-  if (!folder.empty()) ::RemoveDirectoryW(folder.c_str());
+  RemoveRunFiles(files, archive, folder);
   if (!send) return;
   if (!sent) AppMessageBoxId(m_hWnd, kHandOverFailedText, MB_OK | MB_ICONERROR, -1);
   EndDialog(IDOK);

@@ -55,6 +55,9 @@ class CSendEmailDlg : public CDialog {
   // The run: converts, reduces and packs as set, warns, and hands the files to the mail program
   // or puts them on the clipboard.
   void SendImagesByEmail(bool toClipboard);
+  // The run's folder made when an option writes files; false when there is no room and the
+  // user stops (no room and going on sends the files as they are).
+  bool ReserveRunFolder(Settings& s, const std::vector<std::wstring>& paths, std::wstring& folder);
   void ShowProgress(size_t done, size_t count);
 
   FileSource m_source;
