@@ -120,6 +120,12 @@ enum : UINT {
   IDM_EDITOR_ACQUIRE = 10137,
   // The editor's module tab closed.
   IDM_EDITOR_CLOSE = 10153,
+  // The application's printer set-up.
+  IDM_EDITOR_PRINTSETUP = 10257,
+  // The main window's module switches; the slide show's does nothing in the editor.
+  IDM_EDITOR_SWITCHTOBROWSE = 10317,
+  IDM_EDITOR_SWITCHTOSLIDESHOW = 10318,
+  IDM_EDITOR_SWITCHTOVIEWER = 10319,
   // The gradual filter's presets: the current values saved under a name, the chosen one deleted.
   IDM_EDITOR_GRADUALFILTERADDPRESET = 10190,
   IDM_EDITOR_GRADUALFILTERDELETEPRESET = 10191,

@@ -41,6 +41,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_CONVERTWEB, IDM_GLOBAL_CONVERTWEB, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_EDITOR_PRINT, IDM_EDITOR_PRINT, &V::OnPrintCommand, &V::UpdatePrintCommand, 0},
+    {IDM_EDITOR_PRINTSETUP, IDM_EDITOR_PRINTSETUP, &V::OnPrintSetupCommand, &V::UpdateWithDocument, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_COPYTO, IDM_GLOBAL_COPYTO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
@@ -123,6 +124,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_RENAME, IDM_GLOBAL_RENAME, &V::OnRenameCommand, &V::UpdateFileCommand, 0},
     {IDM_EDITOR_ACQUIRE, IDM_EDITOR_ACQUIRE, &V::OnAcquireCommand, nullptr, 0},
     {IDM_EDITOR_CLOSE, IDM_EDITOR_CLOSE, &V::OnCloseCommand, nullptr, 0},
+    {IDM_EDITOR_SWITCHTOBROWSE, IDM_EDITOR_SWITCHTOVIEWER, &V::OnModuleSwitchCommand, nullptr, 0},
     // The tools' apply command.
     {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
     {IDM_EDITOR_MESH_NEW, IDM_EDITOR_MESH_DELETE, &V::OnMeshCommand, &V::UpdateMeshCommand, 0},

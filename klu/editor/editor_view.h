@@ -366,6 +366,7 @@ class CKluEditorView : public CWnd,
   void UpdateFileCommand(CCmdUI* ui);
   // Prints the photo on one page through the photo print dialog.
   void OnPrintCommand(UINT id);
+  void OnPrintSetupCommand(UINT id);
   void UpdatePrintCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
   // Flips and quarter turns of the whole image, and its colour depth, each one undo step.
@@ -526,6 +527,7 @@ class CKluEditorView : public CWnd,
   // ---- Close ----
   // The module tab that holds the editor closes, with the editor's own questions first.
   void OnCloseCommand(UINT id);
+  void OnModuleSwitchCommand(UINT id);
 
   // ---- The picture's position on maps ----
   // The map dialog on the picture's position; the position handed to the desktop's KML viewer.

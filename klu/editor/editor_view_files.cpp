@@ -175,6 +175,13 @@ void CKluEditorView::OnCloseCommand(UINT) {
   if (IKluEditorShell* shell = EditorShell()) shell->CloseTabOfWindow(m_hWnd);
 }
 
+void CKluEditorView::OnModuleSwitchCommand(UINT id) {
+  IKluEditorShell* shell = EditorShell();
+  if (shell == nullptr) return;
+  if (id == IDM_EDITOR_SWITCHTOBROWSE) shell->ShowActiveInManager();
+  if (id == IDM_EDITOR_SWITCHTOVIEWER) shell->ShowActiveInViewer(TRUE);
+}
+
 // Each question comes with the editor's tab in front, so that the user sees the picture asked
 // about. Yes and No both drop the selection first: the picture is saved or discarded, and
 // either way its selection would only bring the selection warning after.

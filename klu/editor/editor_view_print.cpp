@@ -11,6 +11,7 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/photo_page_print.h"
 #include "klu/editor/print_colour_paths.h"
+#include "klu/publish/print/application_printer.h"
 #include "klu/publish/print/editor_print.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -147,5 +148,7 @@ void CKluEditorView::OnPrintCommand(UINT) {
                          &dialog.GetSettings(), plan, DocumentTitle(), output};
   if (!PrintPhotoPage(dc, job)) ShowError(m_hWnd, kJobRefusedText);
 }
+
+void CKluEditorView::OnPrintSetupCommand(UINT) { RunPrintSetup(this); }
 
 void CKluEditorView::UpdatePrintCommand(CCmdUI* ui) { ui->Enable(document_ && document_->IsOpen()); }
