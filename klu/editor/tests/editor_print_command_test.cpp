@@ -9,14 +9,14 @@
 #include <string>
 
 #include "klu/editor/editor_command_ids.h"
-#include "klu/editor/editor_shell.h"
+#include "klu/editor/tests/recording_shell.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/publish/print/editor_print.h"
 #include "klu/publish/print/tests/fake_photo_printer.h"
+#include "klu/publish/print/tests/print_setup_probe.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/print/printers.h"
-#include "platform/ui/print_dialog.h"
 #include "platform/ui/file_dialog.h"
 
 namespace {
@@ -67,25 +67,10 @@ TEST_F(EditorPrintCommandTest, IsOfferedOnlyWithAPhotoOpen) {
   EXPECT_EQ(1, view_->QueryCommandState(IDM_EDITOR_PRINT));
 }
 
-// The main window as the module switches see it.
-class SwitchingShell : public IKluEditorShell {
- public:
-  SwitchingShell() { SetEditorShell(this); }
-  ~SwitchingShell() override { SetEditorShell(nullptr); }
-  SwitchingShell(const SwitchingShell&) = delete;
-  SwitchingShell& operator=(const SwitchingShell&) = delete;
-  void ActivateTabOfWindow(HWND) override {}
-  void CloseTabOfWindow(HWND) override {}
-  void ToggleFullScreen() override {}
-  void ShowActiveInManager() override { switches += L"manager;"; }
-  void ShowActiveInViewer(BOOL reuse) override { switches += reuse ? L"viewer;" : L"new viewer;"; }
-  std::wstring switches;
-};
-
 // Print set-up is offered with a photo open and opens the printers' set-up dialog; Show in the
 // Manager and in the Viewer reach the main window, and the slide show's switch does nothing.
 TEST_F(EditorPrintCommandTest, PrintSetUpOpensItsDialogAndTheModuleSwitchesReachTheShell) {
-  SwitchingShell shell;
+  RecordingShell shell;
   EXPECT_EQ(0, view_->QueryCommandState(IDM_EDITOR_PRINTSETUP));
   for (const UINT id : {IDM_EDITOR_SWITCHTOBROWSE, IDM_EDITOR_SWITCHTOSLIDESHOW, IDM_EDITOR_SWITCHTOVIEWER}) {
     SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, id, 0);
@@ -95,14 +80,7 @@ TEST_F(EditorPrintCommandTest, PrintSetUpOpensItsDialogAndTheModuleSwitchesReach
   Open("xc:teal", "64x48");
   EXPECT_EQ(1, view_->QueryCommandState(IDM_EDITOR_PRINTSETUP));
   kp::print::UseFakeDestinations({FakePhotoPrinter((folder_ / "printed.pdf").string())});
-  bool setup = false;
-  null_host::WhenIdle([&setup] {
-    const HWND dialog = GetActiveWindow();
-    setup = GetDlgItem(dialog, kPrintPaperComboId) != nullptr && GetDlgItem(dialog, kPrintLandscapeId) != nullptr;
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  });
-  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINTSETUP, 0);
-  EXPECT_TRUE(setup);
+  EXPECT_TRUE(OpensPrintSetUp([this] { SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINTSETUP, 0); }));
 }
 
 // The photo print dialog that is open now, or null.

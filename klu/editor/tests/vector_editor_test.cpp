@@ -39,9 +39,10 @@
 #include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/editor/editor_commands.h"
 #include "klu/editor/editor_frame.h"
-#include "klu/editor/editor_shell.h"
+#include "klu/editor/tests/recording_shell.h"
 #include "klu/editor/vector_editor_global_section.h"
 #include "klu/publish/print/tests/fake_photo_printer.h"
+#include "klu/publish/print/tests/print_setup_probe.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -64,20 +65,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-// The shell as the frame sees it: which windows asked to close their tab.
-class RecordingShell : public IKluEditorShell {
- public:
-  RecordingShell() { SetEditorShell(this); }
-  ~RecordingShell() override { SetEditorShell(nullptr); }
-  void ActivateTabOfWindow(HWND) override {}
-  void CloseTabOfWindow(HWND window) override { closed = window; }
-  void ToggleFullScreen() override {}
-  void ShowActiveInManager() override { switches += L"manager;"; }
-  void ShowActiveInViewer(BOOL reuse) override { switches += reuse ? L"viewer;" : L"new viewer;"; }
-  HWND closed = nullptr;
-  std::wstring switches;
-};
 
 class VectorEditorTest : public testing::Test {
  protected:
@@ -775,13 +762,7 @@ TEST_F(VectorEditorTest, TheSwitchesGoToTheShellAndPrintSetUpOpensItsDialog) {
   EXPECT_EQ(shell.switches, L"manager;viewer;");
 
   kp::print::UseFakeDestinations({FakePhotoPrinter((folder_ / "printed.pdf").string())});
-  bool setup = false;
-  null_host::WhenIdle([&setup] {
-    const HWND dialog = GetActiveWindow();
-    setup = GetDlgItem(dialog, kPrintPaperComboId) != nullptr && GetDlgItem(dialog, kPrintLandscapeId) != nullptr;
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  });
-  Command(*frame_, 10257);
+  const bool setup = OpensPrintSetUp([this] { Command(*frame_, 10257); });
   kp::print::UseCupsDestinations();
   EXPECT_TRUE(setup);
 }
