@@ -171,7 +171,7 @@ TEST_F(ArchiveDialog, AClickInTheThumbnailListShowsThatPhoto) {
 }
 
 // A dialog too low for every row lets the side panel scroll: a turn of the wheel down moves the
-// rows up.
+// rows up, and the panel list's scroll bar stays beside them.
 TEST_F(ArchiveDialog, TheSidePanelScrollsWhenItsRowsDoNotFit) {
   COKRSDialog dialog(nullptr, {photos_[0]});
   Run(dialog, {[&] {
@@ -182,12 +182,15 @@ TEST_F(ArchiveDialog, TheSidePanelScrollsWhenItsRowsDoNotFit) {
                [&] {
                  CExtPanelCtrl* list = dialog.PanelList();
                  EXPECT_TRUE(list->GetScrollBar().IsScrollable());
-                 RECT before{};
+                 RECT before{}, barBefore{};
                  ::GetWindowRect(dialog.Panel()->m_hWnd, &before);
+                 ::GetWindowRect(list->GetScrollBar().m_hWnd, &barBefore);
                  ::SendMessageW(list->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
-                 RECT after{};
+                 RECT after{}, barAfter{};
                  ::GetWindowRect(dialog.Panel()->m_hWnd, &after);
+                 ::GetWindowRect(list->GetScrollBar().m_hWnd, &barAfter);
                  EXPECT_LT(after.top, before.top);
+                 EXPECT_TRUE(::EqualRect(&barAfter, &barBefore)) << barAfter.top << " from " << barBefore.top;
                  ClickInActive(IDCANCEL);
                },
                Answer(nullptr, IDNO)});

@@ -450,7 +450,9 @@ void ScrollUpdate(HWND hwnd, int dx, int dy, const RECT& area) {
   window->update = window->update.Combined(Region(area), RegionOp::kDiff).Combined(inside.Intersected(area), RegionOp::kOr);
 }
 
-void ScrollChildren(HWND hwnd, int dx, int dy) {
+// The children that meet the scroll rectangle (client coordinates) move with the pixels, all of
+// them when none is given; a child beside the rectangle, a scroll bar say, stays where it is.
+void ScrollChildren(HWND hwnd, int dx, int dy, const RECT* scroll) {
   for (HWND child : ChildrenOf(hwnd)) {
     RECT rect{};
     {
@@ -459,6 +461,8 @@ void ScrollChildren(HWND hwnd, int dx, int dy) {
       if (!window) continue;
       rect = window->window_rect;
     }
+    RECT met{};
+    if (scroll && !IntersectRect(&met, &rect, scroll)) continue;
     SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -477,7 +481,7 @@ int ScrollImpl(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, 
   const Region uncovered = ScrollBits(hwnd, dx, dy, area);
   ResumeCaret(hwnd);
   ScrollUpdate(hwnd, dx, dy, area);
-  if (flags & SW_SCROLLCHILDREN) ScrollChildren(hwnd, dx, dy);
+  if (flags & SW_SCROLLCHILDREN) ScrollChildren(hwnd, dx, dy, scroll);
   if (flags & SW_INVALIDATE) Redraw(hwnd, uncovered, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0));
   if (update_rgn) {
     const HRGN made = gdi::InsertRegion(uncovered);

@@ -355,6 +355,32 @@ TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   DestroyWindow(hwnd);
 }
 
+// Scrolling the children moves those that meet the scroll rectangle, wholly or in part, and
+// every child when no rectangle is given.
+TEST_F(Painting, ScrollingChildrenMovesThoseThatMeetTheScrollRectangle) {
+  const RECT left_part{0, 0, 100, 150};
+  const POINT places[] = {{10, 10}, {80, 60}, {140, 10}};  // inside, across the edge, beside
+  const struct {
+    const RECT* scroll;
+    bool moved[3];
+  } cases[] = {{&left_part, {true, true, false}}, {nullptr, {true, true, true}}};
+  for (const auto& c : cases) {
+    const HWND hwnd = Top();
+    std::vector<HWND> children;
+    for (const POINT& at : places) children.push_back(Child(hwnd, at.x, at.y, bare_log_));
+    null_host::PumpMessages();
+    ScrollWindowEx(hwnd, 0, 20, c.scroll, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN);
+    for (size_t i = 0; i < children.size(); ++i) {
+      RECT rect{};
+      GetWindowRect(children[i], &rect);
+      MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+      EXPECT_EQ(rect.left, places[i].x) << i;
+      EXPECT_EQ(rect.top, places[i].y + (c.moved[i] ? 20 : 0)) << i << (c.scroll ? " with" : " without") << " a rectangle";
+    }
+    DestroyWindow(hwnd);
+  }
+}
+
 // Pixels scrolled out from under a sibling above are that sibling's: where they land, the
 // window paints again.
 TEST_F(Painting, ScrollingFromUnderASiblingAboveInvalidatesWhereThosePixelsLand) {
