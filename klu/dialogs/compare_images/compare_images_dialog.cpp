@@ -45,7 +45,7 @@ BOOL CCompareImagesDlg::OnInitDialog() {
   RestoreWindowPlacement();
   UpdateWindow();
   preview.SetImages(files);
-  opened = TRUE;
+  resizeDelay.Start(m_hWnd);
   return TRUE;
 }
 
@@ -88,14 +88,11 @@ LRESULT CCompareImagesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_SIZE: {
       const LRESULT result = CExtDialog::WindowProc(message, wParam, lParam);
-      OnSizeChanged();
+      resizeDelay.OnSize();
       return result;
     }
     case WM_TIMER:
-      if (wParam == kResizeTimer && timer != static_cast<UINT_PTR>(-1)) {
-        OnResizeTimer();
-        return 0;
-      }
+      if (resizeDelay.OnTimer(wParam)) return 0;
       break;
     default:
       break;
@@ -129,27 +126,6 @@ void CCompareImagesDlg::OnOptions() {
   if (options.DoModal() != IDOK) return;
   preview.SetInfoTemplate(options.infoTemplate);
   preview.SetWheelMode(options.wheelMode);
-}
-
-// The first change of a burst switches the preview to fast drawing; the timer it starts is not
-// restarted by the later ones.
-void CCompareImagesDlg::OnSizeChanged() {
-  if (!opened || resizing) return;
-  resizing = TRUE;
-  timer = SetTimer(kResizeTimer, kResizeDelayMs, nullptr);
-  preview.SetFastDrawing(TRUE);
-}
-
-void CCompareImagesDlg::OnResizeTimer() {
-  KillTimer(kResizeTimer);
-  {
-    const WaitCursor wait;
-    preview.SetFastDrawing(FALSE);
-  }
-  POINT cursor{};
-  if (::GetCursorPos(&cursor)) ::SetCursorPos(cursor.x, cursor.y);
-  timer = static_cast<UINT_PTR>(-1);
-  resizing = FALSE;
 }
 
 BOOL CCompareImagesOptionsDlg::OnInitDialog() {

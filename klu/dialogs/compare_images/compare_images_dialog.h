@@ -12,13 +12,13 @@
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/compare_preview.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/dialogs/preview_resize_delay.h"
 #include "klu/controls/lists/compare_images_list.h"
 
 class CCompareImagesDlg : public CExtDialog {
  public:
   static constexpr UINT kTemplate = 3049;
   static constexpr int kListId = 20331, kPreviewId = 20338, kRemoveId = 20340, kOptionsId = 20332;
-  static constexpr UINT kResizeTimer = 1, kResizeDelayMs = 1000;
 
   // The paths are kept by the caller while the dialog runs.
   CCompareImagesDlg(CWnd* parent, const std::vector<std::wstring>& files);
@@ -27,7 +27,7 @@ class CCompareImagesDlg : public CExtDialog {
   void SetFileCommands(CompareFileCommands* commands) { fileCommands = commands; }
   CComparePreview& Preview() { return preview; }
   CCompareImagesList& List() { return list; }
-  BOOL IsResizing() const { return resizing; }
+  BOOL IsResizing() const { return resizeDelay.IsRunning(); }
 
   BOOL OnInitDialog() override;
 
@@ -41,16 +41,12 @@ class CCompareImagesDlg : public CExtDialog {
   void OnCurrentChanged();
   void OnRemove();
   void OnOptions();
-  void OnSizeChanged();
-  void OnResizeTimer();
 
   const std::vector<std::wstring>& files;
   CCompareImagesList list;
   CComparePreview preview;
   CompareFileCommands* fileCommands = nullptr;
-  BOOL opened = FALSE;
-  BOOL resizing = FALSE;
-  UINT_PTR timer = static_cast<UINT_PTR>(-1);
+  PreviewResizeDelay resizeDelay{[this](BOOL fast) { preview.SetFastDrawing(fast); }};
 };
 
 // The information line's template and the wheel option of the preview.

@@ -207,6 +207,7 @@ BOOL COKRSDialog::OnInitDialog() {
   for (const int id : {IDOK, IDCANCEL}) resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   RestoreWindowPlacement();
   SelectPhoto(files_.empty() ? -1 : 0);
+  resizeDelay_.Start(m_hWnd);
   return TRUE;
 }
 
@@ -514,6 +515,12 @@ LRESULT COKRSDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ShowSelectedPhoto();
     return 0;
   }
+  if (message == WM_SIZE) {
+    const LRESULT result = CExtDialog::WindowProc(message, wParam, lParam);
+    resizeDelay_.OnSize();
+    return result;
+  }
+  if (message == WM_TIMER && resizeDelay_.OnTimer(wParam)) return 0;
   if (message == WM_DESTROY) {
     if (preview_.m_hWnd) preview_.SetImage(0, FALSE, FALSE);
     panel_ = nullptr;  // it goes with the panel list's window

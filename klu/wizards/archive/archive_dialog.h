@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog that sends photos chosen in the browser into the document archive: a thumbnail
 // list of the photos, a preview of the current one, and a side panel (scrolling when its rows do
-// not fit) with one row per parameter of the archive's table. Each photo gets its record of parameters when it is first shown; OK checks
-// the required values and sends every photo, Cancel and the write button can put the values
-// into the source files. Values are remembered under "Dialogs\KUA".
+// not fit) with one row per parameter of the archive's table. Each photo gets its record of
+// parameters when it is first shown; OK checks the required values and sends every photo, Cancel
+// and the write button can put the values into the source files. While the user resizes the
+// dialog the preview draws fast, and fits the photo at full quality a second after the first
+// change. Values are remembered under "Dialogs\KUA".
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "kba/kim_image_ref.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/dialogs/preview_resize_delay.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/preview_windows.h"
 #include "klu/wizards/archive/archive_config.h"
@@ -97,6 +100,7 @@ class COKRSDialog : public CExtDialog {
   COKRSListCtrl list_;
   CSinglePreview preview_;
   KimImageRef shown_;  // the current photo as the preview shows it
+  PreviewResizeDelay resizeDelay_{[this](BOOL fast) { preview_.SetFastDrawing(fast); }};
   // The panel sits in a list of one panel without a header, which scrolls it; the list owns it.
   std::unique_ptr<CExtPanelCtrl> panelList_;
   CExtPanelContainer* panel_ = nullptr;

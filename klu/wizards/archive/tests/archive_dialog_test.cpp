@@ -20,11 +20,13 @@
 #include "klu/gps/gps_track.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/filters/image_preview.h"
 #include "klu/wizards/archive/tests/archive_fixtures.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
 
 namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
 
 namespace {
 
@@ -191,6 +193,47 @@ TEST_F(ArchiveDialog, TheSidePanelScrollsWhenItsRowsDoNotFit) {
                  ::GetWindowRect(list->GetScrollBar().m_hWnd, &barAfter);
                  EXPECT_LT(after.top, before.top);
                  EXPECT_TRUE(::EqualRect(&barAfter, &barBefore)) << barAfter.top << " from " << barBefore.top;
+                 ClickInActive(IDCANCEL);
+               },
+               Answer(nullptr, IDNO)});
+}
+
+// A size change draws the preview fast; a second later it draws the photo at full quality
+// again, fitted into its new size, and the cursor is put back where it stands, so the window
+// under it sets its own shape over the one the drag of the border left.
+TEST_F(ArchiveDialog, AResizeDrawsThePreviewFastUntilASecondLaterWhenItRefits) {
+  const fs::path large = dir_ / "large.jpg";
+  const auto made = kelvo::test::RunProgram("/usr/bin/convert", {"-size", "1600x1200", "gradient:navy-orange", large.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  COKRSDialog dialog(nullptr, {large.wstring()});
+  Run(dialog, {[&] {
+                 auto& pane = static_cast<CImagePreview2&>(dialog.Preview().Pane());
+                 EXPECT_FALSE(pane.IsFastDraw()) << "before the resize";
+                 RECT frame{}, shown{};
+                 ::GetWindowRect(dialog.m_hWnd, &frame);
+                 ::GetWindowRect(pane.m_hWnd, &shown);
+                 null_host::MoveMouse(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2});
+                 const HCURSOR own = null_host::CursorShape();
+                 const HCURSOR sizing = ::LoadCursorW(nullptr, IDC_SIZEWE);
+                 ASSERT_NE(own, sizing);
+                 ::SetCursor(sizing);
+                 ::MoveWindow(dialog.m_hWnd, frame.left, frame.top, frame.right - frame.left + 200,
+                              frame.bottom - frame.top + 150, TRUE);
+                 null_host::PumpMessages();
+                 EXPECT_TRUE(pane.IsFastDraw());
+                 EXPECT_EQ(pane.GetLastQuality(), 0) << "drawn fast at the new size";
+                 const int renders = pane.GetRenderCount();
+                 null_host::AdvanceClock(PreviewResizeDelay::kDelayMs - 1);
+                 EXPECT_TRUE(pane.IsFastDraw());
+                 null_host::AdvanceClock(1);
+                 EXPECT_FALSE(pane.IsFastDraw());
+                 EXPECT_GT(pane.GetRenderCount(), renders);
+                 EXPECT_EQ(pane.GetLastQuality(), 3) << "at full quality, fitted";
+                 RECT view{};
+                 ::GetClientRect(pane.m_hWnd, &view);
+                 const RECT image = pane.GetImageRect();
+                 EXPECT_TRUE(image.bottom - image.top == view.bottom || image.right - image.left == view.right);
+                 EXPECT_EQ(null_host::CursorShape(), own) << "the pane's own cursor again";
                  ClickInActive(IDCANCEL);
                },
                Answer(nullptr, IDNO)});
