@@ -35,7 +35,6 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
@@ -43,10 +42,9 @@
 #include "klu/tests/map_stand_in.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
-#include "platform/ui/afx/afxdlg.h"
+#include "klu/tests/stored_hot_keys.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -181,25 +179,6 @@ int PixelsOf(const QImage& image, QRgb colour) {
   return count;
 }
 
-// The hot keys Ctrl+Shift+F1 (import), Ctrl+Shift+F2 (removal) and Ctrl+Shift+F3 (the archive
-// opened at once) of the browser and Ctrl+Shift+F5 ("Show GPS position") of the viewer, stored as
-// the keyboard page stores them; false when the table refuses one.
-bool StoreHotkeys() {
-  const HMODULE texts = LoadLibraryW((fs::path(KELVO_BIN_DIR) / "KLURes.res").wstring().c_str());
-  if (texts) AfxSetResourceHandle(texts);
-  CCommandTable::Initialize();
-  const bool added =
-      CCommandTable::AddHotkey(kImportCommand, kVirtualF1, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
-      CCommandTable::AddHotkey(kRemoveCommand, kVirtualF1 + 1, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
-      CCommandTable::AddHotkey(kQuickExportCommand, kVirtualF1 + 2, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
-      CCommandTable::AddHotkey(kShowGpsCommand, kVirtualF1 + 4, kHotkeyCtrl | kHotkeyShift | kContextViewer, false) &&
-      CCommandTable::AddHotkey(kSearchCommand, kVirtualF1 + 5, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false);
-  CCommandTable::Shutdown(true);
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  return added;
-}
-
 // The photos, the track, the map settings and the hot keys; an empty text when all went well.
 std::string Prepare(const fs::path& photos, const fs::path& track, const std::wstring& library,
                     const std::wstring& secondMap) {
@@ -227,7 +206,14 @@ std::string Prepare(const fs::path& photos, const fs::path& track, const std::ws
                                     std::pair{L"GPS_Distance", 1.0f}}) {
     KbaSaveRegFloatW(kSearchKey, name, value, 0);
   }
-  const bool keys = StoreHotkeys();
+  // Ctrl+Shift+F1 (import), F2 (removal), F3 (the archive opened at once) and F6 (the search) of
+  // the browser, and Ctrl+Shift+F5 ("Show GPS position") of the viewer.
+  const bool keys = window_program::StoreHotkeys(
+      {{kImportCommand, kVirtualF1, window_program::kCtrlShiftBrowser},
+       {kRemoveCommand, kVirtualF1 + 1, window_program::kCtrlShiftBrowser},
+       {kQuickExportCommand, kVirtualF1 + 2, window_program::kCtrlShiftBrowser},
+       {kShowGpsCommand, kVirtualF1 + 4, kHotkeyCtrl | kHotkeyShift | kContextViewer},
+       {kSearchCommand, kVirtualF1 + 5, window_program::kCtrlShiftBrowser}});
   KbaDone();
   return keys ? "" : "the hot keys could not be stored";
 }

@@ -27,17 +27,15 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
 #include "klu/tests/signed_photos.h"
-#include "platform/ui/afx/afxdlg.h"
+#include "klu/tests/stored_hot_keys.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 #include "tests/support/corpora.h"
 
@@ -116,24 +114,6 @@ constexpr POINT kDriveListArrow{841, 430};
 constexpr POINT kHomeDrive{466, 483};
 constexpr POINT kWizardNext{745, 648};
 
-// The hot keys stored as the keyboard page stores them, in the settings the program reads at
-// start; false when the table refuses one.
-bool StoreHotkeys() {
-  const HMODULE texts = LoadLibraryW((fs::path(KELVO_BIN_DIR) / "KLURes.res").wstring().c_str());
-  if (texts) AfxSetResourceHandle(texts);
-  CCommandTable::Initialize();
-  bool added = true;
-  for (const Tool& tool : kTools) {
-    added = CCommandTable::AddHotkey(tool.command, tool.virtualKey,
-                                     kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) &&
-            added;
-  }
-  CCommandTable::Shutdown(true);
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  return added;
-}
-
 // The folder's photos, the signer installed and the hot keys stored; an empty text when all
 // went well, else what failed.
 std::string Prepare(const fs::path& root, const fs::path& photos, bool& withCorpora) {
@@ -170,7 +150,9 @@ std::string Prepare(const fs::path& root, const fs::path& photos, bool& withCorp
   KbaSetRegRoot(kRegistryRoot);
   const bool signedBoth = window_program::SignPhotos(
       {kp::Utf8ToWide((photos / kSigned).string()), kp::Utf8ToWide((photos / kChanged).string())});
-  const bool keys = StoreHotkeys();
+  std::vector<window_program::CommandHotkey> hotkeys;
+  for (const Tool& tool : kTools) hotkeys.push_back({tool.command, tool.virtualKey, window_program::kCtrlShiftBrowser});
+  const bool keys = window_program::StoreHotkeys(hotkeys);
   if (withCorpora) {
     // The profile the colour dialogs offer first, as they keep the last one chosen.
     const std::wstring profile = kp::Utf8ToWide((corpora / kProfile).string());

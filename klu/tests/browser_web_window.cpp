@@ -20,18 +20,16 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/services/tests/xdg_email_stand_in.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
+#include "klu/tests/stored_hot_keys.h"
 #include "klu/utils/tests/loopback_server.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -65,20 +63,6 @@ constexpr POINT kFirstCellMiddle{(kFirstCell.left + kFirstCell.right) / 2, (kFir
 // The site's pictures to depth 1: the start page's and those of the page it links.
 const std::set<std::string> kSitePictures = {"site_top.jpg", "site_one.png"};
 
-bool StoreHotkeys() {
-  const HMODULE texts = LoadLibraryW((fs::path(KELVO_BIN_DIR) / "KLURes.res").wstring().c_str());
-  if (texts) AfxSetResourceHandle(texts);
-  CCommandTable::Initialize();
-  bool added = true;
-  for (const auto& [command, key] : {std::pair{kMailCommand, kVirtualF1}, {kDownloadCommand, kVirtualF1 + 1}}) {
-    added = CCommandTable::AddHotkey(command, key, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false) && added;
-  }
-  CCommandTable::Shutdown(true);
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  return added;
-}
-
 // The photos, the site, the settings of both dialogs and the hot keys; empty when all went well.
 std::string Prepare(const fs::path& photos, const fs::path& site, const std::string& start) {
   fs::create_directories(photos);
@@ -101,7 +85,9 @@ std::string Prepare(const fs::path& photos, const fs::path& site, const std::str
   KbaSaveRegIntW(L"Dialogs\\Webdown", L"edtLevel", 1, 0);
   KbaSaveRegIntW(L"Dialogs\\Webdown", L"iProxy", 1, 0);
   KbaSaveRegStringW(L"History\\WebDownURL", L"0", kp::Utf8ToWide(start).c_str(), 0);
-  const bool keys = StoreHotkeys();
+  const bool keys = window_program::StoreHotkeys(
+      {{kMailCommand, kVirtualF1, window_program::kCtrlShiftBrowser},
+       {kDownloadCommand, kVirtualF1 + 1, window_program::kCtrlShiftBrowser}});
   KbaDone();
   return keys ? std::string() : "the hot keys could not be stored";
 }

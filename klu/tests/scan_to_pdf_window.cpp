@@ -18,16 +18,14 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/sane_test_device.h"
 #include "klu/tests/screen_area.h"
+#include "klu/tests/stored_hot_keys.h"
 #include "klu/tests/wizard_screen.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/tests/screenshot_program.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -54,26 +52,13 @@ constexpr char kScanKey[] = "ctrl+shift+F8";
 constexpr RECT kSecondCell{wizard_screen::kCell.left + 170, wizard_screen::kCell.top, wizard_screen::kCell.right + 170,
                            wizard_screen::kCell.bottom};
 
-// The scan command's hot key, stored as the keyboard page stores it; false when refused.
-bool StoreScanKey() {
-  const HMODULE texts = LoadLibraryW((fs::path(KELVO_BIN_DIR) / "KLURes.res").wstring().c_str());
-  if (texts) AfxSetResourceHandle(texts);
-  CCommandTable::Initialize();
-  const bool added =
-      CCommandTable::AddHotkey(kScanCommand, kVirtualF8, kHotkeyCtrl | kHotkeyShift | kContextBrowser, false);
-  CCommandTable::Shutdown(true);
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  return added;
-}
-
 // The hot key, and the PDF settings: pages kept without loss (ZIP) and no reader opened after.
 bool StoreSettings() {
   KbaInit();
   KbaSetRegRoot(kRegistryRoot);
   KbaSaveRegIntW(L"Dialogs\\AcquireToPDF", L"BMPCompress24b", 1, 0);
   KbaSaveRegBOOLW(L"Dialogs\\AcquireToPDF", L"ViewResultInReader", FALSE, 0);
-  const bool stored = StoreScanKey();
+  const bool stored = window_program::StoreHotkeys({{kScanCommand, kVirtualF8, window_program::kCtrlShiftBrowser}});
   KbaDone();
   return stored;
 }
