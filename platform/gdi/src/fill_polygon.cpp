@@ -2,7 +2,8 @@
 #include "platform/gdi/src/fill_polygon.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kp::gdi {
@@ -20,101 +21,202 @@ Int CeilDiv(Int a, Int b) {
   return -FloorDiv(-a, b);
 }
 
+LONG Clamp(Wide value, LONG low, LONG high) { return static_cast<LONG>(std::clamp<Wide>(value, low, high)); }
+
 // An edge going from `top` to `bottom` (top.y < bottom.y); `direction` is +1 when the
-// polygon runs downwards along it.
+// polygon runs downwards along it. It crosses the sample lines of rows `first_row` to
+// `end_row` - 1 (those inside the box).
 struct Edge {
   FixedPoint top;
   FixedPoint bottom;
   int direction;
-  // Every product and quotient of its crossings fits in 64 bits, which divide far faster.
-  bool narrow = false;
+  LONG first_row = 0;
+  LONG end_row = 0;
 };
 
-// Marks the edges whose crossings the 64-bit arithmetic computes exactly.
-void MarkNarrowEdges(std::vector<Edge>& edges, int64_t scale) {
+// Where an edge crosses the sample line of the row it stands at, kept from row to row.
+//
+// The crossing of the sample line y * scale lies at x = top.x + (y * scale - top.y) * dx /
+// height pixels' worth of units; the first pixel right of (or on) it is
+// ceil(numerator / (height * scale)) with numerator = top.x * height + (y * scale - top.y) * dx.
+// When every such product fits in 64 bits ("narrow" edges, nearly all of them) the crossing
+// moves from row to row by a whole step and a remainder, without a division: `first` is the
+// pixel and `deficit` what the numerator lacks of first * denominator (0 <= deficit <
+// denominator). Other edges divide in 128 bits at every row.
+struct ActiveEdge {
+  const Edge* edge;
+  bool narrow;
+  int64_t first;
+  int64_t deficit;
+  int64_t denominator;
+  int64_t step;       // whole pixels the crossing moves by from one row to the next
+  int64_t step_rest;  // and the remainder of that move (0 <= step_rest < denominator)
+  LONG x;             // the crossing cut to the box
+};
+
+// Whether every product and quotient of the edge's crossings fits in 64 bits.
+bool IsNarrow(const Edge& edge, int64_t scale) {
   constexpr Wide kLimit = Wide{1} << 62;
-  for (Edge& edge : edges) {
-    const Wide height = Wide{edge.bottom.y} - edge.top.y;
-    const Wide dx = Wide{edge.bottom.x} - edge.top.x;
-    const Wide reach = ((edge.top.x < 0 ? -Wide{edge.top.x} : Wide{edge.top.x}) + (dx < 0 ? -dx : dx)) * height;
-    edge.narrow = reach < kLimit && height * scale < kLimit;
-  }
+  const Wide height = Wide{edge.bottom.y} - edge.top.y;
+  const Wide dx = Wide{edge.bottom.x} - edge.top.x;
+  const Wide reach = ((edge.top.x < 0 ? -Wide{edge.top.x} : Wide{edge.top.x}) + (dx < 0 ? -dx : dx)) * height;
+  return reach < kLimit && height * scale < kLimit;
 }
 
-struct Crossing {
-  LONG x;  // the first pixel right of (or on) the edge
-  int direction;
-  bool operator<(const Crossing& other) const { return x < other.x; }
-};
+// The first row whose sample line y * scale lies at or below `y`: pixel units need no
+// division, and 64 bits divide far faster than 128 where they suffice.
+Wide RowAtOrBelow(int64_t y, int64_t scale) {
+  constexpr int64_t kLimit = int64_t{1} << 62;
+  if (scale == 1) return y;
+  if (y > -kLimit && y < kLimit && scale < kLimit) return CeilDiv<int64_t>(y, scale);
+  return CeilDiv<Wide>(y, scale);
+}
 
-std::vector<Edge> EdgesOf(std::span<const FixedPoint> points, std::span<const int> counts) {
-  std::vector<Edge> edges;
+// The rows whose sample line y * scale lies in [top.y, bottom.y), cut to the box.
+void PlaceRows(Edge& edge, int64_t scale, const RECT& box) {
+  edge.first_row = Clamp(RowAtOrBelow(edge.top.y, scale), box.top, box.bottom);
+  edge.end_row = Clamp(RowAtOrBelow(edge.bottom.y, scale), box.top, box.bottom);
+}
+
+// The edges of the polygons that cross a sample line inside the box.
+void EdgesOf(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, const RECT& box,
+             std::vector<Edge>& edges) {
   size_t start = 0;
   for (const int count : counts) {
     if (count <= 0 || start + static_cast<size_t>(count) > points.size()) break;
     for (int i = 0; i < count; ++i) {
       const FixedPoint& a = points[start + static_cast<size_t>(i)];
       const FixedPoint& b = points[start + static_cast<size_t>((i + 1) % count)];
-      if (a.y < b.y) edges.push_back({a, b, 1});
-      if (a.y > b.y) edges.push_back({b, a, -1});
+      if (a.y == b.y) continue;
+      Edge edge = a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1};
+      PlaceRows(edge, scale, box);
+      if (edge.first_row < edge.end_row) edges.push_back(edge);
     }
     start += static_cast<size_t>(count);
   }
-  return edges;
 }
 
-LONG Clamp(Wide value, LONG low, LONG high) { return static_cast<LONG>(std::clamp<Wide>(value, low, high)); }
+// The crossing of the edge with the sample line of row `y`, in 128 bits.
+Wide WideCrossing(const Edge& edge, LONG y, int64_t scale) {
+  const Wide height = Wide{edge.bottom.y} - edge.top.y;
+  const Wide numerator = Wide{edge.top.x} * height + (Wide{y} * scale - edge.top.y) * (Wide{edge.bottom.x} - edge.top.x);
+  return CeilDiv<Wide>(numerator, height * scale);
+}
 
-// The crossings of the edges with the sample line through the centres of row `y`.
-void CrossingsOf(const std::vector<Edge>& edges, Wide sample_y, int64_t scale, const RECT& box,
-                 std::vector<Crossing>& out) {
-  out.clear();
-  for (const Edge& edge : edges) {
-    if (sample_y < edge.top.y || sample_y >= edge.bottom.y) continue;
-    if (edge.narrow) {
-      const int64_t height = edge.bottom.y - edge.top.y;
-      const int64_t numerator =
-          edge.top.x * height + (static_cast<int64_t>(sample_y) - edge.top.y) * (edge.bottom.x - edge.top.x);
-      out.push_back({Clamp(CeilDiv<int64_t>(numerator, height * scale), box.left, box.right), edge.direction});
-      continue;
-    }
-    const Wide height = edge.bottom.y - edge.top.y;
-    const Wide numerator = Wide{edge.top.x} * height + (sample_y - edge.top.y) * (edge.bottom.x - edge.top.x);
-    const Wide first = CeilDiv<Wide>(numerator, height * scale);
-    out.push_back({Clamp(first, box.left, box.right), edge.direction});
+ActiveEdge Activate(const Edge& edge, LONG y, int64_t scale, const RECT& box) {
+  ActiveEdge active{&edge, IsNarrow(edge, scale), 0, 0, 0, 0, 0, 0};
+  if (!active.narrow) {
+    active.x = Clamp(WideCrossing(edge, y, scale), box.left, box.right);
+    return active;
   }
-  std::sort(out.begin(), out.end());
+  const int64_t height = edge.bottom.y - edge.top.y;
+  const int64_t dx = edge.bottom.x - edge.top.x;
+  active.denominator = height * scale;
+  const int64_t numerator = edge.top.x * height + (int64_t{y} * scale - edge.top.y) * dx;
+  active.first = CeilDiv<int64_t>(numerator, active.denominator);
+  active.deficit = active.first * active.denominator - numerator;
+  // An edge that reaches a second row is taller than the scale, so scale * dx fits as the
+  // numerator does.
+  if (y + 1 < edge.end_row) {
+    const int64_t move = scale * dx;
+    active.step = FloorDiv<int64_t>(move, active.denominator);
+    active.step_rest = move - active.step * active.denominator;
+  }
+  active.x = Clamp(active.first, box.left, box.right);
+  return active;
 }
 
-void EmitRow(LONG y, const std::vector<Crossing>& crossings, FillRule rule, SpanSink& out) {
+// The crossing at the next row's sample line.
+void Advance(ActiveEdge& active, LONG next_y, int64_t scale, const RECT& box) {
+  if (!active.narrow) {
+    active.x = Clamp(WideCrossing(*active.edge, next_y, scale), box.left, box.right);
+    return;
+  }
+  active.first += active.step;
+  active.deficit -= active.step_rest;
+  if (active.deficit < 0) {
+    active.deficit += active.denominator;
+    ++active.first;
+  }
+  active.x = Clamp(active.first, box.left, box.right);
+}
+
+// The active edges in the order of their crossings. They were in order at the row before and
+// edges seldom pass each other, so an insertion sort does little work.
+void SortByCrossing(std::vector<ActiveEdge>& active) {
+  for (size_t i = 1; i < active.size(); ++i) {
+    if (active[i - 1].x <= active[i].x) continue;
+    const ActiveEdge moving = active[i];
+    size_t j = i;
+    for (; j > 0 && active[j - 1].x > moving.x; --j) active[j] = active[j - 1];
+    active[j] = moving;
+  }
+}
+
+void EmitRow(LONG y, const std::vector<ActiveEdge>& crossings, FillRule rule, SpanSink& out) {
   int winding = 0;
   for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-    winding += rule == FillRule::kAlternate ? 1 : crossings[i].direction;
+    winding += rule == FillRule::kAlternate ? 1 : crossings[i].edge->direction;
     const bool inside = rule == FillRule::kAlternate ? (winding & 1) != 0 : winding != 0;
     if (inside && crossings[i].x < crossings[i + 1].x) out.Span(y, crossings[i].x, crossings[i + 1].x);
   }
 }
 
+// The working lists of a fill, kept by each thread from one fill to the next so that the many
+// small fills of a drawing allocate nothing. A fill started from within another (by its sink)
+// finds them taken and makes its own.
+struct FillLists {
+  std::vector<Edge> edges;
+  std::vector<uint64_t> order;  // an edge's first row (from the box's top) above its index
+  std::vector<ActiveEdge> active;
+};
+thread_local FillLists kept_lists;
+
+class BorrowedLists {
+ public:
+  BorrowedLists() : lists_(std::exchange(kept_lists, {})) {
+    lists_.edges.clear();
+    lists_.order.clear();
+    lists_.active.clear();
+  }
+  ~BorrowedLists() { kept_lists = std::move(lists_); }
+  BorrowedLists(const BorrowedLists&) = delete;
+  BorrowedLists& operator=(const BorrowedLists&) = delete;
+  FillLists* operator->() { return &lists_; }
+
+ private:
+  FillLists lists_;
+};
+
 }  // namespace
 
+// The rows are walked from the top with the edges that cross each row's sample line (the
+// active edges): an edge joins at its first row and leaves after its last, and its crossing
+// moves on from row to row, so a row costs only its own edges.
 void FillPolygons(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, FillRule rule,
                   const RECT& box, SpanSink& out) {
-  std::vector<Edge> edges = EdgesOf(points, counts);
-  if (edges.empty() || box.left >= box.right) return;
-  MarkNarrowEdges(edges, scale);
-  Wide low = std::numeric_limits<int64_t>::max();
-  Wide high = std::numeric_limits<int64_t>::min();
-  for (const Edge& edge : edges) {
-    low = std::min<Wide>(low, edge.top.y);
-    high = std::max<Wide>(high, edge.bottom.y);
-  }
-  // Rows whose sample line y * scale lies in [low, high).
-  const LONG first_row = Clamp(CeilDiv<Wide>(low, scale), box.top, box.bottom);
-  const LONG end_row = Clamp(CeilDiv<Wide>(high, scale), box.top, box.bottom);
-  std::vector<Crossing> crossings;
-  for (LONG y = first_row; y < end_row; ++y) {
-    CrossingsOf(edges, Wide{y} * scale, scale, box, crossings);
-    EmitRow(y, crossings, rule, out);
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  BorrowedLists lists;
+  std::vector<Edge>& edges = lists->edges;
+  EdgesOf(points, counts, scale, box, edges);
+  if (edges.empty()) return;
+  std::vector<uint64_t>& order = lists->order;
+  for (size_t i = 0; i < edges.size(); ++i)
+    order.push_back(static_cast<uint64_t>(int64_t{edges[i].first_row} - box.top) << 32 | i);
+  std::sort(order.begin(), order.end());
+  const auto edge_at = [&](size_t n) -> const Edge& { return edges[order[n] & 0xFFFFFFFFu]; };
+  std::vector<ActiveEdge>& active = lists->active;
+  size_t next = 0;
+  LONG y = 0;
+  while (next < order.size() || !active.empty()) {
+    if (active.empty()) y = edge_at(next).first_row;
+    for (; next < order.size() && edge_at(next).first_row == y; ++next)
+      active.push_back(Activate(edge_at(next), y, scale, box));
+    SortByCrossing(active);
+    EmitRow(y, active, rule, out);
+    ++y;
+    std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->end_row <= y; });
+    for (ActiveEdge& a : active) Advance(a, y, scale, box);
   }
 }
 
