@@ -13,20 +13,30 @@
 
 namespace vexport {
 
-CGLine::CGLine(int32_t position, int32_t start, int32_t end, int32_t horizontal, int32_t highlighted, int32_t locked)
-    : locked_(locked), highlighted_(highlighted), segment_(1), horizontal_(horizontal), position_(position),
-      start_(start), end_(end) {}
-
-int32_t CGLine::Load(CStream* stream, LoadContext* context) {
+int32_t CGuideLine::Load(CStream* stream, LoadContext* context) {
   CObjBase::Load(stream, context);
-  for (int32_t* field : {&hidden_, &locked_, &highlighted_, &segment_, &horizontal_, &position_, &start_, &end_})
-    stream->ReadInt(*field);
+  for (int32_t* field : {&hidden_, &locked_, &highlighted_}) stream->ReadInt(*field);
   return 0;
 }
 
-int32_t CGLine::Save(CStream* stream, SaveContext*) {
-  for (int32_t field : {hidden_, locked_, highlighted_, segment_, horizontal_, position_, start_, end_})
-    stream->WriteInt(field);
+int32_t CGuideLine::Save(CStream* stream, SaveContext*) {
+  for (int32_t field : {hidden_, locked_, highlighted_}) stream->WriteInt(field);
+  return 0;
+}
+
+CGLine::CGLine(int32_t position, int32_t start, int32_t end, int32_t horizontal, int32_t highlighted, int32_t locked)
+    : CGuideLine(highlighted, locked), segment_(1), horizontal_(horizontal), position_(position), start_(start),
+      end_(end) {}
+
+int32_t CGLine::Load(CStream* stream, LoadContext* context) {
+  CGuideLine::Load(stream, context);
+  for (int32_t* field : {&segment_, &horizontal_, &position_, &start_, &end_}) stream->ReadInt(*field);
+  return 0;
+}
+
+int32_t CGLine::Save(CStream* stream, SaveContext* context) {
+  CGuideLine::Save(stream, context);
+  for (int32_t field : {segment_, horizontal_, position_, start_, end_}) stream->WriteInt(field);
   return 0;
 }
 

@@ -39,7 +39,8 @@ CObjBase* NewObjectOfType(uint32_t type) {
     case kTypeDocument: return new (std::nothrow) CKWDoc();
     case kTypePage: return new (std::nothrow) CKWPage();
     case kTypeLayer: return new (std::nothrow) CKWLayer();
-    case kTypeGuideLine: return new (std::nothrow) CGLine();
+    case kTypeGuideLine: return new (std::nothrow) CGuideLine();
+    case kTypeGLine: return new (std::nothrow) CGLine();
     case kTypeObjBase: return new (std::nothrow) CObjBase();
     case kTypeColor: return new (std::nothrow) CColor();
     case kTypeFillStyle: return new (std::nothrow) CFillStyle();

@@ -23,7 +23,12 @@ Object* ObjectOfType(CNode* node, uint32_t type) {
   return object != nullptr && TypeOf(object) == type ? static_cast<Object*>(object) : nullptr;
 }
 
-CGLine* GuideOf(CNode* node) { return ObjectOfType<CGLine>(node, kTypeGuideLine); }
+// Any guide line of the list, for what every kind answers.
+CGuideLine* GuideOf(CNode* node) {
+  CObjBase* object = nodeGetObject(node);
+  const uint32_t type = object != nullptr ? TypeOf(object) : 0;
+  return type == kTypeGuideLine || type == kTypeGLine ? static_cast<CGuideLine*>(object) : nullptr;
+}
 
 // The view of a record of version 0: seven integers, of which the second to fifth are the
 // rectangle and the seventh the switch.
@@ -127,7 +132,7 @@ CNode* CKWPage::GetNextGuide(CNode* guide) {
 
 int32_t CKWPage::MoveGuide(CNode* guide, int32_t kind, int32_t position, int32_t from, int32_t to) {
   srvLockForWrite(guides_);
-  if (CGLine* line = GuideOf(guide)) line->SetLine(kind, position, from, to);
+  if (CGLine* line = ObjectOfType<CGLine>(guide, kTypeGLine)) line->SetLine(kind, position, from, to);
   srvUnlock(guides_);
   return 0;
 }
@@ -135,7 +140,7 @@ int32_t CKWPage::MoveGuide(CNode* guide, int32_t kind, int32_t position, int32_t
 void CKWPage::DrawGuides(HDC dc, const view::CMapper* mapper, const tagBOUNDRECT* area, int32_t mode) {
   srvLockForRead(guides_);
   for (CNode* node = guides_->GetFirst(); node != nullptr; node = guides_->GetNext(node)) {
-    if (const CGLine* line = GuideOf(node)) line->DrawLine(dc, mapper, area, mode);
+    if (const CGuideLine* line = GuideOf(node)) line->DrawLine(dc, mapper, area, mode);
   }
   srvUnlock(guides_);
 }
@@ -147,7 +152,7 @@ int32_t CKWPage::SnapToGuides(const view::CMapper* mapper, const POINT* point, P
   int32_t snapped = 0;
   srvLockForRead(guides_);
   for (CNode* node = guides_->GetFirst(); node != nullptr; node = guides_->GetNext(node)) {
-    if (CGLine* line = GuideOf(node)) snapped |= line->Snap(point, out, best_x, best_y, tolerance);
+    if (const CGuideLine* line = GuideOf(node)) snapped |= line->Snap(point, out, best_x, best_y, tolerance);
   }
   srvUnlock(guides_);
   return snapped;
@@ -197,7 +202,7 @@ HRESULT CKWPage::SendGuides(IOrvTransportCore* core, void* style_map, POINT offs
     size_t at = 48;
     for (CNode* node = guides_->GetFirst(); node != nullptr; node = guides_->GetNext(node), at += 16) {
       int32_t info[4] = {};
-      if (CGLine* line = GuideOf(node)) line->GetInfo(info, &offset);
+      if (const CGuideLine* line = GuideOf(node)) line->GetInfo(info, &offset);
       std::memcpy(&record[at], info, sizeof info);
     }
     result = core->SendRecord(header, 0, style_map);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guide lines of a page drawn on a 100 x 80 pixel canvas at 1000 document units a pixel:
 // every second pixel of a segment or of a whole line across the window, in the colour of its kind,
-// nothing for a line on the area's edge; and snapping to the nearest guide.
+// nothing for a line on the area's edge; snapping to the nearest guide; and the guide-line base,
+// stored as its three switches and without a part on the page.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
@@ -59,13 +62,19 @@ struct GuideCanvas : ::testing::Test {
   }
 };
 
-// A whole line, as only a stored one can be.
-CGLine* WholeLine(int32_t horizontal, int32_t position, int32_t highlighted) {
+// A memory stream holding the values, read from its start.
+CStream* StreamOf(std::initializer_list<int32_t> values) {
   auto* medium = new CMemMedium();
   auto* stream = new CStream(medium);
   medium->Release();
-  for (int32_t value : {0, 0, highlighted, 0, horizontal, position, 0, 0}) stream->WriteInt(value);
+  for (int32_t value : values) stream->WriteInt(value);
   stream->Rewind();
+  return stream;
+}
+
+// A whole line, as only a stored one can be.
+CGLine* WholeLine(int32_t horizontal, int32_t position, int32_t highlighted) {
+  CStream* stream = StreamOf({0, 0, highlighted, 0, horizontal, position, 0, 0});
   auto* line = new CGLine;
   LoadContext context{0};
   line->Load(stream, &context);
@@ -107,6 +116,57 @@ TEST_F(GuideCanvas, TheNearestGuideOfEachAxisSnaps) {
   out = point;
   best_y = INT_MAX;
   EXPECT_EQ(page.SnapToGuides(&mapper, &point, &out, &best_x, &best_y, 5), 0) << "5 pixels reach no guide";
+}
+
+// The values a guide line saves.
+std::vector<int32_t> Saved(CObjBase& line) {
+  CStream* stream = StreamOf({});
+  EXPECT_EQ(line.Save(stream, nullptr), 0);
+  std::vector<int32_t> values(static_cast<size_t>(stream->GetPos()) / 4);
+  stream->Rewind();
+  for (int32_t& value : values) stream->ReadInt(value);
+  stream->Release();
+  return values;
+}
+
+TEST(GuideLineStore, TheBaseKeepsItsThreeSwitchesAndTheLineFiveMore) {
+  CStream* stream = StreamOf({0, 1, 1, 7, 7, 7, 7, 7});
+  auto* base = static_cast<CGuideLine*>(CreateObjectByType(nullptr, kTypeGuideLine));
+  ASSERT_NE(base, nullptr);
+  LoadContext load{0};
+  EXPECT_EQ(base->Load(stream, &load), 0);
+  EXPECT_EQ(stream->GetPos(), 12) << "hidden, locked, highlighted";
+  EXPECT_EQ(Saved(*base), (std::vector<int32_t>{0, 1, 1}));
+  stream->Rewind();
+  CGLine line;
+  line.Load(stream, &load);
+  EXPECT_EQ(Saved(line), (std::vector<int32_t>{0, 1, 1, 7, 7, 7, 7, 7}));
+  stream->Release();
+  base->Release();
+}
+
+// A guide-line base among a page's guides draws nothing, pulls no point, is never hit and is
+// never dragged.
+TEST_F(GuideCanvas, TheBaseAmongAPagesGuidesTakesNoPart) {
+  CKWPage page;
+  CStream* stream = StreamOf({0, 0, 1});
+  auto* base = new CGuideLine;
+  LoadContext load{0};
+  base->Load(stream, &load);
+  stream->Release();
+  srvAddToEnd(page.GetGuideList(), nodeCreate(base, 0));
+  page.AddHorizontalGuide(30000, 10000, 50000, 0, 0);
+  const tagBOUNDRECT area{0, 0, 100000, 80000, 1};
+  page.DrawGuides(dc, &mapper, &area, 0);
+  EXPECT_EQ(Colours(), (std::map<COLORREF, int>{{RGB(192, 192, 192), 21}})) << "the segment alone";
+  const POINT point{5000, 31000};
+  POINT out = point;
+  int32_t best_x = INT_MAX, best_y = INT_MAX;
+  EXPECT_EQ(page.SnapToGuides(&mapper, &point, &out, &best_x, &best_y, 30), 1);
+  EXPECT_EQ(out.y, 30000);
+  EXPECT_EQ(best_y, 1000) << "the segment's pull";
+  EXPECT_EQ(base->HitDistance(&point, &mapper), -1);
+  EXPECT_EQ(base->BeginDrag(nullptr, &mapper, &area), 0);
 }
 
 }  // namespace
