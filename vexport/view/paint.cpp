@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/ui/queue.h"
+#include "platform/win/process.h"
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/notify.h"
@@ -30,6 +31,11 @@ void PumpThreadMessages() {
   }
 }
 
+CStdServer* LayerListOf(CNode* page) {
+  CKWPage* object = PageOf(page);
+  return object != nullptr ? object->GetLayerList() : nullptr;
+}
+
 CPageNotify* PageListeners(CKWDoc* document) {
   CDoc_IUnknown* owner = document->GetOwner();
   return owner != nullptr ? static_cast<CPageNotify*>(owner->GetPageNotify()) : nullptr;
@@ -48,13 +54,12 @@ CPaint::~CPaint() {
   if (painter_ != nullptr) {
     painter_->SendCommand(kCommandExit);
     // The worker may wait for this thread: its messages go on being answered meanwhile.
-    if (worker_.joinable()) {
-      while (WaitForSingleObject(worker_done_, kExitSlice) == WAIT_TIMEOUT) PumpThreadMessages();
-      worker_.join();
+    if (worker_ != nullptr) {
+      while (WaitForSingleObject(worker_, kExitSlice) == WAIT_TIMEOUT) PumpThreadMessages();
+      CloseHandle(worker_);
     }
     painter_->Release();
   }
-  if (worker_done_ != nullptr) CloseHandle(worker_done_);
   if (marks_ != nullptr) marks_->Release();
   if (device_ != nullptr) device_->Release();
   if (mapper_ != nullptr) mapper_->Release();
@@ -101,18 +106,31 @@ int32_t CPaint::Setup(intptr_t host_value, const RECT* client, CKWDoc* document,
   painter_ = new (std::nothrow) CDrawPosition(with_worker ? 0 : 1);
   if (painter_ == nullptr || painter_->Init(document->GetMainList(), device_, marks_, document, this) == 0) return 0;
   ApplyMarkSettings();
-  if (with_worker) {
-    worker_done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (worker_done_ == nullptr) return 0;
-    CDrawPosition* painter = painter_;
-    HANDLE done = worker_done_;
-    worker_ = std::thread([painter, done] {
-      painter->Run();
-      SetEvent(done);
-    });
-  }
+  if (with_worker && StartWorker() == 0) return 0;
   initialised_ = 1;
   return 1;
+}
+
+// The worker renders below normal priority, so that the window's own thread stays responsive
+// while a pass runs.
+int32_t CPaint::StartWorker() {
+  auto* cell = new (std::nothrow) CDrawPosition*(painter_);
+  if (cell == nullptr) return 0;
+  worker_ = CreateThread(nullptr, 0, RenderThreadStart, cell, 0, &worker_id_);
+  if (worker_ == nullptr) {
+    delete cell;
+    return 0;
+  }
+  SetThreadPriority(worker_, THREAD_PRIORITY_BELOW_NORMAL);
+  return 1;
+}
+
+DWORD RenderThreadStart(LPVOID cell) {
+  if (cell == nullptr) return static_cast<DWORD>(-1);
+  auto* painter = static_cast<CDrawPosition**>(cell);
+  (*painter)->Run();
+  delete painter;
+  return 0;
 }
 
 void CPaint::AttachNotifications() {
@@ -139,14 +157,10 @@ void CPaint::DetachNotifications() {
 }
 
 CStdServer* CPaint::PageLayers(CNode* page) const {
-  CKWPage* object = page != nullptr && page != document_->GetPage(0) ? PageOf(page) : nullptr;
-  return object != nullptr ? object->GetLayerList() : nullptr;
+  return page != document_->GetPage(0) ? LayerListOf(page) : nullptr;
 }
 
-CStdServer* CPaint::MasterLayers() const {
-  CKWPage* master = PageOf(document_->GetPage(0));
-  return master != nullptr ? master->GetLayerList() : nullptr;
-}
+CStdServer* CPaint::MasterLayers() const { return LayerListOf(document_->GetPage(0)); }
 
 int32_t CPaint::SetPage(CNode* page) {
   if (CPageNotify* listeners = PageListeners(document_)) {
@@ -168,7 +182,15 @@ void CPaint::ResumeAfterChange(CStdServer* page_lock, CStdServer* layers_a, CStd
   painter_->Resume(page_lock, layers_a, layers_b);
 }
 
-void CPaint::ResumeAfterChange() { painter_->Resume(nullptr, PageLayers(current_page_), MasterLayers()); }
+void CPaint::ResumeAfterChange() { RestoreDB(nullptr, nullptr, nullptr); }
+
+void CPaint::RestoreDB(CKWDoc* document, CNode* page, CNode* master) {
+  if (page == nullptr && master == nullptr) {
+    master = document_->GetPage(0);
+    page = current_page_ != master ? current_page_ : nullptr;
+  }
+  painter_->Resume(document != nullptr ? document->GetMainList() : nullptr, PageLayers(page), LayerListOf(master));
+}
 
 // The painter's worker reads the quality as each pass begins, so it is handed over under the
 // painter's lock.

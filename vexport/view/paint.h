@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <thread>
 
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
@@ -128,6 +127,11 @@ struct IOrvaneView2 : IUnknown {
   virtual HRESULT ProcessMessage(MSG* message) = 0;
 };
 
+// The procedure of a view's worker thread: `cell` is a heap cell holding the painter (a
+// CDrawPosition*), which the thread takes over. It runs the painter's loop until the exit
+// command, frees the cell and ends with 0; without a cell it ends at once with -1.
+DWORD RenderThreadStart(LPVOID cell);
+
 class CPaint : public CObjBase, public IViewMapperSource {
  public:
   explicit CPaint(HWND window);
@@ -152,6 +156,14 @@ class CPaint : public CObjBase, public IViewMapperSource {
   void StopForChange(int32_t drop_list) { painter_->Stop(drop_list); }
   void ResumeAfterChange(CStdServer* page_lock, CStdServer* layers_a, CStdServer* layers_b);
   void ResumeAfterChange();
+  // The painter takes the document back after a change (the view's document when none is given)
+  // with the page pair: the given page and master page, or with both null the view's page (none
+  // when it shows the master page) and the master page.
+  void RestoreDB(CKWDoc* document, CNode* page, CNode* master);
+  // Once a zoom command has kept the zoom before it: the mapper's zoom and the kept one change
+  // places, the mapper fitting itself to the one it takes; 1, else 0 with nothing changed. The
+  // painter's worker reads the mapper, so it is stopped around the call (as the zoom commands do).
+  int32_t SwapPageRecord();
   void RebuildDisplayList();
   void AddScrollRegion(HRGN region);
   // The view's own mapper (not counted); 0.
@@ -182,6 +194,8 @@ class CPaint : public CObjBase, public IViewMapperSource {
   CDestDevice* Device() const { return device_; }
   CViewMarks* Marks() const { return marks_; }
   HWND Window() const { return window_; }
+  // The painter's worker thread; null for a view without one.
+  HANDLE WorkerThread() const { return worker_; }
   uint32_t DrawState() const { return draw_state_; }
   bool RedrawAllPending() const { return redraw_all_ != 0; }
   void SetRedrawAll() { redraw_all_ = 1; }
@@ -192,6 +206,7 @@ class CPaint : public CObjBase, public IViewMapperSource {
 
  private:
   friend class XOrvaneView;
+  int32_t StartWorker();
   CStdServer* PageLayers(CNode* page) const;
   CStdServer* MasterLayers() const;
   void InvalidateWindow(const RECT* pixels, BOOL erase);
@@ -203,8 +218,8 @@ class CPaint : public CObjBase, public IViewMapperSource {
   void DetachNotifications();
 
   CKWDoc* document_ = nullptr;
-  std::thread worker_;
-  HANDLE worker_done_ = nullptr;
+  HANDLE worker_ = nullptr;
+  DWORD worker_id_ = 0;
   HWND window_;
   CScrMapper* mapper_ = nullptr;
   int32_t redraw_all_ = 1;

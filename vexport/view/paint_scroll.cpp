@@ -193,6 +193,15 @@ HRESULT CPaint::ChangeZoom(int32_t command, const tagORVZOOMDATA* data) {
   }
 }
 
+int32_t CPaint::SwapPageRecord() {
+  if (!zoom_stored_) return 0;
+  tagZOOMSTATE current;
+  mapper_->StoreZoom(&current);
+  mapper_->RestoreZoom(&previous_zoom_);
+  previous_zoom_ = current;
+  return 1;
+}
+
 HRESULT CPaint::ZoomCommand(int32_t command, const tagORVZOOMDATA* data) {
   const bool needs_data = command == 5 || command == 7 || command == 8 || command == 9 || command == 12 || command == 13;
   if (command == 11 || command < 0 || command > 14) return E_NOTIMPL;
@@ -201,14 +210,17 @@ HRESULT CPaint::ZoomCommand(int32_t command, const tagORVZOOMDATA* data) {
     UpdateScrollBars();
     return S_FALSE;
   }
-  tagZOOMSTATE current;
-  mapper_->StoreZoom(&current);
   painter_->SendCommand(kCommandStop);
   HRESULT answer = S_OK;
-  if (command == 10) mapper_->RestoreZoom(&previous_zoom_);
-  else answer = ChangeZoom(command, data);
-  previous_zoom_ = current;
-  zoom_stored_ = 1;
+  if (command == 10) {
+    SwapPageRecord();
+  } else {
+    tagZOOMSTATE current;
+    mapper_->StoreZoom(&current);
+    answer = ChangeZoom(command, data);
+    previous_zoom_ = current;
+    zoom_stored_ = 1;
+  }
   painter_->RedrawAll(nullptr, nullptr, 0, 0);
   painter_->SendCommand(kCommandResume);
   // The document keeps the new zoom with the page it shows.

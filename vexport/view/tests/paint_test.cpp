@@ -3,7 +3,8 @@
 // objects drawn for a 100-pixel scroll, repaints during a scroll gesture, scroll limits and
 // ranges, scroll messages, client rectangles, zoom commands, draw states and listeners, and the
 // document's list of views that stops the others around a new view, finds views by their faces,
-// suspends the selection frame and moves a view off a deleted page.
+// suspends the selection frame and moves a view off a deleted page; the worker's thread and its
+// priority, the painter taking a page pair back after a change, and the kept zoom traded back.
 #include "vexport/view/paint.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,11 @@
 #include "platform/gdi/blit.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/scroll.h"
+#include "platform/win/process.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/page.h"
+#include "vexport/model/server.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/view/paint_server.h"
 #include "vexport/view/tests/page_fixture.h"
@@ -497,6 +500,81 @@ TEST_F(ViewTest, AViewLeavesADeletedPageForTheNextOrThePreviousOne) {
   CNode* first = doc_.document->GetPage(1);
   ASSERT_EQ(doc_.document->DeletePage(third), 1);
   EXPECT_EQ(view->CurrentPage(), first) << "the last page gives way to the one before it";
+}
+
+// The painter's worker runs below normal priority; the thread's procedure runs a painter until
+// its exit command and ends with 0, or ends at once with -1 without one.
+TEST_F(ViewTest, TheWorkerRunsBelowNormalPriorityUntilItsPainterExits) {
+  CPaint* view = Open(window_, nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GetThreadPriority(view->WorkerThread()), THREAD_PRIORITY_BELOW_NORMAL);
+  const auto exit_code = [](HANDLE thread) {
+    DWORD code = 12345;
+    EXPECT_EQ(WaitForSingleObject(thread, kPatience), WAIT_OBJECT_0);
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+  };
+  CDrawPosition painter(0);
+  ASSERT_EQ(painter.Init(doc_.document->GetMainList(), view->Device(), view->Marks(), doc_.document, nullptr), 1);
+  const HANDLE worker = CreateThread(nullptr, 0, RenderThreadStart, new CDrawPosition*(&painter), 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_EQ(WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the painter's loop waits";
+  painter.SendCommand(kCommandExit);
+  EXPECT_EQ(exit_code(worker), 0u);
+  EXPECT_EQ(exit_code(CreateThread(nullptr, 0, RenderThreadStart, nullptr, 0, nullptr)), static_cast<DWORD>(-1));
+}
+
+// After a change that dropped the display list, the painter builds it from the page pair it is
+// given, or from the view's page and the master page when it is given none.
+TEST_F(ViewTest, RestoringTheDocumentTakesTheGivenPagesOrTheViewsOwn) {
+  FillPage();
+  CNode* empty = doc_.document->AddPage(nullptr, 0);
+  CPaint* view = Open(window_, nullptr);
+  ASSERT_NE(view, nullptr);
+  // The objects of the painter's display list.
+  const auto listed = [&] {
+    CUnionServer* list = view->Painter()->DisplayList();
+    int count = 0;
+    for (CNode* node = list->GetFirst(); node != nullptr; node = list->GetNext(node)) ++count;
+    return count;
+  };
+  ASSERT_EQ(listed(), 80);
+  view->StopForChange(1);
+  view->RestoreDB(nullptr, empty, doc_.master);
+  EXPECT_EQ(listed(), 0) << "the empty page's list";
+  EXPECT_EQ(view->CurrentPage(), doc_.page) << "the view still shows its page";
+  view->StopForChange(1);
+  view->RestoreDB(nullptr, nullptr, nullptr);
+  EXPECT_EQ(listed(), 80) << "the view's page again";
+}
+
+// The zoom a zoom command kept and the mapper's change places, there and back; before any zoom
+// command nothing is kept and nothing changes.
+TEST_F(ViewTest, SwappingThePageRecordTradesTheZoomWithTheOneKept) {
+  CPaint* view = Open(window_, nullptr);
+  ASSERT_NE(view, nullptr);
+  CScrMapper* mapper = nullptr;
+  view->GetMapper(&mapper);
+  const auto zoom = [&] {
+    uint32_t num, den;
+    mapper->GetZoom(&num, &den);
+    return static_cast<double>(num) / den;
+  };
+  const double page = zoom();
+  view->PauseDrawing(kCommandStop);
+  EXPECT_EQ(view->SwapPageRecord(), 0);
+  EXPECT_DOUBLE_EQ(zoom(), page);
+  view->PauseDrawing(kCommandResume);
+  ASSERT_EQ(view->Face()->ZoomCommand(4, nullptr), S_OK);
+  const double plus = zoom();
+  ASSERT_GT(plus, page);
+  view->PauseDrawing(kCommandStop);
+  EXPECT_EQ(view->SwapPageRecord(), 1);
+  EXPECT_DOUBLE_EQ(zoom(), page);
+  EXPECT_EQ(view->SwapPageRecord(), 1);
+  EXPECT_DOUBLE_EQ(zoom(), plus);
+  view->PauseDrawing(kCommandResume);
 }
 
 }  // namespace
