@@ -249,7 +249,9 @@ TEST_F(DocumentViewTest, RedrawingTheSelectionRepaintsItsAreaInTheDocumentsViews
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     objects_->DeselectAll();
-    if (c.select) ASSERT_EQ(objects_->SelectAll(1), S_OK);
+    if (c.select) {
+      ASSERT_EQ(objects_->SelectAll(1), S_OK);
+    }
     ValidateRect(window_, nullptr);
     EXPECT_EQ(objects_->RedrawSelection(), S_OK);
     RECT update{};
