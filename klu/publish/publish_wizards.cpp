@@ -17,22 +17,6 @@
 
 namespace {
 
-CPublishWizardBase::Request MakeRequest(CWnd* parent, const wchar_t* registryKey, int pageSet, tagKdaContext* context,
-                                        IUnknown* folder, const wchar_t* outputPath, int last) {
-  return {parent != nullptr ? parent->GetSafeHwnd() : nullptr,
-          registryKey != nullptr ? registryKey : L"",
-          pageSet,
-          context,
-          folder,
-          outputPath != nullptr ? outputPath : L"",
-          last};
-}
-
-CPublishWizardBase::Request& LastPublish() {
-  static CPublishWizardBase::Request request;
-  return request;
-}
-
 constexpr UINT kCaptionText = 100, kSiteTitleText = 30711;
 constexpr int kHeaderIcon = 112;
 constexpr wchar_t kSkipValue[] = L"bSkipImageSelectPage";
@@ -59,8 +43,8 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::
   return text;
 }
 
-CPublishWizardBase::Request& LastHtmlPublish() {
-  static CPublishWizardBase::Request request;
+PublishWizardRequest& LastHtmlPublish() {
+  static PublishWizardRequest request;
   return request;
 }
 
@@ -105,17 +89,6 @@ SitePassSink PageSink(CHtmlPublishSitePublish& page) {
 
 }  // namespace
 
-INT_PTR CPublishWizardBase::DoModal() {
-  m_last = m_request;
-  return IDCANCEL;
-}
-
-CPublishWizard::CPublishWizard(CWnd* parent, UINT /*caption*/, const wchar_t* registryKey, int pageSet,
-                               tagKdaContext* context, IUnknown* folder, const wchar_t* outputPath, int last)
-    : CPublishWizardBase(MakeRequest(parent, registryKey, pageSet, context, folder, outputPath, last), LastPublish()) {}
-
-const CPublishWizardBase::Request& CPublishWizard::LastRequest() { return LastPublish(); }
-
 void MarkSelectedGallery(SHtmlPublishSite& site) {
   MarkIn(site.galleries, site.relativePath);
   site.isRoot = site.relativePath.empty() ? 1 : 0;
@@ -131,7 +104,7 @@ std::wstring UpgradeTemplatePath(const std::wstring& stored) {
 CHtmlPublishWizard::CHtmlPublishWizard(CWnd* parent, UINT startPage, const wchar_t* registryKey, int flags,
                                        tagKdaContext* context, IUnknown* folder, int siteSettings, int sitePublish)
     : CExtWizard(kCaptionText, parent, startPage, registryKey, static_cast<UINT>(flags)),
-      m_request(MakeRequest(parent, registryKey, flags, context, folder, nullptr, 0)),
+      m_request(MakePublishWizardRequest(parent, registryKey, flags, context, folder, nullptr, 0)),
       m_siteSettings(siteSettings),
       m_sitePublish(sitePublish) {
   m_pContext = context;
@@ -249,7 +222,7 @@ INT_PTR CHtmlPublishWizard::DoModal() {
   return CExtWizard::DoModal();
 }
 
-const CPublishWizardBase::Request& CHtmlPublishWizard::LastRequest() { return LastHtmlPublish(); }
+const PublishWizardRequest& CHtmlPublishWizard::LastRequest() { return LastHtmlPublish(); }
 
 const CHtmlPublishWizard::Run& CHtmlPublishWizard::LastRun() { return LastHtmlRun(); }
 

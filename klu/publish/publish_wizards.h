@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The print-publishing wizard as the shell needs it until it is built (a modal run that keeps
-// what it was asked and answers that the user cancelled), and the HTML gallery wizard: the
+// The publishing wizards: the print publisher (its own folder) and the HTML gallery wizard, the
 // sheet that makes a gallery of chosen photos, holding what its pages share. Each run keeps
 // what it was asked and given for the callers' checks, which may also answer it in its place.
 #pragma once
@@ -19,43 +18,13 @@
 #include "klu/publish/html_site_data.h"
 #include "klu/publish/site_connection_page.h"
 #include "klu/publish/site_publish_page.h"
+#include "klu/publish/publisher/publish_wizard.h"
 #include "klu/wizards/ext_wizard/ext_wizard.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxwnd.h"
 
 struct IUnknown;
 struct tagKdaContext;
-
-class CPublishWizardBase {
- public:
-  struct Request {
-    HWND parent = nullptr;
-    std::wstring registryKey;
-    int pageSet = 0;
-    tagKdaContext* context = nullptr;
-    IUnknown* folder = nullptr;  // a folder of the folder model, or null
-    std::wstring outputPath;
-    int last = 0;
-  };
-
-  // IDCANCEL.
-  INT_PTR DoModal();
-  const Request& GetRequest() const { return m_request; }
-
- protected:
-  CPublishWizardBase(Request request, Request& last) : m_request(std::move(request)), m_last(last) {}
-
- private:
-  Request m_request;
-  Request& m_last;
-};
-
-class CPublishWizard : public CPublishWizardBase {
- public:
-  CPublishWizard(CWnd* parent, UINT caption, const wchar_t* registryKey, int pageSet, tagKdaContext* context,
-                 IUnknown* folder, const wchar_t* outputPath, int last);
-  static const Request& LastRequest();
-};
 
 // The web site the wizard configures or publishes. Paths end in '/'.
 struct SHtmlPublishSite {
@@ -96,7 +65,7 @@ class CHtmlPublishWizard : public CExtWizard {
       int selected = 0;
       bool operator==(const Gallery&) const = default;
     };
-    CPublishWizardBase::Request request;
+    PublishWizardRequest request;
     int siteSettings = 0;
     int sitePublish = 0;
     int siteMode = 0;
@@ -121,7 +90,7 @@ class CHtmlPublishWizard : public CExtWizard {
   // Keeps what the run was given; answers what AnswerWith set, else shows the sheet.
   INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
-  static const CPublishWizardBase::Request& LastRequest();
+  static const PublishWizardRequest& LastRequest();
   static const Run& LastRun();
   // The answer of the runs from now on (run while the wizard would be open); null shows them.
   static void AnswerWith(std::function<INT_PTR()> answer);
@@ -183,7 +152,7 @@ class CHtmlPublishWizard : public CExtWizard {
   bool BringSiteUpToDate(CHtmlPublishSitePublish& page);
   bool AcceptSiteNames(CHtmlPublishSitePublish& page);
 
-  CPublishWizardBase::Request m_request;
+  PublishWizardRequest m_request;
   kp::ComPtr<IKdaFolder> m_callerFolder;
   // The private folder holding the reserved name, removed at the end.
   std::wstring m_tempParent;

@@ -594,8 +594,9 @@ TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
   const std::string folder = photos.string();
   AnaglyphRun anaglyph;
   CancelAnaglyphWizard(&anaglyph);
-  // The gallery wizard's run is answered in its place: the request is what is checked.
+  // The publishing wizards' runs are answered in their place: the requests are what is checked.
   CHtmlPublishWizard::AnswerWith([] { return static_cast<INT_PTR>(IDCANCEL); });
+  CPublishWizard::AnswerWith([](CPublishWizard&) { return static_cast<INT_PTR>(IDCANCEL); });
   const struct {
     std::vector<std::string> arguments;
     std::function<void()> check;
@@ -637,6 +638,7 @@ TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
     app.ExitInstance();
   }
   CHtmlPublishWizard::AnswerWith(nullptr);
+  CPublishWizard::AnswerWith(nullptr);
 }
 
 // ---- The RAW converter link ----

@@ -161,6 +161,12 @@ void CPropertySheet::AddPage(CPropertyPage* pPage) {
   m_pages.pop_back();
 }
 
+void CPropertySheet::RemovePage(int nPage) {
+  if (nPage < 0 || nPage >= GetPageCount()) return;
+  m_pages.erase(m_pages.begin() + nPage);
+  if (m_hWnd != nullptr) SendMessage(PSM_REMOVEPAGE, static_cast<WPARAM>(nPage), 0);
+}
+
 int CPropertySheet::GetPageCount() const { return static_cast<int>(m_pages.size()); }
 
 CPropertyPage* CPropertySheet::GetPage(int nPage) const {

@@ -318,6 +318,23 @@ BOOL AddPage(HWND sheet, SheetState& state, HPROPSHEETPAGE handle, bool activate
   return TRUE;
 }
 
+// Removes the page by its handle (first) or index, destroying its window and its handle. The
+// active page when removed hands over to its predecessor, or to the new first page.
+BOOL RemovePage(HWND sheet, SheetState& state, int index, HPROPSHEETPAGE handle) {
+  if (handle != nullptr) index = IndexOfHandle(state, handle);
+  if (index < 0 || index >= static_cast<int>(state.pages.size())) return FALSE;
+  const Page removed = state.pages[static_cast<size_t>(index)];
+  const bool wasCurrent = index == state.current;
+  state.pages.erase(state.pages.begin() + index);
+  SendMessageW(Item(sheet, ID_PSTABCONTROL), TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+  if (index < state.current) --state.current;
+  if (wasCurrent) state.current = -1;
+  if (removed.window != nullptr) DestroyWindow(removed.window);
+  DestroyPropertySheetPage(removed.handle);
+  if (wasCurrent && !state.pages.empty()) SetActivePage(sheet, state, index > 0 ? index - 1 : 0, 1, false);
+  return TRUE;
+}
+
 // ---- Layout ----
 
 SIZE DialogUnits(HWND sheet, int cx, int cy) {
@@ -481,6 +498,8 @@ bool OnSheetMessage(HWND sheet, SheetState& state, UINT message, WPARAM wParam, 
       return Answer(sheet, SetActivePage(sheet, state, index, 1, true) ? TRUE : FALSE);
     }
     case PSM_ADDPAGE: return Answer(sheet, AddPage(sheet, state, reinterpret_cast<HPROPSHEETPAGE>(lParam)));
+    case PSM_REMOVEPAGE:
+      return Answer(sheet, RemovePage(sheet, state, static_cast<int>(wParam), reinterpret_cast<HPROPSHEETPAGE>(lParam)));
     case PSM_CHANGED: MarkChanged(sheet, state, reinterpret_cast<HWND>(wParam), true); return Answer(sheet, 0);
     case PSM_UNCHANGED: MarkChanged(sheet, state, reinterpret_cast<HWND>(wParam), false); return Answer(sheet, 0);
     case PSM_SETWIZBUTTONS: SetWizardButtons(sheet, state, static_cast<DWORD>(lParam)); return Answer(sheet, 0);

@@ -383,6 +383,19 @@ TEST_F(PropertySheets, PagesAddedLaterAndPageHandles) {
   EXPECT_EQ(told, (std::vector<UINT>{PSPCB_ADDREF, PSPCB_CREATE, PSPCB_RELEASE}));
 }
 
+TEST_F(PropertySheets, RemovedPagesLeaveTheTabsAndTheActivePageHandsOver) {
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(SendMessageW(sheet_, PSM_SETCURSEL, 2, 0));
+  const HWND output = Current();
+  EXPECT_TRUE(SendMessageW(sheet_, PSM_REMOVEPAGE, 0, 0));
+  EXPECT_EQ(SendMessageW(Tab(), TCM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(Current(), output) << "removing another page keeps the active one";
+  EXPECT_TRUE(SendMessageW(sheet_, PSM_REMOVEPAGE, 1, 0));
+  EXPECT_FALSE(IsWindow(output));
+  EXPECT_EQ(CurrentNumber(), 1) << "the predecessor becomes active";
+  EXPECT_FALSE(SendMessageW(sheet_, PSM_REMOVEPAGE, 1, 0));
+}
+
 TEST_F(PropertySheets, BadRequestsFail) {
   EXPECT_EQ(PropertySheetW(nullptr), -1);
   PROPSHEETHEADERW header = header_;

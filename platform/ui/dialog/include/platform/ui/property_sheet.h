@@ -168,6 +168,7 @@ constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 // Messages to the sheet.
 constexpr UINT PSM_SETCURSEL = WM_USER + 101;          // wParam: index; lParam: page handle (first)
+constexpr UINT PSM_REMOVEPAGE = WM_USER + 102;         // wParam: index; lParam: page handle (first)
 constexpr UINT PSM_ADDPAGE = WM_USER + 103;            // lParam: page handle
 constexpr UINT PSM_CHANGED = WM_USER + 104;            // wParam: the page's window; enables Apply
 constexpr UINT PSM_UNCHANGED = WM_USER + 109;          // wParam: the page's window

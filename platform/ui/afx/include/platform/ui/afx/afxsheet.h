@@ -80,6 +80,8 @@ class KPLATFORM_API CPropertySheet : public CWnd {
   // Appends the page (kept by the caller); on a sheet that exists it is added at once, and
   // left out when the sheet cannot take it.
   void AddPage(CPropertyPage* pPage);
+  // Takes the page out of the sheet (its window goes; the object stays the caller's).
+  void RemovePage(int nPage);
   int GetPageCount() const;
   // The page at that index; null outside the pages.
   CPropertyPage* GetPage(int nPage) const;

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The print publisher wizard on the headless host over a folder of photos made by ImageMagick:
+// the type page's choice and the pages each type brings, the type given by the caller, the
+// skipped first page, the settings groups saved as last used when their pages are left and
+// loaded again by the next run, the calendar keys, and the values kept across runs.
+#include "klu/publish/publisher/publish_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kba/components.h"
+#include "kba/folder_api.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/publish/publisher/publish_image_select.h"
+#include "klu/publish/publisher/publish_type_page.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/com/com.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace host = kp::ui::null_host;
+
+std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -12345, 0, 0, 0); }
+
+class PublishWizardTest : public ShellDialogTest {
+ protected:
+  PublishWizardTest() : ShellDialogTest("Software\\KelvoPublishWizardTest") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    SetAppMediaContext(context_);
+    void* made = nullptr;
+    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
+    engine_ = static_cast<IUnknown*>(made);
+    root_ = kelvo::test::MakeTempDir("publish-wizard");
+    fs::create_directories(root_ / "photos");
+    fs::create_directories(root_ / "templates");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      const auto made = kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "plasma:", (root_ / "photos" / name).string()});
+      ASSERT_EQ(made.exit_code, 0) << made.err;
+    }
+    handle_ = KdaFolderOpenFromPathW(context_, Wide(root_ / "photos").c_str());
+    ASSERT_NE(handle_, nullptr);
+    KdaFolderForceRescan(handle_);
+    kp::ComPtr<IKdaFolder> folder;
+    handle_->QueryInterface(IID_IKdaFolder, folder.PutVoid());
+    folder->CheckForEvents();
+  }
+  void TearDown() override {
+    if (handle_ != nullptr) KdaFolderClose(handle_);
+    if (engine_ != nullptr) engine_->Release();
+    SetAppMediaContext(nullptr);
+    KdaContextClose(context_);
+    KdaDone();
+    ShellDialogTest::TearDown();
+  }
+
+  // Runs the wizard over the photos with the given type and output path; the steps run once it
+  // waits for input, then it is cancelled.
+  void Run(int type, const wchar_t* output, const std::function<void(CPublishWizard&)>& steps) {
+    CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, output, type);
+    // No calendar template is installed for the tests.
+    wizard.SetTemplatePattern(Wide(root_ / "templates" / "*.KPT"));
+    host::WhenIdle([&] {
+      steps(wizard);
+      wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_NE(wizard.DoModal(), -1);
+  }
+  static void Choose(CPublishWizard& wizard, int type) {
+    CPublishType* page = wizard.GetTypePage();
+    ASSERT_EQ(wizard.GetActivePage(), page);
+    for (int i = 0; i < 4; ++i) {
+      ::SendDlgItemMessageW(page->m_hWnd, CPublishType::kRadioIds[static_cast<size_t>(i)], BM_SETCHECK,
+                            i == type ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    wizard.PressButton(PSBTN_NEXT);
+  }
+  // The slots of the pages after the head pages, in the sheet's order.
+  static std::vector<PublishSlot> Slots(const CPublishWizard& wizard, int head) {
+    std::vector<PublishSlot> slots;
+    for (int index = head; index < wizard.GetPageCount(); ++index) {
+      for (int slot = 0; slot < kPublishSlotCount; ++slot) {
+        if (wizard.GetSlotPage(static_cast<PublishSlot>(slot)) == wizard.GetPage(index)) {
+          slots.push_back(static_cast<PublishSlot>(slot));
+        }
+      }
+    }
+    return slots;
+  }
+
+  tagKdaContext* context_ = nullptr;
+  IUnknown* engine_ = nullptr;
+  IUnknown* handle_ = nullptr;
+  fs::path root_;
+};
+
+TEST_F(PublishWizardTest, EachTypeBringsItsPagesInOrderAndChoosingAgainReplacesThem) {
+  const struct {
+    int type;
+    std::vector<PublishSlot> slots;
+  } cases[] = {
+      {kTemplateLayout, {kTemplateSelectSlot, kAutoPlaceSlot, kImagePlaceSlot, kFinishSlot}},
+      {kImageWithText, {kFormatSlot, kImageTextSlot, kAutoPlaceSlot, kImagePlaceSlot, kFinishSlot}},
+      {kCalendarPublication,
+       {kFormatSlot, kCalendar1Slot, kCalendar2Slot, kAutoPlaceSlot, kImagePlaceSlot, kFinishSlot}},
+      {kPaperSaver, {kFormatSlot, kPaperSaverSlot, kAutoPlaceSlot, kImagePlaceSlot, kFinishSlot}},
+  };
+  Run(-1, nullptr, [&](CPublishWizard& wizard) {
+    ASSERT_EQ(wizard.GetActivePage(), &wizard.GetImageSelectPage());
+    ASSERT_EQ(wizard.GetImageSelectPage().GetImageCount(), 3);
+    wizard.GetImageSelectPage().List().SetItemCheck(1, 0);
+    wizard.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(wizard.GetImagePaths().size(), 2u);
+    EXPECT_EQ(fs::path(kp::WideToUtf8(wizard.GetFirstImagePath())).filename(), "a.jpg");
+    EXPECT_EQ(fs::path(kp::WideToUtf8(wizard.GetImagePaths()[1])).filename(), "c.jpg");
+    ASSERT_EQ(wizard.GetActivePage(), wizard.GetTypePage());
+    EXPECT_TRUE(wizard.GetTypePage()->Picture(0).GetImage() != 0) << "the type strip is shown";
+    for (const auto& c : cases) {
+      Choose(wizard, c.type);
+      EXPECT_EQ(wizard.GetType(), c.type);
+      EXPECT_EQ(StoredInt(kPublishKey, L"type"), c.type);
+      EXPECT_EQ(Slots(wizard, 2), c.slots) << c.type;
+      EXPECT_EQ(wizard.GetPageCount(), 2 + static_cast<int>(c.slots.size())) << c.type;
+      EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(c.slots.front())) << c.type;
+      wizard.PressButton(PSBTN_BACK);
+    }
+  });
+  // The page opens on the type chosen last, in the next run too.
+  Run(-1, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(wizard.GetActivePage(), wizard.GetTypePage());
+    EXPECT_EQ(wizard.GetTypePage()->type, kPaperSaver);
+    EXPECT_EQ(::SendDlgItemMessageW(wizard.GetTypePage()->m_hWnd, CPublishType::kRadioIds[3], BM_GETCHECK, 0, 0),
+              BST_CHECKED);
+  });
+}
+
+TEST_F(PublishWizardTest, AGivenTypeSkipsTheTypePage) {
+  Run(kPaperSaver, nullptr, [&](CPublishWizard& wizard) {
+    EXPECT_EQ(wizard.GetPageIndex(wizard.GetTypePage()), -1);
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetType(), kPaperSaver);
+    EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kFormatSlot));
+    EXPECT_EQ(Slots(wizard, 1).size(), 5u);
+  });
+}
+
+TEST_F(PublishWizardTest, TheFirstPageIsSkippedOnlyWithoutAnOutputPath) {
+  KbaSaveRegBOOLW(kPublishKey, L"SkipImageSelectPage", TRUE, 0);
+  const struct {
+    const wchar_t* output;
+    bool skipped;
+  } cases[] = {{nullptr, true}, {L"/tmp/out.pdf", false}};
+  for (const auto& c : cases) {
+    Run(-1, c.output, [&](CPublishWizard& wizard) {
+      EXPECT_EQ(wizard.GetActiveIndex(), c.skipped ? 1 : 0);
+      EXPECT_EQ(wizard.GetImagePaths().size(), c.skipped ? 3u : 0u);
+    });
+  }
+}
+
+TEST_F(PublishWizardTest, LeavingAPageOfAGroupSavesItAsLastUsedForTheNextRun) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    ASSERT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kFormatSlot));
+    ImageTextSettings changed = wizard.m_imageText;
+    changed.columns = 3;
+    changed.wcsImgHeader = L"{NAME}";
+    wizard.SetTextLayoutSettings(changed);
+    wizard.SetTextLayoutFormat(148000, 210000, 5000, 6000, 7000, 8000);
+    EXPECT_EQ(StoredInt(L"Dialogs\\Publish\\DTI\\LastUsed", L"columns"), -12345) << "saved only when left";
+    wizard.PressButton(PSBTN_NEXT);
+  });
+  const wchar_t* lastUsed = L"Dialogs\\Publish\\DTI\\LastUsed";
+  EXPECT_EQ(StoredInt(lastUsed, L"columns"), 3);
+  EXPECT_EQ(StoredInt(lastUsed, L"formatWidth"), 148000);
+  EXPECT_EQ(StoredInt(lastUsed, L"borderBottom"), 8000);
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.m_imageText.columns, 3);
+    EXPECT_EQ(wizard.m_imageText.wcsImgHeader, L"{NAME}");
+    EXPECT_EQ(wizard.m_imageText.pageFormat.borderTop, 6000);
+    EXPECT_EQ(wizard.m_bTextLayoutValid, 1);
+    EXPECT_NE(wizard.GetDocument().GetTemplateDocument(), nullptr) << "the layout is built for the type";
+  });
+}
+
+TEST_F(PublishWizardTest, ALayoutThatDoesNotFitClearsItsFlagAndNext) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    wizard.SetTextLayoutFormat(20000, 20000, 15000, 15000, 15000, 15000);
+    EXPECT_EQ(wizard.m_bTextLayoutValid, 0);
+    EXPECT_EQ(wizard.GetDocument().GetTemplateDocument(), nullptr) << "the publication is reset";
+    wizard.EnableNextForTextLayout();
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT)));
+    wizard.SetTextLayoutFormat(210000, 297000, 10000, 10000, 10000, 10000);
+    EXPECT_EQ(wizard.m_bTextLayoutValid, 1);
+    wizard.EnableNextForTextLayout();
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT)));
+  });
+}
+
+TEST_F(PublishWizardTest, ACalendarWithoutTemplatesKeepsItsPresetsUnderTheCalendarKey) {
+  Run(kCalendarPublication, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetTemplateKey(), L"Dialogs\\Publish\\Calendar");
+    wizard.PressButton(PSBTN_NEXT);
+  });
+  EXPECT_NE(StoredInt(L"Dialogs\\Publish\\Calendar\\LastUsed", L"CalendarFlags"), -12345);
+}
+
+TEST_F(PublishWizardTest, TheCalendarPageTurnsAQuarterEitherWay) {
+  const struct {
+    int turn;
+    int left, top, right, bottom;
+  } cases[] = {{0, 4, 1, 2, 3}, {1, 2, 3, 4, 1}};
+  for (const auto& c : cases) {
+    CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, nullptr, -1);
+    wizard.m_calendar.pageFormat = {0, 100, 200, 1, 2, 3, 4};  // left, top, right, bottom
+    wizard.RotateCalendarFormat(c.turn);
+    const PageFormat& f = wizard.m_calendar.pageFormat;
+    EXPECT_EQ(f.formatWidth, 200);
+    EXPECT_EQ(f.formatHeight, 100);
+    EXPECT_EQ((std::vector<int>{f.borderLeft, f.borderTop, f.borderRight, f.borderBottom}),
+              (std::vector<int>{c.left, c.top, c.right, c.bottom}))
+        << c.turn;
+  }
+}
+
+TEST_F(PublishWizardTest, TheWizardKeepsItsChoicesAndCalendarDateAcrossRuns) {
+  Run(-1, nullptr, [&](CPublishWizard& wizard) {
+    EXPECT_EQ(wizard.PlaceMethod, 1);
+    wizard.PlaceMethod = 2;
+    wizard.m_bSkipImagePage = TRUE;
+    wizard.calendarYear = 2031;
+    wizard.calendarMonth = 7;
+    wizard.calendarWeek = 27;
+    wizard.templateName = L"/somewhere/Wall.KPT";
+  });
+  EXPECT_EQ(StoredInt(kPublishKey, L"PlaceMethod"), 2);
+  EXPECT_EQ(StoredInt(kPublishKey, L"SkipImageSelectPage"), 1);
+  EXPECT_EQ(StoredInt(kPublishCalendarKey, L"calendarYear"), 2031);
+  EXPECT_EQ(StoredInt(kPublishCalendarKey, L"calendarMonth"), 7);
+  EXPECT_EQ(StoredInt(kPublishCalendarKey, L"calendarWeek"), 27);
+  CPublishWizard next(nullptr, 0, kPublishKey, 19, context_, handle_, nullptr, -1);
+  EXPECT_EQ(next.templateName, L"/somewhere/Wall.KPT");
+  EXPECT_EQ(next.calendarYear, 2031);
+  EXPECT_EQ(next.PlaceMethod, 2);
+}
+
+}  // namespace
