@@ -14,6 +14,7 @@
 #include "kba/kim_info.h"
 #include "klu/dialogs/assign/assign_page.h"
 #include "klu/dialogs/assign/tests/assign_photos.h"
+#include "klu/publish/publish_progress.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 
@@ -110,9 +111,9 @@ TEST_F(AssignRunTest, CancelInTheProgressWindowStopsAfterThePhotoAtHand) {
       ::GetClassNameW(window, className, 64);
       if (std::wstring(className) != L"WND_KDAPUBLISHPROGRESS") continue;
       wchar_t text[128] = {};
-      ::GetDlgItemTextW(window, 100, text, 128);
+      ::GetDlgItemTextW(window, CPublishProgress::kTextId, text, 128);
       progressTexts.push_back(text);
-      if (made_ == 2) ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+      if (made_ == 2) ::PostMessageW(window, WM_COMMAND, CPublishProgress::kCancelId, 0);
     }
     return title(item);
   };
