@@ -19,6 +19,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,9 @@ using window_program::WaitFor;
 using std::chrono::seconds;
 
 constexpr int kMinColours = 8;
+// The text typed into the text frame, and the frame's corners (hundredths of the page).
+constexpr char kFrameText[] = "Plan";
+constexpr POINT kFrameFrom{55, 70}, kFrameTo{90, 80};
 
 // The packed document inside a package, read with unzip.
 std::string Packed(const fs::path& package) {
@@ -226,13 +233,42 @@ bool DrawsTextFrame(Desk& desk) {
   const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kTextToolPicture);
   if (button.x < 0) return desk.Fail("the text tool's button was not found");
   if (!ClickAnswered(button, 1, desk.files)) return desk.Fail("the text tool's button did not answer a click");
-  const POINT from = OnPage(desk.page, 55, 70), to = OnPage(desk.page, 90, 80);
+  const POINT from = OnPage(desk.page, kFrameFrom.x, kFrameFrom.y), to = OnPage(desk.page, kFrameTo.x, kFrameTo.y);
   const RECT under{from.x - 8, from.y - 8, to.x + 8, to.y + 8};
   const QImage before = screen_area::Now(desk.Shot(), under);
   if (!DragOnScreen(from, to, desk.files)) return desk.Fail("xdotool did not drag with the text tool");
   if (!screen_area::Changes(desk.Shot(), under, before, kPatience)) return desk.Fail("the text tool drew nothing");
+  // The new frame is being edited: plain and shifted letters type into it.
+  if (!TypeEachAnswered(kFrameText, desk.files)) return desk.Fail("the letters typed into the text frame showed nothing");
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_text.png"), kMinColours, desk.failures);
   return true;
+}
+
+// What the undo history holds, oldest first: the objects drawn with the area each covers
+// (hundredths of the page) and a point of its outline away from its handles (none for the text
+// frame, whose dotted frame is light), then one step for each letter typed into the frame.
+struct Drawn {
+  std::string what;
+  POINT from, to;
+  std::optional<POINT> outline;
+  bool object;
+};
+
+std::vector<Drawn> History() {
+  const Drawn frame{"the text frame", kFrameFrom, kFrameTo, std::nullopt, true};
+  std::vector<Drawn> history{{"the rectangle", {40, 40}, {75, 60}, POINT{49, 40}, true},
+                             {"the ellipse", {20, 70}, {50, 90}, POINT{20, 80}, true},
+                             frame};
+  for (const char letter : std::string(kFrameText)) {
+    history.push_back({std::string("the letter ") + letter, kFrameFrom, kFrameTo, std::nullopt, false});
+  }
+  return history;
+}
+
+// Whether a dark mark shows at the point (hundredths of the page) as `shown` says, once it does.
+bool OutlineBecomes(Desk& desk, POINT at, bool shown) {
+  const POINT point = OnPage(desk.page, at.x, at.y);
+  return WaitFor(kPatience, [&] { return MarkNear(Grab(desk.Shot()), point) == shown; });
 }
 
 // Ctrl+S writes the package in place; true when it then holds `objects` objects.
@@ -245,6 +281,34 @@ bool SavesWith(Desk& desk, const fs::path& package, page_packages::Engine& engin
   const int held = engine.Objects(package);
   return held == objects ||
          desk.Fail("the saved package holds " + std::to_string(held) + " objects, not " + std::to_string(objects));
+}
+
+// Ctrl+Z takes the history back to the package as it was opened, each step changing the page
+// where its object lies (an object's outline gone), then Ctrl+Y brings every step back; after
+// each key the package is saved and holds the objects then drawn.
+bool UndoesToTheStartAndRedoesToTheEnd(Desk& desk, const fs::path& package, page_packages::Engine& engine) {
+  const std::vector<Drawn> history = History();
+  // The objects drawn by the steps before `end`, with the package's own rectangle.
+  const auto objectsBefore = [&](size_t end) {
+    return 1 + static_cast<int>(std::count_if(history.begin(), history.begin() + static_cast<long>(end),
+                                              [](const Drawn& step) { return step.object; }));
+  };
+  const auto replays = [&](const std::string& key, size_t step, bool back) {
+    const Drawn& drawn = history[step];
+    if (!KeyChangesUnder(desk, key, drawn.from, drawn.to)) return desk.Fail(key + " did not change " + drawn.what);
+    if (drawn.outline && !OutlineBecomes(desk, *drawn.outline, !back)) {
+      return desk.Fail(key + (back ? " left the outline of " : " did not bring back the outline of ") + drawn.what);
+    }
+    return SavesWith(desk, package, engine, objectsBefore(back ? step : step + 1));
+  };
+  for (size_t step = history.size(); step-- > 0;) {
+    if (!replays("ctrl+z", step, true)) return false;
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_undone.png"), kMinColours, desk.failures);
+  for (size_t step = 0; step < history.size(); ++step) {
+    if (!replays("ctrl+y", step, false)) return false;
+  }
+  return true;
 }
 
 // Whether the PDF holds one page with the drawn rectangle's outline in the band of the page where
@@ -294,70 +358,186 @@ bool ExportsThePage(Desk& desk, const fs::path& pdf) {
          desk.Fail("the exported PDF is not the one page with the drawn rectangle");
 }
 
-void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
-  const fs::path root = window_program::TakeOwnUserFolders("kelvo-vector-editor");
-  if (root.empty()) {
-    failures.push_back("no scratch folder");
-    return;
+// Whether pdffonts lists a font embedded in the PDF: its emb column (fifth from the end) says yes.
+bool EmbedsAFont(const fs::path& pdf) {
+  std::istringstream lines(window_program::CommandOutput({"pdffonts", pdf.string()}));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    const std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    if (columns.size() >= 7 && columns[columns.size() - 5] == "yes") return true;
   }
-  const fs::path files = root / "files";
-  fs::create_directories(files);
+  return false;
+}
+
+// The exported file as independent readers take it: qpdf finds its structure sound, pdffonts
+// lists the text frame's font embedded and pdftotext reads the frame's text.
+bool ExportReadsBack(Desk& desk, const fs::path& pdf) {
+  if (!RunTool({"qpdf", "--check", pdf.string()}, desk.files)) return desk.Fail("qpdf --check finds the exported PDF faulty");
+  if (!EmbedsAFont(pdf)) return desk.Fail("pdffonts lists no embedded font in the exported PDF");
+  const std::string text = window_program::CommandOutput({"pdftotext", pdf.string(), "-"});
+  return text.find(kFrameText) != std::string::npos ||
+         desk.Fail("pdftotext does not read the text frame's text from the exported PDF: \"" + text + "\"");
+}
+
+// The first file under the folder whose name starts with the text; empty when none.
+fs::path FileNamed(const fs::path& folder, const std::string& start) {
   std::error_code ignored;
-  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
-  page_packages::Engine engine;
-  const fs::path package = files / "plan.kvp";
-  if (!engine.MakeDocument({package})) {
-    failures.push_back("the page engine did not make the documents");
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+    if (entry.is_regular_file() && entry.path().filename().string().rfind(start, 0) == 0) return entry.path();
+  }
+  return {};
+}
+
+// The editor's raster of the page: the select tool's button (found by its picture) ends the
+// text's editing, so that Shift+R opens the rasterising dialog, whose Return writes the page as
+// an image into the pictures folder; true once pdftoppm's render of the exported PDF at the
+// raster's size comes within a small root-mean-square distance of it (ImageMagick).
+bool RasterMatchesTheExport(Desk& desk, const fs::path& root, const fs::path& pdf) {
+  constexpr int kSelectToolPicture = 182;
+  const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
+  const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kSelectToolPicture);
+  if (button.x < 0) return desk.Fail("the select tool's button was not found");
+  if (!ClickAnswered(button, 1, desk.files)) return desk.Fail("the select tool's button did not answer a click");
+  if (!Keys({"shift+r"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Rasterize pages", desk.files); })) {
+    return desk.Fail("Shift+R showed no rasterising dialog");
+  }
+  fs::path raster;
+  if (!Keys({"Return"}, desk.files) || !WaitFor(kPatience, [&] {
+        raster = FileNamed(root, "Page");
+        return !raster.empty() && !WindowShown("Rasterize pages", desk.files);
+      })) {
+    return desk.Fail("the rasterising dialog wrote no page image");
+  }
+  const std::string size = window_program::CommandOutput({"identify", "-format", "%w %h", raster.string()});
+  std::istringstream wh(size);
+  int width = 0, height = 0;
+  wh >> width >> height;
+  const fs::path render = desk.files / "export-render";
+  if (width <= 0 || !RunTool({"pdftoppm", "-singlefile", "-png", "-scale-to-x", std::to_string(width), "-scale-to-y",
+                              std::to_string(height), pdf.string(), render.string()},
+                             desk.files)) {
+    return desk.Fail("the page image " + raster.string() + " or pdftoppm's render of the PDF cannot be read");
+  }
+  // "compare" writes the distance and, in brackets, its share of the full range.
+  const std::string distance = window_program::CommandOutput(
+      {"sh", "-c", "compare -metric RMSE \"$0\" \"$1\" null: 2>&1", raster.string(), render.string() + ".png"});
+  const size_t open = distance.find('(');
+  const double share = open == std::string::npos ? 1.0 : std::atof(distance.c_str() + open + 1);
+  constexpr double kLargestShare = 0.03;
+  return share < kLargestShare ||
+         desk.Fail("the editor's raster and pdftoppm's render of the export differ: " + distance);
+}
+
+// The package opened: saved in place, drawn on, undone to the start and redone to the end,
+// printed, exported and rasterised; at the end saved, so that the program ends without asking.
+void EditsThePackage(Desk& desk, const fs::path& root, const fs::path& package, page_packages::Engine& engine,
+                     const kelvo::test::PrintServer& server) {
+  if (!OpensFitted(desk) || !RectangleOnPage(desk)) return;
+  PhotographScreen(desk.screenshot, kMinColours, desk.failures);
+  // Ctrl+S writes the package in place; it reads back with its object and packs the same
+  // document at every further save and open.
+  if (SavesWith(desk, package, engine, 1)) {
+    const fs::path again = desk.files / "again.kvp", third = desk.files / "third.kvp";
+    if (engine.Objects(package, again) != 1 || engine.Objects(again, third) != 1 || Packed(again).empty() ||
+        Packed(again) != Packed(third)) {
+      desk.Fail("the saved package does not pack the same document again");
+    }
+  }
+  // The rectangle tool's key and a drag draw a second rectangle, the ellipse tool's a third
+  // object; undo takes the ellipse away and redo brings it back; the text tool's button and a
+  // drag draw a text frame, typed into; then the whole history is undone and redone, each step
+  // saved and read back.
+  if (!DrawsWithTool(desk, "m", {40, 40}, {75, 60}) || !OutlineAt(desk, "the rectangle", {49, 40})) return;
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_drawn.png"), kMinColours, desk.failures);
+  if (!SavesWith(desk, package, engine, 2) || !DrawsWithTool(desk, "o", {20, 70}, {50, 90})) return;
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_ellipse.png"), kMinColours, desk.failures);
+  if (!SavesWith(desk, package, engine, 3) || !KeyChangesUnder(desk, "ctrl+z", {20, 70}, {50, 90}) ||
+      !SavesWith(desk, package, engine, 2)) {
     return;
   }
+  // The ellipse comes back unselected, with its outline where its handles were not.
+  Keys({"ctrl+y"}, desk.files);
+  if (!OutlineAt(desk, "the ellipse redone", {20, 80}) || !SavesWith(desk, package, engine, 3) ||
+      !DrawsTextFrame(desk) || !SavesWith(desk, package, engine, 4) ||
+      !UndoesToTheStartAndRedoesToTheEnd(desk, package, engine)) {
+    return;
+  }
+  const fs::path pdf = desk.files / "plan.pdf";
+  if (PrintsThePage(desk, server) && ExportsThePage(desk, pdf) && ExportReadsBack(desk, pdf)) {
+    RasterMatchesTheExport(desk, root, pdf);
+  }
+  // The print dialog's choices are the document's too: they are saved with it.
+  SavesWith(desk, package, engine, 4);
+}
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The packed document by itself opened read-only: the rectangle tool's key and a drag change
+// nothing on the page and Ctrl+S writes nothing. The print dialog, which Ctrl+P opens after
+// them, shows that the program has taken both; Escape closes it.
+void StaysReadOnly(Desk& desk, const fs::path& document) {
+  if (!OpensFitted(desk) || !RectangleOnPage(desk)) return;
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_read_only.png"), kMinColours, desk.failures);
+  const std::string bytes = Contents(document);
+  const auto written = fs::last_write_time(document);
+  const POINT from = OnPage(desk.page, 40, 40), to = OnPage(desk.page, 75, 60);
+  const RECT under{from.x - 8, from.y - 8, to.x + 8, to.y + 8};
+  const QImage before = screen_area::Now(desk.Shot(), under);
+  if (!Keys({"m"}, desk.files) || !DragOnScreen(from, to, desk.files) || !Keys({"ctrl+s"}, desk.files)) {
+    desk.Fail("xdotool did not drag and save on the read-only document");
+    return;
+  }
+  if (!KeysOpenADialog(desk, "ctrl+p")) return;
+  if (screen_area::Now(desk.Shot(), under) != before) desk.Fail("a drag drew on the read-only document");
+  if (fs::last_write_time(document) != written || Contents(document) != bytes) {
+    desk.Fail("Ctrl+S wrote the read-only document");
+  }
+  const auto frameActive = [&] {
+    return RunTool({"sh", "-c", "[ \"$(xdotool getactivewindow getwindowname)\" = \"$(cat \"$0\")\" ]",
+                    (desk.files / "frame-title.txt").string()},
+                   desk.files);
+  };
+  if (!Keys({"Escape"}, desk.files) || !WaitFor(kPatience, frameActive)) {
+    desk.Fail("Escape did not close the print dialog");
+  }
+}
+
+// "klu /e" with the file, the steps once its communication window stands, then the program
+// asked to end, which it must do without a question.
+template <typename Steps>
+void WithProgramOn(const fs::path& file, Desk desk, Steps steps) {
+  Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/e", file.string()}, {.folder = desk.files});
+  if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
+    desk.Fail("the program's communication window was not found");
+  } else {
+    steps(desk);
+  }
+  if (!klu.Stop(seconds(10))) desk.Fail("the program did not end when asked to with " + file.filename().string());
+}
+
+void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
+  page_packages::Engine engine;
+  const fs::path package = page_packages::PackageInOwnFolders(engine, "kelvo-vector-editor", screenshot, failures);
+  if (package.empty()) return;
+  const fs::path files = package.parent_path(), root = files.parent_path();
   const kelvo::test::PrintServer server(root / "cups");
   if (!server.Running()) {
     failures.push_back("the print server did not start");
-    return;
+  } else {
+    Child manager({"openbox"}, {.folder = root});
+    const kp::ui::qt_host::Scope desktop;
+    WithProgramOn(package, Desk{screenshot, files, failures, {}},
+                  [&](Desk& desk) { EditsThePackage(desk, root, package, engine, server); });
+    // The document packed in a package as the engine made it, by itself.
+    const fs::path made = files / "made.kvp", document = files / "plan.kvd";
+    if (engine.MakeDocument({made})) std::ofstream(document, std::ios::binary) << Packed(made);
+    WithProgramOn(document, Desk{screenshot, files, failures, {}}, [&](Desk& desk) { StaysReadOnly(desk, document); });
+    manager.Stop(seconds(10));
   }
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/e", package.string()}, {.folder = files});
-    Desk desk{screenshot, files, failures, {}};
-    if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
-      failures.push_back("the program's communication window was not found");
-    } else if (OpensFitted(desk) && RectangleOnPage(desk)) {
-      PhotographScreen(screenshot, kMinColours, failures);
-      // Ctrl+S writes the package in place; it reads back with its object and packs the same
-      // document at every further save and open.
-      if (SavesWith(desk, package, engine, 1)) {
-        const fs::path again = files / "again.kvp", third = files / "third.kvp";
-        if (engine.Objects(package, again) != 1 || engine.Objects(again, third) != 1 || Packed(again).empty() ||
-            Packed(again) != Packed(third)) {
-          failures.push_back("the saved package does not pack the same document again");
-        }
-      }
-      // The rectangle tool's key and a drag draw a second rectangle, the ellipse tool's a third
-      // object; undo takes the ellipse away and redo brings it back; the text tool's button and a
-      // drag draw a text frame, which undo takes away; each saved and read back.
-      if (DrawsWithTool(desk, "m", {40, 40}, {75, 60}) && OutlineAt(desk, "the rectangle", {49, 40})) {
-        PhotographScreen(Sibling(screenshot, "vector_editor_drawn.png"), kMinColours, failures);
-        if (SavesWith(desk, package, engine, 2) && DrawsWithTool(desk, "o", {20, 70}, {50, 90})) {
-          PhotographScreen(Sibling(screenshot, "vector_editor_ellipse.png"), kMinColours, failures);
-          if (SavesWith(desk, package, engine, 3) && KeyChangesUnder(desk, "ctrl+z", {20, 70}, {50, 90}) &&
-              SavesWith(desk, package, engine, 2)) {
-            // The ellipse comes back unselected, with its outline where its handles were not.
-            Keys({"ctrl+y"}, desk.files);
-            // The text tool draws a text frame, which undo takes away again.
-            if (OutlineAt(desk, "the ellipse redone", {20, 80}) && SavesWith(desk, package, engine, 3) &&
-                DrawsTextFrame(desk) && SavesWith(desk, package, engine, 4) &&
-                (KeysEachAnswered({"ctrl+z"}, desk.files) || desk.Fail("undo of the text frame changed nothing")) &&
-                SavesWith(desk, package, engine, 3)) {
-              if (PrintsThePage(desk, server)) ExportsThePage(desk, files / "plan.pdf");
-            }
-          }
-        }
-      }
-    }
-    if (!klu.Stop(seconds(10))) std::fprintf(stderr, "vector_editor_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
+  std::error_code ignored;
   fs::remove_all(root, ignored);
 }
 

@@ -141,6 +141,8 @@ HRESULT CUndoManager::ReplayStep(bool undo) {
   document_->BeginViewChange();
   const HRESULT replayed = Replay(*step, undo, &dirty, &restored);
   document_->EndViewChange();
+  // The records do not report the areas they change: every view draws its page again.
+  document_->Aggregate()->Views().InvalidateAll();
   if (FAILED(replayed)) {
     // The step cannot be replayed. When its records came back the document stands where it
     // stood: an undo loses the step and all older ones, a redo the step and all newer ones.

@@ -9,7 +9,9 @@
 #include "kba/engine_services.h"
 #include "kba/orv_undo.h"
 #include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/document/tests/recording_view.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/render/paint_server.h"
 
 namespace kelvo::test {
 namespace {
@@ -110,6 +112,24 @@ TEST_F(UndoManagerTest, ReplaySendsEventsInsideViewBrackets) {
   ASSERT_EQ(manager_->Undo(), S_OK);
   EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(413), View(8), View(9), Event(414)}));
   EXPECT_EQ(data_->IsDirty(0), 1);
+}
+
+// The document's views draw their page again once a replay has let them draw: nothing else
+// tells them that objects went or came back.
+TEST_F(UndoManagerTest, ReplayRedrawsEveryViewAfterItsBracket) {
+  std::vector<std::string> log;
+  auto* view = new RecordingView("v", &log);
+  view->AddRef();
+  view->page = 1;
+  ASSERT_NE(data_->GetPaintServer()->AddView(view), nullptr);
+  Step("drawn", {1});
+  for (HRESULT (IOrvUndoManager::*replay)() : {&IOrvUndoManager::Undo, &IOrvUndoManager::Redo}) {
+    log.clear();
+    EXPECT_EQ((manager_->*replay)(), S_OK);
+    EXPECT_EQ(log, (std::vector<std::string>{"v Command 8", "v Command 9", "v DrawDocument all"}));
+  }
+  data_->GetPaintServer()->RemoveView(view);
+  view->Release();
 }
 
 TEST_F(UndoManagerTest, NestingMakesOneStepAndAnEmptyStepNone) {
