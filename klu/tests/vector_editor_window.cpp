@@ -333,9 +333,33 @@ bool KeysOpenADialog(Desk& desk, const std::string& keys) {
          desk.Fail(keys + " showed no dialog");
 }
 
-// Ctrl+P opens the print dialog, Return prints: true once the queue's PDF holds the page.
+// The window with the keyboard (a dialog) shows more than its background between its caption
+// and its buttons: the pages of its sheet, once they are drawn.
+bool DialogShowsItsPages(Desk& desk) {
+  std::istringstream lines(
+      window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
+  int x = -1, y = -1, width = 0, height = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (name == "X") x = value;
+    if (name == "Y") y = value;
+    if (name == "WIDTH") width = value;
+    if (name == "HEIGHT") height = value;
+  }
+  const RECT inside{x + 10, y + 30, x + width - 10, y + height * 3 / 5};
+  return (x >= 0 && width > 40 && WaitFor(kPatience, [&] {
+            return screen_area::Colours(Area(Grab(desk.Shot()), inside)) >= 4;
+          })) ||
+         desk.Fail("the print dialog shows none of its pages");
+}
+
+// Ctrl+P opens the print dialog with its pages, Return prints: true once the queue's PDF holds
+// the page.
 bool PrintsThePage(Desk& desk, const kelvo::test::PrintServer& server) {
-  if (!KeysOpenADialog(desk, "ctrl+p")) return false;
+  if (!KeysOpenADialog(desk, "ctrl+p") || !DialogShowsItsPages(desk)) return false;
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_print.png"), kMinColours, desk.failures);
   const fs::path pdf = server.OutputPath();
   if (!Keys({"Return"}, desk.files) || !WaitFor(kPatience, [&] { return fs::exists(pdf); }) || !server.WaitUntilIdle()) {

@@ -283,8 +283,19 @@ BOOL CKCPrintDialog::OnInitDialog() {
   if (HWND area = ::GetDlgItem(m_hWnd, kSheetPlaceholder)) ::GetClientRect(area, &placeholder);
   if (sheet.m_hWnd) {
     ::SetWindowPos(sheet.m_hWnd, HWND_TOP, 0, 0, placeholder.right + 10, placeholder.bottom + 12, SWP_NOACTIVATE);
+    HideCoveredControls();
   }
   return FALSE;
+}
+
+// The template's standard controls and the placeholder share the sheet's place: siblings that
+// do not clip each other, any of which would paint over the sheet. They are hidden, and keep
+// working for the General page, which reads and sets them.
+void CKCPrintDialog::HideCoveredControls() {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const int id = ::GetDlgCtrlID(child);
+    if (child != sheet.m_hWnd && id != IDOK && id != IDCANCEL) ::ShowWindow(child, SW_HIDE);
+  }
 }
 
 void CKCPrintDialog::OnOK() {

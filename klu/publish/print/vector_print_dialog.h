@@ -111,6 +111,8 @@ class CKCPrintDialog : public CPrintDialog {
  private:
   friend class CPrintPage1;
 
+  void HideCoveredControls();
+
   int pageCount;
   int currentPage;
   IOrvDocument* document;
