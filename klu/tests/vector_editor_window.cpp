@@ -32,6 +32,7 @@
 #include "klu/tests/main_tab_strip.h"
 #include "klu/tests/page_packages.h"
 #include "klu/tests/screen_area.h"
+#include "klu/tests/wizard_screen.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -336,21 +337,9 @@ bool KeysOpenADialog(Desk& desk, const std::string& keys) {
 // The window with the keyboard (a dialog) shows more than its background between its caption
 // and its buttons: the pages of its sheet, once they are drawn.
 bool DialogShowsItsPages(Desk& desk) {
-  std::istringstream lines(
-      window_program::CommandOutput({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
-  int x = -1, y = -1, width = 0, height = 0;
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string name = line.substr(0, equals);
-    const int value = std::atoi(line.c_str() + equals + 1);
-    if (name == "X") x = value;
-    if (name == "Y") y = value;
-    if (name == "WIDTH") width = value;
-    if (name == "HEIGHT") height = value;
-  }
-  const RECT inside{x + 10, y + 30, x + width - 10, y + height * 3 / 5};
-  return (x >= 0 && width > 40 && WaitFor(kPatience, [&] {
+  const RECT dialog = wizard_screen::ActiveWindowRect();
+  const RECT inside{dialog.left + 10, dialog.top + 30, dialog.right - 10, (dialog.top * 2 + dialog.bottom * 3) / 5};
+  return (dialog.right - dialog.left > 40 && WaitFor(kPatience, [&] {
             return screen_area::Colours(Area(Grab(desk.Shot()), inside)) >= 4;
           })) ||
          desk.Fail("the print dialog shows none of its pages");
