@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page engine inside a window program, which makes the page packages the running program
-// opens and reads back what it saved, and the program's own folders with such a package.
+// opens (a red rectangle, or a table) and reads back what it saved, and the program's own
+// folders with such a package.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +18,7 @@
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
+#include "kba/table_data.h"
 #include "klu/tests/child_program.h"
 #include "platform/com/com.h"
 
@@ -23,9 +26,14 @@ namespace page_packages {
 
 namespace fs = std::filesystem;
 
-// The engine started with its plug-ins for as long as the object lives.
 // The fill of the package's rectangle.
 constexpr COLORREF kRectangleColour = RGB(220, 0, 0);
+// The table document's cells, and the part of the page the table covers (hundredths of the
+// page's width and height): the lower right quarter, off the page's middle row and column.
+constexpr uint32_t kTableRows = 3, kTableColumns = 3;
+constexpr RECT kTableArea{60, 62, 90, 80};
+
+// The engine started with its plug-ins for as long as the object lives.
 
 class Engine {
  public:
@@ -51,30 +59,49 @@ class Engine {
   // A one-page document with a small red rectangle near the page's top left corner, saved at
   // each path.
   bool MakeDocument(const std::vector<fs::path>& paths) {
-    IUnknown* made = nullptr;
-    if (global_ == nullptr || global_->CreateDocument(&made, 0, 0) != S_OK) return false;
-    void* found = nullptr;
-    RECT page{};
-    uint32_t fill = 0;
-    bool saved = made->QueryInterface(IID_IOrvDocument, &found) == S_OK;
-    if (auto* document = static_cast<IOrvDocument*>(found)) {
-      saved = saved && document->GetPageRect(&page) == S_OK &&
-              styleCreateSolidFill(&fill, document, kRectangleColour, kRecordFill, 0) == S_OK;
-      document->Release();
-    }
-    found = nullptr;
-    saved = saved && made->QueryInterface(IID_IOrvTransportCore, &found) == S_OK;
-    auto* core = static_cast<IOrvTransportCore*>(found);
-    void* channel = nullptr;
-    saved = saved && core->OpenMappedDocumentChannel(&channel) == S_OK &&
-            objTransportActivePos(core, channel, 0, 1, 0) == S_OK &&
-            objTransportRectangleSimple(core, channel, 0, kNoStyle, fill, kNoStyle, kNoStyle, page.left + 10000,
-                                        page.top + 10000, page.left + 40000, page.top + 30000, 0, 0.0f) == S_OK;
-    if (channel != nullptr) core->CloseChannel(channel, 0);
-    for (const fs::path& path : paths) saved = saved && core->SaveDocument(path.wstring().c_str(), 0, nullptr, nullptr, 0) == S_OK;
-    if (core != nullptr) core->Release();
-    made->Release();
-    return saved;
+    return MakeDocumentWith(paths, [](IOrvDocument* document, IOrvTransportCore* core, void* channel, const RECT& page) {
+      uint32_t fill = 0;
+      return styleCreateSolidFill(&fill, document, kRectangleColour, kRecordFill, 0) == S_OK &&
+             objTransportRectangleSimple(core, channel, 0, kNoStyle, fill, kNoStyle, kNoStyle, page.left + 10000,
+                                         page.top + 10000, page.left + 40000, page.top + 30000, 0, 0.0f) == S_OK;
+    });
+  }
+
+  // A one-page document with a table of kTableRows x kTableColumns cells drawn with a black pen
+  // over kTableArea of the page, saved at the path.
+  bool MakeTableDocument(const fs::path& path) {
+    return MakeDocumentWith({path}, [](IOrvDocument* document, IOrvTransportCore* core, void* channel, const RECT& page) {
+      uint32_t pen = 0;
+      if (styleCreateSimpleSolidPen(&pen, document, 0, RGB(0, 0, 0), 0) != S_OK) return false;
+      const auto at = [&](int x, int y) {
+        return POINT{page.left + (page.right - page.left) * x / 100, page.top + (page.bottom - page.top) * y / 100};
+      };
+      const RECT& area = kTableArea;
+      // The corners: the table's start, the end of its first row, the far corner, the end of its
+      // first column.
+      const POINT corners[4] = {at(area.left, area.top), at(area.right, area.top), at(area.right, area.bottom),
+                                at(area.left, area.bottom)};
+      const uint32_t block = tableSizeOfTableData(kTableRows, kTableColumns);
+      constexpr uint32_t kHeader = sizeof(tagORVTRANSPORTHEADER_RT), kBlockAt = kHeader + 40, kPenRole = 2;
+      std::vector<uint8_t> bytes(kBlockAt + block + 8);
+      auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data());
+      record->size = static_cast<uint32_t>(bytes.size());
+      record->type = kRecordHasStyleData | kRecordTable;
+      record->count = 1;
+      record->ids = kBlockAt + block;
+      record->slots = record->ids + 4;
+      record->id = 0xFFFFFFFF;  // a new object
+      const int32_t size[2] = {corners[1].x - corners[0].x, corners[3].y - corners[0].y};
+      std::memcpy(bytes.data() + kHeader, size, sizeof size);
+      std::memcpy(bytes.data() + kHeader + 8, corners, sizeof corners);
+      std::memcpy(bytes.data() + record->ids, &pen, 4);
+      std::memcpy(bytes.data() + record->slots, &kPenRole, 4);
+      auto* table = reinterpret_cast<tagTABLEDATA_RT*>(bytes.data() + kBlockAt);
+      tableAlloc_Init(table, kTableRows, kTableColumns);
+      for (uint32_t i = 0; i < kTableRows + kTableColumns; ++i) table->entries[i] = {i < kTableRows ? 0u : 1u, pen, 1.0f};
+      for (uint32_t i = 0; i < kTableRows * kTableColumns; ++i) table->cells[i] = {0, kNoStyle, kNoStyle, pen, pen};
+      return core->SendRecord(record, 0, channel) == S_OK;
+    });
   }
 
   // The objects on the first page of the file; -1 when it does not open. With `again` the
@@ -105,6 +132,30 @@ class Engine {
   }
 
  private:
+  // A one-page document with what `draw` (document, transport core, the document's channel, the
+  // page's rectangle) sends, saved at each path.
+  template <typename Draw>
+  bool MakeDocumentWith(const std::vector<fs::path>& paths, Draw draw) {
+    IUnknown* made = nullptr;
+    if (global_ == nullptr || global_->CreateDocument(&made, 0, 0) != S_OK) return false;
+    void* found = nullptr;
+    RECT page{};
+    IOrvDocument* document = nullptr;
+    IOrvTransportCore* core = nullptr;
+    if (made->QueryInterface(IID_IOrvDocument, &found) == S_OK) document = static_cast<IOrvDocument*>(found);
+    if (made->QueryInterface(IID_IOrvTransportCore, &found) == S_OK) core = static_cast<IOrvTransportCore*>(found);
+    void* channel = nullptr;
+    bool saved = document != nullptr && core != nullptr && document->GetPageRect(&page) == S_OK &&
+                 core->OpenMappedDocumentChannel(&channel) == S_OK &&
+                 objTransportActivePos(core, channel, 0, 1, 0) == S_OK && draw(document, core, channel, page);
+    if (channel != nullptr) core->CloseChannel(channel, 0);
+    for (const fs::path& path : paths) saved = saved && core->SaveDocument(path.wstring().c_str(), 0, nullptr, nullptr, 0) == S_OK;
+    if (core != nullptr) core->Release();
+    if (document != nullptr) document->Release();
+    made->Release();
+    return saved;
+  }
+
   IUnknown* module_ = nullptr;
   IOrvGlobal* global_ = nullptr;
 };

@@ -6,12 +6,16 @@
 // page engine of this program reads back with its object and packs as the same document at
 // every further save and open. Then the mouse draws: the rectangle tool's key and a drag add a
 // rectangle, the ellipse tool's an ellipse, each selected with its handles where the drag went
-// and drawn with the editor's current pen (its outline shows between the handles); undo and
-// redo take the ellipse away and back, unselected but seen; every step is saved and read back.
-// Ctrl+P and Return in the print dialog print the page to the queue of a private print server,
-// and Ctrl+Shift+E exports it as a PDF file: each one page, on which the drawn rectangle's
-// outline stands in the middle band (pdfinfo, pdftoppm). The program
-// runs with user folders of its own.
+// and drawn with the editor's current pen; the text tool's button and a drag add a text frame,
+// into which letters are typed. Undo takes every step away down to the package as it was opened
+// and redo brings every one back, each step seen on the page and saved and read back. Ctrl+P
+// prints the page through the print dialog, whose pages show, to the queue of a private print
+// server; Ctrl+Shift+E exports it as a PDF file that qpdf checks, whose font pdffonts lists as
+// embedded and whose text pdftotext reads, and whose render by pdftoppm comes close to the page
+// image the editor's rasterising writes. A packed document by itself opens read-only (a drag
+// draws nothing, Ctrl+S writes nothing); a package with a table shows the table's header band
+// once the shape tool edits it (photographed). Each time the program ends when asked. It runs
+// with user folders of its own.
 #include <QImage>
 
 #include <algorithm>
@@ -442,7 +446,7 @@ bool RasterMatchesTheExport(Desk& desk, const fs::path& root, const fs::path& pd
 }
 
 // The package opened: saved in place, drawn on, undone to the start and redone to the end,
-// printed, exported and rasterised; at the end saved, so that the program ends without asking.
+// printed, exported and rasterised, and saved again.
 void EditsThePackage(Desk& desk, const fs::path& root, const fs::path& package, page_packages::Engine& engine,
                      const kelvo::test::PrintServer& server) {
   if (!OpensFitted(desk) || !RectangleOnPage(desk)) return;
@@ -479,7 +483,7 @@ void EditsThePackage(Desk& desk, const fs::path& root, const fs::path& package, 
   if (PrintsThePage(desk, server) && ExportsThePage(desk, pdf) && ExportReadsBack(desk, pdf)) {
     RasterMatchesTheExport(desk, root, pdf);
   }
-  // The print dialog's choices are the document's too: they are saved with it.
+  // Saved at the end, the document has no changes to ask about when the program is asked to end.
   SavesWith(desk, package, engine, 4);
 }
 
@@ -518,6 +522,49 @@ void StaysReadOnly(Desk& desk, const fs::path& document) {
   }
 }
 
+// Whether a pixel of the light grey of the table's header band lies in the area.
+bool BandIn(const QImage& screen, const RECT& area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (screen.pixel(x, y) == qRgb(192, 192, 192)) return true;
+    }
+  }
+  return false;
+}
+
+// The table document: a click selects the table, the shape tool's button (found by its picture)
+// starts the table's tool, which draws the header band beside the table's left and top edges
+// (photographed).
+void ShowsTheHeaderBand(Desk& desk) {
+  const RECT& table = page_packages::kTableArea;
+  if (!OpensFitted(desk) || !OutlineBecomes(desk, POINT{table.left, table.top}, true)) {
+    desk.Fail("the table is not drawn");
+    return;
+  }
+  constexpr int kShapeToolPicture = 183;
+  const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
+  const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kShapeToolPicture);
+  const POINT middle = OnPage(desk.page, (table.left + table.right) / 2, (table.top + table.bottom) / 2);
+  if (button.x < 0) {
+    desk.Fail("the shape tool's button was not found");
+    return;
+  }
+  if (!ClickAnswered(middle, 1, desk.files) || !ClickAnswered(button, 1, desk.files)) {
+    desk.Fail("the table or the shape tool's button did not answer a click");
+    return;
+  }
+  const POINT corner = OnPage(desk.page, table.left, table.top);
+  const RECT left{corner.x - 30, middle.y - 4, corner.x - 1, middle.y + 4};
+  const RECT top{middle.x - 4, corner.y - 30, middle.x + 4, corner.y - 1};
+  if (!WaitFor(kPatience, [&] {
+        const QImage screen = Grab(desk.Shot());
+        return BandIn(screen, left) && BandIn(screen, top);
+      })) {
+    desk.Fail("the table's tool drew no header band beside the table");
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_table.png"), kMinColours, desk.failures);
+}
+
 // "klu /e" with the file, the steps once its communication window stands, then the program
 // asked to end, which it must do without a question.
 template <typename Steps>
@@ -548,6 +595,12 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
     const fs::path made = files / "made.kvp", document = files / "plan.kvd";
     if (engine.MakeDocument({made})) std::ofstream(document, std::ios::binary) << Packed(made);
     WithProgramOn(document, Desk{screenshot, files, failures, {}}, [&](Desk& desk) { StaysReadOnly(desk, document); });
+    const fs::path table = files / "table.kvp";
+    if (!engine.MakeTableDocument(table)) {
+      failures.push_back("the page engine did not make the table document");
+    } else {
+      WithProgramOn(table, Desk{screenshot, files, failures, {}}, ShowsTheHeaderBand);
+    }
     manager.Stop(seconds(10));
   }
   std::error_code ignored;
