@@ -20,16 +20,18 @@
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
 
-// The path forms of a codec: its information reader and its row-by-row loader, whose rows go to
-// the output as they come, without an image of the whole picture.
+// The path forms of a codec for a wanted size (0 wide: full size): its information reader and
+// its row-by-row loader, whose rows go to the output as they come, without an image of the
+// whole picture.
 struct PathForms {
-  WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
-  WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+  WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset, int wanted_width, int wanted_height);
+  WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, int wanted_width, int wanted_height,
+               KimRowCallback per_row);
 };
 
 // One way this program decodes as a process: the reader, its load flags and how the image's
 // pixels are written out; the size wanted of a preview, if any. With `rows`, the path forms
-// decode instead, each 24-bit row written to a PPM file as it comes.
+// decode instead (at that wanted size), each 24-bit row written to a PPM file as it comes.
 struct ProcessDecoder {
   const char* name;
   KimStreamReader reader;
@@ -105,10 +107,15 @@ inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
 }
 
-// The path forms' rows of a 24-bit picture as a binary PPM, each row written as it comes.
-inline bool WriteRowsAsPpm(const PathForms& forms, const std::filesystem::path& input, FILE* out) {
+// The path forms' rows of a 24-bit picture for the decoder's wanted size as a binary PPM, each
+// row written as it comes.
+inline bool WriteRowsAsPpm(const ProcessDecoder& decoder, const std::filesystem::path& input, FILE* out) {
+  const PathForms& forms = *decoder.rows;
   tagKimFileRecord record{};
-  if (forms.info(&record, input.wstring().c_str(), 0) != KIM_OLD_OK || record.bitsPerPixel != 24) return false;
+  if (forms.info(&record, input.wstring().c_str(), 0, decoder.width, decoder.height) != KIM_OLD_OK ||
+      record.bitsPerPixel != 24) {
+    return false;
+  }
   std::fprintf(out, "P6\n%d %d\n255\n", record.width, record.height);
   struct Sink {
     FILE* out;
@@ -119,7 +126,7 @@ inline bool WriteRowsAsPpm(const PathForms& forms, const std::filesystem::path& 
     Sink& target = *static_cast<Sink*>(owner->rowUser);
     return WritePpmRow(row, target.rgb, target.out) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
   };
-  return forms.load(&record, input.c_str(), 0, nullptr) == KIM_OLD_OK;
+  return forms.load(&record, input.c_str(), 0, decoder.width, decoder.height, nullptr) == KIM_OLD_OK;
 }
 
 // The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.
@@ -135,7 +142,7 @@ inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::p
                          const std::filesystem::path& output) {
   if (decoder.rows) {
     const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(output.c_str(), "wb"), &std::fclose);
-    return out && WriteRowsAsPpm(*decoder.rows, input, out.get());
+    return out && WriteRowsAsPpm(decoder, input, out.get());
   }
   tagSTREAMCB stream{};
   if (!KimOpenFileStream(input.wstring().c_str(), L"rb", 0, &stream, 1)) return false;

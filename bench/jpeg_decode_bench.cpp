@@ -3,7 +3,7 @@
 // reader, in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: this
 // program started again to decode the file once and write the PPM djpeg writes, beside the
 // reference decoder djpeg doing the same with the same file, so that program start, fresh memory
-// and the output count alike. At full size the row-by-row path loader hands each row to the
+// and the output count alike. At every scale the row-by-row path loader hands each row to the
 // output as it is decoded, as djpeg writes its rows, instead of filling an image of the whole
 // picture first. Both sides' PPMs are compared once before they are timed.
 // The process rows go by the wall clock: their work is in the children, not in this process.
@@ -39,6 +39,8 @@ constexpr int kPreviewHeight = 450;
 // Wanted size of a half-size view: between twice and four times smaller, so it decodes at 1/2.
 constexpr int kHalfWidth = 2400;
 constexpr int kHalfHeight = 1600;
+// A preview decoded at the scale its wanted size gives, without the EXIF thumbnail.
+constexpr uint32_t kPreviewFlags = KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB;
 
 const std::filesystem::path& Folder() { return BenchFolder(); }
 
@@ -76,19 +78,16 @@ void Decode(benchmark::State& state, uint32_t flags, int wanted_width, int wante
 }
 
 void DecodeFullSize(benchmark::State& state) { Decode(state, KIMLOAD_PIXELS, 0, 0); }
-void DecodeEighth(benchmark::State& state) {
-  Decode(state, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, kPreviewWidth, kPreviewHeight);
-}
+void DecodeEighth(benchmark::State& state) { Decode(state, kPreviewFlags, kPreviewWidth, kPreviewHeight); }
 
-// At full size the rows go out as the path loader decodes them, as djpeg writes its own.
-constexpr PathForms kJpegRows{&KimGetInfoJPEG, &KimLoadJPEGFromFile};
+// The rows go out as the path loader decodes them at the wanted size's scale, as djpeg writes
+// its own.
+constexpr PathForms kJpegRows{&KimGetInfoJPEGForSize, &KimLoadJPEGFromFileForSize};
 
 constexpr ProcessDecoder kDecoders[] = {
     {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm, 0, 0, &kJpegRows},
-    {"jpeg-eighth", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
-     kPreviewWidth, kPreviewHeight},
-    {"jpeg-half", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
-     kHalfWidth, kHalfHeight},
+    {"jpeg-eighth", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kPreviewWidth, kPreviewHeight, &kJpegRows},
+    {"jpeg-half", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kHalfWidth, kHalfHeight, &kJpegRows},
 };
 
 // djpeg decoding `file` at `scale` into the PPM `output`.

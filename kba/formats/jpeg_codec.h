@@ -23,6 +23,13 @@ WORD KimGetInfoJPEG(tagKimFileRecord* record, const wchar_t* path, DWORD offset)
 // KIM_OLD_OK (a library failure keeps the rows delivered so far), KIM_OLD_CANNOT_OPEN when the
 // file cannot be opened.
 WORD KimLoadJPEGFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+// The older forms for a preview of the wanted size: as above, with the file decoded at the scale
+// the stream reader takes for such a preview and the record reporting the decoded size; a
+// wanted width of 0 decodes at full size, as the forms above do.
+WORD KimGetInfoJPEGForSize(tagKimFileRecord* record, const wchar_t* path, DWORD offset, int wanted_width,
+                           int wanted_height);
+WORD KimLoadJPEGFromFileForSize(tagKimFileRecord* record, const char* path, DWORD offset, int wanted_width,
+                                int wanted_height, KimRowCallback per_row);
 
 // ---- Shared by the reader's source files ------------------------------------------------------
 
@@ -32,6 +39,10 @@ struct JpegSegment {
   const uint8_t* data;        // after the length field
   uint32_t length;
 };
+
+// The decoding scale's denominator for a preview of the wanted size: 8 when the image is more
+// than 8 times that size in both directions, 4 beyond 4 times, 2 beyond twice, else 1.
+unsigned JpegPreviewDenominator(JDIMENSION width, JDIMENSION height, int wanted_width, int wanted_height);
 
 // The saved segments in file order (they live as long as the decompressor).
 std::vector<JpegSegment> JpegSavedSegments(const jpeg_decompress_struct& info);

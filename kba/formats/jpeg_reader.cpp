@@ -70,17 +70,6 @@ int OutputComponents(const jpeg_decompress_struct& info) {
   }
 }
 
-// The decoding scale of a preview: 1/8 when the image is more than 8 times the wanted size in
-// both directions, 1/4 beyond 4 times, 1/2 beyond twice, else full size.
-unsigned ScaleDenominator(JDIMENSION width, JDIMENSION height, int wanted_width, int wanted_height) {
-  const float ratio = std::min(static_cast<float>(width) / static_cast<float>(std::max(wanted_width, 1)),
-                               static_cast<float>(height) / static_cast<float>(std::max(wanted_height, 1)));
-  if (ratio > 8) return 8;
-  if (ratio > 4) return 4;
-  if (ratio > 2) return 2;
-  return 1;
-}
-
 bool WantsPreview(uint32_t flags) {
   return (flags & KIMLOAD_PREVIEW) || ((flags & KIMLOAD_SCREEN_PREVIEW) && (flags & KIMLOAD_PIXELS));
 }
@@ -161,7 +150,7 @@ void StreamReader::ChooseOutput() {
   if (WantsPreview(context_.flags)) {
     WantedPreviewSize(context_, wantedWidth_, wantedHeight_);
     info.scale_num = 1;
-    info.scale_denom = ScaleDenominator(info.image_width, info.image_height, wantedWidth_, wantedHeight_);
+    info.scale_denom = JpegPreviewDenominator(info.image_width, info.image_height, wantedWidth_, wantedHeight_);
   }
   Call([&] { jpeg_calc_output_dimensions(&info); });
 }
@@ -306,6 +295,15 @@ int32_t StreamReader::Run() {
 }
 
 }  // namespace
+
+unsigned JpegPreviewDenominator(JDIMENSION width, JDIMENSION height, int wanted_width, int wanted_height) {
+  const float ratio = std::min(static_cast<float>(width) / static_cast<float>(std::max(wanted_width, 1)),
+                               static_cast<float>(height) / static_cast<float>(std::max(wanted_height, 1)));
+  if (ratio > 8) return 8;
+  if (ratio > 4) return 4;
+  if (ratio > 2) return 2;
+  return 1;
+}
 
 void JpegCmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int64_t pixels, int step) {
   for (int64_t x = 0; x < pixels; ++x, cmyk += 4, bgr += step) {

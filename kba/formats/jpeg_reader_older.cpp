@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The JPEG codec's older forms: the information reader by path and the row-by-row path loader,
-// both over a C file at an offset.
+// both over a C file at an offset, at full size or at a preview's decoding scale.
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -49,10 +49,11 @@ int SegmentOrientation(const std::vector<JpegSegment>& segments) {
   return 0;
 }
 
+// The record of the header read, at the decoding scale chosen.
 void FillInfoRecord(tagKimFileRecord& record, const jpeg_decompress_struct& info) {
   record.dataSize = 0;
-  record.width = static_cast<int32_t>(info.image_width);
-  record.height = static_cast<int32_t>(info.image_height);
+  record.width = static_cast<int32_t>(info.output_width);
+  record.height = static_cast<int32_t>(info.output_height);
   record.xDpi = Dpi(info.X_density, info.density_unit);
   record.yDpi = Dpi(info.Y_density, info.density_unit);
   if (info.density_unit == 0 && (info.X_density <= 1 || info.Y_density <= 1)) {
@@ -71,8 +72,15 @@ void FillInfoRecord(tagKimFileRecord& record, const jpeg_decompress_struct& info
                      std::size(record.description));
 }
 
-// Reads the header at `offset` of the C file; false on any failure.
-bool OpenAndReadHeader(FILE* file, DWORD offset, KimJpegDecompressor& decoder, bool save_exif) {
+// The size a preview is wanted at; a width of 0 asks for full size.
+struct WantedSize {
+  int width;
+  int height;
+};
+
+// Reads the header at `offset` of the C file and sets the decoding scale for the wanted size;
+// false on any failure.
+bool OpenAndReadHeader(FILE* file, DWORD offset, WantedSize wanted, KimJpegDecompressor& decoder, bool save_exif) {
   if (!file || std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
   if (decoder.Create() != kKbaOk) return false;
   jpeg_decompress_struct& info = decoder.info();
@@ -80,6 +88,10 @@ bool OpenAndReadHeader(FILE* file, DWORD offset, KimJpegDecompressor& decoder, b
            jpeg_stdio_src(&info, file);
            if (save_exif) jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
            jpeg_read_header(&info, TRUE);
+           info.scale_num = 1;
+           info.scale_denom =
+               wanted.width ? JpegPreviewDenominator(info.image_width, info.image_height, wanted.width, wanted.height) : 1;
+           jpeg_calc_output_dimensions(&info);
          }) == kKbaOk;
 }
 
@@ -121,21 +133,34 @@ WORD DeliverRows(tagKimFileRecord& record, KimJpegDecompressor& decoder, KimRowC
 }  // namespace
 
 WORD KimGetInfoJPEG(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return KimGetInfoJPEGForSize(record, path, offset, 0, 0);
+}
+
+WORD KimLoadJPEGFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
+  return KimLoadJPEGFromFileForSize(record, path, offset, 0, 0, per_row);
+}
+
+WORD KimGetInfoJPEGForSize(tagKimFileRecord* record, const wchar_t* path, DWORD offset, int wanted_width,
+                           int wanted_height) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
   KimOwnedFile file(KimFOpenW(path, L"rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
   record->fileSize = KimOlderFileLength(file.get());
   KimJpegDecompressor decoder;
-  if (!OpenAndReadHeader(file.get(), offset, decoder, KimGetAutoRotateImage() != 0)) return KIM_OLD_CANNOT_OPEN;
+  const bool save_exif = KimGetAutoRotateImage() != 0;
+  if (!OpenAndReadHeader(file.get(), offset, {wanted_width, wanted_height}, decoder, save_exif)) {
+    return KIM_OLD_CANNOT_OPEN;
+  }
   FillInfoRecord(*record, decoder.info());
   return KIM_OLD_OK;
 }
 
-WORD KimLoadJPEGFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
+WORD KimLoadJPEGFromFileForSize(tagKimFileRecord* record, const char* path, DWORD offset, int wanted_width,
+                                int wanted_height, KimRowCallback per_row) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
   KimOwnedFile file(KimFOpen(path, "rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
   KimJpegDecompressor decoder;
-  if (!OpenAndReadHeader(file.get(), offset, decoder, false)) return KIM_OLD_OK;
+  if (!OpenAndReadHeader(file.get(), offset, {wanted_width, wanted_height}, decoder, false)) return KIM_OLD_OK;
   return DeliverRows(*record, decoder, per_row);
 }

@@ -535,4 +535,34 @@ TEST_F(JpegReaderTest, OlderFormsReportTheFileAndDeliverTheSameRows) {
   EXPECT_EQ(KimGetInfoJPEG(&record, (folder_ / "missing.jpg").wstring().c_str(), 0), KIM_OLD_CANNOT_OPEN);
 }
 
+TEST_F(JpegReaderTest, OlderFormsForAPreviewDeliverTheReferenceDecodersScaledRows) {
+  struct Case {
+    int wantedWidth;
+    int wantedHeight;
+    int denominator;
+  };
+  const std::string jpeg = Encode({"-quality", "85"});
+  const std::filesystem::path path = folder_ / "older.jpg";
+  kelvo::test::WriteFileBytes(path, "padding!" + jpeg);
+  for (const Case c : {Case{90, 70, 2}, Case{20, 15, 8}}) {
+    const RawImage reference = Djpeg(folder_, jpeg, c.denominator);
+    tagKimFileRecord record{};
+    ASSERT_EQ(KimGetInfoJPEGForSize(&record, path.wstring().c_str(), 8, c.wantedWidth, c.wantedHeight), KIM_OLD_OK);
+    EXPECT_EQ(record.width, reference.width) << c.denominator;
+    EXPECT_EQ(record.height, reference.height) << c.denominator;
+    CollectedRows collected;
+    record.rowSink = &CollectRow;
+    record.rowUser = &collected;
+    ASSERT_EQ(KimLoadJPEGFromFileForSize(&record, path.string().c_str(), 8, c.wantedWidth, c.wantedHeight, nullptr),
+              KIM_OLD_OK);
+    std::string pixels;
+    for (const std::string& row : collected.rows) {
+      for (size_t x = 0; x + 3 <= static_cast<size_t>(reference.width) * 3; x += 3) {
+        pixels += {row[x + 2], row[x + 1], row[x]};
+      }
+    }
+    EXPECT_TRUE(pixels == reference.pixels) << "not djpeg's pixels at 1/" << c.denominator;
+  }
+}
+
 }  // namespace
