@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Highway's two run-time functions, which the dispatch of every kernel compiled for several
-// vector units calls (the units this processor supports and the one chosen), forwarded to the
-// Highway library loaded on the first dispatch instead of linked: the library measures its
-// timer's resolution from a static initialiser at every load, some 5 ms of the start of each
-// process, and many processes never run a vector kernel. The library's own calls of these
-// functions reach these forwarders too, which answer its own. Without the library the kernels
-// run as compiled for the baseline target.
+// vector units calls (the units this processor supports and the one chosen), answered here
+// instead of by the Highway library: the library measures its timer's resolution from a static
+// initialiser at every load, some 5 ms of a process's start (of klu's first paint), and the
+// dispatch needs only the processor's feature flags. A program that has the library in the
+// process already (the kernels' tests link it, to hold every vector unit to the scalar code
+// through its test switch) is answered by the library itself, so that its switch holds for
+// our kernels too; the library's own calls of these functions reach these forwarders as well.
+#include <dlfcn.h>
 #include <hwy/targets.h>
 
-#include "platform/win/library_functions.h"
+#include <optional>
+
+#include "platform/ipp/src/vector_targets.h"
 
 namespace {
 
@@ -17,14 +21,21 @@ struct HighwayFunctions {
   int64_t (*SupportedTargets)() = nullptr;
 };
 
-const HighwayFunctions* Highway() {
-  static const auto table = kp::LoadFunctionTable<HighwayFunctions>(
-      {L"" KP_HWY_FILE}, [](HighwayFunctions& t, const kp::LibraryFiles& files) {
-        // The exports' names as the C++ compiler gives them to the two functions of namespace hwy.
-        return files.Find("_ZN3hwy15GetChosenTargetEv", t.GetChosenTarget) &&
-               files.Find("_ZN3hwy16SupportedTargetsEv", t.SupportedTargets);
-      });
-  return table.get();
+// The library's functions when it is in the process at the first dispatch. The dynamic linker
+// is only asked whether it has the library (it never loads it here), which leaves the thread's
+// last error as it was.
+const HighwayFunctions* PresentHighway() {
+  static const std::optional<HighwayFunctions> table = []() -> std::optional<HighwayFunctions> {
+    void* library = dlopen(KP_HWY_FILE, RTLD_LAZY | RTLD_NOLOAD);
+    if (!library) return std::nullopt;
+    // The exports' names as the C++ compiler gives them to the two functions of namespace hwy.
+    HighwayFunctions t;
+    t.GetChosenTarget = reinterpret_cast<decltype(t.GetChosenTarget)>(dlsym(library, "_ZN3hwy15GetChosenTargetEv"));
+    t.SupportedTargets = reinterpret_cast<decltype(t.SupportedTargets)>(dlsym(library, "_ZN3hwy16SupportedTargetsEv"));
+    if (!t.GetChosenTarget || !t.SupportedTargets) return std::nullopt;
+    return t;
+  }();
+  return table ? &*table : nullptr;
 }
 
 }  // namespace
@@ -32,14 +43,15 @@ const HighwayFunctions* Highway() {
 namespace hwy {
 
 ChosenTarget& GetChosenTarget() {
-  if (const HighwayFunctions* highway = Highway()) return highway->GetChosenTarget();
-  static ChosenTarget baseline;
-  return baseline;
+  if (const HighwayFunctions* highway = PresentHighway()) return highway->GetChosenTarget();
+  static ChosenTarget chosen;
+  return chosen;
 }
 
 int64_t SupportedTargets() {
-  if (const HighwayFunctions* highway = Highway()) return highway->SupportedTargets();
-  return HWY_STATIC_TARGET;
+  if (const HighwayFunctions* highway = PresentHighway()) return highway->SupportedTargets();
+  static const int64_t targets = kp::ipp::ProcessorVectorTargets();
+  return targets;
 }
 
 }  // namespace hwy

@@ -5,7 +5,6 @@
 // the real tools; the ordinary tests of each reader decode the same kinds of files.
 #include <gtest/gtest.h>
 #include <exempi/xmpconsts.h>
-#include <hwy/targets.h>
 
 #include <filesystem>
 #include <string>
@@ -134,10 +133,9 @@ TEST_F(MissingLibrary, NoSoundServerAnswersWithoutTheClientLibrary) {
   EXPECT_FALSE(SharedObjectMapped(KBA_TEST_PULSE_FILE));
 }
 
-// Highway's kernels run as compiled for the baseline vector unit, with the scalar reference's
-// bytes, and the library is never mapped.
-TEST_F(MissingLibrary, VectorKernelsRunForTheBaselineUnitWithoutHighway) {
-  EXPECT_EQ(hwy::SupportedTargets(), HWY_STATIC_TARGET);
+// The kernels compiled with Highway choose their vector unit without its library, which is never
+// mapped, and give the scalar reference's bytes.
+TEST_F(MissingLibrary, VectorKernelsRunWithoutHighwaysLibrary) {
   constexpr int kWidth = 37;
   std::vector<uint8_t> source(3 * kWidth), alpha(kWidth), backdrop(3 * kWidth);
   for (int i = 0; i < 3 * kWidth; ++i) {
