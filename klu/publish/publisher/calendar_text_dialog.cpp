@@ -116,14 +116,7 @@ void CPublishCalendarTextDlg::SelectFace() {
 }
 
 void CPublishCalendarTextDlg::ShowCharSets(BYTE charset) {
-  const HWND list = ::GetDlgItem(m_hWnd, kCharSet);
-  LOGFONTW font{};
-  if (fonts_.GetSelectedFont(&font)) {
-    FillCharSetList(list, font);
-  } else {
-    ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
-  }
-  ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(FindCharSetEntry(list, charset)), 0);
+  ShowCharSetsOfSelectedFont(fonts_, ::GetDlgItem(m_hWnd, kCharSet), charset);
 }
 
 void CPublishCalendarTextDlg::KeepCharSet() {

@@ -59,3 +59,13 @@ int FindCharSetEntry(HWND combo, BYTE charset) {
   }
   return -1;
 }
+
+void ShowCharSetsOfSelectedFont(CFontCombo& fonts, HWND combo, BYTE charset) {
+  LOGFONTW font{};
+  if (fonts.GetSelectedFont(&font)) {
+    FillCharSetList(combo, font);
+  } else {
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindCharSetEntry(combo, charset)), 0);
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "klu/controls/fonts/font_combo.h"
 #include "platform/gdi/text.h"
 #include "platform/win/types.h"
 
@@ -15,3 +16,6 @@ std::wstring CharSetDisplayName(BYTE charset);
 void FillCharSetList(HWND combo, const LOGFONTW& font);
 // The entry that shows the set's display name; -1 when none does.
 int FindCharSetEntry(HWND combo, BYTE charset);
+// Fills the combo box with the sets of the font list's selected font (none without a
+// selection) and selects the set's entry, or none.
+void ShowCharSetsOfSelectedFont(CFontCombo& fonts, HWND combo, BYTE charset);

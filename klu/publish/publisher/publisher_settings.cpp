@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "kba/calendar.h"
 #include "kba/code_pages.h"
 #include "kba/registry.h"
 #include "kba/resource_language.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr UINT kDefaultFooterText = 31167;
 constexpr UINT kDefaultHeaderText = 31168;
 constexpr wchar_t kCalendarPageFormatKey[] = L"Dialogs\\Publish\\Calendar\\pageFormat";
+constexpr wchar_t kCalendarLanguageKey[] = L"Dialogs\\Publish\\Calendar\\Language";
+constexpr wchar_t kOwnNamesLanguage[] = L"Custom";
 // Footer texts of earlier versions, replaced by the current default when a preset holds one.
 constexpr const wchar_t* kOldFooters[] = {L"Kelvo Lumiva 9", L"Kelvo Lumiva 10", L"Kelvo Lumiva 11"};
 
@@ -252,6 +255,46 @@ void SetCalendarDefaults(CalendarSettings& s, const CalendarDate& date) {
   SetCalendarStyle(r.extraTextStyle, 0, kNone, 0.2f, s);
 }
 
+// The 26 names under the language key, value names counted from 1.
+template <typename R, typename S>
+void CalendarNameValues(const R& r, S& s) {
+  const auto list = [&r](const wchar_t* sub, auto& names) {
+    const R key = r.Sub(sub);
+    for (size_t i = 0; i < names.size(); ++i) key.Text(kp::FormatW(L"%i", static_cast<int>(i + 1)).c_str(), names[i]);
+  };
+  list(L"days", s.dayNames);
+  list(L"daysShort", s.dayShortNames);
+  list(L"months", s.monthNames);
+}
+
+// What a calendar data file gives a language that has not been stored: its first day (kept
+// when the data names none), default font and names.
+struct CalendarLanguageDefaults {
+  int32_t firstDay = 0;
+  std::wstring font;
+};
+void TakeCalendarData(const std::wstring& suffix, CalendarSettings& s, CalendarLanguageDefaults& defaults) {
+  KvdCalendarData data = nullptr;
+  if (FAILED(KvdImpCalendarLoadData(suffix.c_str(), &data))) return;
+  int firstDay = -1;
+  if (SUCCEEDED(KvdImpCalendarQuery_FirstDayOfWeek(data, &firstDay)) && firstDay >= 0 && firstDay <= 6) {
+    defaults.firstDay = firstDay;
+  }
+  std::wstring font;
+  if (SUCCEEDED(KvdImpCalendarQuery_DefaultFont(data, font))) defaults.font = font;
+  for (int day = 0; day < 7; ++day) {
+    std::wstring name, abbreviation;
+    if (FAILED(KvdImpCalendarQuery_DayName(data, day + 1, name, abbreviation))) continue;
+    s.dayNames[day] = name;
+    s.dayShortNames[day] = abbreviation;
+  }
+  for (int month = 0; month < 12; ++month) {
+    std::wstring name;
+    if (SUCCEEDED(KvdImpCalendarQuery_MonthName(data, month + 1, name))) s.monthNames[month] = name;
+  }
+  KvdImpCalendarFreeData(data);
+}
+
 }  // namespace
 
 std::wstring DefaultPublishHeader() { return LoadText(kDefaultHeaderText); }
@@ -345,3 +388,33 @@ void LoadCalendarPageFormat(PageFormat& format, BOOL defaultsOnly) {
 }
 
 void SaveCalendarPageFormat(const PageFormat& format) { PageFormatValues(RegistryWriter(kCalendarPageFormatKey), format); }
+
+void LoadCalendarLanguage(CalendarSettings& s) {
+  const RegistryReader reader(kCalendarLanguageKey);
+  const wchar_t* module = KvdGetResourceLngExtW();
+  std::wstring language = module ? module : L"";
+  const std::wstring moduleLanguage = language;
+  reader.Text(L"language", language);
+  const bool own = language == kOwnNamesLanguage;
+  CalendarLanguageDefaults defaults{s.record.firstDayOfWeek, s.defaultFont};
+  TakeCalendarData(own ? moduleLanguage : language, s, defaults);
+  s.dataSuffix = own ? std::wstring() : language;
+  s.record.firstDayOfWeek = defaults.firstDay;
+  s.defaultFont = defaults.font;
+  s.defaultCharset = KvdGetUserDefaultCharSet();
+  if (own) {
+    reader.Int(L"firstDayOfWeek", s.record.firstDayOfWeek);
+    reader.Text(L"defaultFont", s.defaultFont);
+    reader.Int(L"defaultCharset", s.defaultCharset);
+  }
+  CalendarNameValues(reader, s);
+}
+
+void SaveCalendarLanguage(const CalendarSettings& s) {
+  const RegistryWriter writer(kCalendarLanguageKey);
+  writer.Text(L"language", s.dataSuffix.empty() ? kOwnNamesLanguage : s.dataSuffix);
+  writer.Int(L"firstDayOfWeek", s.record.firstDayOfWeek);
+  writer.Text(L"defaultFont", s.defaultFont);
+  writer.Int(L"defaultCharset", s.defaultCharset);
+  CalendarNameValues(writer, s);
+}

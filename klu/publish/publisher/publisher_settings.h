@@ -120,3 +120,9 @@ void LoadCalendarSettings(CalendarSettings& settings, const std::wstring& key, B
 void SaveCalendarSettings(const CalendarSettings& settings, const std::wstring& key, const std::wstring& groupKey);
 void LoadCalendarPageFormat(PageFormat& format, BOOL defaultsOnly);
 void SaveCalendarPageFormat(const PageFormat& format);
+// The calendar's language: a stored data suffix (the language module's when none is stored)
+// gives the first day, the default font and the names' defaults; "Custom" stands for the
+// user's own names, whose first day, font and character set are stored beside them. The names
+// stored under the language key win over the data's either way.
+void LoadCalendarLanguage(CalendarSettings& settings);
+void SaveCalendarLanguage(const CalendarSettings& settings);

@@ -14,13 +14,10 @@
 #include <vector>
 
 #include "kba/code_pages.h"
-#include "kba/components.h"
 #include "kba/font_services.h"
-#include "kba/orv_global.h"
-#include "platform/com/com.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/publish/publisher/charset_list.h"
-#include "klu/tests/dialog_test_host.h"
+#include "klu/publish/publisher/tests/font_dialog_test_host.h"
+#include "klu/publish/publisher/tests/russian_user.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -42,46 +39,8 @@ CalendarTextStyle Style(const wchar_t* face, BYTE charset, float size) {
   return style;
 }
 
-// The environment of a Russian user while it lives.
-class RussianUser {
- public:
-  RussianUser() {
-    const char* value = getenv("LC_ALL");
-    had_ = value != nullptr;
-    if (had_) before_ = value;
-    setenv("LC_ALL", "ru_RU.UTF-8", 1);
-  }
-  ~RussianUser() {
-    if (had_) {
-      setenv("LC_ALL", before_.c_str(), 1);
-    } else {
-      unsetenv("LC_ALL");
-    }
-  }
-  RussianUser(const RussianUser&) = delete;
-  RussianUser& operator=(const RussianUser&) = delete;
-
- private:
-  bool had_ = false;
-  std::string before_;
-};
-
-class CalendarTextDialogTest : public DialogTestHost {
+class CalendarTextDialogTest : public FontDialogTestHost {
  protected:
-  // The page engine's module object starts the engine with the font manager that the font
-  // list shows, as the program makes it at its start.
-  void SetUp() override {
-    DialogTestHost::SetUp();
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&engine_)),
-              S_OK);
-    theThemeManager.Initialize(1, 0, 100, 0);
-  }
-  void TearDown() override {
-    theThemeManager.Release();
-    if (engine_) engine_->Release();
-    DialogTestHost::TearDown();
-  }
   // Runs the dialog on the style and the two flag words; once it is open `act` looks at it and
   // answers it.
   INT_PTR Run(CalendarTextStyle& style, int kind, uint32_t& flags, uint32_t& flagsEx, std::function<void(HWND)> act) {
@@ -123,7 +82,6 @@ class CalendarTextDialogTest : public DialogTestHost {
     return list;
   }
 
-  IUnknown* engine_ = nullptr;
   D* open_ = nullptr;
 };
 
