@@ -7,6 +7,7 @@
 #include "kba/code_pages.h"
 #include "klu/publish/publisher/charset_list.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/text_helpers.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
 #include "platform/win/files.h"
@@ -42,14 +43,6 @@ std::wstring DisplayName(const std::wstring& suffix) {
   KvdImpCalendarQuery_DisplayName(data, name);
   KvdImpCalendarFreeData(data);
   return name;
-}
-
-std::wstring WindowText(HWND window) {
-  const int length = ::GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  ::GetWindowTextW(window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 LRESULT Selected(HWND combo) { return ::SendMessageW(combo, CB_GETCURSEL, 0, 0); }
@@ -193,7 +186,7 @@ void CPublishCalendarNames::ShowNames() {
 }
 
 void CPublishCalendarNames::ReadNames() {
-  for (int field = 0; field < kNameFields; ++field) Name(field) = WindowText(::GetDlgItem(m_hWnd, FieldId(field)));
+  for (int field = 0; field < kNameFields; ++field) Name(field) = WindowTextOf(::GetDlgItem(m_hWnd, FieldId(field)));
   firstDay_ = static_cast<int>(Selected(::GetDlgItem(m_hWnd, kFirstDay)));
 }
 

@@ -119,16 +119,6 @@ void CPublishCalendarTextDlg::ShowCharSets(BYTE charset) {
   ShowCharSetsOfSelectedFont(fonts_, ::GetDlgItem(m_hWnd, kCharSet), charset);
 }
 
-void CPublishCalendarTextDlg::KeepCharSet() {
-  const HWND list = ::GetDlgItem(m_hWnd, kCharSet);
-  const LRESULT before = Selected(list);
-  const BYTE userDefault = KvdGetUserDefaultCharSet();
-  const BYTE kept = before >= 0 ? static_cast<BYTE>(::SendMessageW(list, CB_GETITEMDATA, before, 0)) : userDefault;
-  ShowCharSets(kept);
-  if (Selected(list) < 0) ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(FindCharSetEntry(list, userDefault)), 0);
-  if (Selected(list) < 0) ::SendMessageW(list, CB_SETCURSEL, 0, 0);
-}
-
 void CPublishCalendarTextDlg::ShowAlignment() {
   const KindAlignment& alignment = AlignmentOf(kind_);
   const uint32_t word = alignment.extended ? *flagsEx_ : *flags_;
@@ -162,7 +152,7 @@ BOOL CPublishCalendarTextDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   if (id == kHasBackground && code == BN_CLICKED) EnableBackground();
-  if (id == kFont && code == CBN_SELCHANGE) KeepCharSet();
+  if (id == kFont && code == CBN_SELCHANGE) KeepCharSetOfSelectedFont(fonts_, ::GetDlgItem(m_hWnd, kCharSet));
   return CExtDialog::OnCommand(wParam, lParam);
 }
 

@@ -50,8 +50,6 @@ class CPublishCalendarTextDlg : public CExtDialog {
   void SelectFace();
   // Fills the character sets of the selected font and selects the entry of the set, or none.
   void ShowCharSets(BYTE charset);
-  // After a change of font: the set chosen before, else the user's default, else the first.
-  void KeepCharSet();
   void ShowAlignment();
   void StoreAlignment();
   void EnableBackground();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kba/code_pages.h"
 #include "kba/font_services.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -68,4 +69,15 @@ void ShowCharSetsOfSelectedFont(CFontCombo& fonts, HWND combo, BYTE charset) {
     ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   }
   ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindCharSetEntry(combo, charset)), 0);
+}
+
+void KeepCharSetOfSelectedFont(CFontCombo& fonts, HWND combo) {
+  const LRESULT before = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  const BYTE userDefault = KvdGetUserDefaultCharSet();
+  const BYTE kept = before >= 0 ? static_cast<BYTE>(::SendMessageW(combo, CB_GETITEMDATA, before, 0)) : userDefault;
+  ShowCharSetsOfSelectedFont(fonts, combo, kept);
+  if (::SendMessageW(combo, CB_GETCURSEL, 0, 0) < 0) {
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(FindCharSetEntry(combo, userDefault)), 0);
+  }
+  if (::SendMessageW(combo, CB_GETCURSEL, 0, 0) < 0) ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }

@@ -19,3 +19,7 @@ int FindCharSetEntry(HWND combo, BYTE charset);
 // Fills the combo box with the sets of the font list's selected font (none without a
 // selection) and selects the set's entry, or none.
 void ShowCharSetsOfSelectedFont(CFontCombo& fonts, HWND combo, BYTE charset);
+// After a change of font: refills the combo box for the newly selected font, keeping the set
+// chosen before (the user's default when none was) where the font offers it, else the user's
+// default set, else the first entry.
+void KeepCharSetOfSelectedFont(CFontCombo& fonts, HWND combo);
