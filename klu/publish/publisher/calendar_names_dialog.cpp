@@ -7,11 +7,11 @@
 #include "kba/code_pages.h"
 #include "klu/publish/publisher/charset_list.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
 #include "platform/win/files.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -24,15 +24,6 @@ int FieldId(int field) {
   if (field < 12) return CPublishCalendarNames::kFirstMonth + field;
   if (field < 19) return CPublishCalendarNames::kFirstDayName + field - 12;
   return CPublishCalendarNames::kFirstDayAbbreviation + field - 19;
-}
-
-// The folder of the running program with its closing slash.
-std::wstring ProgramFolder() {
-  wchar_t path[4096] = {};
-  const DWORD length = ::GetModuleFileNameW(nullptr, path, 4096);
-  const std::wstring program(path, length);
-  const size_t slash = program.find_last_of(L'/');
-  return slash == std::wstring::npos ? std::wstring() : program.substr(0, slash + 1);
 }
 
 // The display name of the data file of the suffix; empty when it cannot be loaded.
@@ -88,7 +79,7 @@ void CPublishCalendarNames::FillLanguages() {
   const HWND list = ::GetDlgItem(m_hWnd, kLanguage);
   LRESULT matching = -1;
   WIN32_FIND_DATAW found{};
-  const std::wstring pattern = ProgramFolder() + kDataFileName + L".*";
+  const std::wstring pattern = ProgramFolderPath() + L"/" + kDataFileName + L".*";
   const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = ::FindNextFileW(search, &found)) {
     const std::wstring file = found.cFileName;
