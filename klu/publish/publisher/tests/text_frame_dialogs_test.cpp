@@ -2,8 +2,8 @@
 // The image-with-text layout's text style and frame dialogs on the headless host: what each
 // shows of its record, what OK stores field by field (unit conversions as a table) and Cancel
 // not, the colours switched off and on again, a size typed outside the list, the frame dialog
-// opened on the text dialog's own copy, the page-field menu, and the character set through a
-// change of font.
+// opened on the text dialog's own copy, the page-field menu, the photo-field picker, and the
+// character set through a change of font.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -255,6 +255,23 @@ TEST_F(TextFrameDialogsTest, ThePageFieldMenuInsertsAFieldAtTheCaretAndItsLastEn
                   Keys({VK_UP, VK_RETURN});
                   Click(open, T::kFieldButton);
                   EXPECT_EQ(WindowText(edit), L"");
+                  Click(open, IDCANCEL);
+                }),
+            IDCANCEL);
+}
+
+TEST_F(TextFrameDialogsTest, ThePhotoFieldButtonOpensTheFieldPickerOverTheText) {
+  T dialog(Owner(), Style(), GridFrameStyle{}, L"{TC}", 0, T::kImageFields, L"/photos/a.jpg");
+  HWND picker = nullptr;
+  EXPECT_EQ(Run(dialog,
+                [&](HWND open) {
+                  null_host::WhenIdle([&] {
+                    picker = ::GetActiveWindow();
+                    Click(picker, IDCANCEL);
+                  });
+                  Click(open, T::kFieldButton);
+                  EXPECT_TRUE(picker != nullptr && picker != open) << "a picker of its own";
+                  EXPECT_EQ(ItemText(open, T::kText), L"{TC}") << "cancelled: the text stays";
                   Click(open, IDCANCEL);
                 }),
             IDCANCEL);
