@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/publisher/publish_page_slots.h"
 
+#include "klu/publish/publisher/image_text_page.h"
+#include "klu/publish/publisher/page_format_page.h"
+
 namespace {
 
 // The blank page that holds a slot whose page the wizard does not offer yet.
@@ -9,7 +12,12 @@ constexpr UINT kBlankSlotTemplate = 3281;
 }  // namespace
 
 std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
-  auto page = std::make_unique<CPublishPage>(kBlankSlotTemplate);
+  std::unique_ptr<CPublishPage> page;
+  switch (slot) {
+    case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
+    case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
+    default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
+  }
   // The pages of the format and the type's own settings belong to its settings group.
   page->SetSavesSettings(slot <= kPaperSaverSlot ? TRUE : FALSE);
   return page;

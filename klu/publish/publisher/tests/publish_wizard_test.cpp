@@ -16,9 +16,9 @@
 #include "kba/folder_api.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
-#include "klu/dialogs/preferences/tests/shell_dialog_test.h"
 #include "klu/publish/publisher/publish_image_select.h"
 #include "klu/publish/publisher/publish_type_page.h"
+#include "klu/publish/publisher/tests/publish_wizard_fixture.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/com/com.h"
 #include "platform/com/unknown.h"
@@ -32,51 +32,17 @@ namespace {
 namespace fs = std::filesystem;
 namespace host = kp::ui::null_host;
 
-std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
-
 int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -12345, 0, 0, 0); }
 
-class PublishWizardTest : public ShellDialogTest {
+class PublishWizardTest : public PublishWizardFixture {
  protected:
-  PublishWizardTest() : ShellDialogTest("Software\\KelvoPublishWizardTest") {}
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ShellDialogTest::SetUp());
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
-    SetAppMediaContext(context_);
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
-    root_ = kelvo::test::MakeTempDir("publish-wizard");
-    fs::create_directories(root_ / "photos");
-    fs::create_directories(root_ / "templates");
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-      const auto made = kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "plasma:", (root_ / "photos" / name).string()});
-      ASSERT_EQ(made.exit_code, 0) << made.err;
-    }
-    handle_ = KdaFolderOpenFromPathW(context_, Wide(root_ / "photos").c_str());
-    ASSERT_NE(handle_, nullptr);
-    KdaFolderForceRescan(handle_);
-    kp::ComPtr<IKdaFolder> folder;
-    handle_->QueryInterface(IID_IKdaFolder, folder.PutVoid());
-    folder->CheckForEvents();
-  }
-  void TearDown() override {
-    if (handle_ != nullptr) KdaFolderClose(handle_);
-    if (engine_ != nullptr) engine_->Release();
-    SetAppMediaContext(nullptr);
-    KdaContextClose(context_);
-    KdaDone();
-    ShellDialogTest::TearDown();
-  }
+  PublishWizardTest() : PublishWizardFixture("Software\\KelvoPublishWizardTest", {"a.jpg", "b.jpg", "c.jpg"}) {}
 
   // Runs the wizard over the photos with the given type and output path; the steps run once it
   // waits for input, then it is cancelled.
   void Run(int type, const wchar_t* output, const std::function<void(CPublishWizard&)>& steps) {
     CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, output, type);
-    // No calendar template is installed for the tests.
-    wizard.SetTemplatePattern(Wide(root_ / "templates" / "*.KPT"));
+    wizard.SetTemplatePattern(TemplatePattern());
     host::WhenIdle([&] {
       steps(wizard);
       wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
@@ -104,11 +70,6 @@ class PublishWizardTest : public ShellDialogTest {
     }
     return slots;
   }
-
-  tagKdaContext* context_ = nullptr;
-  IUnknown* engine_ = nullptr;
-  IUnknown* handle_ = nullptr;
-  fs::path root_;
 };
 
 TEST_F(PublishWizardTest, EachTypeBringsItsPagesInOrderAndChoosingAgainReplacesThem) {
@@ -221,6 +182,9 @@ TEST_F(PublishWizardTest, ACalendarWithoutTemplatesKeepsItsPresetsUnderTheCalend
   Run(kCalendarPublication, nullptr, [&](CPublishWizard& wizard) {
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetTemplateKey(), L"Dialogs\\Publish\\Calendar");
+    // The page format page keeps the calendar's page format apart; the calendar's own page
+    // saves the group.
+    wizard.PressButton(PSBTN_NEXT);
     wizard.PressButton(PSBTN_NEXT);
   });
   EXPECT_NE(StoredInt(L"Dialogs\\Publish\\Calendar\\LastUsed", L"CalendarFlags"), -12345);
