@@ -190,7 +190,7 @@ void CPublishDTI::RefreshPreview() {
 // Back from the placement pages, the layout is built anew over the output document.
 BOOL CPublishDTI::OnSetActive() {
   if (!CPublishPage::OnSetActive()) return FALSE;
-  m_pWizard->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  m_pWizard->SetWizardButtonsEx(PSWIZB_BACK | PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT);
   m_pWizard->ShowPresetBar(TRUE);
   if (m_pWizard->GetDocument().GetOutputDocument()) m_pWizard->RebuildImageText();
   RefreshPreview();

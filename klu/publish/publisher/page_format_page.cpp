@@ -266,7 +266,7 @@ BOOL CPublishFormat::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CPublishFormat::OnSetActive() {
   if (!CPublishPage::OnSetActive()) return FALSE;
-  m_pWizard->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+  m_pWizard->SetWizardButtonsEx(PSWIZB_BACK | PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT);
   m_pWizard->ShowPresetBar(calendarMode_ ? FALSE : TRUE);
   RefreshPreview();
   return TRUE;

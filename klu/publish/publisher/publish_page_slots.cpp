@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/publisher/publish_page_slots.h"
 
+#include "klu/publish/publisher/calendar_date_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
   switch (slot) {
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
+    case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;
     default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
   }
   // The pages of the format and the type's own settings belong to its settings group.

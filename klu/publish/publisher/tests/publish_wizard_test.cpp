@@ -183,9 +183,9 @@ TEST_F(PublishWizardTest, ACalendarWithoutTemplatesKeepsItsPresetsUnderTheCalend
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetTemplateKey(), L"Dialogs\\Publish\\Calendar");
     // The page format page keeps the calendar's page format apart; the calendar's own page
-    // saves the group.
+    // saves the group when it is left (back, as without templates it offers no Next).
     wizard.PressButton(PSBTN_NEXT);
-    wizard.PressButton(PSBTN_NEXT);
+    wizard.PressButton(PSBTN_BACK);
   });
   EXPECT_NE(StoredInt(L"Dialogs\\Publish\\Calendar\\LastUsed", L"CalendarFlags"), -12345);
 }
