@@ -9,6 +9,7 @@
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/font_object.h"
 #include "platform/gdi/src/glyph_cache.h"
+#include "platform/gdi/src/narrow_text.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/text_draw.h"
 #include "platform/gdi/src/text_format.h"
@@ -145,13 +146,7 @@ extern "C" KPLATFORM_API BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT
 extern "C" KPLATFORM_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC widths) {
   if (last < first || !widths) return InvalidParameter();
   return WithFont(dc, FALSE, [&](DeviceContext&, const ResolvedFont& font) {
-    for (UINT c = first; c <= last && c >= first; ++c) {
-      const kp::gdi::FaceGlyph found = kp::gdi::GlyphFor(font, c);
-      const kp::gdi::GlyphColumns columns = kp::gdi::GlyphMaskColumns(font, *found.face, found.glyph);
-      const LONG advance = kp::gdi::CharacterAdvance(font, c);
-      const LONG a = columns.width > 0 ? columns.left : 0;
-      widths[c - first] = {a, static_cast<UINT>(columns.width), advance - a - columns.width};
-    }
+    for (UINT c = first; c <= last && c >= first; ++c) widths[c - first] = kp::gdi::CharacterABC(font, c);
     return TRUE;
   });
 }

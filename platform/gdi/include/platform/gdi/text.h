@@ -493,6 +493,22 @@ using LPOUTLINETEXTMETRICA = OUTLINETEXTMETRICA*;
 extern "C" KPLATFORM_API UINT GetOutlineTextMetricsW(HDC dc, UINT size, LPOUTLINETEXTMETRICW metrics);
 extern "C" KPLATFORM_API UINT GetOutlineTextMetricsA(HDC dc, UINT size, LPOUTLINETEXTMETRICA metrics);
 
+// ---- Narrow text ----
+// The bytes of the narrow calls are characters of the Windows code page of the selected font's
+// character set (the locale's ANSI code page for DEFAULT_CHARSET; the symbol set's bytes are
+// their own codes), widened through iconv; a byte the page does not define is the character of
+// its own code. A double-byte code page takes a lead byte and its trail byte as one character.
+
+// ExtTextOutW of the widened text. `dx` has one advance a byte (two with ETO_PDY); a
+// double-byte character moves by the sum of its two bytes' advances.
+extern "C" KPLATFORM_API BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                                          UINT count, const INT* dx);
+// The ABC widths of character codes `first` to `last` (a double-byte code: lead byte high).
+extern "C" KPLATFORM_API BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, LPABC widths);
+// GetTextMetricsW with the character codes as bytes: the first and last bytes whose characters
+// lie in the face's character range, the default and break characters as the page writes them.
+extern "C" KPLATFORM_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+
 // ---- Character sets and code pages ----
 
 struct CHARSETINFO {
