@@ -21,6 +21,7 @@ namespace {
 constexpr char kDefaultFace[] = "Arial";
 // The width table is indexed by UTF-16 code unit.
 constexpr size_t kTrueTypeWidths = 65536;
+constexpr UINT kNarrowCodes = 256;
 constexpr uint32_t kEffectBits = 0x000F;
 constexpr uint32_t kItalicBit = 0x0002, kUnderlineBit = 0x0008, kStrikeOutBit = 0x0004, kTallCellBit = 0x0001;
 constexpr int32_t kTallCell = 500;
@@ -91,6 +92,19 @@ CTextStyle::CTextStyle() : name_(" "), face_name_(kDefaultFace) {
   CopyFace(log_font_, kDefaultFace);
 }
 
+CTextStyle::CTextStyle(const CKString& name, const CTextStyle& source)
+    : name_(name),
+      face_name_(source.face_name_),
+      log_font_(source.log_font_),
+      color_(source.color_),
+      flags_(source.flags_),
+      option_(source.option_),
+      line_spacing_(source.line_spacing_),
+      size_(source.size_),
+      values_(source.values_) {
+  std::copy(source.spacing_, source.spacing_ + 5, spacing_);
+}
+
 void CTextStyle::SetFaceName(const CKString& face) {
   face_name_ = face;
   CopyFace(log_font_, face);
@@ -149,6 +163,8 @@ int32_t CTextStyle::Load(CStream* stream, LoadContext* context) {
 struct CTextStyle::Measured {
   TextStyleMetrics metrics;
   std::vector<ABC> widths;
+  std::vector<ABC> narrow_widths;
+  int32_t narrow_last_char = 0;
   uint32_t effect_bits = 0;
 };
 
@@ -168,6 +184,11 @@ Measured MeasureOn(HDC dc, const LOGFONTA& reference) {
   measured->widths.assign(kTrueTypeWidths, ABC{});
   const UINT last = std::min<UINT>(static_cast<UINT>(text.tmLastChar), kTrueTypeWidths - 1);
   GetCharABCWidthsW(dc, 0, last, measured->widths.data());
+  TEXTMETRICA narrow{};
+  GetTextMetricsA(dc, &narrow);
+  measured->narrow_last_char = narrow.tmLastChar;
+  measured->narrow_widths.assign(kNarrowCodes, ABC{});
+  GetCharABCWidthsA(dc, 0, kNarrowCodes - 1, measured->narrow_widths.data());
   measured->effect_bits = EffectBits(text);
   SelectObject(dc, previous);
   DeleteObject(font);
@@ -247,6 +268,13 @@ const std::vector<ABC>& CTextStyle::Widths() const {
   static const std::vector<ABC> kNone;
   return measured_ ? measured_->widths : kNone;
 }
+
+const std::vector<ABC>& CTextStyle::NarrowWidths() const {
+  static const std::vector<ABC> kNone;
+  return measured_ ? measured_->narrow_widths : kNone;
+}
+
+int32_t CTextStyle::NarrowLastChar() const { return measured_ ? measured_->narrow_last_char : 0; }
 
 int32_t CTextStyle::IsEqual(const CTextStyle& a, const CTextStyle& b) {
   if (!IsUnnamed(a.name_) && !IsUnnamed(b.name_) && !SameText(a.name_, b.name_)) return 0;

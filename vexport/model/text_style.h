@@ -35,6 +35,8 @@ class CTextStyle : public CObjBase {
  public:
   // An unnamed (" ") left-aligned 12-point style in black "Arial".
   CTextStyle();
+  // A copy of `source`'s format under another name, unmeasured.
+  CTextStyle(const CKString& name, const CTextStyle& source);
 
   uint32_t GetType() override { return kTypeTextStyle; }
   uint32_t GetVersion() override { return 0; }
@@ -70,6 +72,8 @@ class CTextStyle : public CObjBase {
   void SetSize(float points) { size_ = points; }
   // Stored and loaded unchanged; nothing in the pack reads them.
   std::vector<int32_t>& Values() { return values_; }
+  int32_t Option() const { return option_; }
+  void SetOption(int32_t option) { option_ = option; }
 
   // Creates the font at the reference height on `dc` and reads its metrics and character
   // widths, and sets the italic, underline, strike-out and tall-cell bits from them; nothing
@@ -87,6 +91,10 @@ class CTextStyle : public CObjBase {
   const TextStyleMetrics& Metrics() const;
   // The widths by character; empty while the style is unmeasured.
   const std::vector<ABC>& Widths() const;
+  // The widths of the 256 narrow codes, each the character of the font's code page, and the
+  // last narrow code the font holds (0 while unmeasured): the text of the pack is narrow text.
+  const std::vector<ABC>& NarrowWidths() const;
+  int32_t NarrowLastChar() const;
 
  private:
   CKString name_;

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The paragraph text: flowing text in a rectangular frame, its characters each with a style
+// of the document's text-style store, grouped into paragraphs and laid out into lines that
+// wrap at the frame's width and stack down from its top. The lines read the characters, the
+// frame and a few state fields of the text directly.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "vexport/objects/kw_object_4p.h"
+#include "vexport/text/text_char.h"
+#include "vexport/text/text_line.h"
+#include "vexport/view/mapper.h"
+
+namespace vexport {
+
+class CKWDoc;
+class CTextStyle;
+class CTextStyleManager;
+struct TextFormat;
+
+constexpr uint32_t kTypeParText = 19;
+constexpr int32_t kNoFormat = static_cast<int32_t>(0x80004005);
+
+class CParText : public CKWObject4P {
+ public:
+  CParText();
+  ~CParText() override;
+
+  uint32_t GetType() override { return kTypeParText; }
+  int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) override;
+
+  // ---- characters and paragraphs ----
+  TextCharStore& Chars() { return chars_; }
+  int32_t CharCount() const { return chars_.Count(); }
+  std::vector<TextPara>& Paragraphs() { return paragraphs_; }
+  int32_t ParagraphCount() const { return paragraph_count_; }
+  int32_t CurrentParagraph() const { return current_paragraph_; }
+  // The advance of the character at a position; 100 when there is none.
+  int32_t GetAdvanceAt(int32_t position) const;
+  // The height of the character at a position clamped to the last; 1000 for an empty text.
+  int32_t GetHeightAt(int32_t position) const;
+  // A space or a tab, or no character at all.
+  bool IsBlankAt(int32_t position) const;
+  bool IsParagraphEndAt(int32_t position) const;
+  void SetOverflow(int32_t flag) { overflow_ = flag; }
+  int32_t Overflow() const { return overflow_; }
+  int32_t GetLineOption() const { return 1; }
+  // Fills the metrics of a character record from its style, measured on `dc` (the screen's
+  // when null); the store's when `store` is null.
+  void MeasureChar(TextChar& record, HDC dc, CTextStyleManager* store);
+
+  // Inserts narrow text before a position in a style made from the format record or, without
+  // one, copied from the character before the position (character 0 at 0) or from the
+  // document's current text style; an equal stored style is reused. 0, or kNoFormat when no
+  // style can be had (the text is unchanged).
+  int32_t InsertText(const view::CScrMapper* mapper, const char* text, const TextFormat* format, int32_t position);
+
+  // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
+  int32_t FrameLeft() const { return Corners()[0].x; }
+  int32_t FrameTop() const { return Corners()[0].y; }
+  int32_t FrameWidth() const { return std::abs(Corners()[1].x - Corners()[0].x); }
+  int32_t FrameHeight() const { return std::abs(Corners()[3].y - Corners()[0].y); }
+
+  // ---- styles and mapping ----
+  CKWDoc* Document() const;
+  // The style at a store index (no reference), or null.
+  CTextStyle* StyleAt(uint32_t index) const;
+  CTextStyle* ParagraphStyle(int32_t paragraph) const;
+  // The size of the document's current text style; 12 when it has none.
+  float CurrentStyleSize() const;
+  // The mapper in use: the one lent for an operation, else one of the document's sheet.
+  const view::CScrMapper* MapperInUse() const;
+  void SetMapper(const view::CScrMapper* mapper) { mapper_ = mapper; }
+  const tagUNIT* PointUnit() const { return point_unit_; }
+  // A length of a font's reference metrics (at the reference height) in document units for a
+  // size in points: through the mapper's point conversion, over the reference height, by 87/77.
+  int32_t ScaleMetric(int32_t reference, float size, bool vertical) const;
+
+  // ---- lines ----
+  int32_t LineCount() const { return static_cast<int32_t>(lines_.size()); }
+  // The line at an index; line 0 for an index out of range; null without lines.
+  CTextLine* GetLine(int32_t index) const;
+  int32_t FindLineIndex(int32_t position) const;
+  CTextLine* FindLine(int32_t position) const { return GetLine(FindLineIndex(position)); }
+  int32_t LineTop(int32_t index) const { return line_tops_[static_cast<size_t>(index)]; }
+  // The line's left edge from the frame's: the left indent (with the first-line indent on a
+  // paragraph's first line) of its paragraph's style.
+  int32_t GetLineIndent(int32_t index) const;
+  // The line's right edge from the frame's left edge.
+  int32_t GetLineWidth(int32_t index) const;
+  // Lays the whole text out again (nothing while the layout is valid or the text empty).
+  void Relayout();
+  CTextLine* AppendLine();
+  void DeleteLinesFrom(int32_t index);
+  // Makes the corners the axis-aligned box round them, measures again when asked, lays the
+  // text out and marks the frame valid.
+  void RecalcFrame();
+
+  // ---- state the lines read and set ----
+  int32_t relayout_needed = 1;  // the lines after the current one must be laid out again
+  int32_t suppress_highlight = 0;
+  int32_t redraw = 0;
+  int32_t text_changed = 0;
+  int32_t needs_relayout = 1;
+  int32_t layout_valid = 0;
+  int32_t caret = 0;
+  int32_t current_style = 0;
+  int32_t current_line = 0;
+  int32_t remeasure = 0;
+  int32_t frame_valid = 0;
+
+  // Shows formatting marks on screen (the document's switch).
+  int32_t show_marks = 0;
+
+ protected:
+  // The style of the paragraph after the current one, which becomes current: its own, the one
+  // in use when its record has none, or, past the last record, a record made from the one before.
+  const CTextStyle* NextParagraphStyle(const CTextStyle* style);
+  void AddStyleRef(int32_t index);
+  void InsertMeasured(const char* text, int32_t index, int32_t position, CTextStyleManager& store);
+
+  int32_t paragraph_refs_ = 0;  // the paragraph records hold references on their styles
+  int32_t running_top_ = 0;
+  int32_t paragraph_count_ = 1;
+  int32_t current_paragraph_ = 0;
+
+ private:
+  void DrawPlaceholder(HDC dc, const view::CScrMapper& mapper) const;
+  void DrawOverflowMark(HDC dc, const view::CScrMapper& mapper) const;
+  void EraseFrame(HDC dc, const view::CScrMapper& mapper) const;
+  void PlaceStart(CTextLine& line, const CTextStyle* style) const;
+
+  TextCharStore chars_;
+  std::vector<TextPara> paragraphs_;
+  std::vector<std::unique_ptr<CTextLine>> lines_;
+  std::vector<int32_t> line_tops_;
+  int32_t overflow_ = 0;
+  const view::CScrMapper* mapper_ = nullptr;
+  mutable std::unique_ptr<view::CScrMapper> sheet_mapper_;
+  tagUNIT* point_unit_ = nullptr;
+  mutable CSheetUnit fallback_sheet_;
+};
+
+}  // namespace vexport

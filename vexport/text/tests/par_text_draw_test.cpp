@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A paragraph text drawn into a 32-bit bitmap: the ink of every glyph lies in the cell its
+// line computed for it and every visible glyph has ink there; small text on screen shows grey
+// bars, on a printer glyphs; an empty text shows the grey placeholder, an overfull frame a red
+// bottom edge.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/tests/dc_test_support.h"
+#include "vexport/text/tests/text_fixture.h"
+#include "vexport/view/shape_renderer.h"
+
+namespace vexport::test {
+namespace {
+
+constexpr LONG kWidth = 800, kHeight = 600;
+constexpr uint32_t kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0, kRed = 0xFF0000;
+
+struct Canvas {
+  kelvo::test::DibCanvas dib = kelvo::test::MakeCanvas32(kWidth, kHeight, kWhite);
+  uint32_t At(LONG x, LONG y) const { return dib.Pixels32()[y * kWidth + x] & 0xFFFFFF; }
+  bool Inked(LONG x, LONG y) const { return At(x, y) != kWhite; }
+};
+
+void Draw(TextFixture& f, Canvas& canvas, int32_t device_kind = 1) {
+  view::ShapeContext context;
+  context.device_kind = device_kind;
+  ASSERT_EQ(f.text->Draw(canvas.dib.dc.get(), f.mapper, nullptr, &context), 1);
+}
+
+TEST(ParTextDraw, TheInkOfEveryGlyphLiesInItsCell) {
+  TextFixture f({20000, 10000, 150000, 120000});
+  const uint32_t large = f.AddStyle(24.0f);
+  const uint32_t serif = f.AddStyle(18.0f, kLeft, "Times New Roman");
+  f.Type(large, "Wavy jugs hold 15 quaint fizz.\r");
+  f.Type(serif, "A second paragraph in a serif face wraps in the frame.");
+  Canvas canvas;
+  Draw(f, canvas);
+  const view::CScrMapper& m = *f.mapper;
+  CParText& t = *f.text;
+  std::vector<uint8_t> owned(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (int32_t l = 0; l < t.LineCount(); ++l) {
+    const CTextLine& line = *t.GetLine(l);
+    const LONG top = m.DBtoVWy(t.FrameTop() + line.top) - 1;
+    const LONG bottom = m.DBtoVWy(t.FrameTop() + line.top + line.Height()) + 1;
+    for (int32_t i = 0; i < line.Count(); ++i) {
+      const TextChar& c = t.Chars().At(line.FirstChar() + i);
+      // The cell: from the character's start to the next one's, widened by overhanging
+      // bearings, and a pixel for the anti-aliased edge.
+      const int32_t start = t.FrameLeft() + line.DocPositions()[i];
+      const int32_t end = t.FrameLeft() + line.DocPositions()[i + 1];
+      const LONG left = m.DBtoVWx(start + std::min(0, c.a_width)) - 1;
+      const LONG right = m.DBtoVWx(end - std::min(0, c.c_width)) + 1;
+      bool inked = false;
+      for (LONG y = std::max<LONG>(top, 0); y < std::min(bottom, kHeight); ++y) {
+        for (LONG x = std::max<LONG>(left, 0); x < std::min(right, kWidth); ++x) {
+          owned[static_cast<size_t>(y) * kWidth + x] = 1;
+          inked = inked || canvas.Inked(x, y);
+        }
+      }
+      if (c.character > ' ') EXPECT_TRUE(inked) << "no ink for '" << c.character << "' in line " << l;
+    }
+  }
+  size_t ink = 0;
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      if (!canvas.Inked(x, y)) continue;
+      ++ink;
+      ASSERT_TRUE(owned[static_cast<size_t>(y) * kWidth + x]) << "ink outside every cell at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(ink, 0u);
+}
+
+// Whether any pixel is darker than the light grey of the bars, and whether any is that grey.
+struct Shades {
+  bool dark = false;
+  bool grey = false;
+};
+Shades ShadesOf(const Canvas& canvas) {
+  Shades shades;
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      const uint32_t p = canvas.At(x, y);
+      shades.grey = shades.grey || p == kLightGrey;
+      shades.dark = shades.dark || (p & 0xFF) < 0x80;
+    }
+  }
+  return shades;
+}
+
+TEST(ParTextDraw, TextOfEightPixelsShowsGreyBarsOnScreenOnly) {
+  struct Case {
+    uint32_t zoom;     // 12-point text maps to 8 pixels at 42, to 9 at 48
+    int32_t kind;      // 1 screen, else a printer
+    bool bars;
+  };
+  for (const Case& c : {Case{42, 1, true}, Case{48, 1, false}, Case{42, 2, false}}) {
+    SCOPED_TRACE(c.zoom * 10 + c.kind);
+    TextFixture f;
+    f.mapper->ZoomSet(c.zoom, 1, 0);
+    f.Type(f.AddStyle(12.0f), "Small text");
+    Canvas canvas;
+    Draw(f, canvas, c.kind);
+    EXPECT_EQ(f.mapper->absDBtoVWy(f.text->Chars().At(0).height), c.zoom == 42 ? 8 : 9);
+    const Shades shades = ShadesOf(canvas);
+    EXPECT_EQ(shades.grey, c.bars);
+    EXPECT_EQ(shades.dark, !c.bars);
+  }
+}
+
+TEST(ParTextDraw, EmptyTextShowsThePlaceholderAndAFullFrameTheRedEdge) {
+  TextFixture empty({10000, 10000, 50000, 40000});
+  Canvas blank;
+  Draw(empty, blank);
+  const view::CScrMapper& m = *empty.mapper;
+  const LONG x0 = m.DBtoVWx(10000), y0 = m.DBtoVWy(10000), x2 = m.DBtoVWx(50000), y2 = m.DBtoVWy(40000);
+  EXPECT_EQ(blank.At((x0 + x2) / 2 + 10, (y0 + y2) / 2 - 2), kLightGrey);
+  EXPECT_NE(blank.At((x0 + x2) / 2, (y0 + y2) / 2), kLightGrey);  // the diagonals cross there
+  EXPECT_NE(blank.At(x0, (y0 + y2) / 2), kLightGrey);             // the black outline
+
+  TextFixture full({10000, 10000, 50000, 14000});
+  full.Type(full.AddStyle(12.0f), "more words than the frame can hold");
+  Canvas red;
+  Draw(full, red);
+  const LONG bottom = full.mapper->DBtoVWy(14000);
+  EXPECT_EQ(red.At((x0 + x2) / 2, bottom), kRed);
+  full.SetFrame({10000, 10000, 50000, 90000});
+  full.text->needs_relayout = 1;
+  Canvas roomy;
+  Draw(full, roomy);
+  EXPECT_NE(roomy.At((x0 + x2) / 2, full.mapper->DBtoVWy(90000)), kRed);
+}
+
+}  // namespace
+}  // namespace vexport::test

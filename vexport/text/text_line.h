@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One line of a paragraph text: the run of characters it holds, broken at the frame's width on
+// word boundaries, each character placed by the paragraph's alignment in document units
+// (relative to the frame's left edge) and in window pixels, the columns where its words start,
+// and its drawing on a screen, a printer or a bitmap. Lines are rebuilt by layout, never stored.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "vexport/model/obj_base.h"
+
+namespace vexport {
+
+class CParText;
+class CTextStyle;
+class TextCharStore;
+namespace view {
+class CScrMapper;
+}
+
+// What a paragraph text hands every line it draws.
+struct LineDrawParams {
+  HDC dc = nullptr;
+  int32_t owner = 0;            // the view being edited draws: window positions are used
+  int32_t draw_mode = 1;        // 1 on screen
+  int32_t colour_selector = 1;  // the colour plate
+  int32_t kind = 0;             // the device's kind word
+  int32_t print = 0;            // the print pass: text in black
+};
+
+constexpr uint32_t kTypeTextLine = 25;
+
+class CTextLine : public CObjBase {
+ public:
+  explicit CTextLine(CParText* text);
+
+  uint32_t GetType() override { return kTypeTextLine; }
+  int32_t Save(CStream*, SaveContext*) override { return 0; }
+
+  void SetCharStore(TextCharStore* store);
+  // The first character: a position in the store, the store's count for none.
+  void SetFirstChar(int32_t position);
+  // The edges and top; places the start position by the paragraph's alignment.
+  void SetBounds(int32_t left, int32_t right, int32_t top);
+  // Takes characters from the first one until the line is full, breaks it on a word boundary,
+  // places the characters and sets the text's overflow flag by the baseline.
+  void Layout();
+  // SetFirstChar, SetBounds, Layout; the character count.
+  int32_t Fill(int32_t first, int32_t left, int32_t right, int32_t top);
+  void Draw(const LineDrawParams& params);
+  void UpdatePixelPositions();
+
+  int32_t GetEndIndex() const { return first_char_ + count_; }
+  // The line reaches the store's end and its last character is not a carriage return.
+  int32_t EndsTextOpen() const;
+  CTextStyle* GetParagraphStyle() const;
+
+  int32_t first_of_paragraph = 1;
+  int32_t ends_paragraph = 1;
+  int32_t top = 20;
+  int32_t baseline = 0;
+  int32_t caret_column = 0;
+  int32_t paragraph_index = 0;
+  int32_t keep_metrics = 0;
+  int32_t changed = 0;
+  int32_t wrapped = 0;
+  int32_t positions_dirty = 1;
+
+  int32_t FirstChar() const { return first_char_; }
+  int32_t Count() const { return count_; }
+  int32_t Height() const { return height_; }
+  int32_t Descent() const { return descent_; }
+  void SetMetrics(int32_t height, int32_t descent) {
+    height_ = height;
+    descent_ = descent;
+  }
+  int32_t BlankCount() const { return blank_count_; }
+  int32_t UsedWidth() const { return used_width_; }
+  int32_t LeftEdge() const { return left_; }
+  int32_t RightEdge() const { return right_; }
+  // Entry i is where character i starts, entry count where the line ends.
+  const std::vector<int32_t>& DocPositions() const { return doc_positions_; }
+  const std::vector<int32_t>& WindowPositions() const { return window_positions_; }
+  // Columns where words start; the entries up to WordStartCount() are valid.
+  const std::vector<int32_t>& WordStarts() const { return word_starts_; }
+  int32_t WordStartCount() const { return word_start_count_; }
+
+ private:
+  struct Taken;
+  void TakeCharacters(Taken& taken);
+  void ShortenToWord(Taken& taken);
+  void RecomputeMetrics();
+  void EmptyLineMetrics();
+  void PlaceCharacters();
+  void AddWordStart(int32_t column);
+  void EnsureCapacity(int32_t entries);
+  int32_t AdvanceAt(int32_t column) const;
+  bool IsVisible() const;
+  void DrawBar(HDC dc, int32_t x, int32_t next_x, int32_t y, const struct TextChar& c) const;
+  void DrawChar(HDC dc, int32_t x, int32_t y, uint8_t character, int32_t draw_mode) const;
+
+  CParText* text_;
+  TextCharStore* store_ = nullptr;
+  int32_t first_char_ = 0;
+  int32_t count_ = 0;
+  int32_t blank_count_ = 0;
+  int32_t height_ = 0;
+  int32_t descent_ = 0;
+  int32_t left_ = 100;
+  int32_t right_ = 400000;
+  int32_t used_width_ = 0;
+  int32_t available_width_ = 0;
+  int32_t word_start_count_ = 0;
+  std::vector<int32_t> doc_positions_;
+  std::vector<int32_t> window_positions_;
+  std::vector<int32_t> word_starts_;
+  RECT clip_{};
+};
+
+}  // namespace vexport
