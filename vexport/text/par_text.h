@@ -31,6 +31,12 @@ class CParText : public CKWObject4P {
   ~CParText() override;
 
   uint32_t GetType() override { return kTypeParText; }
+  // The four-point object's form, then the character records (each with its length), the
+  // count, caret, anchor, selection, highlighted end, current style, the paragraph count and
+  // current paragraph, and the paragraph records. A loaded text is measured and laid out again
+  // before it is drawn; its caret and selection start at 0.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
   int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) override;
 
   // ---- characters and paragraphs ----
@@ -108,6 +114,10 @@ class CParText : public CKWObject4P {
   int32_t needs_relayout = 1;
   int32_t layout_valid = 0;
   int32_t caret = 0;
+  int32_t anchor = 0;
+  int32_t selection_start = 0;
+  int32_t selection_end = 0;
+  int32_t last_highlight = 0;
   int32_t current_style = 0;
   int32_t current_line = 0;
   int32_t remeasure = 0;
