@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/kstring.h"
+#include "platform/com/unknown.h"
 #include "platform/gdi/text.h"
 #include "vexport/model/color.h"
 
@@ -84,6 +85,18 @@ class CTextStyle : public CObjBase {
   void MeasureFont(HDC dc);
   // The metrics, widths and effect bits a measurement gives; shared by equal fonts.
   struct Measured;
+  // The style sent to a transport side (`context` handed on untouched); each answers the id the
+  // side gave, -1 when it refused. A font record of the face, bold, italic, underline and
+  // strike-out bits and the size (times `scale` unless it is 1), with the user's default
+  // character set or the one the face's script word names, and the fill and pen ids.
+  int32_t TransportFont(IUnknown* side, void* context, int32_t fill, int32_t pen, float scale) const;
+  // The colour as a solid fill (fill id 3 without a colour), then the font with that fill.
+  int32_t TransportTextFont(IUnknown* side, void* context, float scale) const;
+  // A paragraph record of the alignment (0 left, 1 right, 2 justified, 3 centred), the line
+  // spacing over 100 and the font id.
+  int32_t TransportParagraph(IUnknown* side, void* context, int32_t font) const;
+  // The paragraph of the text font at scale 1.
+  int32_t TransportAll(IUnknown* side, void* context) const;
   // The same on a device context of the screen.
   void MeasureOnScreen();
   bool IsMeasured() const { return measured_ != nullptr; }

@@ -63,9 +63,30 @@ int32_t SendRecordBytes(IOrvTransportCore* core, void* style_map, std::vector<ui
              : 0;
 }
 
+size_t PackedPolylineSize(size_t count) { return kBlockHeader + kPolylineEntry + 12 * count; }
+
+void WritePackedPolyline(uint8_t* block, const POINT* points, const uint32_t* codes, size_t n, bool closed) {
+  uint8_t* table = block + kBlockHeader;
+  uint8_t* point_bytes = table + kPolylineEntry;
+  uint8_t* code_bytes = point_bytes + 8 * n;
+  Put<uint32_t>(block, static_cast<uint32_t>(PackedPolylineSize(n)));
+  Put<uint64_t>(block + 4, AddressOf(block));
+  Put<uint64_t>(block + 12, AddressOf(table));
+  Put<uint32_t>(block + 20, 1);
+  Put<uint64_t>(table, AddressOf(point_bytes));
+  Put<uint64_t>(table + 8, AddressOf(code_bytes));
+  Put<uint32_t>(table + 16, static_cast<uint32_t>(n));
+  Put<uint32_t>(table + 20, closed ? 1 : 0);
+  for (size_t i = 0; i < n; ++i) {
+    Put<int32_t>(point_bytes + 8 * i, points[i].x);
+    Put<int32_t>(point_bytes + 8 * i + 4, points[i].y);
+    Put<uint32_t>(code_bytes + 4 * i, codes[i]);
+  }
+}
+
 CurveRecord::CurveRecord(const std::vector<POINT>& points, const std::vector<uint32_t>& codes) {
   const size_t n = points.size();
-  const size_t block_size = kBlockHeader + kPolylineEntry + 12 * n;
+  const size_t block_size = PackedPolylineSize(n);
   bytes_.assign(kHeaderSize + block_size + kStyleArrays, 0);
   uint8_t* record = bytes_.data();
   const tagORVTRANSPORTHEADER_RT header = HeaderOf(kRecordCurveLine, bytes_.size(), kHeaderSize + block_size);
@@ -79,24 +100,8 @@ CurveRecord::CurveRecord(const std::vector<POINT>& points, const std::vector<uin
   const POINT corners[4] = {box_min, {box_max.x, box_min.y}, box_max, {box_min.x, box_max.y}};
   WriteFrame(record, points.data(), n, corners);
 
-  uint8_t* block = record + kHeaderSize;
-  uint8_t* table = block + kBlockHeader;
-  uint8_t* point_bytes = table + kPolylineEntry;
-  uint8_t* code_bytes = point_bytes + 8 * n;
-  Put<uint32_t>(block, static_cast<uint32_t>(block_size));
-  Put<uint64_t>(block + 4, AddressOf(block));
-  Put<uint64_t>(block + 12, AddressOf(table));
-  Put<uint32_t>(block + 20, 1);
-  Put<uint64_t>(table, AddressOf(point_bytes));
-  Put<uint64_t>(table + 8, AddressOf(code_bytes));
-  Put<uint32_t>(table + 16, static_cast<uint32_t>(n));
   const bool closed = n > 0 && points.front().x == points.back().x && points.front().y == points.back().y;
-  Put<uint32_t>(table + 20, closed ? 1 : 0);
-  for (size_t i = 0; i < n; ++i) {
-    Put<int32_t>(point_bytes + 8 * i, points[i].x);
-    Put<int32_t>(point_bytes + 8 * i + 4, points[i].y);
-    Put<uint32_t>(code_bytes + 4 * i, codes[i]);
-  }
+  WritePackedPolyline(record + kHeaderSize, points.data(), codes.data(), n, closed);
 }
 
 

@@ -4,6 +4,7 @@
 // addresses are those of the record where it lies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ class CurveRecord {
  private:
   std::vector<uint8_t> bytes_;
 };
+
+// The bytes of one packed polyline of `count` points, and the polyline written at `block`: the
+// block's length and addresses, the polyline's entry, its points and their codes.
+size_t PackedPolylineSize(size_t count);
+void WritePackedPolyline(uint8_t* block, const POINT* points, const uint32_t* codes, size_t count, bool closed);
 
 // A shape's record of `size` bytes: the transport header with four style references at
 // `ids_offset` (their kinds 16 bytes on), and the frame: the width and height of the box of the

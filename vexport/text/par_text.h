@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vexport/objects/kw_object_4p.h"
@@ -15,9 +16,20 @@
 #include "vexport/text/text_line.h"
 #include "vexport/view/mapper.h"
 
+struct tagTEXTDATA_RT;
+
 namespace vexport {
 
 class CKWDoc;
+struct RichRun {
+  int32_t style;
+  std::string bytes;
+};
+// A paragraph of the rich text: its paragraph style and runs of equally styled characters.
+struct RichParagraph {
+  int32_t style = 0;
+  std::vector<RichRun> runs;
+};
 class CTextStyle;
 class CTextStyleManager;
 struct TextFormat;
@@ -37,6 +49,16 @@ class CParText : public CKWObject4P {
   // before it is drawn; its caret and selection start at 0.
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
+  // The rich text, then the text-frame record; 1 when the object is not exported or its rich
+  // text was refused, else 0.
+  int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin) override;
+  // The paragraphs and runs of the text; the last paragraph ends with a paragraph end.
+  std::vector<RichParagraph> RichParagraphs() const;
+  // The text data block of the rich text with the ids of its styles as sent to `side` (9 for a
+  // paragraph without a style); null when memory runs out. The caller frees it.
+  ::tagTEXTDATA_RT* BuildRichText(IUnknown* side, void* style_map) const;
+  // The block sent; its id, -1 when refused.
+  int32_t SendRichText(IUnknown* side, void* style_map) const;
   int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) override;
 
   // ---- characters and paragraphs ----
