@@ -87,6 +87,29 @@ class CParText : public CKWObject4P {
   // style can be had (the text is unchanged).
   int32_t InsertText(const view::CScrMapper* mapper, const char* text, const TextFormat* format, int32_t position);
 
+  // ---- edits and the relayout after them ----
+  // Inserts text before a position in the style of the character before it and lays out again
+  // the lines whose starts change; the caret follows the text. 0 or kNoFormat.
+  int32_t EditInsert(int32_t position, const char* text);
+  // Gives characters from..to another stored style (moving their references) and lays out again.
+  void EditRestyle(int32_t from, int32_t to, uint32_t style);
+  // Deletes the characters between the selection's ends; the caret goes to the lower end, the
+  // current style becomes that of the character before it (of a copy of the document's current
+  // style when nothing is left), the paragraphs that began in the deleted text go.
+  void DeleteSelection();
+  // Deletes the whole text with the mapper lent for the call; the caret goes to 0. 0.
+  int32_t ClearText(const view::CScrMapper* mapper);
+  // The lines' starts, ends, tops and heights before an edit, which the relayout compares with.
+  void SaveLineState();
+  void FreeLineState();
+  // After an edit of length_delta characters at a position: re-flows from the line before the
+  // edit until a line past `bound` (the edit's end in the new text) ends where it ended before
+  // (moved by the delta), moves the later lines,
+  // or lays the whole text out when paragraphs or heights change, the delta is more than one
+  // character or the re-flow reaches the text's end.
+  void RelayoutFrom(int32_t edit_position, int32_t bound);
+  int32_t length_delta = 0;
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }
@@ -153,6 +176,15 @@ class CParText : public CKWObject4P {
   // in use when its record has none, or, past the last record, a record made from the one before.
   const CTextStyle* NextParagraphStyle(const CTextStyle* style);
   void AddStyleRef(int32_t index);
+  struct LineState {
+    int32_t first, end, top, height;
+  };
+  bool ReflowFrom(int32_t edit_position, int32_t bound, int32_t delta);
+  void FullRelayout();
+  void RemoveParagraphsIn(int32_t low, int32_t high, CTextStyleManager* store);
+  uint32_t CopyOfCurrentStyle(CTextStyleManager& store);
+  std::vector<LineState> snapshot_;
+  int32_t paragraph_changed_ = 0;
   void InsertMeasured(const char* text, int32_t index, int32_t position, CTextStyleManager& store);
 
   int32_t paragraph_refs_ = 0;  // the paragraph records hold references on their styles

@@ -52,6 +52,8 @@ class CTextLine : public CObjBase {
   void Draw(const LineDrawParams& params);
   void UpdatePixelPositions();
 
+  // Moves the line by a change of length before it.
+  void ShiftFirstChar(int32_t delta) { first_char_ += delta; }
   int32_t GetEndIndex() const { return first_char_ + count_; }
   // The line reaches the store's end and its last character is not a carriage return.
   int32_t EndsTextOpen() const;
