@@ -9,6 +9,7 @@
 
 #include "kba/text_data.h"
 #include "vexport/objects/tests/export_core.h"
+#include "vexport/plugins/record_translation.h"
 #include "vexport/text/tests/text_fixture.h"
 
 namespace vexport::test {
@@ -86,6 +87,26 @@ TEST(ParTextExport, TheTextFrameRecordCarriesCornersBaseLineAndStyleIds) {
   EXPECT_EQ(static_cast<int32_t>(word(s + 84)), -1);
   EXPECT_EQ(word(s + 88), 6u);
   EXPECT_EQ(word(s + 92), 4u);
+}
+
+TEST(ParTextExport, TheTextFrameRecordGoesToItsStoredFormAndBack) {
+  TextFixture f({3000, 4000, 53000, 24000});
+  f.Type(f.AddStyle(12.0f), "Frame text");
+  f.Layout();
+  ExportCore core;
+  ASSERT_EQ(f.text->Export(&core, nullptr, nullptr), 0);
+  std::vector<uint8_t> record = core.records.back();
+  uint8_t* stored = TranslateRecord(record.data(), record.size(), RecordForm::kRunTime);
+  ASSERT_NE(stored, nullptr);
+  const uint32_t stored_size = ExportCore::Word(std::vector<uint8_t>(stored, stored + 8), 0);
+  EXPECT_LT(stored_size, record.size());  // the offsets are narrower
+  EXPECT_EQ(ExportCore::Word(std::vector<uint8_t>(stored, stored + 8), 4) & 0xFFFF, 58u);
+  uint8_t* back = TranslateRecord(stored, stored_size, RecordForm::kStored);
+  ASSERT_NE(back, nullptr);
+  // The run-time record was rewritten in place into offsets; the way back gives the same bytes.
+  EXPECT_EQ(std::vector<uint8_t>(back, back + record.size()), record);
+  FreeTranslatedRecord(back);
+  FreeTranslatedRecord(stored);
 }
 
 }  // namespace
