@@ -110,6 +110,19 @@ class CParText : public CKWObject4P {
   void RelayoutFrom(int32_t edit_position, int32_t bound);
   int32_t length_delta = 0;
 
+  // ---- the caret and the selection while edited ----
+  // Carries out the pending line-move code: the target line becomes current and the caret goes
+  // to its start, end or last word, or to the character under its old x. 1.
+  int32_t MoveCaretByLines(bool shift);
+  // Inverts the highlight of the positions from..to, line by line.
+  void HighlightRange(HDC dc, int32_t from, int32_t to);
+  // The whole selection, or only what changed since the last highlighted end.
+  void UpdateSelectionHighlight(HDC dc, int32_t incremental);
+  void InvertSelection(HDC dc);
+  int32_t pending_code = 0;
+  int32_t selecting = 0;
+  int32_t selection_active = 0;
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }

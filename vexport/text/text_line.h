@@ -5,6 +5,7 @@
 // and its drawing on a screen, a printer or a bitmap. Lines are rebuilt by layout, never stored.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,32 @@ class CTextLine : public CObjBase {
 
   // Moves the line by a change of length before it.
   void ShiftFirstChar(int32_t delta) { first_char_ += delta; }
+  // ---- the caret of an edited text's current line ----
+  // The store position nearest to document x (from the frame's left edge): before the line
+  // left of it, its end with allow_end when x passes it and no paragraph mark ends the line,
+  // else the character whose cell's middle x does not pass.
+  int32_t IndexAtX(int32_t x, int32_t allow_end) const;
+  // The text's caret by x: at the middle rule (at most before the last character, or after it
+  // on the text's last line), or before the first character not left of x.
+  void SetCaretAtX(int32_t x);
+  void SetCaretBeforeX(int32_t x);
+  void SetCaretToPosition(int32_t position) { PlaceCaret(std::clamp(position - first_char_, 0, count_)); }
+  // The caret's window point: the top of its character's cell standing on the baseline.
+  POINT GetCaretPoint(int32_t from_document);
+  int32_t CaretHome();
+  int32_t CaretEnd();
+  int32_t CaretLastWord();
+  void SetWordMode(int32_t on) { word_mode_ = on; }
+  // A cursor key, Delete or Backspace: 0 not handled, 1 the caret moved, 2 a deletion ran, 3 a
+  // shift-held line move was not completed here, 4 the text is empty. A move that leaves the
+  // line leaves a line-move code for the text.
+  int32_t OnKey(int32_t key, bool shift);
+  void UpdateSelection(int32_t position, bool shift);
+  // Inverts the highlight of columns from..to in the line's band, inside the frame.
+  void InvertRange(HDC dc, int32_t from, int32_t to);
+  int32_t CurrentWord() const { return current_word_; }
+  int32_t caret_at_top = 0;
+
   int32_t GetEndIndex() const { return first_char_ + count_; }
   // The line reaches the store's end and its last character is not a carriage return.
   int32_t EndsTextOpen() const;
@@ -101,6 +128,14 @@ class CTextLine : public CObjBase {
   int32_t AdvanceAt(int32_t column) const;
   bool IsVisible() const;
   void DrawBar(HDC dc, int32_t x, int32_t next_x, int32_t y, const struct TextChar& c) const;
+  int32_t ColumnByMidpoints(int32_t x) const;
+  bool EndsWithReturn() const;
+  void FollowCaretWord();
+  void PlaceCaret(int32_t column);
+  void KeyLeft();
+  void KeyRight();
+  int32_t KeyDelete();
+  int32_t KeyBack();
   void DrawChar(HDC dc, int32_t x, int32_t y, uint8_t character, int32_t draw_mode) const;
 
   CParText* text_;
@@ -115,6 +150,8 @@ class CTextLine : public CObjBase {
   int32_t used_width_ = 0;
   int32_t available_width_ = 0;
   int32_t word_start_count_ = 0;
+  int32_t current_word_ = 0;
+  int32_t word_mode_ = 0;
   std::vector<int32_t> doc_positions_;
   std::vector<int32_t> window_positions_;
   std::vector<int32_t> word_starts_;
