@@ -119,6 +119,11 @@ class CParText : public CKWObject4P {
   // The whole selection, or only what changed since the last highlighted end.
   void UpdateSelectionHighlight(HDC dc, int32_t incremental);
   void InvertSelection(HDC dc);
+  // One more use of a stored style; false when the document has no store.
+  bool TakeStyleUse(int32_t index);
+  // A typed paragraph end: the current paragraph's record is duplicated (each style one more
+  // use), the copy starting at `first`.
+  void SplitCurrentParagraph(int32_t first);
   int32_t pending_code = 0;
   int32_t selecting = 0;
   int32_t selection_active = 0;

@@ -175,6 +175,27 @@ void CParText::RemoveParagraphsIn(int32_t low, int32_t high, CTextStyleManager* 
   current_paragraph_ = std::min(current_paragraph_, paragraph_count_ - 1);
 }
 
+bool CParText::TakeStyleUse(int32_t index) {
+  CKWDoc* document = Document();
+  StoreHolder holder{document ? document->GetTextStyleManager() : nullptr};
+  if (holder.store == nullptr) return false;
+  holder.store->AddRefItem(static_cast<uint32_t>(index));
+  return true;
+}
+
+void CParText::SplitCurrentParagraph(int32_t first) {
+  current_paragraph_ = std::clamp(current_paragraph_, 0, paragraph_count_ - 1);
+  const TextPara copy = paragraphs_[static_cast<size_t>(current_paragraph_)];
+  if (static_cast<size_t>(paragraph_count_) >= paragraphs_.size()) paragraphs_.resize(paragraph_count_ + 1);
+  std::copy_backward(paragraphs_.begin() + current_paragraph_ + 1, paragraphs_.begin() + paragraph_count_,
+                     paragraphs_.begin() + paragraph_count_ + 1);
+  paragraphs_[static_cast<size_t>(current_paragraph_) + 1] = TextPara{copy.paragraph_style, copy.second_style, first};
+  AddStyleRef(copy.paragraph_style);
+  AddStyleRef(copy.second_style);
+  ++paragraph_count_;
+  paragraph_changed_ = 1;
+}
+
 uint32_t CParText::CopyOfCurrentStyle(CTextStyleManager& store) {
   CKWDoc* document = Document();
   const CTextStyle* current = document ? store.GetStyle(document->GetCurrentTextStyleIndex()) : nullptr;

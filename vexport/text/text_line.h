@@ -78,6 +78,12 @@ class CTextLine : public CObjBase {
   void UpdateSelection(int32_t position, bool shift);
   // Inverts the highlight of columns from..to in the line's band, inside the frame.
   void InvertRange(HDC dc, int32_t from, int32_t to);
+  // Inserts a typed character at the text's caret in the style of the character before it (the
+  // text's current style for a line with a pending style or an empty text), moves the caret
+  // after it and lays out again what it changes; a carriage return starts a paragraph with the
+  // current one's styles. Backspace (8) inserts nothing. 1: the text draws from this line.
+  int32_t TypeChar(int32_t character);
+  int32_t pending_style = 0;
   int32_t CurrentWord() const { return current_word_; }
   int32_t caret_at_top = 0;
 

@@ -3,6 +3,7 @@
 // window point, the cursor keys with the line moves they leave for the text, the start of
 // deletions, the selection and its highlight by inversion.
 #include <algorithm>
+#include <mutex>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -15,6 +16,7 @@
 namespace vexport {
 namespace {
 
+constexpr int32_t kBackspaceCode = 8;
 constexpr int32_t kMoveUp = 1, kMoveDown = 2, kNextLineStart = 0x12, kPreviousLineEnd = 0x21,
                   kPreviousLastWord = 0x41;
 
@@ -254,6 +256,30 @@ void CTextLine::InvertRange(HDC dc, int32_t from, int32_t to) {
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
   SetROP2(dc, old_mode);
+}
+
+int32_t CTextLine::TypeChar(int32_t character) {
+  CParText& t = *text_;
+  if (character == kBackspaceCode) return 1;
+  const TextChar* previous = t.caret > first_char_ ? store_->Find(t.caret - 1) : nullptr;
+  if (store_->Count() == 0) pending_style = 1;
+  TextChar typed;
+  typed.character = static_cast<uint8_t>(character);
+  typed.style = pending_style || previous == nullptr ? t.current_style : previous->style;
+  if (!t.TakeStyleUse(typed.style)) return 1;
+  t.MeasureChar(typed, nullptr, nullptr);
+  t.SaveLineState();
+  {
+    const std::unique_lock lock(store_->Lock());
+    store_->Insert(std::clamp(t.caret, 0, store_->Count()), typed);
+  }
+  pending_style = 0;
+  const int32_t at = t.caret;
+  t.caret = at + 1;
+  t.length_delta = 1;
+  if (typed.character == kCarriageReturn) t.SplitCurrentParagraph(at + 1);
+  t.RelayoutFrom(at, at + 1);
+  return 1;
 }
 
 // ---- the paragraph text's side ----

@@ -138,5 +138,66 @@ TEST(TextCaret, TheCaretStandsOnItsCharactersCellTop) {
   EXPECT_EQ(p.y, f.mapper->DBtoVWy(line.top + line.Height() + line.Descent() - c.descent - c.height));
 }
 
+TEST(TextCaret, TypedCharactersTakeTheStyleBeforeTheCaret) {
+  CaretFixture f;
+  const uint32_t plain = static_cast<uint32_t>(f.text->Chars().At(0).style);
+  const uint32_t large = f.AddStyle(20.0f);
+  f.text->EditRestyle(4, 7, large);  // "bbb"
+  f.Relayout();  // every character 10 wide again, after each edit
+  f.CaretAt(4);
+  EXPECT_EQ(f.text->GetLine(f.text->current_line)->TypeChar('X'), 1);
+  EXPECT_EQ(f.text->Chars().At(4).character, 'X');
+  EXPECT_EQ(static_cast<uint32_t>(f.text->Chars().At(4).style), plain);  // the blank's style before it
+  EXPECT_EQ(f.text->caret, 5);
+  f.Relayout();
+  f.CaretAt(5);
+  f.text->GetLine(f.text->current_line)->TypeChar('Y');
+  f.Relayout();
+  EXPECT_EQ(static_cast<uint32_t>(f.text->Chars().At(5).style), plain);
+  f.CaretAt(8);  // inside "bbb"
+  f.text->GetLine(f.text->current_line)->TypeChar('Z');
+  EXPECT_EQ(static_cast<uint32_t>(f.text->Chars().At(8).style), large);
+  f.Relayout();
+  // A line with a pending style types in the text's current style.
+  f.text->current_style = static_cast<int32_t>(large);
+  f.CaretAt(1);
+  CTextLine* line = f.text->GetLine(f.text->current_line);
+  line->pending_style = 1;
+  line->TypeChar('W');
+  EXPECT_EQ(static_cast<uint32_t>(f.text->Chars().At(1).style), large);
+  EXPECT_EQ(f.text->GetLine(f.text->FindLineIndex(2))->TypeChar(8), 1);  // backspace types nothing
+  EXPECT_EQ(f.text->CharCount(), 23);
+}
+
+TEST(TextCaret, ATypedParagraphEndKeepsTheFollowingParagraphsStyles) {
+  TextFixture f({0, 0, 200000, 200000});
+  const uint32_t left = f.AddStyle(12.0f);
+  const uint32_t centred = f.AddStyle(12.0f, kCentred);
+  f.Type(left, "first second\rthird");
+  f.Layout();
+  // The second paragraph is centred.
+  CParText& t = *f.text;
+  t.Paragraphs()[1].paragraph_style = static_cast<int32_t>(centred);
+  t.Paragraphs()[1].second_style = static_cast<int32_t>(centred);
+  f.store->AddRefItem(centred);
+  f.store->AddRefItem(centred);
+  f.store->ReleaseItem(left);
+  f.store->ReleaseItem(left);
+  f.Layout();
+  t.caret = 5;
+  t.current_line = 0;
+  t.GetLine(0)->SetCaretToPosition(5);
+  t.GetLine(0)->TypeChar(13);
+  ASSERT_EQ(t.ParagraphCount(), 3);
+  EXPECT_EQ(t.Paragraphs()[1].paragraph_style, static_cast<int32_t>(left));
+  EXPECT_EQ(t.Paragraphs()[1].first_char, 6);
+  EXPECT_EQ(t.Paragraphs()[2].paragraph_style, static_cast<int32_t>(centred));
+  EXPECT_EQ(t.Paragraphs()[2].first_char, 14);
+  ASSERT_EQ(t.LineCount(), 3);
+  EXPECT_GT(t.GetLine(2)->DocPositions()[0], 0);  // "third" still centred
+  EXPECT_EQ(t.GetLine(1)->DocPositions()[0], 0);
+  EXPECT_EQ(t.caret, 6);
+}
+
 }  // namespace
 }  // namespace vexport::test
