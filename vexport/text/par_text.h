@@ -121,9 +121,9 @@ class CParText : public CKWObject4P {
   void InvertSelection(HDC dc);
   // One more use of a stored style; false when the document has no store.
   bool TakeStyleUse(int32_t index);
-  // A typed paragraph end: the current paragraph's record is duplicated (each style one more
-  // use), the copy starting at `first`.
-  void SplitCurrentParagraph(int32_t first);
+  // A typed paragraph end: the paragraph's record is duplicated (each style one more use), the
+  // copy starting at `first`; the paragraph becomes current.
+  void SplitParagraph(int32_t paragraph, int32_t first);
   int32_t pending_code = 0;
   int32_t selecting = 0;
   int32_t selection_active = 0;

@@ -183,8 +183,8 @@ bool CParText::TakeStyleUse(int32_t index) {
   return true;
 }
 
-void CParText::SplitCurrentParagraph(int32_t first) {
-  current_paragraph_ = std::clamp(current_paragraph_, 0, paragraph_count_ - 1);
+void CParText::SplitParagraph(int32_t paragraph, int32_t first) {
+  current_paragraph_ = std::clamp(paragraph, 0, paragraph_count_ - 1);
   const TextPara copy = paragraphs_[static_cast<size_t>(current_paragraph_)];
   if (static_cast<size_t>(paragraph_count_) >= paragraphs_.size()) paragraphs_.resize(paragraph_count_ + 1);
   std::copy_backward(paragraphs_.begin() + current_paragraph_ + 1, paragraphs_.begin() + paragraph_count_,

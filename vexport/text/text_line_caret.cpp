@@ -277,7 +277,7 @@ int32_t CTextLine::TypeChar(int32_t character) {
   const int32_t at = t.caret;
   t.caret = at + 1;
   t.length_delta = 1;
-  if (typed.character == kCarriageReturn) t.SplitCurrentParagraph(at + 1);
+  if (typed.character == kCarriageReturn) t.SplitParagraph(paragraph_index, at + 1);
   t.RelayoutFrom(at, at + 1);
   return 1;
 }

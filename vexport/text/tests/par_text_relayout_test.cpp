@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Edits followed by the incremental relayout: over seeded random insertions, deletions and
-// format changes the lines (starts, counts, tops, heights, positions) and paragraph records
+// Edits followed by the incremental relayout: over seeded random insertions, typed characters,
+// deletions and format changes the lines (starts, counts, tops, heights, positions) and paragraph records
 // equal those of a full layout of the same text; deleting everything leaves one empty line.
 #include <gtest/gtest.h>
 
@@ -57,7 +57,13 @@ TEST(ParTextRelayout, IncrementalRelayoutEqualsAFullLayoutOverRandomEdits) {
       const int32_t count = t.CharCount();
       const int32_t at = count ? static_cast<int32_t>(random() % static_cast<uint32_t>(count + 1)) : 0;
       const uint32_t kind = random() % 10;
-      if (kind < 5 || count < 5) {
+      if (kind == 1 && count > 0) {
+        // Typed at the caret into the line that holds it.
+        t.caret = at;
+        t.current_line = t.FindLineIndex(at);
+        t.GetLine(t.current_line)->SetCaretToPosition(at);
+        t.GetLine(t.current_line)->TypeChar(letters[random() % letters.size()]);
+      } else if (kind < 5 || count < 5) {
         const std::string one(1, letters[random() % letters.size()]);
         const std::string several = one + letters[random() % letters.size()] + "xy";
         ASSERT_EQ(t.EditInsert(at, kind == 0 ? several.c_str() : one.c_str()), 0);
