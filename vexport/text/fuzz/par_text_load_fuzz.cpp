@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* medium = new CMemMedium();
   auto* stream = new CStream(medium);
   medium->Release();
-  stream->Write(data, static_cast<uint32_t>(size));
+  if (size > 0) stream->Write(data, static_cast<uint32_t>(size));
   stream->Rewind();
   CObjBase* object = nullptr;
   if (StreamLoadObject(stream, &object, document) == 0 && object != nullptr) {
