@@ -128,6 +128,15 @@ class CParText : public CKWObject4P {
   int32_t selecting = 0;
   int32_t selection_active = 0;
 
+  // The format of the character before a position (character 0 at 0) with its line's paragraph
+  // settings, indents and spacings in the mapper's unit. 0, or kNoFormat for an empty text or a
+  // style that is not stored (the record then only partly filled).
+  int32_t GetTextFormat(const view::CScrMapper* mapper, int32_t position, TextFormat* record);
+  // Mode 0, a copy within the document: every character's and paragraph's style takes one more
+  // use. Mode 1, a move to `to`: each style is copied into `to`'s store (an equal one reused)
+  // and the source's use given back.
+  void OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) override;
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }
