@@ -267,6 +267,32 @@ void CParText::RecalcFrame() {
   redraw = 1;
 }
 
+int32_t CParText::HitTest(POINT point, const view::CMapper* mapper, uint32_t) {
+  ComputeBounds();
+  const tagBOUNDRECT& b = Bounds();
+  if (!b.valid || point.x < b.left || point.x > b.right || point.y < b.top || point.y > b.bottom) return 0;
+  if (!frame_valid) {
+    if (const auto* screen = dynamic_cast<const view::CScrMapper*>(mapper)) mapper_ = screen;
+    RecalcFrame();
+    mapper_ = nullptr;
+  }
+  return 1;
+}
+
+void CParText::Move(POINT offset, const UndoLocation* where) {
+  redraw = 1;
+  layout_valid = 1;
+  CKWObject4P::Move(offset, where);
+}
+
+void CParText::Scale(const RECT& from, const RECT& to, const UndoLocation* where) {
+  const RECT normal{std::min(to.left, to.right), std::min(to.top, to.bottom), std::max(to.left, to.right),
+                    std::max(to.top, to.bottom)};
+  layout_valid = 0;
+  frame_valid = 0;
+  CKWObject4P::Scale(from, normal, where);
+}
+
 // ---- drawing ----
 
 void CParText::EraseFrame(HDC dc, const view::CScrMapper& mapper) const {

@@ -61,6 +61,19 @@ class CParText : public CKWObject4P {
   int32_t SendRichText(IUnknown* side, void* style_map) const;
   int32_t Draw(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context) override;
 
+  // 1 when the point lies in the bounds (edges included), laying the frame out first when it
+  // is not valid; else 0.
+  int32_t HitTest(POINT point, const view::CMapper* mapper, uint32_t flags) override;
+  // A move keeps the layout, which is relative to the frame; a scale lays the text out again
+  // in its new frame. Mirrors, turns, skews and distortions only redraw: a paragraph text stays
+  // an upright frame.
+  void Move(POINT offset, const UndoLocation* where) override;
+  void Scale(const RECT& from, const RECT& to, const UndoLocation* where) override;
+  void Mirror(POINT, POINT, const UndoLocation*) override { redraw = 1; }
+  void Rotate(POINT, float, const UndoLocation*) override { redraw = 1; }
+  void Skew(int32_t, const RECT&, const POINT*, const UndoLocation*) override { redraw = 1; }
+  void Distort(const POINT*, const POINT*, const UndoLocation*) override { redraw = 1; }
+
   // ---- characters and paragraphs ----
   TextCharStore& Chars() { return chars_; }
   int32_t CharCount() const { return chars_.Count(); }

@@ -122,5 +122,30 @@ TEST(ParTextLayout, FindsTheLineOfAPosition) {
   EXPECT_EQ(t.GetLine(t.LineCount()), t.GetLine(0));
 }
 
+TEST(ParTextLayout, TheFrameMovesAndScalesButNeverTurns) {
+  TextFixture f({0, 0, 40000, 100000});
+  f.Type(f.AddStyle(12.0f), "a text of several words that wraps in its frame");
+  f.Layout();
+  CParText& t = *f.text;
+  const int32_t lines = t.LineCount();
+  t.GetLine(0)->caret_column = 777;  // a mark that only a fresh layout takes away
+  t.Move({5000, 7000}, nullptr);
+  EXPECT_EQ(t.FrameLeft(), 5000);
+  EXPECT_EQ(t.layout_valid, 1);
+  t.Relayout();
+  EXPECT_EQ(t.GetLine(0)->caret_column, 777);  // the lines stay, relative to the frame
+  EXPECT_EQ(t.HitTest({6000, 8000}, f.mapper, 0), 1);
+  EXPECT_EQ(t.HitTest({4000, 8000}, f.mapper, 0), 0);
+  t.Rotate({20000, 20000}, 30.0f, nullptr);
+  EXPECT_EQ(t.Corners()[1].x, 45000);
+  EXPECT_EQ(t.Corners()[1].y, 7000);
+  t.Scale({5000, 7000, 45000, 107000}, {85000, 7000, 5000, 107000}, nullptr);  // twice as wide, given mirrored
+  t.SetMapper(f.mapper);
+  t.RecalcFrame();
+  EXPECT_EQ(t.FrameWidth(), 80000);
+  EXPECT_EQ(t.FrameLeft(), 5000);
+  EXPECT_LT(t.LineCount(), lines);
+}
+
 }  // namespace
 }  // namespace vexport::test
