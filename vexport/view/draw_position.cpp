@@ -376,13 +376,20 @@ int32_t CDrawPosition::ProcessCommands(int32_t block) {
 }
 
 void CDrawPosition::DrawObject(CKWObject* object, const ShapeContext* context) {
+  // An invalidation from the window thread grows the redraw region and area at any time: they
+  // are taken under the state lock (before the buffer lock, as everywhere), and the object is
+  // drawn with the lock released.
+  EnterCriticalSection(&state_lock_);
   device_->LockBuffer();
   const HDC dc = device_->GetBufferDC();
   if (region_ != nullptr) SelectClipRgn(dc, region_);
   const RECT area = ToRect(invalid_);
+  LeaveCriticalSection(&state_lock_);
   object->Draw(dc, device_->GetMapper(), &area, context);
   device_->UnlockBuffer();
+  EnterCriticalSection(&state_lock_);
   object->GetBoundingRect(&drawn_);
+  LeaveCriticalSection(&state_lock_);
 }
 
 void CDrawPosition::DrawOverlays() {

@@ -272,6 +272,7 @@ TEST_F(PainterTest, WhatWasDrawnReachesTheWindowEveryHalfSecondOfDrawing) {
     SetEvent(recorder_.go);
     ASSERT_TRUE(PassDone());
     EXPECT_EQ(WindowPixel(360, 80), RGB(255, 0, 0)) << "the end of the pass copies the rest";
+    EXPECT_EQ(WindowPixel(40, 80), RGB(255, 0, 0)) << "and what no copy took before";
   }
 }
 

@@ -40,9 +40,27 @@ std::atomic<int> drawn{0};
 std::atomic<bool> editing{false};
 std::atomic<int> clashes{0};
 
+// Once armed, the next square drawn holds the painter's worker inside its drawing until the
+// window thread opens the gate (or the patience runs out).
+struct Gate {
+  std::atomic<bool> armed{false};
+  HANDLE reached = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE open = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ~Gate() {
+    CloseHandle(reached);
+    CloseHandle(open);
+  }
+  void Pass() {
+    if (!armed.exchange(false)) return;
+    SetEvent(reached);
+    WaitForSingleObject(open, kPatience);
+  }
+} gate;
+
 struct Counted : CRectangle {
   int32_t Draw(HDC dc, const CMapper* mapper, const RECT* update, const ShapeContext* context) override {
     if (editing) ++clashes;
+    gate.Pass();
     const int32_t did = CRectangle::Draw(dc, mapper, update, context);
     if (did) ++drawn;
     return did;
@@ -211,6 +229,59 @@ TEST_F(ViewTest, EditsBetweenHandsOffAndRestoreMeetNoDrawing) {
   }
   EXPECT_EQ(clashes, 0);
   EXPECT_EQ(srvGetCount(objects), 80u);
+}
+
+// The window thread works beside a pass, as the thread checker's run wants it: once the worker
+// has begun drawing it invalidates from later squares and shows or hides the grid over the
+// picture; then, as the faces edit, it takes the selection frame away, stops the painters, moves
+// the selection and replaces a square, and scrolls. No drawing meets an edit.
+TEST_F(ViewTest, APassRunsBesideInvalidationsEditsMovedMarksAndAScroll) {
+  FillPage();
+  CPaint* view = Open(window_, &listener_);
+  ASSERT_NE(view, nullptr);
+  tagORVZOOMDATA zoom{};
+  zoom.pixels = {0, 0, 200, 160};
+  ASSERT_EQ(view->Face()->ZoomCommand(9, &zoom), S_OK);
+  ASSERT_TRUE(listener_.PassDone());
+  CScrMapper* mapper = nullptr;
+  view->GetMapper(&mapper);
+  CNode* layer = doc_.Layer(doc_.page, "A");
+  CStdServer* objects = LayerOf(layer)->GetObjectList();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    doc_.document->SelectObject(doc_.page, srvGetNode(objects, 5u + round), layer, 0, 1);
+    gate.armed = true;
+    ASSERT_EQ(view->Face()->DrawDocument(nullptr, nullptr), S_OK);
+    ASSERT_EQ(WaitForSingleObject(gate.reached, kPatience), WAIT_OBJECT_0);
+    SetEvent(gate.open);
+    for (int i = 0; i < 8; ++i) {
+      const tagFCRECT area{mapper->DBtoUSx((10 + i) * kMm), mapper->DBtoUSx(40 * kMm), mapper->DBtoUSy(10 * kMm),
+                           mapper->DBtoUSy(30 * kMm)};
+      const intptr_t start[3] = {1, 0, reinterpret_cast<intptr_t>(srvGetNode(objects, 20u + i))};
+      EXPECT_EQ(view->Face()->UpdateArea(mapper, &area, nullptr, 0, start), 0);
+      uint32_t state = 0;
+      view->Face()->GetDrawState(&state);
+      view->Face()->SetDrawState(state ^ kStateGridOverPicture);
+    }
+    server_.DisableRedraw();
+    server_.InvalidateSelection();
+    server_.HandsOffDB(nullptr, 0);
+    editing = true;
+    doc_.document->MoveSelection({kMm, kMm}, 0, 0);
+    doc_.document->DeleteObject(srvGetNode(objects, srvGetCount(objects) - 1), layer, doc_.page);
+    AddSquare(9, 7);
+    editing = false;
+    server_.RestoreDB(nullptr);
+    server_.InvalidateSelection();
+    server_.EnableRedraw();
+    SIZE step{round % 2 == 0 ? 40 : -40, 0};
+    ASSERT_EQ(view->Face()->ScrollBy(&step, 0), S_OK);
+    ASSERT_EQ(view->Face()->ScrollEnd(), S_OK);
+    ASSERT_TRUE(listener_.PassDone());
+  }
+  EXPECT_EQ(clashes, 0);
+  EXPECT_EQ(srvGetCount(objects), 80u);
+
 }
 
 TEST_F(ViewTest, ScrollingStopsAtTheSheetsEdge) {
