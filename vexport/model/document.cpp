@@ -44,6 +44,9 @@ CKWDoc::CKWDoc()
 }
 
 CKWDoc::~CKWDoc() {
+  // The views let go of the document first: their painters' workers end before the lists they
+  // draw go.
+  if (paint_server_ != nullptr) paint_server_->Release();
   DetachFromOwner();
   if (status_ != nullptr) status_->Release();
   FreeUndo();
@@ -57,7 +60,6 @@ CKWDoc::~CKWDoc() {
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
   SetTextStyleManager(nullptr);
-  if (paint_server_ != nullptr) paint_server_->Release();
 }
 
 view::CPaintServer* CKWDoc::GetPaintServer() {

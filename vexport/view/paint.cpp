@@ -52,12 +52,7 @@ CPaint::~CPaint() {
   face_ = nullptr;
   DetachNotifications();
   if (painter_ != nullptr) {
-    painter_->SendCommand(kCommandExit);
-    // The worker may wait for this thread: its messages go on being answered meanwhile.
-    if (worker_ != nullptr) {
-      while (WaitForSingleObject(worker_, kExitSlice) == WAIT_TIMEOUT) PumpThreadMessages();
-      CloseHandle(worker_);
-    }
+    EndWorker();
     painter_->Release();
   }
   if (marks_ != nullptr) marks_->Release();
@@ -65,6 +60,23 @@ CPaint::~CPaint() {
   if (mapper_ != nullptr) mapper_->Release();
   FreeUnit(unit_);
   if (scroll_region_ != nullptr) DeleteObject(scroll_region_);
+}
+
+void CPaint::EndWorker() {
+  if (worker_ == nullptr) return;
+  painter_->SendCommand(kCommandExit);
+  // The worker may wait for this thread: its messages go on being answered meanwhile.
+  while (WaitForSingleObject(worker_, kExitSlice) == WAIT_TIMEOUT) PumpThreadMessages();
+  CloseHandle(worker_);
+  worker_ = nullptr;
+}
+
+void CPaint::LeaveDocument() {
+  EndWorker();
+  DetachNotifications();
+  if (marks_ != nullptr) marks_->Bind(device_, nullptr);
+  document_ = nullptr;
+  current_page_ = nullptr;
 }
 
 IOrvaneView2* CPaint::Face() { return face_; }

@@ -183,6 +183,10 @@ class CPaint : public CObjBase, public IViewMapperSource {
 
   // The list the view is in (not counted): the view leaves it when it is destroyed.
   void SetServer(CPaintServer* server) { server_ = server; }
+  // The document goes while a host may still hold the view: the worker ends, the notifications
+  // are detached and the view and its marks forget the document and its page, so that letting
+  // go of the view later touches none of them.
+  void LeaveDocument();
   IOrvaneView2* Face();
   // The face with a reference added.
   IOrvaneView2* GetViewInterface();
@@ -216,6 +220,8 @@ class CPaint : public CObjBase, public IViewMapperSource {
   HRESULT ChangeZoom(int32_t command, const tagORVZOOMDATA* data);
   void AttachNotifications();
   void DetachNotifications();
+  // Ends the painter's worker, when it runs.
+  void EndWorker();
 
   CKWDoc* document_ = nullptr;
   HANDLE worker_ = nullptr;

@@ -18,6 +18,7 @@ CPaintServer::~CPaintServer() {
   const std::vector<CPaint*> views = std::move(views_);
   for (CPaint* view : views) {
     view->SetServer(nullptr);
+    view->LeaveDocument();
     view->Release();
   }
 }

@@ -4,7 +4,8 @@
 // ranges, scroll messages, client rectangles, zoom commands, draw states and listeners, and the
 // document's list of views that stops the others around a new view, finds views by their faces,
 // suspends the selection frame and moves a view off a deleted page; the worker's thread and its
-// priority, the painter taking a page pair back after a change, and the kept zoom traded back.
+// priority, the painter taking a page pair back after a change, and the kept zoom traded back;
+// and a view that outlives its document.
 #include "vexport/view/paint.h"
 
 #include <gtest/gtest.h>
@@ -646,6 +647,27 @@ TEST_F(ViewTest, SwappingThePageRecordTradesTheZoomWithTheOneKept) {
   EXPECT_EQ(view->SwapPageRecord(), 1);
   EXPECT_DOUBLE_EQ(zoom(), plus);
   view->PauseDrawing(kCommandResume);
+
+// A host may hold a view (as the view server hands it out: the list's reference and the host's)
+// after the document has gone: the document's end stops the view's worker mid-pass before the
+// pages go, and the host letting go of the view later touches nothing of the document.
+TEST(ViewOfAGoneDocumentTest, AViewItsHostHoldsLetsGoOfTheDocumentWithIt) {
+  kp::ui::null_host::Scope host;
+  const HWND window = OpenWindow(400, 320);
+  auto* doc = new PageDocument({"A"});
+  for (int i = 0; i < 20; ++i) doc->Add("A", {i, i, 50 + i, 40 + i}, RGB(255, 0, 0));
+  CPaintServer* server = doc->document->GetPaintServer();
+  ASSERT_NE(server, nullptr);
+  CPaint* view = server->AddPaintOnHWND(window, 0, nullptr);
+  ASSERT_NE(view, nullptr);
+  view->SetPage(doc->page);
+  IOrvaneView2* face = view->GetViewInterface();
+  server->Release();
+  ASSERT_EQ(face->DrawDocument(nullptr, nullptr), S_OK);
+  delete doc;
+  EXPECT_EQ(face->Update(nullptr, nullptr), kNoDocumentOrPage) << "nothing left to draw";
+  face->Release();
+  DestroyWindow(window);
 }
 
 }  // namespace
