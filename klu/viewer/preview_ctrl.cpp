@@ -33,6 +33,7 @@ CKluPreviewCtrl::CKluPreviewCtrl()
 CKluPreviewCtrl::~CKluPreviewCtrl() {
   DestroyWindow();
   if (displayImage) KIMDeleteImage(displayImage);
+  ReleaseDocument();
 }
 
 BOOL CKluPreviewCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {

@@ -21,6 +21,8 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
+struct IOrvDocument;
+struct IOrvView;
 class CKluSlideShowTransition;
 class CKluPreviewTool;
 class CKluPreviewTool_Zoom;
@@ -210,10 +212,11 @@ class CKluPreviewCtrl : public CWnd {
   void MoveContent(int dx, int dy);
   void RedrawZoomed();
 
-  // Vector documents (no page engine: a document never offers a view).
+  // Vector documents: a view of the page engine draws the record's document into the window.
   BOOL CreateDocumentView();
   void FitDocumentView();
   void ReleaseDocument();
+  void PaintDocument();
 
   // Animation, sound and video.
   BOOL StartAnimation();
@@ -282,6 +285,9 @@ class CKluPreviewCtrl : public CWnd {
   int loopsLeft = -1;
   unsigned* frameDelays = nullptr;
   kp::ComPtr<IKdaMediaPlayer> graph;
+  // The document of a kind-2 record and the engine's view drawing it, one reference each.
+  IOrvDocument* document = nullptr;
+  IOrvView* documentView = nullptr;
   BOOL pageView = FALSE;
   DWORD frameTick = 0;
   int fitQuality = 3;

@@ -160,6 +160,9 @@ void CKluPreviewCtrl::Paint(HDC dc) {
     case KDA_LOADED_IMAGE:
       PaintStillImage(dc, client);
       break;
+    case KDA_LOADED_VECTOR:
+      PaintDocument();
+      break;
     case KDA_LOADED_FRAMES:
     case KDA_LOADED_ANIMATION:
     case KDA_LOADED_AUDIO:

@@ -4,6 +4,7 @@
 #include "klu/publish/publisher/calendar_date_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
+#include "klu/publish/publisher/template_select_page.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr UINT kBlankSlotTemplate = 3281;
 std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
   std::unique_ptr<CPublishPage> page;
   switch (slot) {
+    case kTemplateSelectSlot: return std::make_unique<CPublishTemplateSelect>();
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;

@@ -2,12 +2,14 @@
 // What a test of the print publisher wizard stands on, on the headless host: the shell's dialog
 // set-up over a settings root of the test's own, the media services with the application's
 // media context, the page engine, and a folder of photos made by ImageMagick opened as the
-// wizard's source, beside an empty folder of calendar templates.
+// wizard's source, beside an empty folder of calendar templates; runs of the wizard whose steps
+// are scripted once it waits for input.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +17,21 @@
 #include "kba/components.h"
 #include "kba/folder_api.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
 #include "klu/dialogs/preferences/tests/shell_dialog_test.h"
+#include "klu/publish/publisher/publish_image_select.h"
+#include "klu/publish/publisher/publish_type_page.h"
+#include "klu/publish/publisher/publish_wizard.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/com/com.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+
+// A value the wizard stored, -12345 when it stored none.
+inline int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -12345, 0, 0, 0); }
 
 class PublishWizardFixture : public ShellDialogTest {
  protected:
@@ -62,6 +73,38 @@ class PublishWizardFixture : public ShellDialogTest {
   static std::wstring Wide(const std::filesystem::path& path) { return kp::Utf8ToWide(path.string()); }
   // No calendar template is installed for the tests.
   std::wstring TemplatePattern() const { return Wide(root_ / "templates" / "*.KPT"); }
+  // Runs the wizard over the photos with the given type and output path; the steps run once it
+  // waits for input, then it is cancelled.
+  void Run(int type, const wchar_t* output, const std::function<void(CPublishWizard&)>& steps) {
+    CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, output, type);
+    wizard.SetTemplatePattern(TemplatePattern());
+    kp::ui::null_host::WhenIdle([&] {
+      steps(wizard);
+      wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_NE(wizard.DoModal(), -1);
+  }
+  static void Choose(CPublishWizard& wizard, int type) {
+    CPublishType* page = wizard.GetTypePage();
+    ASSERT_EQ(wizard.GetActivePage(), page);
+    for (int i = 0; i < 4; ++i) {
+      ::SendDlgItemMessageW(page->m_hWnd, CPublishType::kRadioIds[static_cast<size_t>(i)], BM_SETCHECK,
+                            i == type ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    wizard.PressButton(PSBTN_NEXT);
+  }
+  // The slots of the pages after the head pages, in the sheet's order.
+  static std::vector<PublishSlot> Slots(const CPublishWizard& wizard, int head) {
+    std::vector<PublishSlot> slots;
+    for (int index = head; index < wizard.GetPageCount(); ++index) {
+      for (int slot = 0; slot < kPublishSlotCount; ++slot) {
+        if (wizard.GetSlotPage(static_cast<PublishSlot>(slot)) == wizard.GetPage(index)) {
+          slots.push_back(static_cast<PublishSlot>(slot));
+        }
+      }
+    }
+    return slots;
+  }
 
   std::vector<std::string> photos_;
   tagKdaContext* context_ = nullptr;

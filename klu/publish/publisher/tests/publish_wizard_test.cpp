@@ -32,44 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace host = kp::ui::null_host;
 
-int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -12345, 0, 0, 0); }
-
 class PublishWizardTest : public PublishWizardFixture {
  protected:
   PublishWizardTest() : PublishWizardFixture("Software\\KelvoPublishWizardTest", {"a.jpg", "b.jpg", "c.jpg"}) {}
-
-  // Runs the wizard over the photos with the given type and output path; the steps run once it
-  // waits for input, then it is cancelled.
-  void Run(int type, const wchar_t* output, const std::function<void(CPublishWizard&)>& steps) {
-    CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, output, type);
-    wizard.SetTemplatePattern(TemplatePattern());
-    host::WhenIdle([&] {
-      steps(wizard);
-      wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    ASSERT_NE(wizard.DoModal(), -1);
-  }
-  static void Choose(CPublishWizard& wizard, int type) {
-    CPublishType* page = wizard.GetTypePage();
-    ASSERT_EQ(wizard.GetActivePage(), page);
-    for (int i = 0; i < 4; ++i) {
-      ::SendDlgItemMessageW(page->m_hWnd, CPublishType::kRadioIds[static_cast<size_t>(i)], BM_SETCHECK,
-                            i == type ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-    wizard.PressButton(PSBTN_NEXT);
-  }
-  // The slots of the pages after the head pages, in the sheet's order.
-  static std::vector<PublishSlot> Slots(const CPublishWizard& wizard, int head) {
-    std::vector<PublishSlot> slots;
-    for (int index = head; index < wizard.GetPageCount(); ++index) {
-      for (int slot = 0; slot < kPublishSlotCount; ++slot) {
-        if (wizard.GetSlotPage(static_cast<PublishSlot>(slot)) == wizard.GetPage(index)) {
-          slots.push_back(static_cast<PublishSlot>(slot));
-        }
-      }
-    }
-    return slots;
-  }
 };
 
 TEST_F(PublishWizardTest, EachTypeBringsItsPagesInOrderAndChoosingAgainReplacesThem) {
