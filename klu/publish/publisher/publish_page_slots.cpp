@@ -2,6 +2,7 @@
 #include "klu/publish/publisher/publish_page_slots.h"
 
 #include "klu/publish/publisher/calendar_date_page.h"
+#include "klu/publish/publisher/finish_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
 #include "klu/publish/publisher/template_select_page.h"
@@ -17,6 +18,7 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
   std::unique_ptr<CPublishPage> page;
   switch (slot) {
     case kTemplateSelectSlot: return std::make_unique<CPublishTemplateSelect>();
+    case kFinishSlot: return std::make_unique<CPublishFinish>();
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;

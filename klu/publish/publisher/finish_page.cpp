@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/publish/publisher/finish_page.h"
+
+#include "klu/editor/vector_document_output.h"
+#include "klu/publish/publisher/drawing_program.h"
+#include "klu/publish/publisher/publish_wizard.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+// The buttons and their pictures in the shared icon strips.
+struct ActionButton {
+  int id;
+  int icon;
+};
+constexpr std::array<ActionButton, 6> kActions{{{CPublishFinish::kPrintId, 18},
+                                                 {CPublishFinish::kSaveId, 17},
+                                                 {CPublishFinish::kPdfId, 78},
+                                                 {CPublishFinish::kImagesId, 102},
+                                                 {CPublishFinish::kEditorId, 98},
+                                                 {CPublishFinish::kDrawingProgramId, 0}}};
+constexpr WORD kDrawingProgramBitmap = 4074;
+constexpr COLORREF kBitmapMask = 0xC0C0C0;
+
+}  // namespace
+
+CPublishFinish::CPublishFinish() : CPublishPage(kTemplate) { SetHeaderTextIds(kTitleText, kSubtitleText); }
+
+BOOL CPublishFinish::OnInitDialog() {
+  CPublishPage::OnInitDialog();
+  for (size_t i = 0; i < kActions.size(); ++i) {
+    m_buttons[i].SubclassDlgItem(kActions[i].id, this);
+    if (kActions[i].id == kDrawingProgramId) {
+      m_buttons[i].SetBitmap(kDrawingProgramBitmap, kBitmapMask, 0);
+    } else {
+      m_buttons[i].SetIcon(kActions[i].icon);
+    }
+  }
+  ::EnableWindow(::GetDlgItem(m_hWnd, kDrawingProgramId), IsDrawingProgramAvailable());
+  // The hand-over to the vector editor needs the main window's editor tab, which a wizard run
+  // on its own does not have.
+  ::EnableWindow(::GetDlgItem(m_hWnd, kEditorId), FALSE);
+  return TRUE;
+}
+
+BOOL CPublishFinish::OnSetActive() {
+  const BOOL shown = CPublishPage::OnSetActive();
+  if (m_pWizard != nullptr) {
+    m_pWizard->SetWizardButtonsEx(PSWIZB_BACK | PSWIZB_FINISH, PSWIZB_BACK | PSWIZB_FINISH);
+    m_pWizard->ShowPresetBar(FALSE);
+  }
+  m_bUnsaved = TRUE;
+  return shown;
+}
+
+void CPublishFinish::Save() {
+  if (m_pWizard != nullptr) SaveVectorDocumentAs(m_hWnd, m_pWizard->GetDocument().GetOutputDocument());
+}
+
+BOOL CPublishFinish::RunAction(int id) {
+  IOrvDocument* output = m_pWizard != nullptr ? m_pWizard->GetDocument().GetOutputDocument() : nullptr;
+  switch (id) {
+    case kPrintId: PrintVectorDocument(m_hWnd, LoadText(kJobTitleText).c_str(), output); break;
+    case kSaveId: Save(); break;
+    case kPdfId: ExportVectorDocumentToPDF(m_hWnd, output); break;
+    case kImagesId: ExportVectorPagesAsImages(m_hWnd, output); break;
+    case kDrawingProgramId: {
+      const WaitCursor wait;
+      if (m_pWizard != nullptr) m_pWizard->GetDocument().ExportToDrawingProgram();
+      break;
+    }
+    default: return FALSE;
+  }
+  m_bUnsaved = FALSE;
+  return TRUE;
+}
+
+BOOL CPublishFinish::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && RunAction(LOWORD(wParam))) return TRUE;
+  return CPublishPage::OnCommand(wParam, lParam);
+}
+
+BOOL CPublishFinish::OnWizardFinish() {
+  if (m_bUnsaved) {
+    const int answer = AppMessageBoxId(m_hWnd, kSaveQuestionText, MB_YESNOCANCEL | MB_ICONQUESTION, -1);
+    if (answer == IDCANCEL) return FALSE;
+    if (answer == IDYES) {
+      m_bUnsaved = FALSE;
+      Save();
+    }
+  }
+  return CPublishPage::OnWizardFinish();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The last page of every kind of publication: the finished publication printed, saved as a
+// page document, exported to PDF or as one image per page, or opened in the drawing program.
+// Finishing without having done any of these asks whether to save first.
+#pragma once
+
+#include <array>
+
+#include "klu/controls/themed/tip_button.h"
+#include "klu/publish/publisher/publish_page.h"
+
+class CPublishFinish : public CPublishPage {
+ public:
+  static constexpr UINT kTemplate = 3274;
+  static constexpr UINT kTitleText = 31172, kSubtitleText = 31171, kJobTitleText = 31189, kSaveQuestionText = 31190;
+  static constexpr int kPrintId = 21986, kSaveId = 21988, kPdfId = 21980, kImagesId = 21987, kEditorId = 21979,
+                       kDrawingProgramId = 21995;
+
+  CPublishFinish();
+
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnWizardFinish() override;
+
+  // Set each time the page is shown; every action clears it.
+  BOOL IsUnsaved() const { return m_bUnsaved; }
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // Runs the action of the button; FALSE for another control.
+  BOOL RunAction(int id);
+  void Save();
+
+  std::array<CTipButton, 6> m_buttons;
+  BOOL m_bUnsaved = TRUE;
+};
