@@ -48,21 +48,21 @@ void Press(HWND window, int id) { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(
 
 class FinishPageTest : public PublishWizardTest {
  protected:
-  // Photos with texts: the image page, the type's pages up to the finish page, with two
-  // photos placed on the page the layout made.
+  // Photos with texts: the image page and the type's pages up to the finish page, then two
+  // photos placed on the page the layout makes.
   static CPublishFinish* WalkToFinish(CPublishWizard& wizard) {
     wizard.PressButton(PSBTN_NEXT);
+    while (wizard.GetActivePage() != wizard.GetSlotPage(kFinishSlot) && wizard.GetActiveIndex() >= 0) {
+      const int before = wizard.GetActiveIndex();
+      wizard.PressButton(PSBTN_NEXT);
+      if (wizard.GetActiveIndex() == before) break;
+    }
     CPublishDocument& publication = wizard.GetDocument();
     EXPECT_EQ(publication.BuildPublication(1), 1);
     for (int frame = 0; frame < 2; ++frame) {
       EXPECT_EQ(publication.PlaceImage(frame, wizard.GetImagePaths()[static_cast<size_t>(frame)].c_str(), 2, 0, frame), 1);
     }
     publication.FillHeadersAndFooters();
-    while (wizard.GetActivePage() != wizard.GetSlotPage(kFinishSlot) && wizard.GetActiveIndex() >= 0) {
-      const int before = wizard.GetActiveIndex();
-      wizard.PressButton(PSBTN_NEXT);
-      if (wizard.GetActiveIndex() == before) break;
-    }
     return dynamic_cast<CPublishFinish*>(wizard.GetActivePage());
   }
   std::string Tool(const std::string& program, const std::vector<std::string>& args) const {

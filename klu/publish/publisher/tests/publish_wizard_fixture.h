@@ -112,3 +112,16 @@ class PublishWizardFixture : public ShellDialogTest {
   IUnknown* handle_ = nullptr;
   std::filesystem::path root_;
 };
+
+namespace publish_test {
+
+namespace fs = std::filesystem;
+namespace host = kp::ui::null_host;
+
+// The wizard over three photos under the publisher tests' own settings root.
+class PublishWizardTest : public PublishWizardFixture {
+ protected:
+  PublishWizardTest() : PublishWizardFixture("Software\\KelvoPublishWizardTest", {"a.jpg", "b.jpg", "c.jpg"}) {}
+};
+
+}  // namespace publish_test

@@ -32,10 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace host = kp::ui::null_host;
 
-class PublishWizardTest : public PublishWizardFixture {
- protected:
-  PublishWizardTest() : PublishWizardFixture("Software\\KelvoPublishWizardTest", {"a.jpg", "b.jpg", "c.jpg"}) {}
-};
+using publish_test::PublishWizardTest;
 
 TEST_F(PublishWizardTest, EachTypeBringsItsPagesInOrderAndChoosingAgainReplacesThem) {
   const struct {
