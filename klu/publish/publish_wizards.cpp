@@ -7,6 +7,7 @@
 
 #include "kba/folder_items.h"
 #include "kba/registry.h"
+#include "klu/browser/task_wizard_launch.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/publish/html/publish_file_utils.h"
 #include "klu/publish/site_pass.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr UINT kCaptionText = 100, kSiteTitleText = 30711;
+constexpr UINT kPublishCommandId = 10073;
 constexpr int kHeaderIcon = 112;
 constexpr wchar_t kSkipValue[] = L"bSkipImageSelectPage";
 
@@ -86,6 +88,22 @@ SitePassSink PageSink(CHtmlPublishSitePublish& page) {
   sink.overall = [&page](int position, int count) { page.ShowOverall(position, count); };
   return sink;
 }
+
+// The browser's page-publishing commands run the print publisher on the browser's folder, with
+// the publication type of the command; the runner is installed when the program starts.
+const bool kPublishRunnerInstalled = [] {
+  SetTaskWizardRunner(kPublishCommandId, [](const TaskWizardLaunch& launch) {
+    CWnd owner;
+    if (launch.parent != nullptr) owner.Attach(launch.parent);
+    CPublishWizard wizard(launch.parent != nullptr ? &owner : nullptr, 0, launch.registryKey.c_str(),
+                          static_cast<int>(launch.flags), launch.context, launch.folderHandle, nullptr,
+                          launch.publishType);
+    const INT_PTR result = wizard.DoModal();
+    if (launch.parent != nullptr) owner.Detach();
+    return result;
+  });
+  return true;
+}();
 
 }  // namespace
 

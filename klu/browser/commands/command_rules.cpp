@@ -102,8 +102,7 @@ constexpr UINT kImportKeywordsCommand = 10081;
 // Scanning, while no scanner bridge program runs.
 constexpr UINT kScanCommand = 10011;
 
-const Ids kNotBuiltYet = {
-    10073, 10074, 10075, 10076, 10077};
+const Ids kNotBuiltYet = {};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {

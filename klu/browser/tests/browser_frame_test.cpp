@@ -866,7 +866,7 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10112).enabled, FALSE);
   browser_.Folder().SelectAll();
   EXPECT_EQ(Update(10112).enabled, TRUE);
-  EXPECT_EQ(Update(10074).enabled, FALSE) << "its rule agrees, but nothing answers the command yet";
+  EXPECT_EQ(Update(10074).enabled, TRUE) << "the page publisher takes the selected photos";
   EXPECT_EQ(Update(10037).enabled, TRUE) << "the EXIF removal has its handler";
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
@@ -1028,7 +1028,6 @@ TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser)
   ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, 10089, 0);
   EXPECT_EQ(browser.unanswered.count(10089), 0u) << "the invert command has its handler";
   browser.Folder().SelectAll();
-  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(10074));
   for (UINT command = 1; command < 0x10000; ++command) {
     if (!IsBrowserCommandNotBuiltYet(command)) continue;
     ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, command, 0);

@@ -251,7 +251,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
   const Shown cases[] = {
       {"a postcard of a selected photo, answered by its wizard", OnePhoto(), 10072, true, true},
       {"the archive submission of a selected photo, answered by its dialog", OnePhoto(), 10738, true, true},
-      {"a template layout of a selected photo", OnePhoto(), 10074, true, false},
+      {"a template layout of a selected photo, answered by the publisher", OnePhoto(), 10074, true, true},
       {"EXIF removal from a selected JPEG, answered now", OnePhoto(), 10037, true, true},
       {"the web download, always enabled and answered by its dialog", NoFolder(), 10012, true, true},
       {"a filter preset", Nothing(), 3230, true, true},
@@ -312,7 +312,7 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   Request waiting;
   waiting.m_nID = 10074;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
-  EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
+  EXPECT_EQ(waiting.enabled, TRUE) << "answered by the page publisher";
   Request none;
   none.m_nID = 10087;
   EXPECT_FALSE(ApplyBrowserCommandUpdate(&none, browser.state, probe));
