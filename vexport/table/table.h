@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "vexport/objects/kw_object_4p.h"
 #include "vexport/table/table_parts.h"
@@ -13,6 +14,8 @@
 namespace vexport {
 
 constexpr uint32_t kTypeTable = 20;
+
+class CTextStyle;
 
 class CTable : public CKWObject4P {
  public:
@@ -23,6 +26,35 @@ class CTable : public CKWObject4P {
   CTable();
   ~CTable() override;
   uint32_t GetType() override { return kTypeTable; }
+  // After the corners: 0 for a table without grid, else 1, the counts, the grid flag, the
+  // default text style (the older generation, version 0: an inline font), the column records
+  // and the row records.
+  int32_t Load(CStream* stream, LoadContext* context) override;
+  int32_t Save(CStream* stream, SaveContext* context) override;
+  // The same after the corners; `generation` 0 is the older stream.
+  int32_t LoadGrid(CStream* stream, uint32_t generation);
+  int32_t SaveGrid(CStream* stream);
+  // The table record: the corners, the table data block with every cell's alignment, fill,
+  // borders and text, and the rows' and columns' lines and relative sizes.
+  int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin) override;
+  // Mode 1 outside edit mode: the bounds in black; otherwise, with the grid flag, the base's
+  // fill and pen first, then the cells' fills, the columns, the rows with their cells.
+  int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
+                      int32_t mode) override;
+  // The corners, grown on each side by the widest outer line there (at least 1 unit).
+  void ComputeBounds() override;
+  void Move(POINT offset, const UndoLocation* where) override;
+  // The corners mapped, then the grid scaled by the change of size.
+  void Scale(const RECT& from, const RECT& to, const UndoLocation* where) override;
+  // A table is never mirrored, rotated, skewed or distorted.
+  void Mirror(POINT, POINT, const UndoLocation*) override {}
+  void Rotate(POINT, float, const UndoLocation*) override {}
+  void Skew(int32_t, const RECT&, const POINT[4], const UndoLocation*) override {}
+  void Distort(const POINT[4], const POINT[4], const UndoLocation*) override {}
+  // The columns and rows grow or shrink evenly by the change from `from` to `to`: a column that
+  // would be 2540 or narrower keeps its width and is hidden, a row stays at least 1270 high;
+  // the right and bottom corners follow the grid.
+  void FitGrid(const RECT& from, const RECT& to);
 
   // The grid of `columns` by `rows` (each at least 1; 0 otherwise): with `fit` the corner
   // rectangle divided evenly, else the given sizes, from the top-left corner.
@@ -62,8 +94,24 @@ class CTable : public CKWObject4P {
   // mode, else 25400 and 50800 units.
   int32_t BandDepth(const view::CMapper* mapper) const;
   int32_t BandWidth(const view::CMapper* mapper) const;
+  int32_t GridFlag() const { return grid_; }
+  void SetGridFlag(int32_t on) { grid_ = on; }
+  // The style of an index in the document's store, the default's for 0; null for none.
+  CTextStyle* StyleOf(int32_t index);
+  // The pixel height of a text line of the style on the mapper's screen (0 without style).
+  int32_t GetLineHeight(CTextStyle* style, const view::CMapper* mapper);
+  // A font for a cell's text: the style's at its line height times 103 / 91; the system font
+  // (not to be deleted) without style.
+  HFONT CreateCellFont(CTextStyle* style, const view::CMapper* mapper);
+  int32_t DefaultTextStyle() const { return default_style_; }
+  void SetDefaultTextStyle(int32_t index) { default_style_ = index; }
 
  protected:
+  // The cells' fills, the columns, the rows with their cells; `grid_lines` the thin lines
+  // between them.
+  void DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, bool grid_lines);
+  void DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
+  void DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   // Deletes every row with its cells and every column.
   void DeleteGrid();
 
@@ -76,6 +124,10 @@ class CTable : public CKWObject4P {
   int32_t column_count_ = 0;
   int32_t row_count_ = 0;
   CCell* current_ = nullptr;
+  int32_t grid_ = 1;
+  int32_t default_style_ = 0;
+  std::unique_ptr<CFontTab> old_default_font_;
+  RECT last_drawing_{};
   TableSet selected_{kSelectedLinks};
   TableSet extending_{kExtendingLinks};
 };

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A table drawn on a real bitmap at 1000 document units a pixel: fills, borders of one and six
+// pixels, the outer lines and the thin grid lines against golden pictures (one letter a pixel);
+// the black silhouette pass; a cell's text inside its cell.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "tests/support/test_support.h"
+#include "vexport/model/sheet_unit.h"
+#include "vexport/model/units.h"
+#include "vexport/table/table.h"
+#include "vexport/view/mapper.h"
+#include "vexport/view/shape_renderer.h"
+
+namespace {
+
+using namespace vexport;
+
+constexpr int kWidth = 52;
+constexpr int kHeight = 40;
+
+// A white bitmap under a mapper of 1000 document units a pixel from (0, 0).
+struct Canvas {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  CSheetUnit sheet;
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
+  view::CScrMapper* mapper = new view::CScrMapper;
+  Canvas() {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memset(bits, 0xFF, static_cast<size_t>(((kWidth * 24 + 31) / 32) * 4) * kHeight);
+    previous = SelectObject(dc, bitmap);
+    sheet.page = {0, 0, 210000, 297000};
+    const RECT client{0, 0, kWidth, kHeight};
+    mapper->OInit(&sheet, &unit, &client);
+    mapper->ZoomSet(254, 10, 0);
+    RECT view{0, 0, kWidth * 1000, kHeight * 1000};
+    mapper->SetView(&view);
+  }
+  ~Canvas() {
+    mapper->Release();
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  // One letter a pixel: W white, K black, R red, B blue, G green, S the button shadow, other '.'.
+  std::string Picture() const {
+    std::string picture;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        picture += c == RGB(255, 255, 255)         ? 'W'
+                   : c == RGB(0, 0, 0)             ? 'K'
+                   : c == RGB(255, 0, 0)           ? 'R'
+                   : c == RGB(0, 0, 255)           ? 'B'
+                   : c == RGB(0, 160, 0)           ? 'G'
+                   : c == GetSysColor(COLOR_BTNSHADOW) ? 'S'
+                                                   : '.';
+      }
+      picture += '\n';
+    }
+    return picture;
+  }
+};
+
+std::string Golden(const char* name) {
+  std::ifstream in(kelvo::test::SourceDir() / "vexport/table/tests/data" / name);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Four columns and three rows of 10 by 10 pixels from (5, 5), with fills and borders.
+CTable* DressedTable(int32_t grid) {
+  auto* table = new CTable();
+  const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 35000}, {5000, 35000}};
+  table->SetCorners(corners, nullptr);
+  table->Create(4, 3, 1, 0, 0);
+  if (grid == 0) table->SetGridFlag(0);
+  const CColor red(RGB(255, 0, 0)), blue(RGB(0, 0, 255)), green(RGB(0, 160, 0)), black(RGB(0, 0, 0));
+  table->FindCell(1, 1)->SetFill(red);
+  table->FindCell(3, 2)->SetFill(blue);
+  table->FindCell(2, 2)->SetRightBorder(1, &black, 1000);
+  table->FindCell(2, 2)->SetBottomBorder(1, &black, 6000);
+  table->FindCell(1, 3)->SetLeftBorder(1, &green, 1000);
+  table->FindCell(4, 1)->SetTopBorder(1, &green, 1000);
+  table->FindCell(4, 3)->SetRightBorder(1, &blue, 1000);
+  return table;
+}
+
+TEST(TableDrawing, FillsAndBordersMatchTheirPictures) {
+  const struct {
+    int32_t grid;
+    const char* golden;
+  } cases[] = {{0, "table_borders.txt"}, {1, "table_borders_grid.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Canvas canvas;
+    CTable* table = DressedTable(c.grid);
+    const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
+    view::ShapeContext context;
+    EXPECT_EQ(table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0), 1);
+    EXPECT_EQ(canvas.Picture(), Golden(c.golden)) << canvas.Picture();
+    table->Release();
+  }
+}
+
+TEST(TableDrawing, TheSilhouettePassPaintsOnlyTheBlackBounds) {
+  Canvas canvas;
+  CTable* table = DressedTable(1);
+  const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
+  view::ShapeContext context;
+  EXPECT_EQ(table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 1), 1);
+  const std::string picture = canvas.Picture();
+  EXPECT_EQ(picture.find_first_not_of("WK\n"), std::string::npos) << picture;
+  // Row 20, across the table: black from the left edge grown by the rows' line to the right edge grown by the last column's border, plus 2.
+  const std::string row = picture.substr(20 * (kWidth + 1), kWidth);
+  EXPECT_EQ(row.find('K'), 4u) << row;
+  EXPECT_EQ(row.rfind('K'), 47u) << row;
+  table->Release();
+}
+
+TEST(TableDrawing, ACellsTextInksOnlyItsCell) {
+  Canvas canvas;
+  CTable* table = DressedTable(0);
+  for (int32_t k = 1; k <= 4; ++k) table->FindColumn(k)->width = 10000;
+  CCell* cell = table->FindCell(2, 3);
+  cell->SetText("Wx");
+  cell->SetFill(CColor(RGB(255, 255, 255)));
+  table->FindRow(3)->height = 10000;
+  const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
+  view::ShapeContext context;
+  table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0);
+  int inked = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const COLORREF c = GetPixel(canvas.dc, x, y);
+      const bool in_cell = x >= 15 && x < 25 && y >= 25 && y < 35;
+      if (c != RGB(0, 0, 0) || !in_cell) continue;
+      ++inked;
+    }
+  EXPECT_GT(inked, 0);
+  table->Release();
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The table as a drawing object: a document holding one loads through the object factory and
+// saves the same bytes; the stored form of a grid without content; scaling the grid.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "vexport/model/document.h"
+#include "vexport/model/layer.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/model/page.h"
+#include "vexport/model/storage_helpers.h"
+#include "vexport/model/tests/mem_stream.h"
+#include "vexport/table/table.h"
+
+namespace {
+
+using namespace vexport;
+
+std::vector<uint8_t> Written(test::MemStream& s) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(s.stream->GetPos()));
+  s.stream->Rewind();
+  s.stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+std::vector<uint8_t> SavedDocument(CKWDoc* document) {
+  test::MemStream s;
+  EXPECT_EQ(StreamSaveDocument(s.stream, document, 0), 0);
+  return Written(s);
+}
+
+CTable* NewTable(int32_t columns, int32_t rows, RECT box) {
+  auto* table = new CTable();
+  const POINT corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  table->SetCorners(corners, nullptr);
+  table->Create(columns, rows, 1, 0, 0);
+  return table;
+}
+
+// The table of the only layer of the document's first page.
+CTable* TableIn(CKWDoc* document) {
+  CNode* layer = nullptr;
+  document->FindLayer(document->GetPage(1), "Tables", &layer);
+  if (layer == nullptr) return nullptr;
+  return dynamic_cast<CTable*>(nodeGetObject(srvGetNode(LayerOf(layer)->GetObjectList(), 0)));
+}
+
+TEST(TableObject, ADocumentWithATableLoadsAndSavesTheSameBytes) {
+  auto* document = new CKWDoc;
+  document->AddPage(nullptr, 0);
+  document->AddLayer("Tables", 1, 0, 1, 0, 1);
+  document->AddPage(nullptr, 0);
+  CTable* table = NewTable(3, 2, {1000, 2000, 31000, 12000});
+  table->SetParent(document);
+  const CColor red(RGB(255, 0, 0)), green(RGB(0, 160, 0));
+  table->FindCell(1, 1)->SetText("Name");
+  table->FindCell(2, 1)->SetFill(green);
+  table->FindCell(2, 2)->SetRightBorder(2, &red, 100);
+  table->FindCell(3, 2)->SetBottomBorder(1, &red, 50);
+  table->FindCell(3, 2)->vertical = 8;
+  table->FindCell(3, 2)->horizontal = 6;
+  table->FindColumn(2)->SetTopLine(1, &green, 30);
+  table->FindRow(2)->SetLeftLine(3, &green, 30);
+  table->FindColumn(3)->width = 12000;
+  CNode* layer = nullptr;
+  document->FindLayer(document->GetPage(1), "Tables", &layer);
+  srvAddToEnd(LayerOf(layer)->GetObjectList(), nodeCreate(table, 0));
+  const std::vector<uint8_t> saved = SavedDocument(document);
+  document->Release();
+
+  test::MemStream s;
+  s.stream->Write(saved.data(), static_cast<uint32_t>(saved.size()));
+  s.stream->Rewind();
+  CObjBase* loaded = nullptr;
+  ASSERT_EQ(StreamLoadDocument(s.stream, &loaded, nullptr), 0);
+  auto* back = dynamic_cast<CKWDoc*>(loaded);
+  ASSERT_NE(back, nullptr);
+  CTable* again = TableIn(back);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->ColumnCount(), 3);
+  EXPECT_EQ(again->RowCount(), 2);
+  EXPECT_EQ(*again->FindCell(1, 1)->text, "Name");
+  EXPECT_EQ(again->FindCell(2, 1)->fill->GetRGB(1), RGB(0, 160, 0));
+  EXPECT_EQ(again->FindCell(3, 2)->GetLeftBorderWidth(), 100);
+  EXPECT_EQ(again->FindCell(3, 2)->horizontal, 6);
+  EXPECT_EQ(again->FindColumn(3)->width, 12000);
+  EXPECT_EQ(again->FindCell(1, 2)->GetLeftBorderStyle(), 3);
+  EXPECT_EQ(again->FindCell(2, 1)->GetTopBorderColor()->GetRGB(1), RGB(0, 160, 0));
+  EXPECT_EQ(SavedDocument(back), saved);
+  loaded->Release();
+}
+
+TEST(TableObject, AGridWithoutContentStoresItsShapeAndEmptyRecords) {
+  CTable* table = NewTable(2, 2, {0, 0, 8000, 6000});
+  test::MemStream s;
+  ASSERT_EQ(table->Save(s.stream, nullptr), 0);
+  const std::vector<uint8_t> bytes = Written(s);
+  const std::vector<int32_t> tail = {1, 2, 2, 1, 0, 4000, 0, 4000, 0, 3000, 0, 1, 0, 0, 3000, 0, 1, 0, 0};
+  ASSERT_GE(bytes.size(), tail.size() * 4);
+  std::vector<int32_t> words(tail.size());
+  std::memcpy(words.data(), bytes.data() + bytes.size() - tail.size() * 4, tail.size() * 4);
+  EXPECT_EQ(words, tail);
+  table->Release();
+  // A table without grid stores the 0 alone, and reads back so.
+  CTable empty;
+  test::MemStream e;
+  ASSERT_EQ(empty.Save(e.stream, nullptr), 0);
+  EXPECT_EQ(e.At(e.stream->GetPos() - 4), 0u);
+  e.stream->Rewind();
+  LoadContext context{3};
+  CTable back;
+  EXPECT_EQ(back.Load(e.stream, &context), 0);
+  EXPECT_EQ(back.FirstRow(), nullptr);
+}
+
+TEST(TableObject, CountsTheirRecordsCannotHoldAreRefused) {
+  CTable* table = NewTable(2, 2, {0, 0, 8000, 6000});
+  test::MemStream s;
+  ASSERT_EQ(table->Save(s.stream, nullptr), 0);
+  std::vector<uint8_t> bytes = Written(s);
+  table->Release();
+  // The column count sits 18 words before the end.
+  const size_t columns_at = bytes.size() - 18 * 4;
+  const int32_t huge = 1000;
+  std::memcpy(bytes.data() + columns_at, &huge, 4);
+  test::MemStream t;
+  t.stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  t.stream->Rewind();
+  LoadContext context{3};
+  CTable back;
+  EXPECT_LT(back.Load(t.stream, &context), 0);
+  EXPECT_EQ(back.FirstRow(), nullptr);
+}
+
+TEST(TableObject, ScalingHidesColumnsTooNarrowAndKeepsRowsTall) {
+  CTable* table = NewTable(2, 2, {0, 0, 10000, 4000});
+  // Each column would shrink by 2460 to exactly 2540.
+  table->Scale({0, 0, 10000, 4000}, {0, 0, 5080, 1000}, nullptr);
+  for (int32_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(table->FindColumn(k)->width, 5000);
+    EXPECT_EQ(table->FindColumn(k)->hidden, 1);
+    EXPECT_EQ(table->FindRow(k)->height, 1270);
+  }
+  table->Scale({0, 0, 10000, 2540}, {0, 0, 16000, 4540}, nullptr);
+  EXPECT_EQ(table->FindColumn(1)->width, 8000);
+  EXPECT_EQ(table->FindRow(1)->height, 2270);
+  EXPECT_EQ(table->Corners()[2].x, 16000);
+  EXPECT_EQ(table->Corners()[2].y, 4540);
+  table->Release();
+}
+
+}  // namespace
