@@ -188,10 +188,18 @@ HMODULE LoadBySystemSearch(const std::string& file_name) {
   return AddLibrary(library, named ? AbsolutePath(entry->l_name) : file_name, true);
 }
 
+// Libraries whose window classes the platform holds itself: loading one loads the platform's
+// own module.
+bool IsBuiltIn(const std::string& file_name) { return file_name == "libriched32.so"; }
+
 HMODULE LoadModule(std::wstring_view name, const void* caller, LoadAs as = LoadAs::kLibrary) {
   if (name.empty()) return Fail(ERROR_INVALID_PARAMETER);
   if (IsPath(name)) return LoadFromPath(AbsolutePath(WideToUtf8(name)), as);
   const std::string file_name = ModuleFileName(name);
+  if (as == LoadAs::kLibrary && IsBuiltIn(file_name)) {
+    const link_map* own = LinkMapOfAddress(reinterpret_cast<const void*>(&IsBuiltIn));
+    if (own != nullptr && own->l_name != nullptr && own->l_name[0] != '\0') return LoadFromPath(own->l_name, as);
+  }
   for (const std::string& folder : {CallerDirectory(caller), DirectoryOf(ProgramPath())}) {
     if (folder.empty()) continue;
     const std::string candidate = folder + file_name;
