@@ -9,7 +9,10 @@ namespace vexport {
 
 CTable::CTable() = default;
 
-CTable::~CTable() { DeleteGrid(); }
+CTable::~CTable() {
+  CloseEditMode();
+  DeleteGrid();
+}
 
 void CTable::DeleteGrid() {
   for (C_T* part = rows_.Head(); part != nullptr;) {

@@ -5,11 +5,16 @@
 // current cell, and keeps the two selection sets of its edit mode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "vexport/objects/kw_object_4p.h"
 #include "vexport/table/table_parts.h"
+
+struct CHARFORMATA;
 
 namespace vexport {
 
@@ -77,6 +82,41 @@ class CTable : public CKWObject4P {
   int32_t GetRightEdge() const;
   int32_t GetBottomEdge() const;
 
+  // Edit mode on the view window with its mapper: the rich-edit library loaded, the bands in
+  // window pixels. Ending it commits an active editor and gives everything back.
+  void BeginEdit(HWND window, const view::CMapper* mapper);
+  void EndEdit();
+  void CloseEditMode();
+  // Keys and characters of the view while in edit mode.
+  void OnKeyDown(UINT key);
+  void OnChar(UINT character, LPARAM key_data);
+  void OnLButtonDblClk();
+  // The editor over the cell (the first one for null), with the cell's text in text mode.
+  void StartEditing(CCell* cell);
+  // The editor's text into the current cell; the editor is emptied and hidden.
+  void CommitEditor(CCell* cell);
+  // The editor over the current cell's window rectangle, shown and focused.
+  void UpdateEditor(int32_t key);
+  void MoveCurrentCell(CCell* next, CCell* previous);
+  // The editor's character format for a style (the default for 0).
+  void MakeCharFormat(int32_t style, CHARFORMATA* format);
+  // The selection: both sets, their cells' texts cleared, copied, cut and pasted.
+  bool HasSelection() const;
+  void ClearSelection(TableSet& set);
+  void MergeExtending();
+  void ClearSelectedTexts();
+  void Copy();
+  void Cut();
+  void Paste();
+  // The cells of a table block (either version) and the fields of a "Csv" text put at their
+  // offsets from the current cell; cells off the grid are skipped. Each target joins the
+  // selected set.
+  void PasteTableBlock(const uint8_t* bytes, size_t size);
+  void PasteCsv(std::string_view text);
+  HWND Editor() const { return editor_; }
+  bool EditorActive() const { return editor_active_ != 0; }
+  bool TextMode() const { return text_mode_ != 0; }
+
   CRow* FirstRow() const { return static_cast<CRow*>(rows_.Head()); }
   CColumn* FirstColumn() const { return static_cast<CColumn*>(columns_.Head()); }
   CTList& Rows() { return rows_; }
@@ -110,6 +150,13 @@ class CTable : public CKWObject4P {
   // The cells' fills, the columns, the rows with their cells; `grid_lines` the thin lines
   // between them.
   void DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, bool grid_lines);
+  // The cell joins a set (leaving the other one) as part of the selection.
+  void Join(TableSet& set, CCell* cell);
+  // The editor's whole text.
+  std::string EditorText();
+  void ReplaceEditorText(const std::string& text);
+  // The current cell (the first one when there is none).
+  CCell* Current();
   void DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   void DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   // Deletes every row with its cells and every column.
@@ -117,6 +164,12 @@ class CTable : public CKWObject4P {
 
   int32_t edit_mode_ = 0;
   const view::CMapper* mapper_ = nullptr;
+  HMODULE rich_edit_ = nullptr;
+  HWND editor_ = nullptr;
+  HWND view_window_ = nullptr;
+  HDC view_dc_ = nullptr;
+  int32_t editor_active_ = 0;
+  int32_t text_mode_ = 0;
 
  private:
   CTList rows_{kListLinks};

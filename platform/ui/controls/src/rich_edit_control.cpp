@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "RICHEDIT" class: an edit control whose rich-edit messages carry narrow text, with one
 // character format for the whole control (its font shown by the edit), a background colour and
-// an event mask kept per window.
+// an event mask kept per window; like a rich edit it takes text past its width.
 #include "platform/ui/controls/src/rich_edit_control.h"
 
 #include <map>
@@ -136,6 +136,10 @@ LRESULT RichMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETEVENTMASK:
       return static_cast<LRESULT>(
           WithState(hwnd, [&](RichState& state) { return std::exchange(state.event_mask, static_cast<DWORD>(lParam)); }));
+    case WM_NCCREATE:
+      // A rich edit takes text past its width, scrolling it.
+      SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | ES_AUTOHSCROLL);
+      return EditWindowProc(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: {
       const LRESULT result = EditWindowProc(hwnd, message, wParam, lParam);
       HFONT font = nullptr;

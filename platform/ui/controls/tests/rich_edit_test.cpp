@@ -52,6 +52,14 @@ TEST(RichEditTest, NarrowTextGoesInAndOutOfTheSelection) {
   EXPECT_EQ(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 2);
 }
 
+TEST(RichEditTest, TakesTextPastItsWidth) {
+  RecordingParent parent;
+  HWND edit = parent.Add(RICHEDIT_CLASSW, L"", 0, RECT{10, 10, 30, 30}, 7);
+  SetFocus(edit);
+  null_host::TypeText(L"a longer line than the box");
+  EXPECT_EQ(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 26);
+}
+
 TEST(RichEditTest, KeepsOneFormatABackgroundAndAnEventMask) {
   RecordingParent parent;
   HWND edit = parent.Add(RICHEDIT_CLASSW, L"", 0, RECT{10, 10, 210, 40}, 7);
