@@ -17,6 +17,9 @@
 struct CHARFORMATA;
 
 namespace vexport {
+namespace view {
+class CMapperNotify;
+}
 
 constexpr uint32_t kTypeTable = 20;
 
@@ -84,7 +87,9 @@ class CTable : public CKWObject4P {
 
   // Edit mode on the view window with its mapper: the rich-edit library loaded, the bands in
   // window pixels. Ending it commits an active editor and gives everything back.
-  void BeginEdit(HWND window, const view::CMapper* mapper);
+  // While in edit mode a change of the mapper's view lays the bands out again and commits an
+  // active editor.
+  void BeginEdit(HWND window, view::CMapper* mapper);
   void EndEdit();
   void CloseEditMode();
   // Keys and characters of the view while in edit mode.
@@ -164,6 +169,8 @@ class CTable : public CKWObject4P {
 
   int32_t edit_mode_ = 0;
   const view::CMapper* mapper_ = nullptr;
+  view::CMapper* notifying_mapper_ = nullptr;
+  view::CMapperNotify* mapper_notify_ = nullptr;
   HMODULE rich_edit_ = nullptr;
   HWND editor_ = nullptr;
   HWND view_window_ = nullptr;

@@ -22,9 +22,31 @@ constexpr UINT kKeyEnter = 13, kKeyDelete = 46, kKeyF2 = 113;
 
 LPARAM TextParameter(const char* text) { return reinterpret_cast<LPARAM>(text); }
 
+// Tells the table in edit mode of its mapper's changes.
+class CTableMapperNotify : public view::CMapperNotify {
+ public:
+  explicit CTableMapperNotify(CTable* table) : table_(table) {}
+  void OnViewChanged() override {
+    view::CMapperNotify::OnViewChanged();
+    Changed();
+  }
+  void OnOriginChanged(const POINT* old_origin, const POINT* new_origin) override {
+    view::CMapperNotify::OnOriginChanged(old_origin, new_origin);
+    Changed();
+  }
+
+ private:
+  void Changed() {
+    table_->LayoutBands(table_->EditMapper());
+    table_->CommitEditor(table_->CurrentCell());
+  }
+
+  CTable* table_;
+};
+
 }  // namespace
 
-void CTable::BeginEdit(HWND window, const view::CMapper* mapper) {
+void CTable::BeginEdit(HWND window, view::CMapper* mapper) {
   edit_mode_ = 1;
   InvalidateBounds();
   // The library's window class is the platform's own, registered with its standard controls.
@@ -35,6 +57,9 @@ void CTable::BeginEdit(HWND window, const view::CMapper* mapper) {
   view_window_ = window;
   view_dc_ = GetDC(window);
   mapper_ = mapper;
+  notifying_mapper_ = mapper;
+  mapper_notify_ = new CTableMapperNotify(this);
+  mapper->AddMapperNotify(mapper_notify_);
 }
 
 void CTable::EndEdit() {
@@ -45,6 +70,14 @@ void CTable::EndEdit() {
 
 void CTable::CloseEditMode() {
   if (edit_mode_ == 0) return;
+  // The notification leaves the mapper's chain here, so that a table destroyed in edit mode
+  // is not told of the mapper's changes any more.
+  if (mapper_notify_ != nullptr) {
+    notifying_mapper_->RemoveMapperNotify(mapper_notify_);
+    mapper_notify_->Release();
+  }
+  mapper_notify_ = nullptr;
+  notifying_mapper_ = nullptr;
   if (editor_active_ != 0) ShowWindow(editor_, SW_HIDE);
   edit_mode_ = 0;
   InvalidateBounds();

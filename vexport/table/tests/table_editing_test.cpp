@@ -126,4 +126,21 @@ TEST_F(TableEditing, AnArrowStoresTheTypedTextAndMovesOn) {
   EXPECT_EQ(Stored(t), Expected({"a", "", nullptr, "d"}));
 }
 
+TEST_F(TableEditing, AZoomCommitsTheEditorAndADestroyedTableHearsNoMore) {
+  Grid grid({nullptr, nullptr, nullptr, nullptr});
+  CTable& t = grid.table;
+  t.BeginEdit(window, &mapper);
+  t.OnChar('m', 1);
+  mapper.ZoomSet(254, 20, 1);
+  EXPECT_FALSE(t.EditorActive());
+  EXPECT_EQ(*t.FindCell(1, 1)->text, "m");
+  {
+    Grid other({nullptr, nullptr, nullptr, nullptr});
+    other.table.BeginEdit(window, &mapper);
+  }
+  mapper.ZoomSet(254, 10, 1);
+  t.EndEdit();
+  EXPECT_EQ(Stored(t), Expected({"m", nullptr, nullptr, nullptr}));
+}
+
 }  // namespace

@@ -41,7 +41,9 @@ void ExpectConsistent(CTable& table) {
       EXPECT_EQ(cell, table.FindCell(k + 1, j + 1));
       EXPECT_EQ(cell->up, j == 0 ? nullptr : table.FindCell(k + 1, j));
       EXPECT_EQ(cell->down, table.FindCell(k + 1, j + 2));
-      if (j == 0) EXPECT_EQ(column->first_cell, cell);
+      if (j == 0) {
+        EXPECT_EQ(column->first_cell, cell);
+      }
       column = static_cast<CColumn*>(column->next[kListLinks]);
     }
     EXPECT_EQ(k, table.ColumnCount());

@@ -78,7 +78,9 @@ TEST(TableRecords, EveryCellFieldIsReadBackAsWritten) {
     EXPECT_EQ(back.vertical, c.vertical);
     EXPECT_EQ(back.horizontal, c.horizontal);
     EXPECT_EQ(back.text.has_value(), c.text != nullptr);
-    if (c.text != nullptr) EXPECT_EQ(*back.text, c.text);
+    if (c.text != nullptr) {
+      EXPECT_EQ(*back.text, c.text);
+    }
     EXPECT_EQ(back.text_style, c.style);
     test::MemStream again;
     ASSERT_EQ(back.Save(again.stream), 0);
