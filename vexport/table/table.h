@@ -96,6 +96,18 @@ class CTable : public CKWObject4P {
   void OnKeyDown(UINT key);
   void OnChar(UINT character, LPARAM key_data);
   void OnLButtonDblClk();
+  // The mouse in edit mode, the point in document units: presses on the corner box select the
+  // whole table, on a header select columns or rows (with Shift from the current cell's, with
+  // Ctrl keeping the earlier ranges), on a boundary start a resize, in the body select cells;
+  // moves extend the range, the release ends it or applies the new size.
+  void OnLButtonDown(UINT flags, POINT point);
+  void OnMouseMove(UINT flags, POINT point);
+  void OnLButtonUp(UINT flags, POINT point);
+  // 1 corner box, 2 column band, 3 row band, 4 body; outside them a drag keeps its zone.
+  int32_t HitZone(POINT point) const;
+  // 0 idle, 1 row resize, 2 column resize, 3 column, 4 row, 5 cell selection, 6 whole table.
+  int32_t MouseMode() const { return mouse_mode_; }
+  C_T* Anchor() const { return anchor_; }
   // The editor over the cell (the first one for null), with the cell's text in text mode.
   void StartEditing(CCell* cell);
   // The editor's text into the current cell; the editor is emptied and hidden.
@@ -133,6 +145,11 @@ class CTable : public CKWObject4P {
   TableSet& Extending() { return extending_; }
   CCell* CurrentCell() const { return current_; }
   void SetCurrent(CCell* cell) { current_ = cell; }
+  // A part leaving the grid stops being the current cell or the anchor.
+  void Forget(const C_T* part) {
+    if (current_ == part) current_ = nullptr;
+    if (anchor_ == part) anchor_ = nullptr;
+  }
   bool InEditMode() const { return edit_mode_ != 0; }
   const view::CMapper* EditMapper() const { return mapper_; }
   // The header bands' depth above and width beside the grid: 25 and 45 window pixels in edit
@@ -157,6 +174,21 @@ class CTable : public CKWObject4P {
   void DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, bool grid_lines);
   // The cell joins a set (leaving the other one) as part of the selection.
   void Join(TableSet& set, CCell* cell);
+  // The column (row) under the point with its zone, or null.
+  CColumn* ColumnAt(POINT point, int32_t* zone) const;
+  CRow* RowAt(POINT point, int32_t* zone) const;
+  CCell* CellAt(CRow* row, POINT point, int32_t* zone) const;
+  int32_t ColumnZone(const CColumn* column, POINT point) const;
+  int32_t RowZone(const CRow* row, POINT point) const;
+  int32_t CellZone(const CCell* cell, POINT point) const;
+  // The extending set becomes the columns (rows) from `from` to `to` with their cells, or the
+  // cells of the rectangle from `from` to `to`.
+  void ExtendColumns(CColumn* from, CColumn* to);
+  void ExtendRows(CRow* from, CRow* to);
+  void ExtendCells(CCell* from, CCell* to);
+  // A press with Shift on the anchor does nothing (false); otherwise the earlier ranges are
+  // cleared or, with Ctrl, kept in the selected set.
+  bool StartRange(UINT flags, C_T* part);
   // The editor's whole text.
   std::string EditorText();
   void ReplaceEditorText(const std::string& text);
@@ -177,6 +209,9 @@ class CTable : public CKWObject4P {
   HDC view_dc_ = nullptr;
   int32_t editor_active_ = 0;
   int32_t text_mode_ = 0;
+  int32_t mouse_mode_ = 0;
+  C_T* anchor_ = nullptr;
+  POINT drag_start_{};
 
  private:
   CTList rows_{kListLinks};

@@ -229,6 +229,7 @@ void CTable::MoveCurrentCell(CCell* next, CCell* previous) {
   current_ = next;
   if (previous != nullptr) previous->frame_drawn = 0;
   editor_active_ = 0;
+  anchor_ = next;
 }
 
 void CTable::OnKeyDown(UINT key) {
@@ -243,6 +244,7 @@ void CTable::OnKeyDown(UINT key) {
       ClearSelection(extending_);
       current_ = current->down;
       Join(extending_, current_);
+      anchor_ = current_;
       return;
     case VK_LEFT:
     case VK_UP:
@@ -265,6 +267,7 @@ void CTable::OnKeyDown(UINT key) {
       ClearSelection(selected_);
       ClearSelection(extending_);
       StartEditing(current);
+      anchor_ = current;
       return;
     default:
       return;
@@ -277,6 +280,7 @@ void CTable::OnChar(UINT character, LPARAM key_data) {
   if (current == nullptr) return;
   ClearSelection(selected_);
   ClearSelection(extending_);
+  anchor_ = current;
   StartEditing(current);
   if (editor_ != nullptr) SendMessageW(editor_, WM_CHAR, character, key_data);
 }

@@ -106,11 +106,11 @@ void PassFirstPlace(Part* part) {
   following->text = part->text;
 }
 
-// A cell, row or column leaves both selection sets (and stops being current).
+// A cell, row or column leaves both selection sets (and stops being current or the anchor).
 void LeaveSelection(CTable* table, C_T* part, CTList TableSet::*list) {
   table->Selected().Leave(part, table->Selected().*list);
   table->Extending().Leave(part, table->Extending().*list);
-  if (table->CurrentCell() == part) table->SetCurrent(nullptr);
+  table->Forget(part);
 }
 
 int32_t CColumn::Remove() {
