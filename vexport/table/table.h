@@ -194,6 +194,13 @@ class CTable : public CKWObject4P {
   void ReplaceEditorText(const std::string& text);
   // The current cell (the first one when there is none).
   CCell* Current();
+  struct ChromePens;
+  // The edit mode's white table area and raised header bands, a column's and a row's label and
+  // edges, and the highlight of both sets with the current cell's focus frame.
+  void DrawBands(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, const ChromePens& pens);
+  void DrawColumnHeader(HDC dc, const view::CMapper* mapper, const CColumn& column, const ChromePens& pens);
+  void DrawRowHeader(HDC dc, const view::CMapper* mapper, const CRow& row, const ChromePens& pens);
+  void DrawSelection(HDC dc, const view::CMapper* mapper);
   void DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   void DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   // Deletes every row with its cells and every column.

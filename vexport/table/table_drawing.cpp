@@ -4,6 +4,7 @@
 // crossing lines by half their widths) and its text.
 #include <string>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"
@@ -70,6 +71,120 @@ bool Shown(const CCell* cell) { return cell->row->hidden == 0 && cell->column->h
 
 }  // namespace
 
+// The pens of the edit mode's bands, made for one drawing: a 2-pixel button-face pen and
+// 1-pixel pens in white, button highlight, button shadow, window frame, button text, button
+// face and window text.
+struct CTable::ChromePens {
+  HPEN wide_face, white, highlight, shadow, frame, button_text, face, window_text;
+  explicit ChromePens(const view::ShapeContext* context)
+      : wide_face(CreatePen(PS_SOLID, 2, SystemColour(COLOR_BTNFACE, context))),
+        white(CreatePen(PS_SOLID, 1, RGB(255, 255, 255))),
+        highlight(CreatePen(PS_SOLID, 1, SystemColour(COLOR_BTNHIGHLIGHT, context))),
+        shadow(CreatePen(PS_SOLID, 1, SystemColour(COLOR_BTNSHADOW, context))),
+        frame(CreatePen(PS_SOLID, 1, SystemColour(COLOR_WINDOWFRAME, context))),
+        button_text(CreatePen(PS_SOLID, 1, SystemColour(COLOR_BTNTEXT, context))),
+        face(CreatePen(PS_SOLID, 1, SystemColour(COLOR_BTNFACE, context))),
+        window_text(CreatePen(PS_SOLID, 1, SystemColour(COLOR_WINDOWTEXT, context))) {}
+  ~ChromePens() {
+    for (HPEN pen : {wide_face, white, highlight, shadow, frame, button_text, face, window_text}) DeleteObject(pen);
+  }
+  ChromePens(const ChromePens&) = delete;
+  ChromePens& operator=(const ChromePens&) = delete;
+};
+
+namespace {
+
+void PenLine(HDC dc, HPEN pen, POINT a, POINT b) {
+  SelectObject(dc, pen);
+  DrawThinLine(dc, a, b);
+}
+
+// A header label in the system font, black on transparent, centred on `x` and standing on the
+// line 3 pixels above the band's bottom, clipped to the band less its top 3 pixels.
+void DrawLabel(HDC dc, const std::string& label, RECT band, int32_t x) {
+  const HGDIOBJ old_font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  const COLORREF old_colour = SetTextColor(dc, RGB(0, 0, 0));
+  const UINT old_align = SetTextAlign(dc, TA_BOTTOM | TA_CENTER);
+  const int old_mode = SetBkMode(dc, TRANSPARENT);
+  band.top += 3;
+  const std::wstring wide(label.begin(), label.end());
+  ExtTextOutW(dc, x, band.bottom - 3, ETO_CLIPPED, &band, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+  SetBkMode(dc, old_mode);
+  SetTextAlign(dc, old_align);
+  SetTextColor(dc, old_colour);
+  SelectObject(dc, old_font);
+}
+
+}  // namespace
+
+void CTable::DrawBands(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, const ChromePens& pens) {
+  const POINT c0 = Pixel(mapper, Corners()[0].x, Corners()[0].y), c2 = Pixel(mapper, Corners()[2].x, Corners()[2].y);
+  const RECT area{c0.x, c0.y, c2.x, c2.y};
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const HBRUSH face = CreateSolidBrush(SystemColour(COLOR_BTNFACE, context));
+  const HGDIOBJ old_brush = SelectObject(dc, face);
+  SelectObject(dc, pens.wide_face);
+  Rectangle(dc, c0.x - 44, c0.y, c0.x, c2.y);
+  Rectangle(dc, c0.x - 44, c0.y - 25, c2.x, c0.y);
+  // The raised edge: highlight along the outer edges, shadow inside the inner ones.
+  for (int32_t inset = 0; inset < 2; ++inset) {
+    PenLine(dc, pens.highlight, {c0.x - 44 + inset, c0.y - 25}, {c0.x - 44 + inset, c2.y});
+    PenLine(dc, pens.highlight, {c0.x - 44, c0.y - 25 + inset}, {c2.x, c0.y - 25 + inset});
+  }
+  PenLine(dc, pens.shadow, {c0.x - 2, c0.y}, {c0.x - 2, c2.y});
+  PenLine(dc, pens.shadow, {c0.x - 44, c0.y - 2}, {c2.x, c0.y - 2});
+  SelectObject(dc, old_brush);
+  DeleteObject(face);
+}
+
+void CTable::DrawColumnHeader(HDC dc, const view::CMapper* mapper, const CColumn& column, const ChromePens& pens) {
+  const RECT band = WindowRect(mapper, column.rect);
+  DrawLabel(dc, column.text.value_or(""), band, band.left + (band.right - band.left) / 2);
+  for (int32_t d = 1; d <= 2; ++d) PenLine(dc, pens.shadow, {band.right - d, band.top}, {band.right - d, band.bottom});
+  if (column.next[kListLinks] == nullptr) return;
+  PenLine(dc, pens.window_text, {band.right, band.top}, {band.right, band.bottom});
+  for (int32_t d = 1; d <= 2; ++d) PenLine(dc, pens.highlight, {band.right + d, band.top}, {band.right + d, band.bottom});
+}
+
+void CTable::DrawRowHeader(HDC dc, const view::CMapper* mapper, const CRow& row, const ChromePens& pens) {
+  const RECT band = WindowRect(mapper, row.rect);
+  DrawLabel(dc, row.text.value_or(""), band, band.left + (band.right - band.left - 5) / 2);
+  for (int32_t d = 1; d <= 2; ++d) PenLine(dc, pens.shadow, {band.left, band.bottom - d}, {band.right, band.bottom - d});
+  if (row.next[kListLinks] == nullptr) return;
+  PenLine(dc, pens.window_text, {band.left, band.bottom}, {band.right, band.bottom});
+  for (int32_t d = 1; d <= 2; ++d) PenLine(dc, pens.highlight, {band.left, band.bottom + d}, {band.right, band.bottom + d});
+}
+
+void CTable::DrawSelection(HDC dc, const view::CMapper* mapper) {
+  for (TableSet* set : {&selected_, &extending_}) {
+    for (C_T* part = set->cells.Head(); part != nullptr; part = set->cells.Next(part)) {
+      if (part == current_) continue;
+      const RECT r = WindowRect(mapper, static_cast<CCell*>(part)->GetRect());
+      PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+    }
+    for (CTList* list : {&set->rows, &set->columns}) {
+      for (C_T* part = list->Head(); part != nullptr; part = list->Next(part)) {
+        const RECT r = WindowRect(mapper, part->rect);
+        PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+      }
+    }
+  }
+  if (current_ == nullptr) return;
+  // The focus frame: one pixel outside and one inside the cell, a white pen in XOR.
+  const RECT r = WindowRect(mapper, current_->GetRect());
+  const HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  const HGDIOBJ old_pen = SelectObject(dc, white);
+  const HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int old_mix = SetROP2(dc, R2_XORPEN);
+  Rectangle(dc, r.left - 1, r.top - 1, r.right + 2, r.bottom + 2);
+  Rectangle(dc, r.left + 1, r.top + 1, r.right, r.bottom);
+  SetROP2(dc, old_mix);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(white);
+  current_->frame_drawn = 1;
+}
+
 CTextStyle* CTable::StyleOf(int32_t index) {
   const int32_t used = index != 0 ? index : default_style_;
   auto* document = dynamic_cast<CKWDoc*>(Parent());
@@ -107,14 +222,17 @@ int32_t CTable::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* upd
   if (edit_mode_ == 0 && grid_ != 0) CKWObject4P::DrawContent(dc, mapper, update, context, mode);
   LayoutBands(mapper);
   DrawGrid(dc, mapper, context, edit_mode_ != 0 || grid_ != 0);
+  if (edit_mode_ != 0) DrawSelection(dc, mapper);
   if (update != nullptr) last_drawing_ = *update;
   return 1;
 }
 
 void CTable::DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, bool grid_lines) {
-  const HPEN shadow = CreatePen(PS_SOLID, 1, SystemColour(COLOR_BTNSHADOW, context));
+  const ChromePens pens(context);
+  const HPEN shadow = pens.shadow;
   const HGDIOBJ old_pen = SelectObject(dc, shadow);
   const HGDIOBJ old_brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  if (edit_mode_ != 0) DrawBands(dc, mapper, context, pens);
   for (C_T* r = rows_.Head(); r != nullptr; r = r->next[kListLinks]) {
     for (CCell* cell = static_cast<CRow*>(r)->FirstCell(); cell != nullptr; cell = cell->Right()) {
       if (!Shown(cell) || cell->fill == nullptr) continue;
@@ -134,6 +252,7 @@ void CTable::DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeCont
       const POINT bottom = Pixel(mapper, band.right, bottom_edge);
       DrawThinLine(dc, Pixel(mapper, band.right, band.bottom), {bottom.x, bottom.y + 1});
     }
+    if (edit_mode_ != 0) DrawColumnHeader(dc, mapper, *column, pens);
     POINT start = Pixel(mapper, band.left, band.bottom), end = Pixel(mapper, band.right, band.bottom);
     if (CCell* first = column->first_cell) {
       start.x -= HalfPixels(mapper, first->GetLeftBorderWidth());
@@ -150,14 +269,20 @@ void CTable::DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeCont
       const POINT start = Pixel(mapper, band.right, band.bottom);
       DrawThinLine(dc, {start.x + 1, start.y}, Pixel(mapper, right_edge, band.bottom));
     }
+    if (edit_mode_ != 0) DrawRowHeader(dc, mapper, *row, pens);
     DrawTableLine(dc, mapper, context, row->left_line, Pixel(mapper, band.right, band.top),
                   Pixel(mapper, band.right, band.bottom));
     for (CCell* cell = row->FirstCell(); cell != nullptr; cell = cell->Right())
       if (Shown(cell)) DrawCell(dc, mapper, context, cell);
   }
+  if (edit_mode_ != 0) {
+    // The band separators.
+    const POINT c0 = Pixel(mapper, Corners()[0].x, Corners()[0].y), c2 = Pixel(mapper, right_edge, bottom_edge);
+    PenLine(dc, pens.window_text, {c0.x - 44, c0.y}, {c2.x, c0.y});
+    PenLine(dc, pens.window_text, {c0.x, c0.y - 25}, {c0.x, c2.y});
+  }
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
-  DeleteObject(shadow);
 }
 
 void CTable::DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell) {

@@ -28,26 +28,28 @@ using namespace vexport;
 constexpr int kWidth = 52;
 constexpr int kHeight = 40;
 
-// A white bitmap under a mapper of 1000 document units a pixel from (0, 0).
+// A white bitmap (52 x 40 pixels unless told) under a mapper of 1000 document units a pixel
+// from (0, 0).
 struct Canvas {
+  int width, height;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
   CSheetUnit sheet;
   tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
   view::CScrMapper* mapper = new view::CScrMapper;
-  Canvas() {
+  explicit Canvas(int w = kWidth, int h = kHeight) : width(w), height(h) {
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::memset(bits, 0xFF, static_cast<size_t>(((kWidth * 24 + 31) / 32) * 4) * kHeight);
+    std::memset(bits, 0xFF, static_cast<size_t>(((width * 24 + 31) / 32) * 4) * height);
     previous = SelectObject(dc, bitmap);
     sheet.page = {0, 0, 210000, 297000};
-    const RECT client{0, 0, kWidth, kHeight};
+    const RECT client{0, 0, width, height};
     mapper->OInit(&sheet, &unit, &client);
     mapper->ZoomSet(254, 10, 0);
-    RECT view{0, 0, kWidth * 1000, kHeight * 1000};
+    RECT view{0, 0, width * 1000, height * 1000};
     mapper->SetView(&view);
   }
   ~Canvas() {
@@ -59,8 +61,8 @@ struct Canvas {
   // One letter a pixel: W white, K black, R red, B blue, G green, S the button shadow, other '.'.
   std::string Picture() const {
     std::string picture;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
         const COLORREF c = GetPixel(dc, x, y);
         picture += c == RGB(255, 255, 255)         ? 'W'
                    : c == RGB(0, 0, 0)             ? 'K'
@@ -68,6 +70,8 @@ struct Canvas {
                    : c == RGB(0, 0, 255)           ? 'B'
                    : c == RGB(0, 160, 0)           ? 'G'
                    : c == GetSysColor(COLOR_BTNSHADOW) ? 'S'
+                   : c == GetSysColor(COLOR_BTNFACE)   ? 'F'
+                   : c == (~GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) ? 'f'
                                                    : '.';
       }
       picture += '\n';
@@ -151,6 +155,25 @@ TEST(TableDrawing, ACellsTextInksOnlyItsCell) {
       ++inked;
     }
   EXPECT_GT(inked, 0);
+  table->Release();
+}
+
+TEST(TableDrawing, EditModeShowsBandsLabelsAndTheSelection) {
+  Canvas canvas(100, 64);
+  auto* table = new CTable();
+  const POINT corners[4] = {{50000, 30000}, {90000, 30000}, {90000, 60000}, {50000, 60000}};
+  table->SetCorners(corners, nullptr);
+  table->Create(2, 2, 1, 0, 0);
+  table->FindCell(1, 2)->SetFill(CColor(RGB(0, 0, 255)));
+  table->BeginEdit(nullptr, canvas.mapper);
+  table->SetCurrent(table->FindCell(1, 1));
+  table->OnLButtonDown(0, {30000, 50000});
+  table->OnLButtonUp(0, {30000, 50000});
+  const RECT update{0, 0, 100000, 64000};
+  view::ShapeContext context;
+  EXPECT_EQ(table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0), 1);
+  EXPECT_EQ(canvas.Picture(), Golden("table_edit_mode.txt")) << canvas.Picture();
+  table->EndEdit();
   table->Release();
 }
 
