@@ -130,6 +130,9 @@ class CTable : public CKWObject4P {
   // selected set.
   void PasteTableBlock(const uint8_t* bytes, size_t size);
   void PasteCsv(std::string_view text);
+  // The current cell's column and row (1-based, 0 without one) in the status pane 2 of the
+  // document.
+  void UpdateStatus();
   HWND Editor() const { return editor_; }
   bool EditorActive() const { return editor_active_ != 0; }
   bool TextMode() const { return text_mode_ != 0; }

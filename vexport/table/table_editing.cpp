@@ -11,6 +11,8 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
+#include "vexport/model/document.h"
+#include "vexport/model/progress.h"
 #include "vexport/model/text_style.h"
 #include "vexport/table/table.h"
 #include "vexport/view/mapper.h"
@@ -60,6 +62,17 @@ void CTable::BeginEdit(HWND window, view::CMapper* mapper) {
   notifying_mapper_ = mapper;
   mapper_notify_ = new CTableMapperNotify(this);
   mapper->AddMapperNotify(mapper_notify_);
+  UpdateStatus();
+}
+
+void CTable::UpdateStatus() {
+  auto* document = dynamic_cast<CKWDoc*>(Parent());
+  IOrvaneStatusCtrl* status = document != nullptr ? document->GetStatusCtrl() : nullptr;
+  if (status == nullptr) return;
+  const int32_t column = current_ != nullptr ? current_->index + 1 : 0;
+  const int32_t row = current_ != nullptr ? current_->row->index + 1 : 0;
+  const std::string text = " dx:  " + std::to_string(column) + "  dy:  " + std::to_string(row);
+  status->SetPaneText(2, text.c_str());
 }
 
 void CTable::EndEdit() {
@@ -194,6 +207,7 @@ void CTable::StartEditing(CCell* cell) {
   ShowWindow(editor_, SW_SHOW);
   editor_active_ = 1;
   SetFocus(editor_);
+  UpdateStatus();
 }
 
 void CTable::UpdateEditor(int32_t) {
@@ -230,6 +244,7 @@ void CTable::MoveCurrentCell(CCell* next, CCell* previous) {
   if (previous != nullptr) previous->frame_drawn = 0;
   editor_active_ = 0;
   anchor_ = next;
+  UpdateStatus();
 }
 
 void CTable::OnKeyDown(UINT key) {
@@ -245,6 +260,7 @@ void CTable::OnKeyDown(UINT key) {
       current_ = current->down;
       Join(extending_, current_);
       anchor_ = current_;
+      UpdateStatus();
       return;
     case VK_LEFT:
     case VK_UP:

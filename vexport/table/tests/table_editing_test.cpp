@@ -11,7 +11,11 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
+#include "vexport/model/document.h"
+#include "vexport/model/progress.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/plugins/module_controls.h"
 #include "vexport/objects/tests/track_window.h"
 #include "vexport/table/table.h"
 
@@ -141,6 +145,44 @@ TEST_F(TableEditing, AZoomCommitsTheEditorAndADestroyedTableHearsNoMore) {
   mapper.ZoomSet(254, 10, 1);
   t.EndEdit();
   EXPECT_EQ(Stored(t), Expected({"m", nullptr, nullptr, nullptr}));
+}
+
+struct StatusSink final : IOrvaneStatusCtrl {
+  std::vector<std::string> pane_two;
+  StatusSink() { SetModuleStatusCtrl(this); }
+  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
+    return *object != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Reserved(intptr_t) override { return S_OK; }
+  HRESULT SetPaneText(int32_t pane, const char* text) override {
+    if (pane == 2) pane_two.emplace_back(text);
+    return S_OK;
+  }
+};
+
+TEST_F(TableEditing, TheStatusShowsTheCurrentCell) {
+  StatusSink sink;
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  auto* document = new CKWDoc;
+  document->SetOwner(owner);
+  {
+    Grid grid({nullptr, nullptr, nullptr, nullptr});
+    grid.table.SetParent(document);
+    grid.table.BeginEdit(window, &mapper);
+    grid.table.OnKeyDown(VK_RIGHT);
+    grid.table.OnChar('s', 1);
+    grid.table.OnKeyDown(VK_RETURN);
+    grid.table.EndEdit();
+  }
+  EXPECT_EQ(sink.pane_two, (std::vector<std::string>{" dx:  0  dy:  0", " dx:  2  dy:  1", " dx:  2  dy:  1",
+                                                     " dx:  2  dy:  2"}));
+  document->Release();
+  owner->Release();
 }
 
 }  // namespace
