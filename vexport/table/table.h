@@ -51,6 +51,12 @@ class CTable : public CKWObject4P {
                       int32_t mode) override;
   // The corners, grown on each side by the widest outer line there (at least 1 unit).
   void ComputeBounds() override;
+  // 1 when the point lies in the bounds, edges included.
+  int32_t HitTest(POINT point, const view::CMapper* mapper, uint32_t flags) override;
+  // 0 when the corners lie within 4 pixels or 10 units of each other, or there is no grid.
+  int32_t IsBigEnough(const view::CMapper* mapper) override;
+  // A selected table counts among the selection's tables.
+  void Select(int32_t on, tagSELECTINFO* selection) override;
   void Move(POINT offset, const UndoLocation* where) override;
   // The corners mapped, then the grid scaled by the change of size.
   void Scale(const RECT& from, const RECT& to, const UndoLocation* where) override;

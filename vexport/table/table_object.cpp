@@ -2,11 +2,13 @@
 // The table as a drawing object: its class code, its stored form after the corners, its bounds
 // and the transformations it takes.
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "vexport/model/object_stream.h"
 #include "vexport/model/stream.h"
 #include "vexport/table/table.h"
+#include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
@@ -86,6 +88,27 @@ void CTable::ComputeBounds() {
   Bounds().top -= top;
   Bounds().right += right;
   Bounds().bottom += bottom;
+}
+
+int32_t CTable::HitTest(POINT point, const view::CMapper*, uint32_t) {
+  ComputeBounds();
+  const tagBOUNDRECT& b = Bounds();
+  return b.valid != 0 && point.x >= b.left && point.x <= b.right && point.y >= b.top && point.y <= b.bottom ? 1 : 0;
+}
+
+int32_t CTable::IsBigEnough(const view::CMapper* mapper) {
+  const POINT* c = Corners();
+  POINT pixels[2] = {};
+  const POINT diagonal[2] = {c[0], c[2]};
+  mapper->DBtoVWArray(diagonal, 2, pixels, 0, 0, 0, 0);
+  const bool tiny_on_screen = std::abs(pixels[0].x - pixels[1].x) <= 4 && std::abs(pixels[0].y - pixels[1].y) <= 4;
+  const bool tiny_edge = std::abs(c[0].x - c[1].x) <= 10 && std::abs(c[0].y - c[1].y) <= 10;
+  return !tiny_on_screen && !tiny_edge && !columns_.Empty() ? 1 : 0;
+}
+
+void CTable::Select(int32_t on, tagSELECTINFO* selection) {
+  CKWObject4P::Select(on, selection);
+  if (on != 0 && selection != nullptr) ++selection->shapes.tables;
 }
 
 void CTable::Move(POINT offset, const UndoLocation* where) {

@@ -13,7 +13,9 @@
 #include "vexport/model/page.h"
 #include "vexport/model/storage_helpers.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/sheet_unit.h"
 #include "vexport/table/table.h"
+#include "vexport/view/mapper.h"
 
 namespace {
 
@@ -150,6 +152,36 @@ TEST(TableObject, ScalingHidesColumnsTooNarrowAndKeepsRowsTall) {
   EXPECT_EQ(table->Corners()[2].x, 16000);
   EXPECT_EQ(table->Corners()[2].y, 4540);
   table->Release();
+}
+
+TEST(TableObject, HitsItsBoundsAndKnowsWhenItIsTooSmall) {
+  CTable* table = NewTable(2, 2, {10000, 10000, 30000, 20000});
+  const struct {
+    POINT point;
+    int32_t hit;
+  } cases[] = {{{20000, 15000}, 1}, {{10000 - 1, 10000 - 1}, 1}, {{30001, 20001}, 1}, {{30002, 15000}, 0}, {{5000, 15000}, 0}};
+  for (const auto& c : cases) EXPECT_EQ(table->HitTest(c.point, nullptr, 0), c.hit) << c.point.x << "," << c.point.y;
+  CSheetUnit sheet;
+  sheet.page = {0, 0, 210000, 297000};
+  tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};
+  view::CScrMapper mapper;
+  const RECT client{0, 0, 100, 80};
+  mapper.OInit(&sheet, &unit, &client);
+  mapper.ZoomSet(254, 10, 0);  // 1000 units a pixel
+  EXPECT_EQ(table->IsBigEnough(&mapper), 1);
+  const POINT small[4] = {{10000, 10000}, {14000, 10000}, {14000, 14000}, {10000, 14000}};
+  table->SetCorners(small, nullptr);
+  EXPECT_EQ(table->IsBigEnough(&mapper), 0);
+  table->Release();
+  CTable empty;
+  const POINT big[4] = {{0, 0}, {50000, 0}, {50000, 50000}, {0, 50000}};
+  empty.SetCorners(big, nullptr);
+  EXPECT_EQ(empty.IsBigEnough(&mapper), 0);
+  tagSELECTINFO selection{};
+  CTable* selected = NewTable(1, 1, {0, 0, 9000, 9000});
+  selected->Select(1, &selection);
+  EXPECT_EQ(selection.shapes.tables, 1u);
+  selected->Release();
 }
 
 }  // namespace
