@@ -152,6 +152,23 @@ TEST(TableClipboard, CellsAboveTheCurrentOnePasteAtTheSameOffsets) {
   table->Release();
 }
 
+TEST(TableClipboard, CutEmptiesTheCellsItCopies) {
+  CTable* table = NewTable(3, 1);
+  table->FindCell(1, 1)->SetText("a");
+  table->FindCell(2, 1)->SetText("b");
+  Select(table->Selected(), table->FindCell(1, 1));
+  Select(table->Selected(), table->FindCell(2, 1));
+  table->SetCurrent(table->FindCell(1, 1));
+  table->Cut();
+  EXPECT_EQ(*table->FindCell(1, 1)->text, "");
+  EXPECT_EQ(*table->FindCell(2, 1)->text, "");
+  table->SetCurrent(table->FindCell(2, 1));
+  table->Paste();
+  EXPECT_EQ(*table->FindCell(2, 1)->text, "a");
+  EXPECT_EQ(*table->FindCell(3, 1)->text, "b");
+  table->Release();
+}
+
 TEST(TableClipboard, CsvFromTheClipboardFillsTheCells) {
   CTable* table = NewTable(3, 3);
   ASSERT_TRUE(OpenClipboard(nullptr));
