@@ -11,6 +11,7 @@ CTable::CTable() = default;
 
 CTable::~CTable() {
   CloseEditMode();
+  EndAwaitingLoad();
   DeleteGrid();
 }
 

@@ -23,6 +23,7 @@ class CMapperNotify;
 
 constexpr uint32_t kTypeTable = 20;
 
+class CSaveLoadNotify;
 class CTextStyle;
 
 class CTable : public CKWObject4P {
@@ -69,6 +70,11 @@ class CTable : public CKWObject4P {
   // would be 2540 or narrower keeps its width and is hidden, a row stays at least 1270 high;
   // the right and bottom corners follow the grid.
   void FitGrid(const RECT& from, const RECT& to);
+  // At the end of an older-generation load: the default font and each cell's font become text
+  // styles of the document's store (a table without default font takes style 1).
+  void ResolveOldFonts();
+  // A text style from an inline font, added to the document's store; its index into `index`.
+  void StyleFromFontTab(const CFontTab& font, int32_t* index);
 
   // The grid of `columns` by `rows` (each at least 1; 0 otherwise): with `fit` the corner
   // rectangle divided evenly, else the given sizes, from the top-left corner.
@@ -212,6 +218,10 @@ class CTable : public CKWObject4P {
   void DrawSelection(HDC dc, const view::CMapper* mapper);
   void DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
   void DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell);
+  // The table hears of the end of the document's load (0xC000FFFF without the memory for it);
+  // ending it takes the table out of the document's chain.
+  int32_t AwaitLoadCompletion();
+  void EndAwaitingLoad();
   // Deletes every row with its cells and every column.
   void DeleteGrid();
 
@@ -238,6 +248,7 @@ class CTable : public CKWObject4P {
   int32_t grid_ = 1;
   int32_t default_style_ = 0;
   std::unique_ptr<CFontTab> old_default_font_;
+  CSaveLoadNotify* load_notify_ = nullptr;
   RECT last_drawing_{};
   TableSet selected_{kSelectedLinks};
   TableSet extending_{kExtendingLinks};

@@ -188,8 +188,13 @@ void CTable::DrawSelection(HDC dc, const view::CMapper* mapper) {
 CTextStyle* CTable::StyleOf(int32_t index) {
   const int32_t used = index != 0 ? index : default_style_;
   auto* document = dynamic_cast<CKWDoc*>(Parent());
-  if (used == 0 || document == nullptr || document->GetTextStyleManager() == nullptr) return nullptr;
-  return document->GetTextStyleManager()->GetStyle(static_cast<uint32_t>(used));
+  if (used == 0 || document == nullptr) return nullptr;
+  // The store stays with the document; the reference the document hands out goes back at once.
+  CTextStyleManager* store = document->GetTextStyleManager();
+  if (store == nullptr) return nullptr;
+  CTextStyle* style = store->GetStyle(static_cast<uint32_t>(used));
+  store->Release();
+  return style;
 }
 
 int32_t CTable::GetLineHeight(CTextStyle* style, const view::CMapper* mapper) {

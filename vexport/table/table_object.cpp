@@ -62,6 +62,7 @@ int32_t CTable::LoadGrid(CStream* stream, uint32_t generation) {
   } else {
     old_default_font_ = std::make_unique<CFontTab>();
     if (const int32_t error = old_default_font_->Load(stream, this); error < 0) return error;
+    if (const int32_t error = AwaitLoadCompletion(); error != 0) return error;
   }
   for (C_T* part = columns_.Head(); part != nullptr; part = part->next[kListLinks])
     if (const int32_t error = static_cast<CColumn*>(part)->Load(stream, this); error < 0) return error;

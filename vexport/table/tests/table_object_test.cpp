@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "vexport/model/document.h"
@@ -11,9 +12,13 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/page.h"
+#include "vexport/model/notify.h"
 #include "vexport/model/storage_helpers.h"
+#include "vexport/model/text_style.h"
+#include "vexport/model/text_style_manager.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/sheet_unit.h"
+#include "vexport/objects/document_identity.h"
 #include "vexport/table/table.h"
 #include "vexport/view/mapper.h"
 
@@ -182,6 +187,59 @@ TEST(TableObject, HitsItsBoundsAndKnowsWhenItIsTooSmall) {
   selected->Select(1, &selection);
   EXPECT_EQ(selection.shapes.tables, 1u);
   selected->Release();
+}
+
+// A font record of the older generation.
+void WriteFontTab(CStream* stream, int32_t size, int32_t bold, int32_t italic, const std::string& face) {
+  for (int32_t word : {size, bold, italic, 0, 0, 0, 0, 0, static_cast<int32_t>(face.size())}) stream->WriteInt(word);
+  stream->Write(face.c_str(), static_cast<uint32_t>(face.size()) + 1);
+}
+
+TEST(TableObject, OlderFontsBecomeTextStylesWhenTheLoadCompletes) {
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  auto* document = new CKWDoc;
+  document->SetOwner(owner);
+  auto* store = new CTextStyleManager();
+  store->AddRef();
+  ASSERT_EQ(store->Init(), S_OK);
+  document->SetTextStyleManager(store);
+  auto* table = new CTable();
+  table->SetParent(document);
+  test::MemStream s;
+  for (int32_t word : {1, 2, 1, 1}) s.stream->WriteInt(word);
+  WriteFontTab(s.stream, 14, 1, 0, "DejaVu Sans");
+  for (int32_t word : {4000, 0, 4000, 0, 3000, 0, 1, 1, 0, 0, 458, 0, 453, 0, 0, 0, 1}) s.stream->WriteInt(word);
+  WriteFontTab(s.stream, 20, 0, 1, "DejaVu Serif");
+  s.stream->WriteInt(0);
+  s.stream->Rewind();
+  ASSERT_EQ(table->LoadGrid(s.stream, 0), 0);
+  ASSERT_NE(owner->GetSaveLoadNotify(), nullptr);
+  static_cast<CSaveLoadNotify*>(owner->GetSaveLoadNotify())->OnLoadCompleted();
+  EXPECT_EQ(owner->GetSaveLoadNotify(), nullptr);
+  CTextStyle* default_style = store->GetStyle(static_cast<uint32_t>(table->DefaultTextStyle()));
+  ASSERT_NE(default_style, nullptr);
+  EXPECT_FLOAT_EQ(default_style->Size(), 14.0f);
+  EXPECT_EQ(default_style->LogFont().lfWeight, 800);
+  CTextStyle* cell_style = store->GetStyle(static_cast<uint32_t>(table->FindCell(1, 1)->text_style));
+  ASSERT_NE(cell_style, nullptr);
+  EXPECT_NE(cell_style, default_style);
+  EXPECT_FLOAT_EQ(cell_style->Size(), 20.0f);
+  EXPECT_EQ(cell_style->LogFont().lfItalic, 1);
+  EXPECT_EQ(table->FindCell(1, 1)->old_font, nullptr);
+  EXPECT_EQ(table->FindCell(2, 1)->text_style, 0);
+  // A table destroyed while it waits leaves the chain.
+  CTable* waiting = new CTable();
+  waiting->SetParent(document);
+  s.stream->Rewind();
+  ASSERT_EQ(waiting->LoadGrid(s.stream, 0), 0);
+  EXPECT_NE(owner->GetSaveLoadNotify(), nullptr);
+  waiting->Release();
+  EXPECT_EQ(owner->GetSaveLoadNotify(), nullptr);
+  table->Release();
+  store->Release();
+  document->Release();
+  owner->Release();
 }
 
 }  // namespace
