@@ -137,24 +137,25 @@ TEST(TableDrawing, TheSilhouettePassPaintsOnlyTheBlackBounds) {
 
 TEST(TableDrawing, ACellsTextInksOnlyItsCell) {
   Canvas canvas;
-  CTable* table = DressedTable(0);
-  for (int32_t k = 1; k <= 4; ++k) table->FindColumn(k)->width = 10000;
-  CCell* cell = table->FindCell(2, 3);
-  cell->SetText("Wx");
-  cell->SetFill(CColor(RGB(255, 255, 255)));
-  table->FindRow(3)->height = 10000;
+  auto* table = new CTable();
+  const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 35000}, {5000, 35000}};
+  table->SetCorners(corners, nullptr);
+  table->Create(4, 2, 1, 0, 0);
+  table->SetGridFlag(0);
+  CCell* cell = table->FindCell(2, 2);
+  cell->SetText("Wx Wx Wx");
   const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
   view::ShapeContext context;
   table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0);
-  int inked = 0;
+  int inked = 0, outside = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const COLORREF c = GetPixel(canvas.dc, x, y);
-      const bool in_cell = x >= 15 && x < 25 && y >= 25 && y < 35;
-      if (c != RGB(0, 0, 0) || !in_cell) continue;
-      ++inked;
+      if (GetPixel(canvas.dc, x, y) == RGB(255, 255, 255)) continue;
+      const bool in_cell = x >= 15 && x < 25 && y >= 20 && y < 35;
+      ++(in_cell ? inked : outside);
     }
   EXPECT_GT(inked, 0);
+  EXPECT_EQ(outside, 0) << canvas.Picture();
   table->Release();
 }
 
