@@ -134,6 +134,12 @@ class CTable : public CKWObject4P {
   void ClearSelection(TableSet& set);
   void MergeExtending();
   void ClearSelectedTexts();
+  // Every cell of the extending set, then of the selected set, lines the borders it shares
+  // with selected neighbours.
+  void SetLineOnSelection(const CColor* color, int32_t style, int32_t width);
+  // What a context-menu press selects: the corner box the whole table; a row header that row
+  // (with Shift from the current cell's), a body point that cell, unless already selected.
+  void SelectAt(UINT flags, POINT point);
   void Copy();
   void Cut();
   void Paste();
@@ -189,6 +195,8 @@ class CTable : public CKWObject4P {
   void DrawGrid(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, bool grid_lines);
   // The cell joins a set (leaving the other one) as part of the selection.
   void Join(TableSet& set, CCell* cell);
+  // Mouse mode 6: every row with its cells and every column in the selected set.
+  void SelectWholeTable();
   // The column (row) under the point with its zone, or null.
   CColumn* ColumnAt(POINT point, int32_t* zone) const;
   CRow* RowAt(POINT point, int32_t* zone) const;

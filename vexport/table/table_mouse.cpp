@@ -142,6 +142,55 @@ bool CTable::StartRange(UINT flags, C_T* part) {
   return true;
 }
 
+void CTable::SelectWholeTable() {
+  mouse_mode_ = 6;
+  ClearSelection(selected_);
+  ClearSelection(extending_);
+  current_ = FirstRow()->FirstCell();
+  for (CRow* row = FirstRow(); row != nullptr; row = NextOf(row)) {
+    row->selected = 1;
+    selected_.rows.Append(row);
+    for (CCell* cell = row->FirstCell(); cell != nullptr; cell = cell->Right()) Join(selected_, cell);
+  }
+  for (CColumn* column = FirstColumn(); column != nullptr; column = NextOf(column)) {
+    column->selected = 1;
+    selected_.columns.Append(column);
+  }
+}
+
+void CTable::SelectAt(UINT flags, POINT p) {
+  if (edit_mode_ == 0) return;
+  CommitEditor(current_);
+  int32_t zone = 0;
+  const int32_t table_zone = HitZone(p);
+  if (table_zone == 1) return SelectWholeTable();
+  if (table_zone != 3 && table_zone != 4) return;
+  CRow* row = RowAt(p, &zone);
+  if (row == nullptr) return;
+  if (zone == 1) {
+    if (mouse_mode_ != 6) mouse_mode_ = 4;
+    if (row->selected != 0 || row->extending != 0) return;
+    CRow* start = (flags & MK_SHIFT) != 0 && current_ != nullptr ? current_->row : row;
+    current_ = row->FirstCell();
+    ClearSelection(selected_);
+    ExtendRows(start, row);
+    return;
+  }
+  CCell* cell = zone == 4 ? CellAt(row, p, &zone) : nullptr;
+  if (cell == nullptr) return;
+  mouse_mode_ = 5;
+  if (cell->selected != 0 || cell->extending != 0) return;
+  current_ = cell;
+  ClearSelection(selected_);
+  ExtendCells(cell, cell);
+}
+
+void CTable::SetLineOnSelection(const CColor* color, int32_t style, int32_t width) {
+  for (TableSet* set : {&extending_, &selected_})
+    for (C_T* part = set->cells.Head(); part != nullptr; part = set->cells.Next(part))
+      static_cast<CCell*>(part)->SetBorderAround(style, color, width);
+}
+
 void CTable::OnLButtonDown(UINT flags, POINT p) {
   if (edit_mode_ == 0) return;
   LayoutBands(mapper_);
@@ -150,19 +199,7 @@ void CTable::OnLButtonDown(UINT flags, POINT p) {
   int32_t zone = 0;
   switch (HitZone(p)) {
     case 1:
-      mouse_mode_ = 6;
-      ClearSelection(selected_);
-      ClearSelection(extending_);
-      current_ = FirstRow()->FirstCell();
-      for (CRow* row = FirstRow(); row != nullptr; row = NextOf(row)) {
-        row->selected = 1;
-        selected_.rows.Append(row);
-        for (CCell* cell = row->FirstCell(); cell != nullptr; cell = cell->Right()) Join(selected_, cell);
-      }
-      for (CColumn* column = FirstColumn(); column != nullptr; column = NextOf(column)) {
-        column->selected = 1;
-        selected_.columns.Append(column);
-      }
+      SelectWholeTable();
       return;
     case 2: {
       CColumn* column = ColumnAt(p, &zone);

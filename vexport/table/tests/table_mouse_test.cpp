@@ -122,4 +122,38 @@ TEST_F(TableMouse, BoundariesAreDraggedNoSmallerThanTheLeast) {
   }
 }
 
+TEST_F(TableMouse, AContextPressSelectsWhatIsUnderIt) {
+  table.SelectAt(0, {95000, 55000});
+  EXPECT_EQ(table.CurrentCell(), table.FindCell(3, 2));
+  EXPECT_EQ(Extending(), (std::set<int>{32}));
+  // A press on what is already selected keeps the selection.
+  table.OnLButtonDown(0, {95000, 35000});
+  table.OnMouseMove(0, {95000, 55000});
+  table.OnLButtonUp(0, {95000, 55000});
+  table.SelectAt(0, {95000, 55000});
+  EXPECT_EQ(Extending(), (std::set<int>{31, 32}));
+  // With Shift a row header takes the rows from the current cell's (the first) to it.
+  table.SelectAt(MK_SHIFT, {30000, 75000});
+  EXPECT_EQ(table.CurrentCell(), table.FindCell(1, 3));
+  EXPECT_EQ(Extending(), (std::set<int>{11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43}));
+  table.SelectAt(0, {30000, 20000});
+  EXPECT_EQ(table.MouseMode(), 6);
+}
+
+TEST_F(TableMouse, LinesGoBetweenTheSelectedCells) {
+  table.OnLButtonDown(0, {55000, 35000});
+  table.OnMouseMove(0, {75000, 55000});
+  table.OnLButtonUp(0, {75000, 55000});
+  const CColor red(RGB(255, 0, 0));
+  table.SetLineOnSelection(&red, 1, 100);
+  EXPECT_EQ(table.FindCell(1, 1)->right.style, 1);
+  EXPECT_EQ(table.FindCell(1, 1)->bottom.style, 1);
+  EXPECT_EQ(table.FindCell(2, 1)->bottom.style, 1);
+  EXPECT_EQ(table.FindCell(1, 2)->right.style, 1);
+  // The block's outer borders stay.
+  EXPECT_EQ(table.FindCell(2, 1)->right.style, 0);
+  EXPECT_EQ(table.FindCell(2, 2)->bottom.style, 0);
+  EXPECT_EQ(table.FindRow(1)->left_line.style, 0);
+}
+
 }  // namespace
