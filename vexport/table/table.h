@@ -61,6 +61,9 @@ class CTable : public CKWObject4P {
   void Move(POINT offset, const UndoLocation* where) override;
   // The corners mapped, then the grid scaled by the change of size.
   void Scale(const RECT& from, const RECT& to, const UndoLocation* where) override;
+  // New corners (of the first and the third one): a move when the size is the same, else a
+  // scaling of the grid; a table without grid takes them as they are.
+  void SetCorners(const POINT corners[4], const UndoLocation* where) override;
   // A table is never mirrored, rotated, skewed or distorted.
   void Mirror(POINT, POINT, const UndoLocation*) override {}
   void Rotate(POINT, float, const UndoLocation*) override {}

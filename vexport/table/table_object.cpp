@@ -122,6 +122,18 @@ void CTable::Scale(const RECT& from, const RECT& to, const UndoLocation* where) 
   FitGrid(from, to);
 }
 
+void CTable::SetCorners(const POINT corners[4], const UndoLocation* where) {
+  if (columns_.Empty() || rows_.Empty()) return CKWObject4P::SetCorners(corners, where);
+  const POINT* old = Corners();
+  const RECT from{old[0].x, old[0].y, old[2].x, old[2].y};
+  const RECT to{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+  if (to.right - to.left == from.right - from.left && to.bottom - to.top == from.bottom - from.top) {
+    Move({to.left - from.left, to.top - from.top}, where);
+  } else {
+    Scale(from, to, where);
+  }
+}
+
 namespace {
 
 RECT Normalised(const RECT& r) {

@@ -159,6 +159,22 @@ TEST(TableObject, ScalingHidesColumnsTooNarrowAndKeepsRowsTall) {
   table->Release();
 }
 
+TEST(TableObject, NewCornersMoveOrScaleTheGrid) {
+  CTable* table = NewTable(2, 2, {0, 0, 10000, 4000});
+  const POINT moved[4] = {{3000, 1000}, {13000, 1000}, {13000, 5000}, {3000, 5000}};
+  table->SetCorners(moved, nullptr);
+  EXPECT_EQ(table->FindColumn(1)->width, 5000);
+  EXPECT_EQ(table->FindRow(1)->height, 2000);
+  EXPECT_EQ(table->Corners()[0].x, 3000);
+  EXPECT_EQ(table->GetRightEdge(), 13000);
+  const POINT wider[4] = {{3000, 1000}, {23000, 1000}, {23000, 5000}, {3000, 5000}};
+  table->SetCorners(wider, nullptr);
+  EXPECT_EQ(table->FindColumn(1)->width, 10000);
+  EXPECT_EQ(table->FindRow(1)->height, 2000);
+  EXPECT_EQ(table->GetRightEdge(), 23000);
+  table->Release();
+}
+
 TEST(TableObject, HitsItsBoundsAndKnowsWhenItIsTooSmall) {
   CTable* table = NewTable(2, 2, {10000, 10000, 30000, 20000});
   const struct {
@@ -174,10 +190,10 @@ TEST(TableObject, HitsItsBoundsAndKnowsWhenItIsTooSmall) {
   mapper.OInit(&sheet, &unit, &client);
   mapper.ZoomSet(254, 10, 0);  // 1000 units a pixel
   EXPECT_EQ(table->IsBigEnough(&mapper), 1);
-  const POINT small[4] = {{10000, 10000}, {14000, 10000}, {14000, 14000}, {10000, 14000}};
-  table->SetCorners(small, nullptr);
-  EXPECT_EQ(table->IsBigEnough(&mapper), 0);
   table->Release();
+  CTable* small = NewTable(2, 2, {10000, 10000, 14000, 14000});
+  EXPECT_EQ(small->IsBigEnough(&mapper), 0);
+  small->Release();
   CTable empty;
   const POINT big[4] = {{0, 0}, {50000, 0}, {50000, 50000}, {0, 50000}};
   empty.SetCorners(big, nullptr);
