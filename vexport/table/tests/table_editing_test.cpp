@@ -5,12 +5,16 @@
 // selection. Each script ends with the table's stored form compared with the expected one.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/richedit.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
 #include "vexport/model/document.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/tests/mem_stream.h"
@@ -145,6 +149,34 @@ TEST_F(TableEditing, AZoomCommitsTheEditorAndADestroyedTableHearsNoMore) {
   mapper.ZoomSet(254, 10, 1);
   t.EndEdit();
   EXPECT_EQ(Stored(t), Expected({"m", nullptr, nullptr, nullptr}));
+}
+
+TEST_F(TableEditing, PlainTextPastesOntoTheEditorsText) {
+  Grid grid({"kept", nullptr, nullptr, nullptr});
+  CTable& t = grid.table;
+  t.BeginEdit(window, &mapper);
+  t.OnKeyDown(VK_F2);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const char text[] = " and more";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+  std::memcpy(GlobalLock(block), text, sizeof text);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+  t.Paste();
+  EXPECT_EQ(EditorText(t), "kept and more");
+  char selected[32] = {};
+  SendMessageA(t.Editor(), EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(selected));
+  EXPECT_STREQ(selected, " and more");
+  // The editor's copy is its selected text, pasted into another cell's editor.
+  t.Copy();
+  t.OnKeyDown(VK_RETURN);
+  t.OnChar('x', 1);
+  t.Paste();
+  EXPECT_EQ(EditorText(t), "x and more");
+  t.EndEdit();
+  EXPECT_EQ(Stored(t), Expected({"kept and more", nullptr, "x and more", nullptr}));
 }
 
 struct StatusSink final : IOrvaneStatusCtrl {
