@@ -171,6 +171,7 @@ TEST_F(TableEditing, PlainTextPastesOntoTheEditorsText) {
   EXPECT_STREQ(selected, " and more");
   // The editor's copy is its selected text, pasted into another cell's editor.
   t.Copy();
+  EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"OrvaneTable")));
   t.OnKeyDown(VK_RETURN);
   t.OnChar('x', 1);
   t.Paste();
