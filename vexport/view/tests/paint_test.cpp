@@ -647,6 +647,7 @@ TEST_F(ViewTest, SwappingThePageRecordTradesTheZoomWithTheOneKept) {
   EXPECT_EQ(view->SwapPageRecord(), 1);
   EXPECT_DOUBLE_EQ(zoom(), plus);
   view->PauseDrawing(kCommandResume);
+}
 
 // A host may hold a view (as the view server hands it out: the list's reference and the host's)
 // after the document has gone: the document's end stops the view's worker mid-pass before the
