@@ -15,8 +15,3 @@
 // 32 and 48 bits are compared by the high byte of each channel. 0 for no keys, an invalid
 // image, another depth or no memory.
 HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const tagKimTransparentKey* keys, int count);
-// A new reference to the image's mask: its colour-key mask (made from the keys on demand and
-// kept on the image), else its transparency image; 0 when it has neither. For an image with a
-// display rotation: the first of its turned colour-key mask, its turned transparency image and
-// the coverage mask of its turned copy. The caller deletes it.
-HIMAGE KIMGetImageTransparentImage(HIMAGE image);

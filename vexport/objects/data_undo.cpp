@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vexport/model/node_helpers.h"
+#include "vexport/objects/bmp_object.h"
 #include "vexport/objects/kw_object_2p.h"
 #include "vexport/objects/kw_object_4p.h"
 #include "vexport/objects/rect_shapes.h"
@@ -29,6 +30,15 @@ void CUndoData::SetArc(int32_t start, int32_t end) {
 
 void CUndoData::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   auto* object = dynamic_cast<CKWObject*>(nodeGetObject(ObjectNode()));
+  if (auto* bitmap = dynamic_cast<CBmpObj*>(object); bitmap != nullptr && (kind_ == kDataUndoFlip || kind_ == kDataUndoRotation)) {
+    const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
+    bitmap->GetBoundingRect(redraw);
+    if (kind_ == kDataUndoFlip) bitmap->RestoreFlip(points_, &where, values_[4], values_[5]);
+    else bitmap->RestoreRotation(points_, &where, angle_, values_[1]);
+    bitmap->GetBoundingRect(redraw);
+    if (changed != nullptr) *changed = 1;
+    return;
+  }
   auto* four = dynamic_cast<CKWObject4P*>(object);
   auto* two = dynamic_cast<CKWObject2P*>(object);
   const bool applies = (kind_ == kDataUndoObject && object != nullptr) || (kind_ == kDataUndoCorners && four != nullptr) ||

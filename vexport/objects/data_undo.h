@@ -14,7 +14,9 @@ namespace vexport {
 enum DataUndoKind : uint16_t {
   kDataUndoCorners = 1,
   kDataUndoPoints = 2,
+  kDataUndoFlip = 3,
   kDataUndoObject = 4,
+  kDataUndoRotation = 5,
 };
 
 class CUndoData : public CUndoBase {
@@ -37,6 +39,11 @@ class CUndoData : public CUndoBase {
   // An ellipse's arc angles, restored with its corners.
   void SetArc(int32_t start, int32_t end);
   bool HasArc() const { return arc_switch_ != 0; }
+  // A bitmap's flips, undone with its corners.
+  void SetFlips(int32_t horizontal, int32_t vertical) {
+    values_[4] = horizontal;
+    values_[5] = vertical;
+  }
 
  private:
   uint16_t kind_ = 0;

@@ -338,6 +338,10 @@ class CKWObject : public CObjBase {
   void TurnAngles(float angle);
   // The angles as an undo record held them.
   void RestoreAngles(float angle, int32_t fill_angle, int32_t ramp_angle);
+  // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
+  void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
+  // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
+  POINT ShadowOffset(const view::CMapper* mapper, int32_t mode) const;
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
@@ -349,10 +353,6 @@ class CKWObject : public CObjBase {
   // combined, else 0 (the object is then drawn as it is).
   int32_t DrawThroughRamp(HDC dc, const view::CMapper* mapper, const RECT* update,
                           const view::ShapeContext* context);
-  // Copies of the fill and the pen as the shadow shows them: in its colour or tinted.
-  void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
-  // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
-  POINT ShadowOffset(const view::CMapper* mapper, int32_t mode) const;
   // One step of the owning document's progress; its answer.
   HRESULT StepDocumentProgress();
   // The point lies in the bounds grown by `tolerance`.

@@ -13,12 +13,6 @@
 
 // The stored display angle (-359..359), 0 for none or an invalid image.
 int KIMGetImageRotateAngle(HIMAGE image);
-// Stores angle % 360 and drops the turned copies made for the previous angle. 1, or 0 for an
-// invalid image.
-int KIMSetImageRotateAngle(HIMAGE image, int angle);
-// The turned copy kept in the image (made on first use, with a one-bit coverage mask as its
-// transparency: 1 where the picture does not reach); null for angle 0 or when it cannot be made.
-HIMAGE KIMGetImageRotateImage(HIMAGE image);
 // With a stored angle: the coverage mask of the kept turned copy (null until it is made).
 // Otherwise the image's transparency image, made when missing as the image turned by `angle`.
 // The caller does not free the answer.

@@ -16,6 +16,12 @@ using KimRotateProgress = void (*)();
 // pixels each way, the rest white (the palette entry nearest white) with `white_background`,
 // else all bits set; no transparency. A new image the caller owns, 0 otherwise.
 KBA_API HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, KimRotateProgress progress);
+// The display rotation an image keeps: stores angle % 360 and drops the turned copies made for
+// the previous angle. 1, or 0 for an invalid image.
+KBA_API int KIMSetImageRotateAngle(HIMAGE image, int angle);
+// The turned copy kept in the image (made on first use, with a one-bit coverage mask as its
+// transparency: 1 where the picture does not reach); null for angle 0 or when it cannot be made.
+KBA_API HIMAGE KIMGetImageRotateImage(HIMAGE image);
 // 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
 // (3: 180, 6: 90, 8: 270; every other value 0).
 KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);

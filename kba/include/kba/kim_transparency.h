@@ -31,6 +31,11 @@ KBA_API int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* key
 KBA_API int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask);
 // The attached transparency image itself (no new reference), or 0.
 KBA_API HIMAGE KIMGetImageTransparentImageEx(HIMAGE image);
+// A new reference to the image's mask: its colour-key mask (made from the keys on demand and
+// kept on the image), else its transparency image; 0 when it has neither. For an image with a
+// display rotation: the first of its turned colour-key mask, its turned transparency image and
+// the coverage mask of its turned copy. The caller deletes it.
+KBA_API HIMAGE KIMGetImageTransparentImage(HIMAGE image);
 // Nonzero when the image carries transparency: colour keys, a colour-key mask, a
 // transparency image or a display rotation.
 KBA_API int KIMIsImageTransparent(HIMAGE image);
