@@ -2,6 +2,7 @@
 #include "vexport/objects/bmp_object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "kba/image_crop.h"
@@ -9,6 +10,8 @@
 #include "kba/kim_bitmap_effects.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_transparency.h"
+#include "kba/orv_transport.h"
+#include "kba/style_transport.h"
 #include "kba/transparent_blits.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -18,6 +21,8 @@
 #include "vexport/model/document.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/stream.h"
+#include "vexport/model/style_export.h"
+#include "vexport/objects/curve_record.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/view/mapper.h"
@@ -31,6 +36,7 @@ const bool kBitmapRegistered =
     RegisterObjectClass(kTypeBitmapObject, []() -> CObjBase* { return new (std::nothrow) CBmpObj(); });
 
 constexpr DWORD kSrcAnd = 0x8800C6;
+constexpr uint32_t kRecordBitmapObject = 55;
 
 // The display angle the picture of an object turned by `angle` degrees carries.
 int32_t DisplayAngle(float angle) { return -static_cast<int32_t>(angle + 0.5f); }
@@ -153,6 +159,28 @@ void CBmpObj::TurnPicture(int32_t display_angle) {
   const HIMAGE copy = KIMCreateImageFrom(image, 0);
   if (copy == 0) return;
   if (KIMSetImageRotateAngle(copy, display_angle) == 0 || !TakeImage(copy)) KIMDeleteImage(copy);
+}
+
+int32_t CBmpObj::Export(IOrvTransportCore* core, void* style_map, const POINT* origin) {
+  if (!IsExportable(false)) return 1;
+  const HIMAGE image = Image();
+  if (image == 0) return 1;
+  int32_t picture = -1;
+  styleTransportBitmap(&picture, core, style_map, 0, reinterpret_cast<void*>(image));
+  if (picture == -1) return 1;
+  std::vector<uint8_t> record = NewShapeRecord(kRecordBitmapObject, 100, 76, Corners(), *origin);
+  // Three style references: their ids at 76, their kinds at 88.
+  const uint32_t count = 3;
+  const uint64_t kinds_at = 88;
+  std::memcpy(record.data() + 12, &count, sizeof count);
+  std::memcpy(record.data() + 24, &kinds_at, sizeof kinds_at);
+  const int32_t ids[3] = {FillToTransport(core, style_map, GetTransparencyStyle(), kFillRoleTransparency),
+                          ShadowToTransport(core, style_map, GetShadowStyle()), picture};
+  const uint32_t kinds[3] = {4, 3, 5};
+  std::memcpy(record.data() + 76, ids, sizeof ids);
+  std::memcpy(record.data() + 88, kinds, sizeof kinds);
+  SendRecordBytes(core, style_map, record);
+  return 0;
 }
 
 int32_t CBmpObj::GetTransparencyRect(tagBOUNDRECT* rect) {

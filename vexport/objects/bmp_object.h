@@ -23,6 +23,9 @@ class CBmpObj : public CKWObject4P {
   uint32_t GetType() override { return kTypeBitmapObject; }
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
+  // One record of type 55: the frame of the corners and the ramp, shadow and picture as styles;
+  // nothing (1) when the object may not be exported alone or the picture cannot be sent.
+  int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin) override;
   // The base answer when it has one; else the bounds and 1 for a transparent picture.
   int32_t GetTransparencyRect(tagBOUNDRECT* rect) override;
   // Mode 0 counts one more use of the entry; mode 1 moves a full copy of the picture into the

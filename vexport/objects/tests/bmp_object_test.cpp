@@ -28,6 +28,7 @@
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/tests/edited_object.h"
+#include "vexport/objects/tests/export_core.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -59,14 +60,15 @@ COLORREF FirstPixel(HIMAGE image) {
   return RGB(p[2], p[1], p[0]);
 }
 
+const POINT kBox[4] = {{40000, 20000}, {120000, 20000}, {120000, 60000}, {40000, 60000}};
+
 // A bitmap object of a document whose store writes into a compound file.
 struct Placed {
   StoredDocument stored{(kelvo::test::MakeTempDir("bitmap_object") / "doc.kvd").string()};
   CBmpObj* object = new CBmpObj;
   Placed() {
     object->SetParent(&stored.doc);
-    const POINT box[4] = {{40000, 20000}, {120000, 20000}, {120000, 60000}, {40000, 60000}};
-    object->SetCorners(box, nullptr);
+    object->SetCorners(kBox, nullptr);
     EXPECT_EQ(object->SetImage(RedBlue()), 1);
   }
   ~Placed() { object->Release(); }
@@ -141,6 +143,38 @@ TEST(BmpObjectTest, AnEqualPictureSharesItsEntryAndUndoFlipsBack) {
   EXPECT_EQ(FirstPixel(placed.object->Image()), kRed);
   EXPECT_EQ(placed.object->Corners()[0].x, 40000);
   EXPECT_EQ(placed.InUse(), std::vector<uint32_t>{placed.object->GetBitmapId()});
+}
+
+// The record of type 55: the frame of the corners less the origin, the full width and height
+// even with the first corner at the origin, and the picture as a bitmap style.
+TEST(BmpObjectTest, ExportsOneRecordWithThePictureAsItsBitmapStyle) {
+  Placed placed;
+  ExportCore core;
+  const POINT origin{40000, 20000};
+  ASSERT_EQ(placed.object->Export(&core, nullptr, &origin), 0);
+  ASSERT_FALSE(core.records.empty());
+  const std::vector<uint8_t>& r = core.records.back();
+  ASSERT_EQ(r.size(), 100u);
+  EXPECT_EQ(ExportCore::Word(r, 4), 55u);
+  EXPECT_EQ(ExportCore::Word(r, 12), 3u);
+  EXPECT_EQ(ExportCore::Word(r, 36), 80000u);
+  EXPECT_EQ(ExportCore::Word(r, 40), 40000u);
+  const std::vector<uint32_t> corners{0, 0, 80000, 0, 80000, 40000, 0, 40000};
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(ExportCore::Word(r, 44 + 4 * i), corners[i]) << i;
+  EXPECT_NE(ExportCore::Word(r, 84), 0xFFFFFFFFu) << "the picture's style";
+  EXPECT_EQ(ExportCore::Word(r, 76), 0xFFFFFFFFu) << "no ramp";
+  EXPECT_EQ((std::vector<uint32_t>{ExportCore::Word(r, 88), ExportCore::Word(r, 92), ExportCore::Word(r, 96)}),
+            (std::vector<uint32_t>{4, 3, 5}));
+
+  CKWDoc* document = new CKWDoc;
+  CBmpObj* empty = new CBmpObj;
+  empty->SetParent(document);
+  empty->SetCorners(kBox, nullptr);
+  const size_t sent = core.records.size();
+  EXPECT_EQ(empty->Export(&core, nullptr, &origin), 1) << "no picture, no record";
+  EXPECT_EQ(core.records.size(), sent);
+  empty->Release();
+  document->Release();
 }
 
 // A white 160 x 80 24-bit DIB section, 1000 document units a pixel from (0, 0).
@@ -250,8 +284,7 @@ TEST(BmpObjectTest, WithoutAPictureItIsACrossedBox) {
   CKWDoc* document = new CKWDoc;
   CBmpObj* empty = new CBmpObj;
   empty->SetParent(document);
-  const POINT box[4] = {{40000, 20000}, {120000, 20000}, {120000, 60000}, {40000, 60000}};
-  empty->SetCorners(box, nullptr);
+  empty->SetCorners(kBox, nullptr);
   canvas.Draw(empty, view::ShapeContext{});
   EXPECT_EQ(canvas.At(60, 30), RGB(0, 0, 0)) << "on the diagonal from the first corner";
   EXPECT_EQ(canvas.At(100, 30), RGB(0, 0, 0)) << "on the diagonal from the second corner";
