@@ -7,12 +7,14 @@
 #include <new>
 #include <vector>
 
+#include "kba/orv_transport.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/stream.h"
+#include "vexport/objects/curve_record.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
@@ -22,6 +24,8 @@ namespace {
 
 const bool kMetafileRegistered =
     RegisterObjectClass(kTypeMetafileObject, []() -> CObjBase* { return new (std::nothrow) CWmfObj(); });
+
+constexpr uint32_t kRecordMetafileObject = 57;
 
 // Record functions whose parameters the playback maps.
 enum : WORD {
@@ -326,6 +330,25 @@ int32_t CWmfObj::Load(CStream* stream, LoadContext* context) {
   }
   if (size > 0) metafile_ = SetMetaFileBitsEx(size, bits.data());
   return 0;
+}
+
+int32_t CWmfObj::Export(IOrvTransportCore* core, void* style_map, const POINT* origin) {
+  if (!IsExportable(false)) return 1;
+  HMETAFILE copy = nullptr;
+  if (metafile_ != nullptr) {
+    std::vector<BYTE> bits(GetMetaFileBitsEx(metafile_, 0, nullptr));
+    if (!bits.empty() && GetMetaFileBitsEx(metafile_, static_cast<UINT>(bits.size()), bits.data()) == bits.size())
+      copy = SetMetaFileBitsEx(static_cast<UINT>(bits.size()), bits.data());
+  }
+  std::vector<uint8_t> record = NewShapeRecord(kRecordMetafileObject, 136, 104, Corners(), *origin);
+  const uint64_t handle = reinterpret_cast<uintptr_t>(copy);
+  std::memcpy(record.data() + 80, &handle, sizeof handle);
+  std::memcpy(record.data() + 88, window_, sizeof window_);
+  ExportStyleRefs(core, style_map, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 1);
+  const int32_t result = SendRecordBytes(core, style_map, record);
+  // A refused record leaves the copy with the sender.
+  if (result < 0 && copy != nullptr) DeleteMetaFile(copy);
+  return result < 0 ? result : 0;
 }
 
 int32_t CWmfObj::DrawContent(HDC dc, const view::CMapper* mapper, const RECT*, const view::ShapeContext* context,

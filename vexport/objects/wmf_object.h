@@ -22,6 +22,10 @@ class CWmfObj : public CKWObject4P {
   // fetched whole fails the save (E_FAIL) rather than storing an empty picture.
   int32_t Load(CStream* stream, LoadContext* context) override;
   int32_t Save(CStream* stream, SaveContext* context) override;
+  // One record of type 57: the frame of the corners, a copy of the metafile that the receiver
+  // takes over and the window; the ramp as its only style. The object keeps its own metafile, so
+  // an export loses nothing of the document.
+  int32_t Export(IOrvTransportCore* core, void* style_map, const POINT* origin) override;
   // Without a metafile a crossed box; a wire frame draws nothing, fast drawing a grey hatch.
   int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
                       int32_t mode) override;

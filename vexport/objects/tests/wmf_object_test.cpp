@@ -26,6 +26,7 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/tests/edited_object.h"
+#include "vexport/objects/tests/export_core.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -217,6 +218,38 @@ TEST(WmfObjectTest, PlatesSilhouettesQualitiesAndZeroExtents) {
     EXPECT_EQ(canvas.At(80, 40), c.middle);
     EXPECT_EQ(canvas.At(20, 40), kWhite) << "nothing outside the corners";
   }
+}
+
+// Each export hands the receiver a metafile of its own with the window; the object keeps its
+// picture, so exporting twice gives two pictures and the object still draws.
+TEST(WmfObjectTest, EachExportHandsOverACopyAndTheObjectKeepsItsPicture) {
+  CWmfObj object;
+  object.SetCorners(kBox, nullptr);
+  object.SetMetafile(Scene(), kWindow);
+  ExportCore core;
+  const POINT origin{40000, 20000};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(object.Export(&core, nullptr, &origin), 0);
+  ASSERT_EQ(core.Types(), (std::vector<uint32_t>{57, 57}));
+  std::vector<HMETAFILE> handed;
+  for (const auto& r : core.records) {
+    ASSERT_EQ(r.size(), 136u);
+    EXPECT_EQ(ExportCore::Word(r, 36), 80000u);
+    EXPECT_EQ(ExportCore::Word(r, 52), 80000u) << "the second corner less the origin";
+    EXPECT_EQ((std::vector<uint32_t>{ExportCore::Word(r, 88), ExportCore::Word(r, 92), ExportCore::Word(r, 96),
+                                     ExportCore::Word(r, 100)}),
+              (std::vector<uint32_t>{0, 0, 200, 200}));
+    EXPECT_EQ(ExportCore::Word(r, 104), 0xFFFFFFFFu) << "a silhouette's fill";
+    uint64_t handle = 0;
+    std::memcpy(&handle, r.data() + 80, sizeof handle);
+    handed.push_back(reinterpret_cast<HMETAFILE>(static_cast<uintptr_t>(handle)));
+    EXPECT_EQ(Bits(handed.back()), Bits(object.Metafile()));
+  }
+  EXPECT_NE(handed[0], handed[1]);
+  EXPECT_NE(handed[0], object.Metafile());
+  Canvas canvas;
+  canvas.Draw(&object, 1, 1);
+  EXPECT_EQ(canvas.At(45, 25), kRed) << "the object still has its picture";
+  for (HMETAFILE m : handed) DeleteMetaFile(m);
 }
 
 TEST(WmfObjectTest, WithoutAMetafileItIsACrossedBox) {
