@@ -295,7 +295,8 @@ TEST(BmpObjectTest, WithoutAPictureItIsACrossedBox) {
 
 TEST(BmpObjectTest, TheStoredFormLoadsThroughTheFactoryWithItsEntryAndAngle) {
   Placed placed;
-  placed.object->Rotate(POINT{80000, 40000}, 30.0f, nullptr);
+  // An angle whose picture is not turned yet: the loaded object turns it at its first draw.
+  placed.object->SetAngle(30.0f);
   const std::vector<uint8_t> bytes = SavedBytes(placed.object);
   uint32_t tail[2];
   std::memcpy(tail, bytes.data() + bytes.size() - 8, 8);
@@ -308,16 +309,20 @@ TEST(BmpObjectTest, TheStoredFormLoadsThroughTheFactoryWithItsEntryAndAngle) {
   auto* loaded = static_cast<CBmpObj*>(CreateObjectByType(&placed.stored.doc, kTypeBitmapObject));
   ASSERT_NE(loaded, nullptr);
   ASSERT_EQ(loaded->Load(s.stream, &context), 0);
+  // The loaded object counted no use of its own: give it the one a loaded store would.
+  placed.stored.store.manager->AddRefItem(loaded->GetBitmapId());
   EXPECT_EQ(SavedBytes(loaded), bytes);
   EXPECT_FLOAT_EQ(loaded->GetAngle(), 30.0f);
+  EXPECT_EQ(KIMGetImageRotateImage(loaded->Image()), 0u) << "not turned before the first draw";
+  Canvas canvas;
+  canvas.Draw(loaded, view::ShapeContext{});
+  EXPECT_NE(KIMGetImageRotateImage(loaded->Image()), 0u) << "turned at the first draw";
 
   MemStream cut;
   cut.stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size() - 6));
   cut.stream->Rewind();
   CBmpObj short_one;
   EXPECT_EQ(short_one.Load(cut.stream, &context), kErrLoadFailed);
-  // The loaded object counted no use of its own: give it one before it lets go.
-  placed.stored.store.manager->AddRefItem(loaded->GetBitmapId());
   loaded->Release();
 }
 
