@@ -168,7 +168,10 @@ class CTableShapeTool : public CShapeTool {
   void MoveCurrentCell(bool extend, int32_t row, int32_t column);
   HRESULT NavigationKey(uint32_t key);
   void SelectAll();
+  // A member's mark in exclusive-or: the current cell and the cell last drawn as current are
+  // framed, the others filled, so that drawing a member again takes its mark off.
   void DrawMember(HDC dc, IOrvMapper* mapper, uint32_t code, int32_t row, int32_t column) const;
+  bool FramedCell(int32_t row, int32_t column) const;
   void EraseMarks();
   void DrawMarksAgain();
 
@@ -211,7 +214,8 @@ class CTableShapeTool : public CShapeTool {
   // Cell editing.
   HRESULT BeginCellEdit(bool caret_at_end, uint32_t move);
   void EndCellEdit();
-  void StoreEditedText(bool ask);
+  // The edited text into the current cell: true when the cell took a text it did not hold.
+  bool StoreEditedText(bool ask);
   HRESULT EditingKey(uint32_t key);
   // The pen width of a pen style, 0 for none.
   int32_t PenWidth(uint32_t style);
@@ -248,6 +252,10 @@ class CTableShapeTool : public CShapeTool {
   int32_t extension_row_ = -1;
   int32_t current_column_ = 0;
   int32_t current_row_ = 0;
+  // The cell last drawn with the current cell's frame: its frame is on the screen until the
+  // next update takes it off.
+  int32_t drawn_column_ = 0;
+  int32_t drawn_row_ = 0;
   int32_t extend_ = 0;
   int32_t add_ = 0;
   uint32_t redraw_mode_ = kTableRedrawNone;

@@ -92,11 +92,14 @@ HRESULT CTableShapeTool::BeginCellEdit(bool caret_at_end, uint32_t move) {
   return S_OK;
 }
 
-void CTableShapeTool::StoreEditedText(bool ask) {
-  if (!cell_editor_) return;
+bool CTableShapeTool::StoreEditedText(bool ask) {
+  if (!cell_editor_) return false;
   if (ask) KvdToolSendEvent(host_, this, kStoreEditedTextEvent, nullptr);
-  if (edited_text_ == -1 || !Table()) return;
-  SetStyleRef(TableCell(Table(), current_row_, current_column_).text, static_cast<uint32_t>(edited_text_));
+  if (edited_text_ == -1 || !Table()) return false;
+  uint32_t& text = TableCell(Table(), current_row_, current_column_).text;
+  if (text == static_cast<uint32_t>(edited_text_)) return false;
+  SetStyleRef(text, static_cast<uint32_t>(edited_text_));
+  return true;
 }
 
 void CTableShapeTool::EndCellEdit() {
@@ -113,9 +116,10 @@ void CTableShapeTool::EndCellEdit() {
 }
 
 void CTableShapeTool::OnEvent14() {
-  if (!cell_editor_) return;
-  StoreEditedText(false);
-  CommitRecord();
+  // The document asks its tools for their pending work whenever it is about to read itself,
+  // even at each check whether a paste is possible: only a text that changed is written back,
+  // since every write redraws the view.
+  if (StoreEditedText(false)) CommitRecord();
 }
 
 void CTableShapeTool::OnCancelTransient() {

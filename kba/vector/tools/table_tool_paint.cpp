@@ -145,6 +145,9 @@ void CTableShapeTool::PaintBand(IOrvView* view, IOrvMapper* mapper, HDC dc, cons
 }
 
 void CTableShapeTool::PaintSelection(IOrvMapper* mapper, HDC dc) {
+  // The surface under the band holds no marks: only the current cell gets the frame.
+  drawn_row_ = current_row_;
+  drawn_column_ = current_column_;
   SelectObject(dc, GetStockObject(NULL_PEN));
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   const int mix = SetROP2(dc, R2_XORPEN);

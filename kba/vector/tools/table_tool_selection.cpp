@@ -60,7 +60,7 @@ void CTableShapeTool::DrawMember(HDC dc, IOrvMapper* mapper, uint32_t code, int3
   }
   mapper->TransformPoints(corners, view, 4, nullptr, nullptr, 0);
   const int mix = SetROP2(dc, R2_XORPEN);
-  const bool current = cell && row == current_row_ && column == current_column_;
+  const bool current = cell && FramedCell(row, column);
   HPEN frame_pen = current ? CreatePen(PS_SOLID, kCurrentFramePixels, RGB(255, 255, 255)) : nullptr;
   HGDIOBJ pen = SelectObject(dc, frame_pen ? frame_pen : GetStockObject(NULL_PEN));
   HGDIOBJ brush = SelectObject(dc, GetStockObject(current ? NULL_BRUSH : WHITE_BRUSH));
@@ -69,6 +69,10 @@ void CTableShapeTool::DrawMember(HDC dc, IOrvMapper* mapper, uint32_t code, int3
   SelectObject(dc, pen);
   SetROP2(dc, mix);
   if (frame_pen) DeleteObject(frame_pen);
+}
+
+bool CTableShapeTool::FramedCell(int32_t row, int32_t column) const {
+  return (row == current_row_ && column == current_column_) || (row == drawn_row_ && column == drawn_column_);
 }
 
 void CTableShapeTool::SetMember(MarkPair& pair, bool marked, HDC dc, IOrvMapper* mapper, uint32_t code,
@@ -180,6 +184,8 @@ void CTableShapeTool::UpdateMarks(HDC dc, IOrvMapper* mapper, int32_t row, int32
   } else {
     MarkRange(dc, mapper, row, column, full_redraw_);
   }
+  drawn_row_ = current_row_;
+  drawn_column_ = current_column_;
   redraw_mode_ = kTableRedrawNone;
 }
 

@@ -39,6 +39,9 @@ constexpr int kUnitsPerPixel = 254;
 constexpr POINT ViewPoint(int x, int y) { return POINT{x, y}; }
 constexpr POINT DocPoint(int px, int py) { return POINT{px * kUnitsPerPixel, py * kUnitsPerPixel}; }
 
+// The event of a view that starts drawing the document.
+constexpr uint32_t kViewPassStarted = 417;
+
 // A tool of the host that answers the style query of the current fill (10) and pen (12) with
 // the ids it is given, adding no use, and writes down what other tools send it and how often
 // the views drew the document.
@@ -56,6 +59,7 @@ class StyleSource final : public IOrvTool {
     if (code == kToolStarted) return S_OK;
     if (code == kToolPropertyChanged) fired.push_back(static_cast<const tagORVTOOLPROPERTY*>(data)->control);
     if (!sender && code == kToolDrawFeedback) ++drawn;
+    if (!sender && code == kViewPassStarted) ++passes;
     if (!sender) return S_FALSE;  // what the host passes on, not what a tool sends
     sent.push_back(code);
     if (code == 310) return guide_line_under_press ? S_OK : S_FALSE;
@@ -70,6 +74,7 @@ class StyleSource final : public IOrvTool {
   std::vector<uint32_t> sent;
   std::vector<uint32_t> fired;  // the commands fired, by event 26
   int drawn = 0;  // the host's requests to draw the marks after a view drew the document
+  int passes = 0;  // the drawing passes the views started
   bool guide_line_under_press = false;
 };
 

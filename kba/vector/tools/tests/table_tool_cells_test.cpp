@@ -103,6 +103,27 @@ TEST_F(TableCellsTest, EditingACellWithoutTextGivesItATextStyle) {
   EXPECT_EQ(Texts(Stored()), L"z|||/|||/|||");
 }
 
+TEST_F(TableCellsTest, TheDocumentsCallForPendingWorkWritesOnlyAChangedText) {
+  Start(3, 4);
+  Click(CellMiddle(0, 0));
+  Press(kToolKeyF1 + 1);
+  ASSERT_TRUE(tool_->Editing());
+  Settle();
+  // The document calls for its tools' pending work whenever it reads itself (the program's
+  // paste check does at every idle moment): an edit with nothing new writes nothing back, so
+  // the view does not draw the document again and no drawing calls for the next check.
+  const int passes = styles_.passes;
+  document_->RefreshTools();
+  Settle();
+  EXPECT_EQ(styles_.passes, passes);
+  Type(L"q");
+  document_->RefreshTools();
+  Settle();
+  EXPECT_GT(styles_.passes, passes);
+  EXPECT_EQ(Texts(Stored()), L"q|||/|||/|||");
+  EXPECT_TRUE(tool_->Editing());
+}
+
 TEST(TablePasteText, RowsEndAtCrLfCrOrLfAndTabsEndCells) {
   using Rows = std::vector<std::vector<std::wstring>>;
   const struct {

@@ -152,6 +152,25 @@ TEST_F(TableToolTest, ClicksWithShiftAndCtrlSelectCellsRowsAndEverything) {
   EXPECT_EQ(SelectedCells(), (Cells{"2,2"}));
 }
 
+TEST_F(TableToolTest, ClicksMoveTheFrameOnScreenAsARepaintDrawsIt) {
+  Start(3, 3);
+  ASSERT_EQ(view_->DrawDocument(nullptr), S_OK);
+  const std::string first = Photograph("first cell");
+  // Each click takes the frame off the cell it was on and draws it round the clicked one: the
+  // surface stands as a repaint of the view and the band then draws it.
+  const struct {
+    uint32_t row, column;
+  } cells[] = {{1, 1}, {2, 0}, {0, 2}, {0, 0}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(std::to_string(cell.row) + "," + std::to_string(cell.column));
+    Click(CellMiddle(cell.row, cell.column));
+    const std::string clicked = Photograph("clicked", false);
+    ASSERT_EQ(view_->DrawDocument(nullptr), S_OK);
+    EXPECT_EQ(Difference(clicked, Photograph("repainted")), 0);
+  }
+  EXPECT_EQ(Difference(first, Photograph("first cell again")), 0);
+}
+
 TEST_F(TableToolTest, KeysMoveTheCurrentCellAndShiftMovesTheExtension) {
   Start(3, 4);
   const struct {
