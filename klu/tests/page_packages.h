@@ -14,12 +14,16 @@
 #include "kba/object_packers.h"
 #include "kba/orv_document.h"
 #include "kba/orv_global.h"
+#include "kba/orv_object.h"
+#include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
 #include "kba/table_data.h"
+#include "kba/text_data.h"
 #include "klu/tests/child_program.h"
+#include "platform/com/bstr.h"
 #include "platform/com/com.h"
 
 namespace page_packages {
@@ -104,6 +108,44 @@ class Engine {
     });
   }
 
+  // The plain texts of the cells of the first object on the file's first page, a table, row by
+  // row; empty when the file does not open or the object is no table. A cell without a text
+  // reads as "(none)".
+  std::vector<std::wstring> CellTexts(const fs::path& path) {
+    std::vector<std::wstring> texts;
+    IUnknown* made = nullptr;
+    if (global_ == nullptr || global_->LoadDocument(nullptr, path.wstring().c_str(), &made, 0, 0, 0, 0, 0) != S_OK) {
+      return texts;
+    }
+    void* found = nullptr;
+    IOrvSelection* selection = nullptr;
+    IUnknown* item = nullptr;
+    if (made->QueryInterface(IID_IOrvDocument, &found) == S_OK) {
+      auto* document = static_cast<IOrvDocument*>(found);
+      if (document->GetSelection(&selection) == S_OK && selection->SelectAll(1) == S_OK) {
+        selection->GetObject(selection->GetFirst(), &item);
+      }
+      if (item != nullptr && item->QueryInterface(IID_IOrvObject, &found) == S_OK) {
+        auto* object = static_cast<IOrvObject*>(found);
+        uint32_t size = 0;
+        std::vector<uint8_t> record;
+        if (object->GetRecordSize(kRecordTable, &size, 0) == S_OK) {
+          record.resize(size);
+          if (object->PackRecord(kRecordTable, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0) != S_OK) {
+            record.clear();
+          }
+        }
+        texts = TextsOfTableRecord(document, record);
+        object->Release();
+      }
+      if (item != nullptr) item->Release();
+      if (selection != nullptr) selection->Release();
+      document->Release();
+    }
+    made->Release();
+    return texts;
+  }
+
   // The objects on the first page of the file; -1 when it does not open. With `again` the
   // document is saved there.
   int Objects(const fs::path& path, const fs::path& again = {}) {
@@ -132,6 +174,26 @@ class Engine {
   }
 
  private:
+  // The cells' texts of a packed table record: its block lies behind the header and the frame,
+  // its cells 36 bytes into the block.
+  static std::vector<std::wstring> TextsOfTableRecord(IOrvDocument* document, const std::vector<uint8_t>& record) {
+    constexpr size_t kBlockAt = sizeof(tagORVTRANSPORTHEADER_RT) + 40, kCellsAt = 36;
+    std::vector<std::wstring> texts;
+    if (record.size() < kBlockAt + sizeof(tagTABLEDATA_RT)) return texts;
+    tagTABLEDATA_RT block{};
+    std::memcpy(&block, record.data() + kBlockAt, sizeof block);
+    const size_t cells = size_t{block.rows} * block.cols;
+    if (kBlockAt + kCellsAt + cells * sizeof(tagTABLECELL_RT) > record.size()) return texts;
+    for (size_t i = 0; i < cells; ++i) {
+      tagTABLECELL_RT cell{};
+      std::memcpy(&cell, record.data() + kBlockAt + kCellsAt + i * sizeof cell, sizeof cell);
+      BSTR plain = cell.text == kNoStyle ? nullptr : textExtractPlainTextFromHSTYLE(document, cell.text, 1);
+      texts.push_back(cell.text == kNoStyle ? L"(none)" : plain != nullptr ? plain : L"");
+      SysFreeString(plain);
+    }
+    return texts;
+  }
+
   // A one-page document with what `draw` (document, transport core, the document's channel, the
   // page's rectangle) sends, saved at each path.
   template <typename Draw>

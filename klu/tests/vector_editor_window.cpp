@@ -14,8 +14,10 @@
 // embedded and whose text pdftotext reads, and whose render by pdftoppm comes close to the page
 // image the editor's rasterising writes. A packed document by itself opens read-only (a drag
 // draws nothing, Ctrl+S writes nothing); a package with a table shows the table's header band
-// once the shape tool edits it (photographed). Each time the program ends when asked. It runs
-// with user folders of its own.
+// once the shape tool edits it (photographed), clicks move the current cell's frame without
+// leaving a mark behind, a double click edits a cell, a typed digit shows in it and stays when
+// Escape ends the edit, and Ctrl+S writes it as the cell's text. Each time the program ends
+// when asked. It runs with user folders of its own.
 #include <QImage>
 
 #include <algorithm>
@@ -534,35 +536,134 @@ bool BandIn(const QImage& screen, const RECT& area) {
 
 // The table document: a click selects the table, the shape tool's button (found by its picture)
 // starts the table's tool, which draws the header band beside the table's left and top edges
-// (photographed).
-void ShowsTheHeaderBand(Desk& desk) {
+// (photographed); true once it does.
+bool ShowsTheHeaderBand(Desk& desk) {
   const RECT& table = page_packages::kTableArea;
   if (!OpensFitted(desk) || !OutlineBecomes(desk, POINT{table.left, table.top}, true)) {
-    desk.Fail("the table is not drawn");
-    return;
+    return desk.Fail("the table is not drawn");
   }
   constexpr int kShapeToolPicture = 183;
   const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
   const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kShapeToolPicture);
   const POINT middle = OnPage(desk.page, (table.left + table.right) / 2, (table.top + table.bottom) / 2);
-  if (button.x < 0) {
-    desk.Fail("the shape tool's button was not found");
-    return;
-  }
+  if (button.x < 0) return desk.Fail("the shape tool's button was not found");
   if (!ClickAnswered(middle, 1, desk.files) || !ClickAnswered(button, 1, desk.files)) {
-    desk.Fail("the table or the shape tool's button did not answer a click");
-    return;
+    return desk.Fail("the table or the shape tool's button did not answer a click");
   }
   const POINT corner = OnPage(desk.page, table.left, table.top);
   const RECT left{corner.x - 30, middle.y - 4, corner.x - 1, middle.y + 4};
   const RECT top{middle.x - 4, corner.y - 30, middle.x + 4, corner.y - 1};
-  if (!WaitFor(kPatience, [&] {
-        const QImage screen = Grab(desk.Shot());
-        return BandIn(screen, left) && BandIn(screen, top);
-      })) {
-    desk.Fail("the table's tool drew no header band beside the table");
-  }
+  const bool shown = WaitFor(kPatience, [&] {
+    const QImage screen = Grab(desk.Shot());
+    return BandIn(screen, left) && BandIn(screen, top);
+  });
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_table.png"), kMinColours, desk.failures);
+  return shown || desk.Fail("the table's tool drew no header band beside the table");
+}
+
+// The middle of a cell of the table document on the screen.
+POINT CellMiddle(const Desk& desk, uint32_t row, uint32_t column) {
+  const RECT& table = page_packages::kTableArea;
+  const auto width = static_cast<int>((table.right - table.left) / page_packages::kTableColumns);
+  const auto height = static_cast<int>((table.bottom - table.top) / page_packages::kTableRows);
+  const int x = table.left + width * static_cast<int>(column), y = table.top + height * static_cast<int>(row);
+  const POINT from = OnPage(desk.page, x, y), to = OnPage(desk.page, x + width, y + height);
+  return POINT{(from.x + to.x) / 2, (from.y + to.y) / 2};
+}
+
+// The light inside of a cell round the point: from the point outwards to the first dark pixel
+// on each side (a border line, or the current cell's frame, which lies just inside the lines).
+// Empty when the point itself is dark (the cell is shown inverted).
+Box LightInside(const QImage& screen, POINT at) {
+  const auto dark = [&](int x, int y) { return qGray(screen.pixel(x, y)) < 128; };
+  if (dark(at.x, at.y)) return Box{at.x, at.y, at.x - 1, at.y - 1};
+  Box box{at.x, at.y, at.x, at.y};
+  while (box.left > 0 && !dark(box.left - 1, at.y)) --box.left;
+  while (box.right < screen.width() - 1 && !dark(box.right + 1, at.y)) ++box.right;
+  while (box.top > 0 && !dark(at.x, box.top - 1)) --box.top;
+  while (box.bottom < screen.height() - 1 && !dark(at.x, box.bottom + 1)) ++box.bottom;
+  return box;
+}
+
+// Whether dark pixels (a typed text) lie inside the box, away from its edges, where the text
+// editor's frame lines do not reach.
+bool DarkInside(const QImage& screen, const Box& box) {
+  constexpr int kMargin = 6;
+  for (int y = box.top + kMargin; y <= box.bottom - kMargin; ++y) {
+    for (int x = box.left + kMargin; x <= box.right - kMargin; ++x) {
+      if (qGray(screen.pixel(x, y)) < 128) return true;
+    }
+  }
+  return false;
+}
+
+// Clicks move the current cell's frame: from the first cell to the clicked one, the cell it
+// left shown as before, neither inverted nor framed. Then a double click edits the cell, a
+// typed digit shows in it, Escape ends the edit and keeps the digit, and Ctrl+S writes the
+// package with the digit as the cell's text.
+void EditsACell(Desk& desk, const fs::path& package, page_packages::Engine& engine) {
+  const POINT first = CellMiddle(desk, 0, 0), second = CellMiddle(desk, 1, 1), third = CellMiddle(desk, 2, 2);
+  const QImage before = Grab(desk.Shot());
+  const Box framed = LightInside(before, first), plain = LightInside(before, second);
+  if (framed.Width() <= 0 || plain.Width() <= 0) {
+    desk.Fail("the table's cells are not light inside: " + BoxText(framed) + " and " + BoxText(plain));
+    return;
+  }
+  // The frame narrows the cell it is on; the cell it left widens to its plain inside.
+  const auto frameMoved = [&](POINT from, const Box& was, POINT to, const Box& plainThere) {
+    return WaitFor(kPatience, [&] {
+      const QImage screen = Grab(desk.Shot());
+      const Box left = LightInside(screen, from), now = LightInside(screen, to);
+      return left.Width() > was.Width() && left.Height() > was.Height() && now.Width() > 0 &&
+             now.Width() < plainThere.Width() && now.Height() < plainThere.Height();
+    });
+  };
+  if (!ClickAnswered(second, 1, desk.files) || !frameMoved(first, framed, second, plain)) {
+    desk.Fail("a click on B2 did not move the frame there from A1 and leave A1 plain: A1 shows " +
+              BoxText(LightInside(Grab(desk.Shot()), first)) + ", framed " + BoxText(framed));
+    return;
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell_clicked.png"), kMinColours, desk.failures);
+  const Box secondFramed = LightInside(Grab(desk.Shot()), second);
+  const Box thirdPlain = LightInside(Grab(desk.Shot()), third);
+  if (!ClickAnswered(third, 1, desk.files) || !frameMoved(second, secondFramed, third, thirdPlain) ||
+      LightInside(Grab(desk.Shot()), second) != plain) {
+    desk.Fail("a click on C3 did not move the frame there from B2 and leave B2 as it was");
+    return;
+  }
+  // The double click edits C3; the digit typed shows in it, also once Escape has ended the edit.
+  if (!RunTool({"xdotool", "mousemove", std::to_string(third.x), std::to_string(third.y), "click", "--repeat", "2",
+                "--delay", "80", "1"},
+               desk.files) ||
+      !Keys({"4"}, desk.files)) {
+    desk.Fail("xdotool did not double-click and type in the table");
+    return;
+  }
+  if (!WaitFor(kPatience, [&] { return DarkInside(Grab(desk.Shot()), thirdPlain); })) {
+    desk.Fail("the digit typed after a double click on C3 does not show in the cell");
+    return;
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell_typed.png"), kMinColours, desk.failures);
+  if (!Keys({"Escape"}, desk.files)) {
+    desk.Fail("xdotool did not press Escape");
+    return;
+  }
+  const auto written = fs::last_write_time(package);
+  Keys({"ctrl+s"}, desk.files);
+  if (!WaitFor(kPatience, [&] { return fs::last_write_time(package) != written; })) {
+    desk.Fail("Ctrl+S did not write the table package");
+    return;
+  }
+  const std::vector<std::wstring> texts = engine.CellTexts(package);
+  if (texts.size() != page_packages::kTableRows * page_packages::kTableColumns || texts[8] != L"4") {
+    std::string all;
+    for (const std::wstring& text : texts) all += " \"" + std::string(text.begin(), text.end()) + "\"";
+    desk.Fail("the saved table does not hold the digit in C3:" + all);
+  }
+  if (!WaitFor(kPatience, [&] { return DarkInside(Grab(desk.Shot()), thirdPlain); })) {
+    desk.Fail("the digit does not show in C3 once Escape has ended the edit");
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell.png"), kMinColours, desk.failures);
 }
 
 // "klu /e" with the file, the steps once its communication window stands, then the program
@@ -599,7 +700,9 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
     if (!engine.MakeTableDocument(table)) {
       failures.push_back("the page engine did not make the table document");
     } else {
-      WithProgramOn(table, Desk{screenshot, files, failures, {}}, ShowsTheHeaderBand);
+      WithProgramOn(table, Desk{screenshot, files, failures, {}}, [&](Desk& desk) {
+        if (ShowsTheHeaderBand(desk)) EditsACell(desk, table, engine);
+      });
     }
     manager.Stop(seconds(10));
   }
