@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "vexport/plugins/capability_records.h"
+#include "vexport/plugins/kbr_plugin.h"
 #include "vexport/plugins/kvd40_plugin.h"
 
 namespace vexport {
@@ -15,6 +16,7 @@ std::atomic<int32_t> g_module_objects{0};
 IUnknown* NewServedObject(const CLSID& clsid) {
   if (IsEqualCLSID(clsid, CLSID_CIECapsPlugIn)) return new CIECapsPlugIn;
   if (IsEqualCLSID(clsid, CLSID_CIEKvd40Plugin)) return static_cast<IOrvIEPlugin*>(new CIEKvd40Plugin);
+  if (IsEqualCLSID(clsid, CLSID_CIEKbrPlugin)) return static_cast<IOrvIEPlugin*>(new CIEKbrPlugin);
   return nullptr;
 }
 
