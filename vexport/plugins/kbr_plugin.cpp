@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/code_pages.h"
+#include "kba/object_packers.h"
 #include "kba/orv_transport.h"
 #include "kba/style_transport.h"
 #include "platform/win/text.h"
@@ -286,8 +287,10 @@ void SendMetafile(TObject& object, const TSheet& sheet, IOrvTransportCore* core,
   Put<uint64_t>(record, 80, reinterpret_cast<uintptr_t>(object.metafile));
   Put<int32_t>(record, 96, object.size_words[0]);
   Put<int32_t>(record, 100, object.size_words[1]);
-  // A metafile taken belongs to the receiver.
-  if (SUCCEEDED(Send(core, channel, record))) object.metafile = nullptr;
+  // The receiver replays a metafile it takes into shapes and deletes it.
+  const HRESULT sent =
+      objTransportMetafile(core, channel, 0, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.data()));
+  if (SUCCEEDED(sent)) object.metafile = nullptr;
 }
 
 void SendObject(TObject& object, const TSheet& sheet, IOrvTransportCore* core, void* channel) {

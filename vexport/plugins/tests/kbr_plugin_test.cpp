@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kba/kim_depth.h"
+#include "kba/object_packers.h"
 #include "kba/style_records.h"
 #include "tests/support/test_support.h"
 #include "tests/support/transport_core_double.h"
@@ -47,32 +49,24 @@ uint32_t Get32(const Bytes& record, size_t at) {
   return value;
 }
 
-// Records as they arrive, each given its index as its id; images and metafiles handed over are
-// described and released.
+// Records as they arrive, each given its index as its id; images handed over are described.
 class Core final : public kelvo::test::CoreWithoutChannels {
  public:
   std::vector<Bytes> records;
   std::vector<test::ReceivedImage> images;
   std::vector<int> image_depths;
   std::vector<COLORREF> second_colours;  // palette entry 1 of each image that has a palette
-  int metafiles = 0;
 
   HRESULT SendRecord(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
     record->id = static_cast<uint32_t>(records.size());
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);
     records.emplace_back(bytes, bytes + record->size);
-    const Bytes& kept = records.back();
     if ((record->type & 0xFFFF) == kKbrSendBitmapStyle) {
       uint64_t image;
       std::memcpy(&image, bytes + 44, sizeof image);
       images.push_back(test::Describe(image));
       image_depths.push_back(KIMbpp(image));
       if (KIMbpp(image) <= 8) second_colours.push_back(KIMGetColorFromPalette(image, 1));
-    }
-    if (record->type == kKbrSendMetafile) {
-      uint64_t handle;
-      std::memcpy(&handle, kept.data() + 80, sizeof handle);
-      metafiles += DeleteMetaFile(reinterpret_cast<HMETAFILE>(static_cast<uintptr_t>(handle))) ? 1 : 0;
     }
     return S_OK;
   }
@@ -163,6 +157,15 @@ TEST(KbrReaderTest, KeepsWhatEachVersionStores) {
   EXPECT_EQ(metafile.size_words[0], 200);
   EXPECT_EQ(metafile.size_words[1], 100);
 
+  // A later metafile's size words are halved together until both are 300 or less.
+  KbrImportContext v4;
+  ASSERT_EQ(Read(FileBytes(Written("shapes")), &v4), 1);
+  const auto& objects = static_cast<const TLayer&>(*v4.sheet->children.at(0)).children;
+  const auto stored = std::find_if(objects.begin(), objects.end(), [](const auto& r) { return r->tag == kKbrMetafile; });
+  ASSERT_NE(stored, objects.end());
+  EXPECT_EQ(static_cast<const TObject&>(**stored).size_words[0], 200);
+  EXPECT_EQ(static_cast<const TObject&>(**stored).size_words[1], 100);
+
   KbrImportContext deep;
   ASSERT_EQ(Read(FileBytes(Written("deep")), &deep), 1);
   EXPECT_EQ(deep.objects_read, 20000u);
@@ -189,7 +192,7 @@ TEST(KbrImportTest, SendsEveryShapeWithItsStyles) {
   std::vector<uint32_t> types;
   for (const Bytes& r : objects) types.push_back(Get32(r, 4));
   EXPECT_EQ(types, (std::vector<uint32_t>{kKbrSendRectangle, kKbrSendEllipse, kKbrSendStar, kKbrSendStar,
-                                          kKbrSendCurve, kKbrSendCurve, kKbrSendBitmap, kKbrSendMetafile}));
+                                          kKbrSendCurve, kKbrSendCurve, kKbrSendBitmap}));
   EXPECT_EQ(core.Types().front(), kKbrSendLayerBegin);
   EXPECT_EQ(core.Types().back(), kKbrSendLayerEnd);
 
@@ -240,10 +243,17 @@ TEST(KbrImportTest, SendsEveryShapeWithItsStyles) {
   // The writer stores entry 1 as blue 1, green 2, red 3.
   EXPECT_EQ(core.second_colours, (std::vector<COLORREF>{RGB(3, 2, 1)}));
 
-  // The metafile, its size words halved together to 300 or less.
-  EXPECT_EQ(core.metafiles, 1);
-  EXPECT_EQ(Get32(objects[7], 96), 200u);
-  EXPECT_EQ(Get32(objects[7], 100), 100u);
+  // The metafile is replayed by the receiver as a closed group of its shapes (none here), after
+  // the bitmap and before the layer's end.
+  const auto type_of = [](uint32_t (*pack)(void*, uint32_t)) {
+    Bytes record(pack(nullptr, 0));
+    pack(record.data(), static_cast<uint32_t>(record.size()));
+    return Get32(record, 4);
+  };
+  const std::vector<uint32_t> types_sent = core.Types();
+  EXPECT_EQ(std::vector<uint32_t>(types_sent.end() - 4, types_sent.end()),
+            (std::vector<uint32_t>{kKbrSendBitmap, type_of(objPackBeginGroup), type_of(objPackEndGroup),
+                                   kKbrSendLayerEnd}));
 }
 
 TEST(KbrImportTest, AColourCountOver256GivesATrueColourImage) {
