@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // KBR1X drawings end to end: the page engine started with the pack opens a drawing written by
 // the Python writer through its import path, which creates the pack's drawing plug-in from its
-// description: the drawing's layer and objects land on the document's page.
+// description: the drawing's objects land on the document's page (a poly-line's stored kinds
+// becoming whole segments the engine takes).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +72,7 @@ TEST(KbrDrawing, OpensThroughThePageEngine) {
   const struct {
     const char* drawing;
     int objects;
-  } cases[] = {{"empty_layer", 0}, {"gradient", 1}, {"bitmap_300", 1}};
+  } cases[] = {{"empty_layer", 0}, {"gradient", 1}, {"bitmap_300", 1}, {"curve", 1}};
   for (const auto& c : cases) {
     IUnknown* document = nullptr;
     ASSERT_EQ(global->CreateDocument(&document, 0, 0), S_OK);

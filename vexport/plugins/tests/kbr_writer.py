@@ -7,6 +7,7 @@
 #   shapes       a rectangle (corner kind 7, dashed pen of 0.5 mm, solid fill, colour shadow),
 #                an ellipse, a star, a polygon, poly-lines with kinds 0 2 3 and 0 3 0, a
 #                poly-line without vertices, an 8-bit bitmap, a metafile, a table, a bar code
+#   curve        a poly-line of a line and a cubic segment (kinds 0, 2, 3, 3, 0)
 #   gradient     a rectangle with a linear gradient fill (two stops before version 4)
 #   metafile_v1  a version 1 metafile record that starts with a standard metafile header
 #   bitmap_300   a bitmap record of colour count 300 (24 bits, no colour table)
@@ -173,6 +174,7 @@ def main():
     makers = {
         "empty_layer": lambda: drawing([]),
         "shapes": lambda: drawing(shapes()),
+        "curve": lambda: drawing([poly_line([(0, 0, 0), (100, 0, 2), (150, 50, 3), (150, 100, 3), (100, 150, 0)])]),
         "gradient": lambda: drawing([rectangle(2, attributes(fill_kind=1))]),
         "metafile_v1": lambda: drawing([metafile()]),
         "bitmap_300": lambda: drawing([bitmap(4, 2, 300)]),
