@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/plugins/kbr_plugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kba/code_pages.h"
+#include "kba/font_services.h"
 #include "kba/object_packers.h"
 #include "kba/orv_transport.h"
 #include "kba/style_transport.h"
@@ -293,6 +295,102 @@ void SendMetafile(TObject& object, const TSheet& sheet, IOrvTransportCore* core,
   if (SUCCEEDED(sent)) object.metafile = nullptr;
 }
 
+// A text stored in the drawing's Windows code page, as wide text.
+std::wstring StoredWide(const std::string& stored) {
+  if (stored.empty()) return std::wstring();
+  const UINT page = KvdGetUserDefaultACP();
+  const int length = MultiByteToWideChar(page, 0, stored.data(), static_cast<int>(stored.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(page, 0, stored.data(), static_cast<int>(stored.size()), wide.data(), length);
+  return wide;
+}
+
+// A name stored in the drawing's Windows code page, as UTF-8.
+std::string StoredName(const std::string& stored) { return kp::WideToUtf8(StoredWide(stored)); }
+
+// Font block offsets.
+constexpr size_t kFontWeight = 8;
+constexpr size_t kFontItalic = 10;
+constexpr size_t kFontStrikeOut = 11;
+constexpr size_t kFontUnderline = 12;
+constexpr size_t kFontFace = 18;
+constexpr size_t kFontFaceRoom = 32;
+constexpr size_t kFontSize = 50;
+constexpr size_t kFontAlignment = 54;
+constexpr size_t kFontSpacing = 56;
+constexpr uint32_t kTextFrameFlags = 0x20000000;
+constexpr uint32_t kFontCharset = 238;
+
+template <typename T>
+T FontField(const TObject& object, size_t at) {
+  T value;
+  std::memcpy(&value, object.font.data() + at, sizeof value);
+  return value;
+}
+
+double KbrFontSizeToUnits(uint16_t unit, float size) {
+  switch (unit) {
+    case 2: return size * 125.0 / 9.0;
+    case 3: return size * 353.0 / 10.0;
+    default: return size * 353.0;
+  }
+}
+
+// The text's styles, colour to text; the text style's id, or none.
+uint32_t SendTextStyles(const TObject& object, IOrvTransportCore* core, void* channel) {
+  const uint32_t colour = SentId([&](int32_t* id) {
+    return styleTransportSolidFill(id, core, channel, 0, object.Attribute(kPenColour, 4), kStyleType, 0);
+  });
+  LOGFONTA font{};
+  const char* stored_face = reinterpret_cast<const char*>(object.font.data() + kFontFace);
+  const std::string face = StoredName(std::string(stored_face, strnlen(stored_face, kFontFaceRoom)));
+  std::strncpy(font.lfFaceName, face.c_str(), sizeof font.lfFaceName - 1);
+  KvdDecodeWin16FontName(&font);
+  const uint32_t flags = (FontField<int16_t>(object, kFontWeight) >= 401 ? 1u : 0u) |
+                         (object.font[kFontItalic] ? 2u : 0u) | (object.font[kFontStrikeOut] ? 4u : 0u) |
+                         (object.font[kFontUnderline] ? 8u : 0u);
+  const uint32_t font_id = SentId([&](int32_t* id) {
+    return styleTransportFont(id, core, channel, 0, font.lfFaceName, flags, FontField<float>(object, kFontSize),
+                              kFontCharset, colour, kNoStyle, kNoStyle);
+  });
+  const int16_t alignment = FontField<int16_t>(object, kFontAlignment);
+  const uint32_t paragraph = SentId([&](int32_t* id) {
+    return styleTransportParagraph(id, core, channel, 0, alignment == 1 ? 3u : alignment == 2 ? 1u : 0u,
+                                   FontField<int16_t>(object, kFontSpacing) / 100.0f, font_id, kNoStyle);
+  });
+  const std::wstring text = StoredWide(object.text);
+  return SentId([&](int32_t* id) { return styleTransportText(id, core, channel, 0, text.c_str(), paragraph); });
+}
+
+LONG RoundedProduct(double k, LONG v) { return static_cast<LONG>(k * v + 0.5); }
+
+// The text frame: its baseline one font size below the stored frame's top edge, the frame as
+// high as the text's lines.
+void SendText(TObject& object, const TSheet& sheet, IOrvTransportCore* core, void* channel) {
+  const uint32_t text = SendTextStyles(object, core, channel);
+  if (text == kNoStyle) return;
+  const uint32_t shadow = KbrShadowStyle(object, sheet.unit, core, channel);
+  const size_t lines = 1 + static_cast<size_t>(std::count(object.text.begin(), object.text.end(), '\r'));
+  POINT p[4];
+  for (int i = 0; i < 4; ++i) p[i] = Relative(object.corners[i], sheet.origin);
+  const double s = static_cast<int32_t>(KbrFontSizeToUnits(sheet.unit, FontField<float>(object, kFontSize)));
+  const double dx = p[3].x - p[0].x, dy = p[3].y - p[0].y;
+  const double down = std::hypot(dx, dy);
+  const double ux = down > 0 ? dx / down : 0, uy = down > 0 ? dy / down : 0;
+  const POINT a{static_cast<LONG>(p[0].x + s * ux + 0.5), static_cast<LONG>(p[0].y + s * uy + 0.5)};
+  const POINT b{static_cast<LONG>(p[1].x - p[0].x), static_cast<LONG>(p[1].y - p[0].y)};
+  const double length = std::hypot(static_cast<double>(b.x), static_cast<double>(b.y));
+  if (!(length > 0)) return;
+  const double k = static_cast<float>(static_cast<double>(lines) * s / length * 1.2);
+  const POINT across{RoundedProduct(k, b.x), RoundedProduct(k, b.y)};
+  const POINT up{RoundedProduct(k, -b.y), RoundedProduct(k, b.x)};
+  const POINT p1{a.x + across.x, a.y + across.y};
+  const POINT p2{p1.x + up.x, p1.y + up.y};
+  const POINT p3{a.x + up.x, a.y + up.y};
+  objTransportTextFrame(core, channel, 0, shadow, kNoStyle, text, &a, &p1, &p2, &p3, kTextFrameFlags);
+}
+
 void SendObject(TObject& object, const TSheet& sheet, IOrvTransportCore* core, void* channel) {
   switch (object.tag) {
     case kKbrRectangle:
@@ -310,20 +408,12 @@ void SendObject(TObject& object, const TSheet& sheet, IOrvTransportCore* core, v
     case kKbrMetafile:
       SendMetafile(object, sheet, core, channel);
       break;
+    case kKbrText:
+      SendText(object, sheet, core, channel);
+      break;
     default:
       break;
   }
-}
-
-// A name stored in the drawing's Windows code page, as UTF-8.
-std::string StoredName(const std::string& stored) {
-  if (stored.empty()) return stored;
-  const UINT page = KvdGetUserDefaultACP();
-  const int length = MultiByteToWideChar(page, 0, stored.data(), static_cast<int>(stored.size()), nullptr, 0);
-  if (length <= 0) return std::string();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(page, 0, stored.data(), static_cast<int>(stored.size()), wide.data(), length);
-  return kp::WideToUtf8(wide);
 }
 
 void SendLayerBegin(const TLayer& layer, IOrvTransportCore* core, void* channel) {

@@ -72,7 +72,7 @@ TEST(KbrDrawing, OpensThroughThePageEngine) {
   const struct {
     const char* drawing;
     int objects;
-  } cases[] = {{"empty_layer", 0}, {"gradient", 1}, {"bitmap_300", 1}, {"curve", 1}};
+  } cases[] = {{"empty_layer", 0}, {"gradient", 1}, {"bitmap_300", 1}, {"curve", 1}, {"text", 1}};
   for (const auto& c : cases) {
     IUnknown* document = nullptr;
     ASSERT_EQ(global->CreateDocument(&document, 0, 0), S_OK);

@@ -256,6 +256,34 @@ TEST(KbrImportTest, SendsEveryShapeWithItsStyles) {
                                    kKbrSendLayerEnd}));
 }
 
+TEST(KbrImportTest, ATextArrivesAsAFrameWithItsFontParagraphAndText) {
+  Core core;
+  ASSERT_EQ(Import(Written("text"), &core), S_OK);
+  const Bytes* frame = nullptr;
+  for (const Bytes& r : core.records) {
+    if (Get32(r, 4) == 58) frame = &r;
+  }
+  ASSERT_NE(frame, nullptr);
+  // The frame's last reference is its text, sent as a text record (bit 31 of its type).
+  const Bytes& text = core.Referred(*frame, static_cast<int>(Get32(*frame, 12)) - 1);
+  EXPECT_NE(Get32(text, 4) & 0x80000000u, 0u);
+  // 12 points on a millimetre sheet are 4236 units: the baseline starts that far below the stored
+  // top left (1000, 2000 from the origin), and the frame of two lines is 2 x 4236 x 1.2 / 20000
+  // of the stored width wide and as high.
+  const std::vector<int32_t> corners = {static_cast<int32_t>(Get32(*frame, 44)), static_cast<int32_t>(Get32(*frame, 48)),
+                                        static_cast<int32_t>(Get32(*frame, 52)), static_cast<int32_t>(Get32(*frame, 56)),
+                                        static_cast<int32_t>(Get32(*frame, 68)), static_cast<int32_t>(Get32(*frame, 72))};
+  EXPECT_EQ(corners, (std::vector<int32_t>{1000, 6236, 11166, 6236, 1000, 16402}));
+  // The old face name "Arial CE" is taken as the face "Arial".
+  bool face_found = false;
+  for (const Bytes& r : core.records) {
+    if (r.size() >= kFontRecordSize && std::string(reinterpret_cast<const char*>(r.data() + kFontFaceAt)) == "Arial") {
+      face_found = true;
+    }
+  }
+  EXPECT_TRUE(face_found);
+}
+
 TEST(KbrImportTest, AColourCountOver256GivesATrueColourImage) {
   Core core;
   ASSERT_EQ(Import(Written("bitmap_300"), &core), S_OK);

@@ -8,6 +8,7 @@
 #                an ellipse, a star, a polygon, poly-lines with kinds 0 2 3 and 0 3 0, a
 #                poly-line without vertices, an 8-bit bitmap, a metafile, a table, a bar code
 #   curve        a poly-line of a line and a cubic segment (kinds 0, 2, 3, 3, 0)
+#   text         a bold text of two lines in the old face name "Arial CE", 12 points, centred
 #   gradient     a rectangle with a linear gradient fill (two stops before version 4)
 #   metafile_v1  a version 1 metafile record that starts with a standard metafile header
 #   bitmap_300   a bitmap record of colour count 300 (24 bits, no colour table)
@@ -149,6 +150,15 @@ def shapes():
             bitmap(5, 3, 256), metafile(), table(2, 3), barcode]
 
 
+def text():
+    font = bytearray(96)
+    struct.pack_into("<h", font, 8, 700)
+    face = b"Arial CE"
+    font[18:18 + len(face)] = face
+    struct.pack_into("<fhhf", font, 50, 12.0, 1, 120, 100.0)
+    return record(6, object_header() + corners(0, 0, 20000, 10000) + block(bytes(font)) + string("Zeile\rZweite"))
+
+
 def deep(levels):
     head = record(7, object_header() + corners(0, 0, 10, 10))[:-4]
     return (head + u16(12)) * levels + u16(13) * levels
@@ -175,6 +185,7 @@ def main():
         "empty_layer": lambda: drawing([]),
         "shapes": lambda: drawing(shapes()),
         "curve": lambda: drawing([poly_line([(0, 0, 0), (100, 0, 2), (150, 50, 3), (150, 100, 3), (100, 150, 0)])]),
+        "text": lambda: drawing([text()]),
         "gradient": lambda: drawing([rectangle(2, attributes(fill_kind=1))]),
         "metafile_v1": lambda: drawing([metafile()]),
         "bitmap_300": lambda: drawing([bitmap(4, 2, 300)]),
