@@ -474,8 +474,9 @@ HRESULT CIEKbrPlugin::BeginImport(IUnknown* document, IUnknown* progress, tagORV
   return S_OK;
 }
 
-HRESULT CIEKbrPlugin::GetSourcePages(void**, uint32_t* count) {
-  if (!count) return E_INVALIDARG;
+HRESULT CIEKbrPlugin::GetSourcePages(void** pages, uint32_t* count) {
+  if (!pages || !count) return E_INVALIDARG;
+  *pages = nullptr;  // a drawing has one page and no page table
   *count = 1;
   return S_OK;
 }
