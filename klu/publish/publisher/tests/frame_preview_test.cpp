@@ -18,25 +18,12 @@ namespace {
 
 constexpr int kWidth = 500, kHeight = 300;
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 class FramePreviewTest : public PublicationTest {
  protected:
   void SetUp() override {
     PublicationTest::SetUp();
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = PlainProc;
-    window_class.lpszClassName = L"FramePreviewTestWindow";
-    RegisterClassW(&window_class);
-    window_ = CreateWindowExW(0, L"FramePreviewTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                              nullptr, nullptr, nullptr);
-    // Two frames side by side on a landscape page.
-    ASSERT_EQ(model_->GenerateGrid(-1, 200000, 100000, 5000, 5000, 5000, 5000, 2, 1, 10000, 2000, nullptr, {}, {}, {},
-                                   {}, nullptr),
-              1);
-    ASSERT_EQ(model_->BuildPublication(0), 1);
+    window_ = PlainWindow(0, 0, kWidth, kHeight);
+    BuildTwoFrames();
   }
   void TearDown() override {
     if (view_) view_->Release();

@@ -21,6 +21,8 @@
 #include "klu/publish/publisher/tests/application_texts.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/com/com.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
@@ -102,6 +104,23 @@ class PublicationTest : public StartedMedia {
     const auto ran = kelvo::test::RunProgram(program, args);
     EXPECT_EQ(ran.exit_code, 0) << program << ": " << ran.err;
     return ran.out;
+  }
+
+  // A visible popup of a plain window class at the screen rectangle.
+  static HWND PlainWindow(int x, int y, int width, int height) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = L"PublicationTestWindow";
+    RegisterClassW(&window_class);
+    return CreateWindowExW(0, L"PublicationTestWindow", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, nullptr, nullptr);
+  }
+  // A publication of one landscape page with two photo frames side by side.
+  void BuildTwoFrames() {
+    ASSERT_EQ(model_->GenerateGrid(-1, 200000, 100000, 5000, 5000, 5000, 5000, 2, 1, 10000, 2000, nullptr, {}, {}, {},
+                                   {}, nullptr),
+              1);
+    ASSERT_EQ(model_->BuildPublication(0), 1);
   }
 
   // A text band in Arial, 4 mm high.
