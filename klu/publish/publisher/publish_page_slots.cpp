@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/publisher/publish_page_slots.h"
 
+#include "klu/publish/publisher/auto_placement_page.h"
 #include "klu/publish/publisher/calendar_date_page.h"
 #include "klu/publish/publisher/finish_page.h"
 #include "klu/publish/publisher/image_text_page.h"
@@ -22,6 +23,7 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;
+    case kAutoPlaceSlot: page = std::make_unique<CPublishAutoPlace>(); break;
     default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
   }
   // The pages of the format and the type's own settings belong to its settings group.

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The automatic placement page in the print publisher wizard on the headless host: Next places
+// the chosen photos with the fitting chosen and moves on, placing nothing builds the pages only,
+// a publication that cannot take the photos keeps the user on the page, and a template's own
+// fitting is chosen each time the page is entered.
+#include "klu/publish/publisher/auto_placement_page.h"
+
+#include "klu/publish/publisher/auto_placement.h"
+#include "klu/publish/publisher/publish_template.h"
+#include "klu/publish/publisher/tests/placement_pages_fixture.h"
+
+namespace {
+
+class AutoPlacementPageTest : public PlacementPagesTest {
+ protected:
+  // From the first page (or a later one) through the type's pages to the automatic placement
+  // page.
+  static CPublishAutoPlace* GoToPlacement(CPublishWizard& wizard) {
+    if (wizard.GetActiveIndex() == 0) wizard.PressButton(PSBTN_NEXT);
+    for (int pages = wizard.GetPageCount(); pages > 0 && wizard.GetActivePage() != wizard.GetSlotPage(kAutoPlaceSlot);
+         --pages) {
+      wizard.PressButton(PSBTN_NEXT);
+    }
+    return dynamic_cast<CPublishAutoPlace*>(wizard.GetActivePage());
+  }
+  static void Check(CPublishAutoPlace& page, const int (&ids)[3], int index) {
+    for (int i = 0; i < 3; ++i) {
+      ::SendDlgItemMessageW(page.m_hWnd, ids[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+  static int Checked(CPublishAutoPlace& page, const int (&ids)[3]) {
+    for (int i = 0; i < 3; ++i) {
+      if (::SendDlgItemMessageW(page.m_hWnd, ids[i], BM_GETCHECK, 0, 0) == BST_CHECKED) return i;
+    }
+    return -1;
+  }
+};
+
+TEST_F(AutoPlacementPageTest, NextPlacesThePhotosWithTheChosenFittingAndGoesOn) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishAutoPlace* page = GoToPlacement(wizard);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Checked(*page, CPublishAutoPlace::kMethodIds), 1) << "the wizard's method";
+    EXPECT_EQ(Checked(*page, CPublishAutoPlace::kFittingIds), kFittingFit) << "the stored fitting's default";
+    Check(*page, CPublishAutoPlace::kMethodIds, kPlaceAsTheyAre);
+    Check(*page, CPublishAutoPlace::kFittingIds, kFittingStretch);
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kImagePlaceSlot));
+    EXPECT_EQ(wizard.m_bImagesPlaced, 1) << "set once every photo is placed";
+    const CPublishDocument& model = wizard.GetDocument();
+    for (int frame = 0; frame < 3; ++frame) {
+      int fit = -1;
+      int64_t value = -1;
+      ASSERT_EQ(model.GetPlacedImage(frame, &fit, nullptr, &value), 1) << frame;
+      EXPECT_EQ(fit, 0) << "stretched";
+      EXPECT_EQ(value, frame);
+    }
+    EXPECT_EQ(model.GetPlacedImage(3, nullptr, nullptr, nullptr), 0);
+  });
+  EXPECT_EQ(StoredInt(kPublishKey, L"ImagePlacement"), kFittingStretch);
+  EXPECT_EQ(StoredInt(kPublishKey, L"PlaceMethod"), kPlaceAsTheyAre);
+}
+
+TEST_F(AutoPlacementPageTest, NotPlacingBuildsThePagesWithoutPhotos) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishAutoPlace* page = GoToPlacement(wizard);
+    ASSERT_NE(page, nullptr);
+    Check(*page, CPublishAutoPlace::kMethodIds, kPlaceNothing);
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kImagePlaceSlot));
+    EXPECT_EQ(wizard.GetDocument().GetOutputPageCount(), 1);
+    EXPECT_EQ(wizard.GetDocument().GetPlacedImage(0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(wizard.m_bImagesPlaced, 0);
+  });
+}
+
+TEST_F(AutoPlacementPageTest, APublicationThatCannotTakeThePhotosKeepsTheUserOnThePage) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishAutoPlace* page = GoToPlacement(wizard);
+    ASSERT_NE(page, nullptr);
+    // The layout is gone: no publication can be built to place the photos in.
+    wizard.GetDocument().Reset();
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetActivePage(), page);
+    EXPECT_EQ(wizard.m_bImagesPlaced, 0);
+  });
+}
+
+TEST_F(AutoPlacementPageTest, ATemplatesFittingIsChosenEachTimeThePageIsEntered) {
+  const fs::path folder = root_ / "templates" / "Stretched.KPT";
+  fs::create_directories(folder);
+  kelvo::test::WriteFileBytes(folder / "details.ini", "[General]\nname=Stretched\nDefTrim=Stretch\n");
+  CPublishTemplate stretched(Wide(folder));
+  KbaSaveRegIntW(kPublishKey, L"ImagePlacement", kFittingTrim, 0);
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    wizard.PressButton(PSBTN_NEXT);
+    wizard.SetAutoPlaceTemplate(&stretched);
+    CPublishAutoPlace* page = GoToPlacement(wizard);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Checked(*page, CPublishAutoPlace::kFittingIds), kFittingStretch);
+    Check(*page, CPublishAutoPlace::kFittingIds, kFittingFit);
+    wizard.PressButton(PSBTN_BACK);
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(Checked(*page, CPublishAutoPlace::kFittingIds), kFittingStretch);
+  });
+}
+
+}  // namespace
