@@ -6,6 +6,7 @@
 #include "klu/publish/publisher/finish_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
+#include "klu/publish/publisher/paper_saver_page.h"
 #include "klu/publish/publisher/template_select_page.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;
+    case kPaperSaverSlot: page = std::make_unique<CPublishPaperSaver>(); break;
     case kAutoPlaceSlot: page = std::make_unique<CPublishAutoPlace>(); break;
     default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
   }
