@@ -4,6 +4,7 @@
 #include "klu/publish/publisher/auto_placement_page.h"
 #include "klu/publish/publisher/calendar_date_page.h"
 #include "klu/publish/publisher/finish_page.h"
+#include "klu/publish/publisher/image_placement_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
 #include "klu/publish/publisher/paper_saver_page.h"
@@ -26,6 +27,7 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;
     case kPaperSaverSlot: page = std::make_unique<CPublishPaperSaver>(); break;
     case kAutoPlaceSlot: page = std::make_unique<CPublishAutoPlace>(); break;
+    case kImagePlaceSlot: page = std::make_unique<CPublishImagePlace>(); break;
     default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
   }
   // The pages of the format and the type's own settings belong to its settings group.

@@ -46,7 +46,7 @@ TEST_F(AutoPlacementPageTest, NextPlacesThePhotosWithTheChosenFittingAndGoesOn) 
     Check(*page, CPublishAutoPlace::kFittingIds, kFittingStretch);
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kImagePlaceSlot));
-    EXPECT_EQ(wizard.m_bImagesPlaced, 1) << "set once every photo is placed";
+    EXPECT_EQ(wizard.m_bImagesPlaced, 0) << "the placement page has taken the flag";
     const CPublishDocument& model = wizard.GetDocument();
     for (int frame = 0; frame < 3; ++frame) {
       int fit = -1;

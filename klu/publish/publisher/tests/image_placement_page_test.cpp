@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image placement page in the print publisher wizard on the headless host, over the photos
+// placed by the automatic placement into a grid of two frames a page: the place button's walk
+// over frames and pages, a photo dragged from the thumbnail list onto a frame by scripted mouse
+// input, the fit and orientation choices placing the selected frame's photo again, deleting a
+// page after the question, and the Finish button of a run with an output path.
+#include "klu/publish/publisher/image_placement_page.h"
+
+#include "kba/orv_view.h"
+#include "klu/editor/tests/message_box_answer.h"
+#include "klu/publish/publisher/auto_placement.h"
+#include "klu/publish/publisher/auto_placement_page.h"
+#include "klu/publish/publisher/tests/placement_pages_fixture.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/list_view.h"
+
+namespace {
+
+class ImagePlacementPageTest : public PlacementPagesTest {
+ protected:
+  // Through the photos-with-texts pages, with a grid of two frames a page, placing the three
+  // photos (or none) on the automatic placement page.
+  static CPublishImagePlace* GoToPlacement(CPublishWizard& wizard, int method) {
+    wizard.PressButton(PSBTN_NEXT);
+    ImageTextSettings grid = wizard.m_imageText;
+    grid.columns = 2;
+    grid.rows = 1;
+    wizard.SetTextLayoutSettings(grid);
+    for (int pages = wizard.GetPageCount(); pages > 0 && wizard.GetActivePage() != wizard.GetSlotPage(kAutoPlaceSlot);
+         --pages) {
+      wizard.PressButton(PSBTN_NEXT);
+    }
+    auto* automatic = dynamic_cast<CPublishAutoPlace*>(wizard.GetActivePage());
+    if (automatic == nullptr) return nullptr;
+    for (int i = 0; i < 3; ++i) {
+      ::SendDlgItemMessageW(automatic->m_hWnd, CPublishAutoPlace::kMethodIds[i], BM_SETCHECK,
+                            i == method ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    wizard.PressButton(PSBTN_NEXT);
+    return dynamic_cast<CPublishImagePlace*>(wizard.GetActivePage());
+  }
+  static void Press(CPublishImagePlace& page, int id) {
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+  }
+  static void Choose(CPublishImagePlace& page, int id, int index) {
+    ::SendDlgItemMessageW(page.m_hWnd, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+  }
+  static void SelectItem(CPublishImagePlace& page, int item) {
+    page.List().SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  static int SelectedItem(CPublishImagePlace& page) { return page.List().GetNextItem(-1, LVNI_SELECTED); }
+  static bool Enabled(CPublishImagePlace& page, int id) { return ::IsWindowEnabled(page.GetDlgItem(id)->m_hWnd); }
+  static std::wstring PageText(CPublishImagePlace& page) {
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(page.m_hWnd, CPublishImagePlace::kPageTextId, text, 64);
+    return text;
+  }
+  // The middle of a list item or of a frame of the shown page, on the screen.
+  static POINT ItemPoint(CPublishImagePlace& page, int item) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    page.List().SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(page.List().m_hWnd, &p);
+    return p;
+  }
+  static POINT FramePoint(CPublishWizard& wizard, CPublishImagePlace& page, int frame) {
+    RECT b{};
+    EXPECT_EQ(wizard.GetDocument().GetFrameBounds(page.View(), frame, &b), 1);
+    POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ::ClientToScreen(page.Preview().m_hWnd, &p);
+    return p;
+  }
+};
+
+TEST_F(ImagePlacementPageTest, ThePlaceButtonWalksTheFramesAndAddsAPageAfterTheLastOne) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    CPublishDocument& model = wizard.GetDocument();
+    ASSERT_EQ(model.GetOutputPageCount(), 2);
+    EXPECT_EQ(PageText(*page), L"Page 1 of 2");
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), -1);
+    EXPECT_EQ(SelectedItem(*page), 0);
+    EXPECT_FALSE(Enabled(*page, CPublishImagePlace::kPlaceId)) << "no frame selected";
+    EXPECT_FALSE(Enabled(*page, CPublishImagePlace::kPreviousId));
+    EXPECT_TRUE(Enabled(*page, CPublishImagePlace::kNextId));
+    // The last frame of a page that is not the last: on to the next page.
+    page->Preview().SelectFrame(1);
+    page->UpdateButtons();
+    SelectItem(*page, 2);
+    Press(*page, CPublishImagePlace::kPlaceId);
+    int64_t value = -1;
+    ASSERT_EQ(model.GetPlacedImage(1, nullptr, nullptr, &value), 1);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(page->ShownPage(), 2);
+    EXPECT_EQ(model.GetOutputPageCount(), 2);
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), 2);
+    EXPECT_EQ(SelectedItem(*page), 2) << "the last photo stays selected";
+    EXPECT_EQ(PageText(*page), L"Page 2 of 2");
+    // The last frame of the last page: a new page, shown.
+    page->Preview().SelectFrame(3);
+    Press(*page, CPublishImagePlace::kPlaceId);
+    EXPECT_EQ(model.GetPlacedImage(3, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(model.GetOutputPageCount(), 3);
+    EXPECT_EQ(page->ShownPage(), 3);
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), 4);
+    EXPECT_EQ(model.GetHighlightedFrame(), 4);
+    // Removing takes the photo out again.
+    page->Preview().SelectFrame(1);
+    Press(*page, CPublishImagePlace::kRemoveId);
+    EXPECT_EQ(model.GetPlacedImage(1, nullptr, nullptr, nullptr), 0);
+  });
+}
+
+TEST_F(ImagePlacementPageTest, APhotoDraggedOffTheListDropsIntoTheFrameUnderTheMouse) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceNothing);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), 0) << "not placing selects the first frame";
+    CPublishDocument& model = wizard.GetDocument();
+    host::MouseDown(ItemPoint(*page, 2));
+    host::MoveMouse(FramePoint(wizard, *page, 0));
+    EXPECT_TRUE(page->Preview().IsDragging()) << "the thumbnail was left with the button held";
+    host::MoveMouse(FramePoint(wizard, *page, 1));
+    host::MouseUp(FramePoint(wizard, *page, 1));
+    int64_t value = -1;
+    ASSERT_EQ(model.GetPlacedImage(1, nullptr, nullptr, &value), 1);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(model.GetPlacedImage(0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), 1);
+    EXPECT_EQ(page->ShownPage(), 1);
+    EXPECT_TRUE(Enabled(*page, CPublishImagePlace::kRemoveId));
+    // Pressed and released on one thumbnail, nothing is dragged.
+    host::MouseDown(ItemPoint(*page, 0));
+    host::MouseUp(ItemPoint(*page, 0));
+    EXPECT_FALSE(page->Preview().IsDragging());
+  });
+}
+
+TEST_F(ImagePlacementPageTest, TheChoicesPlaceTheSelectedFramesPhotoAgain) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    CPublishDocument& model = wizard.GetDocument();
+    host::Click(FramePoint(wizard, *page, 0));
+    ASSERT_EQ(page->Preview().GetSelectedFrame(), 0);
+    const struct {
+      int id, index, fit, orientation;
+    } cases[] = {{CPublishImagePlace::kFitId, 2, 0, 0},
+                 {CPublishImagePlace::kOrientationId, 5, 0, 2},
+                 {CPublishImagePlace::kOrientationId, 2, 0, 3},
+                 {CPublishImagePlace::kFitId, 0, 2, 3}};
+    for (const auto& c : cases) {
+      Choose(*page, c.id, c.index);
+      int fit = -1, orientation = -1;
+      int64_t value = -1;
+      ASSERT_EQ(model.GetPlacedImage(0, &fit, &orientation, &value), 1);
+      EXPECT_EQ(fit, c.fit) << c.index;
+      EXPECT_EQ(orientation, c.orientation) << c.index;
+      EXPECT_EQ(value, 0) << "the same photo";
+      EXPECT_EQ(page->Preview().GetOrientation(), c.orientation);
+    }
+    // Selecting a frame shows its photo's placement in the choices.
+    host::Click(FramePoint(wizard, *page, 1));
+    EXPECT_EQ(::SendDlgItemMessageW(page->m_hWnd, CPublishImagePlace::kFitId, CB_GETCURSEL, 0, 0), 1);
+    host::Click(FramePoint(wizard, *page, 0));
+    EXPECT_EQ(::SendDlgItemMessageW(page->m_hWnd, CPublishImagePlace::kOrientationId, CB_GETCURSEL, 0, 0), 2);
+  });
+}
+
+TEST_F(ImagePlacementPageTest, APageIsDeletedOnlyAfterTheQuestionAndNeverTheLast) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    CPublishDocument& model = wizard.GetDocument();
+    ASSERT_TRUE(Enabled(*page, CPublishImagePlace::kDeletePageId));
+    std::wstring question;
+    AnswerNextBox(IDNO, &question);
+    Press(*page, CPublishImagePlace::kDeletePageId);
+    EXPECT_EQ(question, LoadText(31164));
+    EXPECT_EQ(model.GetOutputPageCount(), 2);
+    AnswerNextBox(IDYES, nullptr);
+    Press(*page, CPublishImagePlace::kDeletePageId);
+    EXPECT_EQ(model.GetOutputPageCount(), 1);
+    EXPECT_EQ(model.GetPlacedImage(0, nullptr, nullptr, nullptr), 1) << "the second page's photo is left";
+    EXPECT_FALSE(Enabled(*page, CPublishImagePlace::kDeletePageId));
+    EXPECT_EQ(PageText(*page), L"Page 1 of 1");
+    Press(*page, CPublishImagePlace::kAddPageId);
+    EXPECT_EQ(model.GetOutputPageCount(), 2);
+    EXPECT_EQ(page->ShownPage(), 2);
+    EXPECT_EQ(page->Preview().GetSelectedFrame(), 2);
+  });
+}
+
+TEST_F(ImagePlacementPageTest, WithAnOutputPathThePageEndsTheWizard) {
+  Run(kImageWithText, Wide(root_ / "out.kvd").c_str(), [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(wizard.m_hWnd, ID_WIZFINISH)));
+  });
+}
+
+}  // namespace
