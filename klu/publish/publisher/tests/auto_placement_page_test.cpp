@@ -5,6 +5,8 @@
 // fitting is chosen each time the page is entered.
 #include "klu/publish/publisher/auto_placement_page.h"
 
+#include "klu/publish/publish_progress.h"
+
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/publish_template.h"
 #include "klu/publish/publisher/tests/placement_pages_fixture.h"
@@ -83,6 +85,39 @@ TEST_F(AutoPlacementPageTest, APublicationThatCannotTakeThePhotosKeepsTheUserOnT
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), page);
     EXPECT_EQ(wizard.m_bImagesPlaced, 0);
+  });
+}
+
+// The user presses Cancel as soon as the progress window stands: the window's class, registered
+// here first, posts the press to each window made of it.
+LRESULT CancellingProgressClass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(CPublishProgress::kCancelId, BN_CLICKED), 0);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(AutoPlacementPageTest, NextAfterACancelPlacesIntoAPublicationBuiltAnew) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishAutoPlace* page = GoToPlacement(wizard);
+    ASSERT_NE(page, nullptr);
+    WNDCLASSW cancelling{};
+    cancelling.lpfnWndProc = CancellingProgressClass;
+    cancelling.lpszClassName = L"WND_KDAPUBLISHPROGRESS";
+    UnregisterClassW(cancelling.lpszClassName, nullptr);  // made by an earlier run, and made again
+    ASSERT_NE(RegisterClassW(&cancelling), 0);
+    wizard.PressButton(PSBTN_NEXT);
+    UnregisterClassW(L"WND_KDAPUBLISHPROGRESS", nullptr);
+    ASSERT_EQ(wizard.GetActivePage(), page) << "cancelled";
+    CPublishDocument& model = wizard.GetDocument();
+    EXPECT_EQ(model.GetPlacedImage(1, nullptr, nullptr, nullptr), 0) << "stopped after the first photo";
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kImagePlaceSlot));
+    int last = -1;
+    ASSERT_EQ(model.GetLastFrameIndex(last), 1);
+    EXPECT_EQ(last, 19) << "the twenty frames of one page, not those of the cancelled run as well";
+    EXPECT_EQ(model.GetOutputPageCount(), 1);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(model.GetPlacedImage(frame, nullptr, nullptr, nullptr), 1);
   });
 }
 
