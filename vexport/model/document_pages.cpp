@@ -6,6 +6,7 @@
 #include <new>
 
 #include "vexport/model/document.h"
+#include "vexport/model/document_views.h"
 #include "vexport/model/notify.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
@@ -183,6 +184,7 @@ int32_t CKWDoc::DeletePage(CNode* page) {
 
 void CKWDoc::PutLayerOnPages(const char* name, int32_t visible, int32_t locked, int32_t printable,
                              const char* reference, int32_t after) {
+  const CViewsHandsOff views(this, CViewsHandsOff::kLayerLists);
   ForEachPage(pages_, [&](CKWPage* page) {
     CKWLayer* layer = NewLayer(this, name, visible, locked, printable);
     CNode* node = layer != nullptr ? nodeCreate(layer, 0) : nullptr;
@@ -228,16 +230,19 @@ int32_t CKWDoc::ModifyLayer(const char* old_name, const char* new_name, int32_t 
   const CKString before(old_name);
   const CKString after(new_name != nullptr ? new_name : old_name);
   int32_t result = 0;
-  ForEachPage(pages_, [&](CKWPage* page) {
-    CKWLayer* layer = LayerOf(LayerNamed(page, before));
-    if (layer == nullptr) return;
-    layer->SetName(after);
-    if (keep_switches != 0) return;
-    if (layer->visible != visible) result = kLayerVisibilityChanged;
-    layer->visible = visible;
-    layer->locked = locked;
-    layer->printable = printable;
-  });
+  {
+    const CViewsHandsOff views(this, CViewsHandsOff::kLayerLists);
+    ForEachPage(pages_, [&](CKWPage* page) {
+      CKWLayer* layer = LayerOf(LayerNamed(page, before));
+      if (layer == nullptr) return;
+      layer->SetName(after);
+      if (keep_switches != 0) return;
+      if (layer->visible != visible) result = kLayerVisibilityChanged;
+      layer->visible = visible;
+      layer->locked = locked;
+      layer->printable = printable;
+    });
+  }
   if (silent == 0 && LayerListeners() != nullptr) {
     if (std::strcmp(before, after) != 0) LayerListeners()->OnLayerRenamed(before, after);
     LayerListeners()->OnLayerChanged(after, result != 0 ? 1 : 0);
@@ -253,15 +258,18 @@ int32_t CKWDoc::DeleteLayer(const char* name, int32_t silent) {
   const int32_t result = LayerOf(master_layer)->visible != 0 ? kLayerVisibilityChanged : 0;
   const CKString deleted(name);
   if (silent == 0 && LayerListeners() != nullptr) LayerListeners()->OnLayerDeleting(deleted);
-  ForEachPage(pages_, [&](CKWPage* page) {
-    CNode* layer = LayerNamed(page, deleted);
-    if (layer == nullptr) return;
-    srvLockForWrite(page->GetLayerList());
-    nodeDetach(layer);
-    srvUnlock(page->GetLayerList());
-    if (page->GetActiveLayer() == layer) page->ClearActiveLayer();
-    nodeRelease(layer);
-  });
+  {
+    const CViewsHandsOff views(this, CViewsHandsOff::kLayerLists);
+    ForEachPage(pages_, [&](CKWPage* page) {
+      CNode* layer = LayerNamed(page, deleted);
+      if (layer == nullptr) return;
+      srvLockForWrite(page->GetLayerList());
+      nodeDetach(layer);
+      srvUnlock(page->GetLayerList());
+      if (page->GetActiveLayer() == layer) page->ClearActiveLayer();
+      nodeRelease(layer);
+    });
+  }
   if (silent == 0 && LayerListeners() != nullptr) LayerListeners()->OnLayerDeleted(deleted);
   SetModified(1);
   return result;

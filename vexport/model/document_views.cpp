@@ -16,6 +16,7 @@ CViewsHandsOff::CViewsHandsOff(CKWDoc* document, Repaint repaint)
 
 CViewsHandsOff::~CViewsHandsOff() {
   if (views_ == nullptr) return;
+  if (repaint_ == kLayerLists) views_->RebuildViews();
   views_->RestoreDB(nullptr);
   if (repaint_ == kSelectionArea) views_->InvalidateSelection();
   views_->EnableRedraw();

@@ -3,7 +3,8 @@
 // views' painters stand still and let go of the document's lists and the selection frame is
 // taken away; afterwards the painters take the lists back and the frame shows again where the
 // selection now is. An edit also has the selection's area repainted where it was and where it
-// went.
+// went; a change of the layers has the views build their drawing lists anew from the layers the
+// pages hold then.
 #pragma once
 
 namespace vexport {
@@ -15,7 +16,7 @@ class CPaintServer;
 
 class CViewsHandsOff {
  public:
-  enum Repaint { kFrameOnly, kSelectionArea };
+  enum Repaint { kFrameOnly, kSelectionArea, kLayerLists };
   CViewsHandsOff(CKWDoc* document, Repaint repaint);
   ~CViewsHandsOff();
   CViewsHandsOff(const CViewsHandsOff&) = delete;

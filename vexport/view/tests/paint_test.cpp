@@ -649,6 +649,59 @@ TEST_F(ViewTest, SwappingThePageRecordTradesTheZoomWithTheOneKept) {
   view->PauseDrawing(kCommandResume);
 }
 
+// Whether the window shows a colour anywhere, looked at every fourth pixel.
+bool WindowShows(HWND window, COLORREF colour) {
+  const HDC dc = GetDC(window);
+  bool found = false;
+  for (int y = 0; y < 320 && !found; y += 4)
+    for (int x = 0; x < 400 && !found; x += 4) found = GetPixel(dc, x, y) == colour;
+  ReleaseDC(window, dc);
+  return found;
+}
+
+// The document changes its layers page by page while its views let go of it, and the views
+// then draw from the layers the pages hold: a hidden layer's shape and a deleted layer's are
+// gone from the window, and a layer added meanwhile is drawn.
+TEST(ViewOfLayerChangesTest, AViewDrawsWhatTheLayersHoldAfterEachChange) {
+  kp::ui::null_host::Scope host;
+  const HWND window = OpenWindow(400, 320);
+  PageDocument doc({"A", "B"});
+  doc.Add("A", {10, 10, 40, 40}, RGB(255, 0, 0));
+  doc.Add("B", {50, 10, 80, 40}, RGB(0, 0, 255));
+  CPaintServer* server = doc.document->GetPaintServer();
+  ASSERT_NE(server, nullptr);
+  const RECT client{0, 0, 400, 320};
+  CPaint* view = server->AddPaintOnHWND(window, 0, &client);
+  ASSERT_NE(view, nullptr);
+  view->SetPage(doc.page);
+  Listener listener;
+  view->Face()->SetDrawListener(&listener, nullptr);
+  const auto drawn_anew = [&] {
+    view->Face()->DrawDocument(nullptr, nullptr);
+    return listener.PassDone();
+  };
+  ASSERT_TRUE(drawn_anew());
+  ASSERT_TRUE(WindowShows(window, RGB(255, 0, 0)));
+  ASSERT_TRUE(WindowShows(window, RGB(0, 0, 255)));
+
+  ASSERT_EQ(doc.document->ModifyLayer("A", "A", 0, 0, 1, 0, 1, 0), kLayerVisibilityChanged);
+  ASSERT_TRUE(drawn_anew());
+  EXPECT_FALSE(WindowShows(window, RGB(255, 0, 0))) << "the hidden layer's shape";
+  EXPECT_TRUE(WindowShows(window, RGB(0, 0, 255)));
+
+  ASSERT_EQ(doc.document->DeleteLayer("B", 0), kLayerVisibilityChanged);
+  ASSERT_EQ(doc.document->AddLayer("C", 1, 0, 1, 1, 0), 0);
+  doc.Add("C", {50, 45, 80, 75}, RGB(0, 160, 0));
+  ASSERT_TRUE(drawn_anew());
+  EXPECT_FALSE(WindowShows(window, RGB(0, 0, 255))) << "the deleted layer's shape";
+  EXPECT_TRUE(WindowShows(window, RGB(0, 160, 0))) << "the added layer's shape";
+  view->Face()->SetDrawListener(nullptr, nullptr);
+  server->DeletePaint(view);
+  view->Release();
+  server->Release();
+  DestroyWindow(window);
+}
+
 // A host may hold a view (as the view server hands it out: the list's reference and the host's)
 // after the document has gone: the document's end stops the view's worker mid-pass before the
 // pages go, and the host letting go of the view later touches nothing of the document.
