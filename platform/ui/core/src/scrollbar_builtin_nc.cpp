@@ -97,6 +97,11 @@ bool FilterTrackingMessage(MSG& msg, void* context) {
     case WM_LBUTTONUP:
       t.active = false;
       return true;
+    case WM_NCLBUTTONUP:
+      // A release queued before the bar took the mouse still ends the tracking.
+      if (msg.hwnd != t.hwnd) return false;
+      t.active = false;
+      return true;
     default: return false;
   }
 }

@@ -282,6 +282,26 @@ TEST_F(BuiltinScrollBarTest, DraggingTheThumbTracksThenSetsThePosition) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A press and release read before the bar took the mouse: the release is already queued as a
+// non-client button-up, and it ends the drag (a later client button-up only stands in should
+// the drag wait on).
+TEST_F(BuiltinScrollBarTest, AReleaseQueuedBeforeTheCaptureEndsTheThumbDrag) {
+  SetVertical(0, 99, 10, 0);
+  const SCROLLBARINFO info = BarInfo(OBJID_VSCROLL);
+  const POINT grab{(info.rcScrollBar.left + info.rcScrollBar.right) / 2, info.rcScrollBar.top + info.xyThumbTop + 3};
+  bool waited = false;
+  kp::ui::null_host::WhenIdle([this, &waited] {
+    if (GetCapture() != hwnd_) return;
+    waited = true;
+    PostMessageW(hwnd_, WM_LBUTTONUP, 0, 0);
+  });
+  PostMessageW(hwnd_, WM_NCLBUTTONUP, HTVSCROLL, PointToLParam(grab));
+  SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTVSCROLL, PointToLParam(grab));
+  EXPECT_FALSE(waited) << "the drag waited for another release";
+  EXPECT_EQ(Codes(), (std::vector<int>{SB_THUMBPOSITION, SB_ENDSCROLL}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(BuiltinScrollBarTest, AHeldArrowRepeatsOnTheHostClock) {
   SetVertical(0, 99, 10, 0);
   const SCROLLBARINFO info = BarInfo(OBJID_VSCROLL);
