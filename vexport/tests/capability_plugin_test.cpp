@@ -71,19 +71,24 @@ TEST(CapabilityPlugin, RegistersTheFormatsWithTheStartedEngineAndLetsThePackGo) 
             S_OK);
   storage->Release();
   kelvo::test::WriteFileBytes(dir / "drawing.kbr", "drawing");
+  // Documents open as new documents and import into pages; the older drawing only imports.
   const struct {
     const char* name;
     const char* file;
     CLSID plugin;
+    bool opens;
   } files[] = {
-      {"zip package", "package.kvd", CLSID_CIEKvd40Plugin},
-      {"compound file", "older.kvd", CLSID_CIEKvd30Plugin},
-      {"older drawing", "drawing.kbr", CLSID_CIEKbrPlugin},
+      {"zip package", "package.kvd", CLSID_CIEKvd40Plugin, true},
+      {"compound file", "older.kvd", CLSID_CIEKvd30Plugin, true},
+      {"older drawing", "drawing.kbr", CLSID_CIEKbrPlugin, false},
   };
   for (const auto& f : files) {
     GUID found{};
-    EXPECT_EQ(KvdFindFileFilter(Text(dir / f.file).c_str(), &found, nullptr, kFilterOpensFiles), S_OK) << f.name;
+    EXPECT_EQ(KvdFindFileFilter(Text(dir / f.file).c_str(), &found, nullptr, kFilterImportsFiles), S_OK) << f.name;
     EXPECT_TRUE(IsEqualCLSID(found, f.plugin)) << f.name;
+    EXPECT_EQ(KvdFindFileFilter(Text(dir / f.file).c_str(), &found, nullptr, kFilterOpensFiles),
+              f.opens ? S_OK : S_FALSE)
+        << f.name;
   }
 
   global->Release();

@@ -78,7 +78,7 @@ TEST(KbrDrawing, OpensThroughThePageEngine) {
     ASSERT_EQ(global->CreateDocument(&document, 0, 0), S_OK);
     auto* core = Query<IOrvTransportCore>(document, IID_IOrvTransportCore);
     void* import = nullptr;
-    EXPECT_EQ(core->OpenImportFile(0, Written(c.drawing).wstring().c_str(), nullptr, &import, 1), S_OK) << c.drawing;
+    EXPECT_EQ(core->OpenImportFile(0, Written(c.drawing).wstring().c_str(), nullptr, &import, 0), S_OK) << c.drawing;
     if (import) EXPECT_EQ(core->PlaceImport(import, nullptr, nullptr, nullptr, 0), S_OK) << c.drawing;
     core->Release();
     EXPECT_EQ(LayersOfFirstPage(document), (std::vector<std::pair<std::string, int>>{{"Base Layer", c.objects}}))

@@ -19,8 +19,8 @@ DEFINE_GUID(IID_IOrvEnumFilter, 0x0099CBF5, 0x343F, 0x11D3, 0x95, 0x38, 0x00, 0x
 DEFINE_GUID(IID_IOrvEnumFilterCaps, 0x0099CBF6, 0x343F, 0x11D3, 0x95, 0x38, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 
 // Capability flags the registry selects filters by.
-constexpr uint32_t kFilterImportsFiles = 0x1;          // a file imported into a document
-constexpr uint32_t kFilterOpensFiles = 0x4;            // a file opened as a document
+constexpr uint32_t kFilterOpensFiles = 0x1;            // a file opened as a new document
+constexpr uint32_t kFilterImportsFiles = 0x4;          // a file imported into a page
 constexpr uint32_t kFilterReadsDataObjects = 0x8;      // clipboard, drag and drop
 constexpr uint32_t kFilterSavesFiles = 0x100;
 constexpr uint32_t kFilterReadsFiles = 0x400;
