@@ -10,6 +10,7 @@
 #include "vexport/model/bitmap_manager.h"
 #include "vexport/model/color.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/text_style.h"
 #include "vexport/model/undo.h"
 #include "vexport/view/paint_server.h"
 
@@ -59,6 +60,7 @@ CKWDoc::~CKWDoc() {
   objRelease(paper_);
   FreeUnit(unit_);
   SetBitmapManager(nullptr);
+  objRelease(current_text_style_);
   SetTextStyleManager(nullptr);
 }
 

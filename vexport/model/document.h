@@ -43,6 +43,7 @@ class CLayerNotify;
 class CNotify;
 class CPageNotify;
 class CStdServer;
+class CTextStyle;
 class CTextStyleManager;
 class CUndoBase;
 
@@ -404,6 +405,19 @@ class CKWDoc : public CObjBase {
   CStdServer* GetPalettes() const { return palettes_; }
   CNode* GetSelectedPalette() const { return selected_palette_; }
   uint32_t GetCurrentTextStyleIndex() const { return text_style_index_; }
+  // The current text style, a free-standing copy of the store's style at the current index
+  // made on first use (an index of 0 becomes 1); null only without memory for it.
+  CTextStyle* GetCurrentTextStyle();
+  // The index becomes current and the store's style there is copied into the current text
+  // style (left as it is when the store has none there); the text attributes follow it. 1.
+  int32_t SetCurrentTextStyle(uint32_t index);
+  // What the text commands show as the current format: the alignment word (0x1000 left,
+  // 0x2000 right, 0x8000 centred, 0x4000 justified) and the four effects.
+  struct TextAttributes {
+    uint32_t alignment = 0x1000;
+    int32_t bold = 0, italic = 0, strike_out = 0, underline = 0;
+  };
+  TextAttributes& CurrentTextAttributes() { return text_attributes_; }
   const std::vector<uint32_t>& UsedTextStyles() const { return used_text_styles_; }
   void SetTextStyles(uint32_t current, std::vector<uint32_t> used);
   // The named areas in their order; AddNamedArea keeps a copy.
@@ -570,6 +584,8 @@ class CKWDoc : public CObjBase {
   CStdServer* palettes_ = nullptr;
   CNode* selected_palette_ = nullptr;
   uint32_t text_style_index_ = 0;
+  CTextStyle* current_text_style_ = nullptr;
+  TextAttributes text_attributes_;
   std::vector<uint32_t> used_text_styles_;
   CStdServer* stored_lists_[3] = {};
   CStdServer* named_areas_ = nullptr;

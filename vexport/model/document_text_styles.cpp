@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The document's link to its shared text-style store and the default style it puts there.
+// The document's link to its shared text-style store, the default style it puts there, and
+// the current text style with the text attributes that follow it.
 #include <new>
 
 #include "platform/gdi/objects.h"
@@ -48,6 +49,32 @@ uint32_t CKWDoc::CreateDefaultTextStyle() {
   style->MeasureOnScreen();
   uint32_t index = 0;
   return text_styles_->AddStyle(style, &index) != 0 ? index : 0;
+}
+
+CTextStyle* CKWDoc::GetCurrentTextStyle() {
+  if (current_text_style_ != nullptr) return current_text_style_;
+  if (text_style_index_ == 0) text_style_index_ = 1;
+  current_text_style_ = new (std::nothrow) CTextStyle();
+  if (current_text_style_ != nullptr && text_styles_ != nullptr) {
+    if (const CTextStyle* stored = text_styles_->GetStyle(text_style_index_)) current_text_style_->Assign(*stored);
+  }
+  return current_text_style_;
+}
+
+int32_t CKWDoc::SetCurrentTextStyle(uint32_t index) {
+  text_style_index_ = index;
+  if (current_text_style_ == nullptr) current_text_style_ = new (std::nothrow) CTextStyle();
+  if (current_text_style_ == nullptr) return 1;
+  const CTextStyle* stored = text_styles_ != nullptr ? text_styles_->GetStyle(index) : nullptr;
+  if (stored != nullptr) current_text_style_->Assign(*stored);
+  const LOGFONTA& font = current_text_style_->LogFont();
+  text_attributes_.bold = font.lfWeight > 500 ? 1 : 0;
+  text_attributes_.italic = font.lfItalic;
+  text_attributes_.underline = font.lfUnderline;
+  text_attributes_.strike_out = font.lfStrikeOut;
+  const uint32_t flags = current_text_style_->Flags();
+  text_attributes_.alignment = (flags & 0x1000) ? 0x1000 : (flags & 0x2000) ? 0x2000 : (flags & 0x8000) ? 0x8000 : 0x4000;
+  return 1;
 }
 
 }  // namespace vexport

@@ -92,17 +92,26 @@ CTextStyle::CTextStyle() : name_(" "), face_name_(kDefaultFace) {
   CopyFace(log_font_, kDefaultFace);
 }
 
-CTextStyle::CTextStyle(const CKString& name, const CTextStyle& source)
-    : name_(name),
-      face_name_(source.face_name_),
-      log_font_(source.log_font_),
-      color_(source.color_),
-      flags_(source.flags_),
-      option_(source.option_),
-      line_spacing_(source.line_spacing_),
-      size_(source.size_),
-      values_(source.values_) {
+CTextStyle::CTextStyle(const CKString& name, const CTextStyle& source) : name_(name) { CopyFormat(source); }
+
+CTextStyle& CTextStyle::Assign(const CTextStyle& source) {
+  if (&source == this) return *this;
+  name_ = source.name_;
+  CopyFormat(source);
+  return *this;
+}
+
+void CTextStyle::CopyFormat(const CTextStyle& source) {
+  face_name_ = source.face_name_;
+  log_font_ = source.log_font_;
+  color_ = source.color_;
+  flags_ = source.flags_;
+  option_ = source.option_;
   std::copy(source.spacing_, source.spacing_ + 5, spacing_);
+  line_spacing_ = source.line_spacing_;
+  size_ = source.size_;
+  values_ = source.values_;
+  measured_.reset();
 }
 
 void CTextStyle::SetFaceName(const CKString& face) {

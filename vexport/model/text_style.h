@@ -38,6 +38,8 @@ class CTextStyle : public CObjBase {
   CTextStyle();
   // A copy of `source`'s format under another name, unmeasured.
   CTextStyle(const CKString& name, const CTextStyle& source);
+  // The same copy with the source's name; the style is unmeasured afterwards.
+  CTextStyle& Assign(const CTextStyle& source);
 
   uint32_t GetType() override { return kTypeTextStyle; }
   uint32_t GetVersion() override { return 0; }
@@ -121,6 +123,9 @@ class CTextStyle : public CObjBase {
   float size_ = 12.0f;
   std::vector<int32_t> values_;
   std::shared_ptr<const Measured> measured_;
+
+  // Everything of `source` but its name and its measurement; this style becomes unmeasured.
+  void CopyFormat(const CTextStyle& source);
 };
 
 }  // namespace vexport
