@@ -12,6 +12,7 @@ CTable::CTable() = default;
 CTable::~CTable() {
   CloseEditMode();
   EndAwaitingLoad();
+  ReleaseDefaultStyle();
   DeleteGrid();
 }
 
@@ -42,7 +43,8 @@ int32_t CTable::BandWidth(const view::CMapper* mapper) const {
   return edit_mode_ != 0 && mapper != nullptr ? mapper->absVWtoDBy(45) : 50800;
 }
 
-int32_t CTable::Create(int32_t columns, int32_t rows, int32_t fit, int32_t column_width, int32_t row_height) {
+int32_t CTable::Create(int32_t columns, int32_t rows, int32_t fit, int32_t column_width, int32_t row_height,
+                       int32_t without_default_style) {
   if (columns < 1 || rows < 1) return 0;
   DeleteGrid();
   column_count_ = columns;
@@ -64,6 +66,7 @@ int32_t CTable::Create(int32_t columns, int32_t rows, int32_t fit, int32_t colum
                above);
     above = row;
   }
+  if (without_default_style == 0) MakeDefaultStyle();
   return 1;
 }
 

@@ -80,8 +80,27 @@ class CTable : public CKWObject4P {
   void StyleFromFontTab(const CFontTab& font, int32_t* index);
 
   // The grid of `columns` by `rows` (each at least 1; 0 otherwise): with `fit` the corner
-  // rectangle divided evenly, else the given sizes, from the top-left corner.
-  int32_t Create(int32_t columns, int32_t rows, int32_t fit, int32_t column_width, int32_t row_height);
+  // rectangle divided evenly, else the given sizes, from the top-left corner. Unless asked not
+  // to, a table in a document takes an unnamed copy of the document's current text style as
+  // its default style.
+  int32_t Create(int32_t columns, int32_t rows, int32_t fit, int32_t column_width, int32_t row_height,
+                 int32_t without_default_style = 0);
+  // A new unnamed style for the style index at `index` (a cell's or the default; a cell's 0
+  // stands for the default, which keeps its use): a copy of the document's current text style,
+  // or the indexed style with another colour or size in points. The old index's use is given
+  // back.
+  void SetStyleFont(int32_t* index);
+  void SetStyleColor(const CColor& colour, int32_t* index);
+  void SetStyleSize(float size, int32_t* index);
+  // The document's current text style becomes the default style when the whole table is
+  // selected, else the style of every cell of both selection sets.
+  virtual void ApplyCurrentStyle();
+  // Mode 0: the table's styles take a further use in its document's store; mode 1: each moves
+  // into `to`'s store as an unnamed copy, its use in `from`'s store given back.
+  void OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) override;
+  // The document's current text style and attributes take the current cell's face, size,
+  // effects and alignment.
+  void SyncTextAttributes();
   // A new row (column) of 25 (45) window pixels after the given one, its cells linked all round.
   void InsertRow(const view::CMapper* mapper, CRow* after);
   void InsertColumn(const view::CMapper* mapper, CColumn* after);
@@ -235,6 +254,21 @@ class CTable : public CKWObject4P {
   void EndAwaitingLoad();
   // Deletes every row with its cells and every column.
   void DeleteGrid();
+  // The index at `index` replaced by an unnamed stored copy, after `change`, of the document's
+  // current text style or of the indexed style (a default style for none); 0 stands for the
+  // table's default, whose use is kept.
+  template <typename Change>
+  void Restyle(int32_t* index, bool from_current, Change change);
+  // `style` added to the document's store, measured on the screen when asked; its index, 0 when
+  // it could not be added.
+  uint32_t AddToStore(CTextStyle* style, bool measure);
+  // An unnamed copy of the document's current text style, measured, as the default style.
+  void MakeDefaultStyle();
+  // The default style's use given back to the document's store.
+  void ReleaseDefaultStyle();
+  // Every cell's text style index that is not 0.
+  template <typename Visit>
+  void ForEachCellStyle(Visit visit);
 
   int32_t edit_mode_ = 0;
   const view::CMapper* mapper_ = nullptr;

@@ -68,11 +68,13 @@ void CTable::BeginEdit(HWND window, view::CMapper* mapper) {
 void CTable::UpdateStatus() {
   auto* document = dynamic_cast<CKWDoc*>(Parent());
   IOrvaneStatusCtrl* status = document != nullptr ? document->GetStatusCtrl() : nullptr;
-  if (status == nullptr) return;
-  const int32_t column = current_ != nullptr ? current_->index + 1 : 0;
-  const int32_t row = current_ != nullptr ? current_->row->index + 1 : 0;
-  const std::string text = " dx:  " + std::to_string(column) + "  dy:  " + std::to_string(row);
-  status->SetPaneText(2, text.c_str());
+  if (status != nullptr) {
+    const int32_t column = current_ != nullptr ? current_->index + 1 : 0;
+    const int32_t row = current_ != nullptr ? current_->row->index + 1 : 0;
+    const std::string text = " dx:  " + std::to_string(column) + "  dy:  " + std::to_string(row);
+    status->SetPaneText(2, text.c_str());
+  }
+  SyncTextAttributes();
 }
 
 void CTable::EndEdit() {

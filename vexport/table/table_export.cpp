@@ -39,15 +39,12 @@ int32_t FillColourToTransport(IOrvTransportCore* core, void* style_map, const CC
   return FillToTransport(core, style_map, &fill, kFillRoleObject);
 }
 
-// The cell's text in its style: the style's colour as a solid fill, its font with that fill,
-// a paragraph of the cell's alignment and the text in UTF-16; -1 for no or an empty text.
+// The cell's text in its style: the style's text font (its colour as a solid fill), a paragraph
+// of the cell's alignment and the text in UTF-16; -1 for no or an empty text.
 int32_t TextToTransport(IOrvTransportCore* core, void* style_map, const CCell& cell, const CTextStyle& style) {
   if (!cell.text.has_value() || cell.text->empty()) return -1;
-  int32_t fill = -1, font = -1, paragraph = -1, text = -1;
-  styleTransportSolidFill(&fill, core, style_map, 0, style.Color().GetRGB(1), kFillRoleObject, 0);
-  styleTransportFont(&font, core, style_map, 0, style.FaceName(), style.Flags() & 0x0FFFu, style.Size(),
-                     style.LogFont().lfCharSet, static_cast<uint32_t>(fill), static_cast<uint32_t>(-1),
-                     static_cast<uint32_t>(-1));
+  int32_t paragraph = -1, text = -1;
+  const int32_t font = style.TransportTextFont(core, style_map, 1.0f);
   const uint32_t alignment = cell.horizontal == 2 ? 1 : cell.horizontal == 6 ? 3 : 0;
   styleTransportParagraph(&paragraph, core, style_map, 0, alignment, 1.0f, static_cast<uint32_t>(font),
                           static_cast<uint32_t>(-1));

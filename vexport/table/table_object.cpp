@@ -55,7 +55,7 @@ int32_t CTable::LoadGrid(CStream* stream, uint32_t generation) {
   if (has_grid == 0) return 0;
   stream->ReadInt(columns).ReadInt(rows);
   if (!GridFits(columns, rows, stream->BytesLeft())) return kErrLoadFailed;
-  Create(columns, rows, 0, 0, 0);
+  Create(columns, rows, 0, 0, 0, 1);
   stream->ReadInt(grid_);
   if (generation != 0) {
     stream->ReadInt(default_style_);
