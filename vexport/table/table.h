@@ -151,6 +151,8 @@ class CTable : public CKWObject4P {
   void MoveCurrentCell(CCell* next, CCell* previous);
   // The editor's character format for a style (the default for 0).
   void MakeCharFormat(int32_t style, CHARFORMATA* format);
+  // The editor's whole text in the style's format, the caret at its end, shown again.
+  void ApplyEditorFormat(int32_t style);
   // The selection: both sets, their cells' texts cleared, copied, cut and pasted.
   bool HasSelection() const;
   void ClearSelection(TableSet& set);
@@ -237,6 +239,8 @@ class CTable : public CKWObject4P {
   // The editor's whole text.
   std::string EditorText();
   void ReplaceEditorText(const std::string& text);
+  // The editor's whole text in the style's format, the caret at its end.
+  void FormatEditorText(int32_t style);
   // The current cell (the first one when there is none).
   CCell* Current();
   struct ChromePens;

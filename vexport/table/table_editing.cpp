@@ -180,6 +180,24 @@ void CTable::MakeCharFormat(int32_t style, CHARFORMATA* format) {
   std::memcpy(format->szFaceName, font.lfFaceName, sizeof format->szFaceName - 1);
 }
 
+void CTable::FormatEditorText(int32_t style) {
+  CHARFORMATA format;
+  MakeCharFormat(style, &format);
+  CHARRANGE all{0, -1};
+  SendMessageA(editor_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+  SendMessageA(editor_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  const LONG end = static_cast<LONG>(SendMessageA(editor_, WM_GETTEXTLENGTH, 0, 0));
+  CHARRANGE caret{end, end};
+  SendMessageA(editor_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+}
+
+void CTable::ApplyEditorFormat(int32_t style) {
+  if (editor_ == nullptr) return;
+  ShowWindow(editor_, SW_HIDE);
+  FormatEditorText(style);
+  ShowWindow(editor_, SW_SHOW);
+}
+
 void CTable::StartEditing(CCell* cell) {
   CCell* target = cell != nullptr ? cell : (FirstRow() != nullptr ? FirstRow()->FirstCell() : nullptr);
   if (target == nullptr) return;
@@ -197,14 +215,7 @@ void CTable::StartEditing(CCell* cell) {
   current_ = target;
   UpdateEditor(-1);
   if (text_mode_ != 0 && target->text.has_value()) SendMessageA(editor_, EM_REPLACESEL, TRUE, TextParameter(target->text->c_str()));
-  CHARFORMATA format;
-  MakeCharFormat(target->text_style, &format);
-  CHARRANGE all{0, -1};
-  SendMessageA(editor_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
-  SendMessageA(editor_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-  const LONG end = static_cast<LONG>(SendMessageA(editor_, WM_GETTEXTLENGTH, 0, 0));
-  CHARRANGE caret{end, end};
-  SendMessageA(editor_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+  FormatEditorText(target->text_style);
   SendMessageA(editor_, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(target->fill != nullptr ? target->fill->GetRGB(1) : 0xFFFFFF));
   ShowWindow(editor_, SW_SHOW);
   editor_active_ = 1;

@@ -180,6 +180,11 @@ class CCell : public C_T {
   void SetText(const char* value);
   // Releases the old index in the store, takes the new one (adding a reference when asked).
   void SetTextStyle(int32_t style, CDataManager* store, bool add_reference);
+  // The table's font, size or colour change on this cell's style; an active editor takes the
+  // new format.
+  void SetCellFont();
+  void SetCellSize(float size);
+  void SetCellColor(const CColor& colour);
   // Borders on all four sides and the text go; fill, alignments and style stay.
   void Clear();
   bool HasContent() const;

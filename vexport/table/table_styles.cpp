@@ -101,6 +101,21 @@ void CTable::SetStyleSize(float size, int32_t* index) {
   Restyle(index, false, [size](CTextStyle& style) { style.SetSize(size); });
 }
 
+void CCell::SetCellFont() {
+  row->table->SetStyleFont(&text_style);
+  if (row->table->EditorActive()) row->table->ApplyEditorFormat(text_style);
+}
+
+void CCell::SetCellSize(float size) {
+  row->table->SetStyleSize(size, &text_style);
+  if (row->table->EditorActive()) row->table->ApplyEditorFormat(text_style);
+}
+
+void CCell::SetCellColor(const CColor& colour) {
+  row->table->SetStyleColor(colour, &text_style);
+  if (row->table->EditorActive()) row->table->ApplyEditorFormat(text_style);
+}
+
 void CTable::ApplyCurrentStyle() {
   auto* document = dynamic_cast<CKWDoc*>(Parent());
   StoreOf held(document);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kba/styles.h"
+#include "platform/ui/richedit.h"
+#include "platform/ui/user.h"
 #include "vexport/model/document.h"
 #include "vexport/model/link_obj.h"
 #include "vexport/model/node.h"
@@ -18,6 +20,7 @@
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
 #include "vexport/objects/tests/export_core.h"
+#include "vexport/objects/tests/track_window.h"
 #include "vexport/table/table.h"
 
 namespace {
@@ -254,6 +257,34 @@ TEST(TableStyles, ACellsTextGoesOutInItsStylesTextFont) {
   std::memcpy(&size, record.data() + 48, 4);
   EXPECT_FLOAT_EQ(size, 36.0f);
   EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 56), d.At(cell->text_style)->FaceName());
+  table->Release();
+}
+
+struct TableStylesInEditMode : test::TrackWindow {};
+
+TEST_F(TableStylesInEditMode, ACellsNewColourAndSizeReformatTheActiveEditor) {
+  Document d;
+  StyledTable* table = d.NewTable();
+  table->BeginEdit(window, &mapper);
+  table->OnChar('q', 1);
+  ASSERT_TRUE(table->EditorActive());
+  const auto format = [&] {
+    CHARFORMATA back{};
+    back.cbSize = sizeof back;
+    SendMessageA(table->Editor(), EM_GETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&back));
+    return back;
+  };
+  const LONG before = format().yHeight;
+  CCell* cell = table->CurrentCell();
+  cell->SetCellColor(CColor(RGB(0, 120, 0)));
+  EXPECT_EQ(format().crTextColor, RGB(0, 120, 0));
+  cell->SetCellSize(8.0f);
+  EXPECT_LT(format().yHeight, before);
+  EXPECT_TRUE(IsWindowVisible(table->Editor()));
+  cell->SetCellFont();
+  EXPECT_EQ(format().yHeight, before);
+  EXPECT_EQ(cell->text_style, 1);
+  table->EndEdit();
   table->Release();
 }
 
