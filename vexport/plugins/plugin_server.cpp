@@ -3,9 +3,12 @@
 
 #include <atomic>
 
+#include "vexport/plugins/bmp_plugin.h"
 #include "vexport/plugins/capability_records.h"
+#include "vexport/plugins/hdrop_plugin.h"
 #include "vexport/plugins/kbr_plugin.h"
 #include "vexport/plugins/kvd40_plugin.h"
+#include "vexport/plugins/wmf_plugin.h"
 
 namespace vexport {
 namespace {
@@ -17,6 +20,9 @@ IUnknown* NewServedObject(const CLSID& clsid) {
   if (IsEqualCLSID(clsid, CLSID_CIECapsPlugIn)) return new CIECapsPlugIn;
   if (IsEqualCLSID(clsid, CLSID_CIEKvd40Plugin)) return static_cast<IOrvIEPlugin*>(new CIEKvd40Plugin);
   if (IsEqualCLSID(clsid, CLSID_CIEKbrPlugin)) return static_cast<IOrvIEPlugin*>(new CIEKbrPlugin);
+  if (IsEqualCLSID(clsid, CLSID_CIEBmpPlugin)) return static_cast<IOrvIEPlugin*>(new CIEBmpPlugin);
+  if (IsEqualCLSID(clsid, CLSID_CIEWmfPlugin)) return static_cast<IOrvIEPlugin*>(new CIEWmfPlugin);
+  if (IsEqualCLSID(clsid, CLSID_CIEHDropPlugin)) return static_cast<IOrvIEPlugin*>(new CIEHDropPlugin);
   return nullptr;
 }
 
