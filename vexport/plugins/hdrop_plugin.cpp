@@ -26,11 +26,10 @@ std::vector<std::wstring> DroppedFileNames(const void* block, size_t size) {
   const std::unique_ptr<DROPFILES[]> wide(
       Kda::DuplicateDROPFILESInUnicode(static_cast<const DROPFILES*>(block), size));
   if (!wide) return {};
+  // The copy's list ends with an empty name.
+  const auto* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide.get()) + wide[0].pFiles);
   std::vector<std::wstring> names;
-  for (const wchar_t* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide.get()) + wide[0].pFiles);
-       *name; name += names.back().size() + 1) {
-    names.emplace_back(name);
-  }
+  for (; *name; name += names.back().size() + 1) names.emplace_back(name);
   return names;
 }
 
