@@ -312,6 +312,48 @@ extern "C" KPLATFORM_API HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* 
   });
 }
 
+namespace {
+
+// The enhanced metafile's frame in the pixels of the device its header names; none for a
+// header without millimetres.
+std::optional<RECT> FrameInDevicePixels(const std::vector<BYTE>& bytes) {
+  namespace emf = kp::gdi::emf;
+  if (bytes.size() < emf::kHeaderMinimum) return std::nullopt;
+  const RECT frame = emf::Rect(bytes.data(), emf::kHeaderFrame);
+  const int64_t pixels_x = emf::I32(bytes.data(), emf::kHeaderDevice);
+  const int64_t pixels_y = emf::I32(bytes.data(), emf::kHeaderDevice + 4);
+  const int64_t millimetres_x = emf::I32(bytes.data(), emf::kHeaderMillimetres);
+  const int64_t millimetres_y = emf::I32(bytes.data(), emf::kHeaderMillimetres + 4);
+  if (millimetres_x <= 0 || millimetres_y <= 0) return std::nullopt;
+  const auto x = [&](LONG v) { return static_cast<LONG>(v * pixels_x / (millimetres_x * 100)); };
+  const auto y = [&](LONG v) { return static_cast<LONG>(v * pixels_y / (millimetres_y * 100)); };
+  return RECT{x(frame.left), y(frame.top), x(frame.right), y(frame.bottom)};
+}
+
+}  // namespace
+
+extern "C" KPLATFORM_API UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* data, INT, HDC) {
+  return Guarded<UINT>(0, [&]() -> UINT {
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+    if (bytes.empty() || GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data()) != bytes.size()) {
+      return 0;
+    }
+    const std::optional<RECT> picture = FrameInDevicePixels(bytes);
+    if (!picture) {
+      SetLastError(ERROR_INVALID_DATA);
+      return 0;
+    }
+    HDC dc = CreateMetaFileW(nullptr);
+    if (!dc) return 0;
+    const BOOL played = PlayEnhMetaFile(dc, metafile, &*picture);
+    const HMETAFILE windows = CloseMetaFile(dc);
+    if (!windows) return 0;
+    const UINT copied = played ? GetMetaFileBitsEx(windows, size, data) : 0;
+    DeleteMetaFile(windows);
+    return copied;
+  });
+}
+
 extern "C" KPLATFORM_API BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, ENHMFENUMPROC callback, LPVOID data,
                                               const RECT* rect) {
   return Guarded<BOOL>(FALSE, [&] { return EnumerateEnh(dc, metafile, callback, data, rect); });

@@ -32,6 +32,18 @@ constexpr RECT kFrame{0, 0, 10583, 7938};  // the page at 96 dpi in hundredths o
 // 0.49 for a white page.
 constexpr double kConverterRmse = 0.11;
 
+// The canvas as RGB bytes, the form Mismatched compares with.
+std::vector<BYTE> RgbOf(const Canvas& canvas) {
+  std::vector<BYTE> rgb;
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      const COLORREF c = canvas.At(x, y);
+      rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    }
+  }
+  return rgb;
+}
+
 std::vector<BYTE> RecordedScene() {
   HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &kFrame, nullptr);
   DrawScene(ScaledPage(dc));
@@ -75,18 +87,7 @@ TEST(MetafileReader, ThePlayedSceneIsTheDrawnScene) {
   EXPECT_EQ(EnhancedBytes(metafile), bytes);
   Canvas played(kWidth, kHeight, RGB(0, 0, 0));
   EXPECT_TRUE(PlayEnhMetaFile(played.dc(), metafile, &kPage));
-  EXPECT_LT(Mismatched(played, [&] {
-              // The drawn canvas as RGB bytes, the form Mismatched compares with.
-              std::vector<BYTE> rgb;
-              for (LONG y = 0; y < kHeight; ++y) {
-                for (LONG x = 0; x < kWidth; ++x) {
-                  const COLORREF c = drawn.At(x, y);
-                  rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-                }
-              }
-              return rgb;
-            }()),
-            kMismatchLimit);
+  EXPECT_LT(Mismatched(played, RgbOf(drawn)), kMismatchLimit);
   // Played at half the size, the picture fills the smaller rectangle.
   Canvas half(kWidth, kHeight);
   const RECT small{0, 0, kWidth / 2, kHeight / 2};
@@ -365,6 +366,29 @@ TEST(MetafileReader, ZeroScalesLeaveTheMappingAsItWas) {
   EXPECT_EQ(canvas.At(150, 150), RGB(0, 0, 255));
   EXPECT_EQ(canvas.At(250, 150), RGB(255, 255, 255));
   DeleteEnhMetaFile(metafile);
+}
+
+// An enhanced metafile turned into a Windows metafile draws the same picture at its frame's
+// pixels; the bytes come only into room for all of them.
+TEST(MetafileReader, AnEnhancedMetafileBecomesAWindowsMetafileOfTheSamePicture) {
+  const std::vector<BYTE> enhanced_bytes = RecordedScene();
+  HENHMETAFILE enhanced = SetEnhMetaFileBits(static_cast<UINT>(enhanced_bytes.size()), enhanced_bytes.data());
+  ASSERT_NE(enhanced, nullptr);
+  const UINT size = GetWinMetaFileBits(enhanced, 0, nullptr, MM_ANISOTROPIC, nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> bytes(size);
+  EXPECT_EQ(GetWinMetaFileBits(enhanced, size - 1, bytes.data(), MM_ANISOTROPIC, nullptr), 0u);
+  ASSERT_EQ(GetWinMetaFileBits(enhanced, size, bytes.data(), MM_ANISOTROPIC, nullptr), size);
+  HMETAFILE windows = SetMetaFileBitsEx(size, bytes.data());
+  ASSERT_NE(windows, nullptr);
+  Canvas from_enhanced(kWidth, kHeight), from_windows(kWidth, kHeight);
+  EXPECT_TRUE(PlayEnhMetaFile(from_enhanced.dc(), enhanced, &kPage));
+  EXPECT_TRUE(PlayMetaFile(from_windows.dc(), windows));
+  EXPECT_LT(Mismatched(from_enhanced, RgbOf(from_windows)), kMismatchLimit);
+  EXPECT_EQ(from_windows.At(100, 70), from_enhanced.At(100, 70));
+  EXPECT_NE(from_windows.At(100, 70), RGB(255, 255, 255));
+  EXPECT_TRUE(DeleteMetaFile(windows));
+  EXPECT_TRUE(DeleteEnhMetaFile(enhanced));
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ extern "C" KPLATFORM_API HENHMETAFILE GetEnhMetaFileW(LPCWSTR file);
 extern "C" KPLATFORM_API HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference,
                                                          const METAFILEPICT* picture);
 
+// A Windows metafile of the same drawing as an enhanced metafile: its bytes (their count for
+// null data, 0 when `size` is too small or the drawing cannot be played). The picture keeps
+// its frame, in the pixels of the device its header names; `map_mode` and `reference` are not
+// used. What a Windows metafile cannot hold is recorded as its recorder records it.
+extern "C" KPLATFORM_API UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* data, INT map_mode,
+                                                 HDC reference);
+
 // Calls `callback` with each record, in order, until it answers 0 (then FALSE). With a DC the
 // picture's frame is placed into `rect` (logical units of the DC) and the DC's state comes back
 // when the enumeration ends; without one (null) the callback gets a null DC and `rect` is not
