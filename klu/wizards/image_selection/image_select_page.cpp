@@ -2,6 +2,7 @@
 #include "klu/wizards/image_selection/image_select_page.h"
 
 #include <algorithm>
+#include <map>
 
 #include "kba/folder_api.h"
 #include "kba/registry.h"
@@ -29,6 +30,8 @@ constexpr int32_t kRasterType = 1;
 constexpr int32_t kVectorType = 2;
 constexpr size_t kPathLength = 260;
 constexpr size_t kComboTextLength = 520;
+constexpr UINT_PTR kFolderWatchTimer = 1;
+constexpr UINT kFolderWatchMs = 250;
 
 // The file name after the last separator.
 std::wstring FileNameOf(const std::wstring& path) {
@@ -87,6 +90,7 @@ BOOL CExtImageSelectPage::OnInitDialog() {
   LoadFolderHistory();
   FillList();
   UpdateState();
+  SetTimer(kFolderWatchTimer, kFolderWatchMs, nullptr);
   if (m_pWizard != nullptr && m_pWizard->m_bSkipImagePage) ::CheckDlgButton(m_hWnd, kSkipId, BST_CHECKED);
   return FALSE;
 }
@@ -163,6 +167,7 @@ bool CExtImageSelectPage::IsOffered(IKdaItem* item) const {
 void CExtImageSelectPage::FillList() {
   m_list.DeleteAllItems();
   IKdaFolder* folder = m_pWizard != nullptr ? m_pWizard->m_pSourceFolder : nullptr;
+  m_nListedItems = FolderItemCount();
   kp::ComPtr<IKdaFolderEnum> items;
   if (folder != nullptr && SUCCEEDED(folder->EnumItems(KDA_LIST_ITEMS, TRUE, items.Put())) && items) {
     int32_t selected = 0;
@@ -180,6 +185,33 @@ void CExtImageSelectPage::FillList() {
     }
   }
   m_list.RecalcLayout();
+  m_list.Invalidate(FALSE);
+}
+
+int CExtImageSelectPage::FolderItemCount() const {
+  int32_t count = 0;
+  IKdaFolder* folder = m_pWizard != nullptr ? m_pWizard->m_pSourceFolder : nullptr;
+  if (folder == nullptr || FAILED(folder->GetItemCount(&count, KDA_LIST_ITEMS))) return 0;
+  return count;
+}
+
+// The folder's events arrive during the dispatch of the message loop, not through the page:
+// the page compares the folder's item count with the one it listed.
+void CExtImageSelectPage::WatchFolder() {
+  if (FolderItemCount() == m_nListedItems) return;
+  RefillList();
+  UpdateState();
+  OnCheckedChanged();
+}
+
+void CExtImageSelectPage::RefillList() {
+  std::map<std::wstring, int> ticks;
+  for (int i = 0; i < m_list.GetItemCount(); ++i) ticks[GetImagePath(i)] = m_list.IsItemChecked(i) ? 1 : 0;
+  FillList();
+  for (int i = 0; i < m_list.GetItemCount(); ++i) {
+    const auto kept = ticks.find(GetImagePath(i));
+    if (kept != ticks.end()) m_list.SetItemCheck(i, kept->second);
+  }
   m_list.Invalidate(FALSE);
 }
 
@@ -263,6 +295,10 @@ LRESULT CExtImageSelectPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_EXTLIST_NOTIFY && HIWORD(wParam) == kExtListCheckToggled) {
     UpdateState();
     OnCheckedChanged();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kFolderWatchTimer) {
+    WatchFolder();
     return 0;
   }
   if (message == WM_HELP && m_nHelpTopic != 0) {

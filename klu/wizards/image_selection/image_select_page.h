@@ -69,6 +69,11 @@ class CExtImageSelectPage : public CExtPropertyPage {
   void LoadFolderHistory();
   void OpenDefaultFolder();
   void FillList();
+  // A folder whose listing arrives while the page is open (a folder handed over before it was
+  // read, or one that changes) is listed again, keeping the ticks of the rows it had.
+  void WatchFolder();
+  void RefillList();
+  int FolderItemCount() const;
   bool IsOffered(IKdaItem* item) const;
   // The count and the wizard's buttons: Next enabled once a photo is ticked, Back and Next
   // always visible.
@@ -84,4 +89,6 @@ class CExtImageSelectPage : public CExtPropertyPage {
   CString m_strRegistryKey;
   CExtWizard* m_pWizard = nullptr;
   int m_nHelpTopic = 0;
+  // The folder's item count when the list was last filled.
+  int m_nListedItems = 0;
 };

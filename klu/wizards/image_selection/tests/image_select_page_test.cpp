@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image-selection page in a wizard on the headless host, over real folders of photos made
 // by ImageMagick: which items become rows and which start ticked, the count and the wizard's
-// buttons as ticks change, the skip box on a first and a later page, a folder that does not
-// open, folders chosen in the combo and the folder picker that the wizard then owns, what the
-// page remembers, the pictures folder a later page opens without a history, and F1's topic.
+// buttons as ticks change, a folder listed only after the page opened, the skip box on a first
+// and a later page, a folder that does not open, folders chosen in the combo and the folder
+// picker that the wizard then owns, what the page remembers, the pictures folder a later page
+// opens without a history, and F1's topic.
 #include "klu/wizards/image_selection/image_select_page.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,31 @@ TEST_F(ImageSelectPageTest, ThePhotosOfTheFolderAreRowsTickedAsTheBrowserSelecti
     });
     folder_.Reset();
   }
+}
+
+TEST_F(ImageSelectPageTest, AFolderListedAfterThePageOpensFillsTheListAndANewPhotoKeepsTheTicks) {
+  IUnknown* handle = KdaFolderOpenFromPathW(context_, Wide(first_).c_str());
+  ASSERT_NE(handle, nullptr);
+  KdaFolderForceRescan(handle);
+  handle->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
+  KdaFolderClose(handle);
+  Run(folder_.Get(), false, [&](TestWizard& wizard, TestImagePage& page) {
+    // The listing arrives as the message loop dispatches the folder's events.
+    folder_->CheckForEvents();
+    host::AdvanceClock(1000);
+    EXPECT_EQ(Rows(page), (std::vector<std::string>{"a.jpg+", "b.png+", "c.jpg+"}));
+    EXPECT_EQ(Count(page), L"3 of 3 photos ticked");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT)));
+    page.List().SetItemCheck(1, 0);
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "40x30", "plasma:", (first_ / "d.jpg").string()})
+                  .exit_code,
+              0);
+    KdaFolderForceRescan(folder_.Get());
+    folder_->CheckForEvents();
+    host::AdvanceClock(1000);
+    EXPECT_EQ(Rows(page), (std::vector<std::string>{"a.jpg+", "b.png-", "c.jpg+", "d.jpg+"}));
+    EXPECT_EQ(Count(page), L"3 of 4 photos ticked");
+  });
 }
 
 TEST_F(ImageSelectPageTest, TheCountAndNextFollowTheTicks) {
