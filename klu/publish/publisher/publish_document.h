@@ -106,6 +106,7 @@ class CPublishDocument {
   void SetCalendarDataName(const wchar_t* name) { calendarDataName_ = name ? name : L""; }
   // The own calendar names record (type 81), copied; null removes it.
   void SetOwnCalendarNames(const tagORVTRANSPORTHEADER_RT* record);
+  const std::vector<uint8_t>& GetOwnCalendarNames() const { return ownNames_; }
   const PublishCalendarSettings* GetCalendarSettings() const { return hasCalendar_ ? &calendar_ : nullptr; }
 
   // Photo frames and placement.

@@ -8,6 +8,7 @@
 #include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/publish/publisher/own_names_record.h"
 #include "klu/publish/publisher/publish_image_select.h"
 #include "klu/publish/publisher/publish_page_slots.h"
 #include "klu/publish/publisher/publish_type_page.h"
@@ -188,6 +189,7 @@ void CPublishWizard::SetPublicationType(int chosen) {
         AddSlotPage(slot);
       }
       ScanCalendarTemplates();
+      LoadCalendarLanguage(m_calendar);
       break;
     case kPaperSaver:
       m_settingsKey = kPublishPaperSaverKey;
@@ -313,7 +315,12 @@ void CPublishWizard::RebuildImageText() {
 void CPublishWizard::RebuildCalendar() {
   m_calendar.record.flags |= kCalendarFromDescriptor;
   m_document.SetCalendarDataName(m_calendar.dataSuffix.c_str());
-  if (!m_calendar.dataSuffix.empty()) m_document.SetOwnCalendarNames(nullptr);
+  if (m_calendar.dataSuffix.empty()) {
+    const std::vector<uint8_t> names = MakeOwnNamesRecord(m_calendar);
+    m_document.SetOwnCalendarNames(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(names.data()));
+  } else {
+    m_document.SetOwnCalendarNames(nullptr);
+  }
   m_document.SetCalendarSettings(&m_calendar.record, &m_calendar.record.monthStyle);
 }
 

@@ -2,7 +2,8 @@
 // The print publisher wizard on the headless host over a folder of photos made by ImageMagick:
 // the type page's choice and the pages each type brings, the type given by the caller, the
 // skipped first page, the settings groups saved as last used when their pages are left and
-// loaded again by the next run, the calendar keys, and the values kept across runs.
+// loaded again by the next run, the calendar keys, the calendar's stored language and own names,
+// and the values kept across runs.
 #include "klu/publish/publisher/publish_wizard.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "kba/folder_api.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
+#include "klu/publish/publisher/own_names_record.h"
 #include "klu/publish/publisher/publish_image_select.h"
 #include "klu/publish/publisher/publish_type_page.h"
 #include "klu/publish/publisher/tests/publish_wizard_fixture.h"
@@ -150,6 +152,24 @@ TEST_F(PublishWizardTest, ACalendarWithoutTemplatesKeepsItsPresetsUnderTheCalend
     wizard.PressButton(PSBTN_BACK);
   });
   EXPECT_NE(StoredInt(L"Dialogs\\Publish\\Calendar\\LastUsed", L"CalendarFlags"), -12345);
+}
+
+TEST_F(PublishWizardTest, ACalendarTakesTheStoredLanguageAndOwnNamesGoIntoThePublication) {
+  const wchar_t* language = L"Dialogs\\Publish\\Calendar\\Language";
+  KbaSaveRegStringW((std::wstring(language) + L"\\months").c_str(), L"1", L"Primo", 0);
+  for (const wchar_t* stored : {L"Custom", L"XYZ"}) {
+    SCOPED_TRACE(kp::WideToUtf8(stored));
+    KbaSaveRegStringW(language, L"language", stored, 0);
+    Run(kCalendarPublication, nullptr, [&](CPublishWizard& wizard) {
+      wizard.PressButton(PSBTN_NEXT);
+      const CalendarSettings& calendar = wizard.m_calendar;
+      EXPECT_EQ(calendar.monthNames[0], L"Primo");
+      const bool own = std::wstring(stored) == L"Custom";
+      EXPECT_EQ(calendar.dataSuffix, own ? L"" : stored);
+      EXPECT_EQ(wizard.GetDocument().GetOwnCalendarNames(),
+                own ? MakeOwnNamesRecord(calendar) : std::vector<uint8_t>{});
+    });
+  }
 }
 
 TEST_F(PublishWizardTest, TheCalendarPageTurnsAQuarterEitherWay) {
