@@ -21,7 +21,7 @@
 namespace {
 
 constexpr wchar_t kFittingValue[] = L"ImagePlacement";
-constexpr UINT kPageText = 31204, kDeleteQuestion = 31164;
+constexpr UINT kPageText = 31204, kDeleteQuestion = 31164, kSaveFailedText = 60589;
 constexpr UINT kFitTexts[3] = {60580, 60581, 60582};
 constexpr UINT kOrientationTexts[6] = {60583, 60584, 60585, 60586, 60587, 60588};
 // The orientation choice's codes by index, and the indexes by code.
@@ -107,6 +107,20 @@ BOOL CPublishImagePlace::OnKillActive() {
   m_preview.EndDrag();
   ReleaseView();
   return CPublishPage::OnKillActive();
+}
+
+// Started with an output path, the wizard ends here with the publication saved there (the
+// extension picks the format); a save that fails says so and keeps the wizard open.
+BOOL CPublishImagePlace::OnWizardFinish() {
+  if (m_pWizard != nullptr && !m_pWizard->GetOutputPath().empty()) {
+    const WaitCursor wait;
+    const std::wstring& path = m_pWizard->GetOutputPath();
+    if (!m_pWizard->GetDocument().SaveDocument(path.c_str())) {
+      AppMessageBox(m_hWnd, LoadTextFilled(kSaveFailedText, {path}).c_str(), MB_OK | MB_ICONEXCLAMATION, nullptr);
+      return FALSE;
+    }
+  }
+  return CPublishPage::OnWizardFinish();
 }
 
 int CPublishImagePlace::ShownPage() const {

@@ -26,6 +26,7 @@ class CPublishImagePlace : public CPublishPage, public TemplatePreviewListener, 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
+  BOOL OnWizardFinish() override;
 
   // TemplatePreviewListener: the buttons follow the selection and the shown page.
   void UpdateButtons() override;

@@ -3,7 +3,7 @@
 // placed by the automatic placement into a grid of two frames a page: the place button's walk
 // over frames and pages, a photo dragged from the thumbnail list onto a frame by scripted mouse
 // input, the fit and orientation choices placing the selected frame's photo again, deleting a
-// page after the question, and the Finish button of a run with an output path.
+// page after the question, and Finish saving the publication to the output path of a run.
 #include "klu/publish/publisher/image_placement_page.h"
 
 #include "kba/orv_view.h"
@@ -194,11 +194,27 @@ TEST_F(ImagePlacementPageTest, APageIsDeletedOnlyAfterTheQuestionAndNeverTheLast
   });
 }
 
-TEST_F(ImagePlacementPageTest, WithAnOutputPathThePageEndsTheWizard) {
-  Run(kImageWithText, Wide(root_ / "out.kvd").c_str(), [&](CPublishWizard& wizard) {
+TEST_F(ImagePlacementPageTest, WithAnOutputPathThePageEndsTheWizardWithThePublicationSavedThere) {
+  const fs::path missing = root_ / "missing" / "out.pdf";
+  Run(kImageWithText, Wide(missing).c_str(), [&](CPublishWizard& wizard) {
     CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(wizard.m_hWnd, ID_WIZFINISH)));
+    std::wstring notice;
+    AnswerNextBox(IDOK, &notice);
+    wizard.PressButton(PSBTN_FINISH);
+    EXPECT_EQ(notice, L"The publication could not be saved as " + Wide(missing) + L".");
+    EXPECT_EQ(wizard.GetActivePage(), page) << "the wizard stays open";
+  });
+  const fs::path output = root_ / "out.kvp";
+  Run(kImageWithText, Wide(output).c_str(), [&](CPublishWizard& wizard) {
+    ASSERT_NE(GoToPlacement(wizard, kPlaceAsTheyAre), nullptr);
+    std::wstring notice;
+    AnswerNextBox(IDOK, &notice);
+    wizard.PressButton(PSBTN_FINISH);
+    EXPECT_EQ(notice, L"") << "saved without a notice";
+    ASSERT_TRUE(fs::exists(output)) << "saved by Finish";
+    EXPECT_GT(fs::file_size(output), 0u);
   });
 }
 
