@@ -96,8 +96,9 @@ class RecordingSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransp
   POINT origin_;
 };
 
-// Flag 1 of a file import: the filters registered as importing files into a page.
-constexpr uint32_t kOpenAsPlaced = 1;
+// A file import without flag 1 (which asks for the filters that open new documents): the
+// filters that import files into a page.
+constexpr uint32_t kIntoPage = 0;
 constexpr uint32_t kNoStyle = 0xFFFFFFFF;
 
 // A CF_HDROP list of the names, stored narrow (UTF-8) as the desktop's uri lists give them.
@@ -240,7 +241,7 @@ TEST_F(ForeignImport, FilesLandAtTheirNaturalSizeAtThePageCorner) {
   };
   for (const auto& c : cases) {
     void* import = nullptr;
-    EXPECT_EQ(core_->OpenImportFile(0, Wide(c.file).c_str(), nullptr, &import, kOpenAsPlaced), S_OK) << c.file;
+    EXPECT_EQ(core_->OpenImportFile(0, Wide(c.file).c_str(), nullptr, &import, kIntoPage), S_OK) << c.file;
     EXPECT_EQ(Placed(import), c.records) << c.file;
   }
 }
@@ -250,7 +251,7 @@ TEST_F(ForeignImport, MetafileOfTheOtherKindLoads) {
   const fs::path file = dir_ / "plain.emf";
   fs::copy_file(WindowsMetafile("plain.wmf"), file);
   void* import = nullptr;
-  EXPECT_EQ(core_->OpenImportFile(0, Wide(file).c_str(), nullptr, &import, kOpenAsPlaced), S_OK);
+  EXPECT_EQ(core_->OpenImportFile(0, Wide(file).c_str(), nullptr, &import, kIntoPage), S_OK);
   const std::vector<std::string> records = Placed(import);
   EXPECT_NE(std::find(records.begin(), records.end(), "50 25400 25400 0 0 25400 0 25400 25400 0 25400"), records.end());
 }
@@ -268,6 +269,20 @@ TEST_F(ForeignImport, DroppedFilesArriveInTurn) {
   std::copy_if(records.begin(), records.end(), std::back_inserter(objects),
                [](const std::string& line) { return line.starts_with("50 "); });
   EXPECT_EQ(objects, (std::vector<std::string>{rectangle, rectangle, rectangle}));
+}
+
+// A dropped picture is found by the filters that import into a page, as a dropped document is.
+TEST_F(ForeignImport, DroppedPicturesArriveBesideDocuments) {
+  IDataObject* data = DroppedFiles({Converted("Grün.bmp", {"-size", "100x50", "xc:#3366CC"}), Package("Öl.kvd")});
+  void* import = nullptr;
+  EXPECT_EQ(core_->OpenImportData(0, data, nullptr, &import, 0), S_OK);
+  const std::vector<std::string> records = Placed(import);
+  data->Release();
+  const auto count = [&](const char* type) {
+    return std::count_if(records.begin(), records.end(), [&](const std::string& line) { return line.starts_with(type); });
+  };
+  EXPECT_EQ(count("55 "), 1) << "the bitmap";
+  EXPECT_EQ(count("50 "), 1) << "the package's rectangle";
 }
 
 }  // namespace
