@@ -150,6 +150,29 @@ class CParText : public CKWObject4P {
   // and the source's use given back.
   void OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) override;
 
+  // ---- editing in a window ----
+  // Edit mode in a window of a view whose mapper maps the document: the frame is drawn afresh,
+  // the window's caret (2 pixels wide, as high as the character before it) placed and shown.
+  void BeginEdit(HWND window, const view::CScrMapper* mapper, int32_t view);
+  // Takes the caret away and lays the text out again when an edit left the layout incomplete.
+  void EndEdit();
+  int32_t IsEditing() const { return editing_; }
+  void SuspendCaret();
+  // The window's key and character messages: the cursor keys, Delete and Backspace move or
+  // delete through the line holding the caret; a character replaces the selection.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key);
+  void OnChar(UINT character, UINT repeat, UINT flags);
+  // The mouse in document coordinates: pressing places the caret, dragging selects.
+  void OnLButtonDown(UINT keys, POINT point, HWND window, const view::CScrMapper* mapper);
+  void OnMouseMove(UINT keys, POINT point, HWND window, const view::CScrMapper* mapper);
+  void OnLButtonUp(UINT keys, POINT point, HWND window, const view::CScrMapper* mapper);
+  // The line whose band holds a y offset from the frame's top (the first above it, the last
+  // below the text).
+  int32_t LineFromY(int32_t offset) const;
+  // Creates the caret for the character before it and places it (shown with no selection).
+  void UpdateCaret();
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }
@@ -238,6 +261,17 @@ class CParText : public CKWObject4P {
   void EraseFrame(HDC dc, const view::CScrMapper& mapper) const;
   void PlaceStart(CTextLine& line, const CTextStyle* style) const;
 
+  void RedrawInEdit();
+  void TypeIntoEmpty(char character);
+  void SelectionEndFromPoint(POINT point);
+  void PlaceCaretAt(POINT point);
+  int32_t CaretHeight() const;
+  int32_t editing_ = 0;
+  int32_t modified_in_edit_ = 0;
+  int32_t dragging_ = 0;
+  HWND edit_window_ = nullptr;
+  const view::CScrMapper* edit_mapper_ = nullptr;
+  int32_t view_id_ = 0;
   TextCharStore chars_;
   std::vector<TextPara> paragraphs_;
   std::vector<std::unique_ptr<CTextLine>> lines_;

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A paragraph text edited in place in a view's window: the window's caret, the keys and
+// characters handed to the line holding the caret, and the mouse placing the caret and
+// selecting. Every operation takes the window's device context for itself and gives it back.
+#include <algorithm>
+
+#include "platform/ui/caret.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/user.h"
+#include "vexport/model/document.h"
+#include "vexport/text/par_text.h"
+
+namespace vexport {
+namespace {
+
+constexpr int32_t kCaretWidth = 2;
+constexpr UINT kShiftKey = 16, kCtrlKey = 17, kSpaceKey = 0x20, kRelayoutKey = 0xC0;
+constexpr UINT kBackspaceChar = 8, kCtrlH = 0x48;
+
+// The window's device context for one operation.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDC() { ReleaseDC(window_, dc_); }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+}  // namespace
+
+void CParText::BeginEdit(HWND window, const view::CScrMapper* mapper, int32_t view) {
+  editing_ = 1;
+  modified_in_edit_ = 0;
+  edit_window_ = window;
+  edit_mapper_ = mapper;
+  view_id_ = view;
+  if (CKWDoc* document = Document()) current_style = static_cast<int32_t>(document->GetCurrentTextStyleIndex());
+  if (needs_relayout) layout_valid = 0;
+  last_highlight = selection_end;
+  RedrawInEdit();
+  current_line = std::clamp(FindLineIndex(caret), 0, std::max(LineCount() - 1, 0));
+  if (CTextLine* line = GetLine(current_line)) line->SetCaretToPosition(caret);
+  UpdateCaret();
+}
+
+void CParText::EndEdit() {
+  if (!editing_) return;
+  DestroyCaret();
+  editing_ = 0;
+  if (modified_in_edit_) {
+    layout_valid = 0;
+    mapper_ = edit_mapper_;
+    Relayout();
+    modified_in_edit_ = 0;
+  }
+  mapper_ = nullptr;
+  edit_window_ = nullptr;
+  edit_mapper_ = nullptr;
+}
+
+void CParText::SuspendCaret() {
+  if (editing_) HideCaret(edit_window_);
+}
+
+// The frame erased and every line drawn again, then the selection inverted over it.
+void CParText::RedrawInEdit() {
+  const WindowDC dc(edit_window_);
+  Draw(dc.get(), edit_mapper_, nullptr, nullptr);
+  mapper_ = edit_mapper_;
+  if (selection_start != selection_end && !suppress_highlight) InvertSelection(dc.get());
+  last_highlight = selection_end;
+}
+
+int32_t CParText::CaretHeight() const {
+  const CTextLine* line = GetLine(current_line);
+  if (CharCount() == 0 || line == nullptr || line->Count() == 0) {
+    return line ? edit_mapper_->absDBtoVWy(line->Height()) : edit_mapper_->absDBtoVWy(GetHeightAt(0));
+  }
+  return edit_mapper_->absDBtoVWy(GetHeightAt(std::clamp(caret - 1, 0, CharCount() - 1)));
+}
+
+void CParText::UpdateCaret() {
+  if (!editing_) return;
+  HideCaret(edit_window_);
+  mapper_ = edit_mapper_;
+  if (GetLine(current_line) == nullptr || FindLineIndex(caret) != current_line) {
+    current_line = std::max(FindLineIndex(caret), 0);
+  }
+  CTextLine* line = GetLine(current_line);
+  CreateCaret(edit_window_, nullptr, kCaretWidth, CaretHeight());
+  if (line == nullptr) return;
+  line->SetCaretToPosition(caret);
+  const POINT at = line->GetCaretPoint(1);
+  if (selection_start != selection_end) return;
+  SetCaretPos(at.x, at.y);
+  ShowCaret(edit_window_);
+}
+
+void CParText::OnKeyUp(UINT key) { KeyUp(key); }
+
+void CParText::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  KeyDown(key);
+  if (!editing_ || key == kShiftKey || key == kCtrlKey) return;
+  mapper_ = edit_mapper_;
+  if (needs_relayout) {
+    layout_valid = 0;
+    Relayout();
+  }
+  HideCaret(edit_window_);
+  pending_code = 0;
+  CTextLine* line = GetLine(current_line);
+  if (line == nullptr) return;
+  line->SetWordMode(CtrlDown() ? 1 : 0);
+  if (CtrlDown() && key == kSpaceKey) {
+    anchor = caret;
+    return UpdateCaret();
+  }
+  if (CtrlDown() && key == kRelayoutKey) {
+    modified_in_edit_ = 1;
+    layout_valid = 0;
+    Relayout();
+    RedrawInEdit();
+    return UpdateCaret();
+  }
+  const bool had_selection = selection_start != selection_end;
+  const int32_t answer = line->OnKey(static_cast<int32_t>(key), ShiftDown());
+  if (answer == 1 && !selecting && pending_code != 0) MoveCaretByLines(ShiftDown());
+  if (answer == 2) {
+    modified_in_edit_ = 1;
+    selection_start = selection_end = last_highlight = caret;
+    selecting = selection_active = 0;
+  }
+  current_line = std::max(FindLineIndex(caret), 0);
+  if (answer == 2 || had_selection || selection_start != selection_end) RedrawInEdit();
+  UpdateCaret();
+}
+
+void CParText::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/) {
+  if (!editing_ || character == kBackspaceChar) return;
+  if (CtrlDown() && character != kCtrlH) return;
+  mapper_ = edit_mapper_;
+  if (needs_relayout) {
+    layout_valid = 0;
+    Relayout();
+  }
+  HideCaret(edit_window_);
+  modified_in_edit_ = 1;
+  if (selection_start != selection_end) DeleteSelection();
+  selection_start = selection_end = last_highlight = caret;
+  selecting = selection_active = 0;
+  if (CharCount() == 0) {
+    TypeIntoEmpty(static_cast<char>(character & 0xFF));
+  } else {
+    current_line = std::max(FindLineIndex(caret), 0);
+    CTextLine* line = GetLine(current_line);
+    if (line == nullptr) return;
+    line->SetCaretToPosition(caret);
+    line->TypeChar(static_cast<int32_t>(character & 0xFF));
+  }
+  mapper_ = edit_mapper_;
+  current_line = std::max(FindLineIndex(caret), 0);
+  RedrawInEdit();
+  anchor = caret;
+  UpdateCaret();
+}
+
+// An empty text has no lines to type into: the character comes in a copy of the document's
+// current text style and the text is laid out afresh.
+void CParText::TypeIntoEmpty(char character) {
+  const char typed[2] = {character, '\0'};
+  if (InsertText(edit_mapper_, typed, nullptr, 0) != 0) return;
+  caret = 1;
+  layout_valid = 0;
+  Relayout();
+}
+
+int32_t CParText::LineFromY(int32_t offset) const {
+  if (LineCount() == 0 || offset <= LineTop(0)) return 0;
+  int32_t index = 0;
+  while (index + 1 < LineCount() && LineTop(index + 1) < offset) ++index;
+  return index;
+}
+
+void CParText::SelectionEndFromPoint(POINT point) {
+  const CTextLine* line = GetLine(LineFromY(point.y - FrameTop()));
+  if (line) selection_end = line->IndexAtX(point.x - FrameLeft(), 1);
+}
+
+void CParText::PlaceCaretAt(POINT point) {
+  if (CharCount() == 0) return;
+  current_line = LineFromY(point.y - FrameTop());
+  if (CTextLine* line = GetLine(current_line)) line->SetCaretAtX(point.x - FrameLeft());
+}
+
+void CParText::OnLButtonDown(UINT /*keys*/, POINT point, HWND window, const view::CScrMapper* mapper) {
+  if (!editing_) return;
+  edit_window_ = window;
+  edit_mapper_ = mapper;
+  mapper_ = mapper;
+  if (needs_relayout) {
+    layout_valid = 0;
+    Relayout();
+  }
+  if (CharCount() == 0) return;
+  HideCaret(edit_window_);
+  const bool had_selection = selection_start != selection_end;
+  SelectionEndFromPoint(point);
+  selection_start = last_highlight = selection_end;
+  selecting = selection_active = 0;
+  dragging_ = 1;
+  SetCapture(window);
+  PlaceCaretAt(point);
+  if (had_selection) RedrawInEdit();
+  UpdateCaret();
+}
+
+void CParText::OnMouseMove(UINT /*keys*/, POINT point, HWND window, const view::CScrMapper* mapper) {
+  if (!editing_ || !dragging_) return;
+  edit_window_ = window;
+  edit_mapper_ = mapper;
+  mapper_ = mapper;
+  SelectionEndFromPoint(point);
+  {
+    const WindowDC dc(edit_window_);
+    UpdateSelectionHighlight(dc.get(), 1);
+  }
+  if (selection_start != selection_end) selecting = selection_active = 1;
+  PlaceCaretAt(point);
+}
+
+void CParText::OnLButtonUp(UINT keys, POINT point, HWND window, const view::CScrMapper* mapper) {
+  if (!editing_ || !dragging_) return;
+  OnMouseMove(keys, point, window, mapper);
+  ReleaseCapture();
+  dragging_ = 0;
+  if (CharCount() > 0) current_style = Chars().At(std::clamp(caret - 1, 0, CharCount() - 1)).style;
+  UpdateCaret();
+}
+
+}  // namespace vexport
