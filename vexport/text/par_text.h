@@ -262,6 +262,14 @@ class CParText : public CKWObject4P {
   void PlaceStart(CTextLine& line, const CTextStyle* style) const;
 
   void RedrawInEdit();
+  // The line holding the caret before a character is typed: its place, its characters and
+  // its window positions at the caret and at its end.
+  struct LineSpan {
+    int32_t index, line_count, column, count, top, height, next_first, x0, end;
+  };
+  LineSpan SpanOf(int32_t index) const;
+  bool TypedWithinLine(const LineSpan& before) const;
+  void ScrollInTyped(const LineSpan& before);
   void TypeIntoEmpty(char character);
   void SelectionEndFromPoint(POINT point);
   void PlaceCaretAt(POINT point);

@@ -7,7 +7,12 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "vexport/model/document.h"
+#include "vexport/model/text_style.h"
 #include "vexport/text/par_text.h"
 
 namespace vexport {
@@ -160,7 +165,10 @@ void CParText::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/) {
     CTextLine* line = GetLine(current_line);
     if (line == nullptr) return;
     line->SetCaretToPosition(caret);
+    const LineSpan before = SpanOf(current_line);
     line->TypeChar(static_cast<int32_t>(character & 0xFF));
+    mapper_ = edit_mapper_;
+    if (character != kCarriageReturn && TypedWithinLine(before)) return ScrollInTyped(before);
   }
   mapper_ = edit_mapper_;
   current_line = std::max(FindLineIndex(caret), 0);
@@ -177,6 +185,66 @@ void CParText::TypeIntoEmpty(char character) {
   caret = 1;
   layout_valid = 0;
   Relayout();
+}
+
+CParText::LineSpan CParText::SpanOf(int32_t index) const {
+  LineSpan span;
+  const CTextLine* line = GetLine(index);
+  span.index = index;
+  span.line_count = LineCount();
+  span.column = caret - line->FirstChar();
+  span.count = line->Count();
+  span.top = line->top;
+  span.height = line->Height();
+  span.next_first = index + 1 < LineCount() ? GetLine(index + 1)->FirstChar() : -1;
+  const std::vector<int32_t>& window = line->WindowPositions();
+  span.x0 = window.empty() ? 0 : window[static_cast<size_t>(std::clamp(span.column, 0, span.count))];
+  span.end = window.empty() ? 0 : window[static_cast<size_t>(span.count)];
+  return span;
+}
+
+// The typed character stayed on its left-aligned line, which kept its band, and no other line
+// took or gave characters: the pixels after the caret can move over instead of being drawn.
+bool CParText::TypedWithinLine(const LineSpan& before) const {
+  if (LineCount() != before.line_count || current_line != before.index) return false;
+  const CTextLine* line = GetLine(before.index);
+  const CTextStyle* style = line->GetParagraphStyle();
+  if (style && (style->Flags() & 0xF000) != 0x1000) return false;
+  const int32_t next_first = before.index + 1 < LineCount() ? GetLine(before.index + 1)->FirstChar() : -1;
+  return line->Count() == before.count + 1 && line->top == before.top && line->Height() == before.height &&
+         (before.next_first < 0 || next_first == before.next_first + 1) && caret == line->FirstChar() + before.column + 1;
+}
+
+// The band from the caret to the line's old end scrolls right by the new character's width;
+// only the new character and its two neighbours are drawn again.
+void CParText::ScrollInTyped(const LineSpan& before) {
+  CTextLine* line = GetLine(before.index);
+  line->UpdatePixelPositions();
+  const std::vector<int32_t>& x = line->WindowPositions();
+  const auto at = [&x](int32_t column) { return x[static_cast<size_t>(std::clamp(column, 0, static_cast<int32_t>(x.size()) - 1))]; };
+  const int32_t width = at(before.column + 1) - at(before.column);
+  const int32_t top = edit_mapper_->DBtoVWy(FrameTop() + line->top);
+  const int32_t bottom = edit_mapper_->DBtoVWy(FrameTop() + line->top + line->Height()) + 1;
+  const RECT moved{before.x0, top, before.end, bottom};
+  const RECT clip{before.x0, top, before.end + width, bottom};
+  if (before.end > before.x0) ScrollWindowEx(edit_window_, width, 0, &moved, &clip, nullptr, nullptr, 0);
+  {
+    const WindowDC dc(edit_window_);
+    const int saved = SaveDC(dc.get());
+    IntersectClipRect(dc.get(), at(before.column - 1), top, at(before.column + 3), bottom);
+    LineDrawParams params;
+    params.dc = dc.get();
+    const HGDIOBJ old_brush = SelectObject(dc.get(), GetStockObject(WHITE_BRUSH));
+    const HGDIOBJ old_pen = SelectObject(dc.get(), GetStockObject(WHITE_PEN));
+    Rectangle(dc.get(), at(before.column - 1), top, at(before.column + 3) + 1, bottom + 1);
+    SelectObject(dc.get(), old_pen);
+    SelectObject(dc.get(), old_brush);
+    line->Draw(params);
+    RestoreDC(dc.get(), saved);
+  }
+  last_highlight = selection_end;
+  anchor = caret;
+  UpdateCaret();
 }
 
 int32_t CParText::LineFromY(int32_t offset) const {

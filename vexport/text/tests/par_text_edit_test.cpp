@@ -142,6 +142,59 @@ TEST(ParTextEdit, ScriptsLeaveTheExpectedText) {
   DestroyWindow(window);
 }
 
+// The pixels of a window's band of rows.
+std::vector<COLORREF> Band(HWND window, int top, int bottom) {
+  std::vector<COLORREF> pixels;
+  const HDC dc = GetDC(window);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  }
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// A character typed inside a line moves the pixels after the caret over by its width (a mark
+// painted there travels with them), leaves those before it as they were, and draws the new
+// character in the gap.
+TEST(ParTextEdit, TypingInsideALineScrollsThePixelsAfterTheCaret) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  EditFixture f("abcd efgh");
+  f.text->caret = 2;
+  f.text->BeginEdit(window, f.mapper, 0);
+  f.text->SuspendCaret();
+  const CTextLine& line = *f.text->GetLine(0);
+  const int top = f.mapper->DBtoVWy(f.text->FrameTop() + line.top);
+  const int bottom = f.mapper->DBtoVWy(f.text->FrameTop() + line.top + line.Height()) + 1;
+  const int y = (top + bottom) / 2;
+  const std::vector<int32_t> x = line.WindowPositions();
+  const int mark_x = x[7] + 1;
+  const HDC dc = GetDC(window);
+  SetPixel(dc, mark_x, y, RGB(255, 0, 0));
+  ReleaseDC(window, dc);
+  const std::vector<COLORREF> before = Band(window, top, bottom);
+
+  f.text->OnChar('x', 1, 0);
+  f.text->SuspendCaret();
+  const std::vector<int32_t> after_x = f.text->GetLine(0)->WindowPositions();
+  const int width = after_x[3] - after_x[2];
+  ASSERT_GT(width, 0);
+  const std::vector<COLORREF> after = Band(window, top, bottom);
+  const auto at = [](const std::vector<COLORREF>& band, int px, int row) { return band[static_cast<size_t>(row * kWidth + px)]; };
+  EXPECT_EQ(at(after, mark_x + width, y - top), RGB(255, 0, 0)) << "the mark moved with the text";
+  int ink = 0;
+  for (int row = 0; row < bottom - top; ++row) {
+    for (int px = 0; px < x[1]; ++px) ASSERT_EQ(at(after, px, row), at(before, px, row)) << px << "," << row;
+    for (int px = after_x[5]; px < x[9] + width && px < kWidth; ++px) {
+      ASSERT_EQ(at(after, px, row), at(before, px - width, row)) << px << "," << row;
+    }
+    for (int px = after_x[2]; px < after_x[3]; ++px) ink += at(after, px, row) != RGB(255, 255, 255);
+  }
+  EXPECT_GT(ink, 0) << "the new character is drawn";
+  f.text->EndEdit();
+  DestroyWindow(window);
+}
+
 // The caret after entering edit mode: 2 pixels wide, as high as the character before it, at
 // the line's caret point; drawn by inverting the white frame there.
 TEST(ParTextEdit, CaretIsTwoPixelsWideAtTheCaretPoint) {
