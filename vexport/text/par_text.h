@@ -173,6 +173,23 @@ class CParText : public CKWObject4P {
   // Creates the caret for the character before it and places it (shown with no selection).
   void UpdateCaret();
 
+  // ---- the clipboard ----
+  // The selection as plain text (bytes and a zero) and as the suite's own block; 0 with an
+  // empty selection or when the clipboard cannot be opened, else 1.
+  int32_t CopySelection();
+  // The own block of the characters from..to: version 2, the counts, the document's identity
+  // and copy stamp, the character records, one record per style used and the style map.
+  std::vector<uint8_t> OwnFormatBlock(int32_t from, int32_t to);
+  // The own block when the clipboard offers a readable one, else its plain text (a beep when
+  // it offers none), inserted at the caret. 0 when the clipboard cannot be opened, else 1.
+  int32_t Paste();
+  // Inserts the characters of an own block at the caret with their metrics: from this
+  // document's last copy with their style indices, from another with its styles made anew.
+  // The number inserted; kNotOwnFormat for a block older than version 2, kRefused (nothing
+  // changed) for one whose counts pass its size or whose map or style indices do not hold.
+  int32_t PasteOwnFormat(const uint8_t* bytes, size_t size);
+  static constexpr int32_t kNotOwnFormat = -2, kRefused = -1;
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }
