@@ -35,6 +35,11 @@ class CTextStyleManager;
 struct TextFormat;
 
 constexpr uint32_t kTypeParText = 19;
+
+// Gives back the use of the text-style store that a document lent (`std::unique_ptr` deleter).
+struct ReleaseStore {
+  void operator()(CTextStyleManager* store) const;
+};
 constexpr int32_t kNoFormat = static_cast<int32_t>(0x80004005);
 
 class CParText : public CKWObject4P {
@@ -190,6 +195,29 @@ class CParText : public CKWObject4P {
   int32_t PasteOwnFormat(const uint8_t* bytes, size_t size);
   static constexpr int32_t kNotOwnFormat = -2, kRefused = -1;
 
+  // ---- formats and commands ----
+  // Gives each selected character a new unnamed style: a copy of its own with the attributes
+  // of the stored style that the mask names (0x01 face, 0x02 size, 0x04 weight, 0x08 italic,
+  // 0x10 underline, 0x20 strike-out, 0x40 colour, 0x80 flags word). A copy equal to the one
+  // built for the character before shares its index. The text is laid out again.
+  void ApplyStyle(uint32_t style_index, uint32_t mask);
+  // Bold (1: weight 800, or 200 from above 500), italic (2), strike-out (4) or underline (8)
+  // switched in a copy of the current style, which becomes current and goes to the selection.
+  void ToggleCharAttribute(int32_t kind);
+  // 1, 2, 3, 4: bold, italic, underline, strike-out; 30 copy, 31 cut, 32 paste. 1 when served.
+  int32_t OnCommand(int32_t code);
+  // Copy and cut with a selection; paste when the clipboard offers text; the others always.
+  int32_t IsCommandEnabled(int32_t code) const;
+  // What the host shows of the caret's place: the current style's switches, its paragraph's
+  // flags word, and the caret's line and column (from 1).
+  struct CurrentAttributes {
+    int32_t bold = 0, italic = 0, underline = 0, strike_out = 0;
+    uint32_t alignment = 0;
+    int32_t line = 1, column = 1;
+  };
+  void UpdateStatus();
+  const CurrentAttributes& Attributes() const { return attributes_; }
+
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
   int32_t FrameTop() const { return Corners()[0].y; }
@@ -292,6 +320,7 @@ class CParText : public CKWObject4P {
   void PlaceCaretAt(POINT point);
   int32_t CaretHeight() const;
   int32_t editing_ = 0;
+  CurrentAttributes attributes_;
   int32_t modified_in_edit_ = 0;
   int32_t dragging_ = 0;
   HWND edit_window_ = nullptr;

@@ -103,11 +103,6 @@ HGLOBAL BlockOf(const void* bytes, size_t size) {
   return block;
 }
 
-// Gives back the use of the style store that the document lent.
-struct ReleaseStore {
-  void operator()(CTextStyleManager* store) const { store->Release(); }
-};
-
 UINT OwnFormat() { return RegisterClipboardFormatW(L"KelvoText"); }
 
 }  // namespace
