@@ -17,6 +17,7 @@
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
 #include "vexport/text/par_text.h"
+#include "vexport/text/rtf_writer.h"
 
 namespace vexport {
 namespace {
@@ -148,6 +149,12 @@ int32_t CParText::CopySelection() {
   if (HGLOBAL block = BlockOf(plain.c_str(), plain.size() + 1)) SetClipboardData(CF_TEXT, block);
   const std::vector<uint8_t> own = OwnFormatBlock(low, high);
   if (HGLOBAL block = BlockOf(own.data(), own.size())) SetClipboardData(OwnFormat(), block);
+  CRtfWriter rtf;
+  if (rtf.Build(*this, low, high)) {
+    if (HGLOBAL block = BlockOf(rtf.Text().c_str(), rtf.GetLength())) {
+      SetClipboardData(RegisterClipboardFormatW(L"Rich Text Format"), block);
+    }
+  }
   CloseClipboard();
   return 1;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection copied to the clipboard as plain text and as the suite's own block, pasted
+// The selection copied to the clipboard as plain text, rich text and the suite's own block, pasted
 // back into the same document (its style indices kept) and into another (its styles made
 // anew), plain text with a CR LF pair, and damaged own blocks refused before anything changes.
 #include <gtest/gtest.h>
@@ -57,6 +57,12 @@ TEST(ParTextClipboard, PastesItsOwnCopyInTheSameDocumentWithTheSameStyles) {
   f.text->selection_end = 3;
   ASSERT_EQ(f.text->CopySelection(), 1);
   EXPECT_EQ(ClipboardText(), "bc");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE rich = GetClipboardData(RegisterClipboardFormatW(L"Rich Text Format"));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(rich))).rfind("{\\rtf1", 0), 0u);
+  GlobalUnlock(rich);
+  CloseClipboard();
   f.text->selection_start = f.text->selection_end = 0;
   f.text->caret = 4;
   ASSERT_EQ(f.text->Paste(), 1);
