@@ -204,7 +204,8 @@ class CParText : public CKWObject4P {
   // Bold (1: weight 800, or 200 from above 500), italic (2), strike-out (4) or underline (8)
   // switched in a copy of the current style, which becomes current and goes to the selection.
   void ToggleCharAttribute(int32_t kind);
-  // 1, 2, 3, 4: bold, italic, underline, strike-out; 30 copy, 31 cut, 32 paste. 1 when served.
+  // 1, 2, 3, 4: bold, italic, underline, strike-out; 30 copy, 31 cut, 32 paste, 34 select all,
+  // 50 a no-break space typed at the caret. 1 when served.
   int32_t OnCommand(int32_t code);
   // Copy and cut with a selection; paste when the clipboard offers text; the others always.
   int32_t IsCommandEnabled(int32_t code) const;

@@ -155,6 +155,15 @@ int32_t CParText::OnCommand(int32_t code) {
       DeleteSelection();
       Paste();
       break;
+    case 34:
+      selection_start = 0;
+      selection_end = caret = last_highlight = CharCount();
+      selecting = selection_active = 1;
+      break;
+    case 50:
+      anchor = caret;
+      OnChar(kNoBreakSpace, 1, 0);
+      break;
     default: return 0;
   }
   if (editing_) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A paragraph text edited in a window: the window's caret after entering edit mode, and key,
-// character and mouse scripts, each ending with the saved text compared with the one saved
+// character, command and mouse scripts, each ending with the saved text compared with the one saved
 // from a text that holds the expected characters from the start.
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ std::vector<uint8_t> Saved(CParText* text) {
 // One input of a script: a key, a character, or a press, drag and release between two
 // document points.
 struct Step {
-  enum Kind { kKey, kShiftKey, kChar, kDrag } kind;
+  enum Kind { kKey, kShiftKey, kChar, kDrag, kCommand } kind;
   UINT code = 0;
   POINT from{}, to{};
 };
@@ -80,6 +80,7 @@ void Play(CParText& text, HWND window, const view::CScrMapper* mapper, const Ste
       text.OnKeyUp(VK_SHIFT);
       break;
     case Step::kChar: text.OnChar(step.code, 1, 0); break;
+    case Step::kCommand: text.OnCommand(static_cast<int32_t>(step.code)); break;
     case Step::kDrag:
       text.OnLButtonDown(MK_LBUTTON, step.from, window, mapper);
       text.OnMouseMove(MK_LBUTTON, step.to, window, mapper);
@@ -112,6 +113,8 @@ TEST(ParTextEdit, ScriptsLeaveTheExpectedText) {
        "abef"},
       {"a selection dragged with the mouse is replaced by typing", "aaaa bbbb cccc", 0,
        {{Step::kDrag, 0, {4000, 7000}, {70000, 7000}}, Char('x')}, "x"},
+      {"select all, then typing replaces the whole text", "abcdef", 2, {{Step::kCommand, 34}, Char('n')}, "n"},
+      {"a no-break space by its command", "ab", 1, {{Step::kCommand, 50}}, "a\xa0" "b"},
       {"a click places the caret before typing", "abcdef", 0, {{Step::kDrag, 0, {70000, 7000}, {70000, 7000}}, Char('!')},
        "abcdef!"},
   };
