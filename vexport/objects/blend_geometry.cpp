@@ -15,22 +15,6 @@ LONG Round(double v) { return static_cast<LONG>(v + 0.5); }
 
 BYTE Mix(BYTE a, BYTE b, double x) { return static_cast<BYTE>(Round(a * (1 - x) + b * x)); }
 
-bool IsClosed(const std::vector<POINT>& points) {
-  return points.size() > 2 && points.front().x == points.back().x && points.front().y == points.back().y;
-}
-
-// The first sub-path of an end as its own list, empty when the end has none.
-std::vector<POINT> FirstSubpath(const std::vector<Subpath>& end) {
-  if (end.empty() || end[0].count <= 0) return {};
-  return {end[0].points, end[0].points + end[0].count};
-}
-
-// Both lists at the larger count: the shorter one resampled.
-void MatchCounts(std::vector<POINT>& a, std::vector<POINT>& b) {
-  if (a.size() < b.size() && !a.empty()) a = geoResample(static_cast<int32_t>(b.size()), a.data(), int32_t(a.size()));
-  if (b.size() < a.size() && !b.empty()) b = geoResample(static_cast<int32_t>(a.size()), b.data(), int32_t(b.size()));
-}
-
 // A solid end fill against a gradient one becomes a ramp of its own colour.
 void RampOfItsColour(CFillStyle* fill) {
   fill->ClearColorStops();
@@ -38,8 +22,42 @@ void RampOfItsColour(CFillStyle* fill) {
   fill->AddColorStop(fill->GetColor(), 100, 0);
 }
 
-// The fill the steps are tested with: A's, or B's when only A is solid, with the other's stops.
-CFillStyle TestFill(CFillStyle* fill_a, CFillStyle* fill_b) {
+bool HasPen(const CPenStyle& pen) { return pen.GetType() != CPenStyle::kNoLine; }
+
+}  // namespace
+
+int32_t geoHitPolyline2(const POINT* points, int32_t count, POINT p, int32_t pen_width, const view::CMapper* mapper) {
+  return mapper != nullptr ? geoHitPolyline(points, count, p, pen_width, mapper->absVWtoDBx(3)) : 0;
+}
+
+bool geoIsClosedRing(const std::vector<POINT>& points) {
+  return points.size() > 2 && points.front().x == points.back().x && points.front().y == points.back().y;
+}
+
+bool geoMatchBlendOutlines(const std::vector<Subpath>& a, const std::vector<Subpath>& b, std::vector<POINT>* from,
+                           std::vector<POINT>* to) {
+  const auto first = [](const std::vector<Subpath>& end) {
+    return end.empty() || end[0].count <= 0 ? std::vector<POINT>{}
+                                            : std::vector<POINT>(end[0].points, end[0].points + end[0].count);
+  };
+  *from = first(a);
+  *to = first(b);
+  if (geoIsClosedRing(*from)) {
+    for (std::vector<POINT>* end : {from, to}) {
+      geoSetOrientation(end->data(), static_cast<int32_t>(end->size()), -1);
+      geoStartAtLowest(end->data(), static_cast<int32_t>(end->size()));
+    }
+  }
+  const auto raise = [](std::vector<POINT>* shorter, size_t count) {
+    if (shorter->size() < count && !shorter->empty())
+      *shorter = geoResample(static_cast<int32_t>(count), shorter->data(), static_cast<int32_t>(shorter->size()));
+  };
+  raise(from, to->size());
+  raise(to, from->size());
+  return !from->empty() && from->size() == to->size();
+}
+
+CFillStyle geoBlendFillTemplate(CFillStyle* fill_a, CFillStyle* fill_b) {
   const bool solid_a = fill_a->GetType() == CFillStyle::kSolid;
   const bool solid_b = fill_b->GetType() == CFillStyle::kSolid;
   if (solid_a != solid_b) RampOfItsColour(solid_a ? fill_a : fill_b);
@@ -51,14 +69,6 @@ CFillStyle TestFill(CFillStyle* fill_a, CFillStyle* fill_b) {
     }
   }
   return test;
-}
-
-bool HasPen(const CPenStyle& pen) { return pen.GetType() != CPenStyle::kNoLine; }
-
-}  // namespace
-
-int32_t geoHitPolyline2(const POINT* points, int32_t count, POINT p, int32_t pen_width, const view::CMapper* mapper) {
-  return mapper != nullptr ? geoHitPolyline(points, count, p, pen_width, mapper->absVWtoDBx(3)) : 0;
 }
 
 void geoBlendColorStops(const CFillStyle& a, const CFillStyle& b, CFillStyle* t, double x) {
@@ -139,19 +149,12 @@ int32_t geoBlendHitTest(POINT p, const std::vector<Subpath>& a, const std::vecto
                         double angle, CFillStyle* fill_a, CFillStyle* fill_b, const CPenStyle& pen_a,
                         const CPenStyle& pen_b, const view::CMapper* mapper, const POINT* path, int32_t path_count) {
   if (steps < 1) return steps;
-  std::vector<POINT> from = FirstSubpath(a), to = FirstSubpath(b);
-  if (IsClosed(from)) {
-    for (std::vector<POINT>* end : {&from, &to}) {
-      geoSetOrientation(end->data(), static_cast<int32_t>(end->size()), -1);
-      geoStartAtLowest(end->data(), static_cast<int32_t>(end->size()));
-    }
-  }
-  MatchCounts(from, to);
-  if (from.size() != to.size()) return 0;
+  std::vector<POINT> from, to;
+  if (!geoMatchBlendOutlines(a, b, &from, &to)) return 0;
   const bool pen = HasPen(pen_a) || HasPen(pen_b);
   const int32_t width_a = HasPen(pen_a) ? pen_a.GetParamA() : 0;
   const int32_t width_b = HasPen(pen_b) ? pen_b.GetParamA() : 0;
-  const CFillStyle test = TestFill(fill_a, fill_b);
+  const CFillStyle test = geoBlendFillTemplate(fill_a, fill_b);
   std::vector<POINT> shape(from.size());
   for (int32_t i = 0; i < steps; ++i) {
     const double s = (i + 1.0) / (steps + 1.0);
@@ -161,7 +164,7 @@ int32_t geoBlendHitTest(POINT p, const std::vector<Subpath>& a, const std::vecto
     const int32_t width = width_a + Round((width_b - width_a) * s);
     geoPlaceAlongPath(path, path_count, s, angle / steps * i, shape.data(), static_cast<int32_t>(shape.size()));
     const int32_t n = static_cast<int32_t>(shape.size());
-    if (test.GetType() != CFillStyle::kNone && IsClosed(shape)) {
+    if (test.GetType() != CFillStyle::kNone && geoIsClosedRing(shape)) {
       if (geoPtInPolygon2(shape.data(), n, p)) return 1;
     } else if (pen && geoHitPolyline2(shape.data(), n, p, width, mapper)) {
       return 1;

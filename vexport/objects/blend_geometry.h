@@ -20,6 +20,19 @@ namespace vexport::objects {
 // geoHitPolyline with the tolerance of 3 pixels of `mapper`; 0 without a mapper.
 int32_t geoHitPolyline2(const POINT* points, int32_t count, POINT p, int32_t pen_width, const view::CMapper* mapper);
 
+// Whether the list is a closed ring: more than two points, the last equal to the first.
+bool geoIsClosedRing(const std::vector<POINT>& points);
+
+// The first sub-paths of the two ends made comparable point by point: when A's is closed, both
+// wound the same way and started at their topmost vertex; the shorter then resampled to the
+// other's count. False when they have no points or their counts still differ.
+bool geoMatchBlendOutlines(const std::vector<Subpath>& a, const std::vector<Subpath>& b, std::vector<POINT>* from,
+                           std::vector<POINT>* to);
+
+// The fill the steps of a blend start from: A's, or B's when only A is solid, holding the stops
+// of both. When exactly one end is solid, that end's stops become two of its own colour.
+CFillStyle geoBlendFillTemplate(CFillStyle* fill_a, CFillStyle* fill_b);
+
 // Recolours T's stops: at every position from 0 to 100 that holds a stop of A or of B, the next
 // stop of T takes the mix of A's and B's gradient colours there, `x` of the way from A to B.
 // T holds one stop per such position; stops of T beyond those keep their colours.
