@@ -2,6 +2,7 @@
 #include "vexport/objects/obj_group.h"
 
 #include <new>
+#include <utility>
 
 #include "kba/orv_transport.h"
 #include "vexport/model/document.h"
@@ -16,8 +17,6 @@ namespace {
 
 const bool kRegistered = RegisterObjectClass(kTypeGroup, []() -> CObjBase* { return new (std::nothrow) CObjGroup(); });
 
-constexpr uint32_t kGroupBegin = 65;
-constexpr uint32_t kGroupEnd = 66;
 
 bool IsGroupType(uint32_t type) { return type == kTypeGroup || type == kTypePathGroup || type == kTypeBlendGroup; }
 
@@ -244,15 +243,11 @@ void CObjGroup::EndPendingLoad() {
   notify->Release();
 }
 
-namespace {
-
-// The 36-byte record that opens (65) or closes (66) a group's run.
 HRESULT SendGroupMark(IOrvTransportCore* core, void* style_map, uint32_t type) {
   tagORVTRANSPORTHEADER_RT mark{36, type, 0, 0, 0, 0, static_cast<uint32_t>(-1)};
   return core->SendRecord(&mark, 0, style_map);
 }
 
-// Exports the member on its own, whatever its grouping.
 int32_t ExportAlone(CKWObject* member, IOrvTransportCore* core, void* style_map, const POINT* origin) {
   member->SetExportAlone(1);
   const int32_t result = member->Export(core, style_map, origin);
@@ -260,7 +255,24 @@ int32_t ExportAlone(CKWObject* member, IOrvTransportCore* core, void* style_map,
   return result;
 }
 
-}  // namespace
+void CObjGroup::SwapEnds() {
+  srvLockForWrite(members_);
+  srvLockForWrite(layers_);
+  std::vector<CNode*> members, layers;
+  for (CNode* entry = members_->GetFirst(); entry != nullptr; entry = members_->GetNext(entry))
+    members.push_back(entry->RealNode());
+  for (CNode* entry = layers_->GetFirst(); entry != nullptr; entry = layers_->GetNext(entry))
+    layers.push_back(entry->RealNode());
+  if (members.size() > 1 && members.size() == layers.size()) {
+    std::swap(members.front(), members.back());
+    std::swap(layers.front(), layers.back());
+    while (CNode* entry = members_->OwnFirst()) srvDeleteNode(entry);
+    while (CNode* entry = layers_->OwnFirst()) srvDeleteNode(entry);
+    for (size_t i = 0; i < members.size(); ++i) AppendLinks(members[i], layers[i]);
+  }
+  srvUnlock(layers_);
+  srvUnlock(members_);
+}
 
 bool CObjGroup::IsMember(CNode* node) {
   for (CNode* entry = members_->GetFirst(); entry != nullptr; entry = members_->GetNext(entry)) {

@@ -15,6 +15,14 @@ namespace vexport {
 
 class CObjGroup;
 
+constexpr uint32_t kGroupBegin = 65;
+constexpr uint32_t kGroupEnd = 66;
+
+// The 36-byte record that opens (65) or closes (66) a group's run; the core's answer.
+HRESULT SendGroupMark(IOrvTransportCore* core, void* style_map, uint32_t type);
+// Exports the member on its own, whatever its grouping.
+int32_t ExportAlone(CKWObject* member, IOrvTransportCore* core, void* style_map, const POINT* origin);
+
 // Resolves its group's stored member positions when the document's load has completed.
 class CObjGroupSaveLoadNotify : public CSaveLoadNotify {
  public:
@@ -59,6 +67,8 @@ class CObjGroup : public CKWObject {
   void AddMember(CNode* member, CNode* layer);
   // Removes the member's entry and the layer entry at the same position.
   void RemoveMember(CNode* member, CNode* layer);
+  // The first and the last member (and their layer entries) change places.
+  void SwapEnds();
   int32_t GetMemberCount();
   // Every member leaves: group links cleared, and the compound-path member flag.
   void ReleaseMembers();

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexport/objects/blend_group.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kba/orv_transport.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/objects/blend_geometry.h"
+#include "vexport/objects/curve_record.h"
+#include "vexport/view/blend_steps.h"
+#include "vexport/view/mapper.h"
+
+namespace vexport {
+namespace {
+
+const bool kRegistered =
+    RegisterObjectClass(kTypeBlendGroup, []() -> CObjBase* { return new (std::nothrow) CBlendGroup(); });
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+// Runs `work` on the member as a plain object: its blend-member flag cleared meanwhile.
+template <typename Work>
+auto AsPlain(CKWObject* member, Work work) {
+  member->SetBlendMember(0);
+  struct Restore {
+    CKWObject* member;
+    ~Restore() { member->SetBlendMember(1); }
+  } restore{member};
+  return work();
+}
+
+std::vector<POINT> OutlineOf(CKWObject* object) {
+  int32_t count = 0;
+  const POINT* points = object->GetOutline(&count);
+  return points != nullptr && count > 0 ? std::vector<POINT>(points, points + count) : std::vector<POINT>{};
+}
+
+std::vector<POINT> OnDevice(const std::vector<POINT>& points, const view::CMapper* mapper) {
+  std::vector<POINT> device(points.size());
+  if (!points.empty())
+    device.resize(static_cast<size_t>(mapper->DBtoVWArray(points.data(), static_cast<int32_t>(points.size()),
+                                                          device.data(), 0, 0, 0, 0)));
+  return device;
+}
+
+// The first, second, next-to-last and last points of an outline (its line ends' directions).
+void EndPoints(const std::vector<POINT>& outline, POINT ends[4]) {
+  if (outline.empty()) return;
+  const size_t n = outline.size();
+  ends[0] = outline[0];
+  ends[1] = outline[std::min<size_t>(1, n - 1)];
+  ends[2] = outline[n >= 2 ? n - 2 : 0];
+  ends[3] = outline[n - 1];
+}
+
+int32_t PenWidth(CKWObject* object) {
+  const CPenStyle* pen = object->GetPenStyle();
+  return pen->GetType() != CPenStyle::kNoLine ? pen->GetParamA() : 0;
+}
+
+int32_t Diagonal(const tagBOUNDRECT& r) {
+  return static_cast<int32_t>(std::hypot(static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top)));
+}
+
+template <typename T>
+void Put(std::vector<uint8_t>& bytes, size_t at, T value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+uint64_t AddressOf(const uint8_t* at) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at)); }
+
+}  // namespace
+
+CBlendGroup::CBlendGroup() : ramp_(new CMultiColorData) {}
+
+CBlendGroup::~CBlendGroup() {
+  if (path_ != nullptr) path_->Release();
+  ramp_->Release();
+}
+
+void CBlendGroup::SetParent(CObjBase* document) {
+  if (path_ != nullptr) path_->SetParent(document);
+  CObjGroup::SetParent(document);
+}
+
+void CBlendGroup::SetPath(CPLine* path) {
+  if (path_ != nullptr) path_->Release();
+  path_ = path;
+  if (path_ != nullptr) path_->SetParent(Parent());
+  InvalidateBounds();
+}
+
+int32_t CBlendGroup::Save(CStream* stream, SaveContext* context) {
+  if (path_ == nullptr) return kErrNullObject;
+  if (const int32_t result = CObjGroup::Save(stream, context); result != 0) return result;
+  stream->WriteInt(steps_).WriteInt(angle_);
+  const uint32_t value = context != nullptr ? context->value : 0;
+  const int32_t result = StreamSaveObject(stream, ramp_, 0, value);
+  return IsError(result) ? result : StreamSaveObject(stream, path_, 0, value);
+}
+
+int32_t CBlendGroup::Load(CStream* stream, LoadContext* context) {
+  if (const int32_t result = CObjGroup::Load(stream, context); result != 0) return result;
+  stream->ReadInt(steps_).ReadInt(angle_);
+  CObjBase* ramp = nullptr;
+  CObjBase* path = nullptr;
+  int32_t result = StreamLoadObject(stream, &ramp, Parent());
+  if (!IsError(result)) result = StreamLoadObject(stream, &path, Parent());
+  const bool kinds = ramp != nullptr && TypeOf(ramp) == kTypeMultiColorData && path != nullptr &&
+                     TypeOf(path) == kTypePLine;
+  if (IsError(result) || !kinds) {
+    if (ramp != nullptr) ramp->Release();
+    if (path != nullptr) path->Release();
+    return IsError(result) ? result : kErrWrongKind;
+  }
+  ramp_->Release();
+  ramp_ = static_cast<CMultiColorData*>(ramp);
+  SetPath(static_cast<CPLine*>(path));
+  path_->SetAutoJoin(0);
+  return 0;
+}
+
+bool CBlendGroup::Ends(CKWObject** start, CKWObject** end) {
+  CStdServer* members = nullptr;
+  GetMemberLists(&members, nullptr);
+  if (srvGetCount(members) != 2) return false;
+  *start = dynamic_cast<CKWObject*>(nodeGetObject(members->GetFirst()));
+  *end = dynamic_cast<CKWObject*>(nodeGetObject(members->GetNext(members->GetFirst())));
+  return *start != nullptr && *end != nullptr;
+}
+
+void CBlendGroup::AnchorPath() {
+  CKWObject *start = nullptr, *end = nullptr;
+  if (path_ == nullptr || path_->GetNodeCount() < 2 || !Ends(&start, &end)) return;
+  const std::vector<POINT> a = OutlineOf(start), b = OutlineOf(end);
+  if (a.empty() || b.empty()) return;
+  const POINT ca = objects::geoCentroid(a.data(), static_cast<int32_t>(a.size()));
+  const POINT cb = objects::geoCentroid(b.data(), static_cast<int32_t>(b.size()));
+  POINT first, last;
+  path_->GetEndPoints(&first, &last);
+  if (first.x == ca.x && first.y == ca.y && last.x == cb.x && last.y == cb.y) return;
+  path_->Scale(RECT{first.x, first.y, last.x, last.y}, RECT{ca.x, ca.y, cb.x, cb.y}, nullptr);
+}
+
+void CBlendGroup::ComputeBounds() {
+  AnchorPath();
+  if (BoundsComputed()) return;
+  CKWObject::ComputeBounds();
+  CKWObject *start = nullptr, *end = nullptr;
+  if (path_ == nullptr || !Ends(&start, &end)) return;
+  tagBOUNDRECT bounds_a, bounds_b;
+  AsPlain(start, [&] {
+    AsPlain(end, [&] {
+      path_->GetBoundsCopy(&Bounds());
+      start->GetGeometryRect(&Geometry());
+      end->GetGeometryRect(&Geometry());
+      start->GetBoundsCopy(&bounds_a);
+      end->GetBoundsCopy(&bounds_b);
+      Bounds().Inflate(std::max(Diagonal(bounds_a), Diagonal(bounds_b)) / 2);
+      const int32_t wa = PenWidth(start), wb = PenWidth(end);
+      Bounds().Inflate((wb < wa / 2 ? wa / 2 : wb) / 2);
+      start->InvalidateBounds();
+      end->InvalidateBounds();
+    });
+  });
+  ExtendBoundsByStyles(&Bounds(), true, true);
+}
+
+void CBlendGroup::InvalidateBounds() {
+  CKWObject::InvalidateBounds();
+  CKWObject *start = nullptr, *end = nullptr;
+  if (!Ends(&start, &end)) return;
+  AsPlain(start, [&] { start->InvalidateBounds(); });
+  AsPlain(end, [&] { end->InvalidateBounds(); });
+}
+
+int32_t CBlendGroup::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update,
+                                 const view::ShapeContext* context, int32_t mode) {
+  CStdServer* members = nullptr;
+  GetMemberLists(&members, nullptr);
+  ListLock lock(members, false);
+  CKWObject *start = nullptr, *end = nullptr;
+  if (mapper == nullptr || !Ends(&start, &end)) return 1;
+  const std::vector<POINT> a = OutlineOf(start), b = OutlineOf(end);
+  const std::vector<POINT> device_a = OnDevice(a, mapper), device_b = OnDevice(b, mapper);
+  const std::vector<POINT> spine = path_ != nullptr ? OnDevice(OutlineOf(path_), mapper) : std::vector<POINT>{};
+  AsPlain(start, [&] { return start->DrawContent(dc, mapper, update, context, mode); });
+  view::BlendEnd end_a{{{device_a.data(), static_cast<int32_t>(device_a.size())}}, start->GetFillStyle(),
+                       start->GetPenStyle(), {}};
+  view::BlendEnd end_b{{{device_b.data(), static_cast<int32_t>(device_b.size())}}, end->GetFillStyle(),
+                       end->GetPenStyle(), {}};
+  EndPoints(a, end_a.ends);
+  EndPoints(b, end_b.ends);
+  const view::BlendSetting setting{steps_, static_cast<double>(angle_), ramp_, spine.data(),
+                                   static_cast<int32_t>(spine.size()), mode == 1 ? 1 : 0};
+  view::DrawBlendSteps(dc, end_a, end_b, setting, mapper, context, update);
+  AsPlain(end, [&] { return end->DrawContent(dc, mapper, update, context, mode); });
+  return 1;
+}
+
+int32_t CBlendGroup::HitTest(POINT point, const view::CMapper* mapper, uint32_t flags) {
+  ComputeBounds();
+  tagBOUNDRECT near = Bounds();
+  near.Normalize();
+  near.Inflate(mapper != nullptr ? mapper->absVWtoDBx(3) : 0);
+  if (near.valid == 0 || point.x < near.left || point.x > near.right || point.y < near.top || point.y > near.bottom)
+    return 0;
+  CStdServer* members = nullptr;
+  GetMemberLists(&members, nullptr);
+  ListLock lock(members, false);
+  CKWObject *start = nullptr, *end = nullptr;
+  if (!Ends(&start, &end)) return 0;
+  if (AsPlain(end, [&] { return end->HitTest(point, mapper, flags); }) != 0) return 0;
+  const std::vector<POINT> a = OutlineOf(start), b = OutlineOf(end);
+  const std::vector<POINT> spine = path_ != nullptr ? OutlineOf(path_) : std::vector<POINT>{};
+  CFillStyle fill_a(*start->GetFillStyle()), fill_b(*end->GetFillStyle());
+  return objects::geoBlendHitTest(point, {{a.data(), static_cast<int32_t>(a.size())}},
+                                  {{b.data(), static_cast<int32_t>(b.size())}}, steps_, angle_, &fill_a, &fill_b,
+                                  *start->GetPenStyle(), *end->GetPenStyle(), mapper, spine.data(),
+                                  static_cast<int32_t>(spine.size()));
+}
+
+void CBlendGroup::Select(int32_t on, tagSELECTINFO* selection) {
+  CKWObject::Select(on, nullptr);
+  if (on == 0 || selection == nullptr) return;
+  if (IsGrouped()) {
+    ++selection->grouped_groups;
+  } else {
+    ++selection->groups;
+    ++selection->shapes.blend_groups;
+  }
+  selection->group_members += static_cast<uint32_t>(GetMemberCount());
+}
+
+void CBlendGroup::SetParams(int32_t steps, int32_t angle) {
+  steps_ = steps;
+  angle_ = angle;
+  FreeOutline();
+  InvalidateBounds();
+}
+
+void CBlendGroup::Reverse() {
+  SwapEnds();
+  if (path_ != nullptr) path_->Reverse();
+  ramp_->Reverse();
+  InvalidateBounds();
+}
+
+int32_t CBlendGroup::Export(IOrvTransportCore* core, void* style_map, const POINT* origin) {
+  if (core == nullptr || !IsExportable(false)) return 1;
+  CStdServer* members = nullptr;
+  GetMemberLists(&members, nullptr);
+  ListLock lock(members, true);
+  CKWObject *start = nullptr, *end = nullptr;
+  if (path_ == nullptr || !Ends(&start, &end)) return 1;
+  if (start->IsDegenerate() != 0 || end->IsDegenerate() != 0) {
+    for (CKWObject* member : {start, end})
+      if (member->IsDegenerate() == 0) ExportAlone(member, core, style_map, origin);
+    return 0;
+  }
+  const std::vector<ColorStop>& stops = ramp_->Stops();
+  const size_t inner = stops.size() > 2 ? stops.size() - 2 : 0;
+  std::vector<uint8_t> record(16 * inner + 100, 0);
+  const tagORVTRANSPORTHEADER_RT header{static_cast<uint32_t>(record.size()), kRecordBlendBegin, 0, 4,
+                                        16 * inner + 68, 16 * inner + 84, static_cast<uint32_t>(-1)};
+  std::memcpy(record.data(), &header, sizeof header);
+  Put<uint32_t>(record, 36, static_cast<uint32_t>(16 * stops.size()));
+  Put<uint64_t>(record, 40, AddressOf(record.data() + 36));
+  Put<uint32_t>(record, 48, static_cast<uint32_t>(inner));
+  Put<uint64_t>(record, 52, inner != 0 ? AddressOf(record.data() + 68) : 0);
+  Put<uint32_t>(record, 60, static_cast<uint32_t>(steps_));
+  Put<float>(record, 64, static_cast<float>(angle_ * kRadiansPerDegree));
+  for (size_t i = 0; i < inner; ++i) {
+    const size_t at = 68 + 16 * i;
+    Put<uint32_t>(record, at + 4, stops[i + 1].color.GetRGB(1));
+    Put<float>(record, at + 12, static_cast<float>(stops[i + 1].position) / 100);
+  }
+  ExportStyleRefs(core, style_map, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0);
+  SendRecordBytes(core, style_map, record);
+  ExportAlone(start, core, style_map, origin);
+  ExportAlone(path_, core, style_map, origin);
+  ExportAlone(end, core, style_map, origin);
+  SendGroupMark(core, style_map, kGroupEnd);
+  return 0;
+}
+
+}  // namespace vexport
