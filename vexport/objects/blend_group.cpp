@@ -225,15 +225,7 @@ int32_t CBlendGroup::HitTest(POINT point, const view::CMapper* mapper, uint32_t 
 }
 
 void CBlendGroup::Select(int32_t on, tagSELECTINFO* selection) {
-  CKWObject::Select(on, nullptr);
-  if (on == 0 || selection == nullptr) return;
-  if (IsGrouped()) {
-    ++selection->grouped_groups;
-  } else {
-    ++selection->groups;
-    ++selection->shapes.blend_groups;
-  }
-  selection->group_members += static_cast<uint32_t>(GetMemberCount());
+  SelectAsCompound(on, selection, &tagTYPECOUNTS::blend_groups);
 }
 
 void CBlendGroup::SetParams(int32_t steps, int32_t angle) {

@@ -63,46 +63,69 @@ int32_t SendRecordBytes(IOrvTransportCore* core, void* style_map, std::vector<ui
              : 0;
 }
 
-size_t PackedPolylineSize(size_t count) { return kBlockHeader + kPolylineEntry + 12 * count; }
+size_t PackedPolyPolylineSize(size_t lines, size_t count) { return kBlockHeader + kPolylineEntry * lines + 12 * count; }
 
-void WritePackedPolyline(uint8_t* block, const POINT* points, const uint32_t* codes, size_t n, bool closed) {
+size_t PackedPolylineSize(size_t count) { return PackedPolyPolylineSize(1, count); }
+
+namespace {
+
+bool IsClosedLine(const std::vector<POINT>& points) {
+  return !points.empty() && points.front().x == points.back().x && points.front().y == points.back().y;
+}
+
+// The lines packed at `block`: the header, an entry per line, then all points and all codes,
+// each line's right behind the one before.
+void WritePackedLines(uint8_t* block, const std::vector<CurveLine>& lines) {
+  size_t total = 0;
+  for (const CurveLine& line : lines) total += line.points.size();
   uint8_t* table = block + kBlockHeader;
-  uint8_t* point_bytes = table + kPolylineEntry;
-  uint8_t* code_bytes = point_bytes + 8 * n;
-  Put<uint32_t>(block, static_cast<uint32_t>(PackedPolylineSize(n)));
+  uint8_t* point_bytes = table + kPolylineEntry * lines.size();
+  uint8_t* code_bytes = point_bytes + 8 * total;
+  Put<uint32_t>(block, static_cast<uint32_t>(PackedPolyPolylineSize(lines.size(), total)));
   Put<uint64_t>(block + 4, AddressOf(block));
   Put<uint64_t>(block + 12, AddressOf(table));
-  Put<uint32_t>(block + 20, 1);
-  Put<uint64_t>(table, AddressOf(point_bytes));
-  Put<uint64_t>(table + 8, AddressOf(code_bytes));
-  Put<uint32_t>(table + 16, static_cast<uint32_t>(n));
-  Put<uint32_t>(table + 20, closed ? 1 : 0);
-  for (size_t i = 0; i < n; ++i) {
-    Put<int32_t>(point_bytes + 8 * i, points[i].x);
-    Put<int32_t>(point_bytes + 8 * i + 4, points[i].y);
-    Put<uint32_t>(code_bytes + 4 * i, codes[i]);
+  Put<uint32_t>(block + 20, static_cast<uint32_t>(lines.size()));
+  for (size_t j = 0; j < lines.size(); ++j) {
+    const CurveLine& line = lines[j];
+    uint8_t* entry = table + kPolylineEntry * j;
+    Put<uint64_t>(entry, AddressOf(point_bytes));
+    Put<uint64_t>(entry + 8, AddressOf(code_bytes));
+    Put<uint32_t>(entry + 16, static_cast<uint32_t>(line.points.size()));
+    Put<uint32_t>(entry + 20, IsClosedLine(line.points) ? 1 : 0);
+    for (size_t i = 0; i < line.points.size(); ++i) {
+      Put<int32_t>(point_bytes + 8 * i, line.points[i].x);
+      Put<int32_t>(point_bytes + 8 * i + 4, line.points[i].y);
+      Put<uint32_t>(code_bytes + 4 * i, line.codes[i]);
+    }
+    point_bytes += 8 * line.points.size();
+    code_bytes += 4 * line.points.size();
   }
 }
 
-CurveRecord::CurveRecord(const std::vector<POINT>& points, const std::vector<uint32_t>& codes) {
-  const size_t n = points.size();
-  const size_t block_size = PackedPolylineSize(n);
+}  // namespace
+
+void WritePackedPolyline(uint8_t* block, const POINT* points, const uint32_t* codes, size_t n, bool closed) {
+  WritePackedLines(block, {CurveLine{{points, points + n}, {codes, codes + n}}});
+  Put<uint32_t>(block + kBlockHeader + 20, closed ? 1 : 0);
+}
+
+CurveRecord::CurveRecord(const std::vector<CurveLine>& lines) {
+  std::vector<POINT> all;
+  for (const CurveLine& line : lines) all.insert(all.end(), line.points.begin(), line.points.end());
+  const size_t block_size = PackedPolyPolylineSize(lines.size(), all.size());
   bytes_.assign(kHeaderSize + block_size + kStyleArrays, 0);
   uint8_t* record = bytes_.data();
   const tagORVTRANSPORTHEADER_RT header = HeaderOf(kRecordCurveLine, bytes_.size(), kHeaderSize + block_size);
   std::memcpy(record, &header, sizeof header);
   // The frame's corners are those of the box of the points, from the top left round.
   POINT box_min{INT32_MAX, INT32_MAX}, box_max{INT32_MIN, INT32_MIN};
-  for (const POINT& p : points) {
+  for (const POINT& p : all) {
     box_min = POINT{std::min(box_min.x, p.x), std::min(box_min.y, p.y)};
     box_max = POINT{std::max(box_max.x, p.x), std::max(box_max.y, p.y)};
   }
   const POINT corners[4] = {box_min, {box_max.x, box_min.y}, box_max, {box_min.x, box_max.y}};
-  WriteFrame(record, points.data(), n, corners);
-
-  const bool closed = n > 0 && points.front().x == points.back().x && points.front().y == points.back().y;
-  WritePackedPolyline(record + kHeaderSize, points.data(), codes.data(), n, closed);
+  WriteFrame(record, all.data(), all.size(), corners);
+  WritePackedLines(record + kHeaderSize, lines);
 }
-
 
 }  // namespace vexport

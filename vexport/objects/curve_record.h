@@ -22,10 +22,20 @@ constexpr uint32_t kCurveCodeEnd = 100;
 // Hands a record to the core; its answer.
 int32_t SendRecordBytes(IOrvTransportCore* core, void* style_map, std::vector<uint8_t>& record);
 
+// One polyline of a curve record: its points (relative to the export's origin) and their codes,
+// of equal length.
+struct CurveLine {
+  std::vector<POINT> points;
+  std::vector<uint32_t> codes;
+};
+
 class CurveRecord {
  public:
-  // The points (relative to the export's origin) and their codes, of equal length.
-  CurveRecord(const std::vector<POINT>& points, const std::vector<uint32_t>& codes);
+  CurveRecord(const std::vector<POINT>& points, const std::vector<uint32_t>& codes)
+      : CurveRecord(std::vector<CurveLine>{{points, codes}}) {}
+  // One packed poly-polyline of the lines, each closed when its first point is its last; the
+  // frame is the box of all their points.
+  explicit CurveRecord(const std::vector<CurveLine>& lines);
   tagORVTRANSPORTHEADER_RT* Header() { return reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes_.data()); }
   int32_t Send(IOrvTransportCore* core, void* style_map) { return SendRecordBytes(core, style_map, bytes_); }
 
@@ -33,6 +43,8 @@ class CurveRecord {
   std::vector<uint8_t> bytes_;
 };
 
+// The bytes of a packed poly-polyline of `lines` polylines and `count` points in all.
+size_t PackedPolyPolylineSize(size_t lines, size_t count);
 // The bytes of one packed polyline of `count` points, and the polyline written at `block`: the
 // block's length and addresses, the polyline's entry, its points and their codes.
 size_t PackedPolylineSize(size_t count);

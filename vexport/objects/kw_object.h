@@ -342,11 +342,11 @@ class CKWObject : public CObjBase {
   void ShadeLike(CFillStyle* fill, CPenStyle* pen) const;
   // The shadow's offset in pixels: its document offsets mapped, or per cent of the geometry.
   POINT ShadowOffset(const view::CMapper* mapper, int32_t mode) const;
+  // The styles in black for a silhouette.
+  void MakeSilhouette();
 
  private:
   void RecordStyle(const UndoLocation* where, int16_t kind);
-  // The styles in black for a silhouette.
-  void MakeSilhouette();
   // An object with a transparency ramp, on a context with a 24-bit bitmap at a quality of 5 or
   // more: its picture and its silhouette drawn into images of the visible part of its bounds,
   // combined into the context's bitmap weighted by the ramp's grey levels. 1 when they were

@@ -346,4 +346,16 @@ void CObjGroup::Select(int32_t on, tagSELECTINFO* selection) {
   selection->group_members += static_cast<uint32_t>(leaf_count_);
 }
 
+void CObjGroup::SelectAsCompound(int32_t on, tagSELECTINFO* selection, uint32_t tagTYPECOUNTS::*kind) {
+  CKWObject::Select(on, nullptr);
+  if (on == 0 || selection == nullptr) return;
+  if (IsGrouped()) {
+    ++selection->grouped_groups;
+  } else {
+    ++selection->groups;
+    ++(selection->shapes.*kind);
+  }
+  selection->group_members += static_cast<uint32_t>(GetMemberCount());
+}
+
 }  // namespace vexport

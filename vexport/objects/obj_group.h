@@ -91,6 +91,11 @@ class CObjGroup : public CKWObject {
   CNode* OwnNode() const { return own_node_; }
   int32_t LeafCount() const { return leaf_count_; }
 
+ protected:
+  // Stores the selected flag; when selecting into a record, a grouped object counts as a grouped
+  // group, any other as a group and under `kind` of the shapes; its members join the total.
+  void SelectAsCompound(int32_t on, tagSELECTINFO* selection, uint32_t tagTYPECOUNTS::*kind);
+
  private:
   struct Position {
     int32_t layer;
