@@ -235,6 +235,25 @@ void CBlendGroup::SetParams(int32_t steps, int32_t angle) {
   InvalidateBounds();
 }
 
+void CBlendGroup::UpdateRampEnds() {
+  CKWObject *start = nullptr, *end = nullptr;
+  std::vector<ColorStop> stops = ramp_->Stops();
+  if (stops.empty() || !Ends(&start, &end)) return;
+  if (start->GetFillStyle()->GetType() == CFillStyle::kSolid) stops.front().color = start->GetFillStyle()->GetColor();
+  if (end->GetFillStyle()->GetType() == CFillStyle::kSolid) stops.back().color = end->GetFillStyle()->GetColor();
+  ramp_->Clear();
+  for (const ColorStop& stop : stops) ramp_->AddStop(stop.color, stop.position);
+}
+
+void CBlendGroup::SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path) {
+  if (path_ == nullptr || nodes == nullptr) return;
+  path_->RestoreNodes(nodes, closed, closed_path, nullptr);
+  path_->FreeOutline();
+  path_->InvalidateBounds();
+  FreeOutline();
+  InvalidateBounds();
+}
+
 void CBlendGroup::Reverse() {
   SwapEnds();
   if (path_ != nullptr) path_->Reverse();

@@ -54,6 +54,11 @@ class CBlendGroup : public CObjGroup {
   void SetParams(int32_t steps, int32_t angle);
   // A deep copy of the ramp.
   void SetColorRamp(const CMultiColorData& ramp) { ramp_->Assign(ramp); }
+  // The ramp's first stop takes the start's solid fill colour and its last stop the end's (an
+  // end whose fill is not solid leaves its stop).
+  void UpdateRampEnds();
+  // The spine's nodes become copies of the given ones, with its two closed flags.
+  void SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path);
   // The start and the end change places, the spine and the ramp run the other way.
   void Reverse();
   // Takes the spine (owned from now on), replacing any held.

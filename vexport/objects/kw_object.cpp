@@ -19,6 +19,7 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/style_export.h"
+#include "vexport/objects/blend_group.h"
 #include "vexport/objects/data_undo.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/obj_group.h"
@@ -559,8 +560,11 @@ void CKWObject::SetTransparencyStyle(const CFillStyle* ramp, const UndoLocation*
   *ramp_ = *ramp;
 }
 
-void CKWObject::NotifyChange(int32_t, int32_t toggle) {
+void CKWObject::NotifyChange(int32_t kind, int32_t toggle) {
   if (toggle != 0) notify_suspended_ = notify_suspended_ != 0 ? 0 : 1;
+  // A blend's ramp ends follow the solid fills of its start and end.
+  if (kind != 1 || notify_suspended_ != 0 || blend_member_ == 0 || fill_.GetType() != CFillStyle::kSolid) return;
+  if (auto* blend = dynamic_cast<CBlendGroup*>(nodeGetObject(group_node_))) blend->UpdateRampEnds();
 }
 
 void CKWObject::PushDataUndo(const UndoLocation* where, uint16_t kind, const POINT* points, int32_t count,

@@ -236,6 +236,38 @@ TEST(BlendGroupTest, ReversingTwiceRestoresMembersSpineAndRamp) {
   document->Release();
 }
 
+TEST(BlendGroupTest, TheRampEndsFollowTheMembersSolidFillsAndTheSpineTakesNewNodes) {
+  CKWDoc* document = new CKWDoc;
+  CKWObject* start = SolidBox(10000, 10000, kRed);
+  CBlendGroup* blend = AddBlend(document, {start, SolidBox(110000, 10000, kBlue)});
+  CMultiColorData ramp;
+  ramp.AddStop(CColor(kWhite), 0);
+  ramp.AddStop(CColor(kWhite), 100);
+  blend->SetColorRamp(ramp);
+  CFillStyle green;
+  green.SetType(CFillStyle::kSolid);
+  const CColor colour(RGB(0, 160, 0));
+  green.SetColor(&colour);
+  start->SetFillStyle(&green, nullptr);
+  ASSERT_EQ(blend->Ramp()->Stops().size(), 2u);
+  EXPECT_EQ(blend->Ramp()->Stops()[0].color.GetRGB(1), RGB(0, 160, 0));
+  EXPECT_EQ(blend->Ramp()->Stops()[1].color.GetRGB(1), kBlue);
+
+  CPLine source;
+  source.AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+  source.AppendNode({65000, 30000}, kNodeLine, kNodeLine);
+  source.AppendNode({115000, 15000}, kNodeLine, kNodeEnd);
+  tagBOUNDRECT before;
+  blend->GetBoundsCopy(&before);
+  blend->SetPathNodes(source.GetNodeServer(), 0, 0);
+  EXPECT_EQ(blend->GetPath()->GetNodeCount(), 3u);
+  EXPECT_NE(blend->GetPath()->GetNodeServer(), source.GetNodeServer()) << "copies";
+  tagBOUNDRECT after;
+  blend->GetBoundsCopy(&after);
+  EXPECT_GT(after.bottom, before.bottom) << "the bounds follow the new spine";
+  document->Release();
+}
+
 TEST(BlendGroupTest, SendsItsBeginRecordMembersSpineAndEnd) {
   for (const bool inner : {true, false}) {
     SCOPED_TRACE(inner);
