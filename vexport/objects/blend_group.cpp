@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "kba/orv_transport.h"
@@ -232,6 +233,34 @@ void CBlendGroup::SetParams(int32_t steps, int32_t angle) {
   steps_ = steps;
   angle_ = angle;
   FreeOutline();
+  InvalidateBounds();
+}
+
+int32_t CBlendGroup::EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper,
+                                   CKWDoc* document, CNode* page) {
+  return path_ != nullptr ? path_->EditMouseDown(keys, point, window, mapper, document, page) : 0;
+}
+
+void CBlendGroup::EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper,
+                                CKWDoc* document, CNode* page) {
+  if (path_ != nullptr) path_->EditMouseMove(keys, point, window, mapper, document, page);
+}
+
+void CBlendGroup::EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                              CNode* page) {
+  if (path_ == nullptr) return;
+  path_->EditMouseUp(keys, point, window, mapper, document, page);
+  CKWObject *start = nullptr, *end = nullptr;
+  if (path_->GetNodeCount() < 2 || !Ends(&start, &end)) return;
+  POINT first, last;
+  path_->GetEndPoints(&first, &last);
+  for (const auto& [member, target] : {std::pair{start, first}, std::pair{end, last}}) {
+    const std::vector<POINT> outline = OutlineOf(member);
+    if (outline.empty()) continue;
+    const POINT centre = objects::geoCentroid(outline.data(), static_cast<int32_t>(outline.size()));
+    if (centre.x != target.x || centre.y != target.y)
+      AsPlain(member, [&] { member->Move(POINT{target.x - centre.x, target.y - centre.y}, nullptr); });
+  }
   InvalidateBounds();
 }
 

@@ -50,6 +50,15 @@ class CBlendGroup : public CObjGroup {
   // Counted as a grouped object inside a group, else as a group and as a blend.
   void Select(int32_t on, tagSELECTINFO* selection) override;
 
+  // Node editing goes to the spine; when a release leaves the spine's ends off the centroids
+  // of the start and the end, those objects move onto them.
+  int32_t EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                        CNode* page) override;
+  void EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                   CNode* page) override;
+
   // New steps and angle; the bounds computed again.
   void SetParams(int32_t steps, int32_t angle);
   // A deep copy of the ramp.

@@ -25,6 +25,8 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/tests/edited_object.h"
 #include "vexport/objects/tests/export_core.h"
+#include "vexport/objects/tests/track_window.h"
+#include "vexport/objects/geometry.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -265,6 +267,30 @@ TEST(BlendGroupTest, TheRampEndsFollowTheMembersSolidFillsAndTheSpineTakesNewNod
   tagBOUNDRECT after;
   blend->GetBoundsCopy(&after);
   EXPECT_GT(after.bottom, before.bottom) << "the bounds follow the new spine";
+  document->Release();
+}
+
+struct BlendEditTest : TrackWindow {};
+
+// Dragging the spine's first node down by 25 mm on a window takes the start object with it.
+TEST_F(BlendEditTest, DraggingTheSpinesEndMovesItsObject) {
+  CKWDoc* document = new CKWDoc;
+  CKWObject* start = SolidBox(10000, 10000, kRed);
+  CBlendGroup* blend = AddBlend(document, {start, SolidBox(70000, 10000, kBlue)});
+  auto* spine = new CPLine;
+  spine->AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+  spine->AppendNode({75000, 15000}, kNodeLine, kNodeEnd);
+  blend->SetPath(spine);
+  ASSERT_EQ(blend->EditMouseDown(0, {15000, 15000}, window, &mapper, nullptr, nullptr), 1);
+  for (const POINT p : {POINT{15000, 30000}, POINT{15000, 40000}})
+    blend->EditMouseMove(MK_LBUTTON, p, window, &mapper, nullptr, nullptr);
+  blend->EditMouseUp(0, {15000, 40000}, window, &mapper, nullptr, nullptr);
+  int32_t count = 0;
+  const POINT* outline = start->GetOutline(&count);
+  ASSERT_GT(count, 0);
+  const POINT centre = objects::geoCentroid(outline, count);
+  EXPECT_EQ(centre.x, 15000);
+  EXPECT_EQ(centre.y, 40000);
   document->Release();
 }
 
