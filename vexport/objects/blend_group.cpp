@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/orv_transport.h"
+#include "vexport/model/document.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/blend_geometry.h"
 #include "vexport/objects/curve_record.h"
@@ -20,6 +21,8 @@ namespace {
 
 const bool kRegistered =
     RegisterObjectClass(kTypeBlendGroup, []() -> CObjBase* { return new (std::nothrow) CBlendGroup(); });
+const bool kUndoRegistered =
+    RegisterObjectClass(kTypeUndoBlendParam, []() -> CObjBase* { return new (std::nothrow) CUndoBlendParam(); });
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
@@ -229,7 +232,23 @@ void CBlendGroup::Select(int32_t on, tagSELECTINFO* selection) {
   SelectAsCompound(on, selection, &tagTYPECOUNTS::blend_groups);
 }
 
-void CBlendGroup::SetParams(int32_t steps, int32_t angle) {
+void CBlendGroup::PushUndo(const UndoLocation* where, int32_t kind) {
+  CKWDoc* document = RecordingDocument(where);
+  if (document == nullptr) return;
+  auto* record = new (std::nothrow) CUndoBlendParam;
+  if (record == nullptr) return;
+  record->Init(where->object, where->layer, where->page);
+  record->Set(kind, steps_, angle_, ramp_);
+  document->AddUndoRecord(record);
+}
+
+void CBlendGroup::SetColorRamp(const CMultiColorData& ramp, const UndoLocation* where) {
+  PushUndo(where, 3);
+  ramp_->Assign(ramp);
+}
+
+void CBlendGroup::SetParams(int32_t steps, int32_t angle, const UndoLocation* where) {
+  PushUndo(where, 2);
   steps_ = steps;
   angle_ = angle;
   FreeOutline();
@@ -283,7 +302,8 @@ void CBlendGroup::SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed
   InvalidateBounds();
 }
 
-void CBlendGroup::Reverse() {
+void CBlendGroup::Reverse(const UndoLocation* where) {
+  PushUndo(where, 1);
   SwapEnds();
   if (path_ != nullptr) path_->Reverse();
   ramp_->Reverse();
@@ -326,6 +346,31 @@ int32_t CBlendGroup::Export(IOrvTransportCore* core, void* style_map, const POIN
   ExportAlone(end, core, style_map, origin);
   SendGroupMark(core, style_map, kGroupEnd);
   return 0;
+}
+
+CUndoBlendParam::~CUndoBlendParam() {
+  if (ramp_ != nullptr) ramp_->Release();
+}
+
+void CUndoBlendParam::Set(int32_t kind, int32_t steps, int32_t angle, const CMultiColorData* ramp) {
+  kind_ = kind;
+  steps_ = steps;
+  angle_ = angle;
+  if (kind != 3 || ramp == nullptr) return;
+  if (ramp_ == nullptr) ramp_ = new (std::nothrow) CMultiColorData;
+  if (ramp_ != nullptr) ramp_->Assign(*ramp);
+}
+
+void CUndoBlendParam::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
+  auto* blend = dynamic_cast<CBlendGroup*>(nodeGetObject(ObjectNode()));
+  if (blend == nullptr) return;
+  blend->GetBoundingRect(redraw);
+  const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
+  if (kind_ == 1) blend->Reverse(&where);
+  if (kind_ == 2) blend->SetParams(steps_, angle_, &where);
+  if (kind_ == 3 && ramp_ != nullptr) blend->SetColorRamp(*ramp_, &where);
+  blend->GetBoundingRect(redraw);
+  if (changed != nullptr) *changed = 1;
 }
 
 }  // namespace vexport

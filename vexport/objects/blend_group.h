@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vexport/model/multi_color.h"
+#include "vexport/model/undo.h"
 #include "vexport/objects/obj_group.h"
 #include "vexport/objects/pline.h"
 
@@ -59,17 +60,18 @@ class CBlendGroup : public CObjGroup {
   void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
                    CNode* page) override;
 
-  // New steps and angle; the bounds computed again.
-  void SetParams(int32_t steps, int32_t angle);
+  // Each change below records how to undo it while the document records and the location is
+  // whole. New steps and angle; the bounds computed again.
+  void SetParams(int32_t steps, int32_t angle, const UndoLocation* where);
   // A deep copy of the ramp.
-  void SetColorRamp(const CMultiColorData& ramp) { ramp_->Assign(ramp); }
+  void SetColorRamp(const CMultiColorData& ramp, const UndoLocation* where);
   // The ramp's first stop takes the start's solid fill colour and its last stop the end's (an
   // end whose fill is not solid leaves its stop).
   void UpdateRampEnds();
   // The spine's nodes become copies of the given ones, with its two closed flags.
   void SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path);
   // The start and the end change places, the spine and the ramp run the other way.
-  void Reverse();
+  void Reverse(const UndoLocation* where);
   // Takes the spine (owned from now on), replacing any held.
   void SetPath(CPLine* path);
   CPLine* GetPath() const { return path_; }
@@ -82,11 +84,30 @@ class CBlendGroup : public CObjGroup {
  private:
   // The start and the end, or false without exactly two members.
   bool Ends(CKWObject** start, CKWObject** end);
+  // An undo record of `kind` (1 reverse, 2 steps and angle, 3 ramp) with the present values.
+  void PushUndo(const UndoLocation* where, int32_t kind);
 
   int32_t steps_ = 5;
   int32_t angle_ = 0;
   CMultiColorData* ramp_;
   CPLine* path_ = nullptr;
+};
+
+// Undoes a change of a blend: kind 1 reverses it again, kind 2 puts its steps and angle back,
+// kind 3 its ramp; each through the blend's own change, which records the inverse.
+class CUndoBlendParam : public CUndoBase {
+ public:
+  ~CUndoBlendParam() override;
+  uint32_t GetType() override { return kTypeUndoBlendParam; }
+  void Apply(tagBOUNDRECT* redraw, int32_t* changed) override;
+  // The ramp is copied.
+  void Set(int32_t kind, int32_t steps, int32_t angle, const CMultiColorData* ramp);
+
+ private:
+  int32_t kind_ = 0;
+  int32_t steps_ = 0;
+  int32_t angle_ = 0;
+  CMultiColorData* ramp_ = nullptr;
 };
 
 }  // namespace vexport

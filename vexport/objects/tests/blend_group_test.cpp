@@ -90,8 +90,8 @@ CBlendGroup* AddBlend(CKWDoc* document, std::vector<CKWObject*> members = {}) {
   CMultiColorData ramp;
   ramp.AddStop(CColor(kRed), 0);
   ramp.AddStop(CColor(kBlue), 100);
-  blend->SetColorRamp(ramp);
-  blend->SetParams(3, 0);
+  blend->SetColorRamp(ramp, nullptr);
+  blend->SetParams(3, 0, nullptr);
   document->Settings().object_count = static_cast<int32_t>(nodes.size()) + 1;
   return blend;
 }
@@ -189,7 +189,7 @@ TEST(BlendGroupTest, TheSpineIsAnchoredOnTheCentroidsAndAStepIsHit) {
   spine->AppendNode({50000, -20000}, kNodeLine, kNodeLine);
   spine->AppendNode({100000, 10000}, kNodeLine, kNodeEnd);
   blend->SetPath(spine);
-  blend->SetParams(30, 0);
+  blend->SetParams(30, 0, nullptr);
   tagBOUNDRECT bounds;
   blend->GetBoundsCopy(&bounds);
   // Scaled from the box of its ends onto the box of the centroids (15, 15) and (115, 25) mm.
@@ -221,19 +221,19 @@ TEST(BlendGroupTest, ReversingTwiceRestoresMembersSpineAndRamp) {
   ramp.AddStop(CColor(kRed), 0);
   ramp.AddStop(CColor(kWhite), 30);
   ramp.AddStop(CColor(kBlue), 100);
-  blend->SetColorRamp(ramp);
+  blend->SetColorRamp(ramp, nullptr);
   const std::vector<uint8_t> before = SavedBytes(blend);
   CStdServer* members = nullptr;
   blend->GetMemberLists(&members, nullptr);
   CObjBase* start = nodeGetObject(members->GetFirst());
-  blend->Reverse();
+  blend->Reverse(nullptr);
   EXPECT_NE(nodeGetObject(members->GetFirst()), start);
   EXPECT_EQ(blend->Ramp()->Stops()[1].position, 70u);
   POINT first, last;
   blend->GetPath()->GetEndPoints(&first, &last);
   EXPECT_EQ(first.x, 115000);
   EXPECT_NE(SavedBytes(blend), before);
-  blend->Reverse();
+  blend->Reverse(nullptr);
   EXPECT_EQ(SavedBytes(blend), before);
   document->Release();
 }
@@ -245,7 +245,7 @@ TEST(BlendGroupTest, TheRampEndsFollowTheMembersSolidFillsAndTheSpineTakesNewNod
   CMultiColorData ramp;
   ramp.AddStop(CColor(kWhite), 0);
   ramp.AddStop(CColor(kWhite), 100);
-  blend->SetColorRamp(ramp);
+  blend->SetColorRamp(ramp, nullptr);
   CFillStyle green;
   green.SetType(CFillStyle::kSolid);
   const CColor colour(RGB(0, 160, 0));
@@ -294,6 +294,42 @@ TEST_F(BlendEditTest, DraggingTheSpinesEndMovesItsObject) {
   document->Release();
 }
 
+// A blend in a layer of its own with two members and a spine, whose edits record undo.
+struct BlendUndoTest : EditedObject<CBlendGroup> {
+  void SetUp() override {
+    EditedObject<CBlendGroup>::SetUp();
+    for (CKWObject* member : {static_cast<CKWObject*>(SolidBox(10000, 10000, kRed)),
+                              static_cast<CKWObject*>(SolidBox(110000, 10000, kBlue))}) {
+      member->SetParent(document);
+      object->AddMember(srvAddToEnd(layer, nodeCreate(member, 0)), layer_node);
+      member->SetBlendMember(1);
+    }
+    auto* spine = new CPLine;
+    spine->AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+    spine->AppendNode({115000, 15000}, kNodeLine, kNodeEnd);
+    object->SetPath(spine);
+  }
+};
+
+TEST_F(BlendUndoTest, StepsAngleRampAndReversalAreUndoneAndRedone) {
+  CMultiColorData ramp;
+  ramp.AddStop(CColor(kRed), 0);
+  ramp.AddStop(CColor(kWhite), 30);
+  ramp.AddStop(CColor(kBlue), 100);
+  object->SetColorRamp(ramp, nullptr);
+  ramp.AddStop(CColor(kRed), 60);
+  const std::function<void(const UndoLocation*)> edits[] = {
+      [&](const UndoLocation* where) { object->SetParams(9, 45, where); },
+      [&](const UndoLocation* where) { object->SetColorRamp(ramp, where); },
+      [&](const UndoLocation* where) { object->Reverse(where); },
+  };
+  for (const auto& edit : edits) EditUndoRedoOfType(edit, kTypeUndoBlendParam);
+  CObjBase* made = CreateObjectByType(nullptr, kTypeUndoBlendParam);
+  ASSERT_NE(made, nullptr) << "the factory makes the record from its code";
+  EXPECT_EQ(made->GetType(), kTypeUndoBlendParam);
+  made->Release();
+}
+
 TEST(BlendGroupTest, SendsItsBeginRecordMembersSpineAndEnd) {
   for (const bool inner : {true, false}) {
     SCOPED_TRACE(inner);
@@ -303,13 +339,13 @@ TEST(BlendGroupTest, SendsItsBeginRecordMembersSpineAndEnd) {
     a->tag = 1;
     b->tag = 2;
     CBlendGroup* blend = AddBlend(document, {a, b});
-    blend->SetParams(7, 90);
+    blend->SetParams(7, 90, nullptr);
     if (inner) {
       CMultiColorData ramp;
       ramp.AddStop(CColor(kRed), 0);
       ramp.AddStop(CColor(RGB(1, 2, 3)), 40);
       ramp.AddStop(CColor(kBlue), 100);
-      blend->SetColorRamp(ramp);
+      blend->SetColorRamp(ramp, nullptr);
     }
     ExportCore core;
     const POINT origin{0, 0};
