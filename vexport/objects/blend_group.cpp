@@ -277,8 +277,9 @@ void CBlendGroup::EditMouseUp(UINT keys, POINT point, HWND window, const view::C
     const std::vector<POINT> outline = OutlineOf(member);
     if (outline.empty()) continue;
     const POINT centre = objects::geoCentroid(outline.data(), static_cast<int32_t>(outline.size()));
-    if (centre.x != target.x || centre.y != target.y)
-      AsPlain(member, [&] { member->Move(POINT{target.x - centre.x, target.y - centre.y}, nullptr); });
+    const POINT by{target.x - centre.x, target.y - centre.y};
+    CKWObject* moved = member;
+    if (by.x != 0 || by.y != 0) AsPlain(moved, [moved, by] { moved->Move(by, nullptr); });
   }
   InvalidateBounds();
 }
