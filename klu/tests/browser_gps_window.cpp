@@ -356,6 +356,15 @@ void ShowsOnMap(const std::function<bool()>& act, const char* how, const Photo& 
   } else if (!screenshot.empty()) {
     Photograph(screenshot, failures);
   }
+  // The key goes to the window that has the keyboard: on a busy machine the viewer below may
+  // have it back for a moment while the page loads, and there Escape would close the tab.
+  const auto active = [&] { return WindowActive(title, root); };
+  if (!WaitFor(seconds(10), active)) {
+    RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate", "--sync"}, root);
+  }
+  if (!WaitFor(kWindowPatience, active)) {
+    return failures.push_back(std::string("the map dialog ") + how + " opened did not take the keyboard");
+  }
   if (!Keys({"Escape"}, root) || !WaitFor(kWindowPatience, [&] { return !editor_screen::WindowShown(title, root); })) {
     failures.push_back(std::string("Escape did not close the map dialog ") + how + " opened");
   }
