@@ -10,6 +10,7 @@
 #include "vexport/model/layer.h"
 #include "vexport/model/node.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/objects_face_parts.h"
 #include "vexport/model/page.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
@@ -19,11 +20,6 @@
 
 namespace vexport {
 namespace {
-
-bool IsPlaced(const tagORVPOSITION* handle) {
-  return handle != nullptr && handle->layer != nullptr && handle->page != nullptr && handle->node != nullptr &&
-         handle->object != nullptr;
-}
 
 bool IsLayerPosition(const tagORVPOSITION* handle) {
   return handle != nullptr && handle->layer != nullptr && handle->page != nullptr;
@@ -57,8 +53,6 @@ class ReadLocks {
   CStdServer* layers_;
   CStdServer* objects_;
 };
-
-POINT ToDocPoint(const view::CScrMapper* mapper, double x, double y) { return {mapper->UStoDBx(x), mapper->UStoDBy(y)}; }
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "vexport/model/page.h"
 #include "vexport/model/styles.h"
 #include "vexport/model/tests/document_bytes.h"
+#include "vexport/model/tests/memory_storage.h"
 #include "vexport/model/tests/progress_sink.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace vexport;
+using test::MemoryStorage;
 
 // A view whose mapper shows 1000 document units a pixel.
 struct ViewDouble final : IViewMapperSource {
@@ -49,16 +51,6 @@ struct ViewDouble final : IViewMapperSource {
     return 0;
   }
 };
-
-IStorage* MemoryStorage() {
-  ILockBytes* bytes = nullptr;
-  EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
-  IStorage* storage = nullptr;
-  EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage),
-            S_OK);
-  bytes->Release();
-  return storage;
-}
 
 // A document object over a memory storage, its faces, and a mapper in millimetres (1000
 // document units each).
@@ -309,7 +301,14 @@ TEST(DocumentFacesTest, TheOperationsLieInTheirSlots) {
   EXPECT_EQ(Slot(objects, 17, int32_t{1}), S_OK) << "InvertSelection";
   EXPECT_EQ(f.document->GetSelectionCount(f.document->GetPage(1)), 1u);
   EXPECT_EQ(Slot(objects, 21, int32_t{9}), E_INVALIDARG) << "DeleteSelection";
-  for (int n = 30; n <= 88; ++n) EXPECT_EQ(Slot(objects, n), E_NOTIMPL) << "slot " << n;
+  tagORVPOSITION made{};
+  EXPECT_EQ(Slot(objects, 67, &made), S_OK) << "CreatePLine";
+  EXPECT_EQ(Slot(objects, 35, &made), CPenStyle::kNoLine) << "GetPenKind";
+  EXPECT_EQ(Slot(objects, 5, &made), S_OK) << "FreeObject";
+  EXPECT_EQ(Slot(objects, 88, &made, static_cast<HBITMAP>(nullptr), static_cast<HBITMAP>(nullptr), uint32_t{0},
+                 static_cast<const tagKimTransparentKey*>(nullptr)),
+            E_INVALIDARG)
+      << "SetObjectBitmapEx";
   EXPECT_EQ(Slot(objects, 92), S_FALSE) << "GroupSelection of one object";
   for (int n = 94; n <= 97; ++n) EXPECT_EQ(Slot(objects, n), E_NOTIMPL) << "slot " << n;
   int32_t page = -1;

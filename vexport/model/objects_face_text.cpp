@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The objects face's text operations: a paragraph-text frame given its text, laid out, asked for
+// the format of its text and coloured; and the operations on artistic text.
+#include <memory>
+
+#include "vexport/model/document.h"
+#include "vexport/model/document_face.h"
+#include "vexport/model/objects_face.h"
+#include "vexport/model/objects_face_parts.h"
+#include "vexport/model/text_style.h"
+#include "vexport/model/text_style_manager.h"
+#include "vexport/text/par_text.h"
+#include "vexport/view/mapper.h"
+
+namespace vexport {
+namespace {
+
+// The mask of the style attributes that carries the colour alone.
+constexpr uint32_t kColourAttribute = 0x40;
+
+// The paragraph text of a handle's object, or null.
+CParText* FrameOf(CKWObject* object) { return dynamic_cast<CParText*>(object); }
+
+}  // namespace
+
+bool SetFrameTextColor(CKWObject* object, COLORREF rgb) {
+  CParText* frame = FrameOf(object);
+  if (frame == nullptr) return false;
+  CKWDoc* document = frame->Document();
+  const std::unique_ptr<CTextStyleManager, ReleaseStore> store(document ? document->GetTextStyleManager() : nullptr);
+  if (store == nullptr) return true;
+  const CTextStyle* current = store->GetStyle(document->GetCurrentTextStyleIndex());
+  auto* coloured = current != nullptr ? new CTextStyle(" ", *current) : new CTextStyle;
+  coloured->SetColor(CColor(rgb));
+  uint32_t index = 0;
+  if (store->AddStyle(coloured, &index) == 0) return true;
+  // Every character takes the colour, keeping its other attributes; the selection stays.
+  const int32_t start = frame->selection_start, end = frame->selection_end;
+  frame->selection_start = 0;
+  frame->selection_end = frame->CharCount();
+  frame->ApplyStyle(index, kColourAttribute);
+  frame->selection_start = start;
+  frame->selection_end = end;
+  store->ReleaseItem(index);
+  return true;
+}
+
+HRESULT CDoc_IOrvaneObjects::SetFrameText(const tagORVPOSITION* object, view::CScrMapper* mapper, const char* text,
+                                          const TextFormat* format, int32_t) {
+  if (link_.Document() == nullptr) return E_UNEXPECTED;
+  CParText* frame = FrameOf(ObjectOf(object));
+  if (mapper == nullptr || frame == nullptr || text == nullptr) return E_INVALIDARG;
+  frame->ClearText(mapper);
+  const HRESULT result = frame->InsertText(mapper, text, format, 0);
+  frame->RecalcFrame();
+  // The mapper is the caller's: the frame keeps no pointer to it.
+  frame->SetMapper(nullptr);
+  return result;
+}
+
+HRESULT CDoc_IOrvaneObjects::FitFrameText(const tagORVPOSITION* object) {
+  if (link_.Document() == nullptr) return E_UNEXPECTED;
+  CParText* frame = FrameOf(ObjectOf(object));
+  if (frame == nullptr) return E_INVALIDARG;
+  IOrvaneDocument* document = nullptr;
+  HRESULT result = link_.QueryInterface(IID_IOrvaneDocument, reinterpret_cast<void**>(&document));
+  if (result != S_OK) return result;
+  view::CScrMapper* mapper = nullptr;
+  result = document->CreateMapper(&mapper, 0);
+  if (result == S_OK) {
+    frame->SetMapper(mapper);
+    frame->RecalcFrame();
+    frame->SetMapper(nullptr);
+    document->FreeMapper(mapper);
+  }
+  document->Release();
+  return result;
+}
+
+HRESULT CDoc_IOrvaneObjects::GetFrameTextInfo(const tagORVPOSITION* object, view::CScrMapper* mapper, int32_t what,
+                                              TextFormat* info) {
+  if (link_.Document() == nullptr) return E_UNEXPECTED;
+  CParText* frame = FrameOf(ObjectOf(object));
+  if (mapper == nullptr || frame == nullptr || info == nullptr) return E_INVALIDARG;
+  return frame->GetTextFormat(mapper, what, info);
+}
+
+// No object of this pack is artistic text yet, so no handle holds one.
+HRESULT CDoc_IOrvaneObjects::SetArtText(const tagORVPOSITION*, view::CScrMapper*, const char*, const LOGFONTA*,
+                                        int32_t) {
+  return link_.Document() != nullptr ? E_INVALIDARG : E_UNEXPECTED;
+}
+
+HRESULT CDoc_IOrvaneObjects::RefreshArtTextStyles(const tagORVPOSITION*) {
+  return link_.Document() != nullptr ? E_INVALIDARG : E_UNEXPECTED;
+}
+
+}  // namespace vexport
