@@ -163,8 +163,8 @@ struct IOrvaneObjects : IUnknown {
                                        uint32_t width) = 0;
   virtual HRESULT SetTableProperty(const tagORVPOSITION* object, view::CScrMapper* mapper, uint32_t code, double amount,
                                    uint32_t index, const TextFormat* font, int32_t value) = 0;
-  // The bitmap is wrapped without copying, the mask (or null) as its transparency, `count`
-  // transparent colour keys from `keys`.
+  // The bitmap (a DIB section) is wrapped without copying and taken over by the object's picture,
+  // the mask (or null) as its transparency, `count` transparent colour keys from `keys`.
   virtual HRESULT CreateBitmapObjectEx(tagORVPOSITION* object, view::CScrMapper* mapper, HBITMAP bitmap, HBITMAP mask,
                                        double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                                        double y3, uint32_t count, const tagKimTransparentKey* keys) = 0;

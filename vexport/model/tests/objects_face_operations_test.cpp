@@ -48,7 +48,7 @@ namespace {
 using namespace vexport;
 using test::MemoryStorage;
 
-// A 4 x 2 24-bit DIB section of one grey.
+// A 4 x 2 24-bit DIB section of one grey; a picture that wraps it takes it over.
 HBITMAP SmallBitmap(int grey = 0x80) {
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -74,8 +74,6 @@ struct Document {
   IOrvaneObjects2* objects = nullptr;
   CKWDoc* document = nullptr;
   view::CScrMapper* mm = nullptr;
-  HBITMAP picture = SmallBitmap();
-  HBITMAP other = SmallBitmap(0x40);
   tagORVPOSITION layer{}, rect{}, frame{}, table{}, pline{}, bitmap{};
 
   Document() {
@@ -102,7 +100,7 @@ struct Document {
     Place(&table);
     EXPECT_EQ(objects->CreatePLine(&pline), S_OK);
     Place(&pline);
-    EXPECT_EQ(objects->CreateBitmapObject(&bitmap, mm, picture, 0, 0, 4, 0, 4, 2, 0, 2), S_OK);
+    EXPECT_EQ(objects->CreateBitmapObject(&bitmap, mm, SmallBitmap(), 0, 0, 4, 0, 4, 2, 0, 2), S_OK);
     Place(&bitmap);
   }
   ~Document() {
@@ -111,8 +109,6 @@ struct Document {
     doc->Release();
     storage->Release();
     owner->Release();
-    DeleteObject(picture);
-    DeleteObject(other);
   }
   void Place(tagORVPOSITION* handle) { EXPECT_EQ(objects->InsertObject(handle, &layer, nullptr), S_OK); }
   CKWObject* Rect() const { return rect.object; }
@@ -372,12 +368,12 @@ const Row kRows[] = {
     {"CreateBitmapObject",
      [](Document& d) {
        tagORVPOSITION made{};
-       EXPECT_EQ(d.objects->CreateBitmapObject(&made, d.mm, d.picture, 0, 0, 4, 0, 4, 2, 0, 2), S_OK);
+       EXPECT_EQ(d.objects->CreateBitmapObject(&made, d.mm, SmallBitmap(0x30), 0, 0, 4, 0, 4, 2, 0, 2), S_OK);
        EXPECT_NE(static_cast<CBmpObj*>(made.object)->Image(), HIMAGE{0});
        return MadeType(d, made);
      },
      kTypeBitmapObject, nullptr},
-    {"SetObjectBitmap", [](Document& d) { return d.objects->SetObjectBitmap(&d.bitmap, d.other); }, S_OK,
+    {"SetObjectBitmap", [](Document& d) { return d.objects->SetObjectBitmap(&d.bitmap, SmallBitmap(0x40)); }, S_OK,
      [](Document& d) { return d.Bitmap()->GetBitmapId() != 0 && d.Bitmap()->GetBitmapId() != 1; }},
     {"CreateMetafileObject",
      [](Document& d) {
@@ -551,15 +547,21 @@ const Row kRows[] = {
      [](Document& d) {
        tagORVPOSITION made{};
        const tagKimTransparentKey key{128, 128, 128, 0, 0, 0, 0};
-       EXPECT_EQ(d.objects->CreateBitmapObjectEx(&made, d.mm, d.picture, nullptr, 0, 0, 4, 0, 4, 2, 0, 2, 1, &key),
-                 S_OK);
+       EXPECT_EQ(
+           d.objects->CreateBitmapObjectEx(&made, d.mm, SmallBitmap(0x50), nullptr, 0, 0, 4, 0, 4, 2, 0, 2, 1, &key),
+           S_OK);
        EXPECT_NE(KIMIsImageTransparent(static_cast<CBmpObj*>(made.object)->Image()), 0);
        return MadeType(d, made);
      },
      kTypeBitmapObject, nullptr},
     {"SetObjectBitmapEx with a count but no colours",
-     [](Document& d) { return d.objects->SetObjectBitmapEx(&d.bitmap, d.picture, nullptr, 2, nullptr); }, E_INVALIDARG,
-     nullptr},
+     [](Document& d) {
+       HBITMAP refused = SmallBitmap();
+       const HRESULT result = d.objects->SetObjectBitmapEx(&d.bitmap, refused, nullptr, 2, nullptr);
+       DeleteObject(refused);
+       return result;
+     },
+     E_INVALIDARG, nullptr},
 };
 
 TEST(ObjectsFaceOperationsTest, EachOperationAnswersAndActsOnItsObject) {
@@ -627,7 +629,6 @@ TEST(ObjectsFaceOperationsTest, AFillLeavingTheBitmapTypeGivesItsImageBackToTheS
   EXPECT_EQ(fill->GetBitmapNumber(), 0);
   EXPECT_EQ(UseCount(d.document, entry), 0u);
   EXPECT_EQ(d.objects->GetFillType(&d.rect), CFillStyle::kSolid);
-  DeleteObject(grey);
 }
 
 TEST(ObjectsFaceOperationsTest, NodesKeepTheirKindsInOrder) {
@@ -713,6 +714,7 @@ TEST_F(EditedTable, ARowIsNotDeletedWhileTheTableIsEditedInPlace) {
 
 TEST(ObjectsFaceOperationsTest, FailingFactoriesLeaveTheirHandlesZeroed) {
   Document d;
+  HBITMAP refused = SmallBitmap();
   const tagORVRECTD box{0, 1, 0, 1};
   const RECT window{0, 0, 1, 1};
   const std::function<HRESULT(tagORVPOSITION*)> failing[] = {
@@ -727,7 +729,7 @@ TEST(ObjectsFaceOperationsTest, FailingFactoriesLeaveTheirHandlesZeroed) {
       },
       [&](tagORVPOSITION* h) { return d.objects->CreateBitmapObject(h, d.mm, nullptr, 0, 0, 1, 0, 1, 1, 0, 1); },
       [&](tagORVPOSITION* h) {
-        return d.objects->CreateBitmapObjectEx(h, d.mm, d.picture, nullptr, 0, 0, 1, 0, 1, 1, 0, 1, 3, nullptr);
+        return d.objects->CreateBitmapObjectEx(h, d.mm, refused, nullptr, 0, 0, 1, 0, 1, 1, 0, 1, 3, nullptr);
       },
   };
   for (const auto& factory : failing) {
@@ -735,6 +737,7 @@ TEST(ObjectsFaceOperationsTest, FailingFactoriesLeaveTheirHandlesZeroed) {
     EXPECT_EQ(factory(&handle), E_INVALIDARG);
     EXPECT_TRUE(Zeroed(handle));
   }
+  DeleteObject(refused);
   tagORVPOSITION table{d.rect};
   EXPECT_EQ(d.objects->CreateTable(&table, nullptr, 0, 0, 2), E_OUTOFMEMORY);
   EXPECT_EQ(table.object, nullptr);
