@@ -25,6 +25,7 @@
 #include "klu/tests/child_program.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com.h"
+#include "tests/support/started_page_engine.h"
 
 namespace page_packages {
 
@@ -43,16 +44,12 @@ class Engine {
  public:
   Engine() {
     KbaInit();
-    void* made = nullptr;
-    if (FAILED(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made))) return;
-    module_ = static_cast<IUnknown*>(made);
-    if (FAILED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made))) return;
-    global_ = static_cast<IOrvGlobal*>(made);
+    if (FAILED(engine_.Start(kelvo::test::StartedPageEngine::Global::kMade))) return;
+    global_ = engine_.global();
     global_->LoadToolPlugins("KdaToolPlugin");
   }
   ~Engine() {
-    if (global_ != nullptr) global_->Release();
-    if (module_ != nullptr) module_->Release();
+    engine_.Stop();
     KbaDone();
   }
   Engine(const Engine&) = delete;
@@ -218,7 +215,7 @@ class Engine {
     return saved;
   }
 
-  IUnknown* module_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   IOrvGlobal* global_ = nullptr;
 };
 

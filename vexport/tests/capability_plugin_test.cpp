@@ -17,6 +17,7 @@
 #include "platform/com/storage.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 #include "vexport/plugins/plugin_classes.h"
 
@@ -37,11 +38,9 @@ std::wstring Text(const fs::path& path) { return kp::Utf8ToWide(path.string()); 
 
 TEST(CapabilityPlugin, RegistersTheFormatsWithTheStartedEngineAndLetsThePackGo) {
   KbaInit();
-  void* made = nullptr;
-  ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-  auto* engine = static_cast<IUnknown*>(made);
-  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-  auto* global = static_cast<IOrvGlobal*>(made);
+  kelvo::test::StartedPageEngine engine;
+  ASSERT_EQ(engine.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+  IOrvGlobal* global = engine.global();
 
   // The engine's start found the capability plug-in in the pack's description, created it and
   // took its records; the records keep the pack loaded.
@@ -91,8 +90,7 @@ TEST(CapabilityPlugin, RegistersTheFormatsWithTheStartedEngineAndLetsThePackGo) 
         << f.name;
   }
 
-  global->Release();
-  engine->Release();
+  engine.Stop();
   // The engine's stop let the records go: the pack answers that it may go, and goes.
   EXPECT_EQ(PackCanUnloadNow(), S_OK);
   KgiFreeUnusedLibraries();

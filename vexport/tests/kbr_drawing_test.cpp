@@ -17,6 +17,7 @@
 #include "kba/orv_transport.h"
 #include "kba/runtime.h"
 #include "platform/com/com.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -64,11 +65,9 @@ fs::path Written(const std::string& name) {
 
 TEST(KbrDrawing, OpensThroughThePageEngine) {
   KbaInit();
-  void* made = nullptr;
-  ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-  auto* engine = static_cast<IUnknown*>(made);
-  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-  auto* global = static_cast<IOrvGlobal*>(made);
+  kelvo::test::StartedPageEngine engine;
+  ASSERT_EQ(engine.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+  IOrvGlobal* global = engine.global();
   const struct {
     const char* drawing;
     int objects;
@@ -85,8 +84,7 @@ TEST(KbrDrawing, OpensThroughThePageEngine) {
         << c.drawing;
     document->Release();
   }
-  global->Release();
-  engine->Release();
+  engine.Stop();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/com/com.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 
 namespace {
 
@@ -41,17 +42,15 @@ class VexportModule : public testing::Test {
   void SetUp() override {
     KbaInit();
     // The page engine starts as the programs start it; its language module holds the texts.
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
+    ASSERT_EQ(engine_.Start(), S_OK);
     pack_ = LoadLibraryW(kp::Utf8ToWide(kPackPath).c_str());
     ASSERT_NE(pack_, nullptr) << kPackPath;
   }
   void TearDown() override {
     if (pack_) FreeLibrary(pack_);
-    if (engine_) engine_->Release();
+    engine_.Stop();
   }
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   HMODULE pack_ = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "kba/style_records.h"
 #include "platform/com/com.h"
 #include "platform/win/module.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -161,18 +162,14 @@ class PackagePlugin : public ::testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine = static_cast<IUnknown*>(made);
-    ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-    global = static_cast<IOrvGlobal*>(made);
+    ASSERT_EQ(engine.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+    global = engine.global();
   }
   void TearDown() override {
-    if (global) global->Release();
-    if (engine) engine->Release();
+    engine.Stop();
   }
 
-  IUnknown* engine = nullptr;
+  kelvo::test::StartedPageEngine engine;
   IOrvGlobal* global = nullptr;
 };
 

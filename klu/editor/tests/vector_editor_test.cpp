@@ -59,6 +59,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -76,12 +77,8 @@ class VectorEditorTest : public testing::Test {
     AfxSetResourceHandle(module_);
     // The page engine with its plug-ins, then the media layer, which learns the formats the
     // engine opens as documents, as the program starts them.
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
-    ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-    globals_ = static_cast<IOrvGlobal*>(made);
-    ASSERT_TRUE(SUCCEEDED(globals_->LoadToolPlugins("KdaToolPlugin")));
+    ASSERT_EQ(engine_.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+    ASSERT_TRUE(SUCCEEDED(engine_.global()->LoadToolPlugins("KdaToolPlugin")));
     ASSERT_EQ(KdaInit(), 1);
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     CCommandTable::Initialize();
@@ -104,8 +101,7 @@ class VectorEditorTest : public testing::Test {
     topWnd_.Detach();
     DestroyWindow(top_);
     KdaDone();
-    if (globals_ != nullptr) globals_->Release();
-    if (engine_ != nullptr) engine_->Release();
+    engine_.Stop();
     theThemeManager.Release();
     CCommandTable::Shutdown(false);
     AfxSetResourceHandle(nullptr);
@@ -177,8 +173,7 @@ class VectorEditorTest : public testing::Test {
   null_host::MessageLog log_{L"VectorEditorTestTop"};
   HWND top_ = nullptr;
   CWnd topWnd_;
-  IUnknown* engine_ = nullptr;
-  IOrvGlobal* globals_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   fs::path folder_;
   std::unique_ptr<CKluVectorEditor> frame_;
 };

@@ -20,6 +20,7 @@
 #include "platform/com/storage.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 #include "vexport/plugins/capability_records.h"
 #include "vexport/plugins/package_header.h"
@@ -137,13 +138,11 @@ class CapabilityRecords : public testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
+    ASSERT_EQ(engine_.Start(), S_OK);
     dir_ = kelvo::test::MakeTempDir("caps");
   }
   void TearDown() override {
-    if (engine_) engine_->Release();
+    engine_.Stop();
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
   }
   // Writes a file of the folder and answers its path.
@@ -152,7 +151,7 @@ class CapabilityRecords : public testing::Test {
     return kp::Utf8ToWide((dir_ / name).string());
   }
 
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   fs::path dir_;
 };
 

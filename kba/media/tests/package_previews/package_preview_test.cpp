@@ -23,6 +23,7 @@
 #include "tests/support/page_bitmap.h"
 #include "platform/com/com.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -47,15 +48,11 @@ class PackagePreviews : public ::testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    module_ = static_cast<IUnknown*>(made);
-    ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-    global_ = static_cast<IOrvGlobal*>(made);
+    ASSERT_EQ(engine_.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+    global_ = engine_.global();
   }
   void TearDown() override {
-    if (global_) global_->Release();
-    if (module_) module_->Release();
+    engine_.Stop();
     KbaDone();
   }
 
@@ -100,7 +97,7 @@ class PackagePreviews : public ::testing::Test {
     return imageops_test::ReadPicture(stem.string() + ".ppm");
   }
 
-  IUnknown* module_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   IOrvGlobal* global_ = nullptr;
   const fs::path folder_ = kelvo::test::MakeTempDir("package-previews");
 };

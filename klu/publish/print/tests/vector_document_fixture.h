@@ -16,6 +16,7 @@
 #include "kba/style_create.h"
 #include "kba/styles.h"
 #include "klu/tests/owned_dialog_test.h"
+#include "tests/support/started_page_engine.h"
 
 class VectorDocumentTest : public OwnedDialogTest {
  protected:
@@ -23,16 +24,15 @@ class VectorDocumentTest : public OwnedDialogTest {
   void SetUp() override {
     OwnedDialogTest::SetUp();
     KbaInit();
+    ASSERT_EQ(engine_.Start(), S_OK);
     void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
     ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
     document_ = static_cast<IOrvDocument*>(made);
     ASSERT_EQ(document_->Create(1, 1, 0, nullptr, nullptr), S_OK);
   }
   void TearDown() override {
     if (document_) document_->Release();
-    if (engine_) engine_->Release();
+    engine_.Stop();
     KbaDone();
     OwnedDialogTest::TearDown();
   }
@@ -65,6 +65,6 @@ class VectorDocumentTest : public OwnedDialogTest {
     core->Release();
   }
 
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   IOrvDocument* document_ = nullptr;
 };

@@ -6,26 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/components.h"
-#include "kba/orv_global.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/dialog_test_host.h"
-#include "platform/com/com.h"
+#include "tests/support/started_page_engine.h"
 
 class FontDialogTestHost : public DialogTestHost {
  protected:
   void SetUp() override {
     DialogTestHost::SetUp();
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&engine_)),
-              S_OK);
+    ASSERT_EQ(engine_.Start(), S_OK);
     theThemeManager.Initialize(1, 0, 100, 0);
   }
   void TearDown() override {
     theThemeManager.Release();
-    if (engine_) engine_->Release();
+    engine_.Stop();
     DialogTestHost::TearDown();
   }
 
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
 };

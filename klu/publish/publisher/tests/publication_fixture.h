@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/components.h"
 #include "kba/orv_document.h"
-#include "kba/orv_global.h"
 #include "kba/orv_transport.h"
 #include "klu/publish/publisher/document_objects.h"
 #include "klu/publish/publisher/publish_document.h"
@@ -25,6 +23,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/started_media.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 class PublicationTest : public StartedMedia {
@@ -32,16 +31,14 @@ class PublicationTest : public StartedMedia {
   void SetUp() override {
     StartedMedia::SetUp();
     SetAppMediaContext(context_);
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
+    ASSERT_EQ(engine_.Start(), S_OK);
     model_ = std::make_unique<CPublishDocument>();
     ASSERT_EQ(model_->InitEngine(), 1);
     folder_ = kelvo::test::MakeTempDir("publication");
   }
   void TearDown() override {
     model_.reset();
-    if (engine_) engine_->Release();
+    engine_.Stop();
     SetAppMediaContext(nullptr);
     StartedMedia::TearDown();
   }
@@ -132,7 +129,7 @@ class PublicationTest : public StartedMedia {
   }
 
   ApplicationTexts texts_;
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   std::unique_ptr<CPublishDocument> model_;
   std::filesystem::path folder_;
 };

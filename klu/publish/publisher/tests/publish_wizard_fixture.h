@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "kba/components.h"
 #include "kba/folder_api.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 // A value the wizard stored, -12345 when it stored none.
@@ -44,9 +44,7 @@ class PublishWizardFixture : public ShellDialogTest {
     context_ = KdaContextCreate_V6W(0, 0);
     ASSERT_NE(context_, nullptr);
     SetAppMediaContext(context_);
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
+    ASSERT_EQ(engine_.Start(), S_OK);
     root_ = kelvo::test::MakeTempDir("publish-wizard");
     std::filesystem::create_directories(root_ / "photos");
     std::filesystem::create_directories(root_ / "templates");
@@ -63,7 +61,7 @@ class PublishWizardFixture : public ShellDialogTest {
   }
   void TearDown() override {
     if (handle_ != nullptr) KdaFolderClose(handle_);
-    if (engine_ != nullptr) engine_->Release();
+    engine_.Stop();
     SetAppMediaContext(nullptr);
     KdaContextClose(context_);
     KdaDone();
@@ -108,7 +106,7 @@ class PublishWizardFixture : public ShellDialogTest {
 
   std::vector<std::string> photos_;
   tagKdaContext* context_ = nullptr;
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   IUnknown* handle_ = nullptr;
   std::filesystem::path root_;
 };

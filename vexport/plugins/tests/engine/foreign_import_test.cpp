@@ -28,6 +28,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -125,11 +126,8 @@ class ForeignImport : public ::testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
-    void* made = nullptr;
-    ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
-    engine_ = static_cast<IUnknown*>(made);
-    ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
-    global_ = static_cast<IOrvGlobal*>(made);
+    ASSERT_EQ(engine_.Start(kelvo::test::StartedPageEngine::Global::kMade), S_OK);
+    global_ = engine_.global();
     ASSERT_EQ(global_->CreateDocument(&document_, 0, 0), S_OK);
     core_ = Query<IOrvTransportCore>(document_, IID_IOrvTransportCore);
     ASSERT_NE(core_, nullptr);
@@ -138,8 +136,7 @@ class ForeignImport : public ::testing::Test {
   void TearDown() override {
     if (core_) core_->Release();
     if (document_) document_->Release();
-    if (global_) global_->Release();
-    if (engine_) engine_->Release();
+    engine_.Stop();
   }
 
   // The records of the import placed into the side; empty when it did not open or place.
@@ -208,7 +205,7 @@ class ForeignImport : public ::testing::Test {
     return file;
   }
 
-  IUnknown* engine_ = nullptr;
+  kelvo::test::StartedPageEngine engine_;
   IOrvGlobal* global_ = nullptr;
   IUnknown* document_ = nullptr;
   IOrvTransportCore* core_ = nullptr;
