@@ -86,6 +86,11 @@ KdaNotify* KdaFolderAdvise(IUnknown* handle, KdaNotify* sink) {
   return previous;
 }
 
+BOOL KdaFolderUnadvise(IUnknown* handle, KdaNotify* sink) {
+  const kp::ComPtr<IKdaFolder> folder = KdaFolderOf(handle);
+  return folder && folder->Unadvise(sink) == S_OK ? TRUE : FALSE;
+}
+
 void KdaFolderSetItemVisible(IUnknown* handle, KDAITEM node, BOOL visible) {
   if (const kp::ComPtr<IKdaFolder> folder = KdaFolderOf(handle)) folder->SetItemVisible(node, visible, FALSE);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "kba/media/media_context.h"
 #include "kba/media/media_worker.h"
@@ -70,7 +71,7 @@ HRESULT CKluVirtualFolder::Construct(IKluPath* path) {
 }
 
 CKluVirtualFolder::~CKluVirtualFolder() {
-  if (sink_) KdaNotifyRelease(std::exchange(sink_, nullptr));
+  ReleaseSinks();
   if (userOrderChanged_) SaveUserOrder();
   items_.BeginWalk();
   for (auto* node = items_.First(); node; node = items_.Next(node)) {
@@ -122,9 +123,16 @@ HRESULT CKluVirtualFolder::UsableRecord(const KdaFolderItemRecord* record) {
   return record && !record->Retired() ? S_OK : E_INVALIDARG;
 }
 
-void CKluVirtualFolder::Notify(int32_t code, void* data) {
-  if (!sink_ || FAILED(CheckThread())) return;
-  KdaNotifyFire(sink_, code, nullptr, data);
+void CKluVirtualFolder::FireSinks(int32_t code, KdaOperation* operation, void* data) {
+  if (sinks_.empty() || FAILED(CheckThread())) return;
+  const std::vector<KdaNotify*> round = sinks_;
+  for (KdaNotify* sink : round) {
+    if (std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) KdaNotifyFire(sink, code, operation, data);
+  }
+}
+
+void CKluVirtualFolder::ReleaseSinks() {
+  for (KdaNotify* sink : std::exchange(sinks_, {})) KdaNotifyRelease(sink);
 }
 
 void CKluVirtualFolder::NotifyItem(int32_t code, KdaFolderItemRecord* record) {
@@ -134,11 +142,27 @@ void CKluVirtualFolder::NotifyItem(int32_t code, KdaFolderItemRecord* record) {
 
 HRESULT CKluVirtualFolder::Advise(KdaNotify* sink, KdaNotify** oldSink) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
-  KdaNotify* old = std::exchange(sink_, sink);
-  if (sink_) KdaNotifyAddRef(sink_);
-  const bool oldSurvives = old && old->references > 1;
-  if (old) KdaNotifyRelease(old);
-  if (oldSink) *oldSink = oldSurvives ? old : nullptr;
+  // The last sink is held across the change, so that whether it outlives it can be told.
+  KdaNotify* last = sinks_.empty() ? nullptr : sinks_.back();
+  if (last) KdaNotifyAddRef(last);
+  if (!sink) {
+    ReleaseSinks();
+  } else if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) {
+    KdaNotifyAddRef(sink);
+    sinks_.push_back(sink);
+  }
+  const bool lastSurvives = last && last->references > 1;
+  if (last) KdaNotifyRelease(last);
+  if (oldSink) *oldSink = lastSurvives ? last : nullptr;
+  return S_OK;
+}
+
+HRESULT CKluVirtualFolder::Unadvise(KdaNotify* sink) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  const auto found = std::find(sinks_.begin(), sinks_.end(), sink);
+  if (found == sinks_.end()) return S_FALSE;
+  sinks_.erase(found);
+  KdaNotifyRelease(sink);
   return S_OK;
 }
 
@@ -189,7 +213,7 @@ void CKluVirtualFolder::CopyStateTo(CKluVirtualFolder* other) {
     other->filter_->Prepare();
   }
   other->SetSortMode(sortMode_);
-  other->Advise(sink_, nullptr);
+  for (KdaNotify* sink : sinks_) other->Advise(sink, nullptr);
 }
 
 HRESULT CKluVirtualFolder::BindItemToObject(KDAITEM item, REFIID iid, void** object, BOOL copyState) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder object: the items of any location, as its folder source reports them, filtered
 // by the folder's own filter, sorted, with selection, thumbnails and caller data, and every
-// change reported to one notification object (the sink). It lives on the thread of its media
+// change reported to the notification objects advised on it (the sinks). It lives on the thread of its media
 // context; every operation checks that first.
 //
 // The folder keeps one record per item; the record's address is the item handle it hands
@@ -94,6 +94,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT CheckForEvents() override;
   HRESULT SetChangeScanning(int32_t mode) override;
   HRESULT Advise(KdaNotify* sink, KdaNotify** oldSink) override;
+  HRESULT Unadvise(KdaNotify* sink) override;
   HRESULT SetItemVisible(KDAITEM item, BOOL visible, BOOL cacheOnly) override;
   HRESULT GetItemThumbnail(KDAITEM item, HIMAGE* thumbnail) override;
   HRESULT RefreshItemThumbnail(KDAITEM item) override;
@@ -152,7 +153,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   ~CKluVirtualFolder() override;
 
   // Gives another folder this folder's change-scanning mode, filter conditions, sort mode and
-  // sink; nothing for null or for itself.
+  // sinks; nothing for null or for itself.
   virtual void CopyStateTo(CKluVirtualFolder* other);
 
  private:
@@ -168,8 +169,12 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT CheckThread() const;
   // E_INVALIDARG for a null or retired record, else S_OK.
   static HRESULT UsableRecord(const KdaFolderItemRecord* record);
-  // Fires at the sink on the context's thread; nothing without a sink.
-  void Notify(int32_t code, void* data);
+  // Fires at every sink on the context's thread; nothing without a sink.
+  void Notify(int32_t code, void* data) { FireSinks(code, nullptr, data); }
+  // A sink may withdraw (and close) itself or another while it is called: the round goes over
+  // a copy of the list and calls only the sinks still in the list at their turn.
+  void FireSinks(int32_t code, KdaOperation* operation, void* data);
+  void ReleaseSinks();
   void NotifyFolder(int32_t code) { Notify(code, static_cast<IKdaFolder*>(this)); }
   void NotifyItem(int32_t code, KdaFolderItemRecord* record);
   static HRESULT OnMediaEvent(void* folder, tagKdaContext* context, int32_t code, KdaOperation* operation, void* data);
@@ -242,7 +247,8 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   kp::ComPtr<IKluLinkTrackingService> linkTracking_;
   tagKdaContext* context_;
   int32_t sortMode_ = 0;
-  KdaNotify* sink_ = nullptr;
+  // Each with one reference, in the order advised.
+  std::vector<KdaNotify*> sinks_;
   int32_t nesting_ = 0;
   int32_t nestingHighWater_ = 0;
   int32_t changeNotifyLock_ = 0;

@@ -98,7 +98,7 @@ HRESULT CKluVirtualFolder::OnMediaEvent(void* folder, tagKdaContext*, int32_t co
     self->ThumbnailArrived(operation, data);
   } else if ((code == KDA_MEDIUM_PRESENT || code == KDA_MEDIUM_REMOVED) && data &&
              static_cast<KdaMediumEvent*>(data)->last != 0) {
-    if (self->sink_ && SUCCEEDED(self->CheckThread())) KdaNotifyFire(self->sink_, code, operation, data);
+    self->FireSinks(code, operation, data);
   }
   return 0;
 }

@@ -29,8 +29,11 @@ extern "C" KBA_API void KdaFolderClose(IUnknown* folder);
 
 // ---- Forwarding functions ----
 extern "C" KBA_API BOOL KdaFolderForceRescan(IUnknown* folder);
-// The previous sink (null when none is left).
+// Adds a sink to the folder's sinks, each of which receives every folder event; null withdraws
+// them all. The sink advised last before the call, while it lives (else null).
 extern "C" KBA_API KdaNotify* KdaFolderAdvise(IUnknown* folder, KdaNotify* sink);
+// Withdraws that one sink and no other; FALSE when it was not advised.
+extern "C" KBA_API BOOL KdaFolderUnadvise(IUnknown* folder, KdaNotify* sink);
 extern "C" KBA_API void KdaFolderSetItemVisible(IUnknown* folder, KDAITEM node, BOOL visible);
 extern "C" KBA_API KDAITEM KdaFolderGetNextItem(IUnknown* folder, KDAITEM node);
 extern "C" KBA_API KDAITEM KdaFolderGetPrevItem(IUnknown* folder, KDAITEM node);

@@ -182,6 +182,9 @@ struct IKdaFolder : IUnknown {
   virtual HRESULT Refresh() = 0;
   virtual HRESULT CheckForEvents() = 0;
   virtual HRESULT SetChangeScanning(int32_t mode) = 0;
+  // Adds a sink, which every folder event then reaches after the sinks added before it (a sink
+  // advised twice is kept once); null withdraws every sink. *oldSink: the sink advised last
+  // before the call, when it still lives.
   virtual HRESULT Advise(KdaNotify* sink, KdaNotify** oldSink) = 0;
   virtual HRESULT SetItemVisible(KDAITEM item, BOOL visible, BOOL cacheOnly) = 0;
   virtual HRESULT GetItemThumbnail(KDAITEM item, HIMAGE* thumbnail) = 0;
@@ -242,6 +245,9 @@ struct IKdaFolder : IUnknown {
   // The mode in which the folder is listed, kept by the folder (2: opened to step through the
   // folder of one file). S_OK when the mode changed, S_FALSE when the folder had it already.
   virtual HRESULT SetEnumerationMode(int32_t mode) = 0;
+  // Withdraws one sink that Advise added, leaving the others: S_OK, or S_FALSE when the sink
+  // was not advised. A sink withdrawn while an event is delivered is not called again.
+  virtual HRESULT Unadvise(KdaNotify* sink) = 0;
 
  protected:
   ~IKdaFolder() = default;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The flat folder functions over real folders: opening, forwarding, path classes, file lists
-// and data objects.
+// The flat folder functions over real folders: opening, forwarding, the sinks of folder events,
+// path classes, file lists and data objects.
 #include "kba/folder_api.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/media/aggregator_path.h"
@@ -16,6 +18,7 @@
 #include "kba/media/folder_handles.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media_context.h"
+#include "kba/media_events.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
 #include "platform/shell/shell_folder.h"
@@ -111,6 +114,79 @@ TEST_F(FolderApi, OpensAndForwards) {
   EXPECT_EQ(KdaFolderForceRescan(notFolder), FALSE);
   EXPECT_EQ(KdaFolderGetNextItem(notFolder, nullptr), nullptr);
   EXPECT_EQ(KdaFolderGetItemCount(nullptr), -1);
+}
+
+// A sink that records the codes of the folder events it hears; `during` runs inside each call.
+struct HeardEvents {
+  explicit HeardEvents(tagKdaContext* context) : notify(KdaNotifyCreateFromCallback(context, &Heard, this)) {}
+  ~HeardEvents() {
+    if (notify) KdaNotifyClose(notify);
+  }
+  HeardEvents(const HeardEvents&) = delete;
+  HeardEvents& operator=(const HeardEvents&) = delete;
+  static HRESULT Heard(void* self, tagKdaContext*, int32_t code, KdaOperation*, void*) {
+    auto* heard = static_cast<HeardEvents*>(self);
+    heard->codes.push_back(code);
+    if (heard->during) heard->during();
+    return S_OK;
+  }
+  KdaNotify* notify;
+  std::vector<int32_t> codes;
+  std::function<void()> during;
+};
+
+TEST_F(FolderApi, EveryAdvisedSinkHearsEachEventUntilItsOwnWithdrawal) {
+  folder_ = OpenListed(dir_);
+  ASSERT_NE(folder_, nullptr);
+  HeardEvents first(context_), second(context_);
+  EXPECT_EQ(KdaFolderAdvise(folder_, first.notify), nullptr);
+  EXPECT_EQ(KdaFolderAdvise(folder_, second.notify), first.notify) << "the sink advised before";
+  KdaFolderAdvise(folder_, second.notify);
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "x");
+  Relist(folder_);
+  ASSERT_FALSE(first.codes.empty());
+  EXPECT_EQ(second.codes, first.codes) << "each event once, though advised twice";
+
+  // Withdrawing one sink leaves the other advised.
+  EXPECT_TRUE(KdaFolderUnadvise(folder_, first.notify));
+  EXPECT_FALSE(KdaFolderUnadvise(folder_, first.notify)) << "no longer advised";
+  const std::vector<int32_t> heardBefore = first.codes;
+  second.codes.clear();
+  kelvo::test::WriteFileBytes(dir_ / "b.jpg", "y");
+  Relist(folder_);
+  EXPECT_EQ(first.codes, heardBefore);
+  EXPECT_FALSE(second.codes.empty());
+
+  // Null withdraws every sink.
+  KdaFolderAdvise(folder_, first.notify);
+  EXPECT_EQ(KdaFolderAdvise(folder_, nullptr), first.notify);
+  first.codes.clear();
+  second.codes.clear();
+  kelvo::test::WriteFileBytes(dir_ / "c.jpg", "z");
+  Relist(folder_);
+  EXPECT_TRUE(first.codes.empty());
+  EXPECT_TRUE(second.codes.empty());
+}
+
+// The first sink withdraws itself, withdraws the last one before its turn and closes itself, the
+// folder's then being the last reference, in its first call.
+TEST_F(FolderApi, ASinkMayWithdrawItselfOrAnotherWhileItIsCalled) {
+  folder_ = OpenListed(dir_);
+  ASSERT_NE(folder_, nullptr);
+  HeardEvents leaving(context_), staying(context_), withdrawn(context_);
+  for (HeardEvents* heard : {&leaving, &staying, &withdrawn}) KdaFolderAdvise(folder_, heard->notify);
+  leaving.during = [&] {
+    EXPECT_TRUE(KdaFolderUnadvise(folder_, leaving.notify));
+    EXPECT_TRUE(KdaFolderUnadvise(folder_, withdrawn.notify));
+    KdaNotifyClose(std::exchange(leaving.notify, nullptr));
+  };
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "x");
+  kelvo::test::WriteFileBytes(dir_ / "b.jpg", "y");
+  Relist(folder_);
+  ASSERT_EQ(leaving.codes.size(), 1u);
+  EXPECT_TRUE(withdrawn.codes.empty());
+  ASSERT_GT(staying.codes.size(), 1u) << "the listing goes on after the withdrawals";
+  EXPECT_EQ(staying.codes.front(), leaving.codes.front());
 }
 
 TEST_F(FolderApi, RootLeadsToTheVolumes) {

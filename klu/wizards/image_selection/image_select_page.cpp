@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "kba/folder_api.h"
+#include "kba/media_events.h"
 #include "kba/registry.h"
 #include "klu/shell/app/help_topics.h"
 #include "klu/shell/options/options_record.h"
@@ -30,8 +32,8 @@ constexpr int32_t kRasterType = 1;
 constexpr int32_t kVectorType = 2;
 constexpr size_t kPathLength = 260;
 constexpr size_t kComboTextLength = 520;
-constexpr UINT_PTR kFolderWatchTimer = 1;
-constexpr UINT kFolderWatchMs = 250;
+// Posted to the page by its sink: the folder's events of one delivery are in.
+constexpr UINT kFolderChangedMessage = WM_APP + 148;
 
 // The file name after the last separator.
 std::wstring FileNameOf(const std::wstring& path) {
@@ -87,10 +89,12 @@ BOOL CExtImageSelectPage::OnInitDialog() {
   }
   m_resizeStack.AddWindow(&m_list, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
 
+  if (m_pWizard != nullptr && m_pWizard->m_pContext != nullptr) {
+    m_pFolderSink = KdaNotifyCreateFromCallback(m_pWizard->m_pContext, &CExtImageSelectPage::OnFolderEvent, this);
+  }
   LoadFolderHistory();
   FillList();
   UpdateState();
-  SetTimer(kFolderWatchTimer, kFolderWatchMs, nullptr);
   if (m_pWizard != nullptr && m_pWizard->m_bSkipImagePage) ::CheckDlgButton(m_hWnd, kSkipId, BST_CHECKED);
   return FALSE;
 }
@@ -167,6 +171,7 @@ bool CExtImageSelectPage::IsOffered(IKdaItem* item) const {
 void CExtImageSelectPage::FillList() {
   m_list.DeleteAllItems();
   IKdaFolder* folder = m_pWizard != nullptr ? m_pWizard->m_pSourceFolder : nullptr;
+  ListenTo(folder);
   m_nListedItems = FolderItemCount();
   kp::ComPtr<IKdaFolderEnum> items;
   if (folder != nullptr && SUCCEEDED(folder->EnumItems(KDA_LIST_ITEMS, TRUE, items.Put())) && items) {
@@ -195,9 +200,31 @@ int CExtImageSelectPage::FolderItemCount() const {
   return count;
 }
 
-// The folder's events arrive during the dispatch of the message loop, not through the page:
-// the page compares the folder's item count with the one it listed.
-void CExtImageSelectPage::WatchFolder() {
+// The sink moves to the folder (null: none); other sinks of either folder stay.
+void CExtImageSelectPage::ListenTo(IKdaFolder* folder) {
+  if (folder == m_pListenedFolder || m_pFolderSink == nullptr) return;
+  if (m_pListenedFolder != nullptr) {
+    KdaFolderUnadvise(m_pListenedFolder, m_pFolderSink);
+    m_pListenedFolder->Release();
+  }
+  m_pListenedFolder = folder;
+  if (folder == nullptr) return;
+  folder->AddRef();
+  KdaFolderAdvise(folder, m_pFolderSink);
+}
+
+// A scan fires an event per item: one check is posted for them all.
+HRESULT CExtImageSelectPage::OnFolderEvent(void* page, tagKdaContext*, int32_t, KdaOperation*, void*) {
+  auto* self = static_cast<CExtImageSelectPage*>(page);
+  if (!self->m_bFolderCheckPosted && ::PostMessageW(self->m_hWnd, kFolderChangedMessage, 0, 0)) {
+    self->m_bFolderCheckPosted = true;
+  }
+  return S_OK;
+}
+
+// The page compares the folder's item count with the one it listed.
+void CExtImageSelectPage::FolderChanged() {
+  m_bFolderCheckPosted = false;
   if (FolderItemCount() == m_nListedItems) return;
   RefillList();
   UpdateState();
@@ -297,9 +324,13 @@ LRESULT CExtImageSelectPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     OnCheckedChanged();
     return 0;
   }
-  if (message == WM_TIMER && wParam == kFolderWatchTimer) {
-    WatchFolder();
+  if (message == kFolderChangedMessage) {
+    FolderChanged();
     return 0;
+  }
+  if (message == WM_DESTROY) {
+    ListenTo(nullptr);
+    if (m_pFolderSink != nullptr) KdaNotifyClose(std::exchange(m_pFolderSink, nullptr));
   }
   if (message == WM_HELP && m_nHelpTopic != 0) {
     ShowHelpTopic(this, static_cast<UINT>(m_nHelpTopic), m_hWnd);

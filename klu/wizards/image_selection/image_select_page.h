@@ -16,6 +16,9 @@
 class CExtWizard;
 struct IKdaFolder;
 struct IKdaItem;
+struct KdaNotify;
+struct KdaOperation;
+struct tagKdaContext;
 
 class CExtImageSelectPage : public CExtPropertyPage {
  public:
@@ -69,9 +72,12 @@ class CExtImageSelectPage : public CExtPropertyPage {
   void LoadFolderHistory();
   void OpenDefaultFolder();
   void FillList();
-  // A folder whose listing arrives while the page is open (a folder handed over before it was
-  // read, or one that changes) is listed again, keeping the ticks of the rows it had.
-  void WatchFolder();
+  // The page is a sink of the folder it lists: a folder whose listing arrives while the page is
+  // open (a folder handed over before it was read, or one that changes) is listed again once
+  // the events of one delivery are in, keeping the ticks of the rows it had.
+  void ListenTo(IKdaFolder* folder);
+  static HRESULT OnFolderEvent(void* page, tagKdaContext* context, int32_t code, KdaOperation* operation, void* data);
+  void FolderChanged();
   void RefillList();
   int FolderItemCount() const;
   bool IsOffered(IKdaItem* item) const;
@@ -91,4 +97,9 @@ class CExtImageSelectPage : public CExtPropertyPage {
   int m_nHelpTopic = 0;
   // The folder's item count when the list was last filled.
   int m_nListedItems = 0;
+  // The page's sink, advised on the listed folder (one reference held) while the page lives.
+  KdaNotify* m_pFolderSink = nullptr;
+  IKdaFolder* m_pListenedFolder = nullptr;
+  // A check of the folder is posted and not yet made.
+  bool m_bFolderCheckPosted = false;
 };

@@ -164,8 +164,10 @@ class SelectionNotices {
   SelectionNotices(tagKdaContext* context, IUnknown* folder)
       : folder_(folder), mine_(KdaNotifyCreateFromCallback(context, &Count, this)) {
     previous_ = KdaFolderAdvise(folder_, mine_);
+    KdaFolderUnadvise(folder_, previous_);
   }
   ~SelectionNotices() {
+    KdaFolderUnadvise(folder_, mine_);
     KdaFolderAdvise(folder_, previous_);
     KdaNotifyClose(mine_);
   }

@@ -184,7 +184,7 @@ TEST_F(ImageSelectPageTest, AFolderListedAfterThePageOpensFillsTheListAndANewPho
   Run(folder_.Get(), false, [&](TestWizard& wizard, TestImagePage& page) {
     // The listing arrives as the message loop dispatches the folder's events.
     folder_->CheckForEvents();
-    host::AdvanceClock(1000);
+    host::PumpMessages();
     EXPECT_EQ(Rows(page), (std::vector<std::string>{"a.jpg+", "b.png+", "c.jpg+"}));
     EXPECT_EQ(Count(page), L"3 of 3 photos ticked");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT)));
@@ -194,7 +194,7 @@ TEST_F(ImageSelectPageTest, AFolderListedAfterThePageOpensFillsTheListAndANewPho
               0);
     KdaFolderForceRescan(folder_.Get());
     folder_->CheckForEvents();
-    host::AdvanceClock(1000);
+    host::PumpMessages();
     EXPECT_EQ(Rows(page), (std::vector<std::string>{"a.jpg+", "b.png-", "c.jpg+", "d.jpg+"}));
     EXPECT_EQ(Count(page), L"3 of 4 photos ticked");
   });
