@@ -10,6 +10,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/message_pump.h"
 #include "klu/utils/wait_cursor.h"
+#include "klu/wizards/ext_wizard/template_lists.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/static_control.h"
 #include "platform/ui/web_page.h"
@@ -76,9 +77,9 @@ CHtmlTemplate* CHtmlPublishTemplate::FindLastTemplate() const {
 // The categories in the catalogue's order (the all-templates text last); the last that the
 // preselected template has is chosen, else the first.
 void CHtmlPublishTemplate::FillCategories(const CHtmlTemplate* preselected) {
+  FillTemplateCategories(m_categories, m_catalogue);
   int chosen = 0, index = 0;
   for (const std::wstring& category : m_catalogue.GetCategories()) {
-    m_categories.AddString(category.c_str());
     if (preselected != nullptr && preselected->HasCategory(category)) chosen = index;
     ++index;
   }
@@ -108,25 +109,17 @@ BOOL CHtmlPublishTemplate::OnInitDialog() {
     m_list.EnsureVisible(i, FALSE);
     found = true;
   }
-  if (!found && m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  if (!found) SelectFirstTemplate(m_list);
   UpdateButtons();
   if (preselected != nullptr && m_wizard != nullptr) m_wizard->m_siteSettingsChanged = 0;
   return TRUE;
 }
 
 void CHtmlPublishTemplate::OnCategoryChanged() {
-  CString category;
-  const int chosen = m_categories.GetCurSel();
-  if (chosen >= 0) m_categories.GetLBText(chosen, category);
-  const std::wstring text = category.GetString();
   m_refilling = 1;
-  m_list.DeleteAllItems();
-  for (const auto& entry : m_catalogue.GetTemplates()) {
-    if (!entry->HasCategory(text)) continue;
-    m_list.AddImage(entry->GetName().c_str(), entry->GetIcon(), L"", TRUE, FALSE, entry.get(), FALSE);
-  }
+  ListTemplatesOfChosenCategory(m_list, m_categories, m_catalogue);
   m_refilling = 0;
-  if (m_list.GetItemCount() > 0) m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SelectFirstTemplate(m_list);
   m_list.RequestRedraw(FALSE);
   UpdateButtons();
 }

@@ -6,6 +6,7 @@
 #include "klu/publish/publisher/publish_wizard.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/ini_registry.h"
+#include "klu/wizards/ext_wizard/template_lists.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/property_sheet.h"
@@ -78,7 +79,7 @@ BOOL CPublishTemplateSelect::OnInitDialog() {
   m_list.SetThumbnailSize(kThumbSize, kThumbSize, kCaptionHeight, 1, FALSE, nullptr);
   m_catalogue.Scan(m_pWizard != nullptr ? m_pWizard->GetTemplatePattern() : CPublishTemplates::InstalledPattern(),
                    kGeneralLayoutTemplate);
-  for (const std::wstring& category : m_catalogue.GetCategories()) m_categories.AddString(category.c_str());
+  FillTemplateCategories(m_categories, m_catalogue);
   const int stored = KbaLoadRegIntW(kPublishKey, kCategoryValue, 0, 0, 0, 0);
   m_categories.SetCurSel(stored >= 0 && stored < m_categories.GetCount() ? stored : 0);
   OnCategoryChanged();
@@ -86,18 +87,11 @@ BOOL CPublishTemplateSelect::OnInitDialog() {
 }
 
 void CPublishTemplateSelect::OnCategoryChanged() {
-  CString category;
-  const int chosen = m_categories.GetCurSel();
-  if (chosen >= 0) m_categories.GetLBText(chosen, category);
   m_changeHandling = 0;
-  m_list.DeleteAllItems();
-  for (const auto& entry : m_catalogue.GetTemplates()) {
-    if (!entry->HasCategory(category.GetString())) continue;
-    m_list.AddImage(entry->GetName().c_str(), entry->GetIcon(), L"", TRUE, FALSE, entry.get(), FALSE);
-  }
+  ListTemplatesOfChosenCategory(m_list, m_categories, m_catalogue);
   m_changeHandling = 1;
   if (m_list.GetItemCount() > 0) {
-    m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SelectFirstTemplate(m_list);
   } else {
     OnItemChanged();
   }
