@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vexport/objects/kw_object_4p.h"
@@ -19,6 +20,9 @@
 struct tagTEXTDATA_RT;
 
 namespace vexport {
+namespace view {
+class CPaint;
+}
 
 class CKWDoc;
 struct RichRun {
@@ -158,11 +162,26 @@ class CParText : public CKWObject4P {
   // ---- editing in a window ----
   // Edit mode in a window of a view whose mapper maps the document: the frame is drawn afresh,
   // the window's caret (2 pixels wide, as high as the character before it) placed and shown.
-  void BeginEdit(HWND window, const view::CScrMapper* mapper, int32_t view);
+  // The text follows the mapper's zoom and scroll; `view` (or none) is scrolled to keep the
+  // caret visible.
+  void BeginEdit(HWND window, const view::CScrMapper* mapper, view::CPaint* view);
   // Takes the caret away and lays the text out again when an edit left the layout incomplete.
   void EndEdit();
   int32_t IsEditing() const { return editing_; }
+  static constexpr int32_t kCaretWidth = 2;
   void SuspendCaret();
+  // Another window or mapper for the edit; the caret is shown again with no selection.
+  void AttachWindow(HWND window, const view::CScrMapper* mapper);
+  // The view's zoom, size or scroll changed: the caret is made again for the new scale and
+  // placed at its line's caret point.
+  void OnMapperChanged();
+  // Selects the word under the point (the whole line when it holds fewer than two words).
+  void OnLButtonDblClk(UINT keys, POINT point);
+  // Scrolls the view so that the caret (its window point and height) comes into the visible
+  // rectangle, by a page or up to the caret, never far beyond the text; nothing when it shows.
+  void ScrollCaretIntoView(POINT at, int32_t height);
+  // The edited view scrolled by an offset in document units while its drawing is paused.
+  void ScrollView(POINT offset);
   // The window's key and character messages: the cursor keys, Delete and Backspace move or
   // delete through the line holding the caret; a character replaces the selection.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -309,24 +328,43 @@ class CParText : public CKWObject4P {
 
   void RedrawInEdit();
   // The line holding the caret before a character is typed: its place, its characters and
-  // its window positions at the caret and at its end.
+  // its window positions.
   struct LineSpan {
-    int32_t index, line_count, column, count, top, height, next_first, x0, end;
+    int32_t index, line_count, column, count, top, height, next_first;
+    std::vector<int32_t> x;
   };
-  LineSpan SpanOf(int32_t index) const;
-  bool TypedWithinLine(const LineSpan& before) const;
-  void ScrollInTyped(const LineSpan& before);
+  // How far the typed character moved the pixels before and after the caret.
+  struct TypedShift {
+    int32_t before, after;
+  };
+  LineSpan SpanOf(int32_t index);
+  // True with the shifts when the typed character stayed on its line, which kept its band, no
+  // other line took or gave characters, and the positions before the caret moved by one amount
+  // and those after it by another, as the alignment placed them.
+  bool TypedWithinLine(const LineSpan& before, TypedShift* shift);
+  void ScrollInTyped(const LineSpan& before, TypedShift shift);
   void TypeIntoEmpty(char character);
   void SelectionEndFromPoint(POINT point);
   void PlaceCaretAt(POINT point);
   int32_t CaretHeight() const;
+  // The word of the current line holding the caret: its first and end positions.
+  std::pair<int32_t, int32_t> CaretWord() const;
+  void ListenToMapper(const view::CScrMapper* mapper);
+  // The registered notification leaves its mapper's chain when the edit ends or the text goes.
+  struct NotifyRelease {
+    view::CMapper* mapper;
+    void operator()(view::CMapperNotify* notify) const;
+  };
+  std::unique_ptr<view::CMapperNotify, NotifyRelease> mapper_notify_;
+  RECT visible_{0, 0, 0, 0};
+  int32_t caret_scrolled_ = 0;
+  view::CPaint* view_ = nullptr;
   int32_t editing_ = 0;
   CurrentAttributes attributes_;
   int32_t modified_in_edit_ = 0;
   int32_t dragging_ = 0;
   HWND edit_window_ = nullptr;
   const view::CScrMapper* edit_mapper_ = nullptr;
-  int32_t view_id_ = 0;
   TextCharStore chars_;
   std::vector<TextPara> paragraphs_;
   std::vector<std::unique_ptr<CTextLine>> lines_;

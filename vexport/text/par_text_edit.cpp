@@ -3,6 +3,7 @@
 // characters handed to the line holding the caret, and the mouse placing the caret and
 // selecting. Every operation takes the window's device context for itself and gives it back.
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/caret.h"
 #include "platform/ui/keys.h"
@@ -18,7 +19,6 @@
 namespace vexport {
 namespace {
 
-constexpr int32_t kCaretWidth = 2;
 constexpr UINT kShiftKey = 16, kCtrlKey = 17, kSpaceKey = 0x20, kRelayoutKey = 0xC0;
 constexpr UINT kBackspaceChar = 8, kCtrlH = 0x48;
 
@@ -38,12 +38,13 @@ class WindowDC {
 
 }  // namespace
 
-void CParText::BeginEdit(HWND window, const view::CScrMapper* mapper, int32_t view) {
+void CParText::BeginEdit(HWND window, const view::CScrMapper* mapper, view::CPaint* view) {
   editing_ = 1;
   modified_in_edit_ = 0;
   edit_window_ = window;
   edit_mapper_ = mapper;
-  view_id_ = view;
+  view_ = view;
+  mapper->GetClient(&visible_);
   if (CKWDoc* document = Document()) current_style = static_cast<int32_t>(document->GetCurrentTextStyleIndex());
   if (needs_relayout) layout_valid = 0;
   last_highlight = selection_end;
@@ -51,12 +52,14 @@ void CParText::BeginEdit(HWND window, const view::CScrMapper* mapper, int32_t vi
   current_line = std::clamp(FindLineIndex(caret), 0, std::max(LineCount() - 1, 0));
   if (CTextLine* line = GetLine(current_line)) line->SetCaretToPosition(caret);
   UpdateCaret();
+  ListenToMapper(mapper);
 }
 
 void CParText::EndEdit() {
   if (!editing_) return;
   DestroyCaret();
   editing_ = 0;
+  mapper_notify_.reset();
   if (modified_in_edit_) {
     layout_valid = 0;
     mapper_ = edit_mapper_;
@@ -66,6 +69,7 @@ void CParText::EndEdit() {
   mapper_ = nullptr;
   edit_window_ = nullptr;
   edit_mapper_ = nullptr;
+  view_ = nullptr;
 }
 
 void CParText::SuspendCaret() {
@@ -91,18 +95,21 @@ int32_t CParText::CaretHeight() const {
 
 void CParText::UpdateCaret() {
   if (!editing_) return;
+  caret_scrolled_ = 0;
   HideCaret(edit_window_);
   mapper_ = edit_mapper_;
   if (GetLine(current_line) == nullptr || FindLineIndex(caret) != current_line) {
     current_line = std::max(FindLineIndex(caret), 0);
   }
   CTextLine* line = GetLine(current_line);
-  CreateCaret(edit_window_, nullptr, kCaretWidth, CaretHeight());
+  const int32_t height = CaretHeight();
+  CreateCaret(edit_window_, nullptr, kCaretWidth, height);
   if (line == nullptr) return;
   line->SetCaretToPosition(caret);
   const POINT at = line->GetCaretPoint(1);
+  if (CharCount() > 0 && line->Count() > 0) ScrollCaretIntoView(at, height);
   if (selection_start != selection_end) return;
-  SetCaretPos(at.x, at.y);
+  if (!caret_scrolled_) SetCaretPos(at.x, at.y);
   ShowCaret(edit_window_);
 }
 
@@ -168,7 +175,8 @@ void CParText::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/) {
     const LineSpan before = SpanOf(current_line);
     line->TypeChar(static_cast<int32_t>(character & 0xFF));
     mapper_ = edit_mapper_;
-    if (character != kCarriageReturn && TypedWithinLine(before)) return ScrollInTyped(before);
+    TypedShift shift{};
+    if (character != kCarriageReturn && TypedWithinLine(before, &shift)) return ScrollInTyped(before, shift);
   }
   mapper_ = edit_mapper_;
   current_line = std::max(FindLineIndex(caret), 0);
@@ -187,47 +195,71 @@ void CParText::TypeIntoEmpty(char character) {
   Relayout();
 }
 
-CParText::LineSpan CParText::SpanOf(int32_t index) const {
-  LineSpan span;
-  const CTextLine* line = GetLine(index);
-  span.index = index;
-  span.line_count = LineCount();
-  span.column = caret - line->FirstChar();
-  span.count = line->Count();
-  span.top = line->top;
-  span.height = line->Height();
-  span.next_first = index + 1 < LineCount() ? GetLine(index + 1)->FirstChar() : -1;
-  const std::vector<int32_t>& window = line->WindowPositions();
-  span.x0 = window.empty() ? 0 : window[static_cast<size_t>(std::clamp(span.column, 0, span.count))];
-  span.end = window.empty() ? 0 : window[static_cast<size_t>(span.count)];
+CParText::LineSpan CParText::SpanOf(int32_t index) {
+  CTextLine* line = GetLine(index);
+  line->UpdatePixelPositions();
+  LineSpan span{index, LineCount(), caret - line->FirstChar(), line->Count(), line->top, line->Height(),
+                index + 1 < LineCount() ? GetLine(index + 1)->FirstChar() : -1, {}};
+  const std::vector<int32_t>& x = line->WindowPositions();
+  span.x.assign(x.begin(), x.begin() + std::min<ptrdiff_t>(static_cast<ptrdiff_t>(x.size()), span.count + 1));
   return span;
 }
 
-// The typed character stayed on its left-aligned line, which kept its band, and no other line
-// took or gave characters: the pixels after the caret can move over instead of being drawn.
-bool CParText::TypedWithinLine(const LineSpan& before) const {
+bool CParText::TypedWithinLine(const LineSpan& before, TypedShift* shift) {
   if (LineCount() != before.line_count || current_line != before.index) return false;
-  const CTextLine* line = GetLine(before.index);
-  const CTextStyle* style = line->GetParagraphStyle();
-  if (style && (style->Flags() & 0xF000) != 0x1000) return false;
-  const int32_t next_first = before.index + 1 < LineCount() ? GetLine(before.index + 1)->FirstChar() : -1;
-  return line->Count() == before.count + 1 && line->top == before.top && line->Height() == before.height &&
-         (before.next_first < 0 || next_first == before.next_first + 1) && caret == line->FirstChar() + before.column + 1;
-}
-
-// The band from the caret to the line's old end scrolls right by the new character's width;
-// only the new character and its two neighbours are drawn again.
-void CParText::ScrollInTyped(const LineSpan& before) {
   CTextLine* line = GetLine(before.index);
+  const int32_t next_first = before.index + 1 < LineCount() ? GetLine(before.index + 1)->FirstChar() : -1;
+  const int32_t column = before.column;
+  if (line->Count() != before.count + 1 || line->top != before.top || line->Height() != before.height ||
+      (before.next_first >= 0 && next_first != before.next_first + 1) || caret != line->FirstChar() + column + 1 ||
+      static_cast<int32_t>(before.x.size()) != before.count + 1 || column < 0 || column > before.count) {
+    return false;
+  }
   line->UpdatePixelPositions();
   const std::vector<int32_t>& x = line->WindowPositions();
+  shift->before = x[static_cast<size_t>(column)] - before.x[static_cast<size_t>(column)];
+  shift->after = x[static_cast<size_t>(column) + 1] - before.x[static_cast<size_t>(column)];
+  // Each position is rounded to pixels on its own, so a moved one may land a pixel off.
+  const auto near = [](int32_t moved, int32_t by) { return std::abs(moved - by) <= 1; };
+  for (int32_t i = 0; i <= column; ++i) {
+    if (!near(x[static_cast<size_t>(i)] - before.x[static_cast<size_t>(i)], shift->before)) return false;
+  }
+  for (int32_t i = column + 1; i <= before.count + 1; ++i) {
+    if (!near(x[static_cast<size_t>(i)] - before.x[static_cast<size_t>(i) - 1], shift->after)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The window's pixels from..to of a band moved over by dx.
+void ScrollBand(HWND window, int32_t from, int32_t to, int32_t top, int32_t bottom, int32_t dx) {
+  if (dx == 0 || to <= from) return;
+  const RECT moved{from, top, to, bottom};
+  const RECT clip{std::min(from, from + dx), top, std::max(to, to + dx), bottom};
+  ScrollWindowEx(window, dx, 0, &moved, &clip, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// The text before the caret and the text after it move over as the layout moved them (after
+// it, on a left-aligned line; before it on a right-aligned one; both apart on a centred one);
+// only the new character and its two neighbours are drawn again.
+void CParText::ScrollInTyped(const LineSpan& before, TypedShift shift) {
+  CTextLine* line = GetLine(before.index);
+  const std::vector<int32_t>& x = line->WindowPositions();
   const auto at = [&x](int32_t column) { return x[static_cast<size_t>(std::clamp(column, 0, static_cast<int32_t>(x.size()) - 1))]; };
-  const int32_t width = at(before.column + 1) - at(before.column);
   const int32_t top = edit_mapper_->DBtoVWy(FrameTop() + line->top);
   const int32_t bottom = edit_mapper_->DBtoVWy(FrameTop() + line->top + line->Height()) + 1;
-  const RECT moved{before.x0, top, before.end, bottom};
-  const RECT clip{before.x0, top, before.end + width, bottom};
-  if (before.end > before.x0) ScrollWindowEx(edit_window_, width, 0, &moved, &clip, nullptr, nullptr, 0);
+  const int32_t start = before.x.front(), caret_x = before.x[static_cast<size_t>(before.column)], end = before.x.back();
+  // The part moving right goes first, so that neither lands on the other before it moves.
+  if (shift.after >= 0) {
+    ScrollBand(edit_window_, caret_x, end, top, bottom, shift.after);
+    ScrollBand(edit_window_, start, caret_x, top, bottom, shift.before);
+  } else {
+    ScrollBand(edit_window_, start, caret_x, top, bottom, shift.before);
+    ScrollBand(edit_window_, caret_x, end, top, bottom, shift.after);
+  }
   {
     const WindowDC dc(edit_window_);
     const int saved = SaveDC(dc.get());
@@ -308,6 +340,45 @@ void CParText::OnLButtonUp(UINT keys, POINT point, HWND window, const view::CScr
   dragging_ = 0;
   if (CharCount() > 0) current_style = Chars().At(std::clamp(caret - 1, 0, CharCount() - 1)).style;
   UpdateCaret();
+}
+
+// Word k of a line runs from its start to the next word's; the last entry of the starts may be
+// the line's end (or its paragraph end), which starts no word.
+std::pair<int32_t, int32_t> CParText::CaretWord() const {
+  const CTextLine* line = GetLine(current_line);
+  const int32_t first = line->FirstChar(), count = line->Count(), entries = line->WordStartCount();
+  const std::vector<int32_t>& starts = line->WordStarts();
+  const int32_t last = starts[static_cast<size_t>(entries)];
+  const bool last_is_end = entries > 0 && (last == count || (last == count - 1 && IsParagraphEndAt(first + last)));
+  const int32_t words = entries + (last_is_end ? 0 : 1);
+  if (words < 2) return {first, first + count};
+  const int32_t word = std::min(line->CurrentWord(), words - 1);
+  const int32_t end = word + 1 <= entries ? starts[static_cast<size_t>(word) + 1] : count;
+  return {first + starts[static_cast<size_t>(word)], first + end};
+}
+
+void CParText::OnLButtonDblClk(UINT keys, POINT point) {
+  UpdateKeys(keys);
+  if (!editing_ || CharCount() == 0) return;
+  mapper_ = edit_mapper_;
+  HideCaret(edit_window_);
+  current_line = LineFromY(point.y - FrameTop());
+  CTextLine* line = GetLine(current_line);
+  if (line == nullptr) return;
+  line->SetCaretBeforeX(point.x - FrameLeft());
+  {
+    const WindowDC dc(edit_window_);
+    HighlightRange(dc.get(), selection_start, last_highlight);
+    const auto [start, end] = CaretWord();
+    selection_start = start;
+    selection_end = caret = last_highlight = end;
+    selecting = selection_active = 1;
+    line->SetCaretToPosition(caret);
+    line->pending_style = 0;
+    InvertSelection(dc.get());
+  }
+  UpdateCaret();
+  UpdateStatus();
 }
 
 }  // namespace vexport

@@ -11,6 +11,7 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
+#include "vexport/view/paint.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/text/tests/text_fixture.h"
@@ -32,8 +33,9 @@ HWND MakeWindow() {
 
 // A text in a 60 x 40 mm frame 5 mm from the sheet's corner, holding `content` in one style.
 struct EditFixture : TextFixture {
-  uint32_t style = AddStyle(14.0f);
-  explicit EditFixture(const std::string& content) : TextFixture({5000, 5000, 65000, 45000}) {
+  uint32_t style;
+  explicit EditFixture(const std::string& content, uint32_t alignment = kLeft)
+      : TextFixture({5000, 5000, 65000, 45000}), style(AddStyle(14.0f, alignment)) {
     document->SetTextStyles(style, {});
     if (!content.empty()) Type(style, content);
     text->caret = 0;
@@ -54,7 +56,7 @@ std::vector<uint8_t> Saved(CParText* text) {
 // One input of a script: a key, a character, or a press, drag and release between two
 // document points.
 struct Step {
-  enum Kind { kKey, kShiftKey, kChar, kDrag, kCommand } kind;
+  enum Kind { kKey, kShiftKey, kChar, kDrag, kCommand, kDoubleClick } kind;
   UINT code = 0;
   POINT from{}, to{};
 };
@@ -81,6 +83,7 @@ void Play(CParText& text, HWND window, const view::CScrMapper* mapper, const Ste
       break;
     case Step::kChar: text.OnChar(step.code, 1, 0); break;
     case Step::kCommand: text.OnCommand(static_cast<int32_t>(step.code)); break;
+    case Step::kDoubleClick: text.OnLButtonDblClk(MK_LBUTTON, step.from); break;
     case Step::kDrag:
       text.OnLButtonDown(MK_LBUTTON, step.from, window, mapper);
       text.OnMouseMove(MK_LBUTTON, step.to, window, mapper);
@@ -115,6 +118,12 @@ TEST(ParTextEdit, ScriptsLeaveTheExpectedText) {
        {{Step::kDrag, 0, {4000, 7000}, {70000, 7000}}, Char('x')}, "x"},
       {"select all, then typing replaces the whole text", "abcdef", 2, {{Step::kCommand, 34}, Char('n')}, "n"},
       {"a no-break space by its command", "ab", 1, {{Step::kCommand, 50}}, "a\xa0" "b"},
+      {"a double click selects the word under it with its blank", "abcd efgh ijkl", 0,
+       {{Step::kDoubleClick, 0, {20000, 7000}}, Char('X')}, "abcd Xijkl"},
+      {"a double click on the first word selects it", "abcd efgh", 8, {{Step::kDoubleClick, 0, {6000, 7000}}, Key(VK_DELETE)},
+       "efgh"},
+      {"a double click on a line of one word selects the line with its paragraph end", "abcdef\rgh", 0,
+       {{Step::kDoubleClick, 0, {8000, 7000}}, Char('Z')}, "Zgh"},
       {"a click places the caret before typing", "abcdef", 0, {{Step::kDrag, 0, {70000, 7000}, {70000, 7000}}, Char('!')},
        "abcdef!"},
   };
@@ -224,6 +233,168 @@ TEST(ParTextEdit, CaretIsTwoPixelsWideAtTheCaretPoint) {
   ReleaseDC(window, dc);
   f.text->EndEdit();
   EXPECT_FALSE(GetCaretPos(&at)) << "leaving edit mode takes the caret away";
+  DestroyWindow(window);
+}
+
+COLORREF PixelAt(HWND window, int x, int y) {
+  const HDC dc = GetDC(window);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return colour;
+}
+
+// Whether a red mark lies within a pixel of x on row y.
+bool RedNear(HWND window, int x, int y) {
+  for (int dx = -1; dx <= 1; ++dx) {
+    if (PixelAt(window, x + dx, y) == RGB(255, 0, 0)) return true;
+  }
+  return false;
+}
+
+// A character typed inside a line of each alignment moves the pixels where the layout moves the
+// text: after the caret on a left-aligned line, before it on a right-aligned one, both apart on a
+// centred one. Marks painted into the text on both sides travel with it, which a redraw would
+// have wiped out, and the new character is drawn in the gap.
+TEST(ParTextEdit, TypingMovesThePixelsAsTheAlignmentPlacesTheText) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    uint32_t alignment;
+    int before_sign, after_sign;  // -1 left, 0 still, 1 right
+  };
+  const std::vector<Case> cases = {
+      {"left", kLeft, 0, 1}, {"right", kRight, -1, 0}, {"centred", kCentred, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditFixture f("abcd efgh", c.alignment);
+    f.text->caret = 2;
+    f.text->BeginEdit(window, f.mapper, nullptr);
+    f.text->SuspendCaret();
+    const CTextLine& line = *f.text->GetLine(0);
+    const int top = f.mapper->DBtoVWy(f.text->FrameTop() + line.top);
+    const int bottom = f.mapper->DBtoVWy(f.text->FrameTop() + line.top + line.Height()) + 1;
+    const int y = (top + bottom) / 2;
+    const std::vector<int32_t> x = line.WindowPositions();
+    const int early = x[0] + 1, late = x[7] + 1;
+    const HDC dc = GetDC(window);
+    SetPixel(dc, early, y, RGB(255, 0, 0));
+    SetPixel(dc, late, y, RGB(255, 0, 0));
+    ReleaseDC(window, dc);
+
+    f.text->OnChar('x', 1, 0);
+    f.text->SuspendCaret();
+    const std::vector<int32_t> after = f.text->GetLine(0)->WindowPositions();
+    const int moved_before = after[0] - x[0], moved_after = after[8] - x[7];
+    EXPECT_EQ((moved_before > 1) - (moved_before < -1), c.before_sign) << moved_before;
+    EXPECT_EQ((moved_after > 1) - (moved_after < -1), c.after_sign) << moved_after;
+    EXPECT_TRUE(RedNear(window, early + moved_before, y)) << "the text before the caret kept its pixels";
+    EXPECT_TRUE(RedNear(window, late + moved_after, y)) << "the text after the caret kept its pixels";
+    int ink = 0;
+    for (int row = top; row < bottom; ++row) {
+      for (int px = after[2]; px < after[3]; ++px) ink += PixelAt(window, px, row) != RGB(255, 255, 255);
+    }
+    EXPECT_GT(ink, 0) << "the new character is drawn";
+    f.text->EndEdit();
+  }
+  DestroyWindow(window);
+}
+
+// A view of the fixture's document on the window through the fixture's mapper, which shows
+// `client` of the window; drawn without a worker.
+struct ViewOnWindow {
+  view::CPaint* view;
+  ViewOnWindow(HWND window, EditFixture& f, RECT client) : view(new view::CPaint(window)) {
+    f.mapper->SetClient(&client);
+    EXPECT_EQ(view->Setup(0, &client, f.document, 0, f.mapper, 0, nullptr, 0), 1);
+  }
+  ~ViewOnWindow() { view->Release(); }
+  ViewOnWindow(const ViewOnWindow&) = delete;
+  ViewOnWindow& operator=(const ViewOnWindow&) = delete;
+};
+
+// The caret that leaves the visible part of the view scrolls the view by a page less one
+// character (to the right, and down less one character's height), and the caret stands inside
+// it at its character after the scroll.
+TEST(ParTextEdit, TheViewScrollsToKeepTheCaretVisible) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    const char* text;
+    RECT client;
+    std::vector<UINT> keys;  // one of them takes the caret out of the view
+    bool horizontal;
+  };
+  const std::vector<Case> cases = {
+      {"End on a line wider than the view", "aaaa bbbb cccc", {0, 0, 120, 300}, {VK_END}, true},
+      {"Down below the view's bottom", "a\rb\rc\rd\re\rf\rg\rh\ri\rj", {0, 0, 400, 70}, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditFixture f(c.text);
+    ViewOnWindow shown(window, f, c.client);
+    f.text->BeginEdit(window, f.mapper, shown.view);
+    // The frame's window corner before and after the first key that scrolled.
+    POINT frame_before{}, frame_after{};
+    for (UINT key : c.keys) {
+      const POINT was = f.mapper->DocToScreen(&f.text->Corners()[0]);
+      f.text->OnKeyDown(key, 1, 0);
+      f.text->OnKeyUp(key);
+      const POINT is = f.mapper->DocToScreen(&f.text->Corners()[0]);
+      if (is.x == was.x && is.y == was.y) continue;
+      frame_before = was;
+      frame_after = is;
+      break;
+    }
+    const int32_t at = std::clamp(f.text->caret, 0, f.text->CharCount() - 1);
+    if (c.horizontal) {
+      const int w = f.mapper->absDBtoVWx(f.text->GetAdvanceAt(at));
+      EXPECT_NEAR(frame_before.x - frame_after.x, c.client.right - w, 1) << "scrolled by a page less a character";
+      EXPECT_EQ(frame_after.y, frame_before.y);
+    } else {
+      const int h = f.mapper->absDBtoVWy(f.text->GetHeightAt(at));
+      EXPECT_NEAR(frame_before.y - frame_after.y, c.client.bottom - h, 1) << "scrolled by a page less a line";
+      EXPECT_EQ(frame_after.x, frame_before.x);
+    }
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    f.text->SetMapper(f.mapper);
+    const POINT expected = f.text->GetLine(f.text->current_line)->GetCaretPoint(1);
+    EXPECT_EQ(caret.x, expected.x);
+    EXPECT_EQ(caret.y, expected.y);
+    EXPECT_GE(caret.x, c.client.left);
+    EXPECT_LT(caret.x, c.client.right);
+    EXPECT_GE(caret.y, c.client.top);
+    EXPECT_LT(caret.y, c.client.bottom);
+    f.text->EndEdit();
+  }
+  DestroyWindow(window);
+}
+
+// Zooming the edited view in makes the caret as high as its character at the new scale and
+// places it at the character's new place; after the edit the mapper tells the text nothing.
+TEST(ParTextEdit, TheCaretFollowsTheViewsZoom) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  SetCaretBlinkTime(0x7FFFFFFF);
+  EditFixture f("abcd");
+  f.text->caret = 3;
+  f.text->BeginEdit(window, f.mapper, nullptr);
+  POINT before{};
+  ASSERT_TRUE(GetCaretPos(&before));
+  f.mapper->ZoomSet(192, 1, 1);
+  POINT after{};
+  ASSERT_TRUE(GetCaretPos(&after));
+  EXPECT_EQ(after.x, f.mapper->DBtoVWx(f.text->FrameLeft() + f.text->GetLine(0)->DocPositions()[3]));
+  EXPECT_GT(after.x, before.x);
+  const int height = f.mapper->absDBtoVWy(f.text->GetHeightAt(2));
+  const HDC dc = GetDC(window);
+  EXPECT_EQ(GetPixel(dc, after.x, after.y + height - 1), RGB(0, 0, 0)) << "as high as the character at the new scale";
+  EXPECT_EQ(GetPixel(dc, after.x, after.y + height + 1), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
+  f.text->EndEdit();
+  EXPECT_EQ(f.mapper->GetMapperNotify(), nullptr);
   DestroyWindow(window);
 }
 
