@@ -349,8 +349,16 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   params.draw_mode = context ? context->device_kind : 1;
   params.colour_selector = context ? context->colour_mode : 1;
   if (context == nullptr) EraseFrame(dc, *screen);
-  const bool placeholder = chars_.Count() == 0 && params.draw_mode == 1 && !(params.kind & 0x10000);
+  // The wire-frame and fast output modes show every text as its placeholder box only.
+  const int32_t output_mode = context ? context->quality : 0;
+  const bool box_only = output_mode == view::kQualityWireFrame || output_mode == view::kQualityFast;
+  const bool placeholder = (chars_.Count() == 0 && params.draw_mode == 1 && !(params.kind & 0x10000)) || box_only;
   if (placeholder) DrawPlaceholder(dc, *screen);
+  if (box_only) {
+    redraw = 0;
+    mapper_ = nullptr;
+    return 1;
+  }
   {
     const std::shared_lock lock(chars_.Lock());
     for (const auto& line : lines_) line->Draw(params);

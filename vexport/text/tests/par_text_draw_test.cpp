@@ -5,6 +5,7 @@
 // bottom edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ struct Canvas {
   bool Inked(LONG x, LONG y) const { return At(x, y) != kWhite; }
 };
 
-void Draw(TextFixture& f, Canvas& canvas, int32_t device_kind = 1) {
+void Draw(TextFixture& f, Canvas& canvas, int32_t device_kind = 1, int32_t quality = view::kQualityFull) {
   view::ShapeContext context;
   context.device_kind = device_kind;
+  context.quality = quality;
   ASSERT_EQ(f.text->Draw(canvas.dib.dc.get(), f.mapper, nullptr, &context), 1);
 }
 
@@ -132,6 +134,27 @@ TEST(ParTextDraw, EmptyTextShowsThePlaceholderAndAFullFrameTheRedEdge) {
   Canvas roomy;
   Draw(full, roomy);
   EXPECT_NE(roomy.At((x0 + x2) / 2, full.mapper->DBtoVWy(90000)), kRed);
+}
+
+// In the wire-frame and fast output modes a text with characters shows exactly the placeholder
+// box that an empty text shows, and none of its glyphs.
+TEST(ParTextDraw, WireFrameAndFastModesShowOnlyThePlaceholderBox) {
+  const RECT frame{10000, 10000, 90000, 50000};
+  TextFixture empty(frame);
+  Canvas box;
+  Draw(empty, box);
+  TextFixture f(frame);
+  f.Type(f.AddStyle(24.0f), "Glyphs in a frame");
+  Canvas full;
+  Draw(f, full);
+  for (int32_t mode : {view::kQualityWireFrame, view::kQualityFast}) {
+    SCOPED_TRACE(mode);
+    Canvas canvas;
+    Draw(f, canvas, 1, mode);
+    EXPECT_TRUE(std::equal(canvas.dib.Pixels32(), canvas.dib.Pixels32() + kWidth * kHeight, box.dib.Pixels32()))
+        << "the placeholder box";
+    EXPECT_FALSE(std::equal(canvas.dib.Pixels32(), canvas.dib.Pixels32() + kWidth * kHeight, full.dib.Pixels32()));
+  }
 }
 
 }  // namespace
