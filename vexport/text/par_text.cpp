@@ -348,6 +348,8 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   params.dc = dc;
   params.draw_mode = context ? context->device_kind : 1;
   params.colour_selector = context ? context->colour_mode : 1;
+  params.smooth = context && context->quality == view::kQualitySmooth ? 1 : 0;
+  params.context = context;
   if (context == nullptr) EraseFrame(dc, *screen);
   // The wire-frame and fast output modes show every text as its placeholder box only.
   const int32_t output_mode = context ? context->quality : 0;

@@ -25,7 +25,6 @@ constexpr int32_t kNoCharAdvance = 100;
 // On screen, glyphs up to this many pixels high are shown as grey bars.
 constexpr int32_t kBarPixels = 8;
 constexpr int32_t kDrawModeScreen = 1;
-constexpr uint32_t kKindFaceName = 0x40000;
 
 uint32_t AlignmentOf(const CTextStyle* style) { return style ? style->Flags() & kAlignMask : kAlignLeft; }
 
@@ -43,14 +42,7 @@ class LineFont {
   LineFont& operator=(const LineFont&) = delete;
 
   void Select(const CTextStyle& style, int32_t height) {
-    LOGFONTA font = style.LogFont();
-    font.lfHeight = height;
-    if (face_name_) {
-      const char* face = style.FaceName();
-      std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
-      font.lfFaceName[LF_FACESIZE - 1] = '\0';
-    }
-    const HFONT made = view::CreateFontNarrow(font);
+    const HFONT made = view::CreateFontNarrow(CTextLine::FontAt(style, height, face_name_));
     const HGDIOBJ old = SelectObject(dc_, made);
     if (font_) {
       DeleteObject(font_);
@@ -68,6 +60,17 @@ class LineFont {
 };
 
 }  // namespace
+
+LOGFONTA CTextLine::FontAt(const CTextStyle& style, int32_t height, bool face_name) {
+  LOGFONTA font = style.LogFont();
+  font.lfHeight = height;
+  if (face_name) {
+    const char* face = style.FaceName();
+    std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+  }
+  return font;
+}
 
 struct CTextLine::Taken {
   int32_t x = 0;
@@ -350,6 +353,14 @@ void CTextLine::Draw(const LineDrawParams& params) {
     if (pixels > kBarPixels || params.draw_mode != kDrawModeScreen) {
       const CTextStyle* style = text_->StyleAt(static_cast<uint32_t>(c.style));
       if (style == nullptr) continue;
+      if (params.smooth) {
+        const COLORREF colour = params.print ? RGB(0, 0, 0) : style->Color().GetRGB(params.colour_selector);
+        const POINT at{text_->FrameLeft() + doc_positions_[static_cast<size_t>(i)], text_->FrameTop() + baseline};
+        if (const uint8_t code = DrawnCode(c.character, params.draw_mode)) {
+          DrawCharSmooth(c, code, *style, at, colour, params);
+        }
+        continue;
+      }
       if (style != current) {
         font.Select(*style, pixels);
         SetTextColor(dc, params.print ? RGB(0, 0, 0) : style->Color().GetRGB(params.colour_selector));
@@ -364,13 +375,18 @@ void CTextLine::Draw(const LineDrawParams& params) {
   SetTextAlign(dc, old_align);
 }
 
-void CTextLine::DrawChar(HDC dc, int32_t x, int32_t y, uint8_t character, int32_t draw_mode) const {
+uint8_t CTextLine::DrawnCode(uint8_t character, int32_t draw_mode) const {
   uint8_t code = character;
   if (draw_mode == kDrawModeScreen && text_->show_marks) {
     if (code == kCarriageReturn) code = kPilcrow;
     if (code == kNoBreakSpace) code = kMiddleDot;
   }
-  if (code < ' ') return;
+  return code < ' ' ? 0 : code;
+}
+
+void CTextLine::DrawChar(HDC dc, int32_t x, int32_t y, uint8_t character, int32_t draw_mode) const {
+  const uint8_t code = DrawnCode(character, draw_mode);
+  if (code == 0) return;
   const char byte = static_cast<char>(code);
   const bool clipped = draw_mode == kDrawModeScreen;
   ExtTextOutA(dc, x, y, clipped ? ETO_CLIPPED : 0, clipped ? &clip_ : nullptr, &byte, 1, nullptr);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/text.h"
 #include "platform/win/types.h"
 #include "vexport/model/obj_base.h"
 
@@ -19,6 +20,7 @@ class CTextStyle;
 class TextCharStore;
 namespace view {
 class CScrMapper;
+struct ShapeContext;
 }
 
 // What a paragraph text hands every line it draws.
@@ -29,9 +31,13 @@ struct LineDrawParams {
   int32_t colour_selector = 1;  // the colour plate
   int32_t kind = 0;             // the device's kind word
   int32_t print = 0;            // the print pass: text in black
+  int32_t smooth = 0;           // the smooth output mode: glyphs blended into the context's bitmap
+  const view::ShapeContext* context = nullptr;
 };
 
 constexpr uint32_t kTypeTextLine = 25;
+// The device's kind word asks for the style's chosen face name instead of the matched one.
+constexpr uint32_t kKindFaceName = 0x40000;
 
 class CTextLine : public CObjBase {
  public:
@@ -51,6 +57,8 @@ class CTextLine : public CObjBase {
   // SetFirstChar, SetBounds, Layout; the character count.
   int32_t Fill(int32_t first, int32_t left, int32_t right, int32_t top);
   void Draw(const LineDrawParams& params);
+  // The style's font at a height, with the style's chosen face name when asked.
+  static LOGFONTA FontAt(const CTextStyle& style, int32_t height, bool face_name);
   void UpdatePixelPositions();
 
   // Moves the line by a change of length before it.
@@ -143,6 +151,13 @@ class CTextLine : public CObjBase {
   int32_t KeyDelete();
   int32_t KeyBack();
   void DrawChar(HDC dc, int32_t x, int32_t y, uint8_t character, int32_t draw_mode) const;
+  // The code a character draws as: formatting marks on screen when the document shows them;
+  // 0 for one that draws nothing.
+  uint8_t DrawnCode(uint8_t character, int32_t draw_mode) const;
+  // The character at document point (x, baseline y) drawn at four times the resolution into a
+  // mask whose coverage blends the colour into the draw context's bitmap.
+  void DrawCharSmooth(const struct TextChar& c, uint8_t code, const CTextStyle& style, POINT at, COLORREF colour,
+                      const LineDrawParams& params) const;
 
   CParText* text_;
   TextCharStore* store_ = nullptr;

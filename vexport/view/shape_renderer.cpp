@@ -646,45 +646,6 @@ void shpBlendCoverage(const BITMAPINFOHEADER* device, uint8_t* bits, int32_t x, 
 
 namespace {
 
-// A white 1-bit image of `width` x `height` (colour 0 black, colour 1 white, so a bit is set
-// where nothing was drawn) on a memory device context, as the mask the figure is drawn into.
-class CoverageMask {
- public:
-  CoverageMask(int32_t width, int32_t height)
-      : header_{sizeof(BITMAPINFOHEADER), width, -height, 1, 1, BI_RGB, 0, 0, 0, 2, 2} {
-    struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[2];
-    } info{header_, {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
-    void* pixels = nullptr;
-    image_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (image_ == nullptr) return;
-    bits_ = static_cast<uint8_t*>(pixels);
-    std::memset(bits_, 0xFF, static_cast<size_t>((width + 31) / 32) * 4 * height);
-    dc_ = CreateCompatibleDC(nullptr);
-    old_ = SelectObject(dc_, image_);
-  }
-  ~CoverageMask() {
-    if (image_ == nullptr) return;
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-    DeleteObject(image_);
-  }
-  CoverageMask(const CoverageMask&) = delete;
-  CoverageMask& operator=(const CoverageMask&) = delete;
-
-  HDC Dc() const { return dc_; }
-  const BITMAPINFOHEADER* Header() const { return &header_; }
-  const uint8_t* Bits() const { return bits_; }
-
- private:
-  BITMAPINFOHEADER header_;
-  HBITMAP image_ = nullptr;
-  uint8_t* bits_ = nullptr;
-  HDC dc_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
-
 // The figure in black at four times the scale: its line with the pen, or its area (edged with
 // a 3-pixel line for kSmoothEdge) without one.
 void DrawMask(HDC dc, const CScrMapper* scaled, const POINT* points, const int32_t* counts, int32_t polygons,

@@ -2,7 +2,8 @@
 // A paragraph text drawn into a 32-bit bitmap: the ink of every glyph lies in the cell its
 // line computed for it and every visible glyph has ink there; small text on screen shows grey
 // bars, on a printer glyphs; an empty text shows the grey placeholder, an overfull frame a red
-// bottom edge.
+// bottom edge; the wire-frame and fast modes show only the placeholder, the smooth mode blends
+// its glyphs into the draw context's bitmap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,14 +33,18 @@ void Draw(TextFixture& f, Canvas& canvas, int32_t device_kind = 1, int32_t quali
   ASSERT_EQ(f.text->Draw(canvas.dib.dc.get(), f.mapper, nullptr, &context), 1);
 }
 
-TEST(ParTextDraw, TheInkOfEveryGlyphLiesInItsCell) {
-  TextFixture f({20000, 10000, 150000, 120000});
+// Two paragraphs in two faces that wrap in their frame.
+void TypeTwoParagraphs(TextFixture& f) {
   const uint32_t large = f.AddStyle(24.0f);
   const uint32_t serif = f.AddStyle(18.0f, kLeft, "Times New Roman");
   f.Type(large, "Wavy jugs hold 15 quaint fizz.\r");
   f.Type(serif, "A second paragraph in a serif face wraps in the frame.");
-  Canvas canvas;
-  Draw(f, canvas);
+}
+
+// Every glyph of the text has ink in the cell its line computed for it, and no ink lies outside
+// every cell.
+template <typename Inked>
+void ExpectInkInCells(TextFixture& f, Inked inked) {
   const view::CScrMapper& m = *f.mapper;
   CParText& t = *f.text;
   std::vector<uint8_t> owned(static_cast<size_t>(kWidth) * kHeight, 0);
@@ -55,25 +60,75 @@ TEST(ParTextDraw, TheInkOfEveryGlyphLiesInItsCell) {
       const int32_t end = t.FrameLeft() + line.DocPositions()[i + 1];
       const LONG left = m.DBtoVWx(start + std::min(0, c.a_width)) - 1;
       const LONG right = m.DBtoVWx(end - std::min(0, c.c_width)) + 1;
-      bool inked = false;
+      bool any = false;
       for (LONG y = std::max<LONG>(top, 0); y < std::min(bottom, kHeight); ++y) {
         for (LONG x = std::max<LONG>(left, 0); x < std::min(right, kWidth); ++x) {
           owned[static_cast<size_t>(y) * kWidth + x] = 1;
-          inked = inked || canvas.Inked(x, y);
+          any = any || inked(x, y);
         }
       }
-      if (c.character > ' ') EXPECT_TRUE(inked) << "no ink for '" << c.character << "' in line " << l;
+      if (c.character > ' ') EXPECT_TRUE(any) << "no ink for '" << c.character << "' in line " << l;
     }
   }
   size_t ink = 0;
   for (LONG y = 0; y < kHeight; ++y) {
     for (LONG x = 0; x < kWidth; ++x) {
-      if (!canvas.Inked(x, y)) continue;
+      if (!inked(x, y)) continue;
       ++ink;
       ASSERT_TRUE(owned[static_cast<size_t>(y) * kWidth + x]) << "ink outside every cell at " << x << "," << y;
     }
   }
   EXPECT_GT(ink, 0u);
+}
+
+TEST(ParTextDraw, TheInkOfEveryGlyphLiesInItsCell) {
+  TextFixture f({20000, 10000, 150000, 120000});
+  TypeTwoParagraphs(f);
+  Canvas canvas;
+  Draw(f, canvas);
+  ExpectInkInCells(f, [&canvas](LONG x, LONG y) { return canvas.Inked(x, y); });
+}
+
+// A 24-bit bottom-up bitmap with its own origin on the device, as a smooth device holds it.
+struct SmoothBuffer {
+  static constexpr LONG kLeft = 30, kTop = 20;  // the device point of the buffer's first pixel
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  size_t stride = ((kWidth * 24 + 31) / 32) * 4;
+  std::vector<uint8_t> bits = std::vector<uint8_t>(stride * kHeight, 0xFF);
+  // The device pixel's blue, green and red; white outside the buffer.
+  uint32_t At(LONG x, LONG y) const {
+    x -= kLeft;
+    y -= kTop;
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return kWhite;
+    const uint8_t* p = bits.data() + static_cast<size_t>(kHeight - 1 - y) * stride + 3 * static_cast<size_t>(x);
+    return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+  }
+};
+
+// In the smooth output mode the glyphs are blended into the draw context's bitmap at its
+// origin, each in its cell, with partly covered edge pixels between the text's colour and the
+// paper; the device context itself gets no glyph.
+TEST(ParTextDraw, TheSmoothModeBlendsGlyphsIntoTheContextsBitmap) {
+  TextFixture f({20000, 10000, 150000, 120000});
+  TypeTwoParagraphs(f);
+  SmoothBuffer buffer;
+  Canvas canvas;
+  view::ShapeContext context;
+  context.quality = view::kQualitySmooth;
+  context.bitmap = &buffer.header;
+  context.bits = buffer.bits.data();
+  context.bitmap_origin = {SmoothBuffer::kLeft, SmoothBuffer::kTop};
+  ASSERT_EQ(f.text->Draw(canvas.dib.dc.get(), f.mapper, nullptr, &context), 1);
+  ExpectInkInCells(f, [&buffer](LONG x, LONG y) { return buffer.At(x, y) != kWhite; });
+  size_t partial = 0;
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      const uint32_t pixel = buffer.At(x, y);
+      partial += pixel != kWhite && pixel != 0;
+      ASSERT_FALSE(canvas.Inked(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(partial, 0u) << "edges are blended by their coverage";
 }
 
 // Whether any pixel is darker than the light grey of the bars, and whether any is that grey.
