@@ -88,28 +88,29 @@ int32_t CParText::ScaleMetric(int32_t reference, float size, bool vertical) cons
 
 // ---- characters ----
 
+const TextChar* CParText::GetCharNode(int32_t position) const { return chars_.Find(std::max(position, 0)); }
+
+const TextChar* CParText::GetCharRecord(int32_t position) const {
+  return chars_.Count() > 0 ? &chars_.At(std::clamp(position, 0, chars_.Count() - 1)) : nullptr;
+}
+
+CTextStyle* CParText::GetCharStyle(const TextChar& record, CTextStyleManager* store) const {
+  const uint32_t index = static_cast<uint32_t>(record.style);
+  return store ? store->GetStyle(index) : StyleAt(index);
+}
+
 int32_t CParText::GetAdvanceAt(int32_t position) const {
   const TextChar* c = chars_.Find(position);
   return c ? c->advance : kNoCharAdvance;
 }
 
 int32_t CParText::GetHeightAt(int32_t position) const {
-  if (chars_.Count() == 0) return kEmptyTextHeight;
-  return chars_.At(std::clamp(position, 0, chars_.Count() - 1)).height;
-}
-
-bool CParText::IsBlankAt(int32_t position) const {
-  const TextChar* c = chars_.Find(position);
-  return c == nullptr || IsBlank(c->character);
-}
-
-bool CParText::IsParagraphEndAt(int32_t position) const {
-  const TextChar* c = chars_.Find(position);
-  return c != nullptr && c->character == kCarriageReturn;
+  const TextChar* c = GetCharRecord(position);
+  return c ? c->height : kEmptyTextHeight;
 }
 
 void CParText::MeasureChar(TextChar& record, HDC dc, CTextStyleManager* store) {
-  CTextStyle* style = store ? store->GetStyle(static_cast<uint32_t>(record.style)) : StyleAt(static_cast<uint32_t>(record.style));
+  CTextStyle* style = GetCharStyle(record, store);
   if (style == nullptr) return;
   if (dc) {
     style->MeasureFont(dc);

@@ -89,13 +89,17 @@ class CParText : public CKWObject4P {
   std::vector<TextPara>& Paragraphs() { return paragraphs_; }
   int32_t ParagraphCount() const { return paragraph_count_; }
   int32_t CurrentParagraph() const { return current_paragraph_; }
+  // The record at a position (a negative one counts as 0); null past the last.
+  const TextChar* GetCharNode(int32_t position) const;
+  // The record at a position clamped to the text; null for an empty text.
+  const TextChar* GetCharRecord(int32_t position) const;
+  // The record's style in the given store, or in the document's without one (no reference).
+  CTextStyle* GetCharStyle(const TextChar& record, CTextStyleManager* store) const;
   // The advance of the character at a position; 100 when there is none.
   int32_t GetAdvanceAt(int32_t position) const;
   // The height of the character at a position clamped to the last; 1000 for an empty text.
   int32_t GetHeightAt(int32_t position) const;
-  // A space or a tab, or no character at all.
-  bool IsBlankAt(int32_t position) const;
-  bool IsParagraphEndAt(int32_t position) const;
+  bool IsParagraphEndAt(int32_t position) const { return IsParagraphEnd(GetCharNode(position)); }
   void SetOverflow(int32_t flag) { overflow_ = flag; }
   int32_t Overflow() const { return overflow_; }
   int32_t GetLineOption() const { return 1; }

@@ -90,7 +90,7 @@ int32_t CParText::CaretHeight() const {
   if (CharCount() == 0 || line == nullptr || line->Count() == 0) {
     return line ? edit_mapper_->absDBtoVWy(line->Height()) : edit_mapper_->absDBtoVWy(GetHeightAt(0));
   }
-  return edit_mapper_->absDBtoVWy(GetHeightAt(std::clamp(caret - 1, 0, CharCount() - 1)));
+  return edit_mapper_->absDBtoVWy(GetHeightAt(caret - 1));
 }
 
 void CParText::UpdateCaret() {
@@ -338,7 +338,7 @@ void CParText::OnLButtonUp(UINT keys, POINT point, HWND window, const view::CScr
   OnMouseMove(keys, point, window, mapper);
   ReleaseCapture();
   dragging_ = 0;
-  if (CharCount() > 0) current_style = Chars().At(std::clamp(caret - 1, 0, CharCount() - 1)).style;
+  if (const TextChar* before = GetCharRecord(caret - 1)) current_style = before->style;
   UpdateCaret();
 }
 

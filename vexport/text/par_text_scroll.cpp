@@ -95,9 +95,9 @@ void CParText::ScrollCaretIntoView(POINT at, int32_t height) {
   if (CharCount() == 0 || (Inside(v, at.x, at.y) && Inside(v, at.x, at.y + height))) return;
   const view::CScrMapper& m = *edit_mapper_;
   const CTextLine* line = GetLine(current_line);
-  const int32_t position = std::clamp(caret, 0, CharCount() - 1);
-  int32_t w = m.absDBtoVWx(GetAdvanceAt(position));
-  int32_t h = m.absDBtoVWy(GetHeightAt(position));
+  const TextChar& at_caret = *GetCharRecord(caret);
+  int32_t w = m.absDBtoVWx(at_caret.advance);
+  int32_t h = m.absDBtoVWy(at_caret.height);
   if (5 * w >= v.right - v.left) w = 0;
   if (3 * h >= v.bottom - v.top) h = 0;
   int32_t dx = 0, dy = 0;

@@ -102,7 +102,7 @@ int32_t CRtfWriter::Build(CParText& text, int32_t a, int32_t b) {
   if (low == high || held == nullptr) return 0;
   Tables tables;
   std::vector<int32_t> used;
-  for (int32_t i = low; i < high; ++i) used.push_back(text.Chars().At(i).style);
+  for (int32_t i = low; i < high; ++i) used.push_back(text.GetCharRecord(i)->style);
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
   for (const int32_t index : used) {
@@ -114,13 +114,11 @@ int32_t CRtfWriter::Build(CParText& text, int32_t a, int32_t b) {
   int32_t previous = -1;
   bool paragraph_ended = true;
   for (int32_t i = low; i < high; ++i) {
-    const TextChar& c = text.Chars().At(i);
-    if (c.style != previous || paragraph_ended) {
-      body += RunHeader(*held->GetStyle(static_cast<uint32_t>(c.style)), tables.of_style[c.style]);
-    }
+    const TextChar& c = *text.GetCharRecord(i);
+    if (c.style != previous || paragraph_ended) body += RunHeader(*text.GetCharStyle(c, held.get()), tables.of_style[c.style]);
     AppendChar(body, c.character);
     previous = c.style;
-    paragraph_ended = c.character == kCarriageReturn;
+    paragraph_ended = IsParagraphEnd(&c);
   }
   rtf_ = kHeader + tables.fonts + kTableEnd + tables.colours + kTableEnd + body + kTrailer;
   built_ = 1;

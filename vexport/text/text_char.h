@@ -39,6 +39,9 @@ struct TextPara {
 static_assert(sizeof(TextPara) == 12);
 
 inline bool IsBlank(uint8_t c) { return c == ' ' || c == kTab; }
+// No record at all counts as a blank.
+inline bool IsBlankChar(const TextChar* c) { return c == nullptr || IsBlank(c->character); }
+inline bool IsParagraphEnd(const TextChar* c) { return c != nullptr && c->character == kCarriageReturn; }
 
 // Positions are 0-based indices in text order. Walks take the read lock, changes the write lock.
 class TextCharStore {

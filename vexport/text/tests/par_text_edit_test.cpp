@@ -131,7 +131,7 @@ TEST(ParTextEdit, ScriptsLeaveTheExpectedText) {
     SCOPED_TRACE(c.name);
     EditFixture f(c.before);
     f.text->caret = f.text->anchor = c.caret;
-    f.text->BeginEdit(window, f.mapper, 0);
+    f.text->BeginEdit(window, f.mapper, nullptr);
     ASSERT_EQ(f.text->IsEditing(), 1);
     for (const Step& step : c.script) Play(*f.text, window, f.mapper, step);
     f.text->EndEdit();
@@ -173,7 +173,7 @@ TEST(ParTextEdit, TypingInsideALineScrollsThePixelsAfterTheCaret) {
   ASSERT_NE(window, nullptr);
   EditFixture f("abcd efgh");
   f.text->caret = 2;
-  f.text->BeginEdit(window, f.mapper, 0);
+  f.text->BeginEdit(window, f.mapper, nullptr);
   f.text->SuspendCaret();
   const CTextLine& line = *f.text->GetLine(0);
   const int top = f.mapper->DBtoVWy(f.text->FrameTop() + line.top);
@@ -215,7 +215,7 @@ TEST(ParTextEdit, CaretIsTwoPixelsWideAtTheCaretPoint) {
   SetCaretBlinkTime(0x7FFFFFFF);
   EditFixture f("ab  ");
   f.text->caret = 4;
-  f.text->BeginEdit(window, f.mapper, 0);
+  f.text->BeginEdit(window, f.mapper, nullptr);
   f.text->SetMapper(f.mapper);
   const POINT expected = f.text->GetLine(0)->GetCaretPoint(1);
   POINT at{};

@@ -42,6 +42,35 @@ TEST(ParTextExport, RichTextHasAParagraphPerRecordAndARunPerStyle) {
   textDataFree(block);
 }
 
+// Runs split where the style changes and after a paragraph end; a text that does not end with
+// one gets it added; a paragraph whose record names a style the store lacks is sent as style 9.
+TEST(ParTextExport, RunsSplitAtStyleChangesAndParagraphEnds) {
+  TextFixture f;
+  const uint32_t one = f.AddStyle(12.0f), two = f.AddStyle(20.0f);
+  f.Type(one, "a");
+  f.Type(two, "b\rc");
+  f.Layout();
+  ExportCore core;
+  tagTEXTDATA_RT* block = f.text->BuildRichText(&core, nullptr);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->paragraphs, 2u);
+  ASSERT_EQ(block->table[0].runs, 2u);
+  EXPECT_EQ(RunText(block->table[0].first_run[0]), u"a");
+  EXPECT_EQ(RunText(block->table[0].first_run[1]), u"b\r");
+  ASSERT_EQ(block->table[1].runs, 1u);
+  EXPECT_EQ(RunText(block->table[1].first_run[0]), u"c\r");
+  EXPECT_NE(block->table[1].style, 9u);
+  textDataFree(block);
+
+  const int32_t kept = f.text->Paragraphs()[1].paragraph_style;
+  f.text->Paragraphs()[1].paragraph_style = 999;
+  block = f.text->BuildRichText(&core, nullptr);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->table[1].style, 9u) << "a paragraph style the store does not have";
+  textDataFree(block);
+  f.text->Paragraphs()[1].paragraph_style = kept;
+}
+
 TEST(ParTextExport, TheTextFrameRecordCarriesCornersBaseLineAndStyleIds) {
   TextFixture f({3000, 4000, 53000, 24000});
   f.Type(f.AddStyle(12.0f), "Frame text");

@@ -100,15 +100,30 @@ TEST(TextMetrics, AccessorsAnswerForMissingCharacters) {
   TextFixture f;
   EXPECT_EQ(f.text->GetHeightAt(0), 1000);
   EXPECT_EQ(f.text->GetAdvanceAt(3), 100);
-  EXPECT_TRUE(f.text->IsBlankAt(0));
+  EXPECT_EQ(f.text->GetCharRecord(0), nullptr);
+  EXPECT_TRUE(IsBlankChar(f.text->GetCharNode(0))) << "no character counts as a blank";
   EXPECT_FALSE(f.text->IsParagraphEndAt(0));
-  f.Type(f.AddStyle(12.0f), "a\tb\r");
-  EXPECT_EQ(f.text->GetHeightAt(99), f.text->Chars().At(3).height);
-  EXPECT_FALSE(f.text->IsBlankAt(0));
-  EXPECT_TRUE(f.text->IsBlankAt(1));
+  const uint32_t style = f.AddStyle(12.0f);
+  f.Type(style, "a\tb\r");
+  const TextChar* last = &f.text->Chars().At(3);
+  EXPECT_EQ(f.text->GetCharRecord(99), last) << "a record past the end is the last";
+  EXPECT_EQ(f.text->GetCharRecord(-5), &f.text->Chars().At(0));
+  EXPECT_EQ(f.text->GetCharNode(99), nullptr) << "a node past the end is none";
+  EXPECT_EQ(f.text->GetCharNode(-5), &f.text->Chars().At(0)) << "a negative index counts as 0";
+  EXPECT_EQ(f.text->GetHeightAt(99), last->height);
+  EXPECT_FALSE(IsBlankChar(f.text->GetCharNode(0)));
+  EXPECT_TRUE(IsBlankChar(f.text->GetCharNode(1)));
   EXPECT_TRUE(f.text->IsParagraphEndAt(3));
+  EXPECT_FALSE(IsParagraphEnd(f.text->GetCharNode(2)));
   EXPECT_EQ(f.text->GetAdvanceAt(1), f.text->Chars().At(1).advance);
   EXPECT_EQ(f.text->GetAdvanceAt(4), 100);
+  // The style of a record in the store given, or in the document's.
+  TextChar other = *last;
+  other.style = static_cast<int32_t>(style);
+  EXPECT_EQ(f.text->GetCharStyle(other, nullptr), f.store->GetStyle(style));
+  CTextStyleManager elsewhere;
+  elsewhere.Init();
+  EXPECT_EQ(f.text->GetCharStyle(other, &elsewhere), nullptr);
 }
 
 }  // namespace
