@@ -51,8 +51,9 @@ void CParText::BeginEdit(HWND window, const view::CScrMapper* mapper, view::CPai
   RedrawInEdit();
   current_line = std::clamp(FindLineIndex(caret), 0, std::max(LineCount() - 1, 0));
   if (CTextLine* line = GetLine(current_line)) line->SetCaretToPosition(caret);
-  UpdateCaret();
+  // Listening first: a scroll that brings the caret into view already moves the lines.
   ListenToMapper(mapper);
+  UpdateCaret();
 }
 
 void CParText::EndEdit() {

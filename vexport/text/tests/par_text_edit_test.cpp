@@ -398,5 +398,27 @@ TEST(ParTextEdit, TheCaretFollowsTheViewsZoom) {
   DestroyWindow(window);
 }
 
+// A text handed another mapper for its window keeps editing at that mapper's scale: the caret
+// goes to the line's end as the new mapper places it.
+TEST(ParTextEdit, AnAttachedMapperPlacesTheCaret) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  EditFixture f("abcd");
+  f.text->BeginEdit(window, f.mapper, nullptr);
+  view::CScrMapper* larger = new view::CScrMapper();
+  const RECT client{0, 0, kWidth, kHeight};
+  larger->OInit(f.document->GetAttachedData(), &f.unit, &client);
+  larger->ZoomSet(192, 1, 0);
+  f.text->AttachWindow(window, larger);
+  f.text->OnKeyDown(VK_END, 1, 0);
+  f.text->OnKeyUp(VK_END);
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  EXPECT_EQ(caret.x, larger->DBtoVWx(f.text->FrameLeft() + f.text->GetLine(0)->DocPositions()[4]));
+  f.text->EndEdit();
+  larger->Release();
+  DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace vexport::test
