@@ -64,6 +64,10 @@ class CTable : public CKWObject4P {
   // New corners (of the first and the third one): a move when the size is the same, else a
   // scaling of the grid; a table without grid takes them as they are.
   void SetCorners(const POINT corners[4], const UndoLocation* where) override;
+  // The end of a handle's drag: the corners the handle gives, put back to their bounding box,
+  // and the grid grown or shrunk evenly to fill them.
+  void EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                   CNode* page) override;
   // A table is never mirrored, rotated, skewed or distorted.
   void Mirror(POINT, POINT, const UndoLocation*) override {}
   void Rotate(POINT, float, const UndoLocation*) override {}
@@ -118,6 +122,9 @@ class CTable : public CKWObject4P {
   // The grid's right and bottom edges after laying out the bands.
   int32_t GetRightEdge() const;
   int32_t GetBottomEdge() const;
+  // The grid's extent (the first cell's left and top, the last column's right, the last row's
+  // bottom) after laying out the bands.
+  RECT GetGridRect();
 
   // Edit mode on the view window with its mapper: the rich-edit library loaded, the bands in
   // window pixels. Ending it commits an active editor and gives everything back.
@@ -207,9 +214,10 @@ class CTable : public CKWObject4P {
   CTextStyle* StyleOf(int32_t index);
   // The pixel height of a text line of the style on the mapper's screen (0 without style).
   int32_t GetLineHeight(CTextStyle* style, const view::CMapper* mapper);
-  // A font for a cell's text: the style's at its line height times 103 / 91; the system font
-  // (not to be deleted) without style.
-  HFONT CreateCellFont(CTextStyle* style, const view::CMapper* mapper);
+  // A font for a cell's text: the style's at its line height times 103 / 91, on a device whose
+  // kind word asks for it (a printer's) in the style's face name; the system font (not to be
+  // deleted) without style.
+  HFONT CreateCellFont(CTextStyle* style, const view::CMapper* mapper, int32_t kind_word);
   int32_t DefaultTextStyle() const { return default_style_; }
   void SetDefaultTextStyle(int32_t index) { default_style_ = index; }
 
@@ -236,6 +244,9 @@ class CTable : public CKWObject4P {
   // A press with Shift on the anchor does nothing (false); otherwise the earlier ranges are
   // cleared or, with Ctrl, kept in the selected set.
   bool StartRange(UINT flags, C_T* part);
+  // The resize guide of a row (mouse mode 1) or column (mode 2) through the point, a dotted XOR
+  // line on the view's device context: drawn again at the same point it is gone.
+  void DrawResizeGuide(POINT at);
   // The editor's whole text.
   std::string EditorText();
   void ReplaceEditorText(const std::string& text);
@@ -287,6 +298,7 @@ class CTable : public CKWObject4P {
   int32_t mouse_mode_ = 0;
   C_T* anchor_ = nullptr;
   POINT drag_start_{};
+  POINT guide_at_{};
 
  private:
   CTList rows_{kListLinks};

@@ -2,6 +2,7 @@
 // Drawing a table: the cells' fills, the columns' grid lines and top lines, the rows' grid
 // lines and left lines, and each cell's right and bottom border (their ends drawn past the
 // crossing lines by half their widths) and its text.
+#include <cstring>
 #include <string>
 
 #include "platform/gdi/blit.h"
@@ -22,6 +23,9 @@ namespace vexport {
 namespace {
 
 int32_t Selector(const view::ShapeContext* context) { return context != nullptr ? context->colour_mode : 1; }
+
+// The bit of a device's kind word that asks for fonts by the text style's face name.
+constexpr int32_t kKindFaceName = 0x40000;
 
 COLORREF SystemColour(int index, const view::ShapeContext* context) {
   if (context == nullptr) return GetSysColor(index);
@@ -205,10 +209,15 @@ int32_t CTable::GetLineHeight(CTextStyle* style, const view::CMapper* mapper) {
   return mapper->absDBtoVWy(static_cast<int32_t>(points * 25400.0 / 72.0)) / 432;
 }
 
-HFONT CTable::CreateCellFont(CTextStyle* style, const view::CMapper* mapper) {
+HFONT CTable::CreateCellFont(CTextStyle* style, const view::CMapper* mapper, int32_t kind_word) {
   if (style == nullptr) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   LOGFONTA font = style->LogFont();
   font.lfHeight = GetLineHeight(style, mapper) * 103 / 91;
+  if ((kind_word & kKindFaceName) != 0) {
+    const char* face = style->FaceName();
+    std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+  }
   return view::CreateFontNarrow(font);
 }
 
@@ -303,7 +312,7 @@ void CTable::DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeCont
 
 void CTable::DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell) {
   CTextStyle* style = StyleOf(cell->text_style);
-  const HFONT font = CreateCellFont(style, mapper);
+  const HFONT font = CreateCellFont(style, mapper, context != nullptr ? context->device_kind : 0);
   const HGDIOBJ old_font = SelectObject(dc, font);
   const COLORREF old_colour =
       SetTextColor(dc, style != nullptr ? style->Color().GetRGB(Selector(context)) : RGB(0, 0, 0));

@@ -3,6 +3,9 @@
 // cells, selecting ranges and resizing columns and rows by their boundaries.
 #include <algorithm>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
 #include "vexport/table/table.h"
 #include "vexport/view/mapper.h"
@@ -131,6 +134,30 @@ void CTable::ExtendCells(CCell* from, CCell* to) {
   }
 }
 
+void CTable::DrawResizeGuide(POINT at) {
+  if (view_dc_ == nullptr || mapper_ == nullptr) return;
+  const POINT document[3] = {at, Corners()[0], Corners()[2]};
+  POINT pixels[3] = {};
+  mapper_->DBtoVWArray(document, 3, pixels, 0, 0, 0, 0);
+  const POINT point = pixels[0], c0 = pixels[1], c2 = pixels[2];
+  const HPEN pen = CreatePen(PS_DOT, 0, RGB(152, 152, 192));
+  const HGDIOBJ old_pen = SelectObject(view_dc_, pen);
+  const int old_mix = SetROP2(view_dc_, R2_XORPEN);
+  // The gaps between the dots leave the pixels as they are.
+  const int old_background = SetBkMode(view_dc_, TRANSPARENT);
+  if (mouse_mode_ == 1) {
+    MoveToEx(view_dc_, c0.x - 45, point.y, nullptr);
+    LineTo(view_dc_, c2.x, point.y);
+  } else {
+    MoveToEx(view_dc_, point.x, c0.y - 25, nullptr);
+    LineTo(view_dc_, point.x, c2.y);
+  }
+  SetBkMode(view_dc_, old_background);
+  SetROP2(view_dc_, old_mix);
+  SelectObject(view_dc_, old_pen);
+  DeleteObject(pen);
+}
+
 bool CTable::StartRange(UINT flags, C_T* part) {
   if (part == anchor_ && (flags & MK_SHIFT) != 0) return false;
   if ((flags & (MK_SHIFT | MK_CONTROL)) == 0) ClearSelection(selected_);
@@ -206,8 +233,9 @@ void CTable::OnLButtonDown(UINT flags, POINT p) {
       if (column == nullptr) return;
       if (zone == 5) {
         anchor_ = column;
-        drag_start_ = p;
+        drag_start_ = guide_at_ = p;
         mouse_mode_ = 2;
+        DrawResizeGuide(p);
       } else if (zone == 1 && StartRange(flags, column)) {
         CColumn* start = shift && current_ != nullptr ? current_->column : column;
         if (!shift) current_ = column->first_cell;
@@ -223,8 +251,9 @@ void CTable::OnLButtonDown(UINT flags, POINT p) {
       if (row == nullptr) return;
       if (zone == 5) {
         anchor_ = row;
-        drag_start_ = p;
+        drag_start_ = guide_at_ = p;
         mouse_mode_ = 1;
+        DrawResizeGuide(p);
       } else if (zone == 1 && StartRange(flags, row)) {
         CRow* start = shift && current_ != nullptr ? current_->row : row;
         if (!shift) current_ = row->FirstCell();
@@ -254,7 +283,13 @@ void CTable::OnLButtonDown(UINT flags, POINT p) {
 }
 
 void CTable::OnMouseMove(UINT, POINT p) {
-  if (edit_mode_ == 0 || current_ == nullptr) return;
+  if (edit_mode_ == 0) return;
+  if (mouse_mode_ == 1 || mouse_mode_ == 2) {
+    DrawResizeGuide(guide_at_);
+    DrawResizeGuide(guide_at_ = p);
+    return;
+  }
+  if (current_ == nullptr) return;
   int32_t zone = 0;
   if (mouse_mode_ == 3) {
     CColumn* column = ColumnAt(p, &zone);
@@ -283,6 +318,7 @@ void CTable::OnLButtonUp(UINT, POINT p) {
   int32_t zone = 0;
   switch (mouse_mode_) {
     case 1: {
+      DrawResizeGuide(guide_at_);
       auto* row = static_cast<CRow*>(anchor_);
       row->height = std::max(kMinRowHeight, row->height + (p.y - drag_start_.y));
       corners[2].y = corners[3].y = GetBottomEdge();
@@ -291,6 +327,7 @@ void CTable::OnLButtonUp(UINT, POINT p) {
       break;
     }
     case 2: {
+      DrawResizeGuide(guide_at_);
       auto* column = static_cast<CColumn*>(anchor_);
       column->width = std::max(kMinColumnWidth, column->width + (p.x - drag_start_.x));
       corners[1].x = corners[2].x = GetRightEdge();

@@ -142,6 +142,27 @@ RECT Normalised(const RECT& r) {
 
 }  // namespace
 
+void CTable::EditMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                         CNode* page) {
+  const bool transformed = IsDragging();
+  CKWObject4P::EditMouseUp(keys, point, window, mapper, document, page);
+  if (!transformed || columns_.Empty() || rows_.Empty()) return;
+  const POINT* c = Corners();
+  const RECT box{std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                 std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+  const POINT corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  CKWObject4P::SetCorners(corners, nullptr);
+  FitGrid(GetGridRect(), box);
+}
+
+RECT CTable::GetGridRect() {
+  LayoutBands(mapper_);
+  const CColumn* first = FirstColumn();
+  const CRow* top = FirstRow();
+  if (first == nullptr || top == nullptr) return {Corners()[0].x, Corners()[0].y, Corners()[2].x, Corners()[2].y};
+  return {first->rect.left, top->rect.top, GetRightEdge(), GetBottomEdge()};
+}
+
 void CTable::FitGrid(const RECT& from, const RECT& to) {
   if (column_count_ < 1 || row_count_ < 1) return;
   const RECT old_rect = Normalised(from), new_rect = Normalised(to);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A table drawn on a real bitmap at 1000 document units a pixel: fills, borders of one and six
 // pixels, the outer lines and the thin grid lines against golden pictures (one letter a pixel);
-// the black silhouette pass; a cell's text inside its cell.
+// the black silhouette pass; a cell's text inside its cell, on a printer in the style's face
+// name.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +18,9 @@
 #include "tests/support/test_support.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/model/units.h"
+#include "vexport/model/text_style.h"
 #include "vexport/table/table.h"
+#include "vexport/table/tests/table_document.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -175,6 +178,37 @@ TEST(TableDrawing, EditModeShowsBandsLabelsAndTheSelection) {
   EXPECT_EQ(table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0), 1);
   EXPECT_EQ(canvas.Picture(), Golden("table_edit_mode.txt")) << canvas.Picture();
   table->EndEdit();
+  table->Release();
+}
+
+// A device whose kind word has the face-name bit (a printer's) draws cell texts in the text
+// style's face name; other devices in the face of the style's logical font.
+TEST(TableDrawing, APrintersKindWordDrawsTextsInTheStylesFaceName) {
+  test::StyleDocument d;
+  auto* table = new CTable();
+  const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 35000}, {5000, 35000}};
+  table->SetCorners(corners, nullptr);
+  table->SetParent(d.document);
+  table->Create(1, 1, 1, 0, 0);
+  table->SetGridFlag(0);
+  table->FindCell(1, 1)->SetText("Wg iW");
+  CTextStyle* style = table->StyleOf(0);
+  ASSERT_NE(style, nullptr);
+  style->SetFaceName(CKString("DejaVu Serif"));
+  const auto drawn = [&](const char* logical_face, int32_t kind_word) {
+    std::strncpy(style->LogFont().lfFaceName, logical_face, LF_FACESIZE - 1);
+    Canvas canvas;
+    const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
+    view::ShapeContext context;
+    context.device_kind = kind_word;
+    table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0);
+    return canvas.Picture();
+  };
+  const std::string serif = drawn("DejaVu Serif", 1);
+  const std::string printed = drawn("DejaVu Sans Mono", 1 | 0x40000);
+  EXPECT_NE(serif.find('K'), std::string::npos) << serif;
+  EXPECT_EQ(printed, serif);
+  EXPECT_NE(drawn("DejaVu Sans Mono", 1), serif) << "on screen the logical font's face";
   table->Release();
 }
 

@@ -2,10 +2,14 @@
 // The mouse in a table's edit mode on a window of the headless host at 1000 units a pixel:
 // the table's zones, header presses selecting columns and rows (with Shift and Ctrl), a drag
 // selecting a rectangle of cells, the corner box selecting everything, and boundaries dragged
-// to new sizes that stop at the smallest ones.
+// to new sizes that stop at the smallest ones, showing a dotted guide while they move.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
 
 #include "platform/ui/keys.h"
 #include "vexport/objects/tests/track_window.h"
@@ -154,6 +158,60 @@ TEST_F(TableMouse, LinesGoBetweenTheSelectedCells) {
   EXPECT_EQ(table.FindCell(2, 1)->right.style, 0);
   EXPECT_EQ(table.FindCell(2, 2)->bottom.style, 0);
   EXPECT_EQ(table.FindRow(1)->left_line.style, 0);
+}
+
+// The window's pixels, row by row.
+std::vector<COLORREF> Pixels(HWND window) {
+  const HDC dc = GetDC(window);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The points where two pictures of the window differ, each as x * 1000 + y; every one of them
+// must be the guide's colour combined with what was there by XOR.
+std::set<int> GuidePixels(const std::vector<COLORREF>& before, const std::vector<COLORREF>& after) {
+  std::set<int> changed;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    EXPECT_EQ(after[i], before[i] ^ RGB(152, 152, 192)) << i;
+    changed.insert(static_cast<int>(i % 100) * 1000 + static_cast<int>(i / 100));
+  }
+  return changed;
+}
+
+TEST_F(TableMouse, ABoundaryDragShowsItsGuideOnlyWhileItMoves) {
+  const struct {
+    POINT press, move;
+    bool column;
+  } cases[] = {{{70000, 20000}, {74000, 20000}, true}, {{30000, 50000}, {30000, 57000}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column ? "column" : "row");
+    const std::vector<COLORREF> plain = Pixels(window);
+    table.OnLButtonDown(0, c.press);
+    ASSERT_EQ(table.MouseMode(), c.column ? 2 : 1);
+    // A column's guide runs down from 25 pixels above the table, a row's from 45 pixels left of
+    // it, to the table's far edge (past the window here); both are dotted.
+    const auto on_guide = [&](POINT at) {
+      std::set<int> line;
+      for (const int point : GuidePixels(plain, Pixels(window))) {
+        const int x = point / 1000, y = point % 1000;
+        EXPECT_EQ(c.column ? x : y, c.column ? at.x / 1000 : at.y / 1000) << x << "," << y;
+        line.insert(c.column ? y : x);
+      }
+      return line;
+    };
+    const std::set<int> pressed = on_guide(c.press);
+    ASSERT_FALSE(pressed.empty());
+    EXPECT_EQ(*pressed.begin(), 5);
+    EXPECT_LT(pressed.size(), static_cast<size_t>(c.column ? 75 : 95)) << "dotted";
+    table.OnMouseMove(0, c.move);
+    EXPECT_FALSE(on_guide(c.move).empty()) << "the guide follows the pointer and leaves no trace";
+    table.OnLButtonUp(0, c.move);
+    EXPECT_EQ(Pixels(window), plain) << "released, the guide is gone";
+  }
 }
 
 }  // namespace

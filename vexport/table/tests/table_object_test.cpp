@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table as a drawing object: a document holding one loads through the object factory and
-// saves the same bytes; the stored form of a grid without content; scaling the grid.
+// saves the same bytes; the stored form of a grid without content; scaling the grid, also when a
+// handle's drag ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/sheet_unit.h"
 #include "vexport/objects/document_identity.h"
+#include "vexport/objects/tests/track_window.h"
 #include "vexport/table/table.h"
 #include "vexport/view/mapper.h"
 
@@ -173,6 +175,39 @@ TEST(TableObject, NewCornersMoveOrScaleTheGrid) {
   EXPECT_EQ(table->FindRow(1)->height, 2000);
   EXPECT_EQ(table->GetRightEdge(), 23000);
   table->Release();
+}
+
+std::vector<uint8_t> StoredGrid(CTable& table) {
+  test::MemStream s;
+  EXPECT_EQ(table.SaveGrid(s.stream), 0);
+  return Written(s);
+}
+
+using TableHandles = test::TrackWindow;
+
+// A handle dragged on a window leaves the corners on their bounding box and the grid filling
+// it: the table stores what a table made in that box stores.
+TEST_F(TableHandles, AHandlesDragFitsTheGridToTheNewCorners) {
+  const struct {
+    POINT press, release;
+    RECT box;
+  } cases[] = {{{45000, 25000}, {65000, 45000}, {5000, 5000, 65000, 45000}},
+               {{5000, 5000}, {0, 1000}, {0, 1000, 45000, 25000}},
+               {{45000, 5000}, {85000, 1000}, {5000, 1000, 85000, 25000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.release.x);
+    CTable* table = NewTable(4, 2, {5000, 5000, 45000, 25000});
+    ASSERT_EQ(table->EditMouseDown(0, c.press, window, &mapper, nullptr, nullptr), 1);
+    table->EditMouseUp(0, c.release, window, &mapper, nullptr, nullptr);
+    CTable* made = NewTable(4, 2, c.box);
+    EXPECT_EQ(StoredGrid(*table), StoredGrid(*made));
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(table->Corners()[k].x, made->Corners()[k].x) << k;
+      EXPECT_EQ(table->Corners()[k].y, made->Corners()[k].y) << k;
+    }
+    made->Release();
+    table->Release();
+  }
 }
 
 TEST(TableObject, HitsItsBoundsAndKnowsWhenItIsTooSmall) {

@@ -22,6 +22,7 @@
 #include "vexport/objects/tests/export_core.h"
 #include "vexport/objects/tests/track_window.h"
 #include "vexport/table/table.h"
+#include "vexport/table/tests/table_document.h"
 
 namespace {
 
@@ -49,21 +50,8 @@ struct StyledTable : CTable {
   void SetMouseMode(int32_t mode) { mouse_mode_ = mode; }
 };
 
-// A document whose store holds its default style (36 points), current at index 1.
-struct Document {
-  CKWDoc* document = new CKWDoc;
-  CTextStyleManager* store = new CTextStyleManager();
-  Document() {
-    store->AddRef();
-    EXPECT_EQ(store->Init(), S_OK);
-    document->SetTextStyleManager(store);
-    EXPECT_EQ(document->CreateDefaultTextStyle(), 1u);
-    document->SetCurrentTextStyle(1);
-  }
-  ~Document() {
-    document->Release();
-    store->Release();
-  }
+// A document whose store holds its default style, current at index 1.
+struct Document : test::StyleDocument {
   StyledTable* NewTable(int32_t without_default_style = 0) {
     auto* table = new StyledTable();
     const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 25000}, {5000, 25000}};
@@ -72,7 +60,6 @@ struct Document {
     table->Create(2, 2, 1, 0, 0, without_default_style);
     return table;
   }
-  CTextStyle* At(int32_t index) { return store->GetStyle(static_cast<uint32_t>(index)); }
 };
 
 // The stored form of a 2 by 2 table with the given default and cell styles, row by row.
