@@ -2,7 +2,8 @@
 // A paragraph text and a table of a document edited on a window of the desktop host, under a
 // virtual X server, with xdotool as the user and xclip as the other program of the clipboard:
 // the text typed in is what the saved document holds; a Shift selection copied gives other
-// programs its plain text and its rich text, which unrtf reads back; text put on the clipboard by xclip is pasted at the caret; a table cell
+// programs its plain text and its rich text, which unrtf and the office suite's headless
+// converter read back; text put on the clipboard by xclip is pasted at the caret; a table cell
 // typed into through its rich-edit editor keeps the text once a press elsewhere commits it.
 // Each step is photographed.
 #include <gtest/gtest.h>
@@ -290,6 +291,13 @@ std::string Converted(const std::string& program, const std::vector<std::string>
   return run.exit_code == 0 ? run.out : program + " failed: " + run.err;
 }
 
+// A UTF-8 text file's text without its byte-order mark and the line ends after it.
+std::string PlainText(std::string file) {
+  if (file.rfind("\xEF\xBB\xBF", 0) == 0) file.erase(0, 3);
+  while (!file.empty() && (file.back() == '\n' || file.back() == '\r')) file.pop_back();
+  return file;
+}
+
 TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRichText) {
   EditWindow w;
   ASSERT_NE(w.window, nullptr);
@@ -331,6 +339,16 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
   const std::string unrtf = Converted("/usr/bin/unrtf", {"--text", (folder / "copied.rtf").string()});
   EXPECT_NE(unrtf.find("types"), std::string::npos) << unrtf;
   EXPECT_NE(unrtf.find("font table"), std::string::npos) << unrtf;
+  // The office suite's converter, with a profile of its own in the test's folder.
+  const std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
+  const std::string converted = Converted("/usr/bin/soffice", {profile, "--headless", "--convert-to", "txt:Text",
+                                                               "--outdir", folder.string(), (folder / "copied.rtf").string()});
+  EXPECT_EQ(PlainText(kelvo::test::ReadFileBytes(folder / "copied.txt")), "types") << converted;
+  const std::string html = Converted("/usr/bin/soffice", {profile, "--headless", "--convert-to", "html",
+                                                          "--outdir", folder.string(), (folder / "copied.rtf").string()});
+  const std::string page = kelvo::test::ReadFileBytes(folder / "copied.html");
+  EXPECT_NE(page.find("Arial"), std::string::npos) << html << page;
+  EXPECT_NE(page.find("#c00000"), std::string::npos) << "the text's colour" << page;
 
   // Text another program puts on the clipboard is pasted at the end.
   kelvo::test::RunXclip({"-i", "-selection", "clipboard"}, QByteArray(" from X"));
