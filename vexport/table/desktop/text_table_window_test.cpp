@@ -31,6 +31,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/tests/xclip_run.h"
 #include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 #include "vexport/model/document.h"
@@ -280,6 +281,16 @@ std::string Characters(CParText& text) {
   return s;
 }
 
+// The clipboard's plain text as this program reads it.
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  const HANDLE block = GetClipboardData(CF_TEXT);
+  std::string text = block != nullptr ? static_cast<const char*>(GlobalLock(block)) : "";
+  if (block != nullptr) GlobalUnlock(block);
+  CloseClipboard();
+  return text;
+}
+
 // What another program reads from the clipboard as the target.
 std::string ClipboardAs(const char* target) {
   return kelvo::test::RunXclip({"-o", "-selection", "clipboard", "-t", target}).toStdString();
@@ -352,7 +363,7 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
 
   // Text another program puts on the clipboard is pasted at the end.
   kelvo::test::RunXclip({"-i", "-selection", "clipboard"}, QByteArray(" from X"));
-  ASSERT_TRUE(desktop_test::PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != 0; }));
+  ASSERT_TRUE(desktop_test::PumpUntil([] { return ClipboardText() == " from X"; }));
   ASSERT_EQ(EditWindow::Xdotool({"key", "--delay", "30", "End", "ctrl+v"}), "");
   ASSERT_TRUE(desktop_test::PumpUntil([&] { return text->CharCount() == 18; })) << Characters(*text);
   InvalidateRect(w.window, nullptr, FALSE);
