@@ -171,6 +171,9 @@ class CKWDoc : public CObjBase {
   // The list of the document's views with a reference added (the caller releases it), made on
   // first use; null when memory runs out.
   view::CPaintServer* GetPaintServer();
+  // The list of the document's views with a reference added when a view ever asked for it, else
+  // null: a document no view showed has no views to stand still.
+  view::CPaintServer* ExistingPaintServer();
   // Keeps the store with a reference of its own, giving back the one it held.
   void SetTextStyleManager(CTextStyleManager* store);
   // The document's first text style put into the store: "IDS_TEXT_DEFAULTSTYLENAME" in the

@@ -6,8 +6,13 @@
 
 namespace vexport {
 
+view::CPaintServer* CKWDoc::ExistingPaintServer() {
+  if (paint_server_ != nullptr) paint_server_->AddRef();
+  return paint_server_;
+}
+
 CViewsHandsOff::CViewsHandsOff(CKWDoc* document, Repaint repaint)
-    : views_(document->GetPaintServer()), repaint_(repaint) {
+    : views_(document->ExistingPaintServer()), repaint_(repaint) {
   if (views_ == nullptr) return;
   views_->DisableRedraw();
   if (repaint_ == kSelectionArea) views_->InvalidateSelection();

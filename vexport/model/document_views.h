@@ -4,7 +4,8 @@
 // taken away; afterwards the painters take the lists back and the frame shows again where the
 // selection now is. An edit also has the selection's area repainted where it was and where it
 // went; a change of the layers has the views build their drawing lists anew from the layers the
-// pages hold then.
+// pages hold then. A document no view ever asked for has no views to stand still: its view
+// list is not made for a change.
 #pragma once
 
 namespace vexport {

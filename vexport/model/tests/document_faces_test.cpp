@@ -28,6 +28,7 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/paint_server.h"
 
 namespace {
 
@@ -587,6 +588,33 @@ TEST(DocumentFacesTest, AMergedDocumentEndsUpExactlyTheSelection) {
   target.objects->GetLastObject(&inserted, &a_layer);
   EXPECT_TRUE(target.Selected(inserted));
   EXPECT_EQ(inserted.object->Parent(), target.document) << "re-homed";
+}
+
+// A view list made for a change would be one no view asked for: loading a document with
+// layers, and merging it into another that gains its layers, leave both without one.
+TEST(DocumentFacesTest, LoadingAndMergingLayersMakeNoViewList) {
+  Faces source;
+  ASSERT_EQ(source.doc->AddLayer("New", nullptr), S_OK);
+  source.Add("New", {10, 10, 20, 20});
+  IStorage* stored = MemoryStorage();
+  ASSERT_EQ(source.owner->Storage()->Save(stored, FALSE), S_OK);
+  CDoc_IUnknown* loaded = new CDoc_IUnknown(nullptr);
+  loaded->AddRef();
+  ASSERT_EQ(loaded->Storage()->Load(stored), S_OK);
+  Faces target;
+  loaded->Storage()->GetDocument()->MergeDocument(target.document, nullptr, nullptr, 0, nullptr);
+  ASSERT_EQ(ObjectsOf(target, "New").size(), 1u) << "the layer came with its object";
+  const tagORVPOSITION page{nullptr, target.document->GetPage(2), nullptr, nullptr};
+  EXPECT_EQ(target.owner->ImportDocumentFromStorage(stored, &page, 0, nullptr, nullptr), 1);
+  for (CKWDoc* document : {source.document, loaded->Storage()->GetDocument(), target.document})
+    EXPECT_EQ(document->ExistingPaintServer(), nullptr);
+  view::CPaintServer* asked = target.document->GetPaintServer();
+  view::CPaintServer* existing = target.document->ExistingPaintServer();
+  EXPECT_EQ(existing, asked) << "once asked for, the list is the one changes use";
+  asked->Release();
+  existing->Release();
+  loaded->Release();
+  stored->Release();
 }
 
 TEST(DocumentFacesTest, MergedObjectsArePlacedAtAPointOrFittedIntoARectangle) {
