@@ -423,6 +423,17 @@ class CKWDoc : public CObjBase {
   TextAttributes& CurrentTextAttributes() { return text_attributes_; }
   const std::vector<uint32_t>& UsedTextStyles() const { return used_text_styles_; }
   void SetTextStyles(uint32_t current, std::vector<uint32_t> used);
+  // The style at `index` of `from`'s store (a default style when it has none there) copied
+  // into this document's store under `name` (its own name when null), owned by this document
+  // and measured on the screen; an equal stored style is reused. Its index here, 0 when the
+  // store does not take it. The use in `from`'s store is given back. For objects moving in.
+  // Without a store here nothing moves: `index` is answered and its use stays in `from`'s.
+  int32_t TakeTextStyle(CKWDoc* from, int32_t index, const char* name);
+  // What tells the text copies made from this document from any other's: an identity drawn at
+  // random on first use (never 0) and the stamp of the last copy.
+  uint32_t CopyIdentity();
+  uint32_t LastCopyStamp() const { return last_copy_stamp_; }
+  void SetLastCopyStamp(uint32_t stamp) { last_copy_stamp_ = stamp; }
   // The named areas in their order; AddNamedArea keeps a copy.
   CStdServer* GetNamedAreas() const { return named_areas_; }
   bool AddNamedArea(const tagNAMEDAREA& area);
@@ -590,6 +601,8 @@ class CKWDoc : public CObjBase {
   CTextStyle* current_text_style_ = nullptr;
   TextAttributes text_attributes_;
   std::vector<uint32_t> used_text_styles_;
+  uint32_t copy_identity_ = 0;
+  uint32_t last_copy_stamp_ = 0;
   CStdServer* stored_lists_[3] = {};
   CStdServer* named_areas_ = nullptr;
   CStdServer* selected_ = nullptr;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's link to its shared text-style store, the default style it puts there, and
-// the current text style with the text attributes that follow it.
+// the current text style with the text attributes that follow it, the styles objects bring
+// from another document, and the identity of the document's text copies.
+#include <memory>
 #include <new>
+#include <random>
 
 #include "platform/gdi/objects.h"
 #include "vexport/model/color.h"
@@ -14,6 +17,14 @@ namespace vexport {
 namespace {
 
 constexpr BYTE kCentralEuropeanCharSet = 238;
+
+// The document's store with the reference it hands out, given back at the end of the scope.
+using HeldStore = std::unique_ptr<CTextStyleManager, void (*)(CTextStyleManager*)>;
+HeldStore StoreOf(CKWDoc* document) {
+  return HeldStore(document != nullptr ? document->GetTextStyleManager() : nullptr, [](CTextStyleManager* store) {
+    if (store != nullptr) store->Release();
+  });
+}
 
 }  // namespace
 
@@ -75,6 +86,30 @@ int32_t CKWDoc::SetCurrentTextStyle(uint32_t index) {
   const uint32_t flags = current_text_style_->Flags();
   text_attributes_.alignment = (flags & 0x1000) ? 0x1000 : (flags & 0x2000) ? 0x2000 : (flags & 0x8000) ? 0x8000 : 0x4000;
   return 1;
+}
+
+int32_t CKWDoc::TakeTextStyle(CKWDoc* from, int32_t index, const char* name) {
+  if (text_styles_ == nullptr) return index;
+  const HeldStore source = StoreOf(from);
+  const CTextStyle* style = source ? source->GetStyle(static_cast<uint32_t>(index)) : nullptr;
+  CTextStyle* copy = style == nullptr ? new (std::nothrow) CTextStyle()
+                                      : new (std::nothrow) CTextStyle(name ? CKString(name) : style->Name(), *style);
+  uint32_t taken = 0;
+  if (copy != nullptr) {
+    copy->SetParent(this);
+    if (text_styles_->AddStyle(copy, &taken) == 0) taken = 0;
+    if (CTextStyle* stored = text_styles_->GetStyle(taken)) stored->MeasureOnScreen();
+  }
+  if (source) source->ReleaseItem(static_cast<uint32_t>(index));
+  return static_cast<int32_t>(taken);
+}
+
+uint32_t CKWDoc::CopyIdentity() {
+  if (copy_identity_ == 0) {
+    std::random_device source;
+    while (copy_identity_ == 0) copy_identity_ = source();
+  }
+  return copy_identity_;
 }
 
 }  // namespace vexport

@@ -27,21 +27,6 @@ struct StoreOf {
 
 const CKString kUnnamed(" ");
 
-// The style at `index` of `from` (a default style when it has none) as an unnamed copy in `to`'s
-// store, measured; its index there. The use in `from` is given back.
-int32_t MoveStyle(CTextStyleManager* from, CTextStyleManager* to, CKWDoc* target, int32_t index) {
-  const CTextStyle* source = from != nullptr ? from->GetStyle(static_cast<uint32_t>(index)) : nullptr;
-  auto* copy = source != nullptr ? new (std::nothrow) CTextStyle(kUnnamed, *source) : new (std::nothrow) CTextStyle();
-  uint32_t moved = 0;
-  if (copy != nullptr) {
-    copy->SetParent(target);
-    copy->MeasureOnScreen();
-    if (to->AddStyle(copy, &moved) == 0) moved = 0;
-  }
-  if (from != nullptr) from->ReleaseItem(static_cast<uint32_t>(index));
-  return static_cast<int32_t>(moved);
-}
-
 }  // namespace
 
 uint32_t CTable::AddToStore(CTextStyle* style, bool measure) {
@@ -161,12 +146,10 @@ void CTable::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
       ForEachCellStyle([&held](int32_t* index) { held.store->AddRefItem(static_cast<uint32_t>(*index)); });
     }
   } else if (mode == 1 && to != nullptr) {
-    StoreOf source(from), target(to);
-    if (target.store != nullptr) {
-      const auto move = [&](int32_t* index) { *index = MoveStyle(source.store, target.store, to, *index); };
-      if (default_style_ != 0) move(&default_style_);
-      ForEachCellStyle(move);
-    }
+    // The styles come into the other document unnamed.
+    const auto move = [from, to](int32_t* index) { *index = to->TakeTextStyle(from, *index, kUnnamed); };
+    if (default_style_ != 0) move(&default_style_);
+    ForEachCellStyle(move);
   }
   CKWObject4P::OnDocumentChange(mode, from, to);
 }

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 
 #include "platform/ui/bell.h"
 #include "platform/ui/clipboard.h"
@@ -28,26 +27,6 @@ constexpr size_t kNameSize = 255, kFaceSize = 257;
 constexpr size_t kFontAt = 512, kColourAt = 572, kFlagsAt = 576, kOptionAt = 580, kSpacingAt = 584;
 constexpr size_t kLineSpacingAt = 604, kSizeAt = 608;
 constexpr int kSpacings = 5;
-
-// Each document's identity in the own block and the stamp of its last copy. The identity is
-// random, so that a block from one document never passes for another's.
-struct CopyIdentity {
-  uint32_t identity = 0;
-  uint32_t stamp = 0;
-};
-std::mutex identities_lock;
-std::map<const CKWDoc*, CopyIdentity>& Identities() {
-  static std::map<const CKWDoc*, CopyIdentity> identities;
-  return identities;
-}
-CopyIdentity& IdentityOf(const CKWDoc* document) {
-  CopyIdentity& entry = Identities()[document];
-  if (entry.identity == 0) {
-    std::random_device source;
-    while (entry.identity == 0) entry.identity = source();
-  }
-  return entry;
-}
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
 int32_t Get32(const uint8_t* bytes, size_t at) {
@@ -117,14 +96,10 @@ std::vector<uint8_t> CParText::OwnFormatBlock(int32_t from, int32_t to) {
   styles.erase(std::unique(styles.begin(), styles.end()), styles.end());
   const size_t n = static_cast<size_t>(high - low), m = styles.size();
   std::vector<uint8_t> bytes(kHeaderSize + kCharSize * n + (kStyleSize + kMapSize) * m, 0);
-  uint32_t stamp = GetTickCount();
-  uint32_t identity = 0;
-  {
-    const std::lock_guard lock(identities_lock);
-    CopyIdentity& entry = IdentityOf(Document());
-    entry.stamp = stamp;
-    identity = entry.identity;
-  }
+  const uint32_t stamp = GetTickCount();
+  CKWDoc* document = Document();
+  const uint32_t identity = document != nullptr ? document->CopyIdentity() : 0;
+  if (document != nullptr) document->SetLastCopyStamp(stamp);
   Put32(bytes, 0, kOwnVersion);
   Put32(bytes, 4, static_cast<int32_t>(n));
   Put32(bytes, 8, static_cast<int32_t>(m));
@@ -177,12 +152,8 @@ int32_t CParText::PasteOwnFormat(const uint8_t* bytes, size_t size) {
     if (record < 0 || record >= m) return kRefused;
     source_record[Get32(bytes, map_at + kMapSize * static_cast<size_t>(j) + 4)] = record;
   }
-  bool same = false;
-  {
-    const std::lock_guard lock(identities_lock);
-    const CopyIdentity& entry = IdentityOf(document);
-    same = static_cast<uint32_t>(Get32(bytes, 12)) == entry.identity && static_cast<uint32_t>(Get32(bytes, 16)) == entry.stamp;
-  }
+  const bool same = static_cast<uint32_t>(Get32(bytes, 12)) == document->CopyIdentity() &&
+                    static_cast<uint32_t>(Get32(bytes, 16)) == document->LastCopyStamp();
   std::vector<TextChar> records;
   for (int64_t i = 0; i < n; ++i) {
     TextChar c;

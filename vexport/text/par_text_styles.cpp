@@ -24,19 +24,6 @@ struct StoreHolder {
   }
 };
 
-// The style at `index` of the source store copied under its own name into the target store (a
-// default style when the source has none there), measured; its new index. The source's use
-// is given back.
-int32_t MovedStyle(CTextStyleManager* from, CTextStyleManager* to, int32_t index) {
-  const CTextStyle* source = from ? from->GetStyle(static_cast<uint32_t>(index)) : nullptr;
-  auto* copy = source ? new CTextStyle(source->Name(), *source) : new CTextStyle();
-  uint32_t moved = 0;
-  to->AddStyle(copy, &moved);
-  if (CTextStyle* stored = to->GetStyle(moved)) stored->MeasureOnScreen();
-  if (from) from->ReleaseItem(static_cast<uint32_t>(index));
-  return static_cast<int32_t>(moved);
-}
-
 }  // namespace
 
 void CParText::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
@@ -52,19 +39,16 @@ void CParText::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
       }
     }
   } else if (mode == 1 && to != nullptr) {
-    StoreHolder source{from ? from->GetTextStyleManager() : nullptr};
-    StoreHolder target{to->GetTextStyleManager()};
-    if (target.store) {
-      for (int32_t p = 0; p < paragraph_count_; ++p) {
-        TextPara& record = paragraphs_[static_cast<size_t>(p)];
-        record.paragraph_style = MovedStyle(source.store, target.store, record.paragraph_style);
-        record.second_style = MovedStyle(source.store, target.store, record.second_style);
-      }
-      const std::unique_lock lock(chars_.Lock());
-      for (int32_t i = 0; i < chars_.Count(); ++i) {
-        TextChar& c = chars_.At(i);
-        c.style = MovedStyle(source.store, target.store, c.style);
-      }
+    // Each style keeps its name in the document it moves to.
+    for (int32_t p = 0; p < paragraph_count_; ++p) {
+      TextPara& record = paragraphs_[static_cast<size_t>(p)];
+      record.paragraph_style = to->TakeTextStyle(from, record.paragraph_style, nullptr);
+      record.second_style = to->TakeTextStyle(from, record.second_style, nullptr);
+    }
+    const std::unique_lock lock(chars_.Lock());
+    for (int32_t i = 0; i < chars_.Count(); ++i) {
+      TextChar& c = chars_.At(i);
+      c.style = to->TakeTextStyle(from, c.style, nullptr);
     }
   }
   layout_valid = 0;

@@ -166,6 +166,7 @@ TEST(TableStyles, ACopyTakesUsesAndAMoveTakesTheStylesIntoTheOtherStore) {
   Document d;
   StyledTable* table = d.NewTable();
   table->SetStyleSize(14.0f, &table->FindCell(2, 1)->text_style);
+  d.At(2)->SetName(CKString("Heading"));
   table->OnDocumentChange(0, d.document, d.document);
   EXPECT_EQ(Uses(d.store, 1), 3u);
   EXPECT_EQ(Uses(d.store, 2), 2u);
@@ -178,7 +179,7 @@ TEST(TableStyles, ACopyTakesUsesAndAMoveTakesTheStylesIntoTheOtherStore) {
   EXPECT_EQ(table->Parent(), target.document);
   EXPECT_EQ(Uses(target.store, 1), 2u);
   EXPECT_FLOAT_EQ(target.At(3)->Size(), 14.0f);
-  EXPECT_EQ(target.At(3)->Name(), CKString(" "));
+  EXPECT_EQ(target.At(3)->Name(), CKString(" ")) << "a moved style comes in unnamed";
   EXPECT_EQ(Uses(d.store, 1), 2u);
   EXPECT_EQ(Uses(d.store, 2), 1u);
   EXPECT_EQ(Stored(*table), Expected(1, {0, 3, 0, 0}));

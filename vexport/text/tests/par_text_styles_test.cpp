@@ -80,6 +80,7 @@ TEST(ParTextStyles, ACopyTakesAUseOfEveryStyle) {
 TEST(ParTextStyles, AMoveFindsItsStylesInTheOtherDocument) {
   TextFixture source;
   const uint32_t style = source.AddStyle(14.0f, kRight, "Liberation Mono");
+  source.store->GetStyle(style)->SetName(CKString("Body"));
   source.Type(style, "moved\rtext");
   TextFixture target;
   target.AddStyle(30.0f);  // index 1 there is another style
@@ -91,6 +92,7 @@ TEST(ParTextStyles, AMoveFindsItsStylesInTheOtherDocument) {
     const CTextStyle* now = target.store->GetStyle(static_cast<uint32_t>(source.text->Chars().At(i).style));
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(CTextStyle::IsEqual(*now, original), 1) << i;
+    EXPECT_EQ(now->Name(), CKString("Body")) << "a moved style keeps its name";
   }
   EXPECT_NE(source.text->Chars().At(0).style, 1);
   EXPECT_LT(Uses(source.store, style), before);
