@@ -227,9 +227,32 @@ class CParText : public CKWObject4P {
   // Bold (1: weight 800, or 200 from above 500), italic (2), strike-out (4) or underline (8)
   // switched in a copy of the current style, which becomes current and goes to the selection.
   void ToggleCharAttribute(int32_t kind);
-  // 1, 2, 3, 4: bold, italic, underline, strike-out; 30 copy, 31 cut, 32 paste, 34 select all,
-  // 50 a no-break space typed at the caret. 1 when served.
+  // 1, 2, 3, 4: bold, italic, underline, strike-out; 10 to 13 the paragraph's alignment; 20 and
+  // 21 the document's current face and size on the selection; 22 and 40 to 49 the document's
+  // selected style on the paragraph; 30 copy, 31 cut, 32 paste, 34 select all, 50 a no-break
+  // space typed at the caret. 1 when served.
   int32_t OnCommand(int32_t code);
+  // The caret's paragraph gets a new style copied from the document's current text style with
+  // the alignment bits of `alignment` (0x1000 left, 0x8000 centred, 0x2000 right, 0x4000
+  // justified), and all of its characters its flags word.
+  void SetAlignment(uint32_t alignment);
+  // The caret's paragraph takes the document's current style index as its style, and all of its
+  // characters the attributes of that style (not its flags word).
+  void SetParagraphStyle();
+  // An unnamed copy of the document's current text style goes to the store and becomes the
+  // document's current text style; the selection takes the attributes of the mask from it.
+  void ApplyCurrentStyle(uint32_t mask);
+  // After a style was chosen at the caret: the current line holds it for what is typed next, an
+  // empty line takes its metrics and its paragraph the style; in edit mode with nothing
+  // selected the caret is made again for it.
+  void AfterStyleChange(const CTextStyle& style);
+  // The whole text in the colour, in or outside edit mode; the colour is consumed. 0.
+  int32_t SetColorAll(CColor* colour);
+  // The object's own style changes (never an undo record); in edit mode the selection then
+  // takes the fill's main colour, the pen's colour or the colour (nothing at all for none).
+  void SetFillStyle(const CFillStyle* fill, const UndoLocation* where) override;
+  void SetPenStyle(const CPenStyle* pen, const UndoLocation* where) override;
+  void SetPenColor(const CColor* colour, const UndoLocation* where) override;
   // Copy and cut with a selection; paste when the clipboard offers text; the others always.
   int32_t IsCommandEnabled(int32_t code) const;
   // What the host shows of the caret's place: the current style's switches, its paragraph's
@@ -315,6 +338,18 @@ class CParText : public CKWObject4P {
   void FullRelayout();
   void RemoveParagraphsIn(int32_t low, int32_t high, CTextStyleManager* store);
   uint32_t CopyOfCurrentStyle(CTextStyleManager& store);
+  // An unnamed copy of the document's current text style, with `change` made, stored and
+  // measured; the document's current text style takes it. Its index with the store's use for
+  // the caller, 0 when it cannot be had.
+  template <typename Change>
+  uint32_t StoreCurrentStyle(Change change);
+  // The caret's paragraph, which becomes current, and its characters' range.
+  int32_t CaretParagraph();
+  void SelectParagraph(int32_t paragraph);
+  // The whole paragraph of the caret restyled by ApplyStyle without a highlight, the selection
+  // then cleared.
+  void RestyleParagraph(int32_t paragraph, uint32_t style, uint32_t mask);
+  void ColourSelection(COLORREF colour);
   std::vector<LineState> snapshot_;
   int32_t paragraph_changed_ = 0;
   void InsertMeasured(const char* text, int32_t index, int32_t position, CTextStyleManager& store);

@@ -118,11 +118,17 @@ void CParText::ToggleCharAttribute(int32_t kind) {
   }
   uint32_t index = 0;
   if (!store->AddStyle(copy.release(), &index) || index == 0) return;
-  store->GetStyle(index)->MeasureOnScreen();
+  CTextStyle* stored = store->GetStyle(index);
+  stored->MeasureOnScreen();
+  CTextStyle* shown = document->GetCurrentTextStyle();
+  if (shown != nullptr) shown->Assign(*stored);
   current_style = static_cast<int32_t>(index);
   suppress_highlight = 0;
+  // With nothing selected the style waits for what is typed next: it keeps the store's use.
+  const bool selected = selection_start != selection_end;
   ApplyStyle(index, mask);
-  store->ReleaseItem(index);
+  if (selected) store->ReleaseItem(index);
+  if (shown != nullptr) AfterStyleChange(*shown);
 }
 
 void CParText::UpdateStatus() {
@@ -147,6 +153,16 @@ int32_t CParText::OnCommand(int32_t code) {
     case 2: ToggleCharAttribute(2); break;
     case 3: ToggleCharAttribute(8); break;
     case 4: ToggleCharAttribute(4); break;
+    case 10: SetAlignment(0x1000); break;
+    case 11: SetAlignment(0x8000); break;
+    case 12: SetAlignment(0x2000); break;
+    case 13: SetAlignment(0x4000); break;
+    case 20: ApplyCurrentStyle(kMaskFace); break;
+    case 21: ApplyCurrentStyle(kMaskSize); break;
+    case 22:
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49:
+      SetParagraphStyle();
+      break;
     case 30: CopySelection(); break;
     case 31:
       if (CopySelection()) DeleteSelection();
