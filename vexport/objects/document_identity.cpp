@@ -12,7 +12,9 @@ CDoc_IUnknown::CDoc_IUnknown(IUnknown* controller)
     : controller_(controller),
       document_face_(controller != nullptr ? controller : this, this),
       objects_face_(controller != nullptr ? controller : this, this),
-      view_server_(controller != nullptr ? controller : this, this) {
+      view_server_(controller != nullptr ? controller : this, this),
+      control_face_(controller != nullptr ? controller : this, this),
+      device_mapper_(controller != nullptr ? controller : this) {
   storage_ = new (std::nothrow) CDoc_IPersistStorage(this);
   if (storage_ != nullptr && !storage_->InitStorage()) {
     delete storage_;
@@ -46,6 +48,16 @@ HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
   }
   if (IsEqualIID(iid, IID_IOrvaneViewServer)) {
     *object = static_cast<IOrvaneViewServer*>(&view_server_);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IOrvaneControl) || IsEqualIID(iid, IID_IOrvaneControl2)) {
+    *object = static_cast<IOrvaneControl2*>(&control_face_);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IExportToDCMapper)) {
+    *object = static_cast<IExportToDCMapper*>(&device_mapper_);
     AddRef();
     return S_OK;
   }

@@ -13,6 +13,8 @@
 #include "vexport/model/objects_face.h"
 #include "vexport/model/view_server_face.h"
 #include "vexport/model/notify.h"
+#include "vexport/plugins/document_control.h"
+#include "vexport/plugins/page_device_mapping.h"
 #include "vexport/plugins/plugin_server.h"
 
 namespace vexport {
@@ -29,7 +31,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
 
   // IUnknown gives the document object itself, IPersistStorage its storage face, the two
   // document ids the document face, the two objects ids the objects face and the view
-  // server's id the view server; every other interface E_NOINTERFACE.
+  // server's id the view server, the two control ids the control face and the device mapping's
+  // id the mapping face; every other interface E_NOINTERFACE.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
   // The last reference releases the notification chains, then the document leaves the list
@@ -71,6 +74,8 @@ class CDoc_IUnknown final : public IUnknown, private CModuleObject {
   CDoc_IOrvaneDocument document_face_;
   CDoc_IOrvaneObjects objects_face_;
   COrvaneViewServer view_server_;
+  CDoc_IOrvaneControl control_face_;
+  CExportToDCMapper device_mapper_;
   std::recursive_mutex guard_;
   CNotify* page_notify_ = nullptr;
   CNotify* layer_notify_ = nullptr;

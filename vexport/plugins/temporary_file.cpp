@@ -8,9 +8,8 @@
 
 namespace vexport {
 
-TemporaryFile::TemporaryFile() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/ksavXXXXXX";
+TemporaryFile::TemporaryFile(const std::string& folder, const std::string& prefix) {
+  const std::string pattern = folder + "/" + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int file = mkstemp(name.data());
@@ -21,6 +20,17 @@ TemporaryFile::TemporaryFile() {
 
 TemporaryFile::~TemporaryFile() {
   if (!path_.empty()) unlink(path_.c_str());
+}
+
+std::string TemporaryFile::Keep() {
+  std::string kept;
+  kept.swap(path_);
+  return kept;
+}
+
+std::string TemporaryFile::TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
 }
 
 }  // namespace vexport

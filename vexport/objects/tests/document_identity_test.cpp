@@ -33,13 +33,15 @@ TEST(DocumentIdentityTest, LivesAmongTheModulesObjectsAndDocuments) {
   IUnknown* unknown = nullptr;
   ASSERT_EQ(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
   EXPECT_EQ(unknown, document);
-  for (uint8_t xx : {0x13, 0x15, 0x18, 0x23}) {
+  for (uint8_t xx : {0x13, 0x14, 0x17}) {
     void* face = document;
     EXPECT_EQ(document->QueryInterface(PackInterface(xx), &face), E_NOINTERFACE) << int{xx};
     EXPECT_EQ(face, nullptr);
   }
-  // The document and the objects faces answer two ids each and lead back to the document.
-  for (const auto& [a, b] : {std::pair<uint8_t, uint8_t>{0x11, 0x25}, {0x12, 0x19}}) {
+  // The document, objects and control faces answer two ids each and lead back to the document;
+  // the device mapping one.
+  for (const auto& [a, b] :
+       {std::pair<uint8_t, uint8_t>{0x11, 0x25}, {0x12, 0x19}, {0x15, 0x23}, {0x18, 0x18}}) {
     IUnknown* first = nullptr;
     IUnknown* second = nullptr;
     ASSERT_EQ(document->QueryInterface(PackInterface(a), reinterpret_cast<void**>(&first)), S_OK);

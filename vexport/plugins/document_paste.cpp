@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The control face's insertion of clipboard and drop data into a page.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <new>
+
+#include "kba/kim_drawing.h"
+#include "kba/kstring.h"
+#include "platform/ui/clipboard.h"
+#include "vexport/model/document.h"
+#include "vexport/model/document_views.h"
+#include "vexport/objects/bmp_object.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/plugins/document_control.h"
+#include "vexport/plugins/module_start.h"
+#include "vexport/plugins/page_device_mapping.h"
+#include "vexport/view/mapper.h"
+
+namespace vexport {
+namespace {
+
+// The formats in the order they are tried, with the medium each comes in.
+enum PasteKind { kPasteDocument, kPasteSymbol, kPasteFiles, kPasteMetafile, kPasteDib, kPasteBitmap, kPasteColor };
+struct PasteFormat {
+  PasteKind kind;
+  CLIPFORMAT format;
+  DWORD medium;
+};
+
+constexpr CLIPFORMAT kClipboardMetafilePicture = 3;
+constexpr int32_t kPixelsPerInch = 96;
+constexpr int32_t kUnitsPerInch = 25400;
+
+int PasteFormats(PasteFormat* formats) {
+  const ModuleClipboardFormats& registered = ClipboardFormats();
+  const PasteFormat all[] = {
+      {kPasteDocument, static_cast<CLIPFORMAT>(registered.table[0]), TYMED_ISTORAGE},
+      {kPasteSymbol, static_cast<CLIPFORMAT>(registered.table[1]), TYMED_HGLOBAL},
+      {kPasteFiles, CF_HDROP, TYMED_HGLOBAL},
+      {kPasteMetafile, kClipboardMetafilePicture, TYMED_MFPICT},
+      {kPasteDib, CF_DIB, TYMED_HGLOBAL},
+      {kPasteBitmap, CF_BITMAP, TYMED_GDI},
+      {kPasteColor, static_cast<CLIPFORMAT>(registered.table[3]), TYMED_HGLOBAL},
+  };
+  std::copy(std::begin(all), std::end(all), formats);
+  return static_cast<int>(std::size(all));
+}
+
+FORMATETC FormatEtc(const PasteFormat& format) {
+  return FORMATETC{format.format, nullptr, DVASPECT_CONTENT, -1, format.medium};
+}
+
+bool Matches(const FORMATETC* filter, const PasteFormat& format) {
+  return filter == nullptr || (filter->cfFormat == format.format && (filter->tymed & format.medium) != 0);
+}
+
+// What one paste works on: the document, its page and layer, and where the content goes in
+// document units.
+struct PastePlace {
+  CDoc_IUnknown* owner;
+  CKWDoc* document;
+  CNode* page;
+  CNode* layer;
+  RECT destination;
+  POINT anchor;
+  bool has_anchor;
+};
+
+// Adds the object at the end of the layer's list and selects it alone.
+HRESULT Insert(PastePlace& place, CKWObject* object) {
+  place.document->DeselectAll(0);
+  CNode* node = place.document->AddObject(place.page, place.layer, object, nullptr, 1);
+  if (node == nullptr) {
+    object->Release();
+    return E_OUTOFMEMORY;
+  }
+  place.document->SelectObject(place.page, node, place.layer, 0, 0);
+  return S_OK;
+}
+
+// A bitmap object of the image (taken over) at its size of 96 pixels an inch.
+HRESULT InsertImage(PastePlace& place, HIMAGE image) {
+  if (image == 0) return E_FAIL;
+  const RECT size{0, 0, KIMWidth(image) * kUnitsPerInch / kPixelsPerInch,
+                  KIMHeight(image) * kUnitsPerInch / kPixelsPerInch};
+  RECT at{};
+  PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &size, kPlaceExactSize, &at);
+  auto* bitmap = new (std::nothrow) CBmpObj();
+  if (bitmap == nullptr) {
+    KIMDeleteImage(image);
+    return E_OUTOFMEMORY;
+  }
+  bitmap->SetParent(place.document);
+  if (bitmap->SetImage(image) == 0) {
+    KIMDeleteImage(image);
+    bitmap->Release();
+    return E_FAIL;
+  }
+  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
+  bitmap->SetCorners(corners, nullptr);
+  return Insert(place, bitmap);
+}
+
+// The document in the storage merged into the page and layer, its objects then moved to the
+// place the destination and the anchor give their bounds.
+HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
+  const tagORVPOSITION target{place.layer, place.page, nullptr, nullptr};
+  place.document->DeselectAll(0);
+  if (place.owner->ImportDocumentFromStorage(storage, &target, 1, nullptr, nullptr) == 0) return E_FAIL;
+  if (place.document->GetSelectionCount(place.page) == 0) return S_OK;
+  const tagBOUNDRECT& bounds = place.document->Selection().geometry;
+  const RECT content{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  RECT at{};
+  PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, kPlaceGiven, &at);
+  place.document->MoveSelection(POINT{at.left - content.left, at.top - content.top}, 0, 0);
+  return S_OK;
+}
+
+// S_OK when the format was inserted, S_FALSE when it inserts nothing here, else the failure.
+HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format) {
+  FORMATETC wanted = FormatEtc(format);
+  if (data->QueryGetData(&wanted) != S_OK) return S_FALSE;
+  STGMEDIUM medium{};
+  HRESULT result = data->GetData(&wanted, &medium);
+  if (FAILED(result)) return S_FALSE;
+  switch (format.kind) {
+    case kPasteDocument:
+      result = medium.tymed == TYMED_ISTORAGE ? InsertDocument(place, medium.pstg) : E_FAIL;
+      break;
+    case kPasteDib:
+      result = medium.tymed == TYMED_HGLOBAL ? InsertImage(place, KIMCreateImageFromGlobal(medium.hGlobal)) : E_FAIL;
+      break;
+    case kPasteBitmap:
+      result = medium.tymed == TYMED_GDI ? InsertImage(place, KIMCreateImageFromBitmap(medium.hBitmap)) : E_FAIL;
+      break;
+    default:
+      // Dropped files would each need an import filter, which this pack does not have; symbols,
+      // metafile pictures and colours are not inserted by this face.
+      result = S_FALSE;
+      break;
+  }
+  ReleaseStgMedium(&medium);
+  return result;
+}
+
+}  // namespace
+
+HRESULT CDoc_IOrvaneControl::PasteData(IDataObject* data, int32_t page, const char* layer, view::CScrMapper* mapper,
+                                       const tagORVRECTD* destination, const double* anchor, FORMATETC* filter) {
+  return PasteDataEx(data, page, layer, mapper, destination, anchor, filter, nullptr);
+}
+
+HRESULT CDoc_IOrvaneControl::PasteDataEx(IDataObject* data, int32_t page, const char* layer,
+                                         view::CScrMapper* mapper, const tagORVRECTD* destination,
+                                         const double* anchor, FORMATETC* filter, view::IOrvaneView2*) {
+  if (data == nullptr) return E_INVALIDARG;
+  PasteFormat formats[8];
+  const int count = PasteFormats(formats);
+  if (destination == nullptr || mapper == nullptr) {
+    for (int i = 0; i < count; ++i) {
+      FORMATETC wanted = FormatEtc(formats[i]);
+      if (Matches(filter, formats[i]) && data->QueryGetData(&wanted) == S_OK) return S_OK;
+    }
+    // No embedded object can be made here: the system has no object servers.
+    return S_FALSE;
+  }
+  CKWDoc* document = link_.Document();
+  if (document == nullptr) return E_UNEXPECTED;
+  CNode* target_page = page >= 0 ? document->GetPage(static_cast<uint32_t>(page)) : nullptr;
+  if (target_page == nullptr) return E_INVALIDARG;
+  CNode* target_layer = nullptr;
+  if (layer == nullptr || document->FindLayer(target_page, layer, &target_layer) != 0) {
+    CKString active;
+    document->GetActiveLayer(&active);
+    document->FindLayer(target_page, active, &target_layer);
+  }
+  if (target_layer == nullptr) return E_INVALIDARG;
+  PastePlace place{link_.Owner(), document, target_page, target_layer,
+                   RECT{mapper->UStoDBx(destination->x1), mapper->UStoDBy(destination->y1),
+                        mapper->UStoDBx(destination->x2), mapper->UStoDBy(destination->y2)},
+                   anchor != nullptr ? POINT{mapper->UStoDBx(anchor[0]), mapper->UStoDBy(anchor[1])} : POINT{},
+                   anchor != nullptr};
+  const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
+  for (int i = 0; i < count; ++i) {
+    if (!Matches(filter, formats[i])) continue;
+    const HRESULT result = PasteOne(place, data, formats[i]);
+    if (result != S_FALSE) return result;
+  }
+  return E_FAIL;
+}
+
+}  // namespace vexport

@@ -1,0 +1,496 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document object's control face on real files: open, new and test by their flags; only an
+// empty native file opens as new, a short or damaged one fails; save, save as and working copies
+// written beside the target and renamed over it, so a save into a folder that refuses the copy
+// leaves the old document's bytes; storages opened and filled; the progress sink handed over;
+// the device mapping and the placing of inserted content; pasted pictures from the desktop
+// clipboard landing on the page.
+#include "vexport/plugins/document_control.h"
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kba/drag_drop.h"
+#include "kba/kim.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+#include "vexport/model/document.h"
+#include "vexport/model/layer.h"
+#include "vexport/model/node_helpers.h"
+#include "vexport/model/page.h"
+#include "vexport/objects/bmp_object.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/objects/document_storage.h"
+#include "vexport/plugins/module_controls.h"
+#include "vexport/plugins/page_device_mapping.h"
+
+namespace {
+
+using namespace vexport;
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Whether the document has the layer.
+bool Holds(CKWDoc* document, const char* layer) { return document != nullptr && document->HasLayer(layer) == 0; }
+
+// A document object and its control face, released together.
+struct Control {
+  CDoc_IUnknown* owner = new CDoc_IUnknown(nullptr);
+  IOrvaneControl2* face = nullptr;
+  Control() {
+    owner->AddRef();
+    EXPECT_EQ(owner->QueryInterface(IID_IOrvaneControl2, reinterpret_cast<void**>(&face)), S_OK);
+  }
+  ~Control() {
+    face->Release();
+    owner->Release();
+  }
+  CKWDoc* Document() const { return owner->Storage()->GetDocument(); }
+  CDoc_IOrvaneControl* Face() const { return static_cast<CDoc_IOrvaneControl*>(face); }
+};
+
+// A saved document of one page whose layer "Back" says it was this one.
+fs::path SavedDocument(const fs::path& file) {
+  Control made;
+  EXPECT_EQ(made.face->OpenDocument(nullptr, kOpenNew, nullptr, nullptr, nullptr), S_OK);
+  made.Document()->AddPage(nullptr, 0);
+  made.Document()->AddPage(nullptr, 0);
+  made.Document()->AddLayer("Back", 1, 0, 1, 0, 1);
+  EXPECT_EQ(made.face->SaveDocument(file.c_str(), kSaveAs, nullptr), S_OK);
+  return file;
+}
+
+TEST(DocumentControl, NativeNamesEndInTheNativeEndings) {
+  const struct {
+    const char* name;
+    bool native;
+  } cases[] = {{"A.KVD", true}, {"a.~Kv", true}, {"b.kwg", true}, {"x.doc", false}, {"kv", false}, {"kvd.x", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsNativeDocumentName(c.name), c.native) << c.name;
+}
+
+// Whatever error the compound-file reader gives for a file that is not one.
+constexpr HRESULT kLoadError = E_ABORT;
+
+TEST(DocumentControl, OpenDocumentAnswersByItsFlags) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-open");
+  const fs::path saved = SavedDocument(dir / "saved.kvd");
+  Write(dir / "empty.kvd", "");
+  // A damaged document as short as a cut header: it must not open as an empty new document.
+  Write(dir / "short.kvd", std::string(2048, 'x'));
+  const std::string whole = Bytes(saved);
+  ASSERT_GT(whole.size(), 2049u);
+  Write(dir / "cut.kvd", whole.substr(0, whole.size() / 2));
+  Write(dir / "x.doc", "text");
+  const struct {
+    const char* file;  // null: no name
+    uint32_t flags;
+    HRESULT result;
+    bool open;
+    bool loaded;  // the saved document's layer is there
+  } cases[] = {
+      {"saved.kvd", kOpenExisting, S_OK, true, true},
+      {"saved.kvd", kOpenExisting | kOpenRefuseNative, E_FAIL, false, false},
+      {"empty.kvd", kOpenExisting, S_OK, true, false},
+      {"short.kvd", kOpenExisting, kLoadError, false, false},
+      {"missing.kvd", kOpenExisting, E_FAIL, false, false},
+      {nullptr, kOpenExisting, E_INVALIDARG, false, false},
+      {"x.doc", kOpenExisting, E_FAIL, false, false},
+      {"x.doc", kOpenExisting | kOpenRefuseForeign, E_FAIL, false, false},
+      {"saved.kvd", kOpenTest, S_OK, false, false},
+      {"saved.kvd", kOpenTest | kOpenRefuseNative, S_FALSE, false, false},
+      {"x.doc", kOpenTest, E_NOTIMPL, false, false},
+      {"x.doc", kOpenTest | kOpenRefuseForeign, S_FALSE, false, false},
+      {nullptr, kOpenTest, E_INVALIDARG, false, false},
+      {"saved.kvd", 0, E_NOTIMPL, false, false},
+      {nullptr, kOpenNew, S_OK, true, false},
+  };
+  for (const auto& c : cases) {
+    Control control;
+    const std::string name = c.file ? (dir / c.file).string() : "";
+    const HRESULT result = control.face->OpenDocument(c.file ? name.c_str() : nullptr, c.flags, nullptr, nullptr, nullptr);
+    const std::string label = std::string(c.file ? c.file : "(none)") + " flags " + std::to_string(c.flags);
+    if (c.result == kLoadError) {
+      EXPECT_TRUE(FAILED(result)) << label << " opens as a new document";
+    } else {
+      EXPECT_EQ(result, c.result) << label;
+    }
+    EXPECT_EQ(control.Face()->IsOpen(), c.open) << label;
+    const bool loaded = Holds(control.Document(), "Back");
+    EXPECT_EQ(loaded, c.loaded) << label;
+  }
+  Control cut;
+  EXPECT_TRUE(FAILED(cut.face->OpenDocument((dir / "cut.kvd").c_str(), kOpenExisting, nullptr, nullptr, nullptr)));
+}
+
+TEST(DocumentControl, WorkingFileLivesInTheTemporaryFolderUntilTheFaceGoes) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-working");
+  const fs::path saved = SavedDocument(dir / "saved.kvd");
+  std::string working;
+  {
+    Control control;
+    IStorage* storage = nullptr;
+    ASSERT_EQ(control.face->OpenDocument(saved.c_str(), kOpenExisting, &storage, nullptr, nullptr), S_OK);
+    EXPECT_NE(storage, nullptr) << "the working storage is handed out";
+    if (storage) storage->Release();
+    working = control.Face()->WorkingName();
+    EXPECT_EQ(fs::path(working).filename().string().rfind("~KO", 0), 0u) << working;
+    EXPECT_EQ(fs::path(working).parent_path(), fs::path(std::getenv("TMPDIR")));
+    EXPECT_TRUE(fs::exists(working));
+  }
+  EXPECT_FALSE(fs::exists(working));
+}
+
+TEST(DocumentControl, SavesAsRemembersAndWritesWorkingCopies) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-save");
+  Control control;
+  EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveRemembered, nullptr), E_UNEXPECTED) << "nothing is open";
+  ASSERT_EQ(control.face->OpenDocument(nullptr, kOpenNew, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveRemembered, nullptr), kNoRememberedName);
+  EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveAs, nullptr), E_INVALIDARG);
+  CKWDoc* document = control.Document();
+  document->AddPage(nullptr, 0);
+  document->AddPage(nullptr, 0);
+  document->AddLayer("Back", 1, 0, 1, 0, 1);
+
+  // A working copy goes beside the name with its ending replaced and leaves the mark.
+  document->SetModified(1);
+  const fs::path picture = dir / "pic.kvd";
+  EXPECT_EQ(control.face->SaveDocument(picture.c_str(), kSaveWorkingCopy, nullptr), S_OK);
+  EXPECT_TRUE(fs::exists(dir / "pic.~kv"));
+  EXPECT_FALSE(fs::exists(picture));
+  EXPECT_TRUE(document->IsModified());
+
+  IStorage* storage = nullptr;
+  EXPECT_EQ(control.face->SaveDocument(picture.c_str(), kSaveAs, &storage), S_OK);
+  EXPECT_NE(storage, nullptr) << "the reopened working storage";
+  EXPECT_FALSE(document->IsModified());
+  document->AddLayer("Front", 1, 0, 1, 0, 1);
+  document->SetModified(1);
+  EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveRemembered, &storage), S_OK) << "the name was remembered";
+  if (storage) storage->Release();
+  // Only the document's files are in the folder: no copy was left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"pic.kvd", "pic.~kv"}));
+
+  Control reopened;
+  ASSERT_EQ(reopened.face->OpenDocument(picture.c_str(), kOpenExisting, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(Holds(reopened.Document(), "Front"));
+}
+
+// Switches off this thread's power to write where the permissions say no, as for any user.
+class PermissionsHold {
+ public:
+  PermissionsHold() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2];
+    std::memcpy(lowered, saved_, sizeof lowered);
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    syscall(SYS_capset, &header_, lowered);
+  }
+  ~PermissionsHold() { syscall(SYS_capset, &header_, saved_); }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+};
+
+TEST(DocumentControl, FailedCopyLeavesTheOldDocument) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-refused") / "folder";
+  fs::create_directory(dir);
+  const fs::path target = SavedDocument(dir / "old.kvd");
+  const std::string old = Bytes(target);
+  Control control;
+  ASSERT_EQ(control.face->OpenDocument(target.c_str(), kOpenExisting, nullptr, nullptr, nullptr), S_OK);
+  control.Document()->AddLayer("Front", 1, 0, 1, 0, 1);
+  control.Document()->SetModified(1);
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  {
+    const PermissionsHold hold;
+    EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveRemembered, nullptr), E_FAIL);
+  }
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(Bytes(target), old) << "the old document is whole";
+  EXPECT_TRUE(control.Document()->IsModified()) << "the document was not saved";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+  // The document is still edited and saves once the folder takes the copy.
+  EXPECT_EQ(control.face->SaveDocument(nullptr, kSaveRemembered, nullptr), S_OK);
+  Control reopened;
+  ASSERT_EQ(reopened.face->OpenDocument(target.c_str(), kOpenExisting, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(Holds(reopened.Document(), "Front"));
+}
+
+TEST(DocumentControl, StoragesOpenAndReceiveTheDocument) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-storage");
+  Control source;
+  ASSERT_EQ(source.face->OpenDocument(nullptr, kOpenNew, nullptr, nullptr, nullptr), S_OK);
+  source.Document()->AddPage(nullptr, 0);
+  source.Document()->AddPage(nullptr, 0);
+  source.Document()->AddLayer("Back", 1, 0, 1, 0, 1);
+  source.Document()->SetModified(1);
+  IStorage* copy = nullptr;
+  ASSERT_EQ(StgCreateDocfile(kp::Utf8ToWide((dir / "copy.kvd").string()).c_str(),
+                             STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy),
+            S_OK);
+  IStream* stale = nullptr;
+  ASSERT_EQ(copy->CreateStream(L"stale", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stale), S_OK);
+  stale->Release();
+  EXPECT_EQ(source.face->CopyToStorage(nullptr), E_INVALIDARG);
+  EXPECT_EQ(source.face->CopyToStorage(copy), S_OK);
+  EXPECT_TRUE(source.Document()->IsModified()) << "a copy is not a save";
+  // What the storage held before is gone.
+  stale = nullptr;
+  EXPECT_NE(copy->OpenStream(L"stale", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stale), S_OK);
+
+  Control loaded;
+  EXPECT_EQ(loaded.face->OpenFromStorage(copy, nullptr), S_OK);
+  EXPECT_TRUE(loaded.Face()->IsOpen());
+  EXPECT_TRUE(Holds(loaded.Document(), "Back"));
+  EXPECT_EQ(loaded.face->SaveDocument(nullptr, kSaveRemembered, nullptr), kNoRememberedName);
+  copy->Release();
+
+  Control empty;
+  EXPECT_EQ(empty.face->OpenFromStorage(nullptr, nullptr), S_OK);
+  EXPECT_NE(empty.Document(), nullptr);
+  EXPECT_FALSE(Holds(empty.Document(), "Back"));
+}
+
+// A sink that counts its references.
+struct Sink : IOrvaneProgressCtrl {
+  ULONG references = 1;
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+  HRESULT Show(int32_t) override { return S_OK; }
+  HRESULT SetText(const char*) override { return S_OK; }
+  HRESULT SetPercent(int32_t, int32_t) override { return S_OK; }
+};
+
+TEST(DocumentControl, ProgressSinkIsHandedOverAndACancellableOpenPutsItBack) {
+  Control control;
+  IOrvaneProgressCtrl* taken = nullptr;
+  EXPECT_EQ(control.face->TakeProgressCtrl(&taken), E_FAIL);
+  Sink sink;
+  EXPECT_EQ(control.face->SetProgressCtrl(&sink), S_OK);
+  HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(control.face->OpenDocument(nullptr, kOpenNew, nullptr, cancel, nullptr), S_OK);
+  CloseHandle(cancel);
+  EXPECT_EQ(ModuleProgressCtrl(), &sink) << "the installed sink is back";
+  EXPECT_EQ(control.face->TakeProgressCtrl(&taken), S_OK);
+  EXPECT_EQ(taken, &sink);
+  EXPECT_EQ(sink.references, 2u);
+  EXPECT_EQ(ModuleProgressCtrl(), nullptr);
+  taken->Release();
+}
+
+TEST(DocumentControl, DeviceMappingFitsThePage) {
+  Control control;
+  IExportToDCMapper* mapper = nullptr;
+  ASSERT_EQ(control.owner->QueryInterface(IID_IExportToDCMapper, reinterpret_cast<void**>(&mapper)), S_OK);
+  const RECT device{0, 0, 200, 100};
+  const tagORVRECTD source{0, 10, 0, 10};
+  // The height decides: 0.1 units a pixel, the page centred with 50 pixels on the left.
+  POINT pixels{150, 100};
+  double user[2] = {};
+  EXPECT_EQ(mapper->MapPoint(&device, &source, &pixels, user, 1), S_OK);
+  EXPECT_DOUBLE_EQ(user[0], 10.0);
+  EXPECT_DOUBLE_EQ(user[1], 10.0);
+  user[0] = 5;
+  user[1] = 2.5;
+  EXPECT_EQ(mapper->MapPoint(&device, &source, &pixels, user, 0), S_OK);
+  EXPECT_EQ(pixels.x, 100);
+  EXPECT_EQ(pixels.y, 25);
+  RECT box{};
+  tagORVRECTD area{1, 9, 2, 8};
+  EXPECT_EQ(mapper->MapRect(&device, &source, &box, &area, 0), S_OK);
+  EXPECT_EQ(box.left, 60);
+  EXPECT_EQ(box.right, 140);
+  EXPECT_EQ(box.top, 20);
+  EXPECT_EQ(box.bottom, 80);
+  SIZE size{};
+  double extent[2] = {3, 4};
+  EXPECT_EQ(mapper->MapSize(&device, &source, &size, extent, 0), S_OK);
+  EXPECT_EQ(size.cx, 30) << "sizes take no offset";
+  EXPECT_EQ(size.cy, 40);
+  // A wide page fills the width and is centred in the height.
+  const tagORVRECTD wide{0, 40, 0, 10};
+  pixels = {0, 25};
+  EXPECT_EQ(mapper->MapPoint(&device, &wide, &pixels, user, 1), S_OK);
+  EXPECT_DOUBLE_EQ(user[0], 0.0);
+  EXPECT_DOUBLE_EQ(user[1], 0.0);
+  EXPECT_EQ(mapper->MapPoint(&device, nullptr, &pixels, user, 1), E_INVALIDARG);
+  mapper->Release();
+}
+
+TEST(DocumentControl, InsertedContentIsPlacedByMode) {
+  const RECT d{0, 0, 400, 200};
+  const RECT c{1000, 1000, 1100, 1050};
+  const POINT a{10, 20};
+  const struct {
+    int32_t mode;
+    const RECT* content;
+    const POINT* anchor;
+    RECT placed;
+  } cases[] = {
+      {kPlaceQuarterInset, nullptr, nullptr, {100, 50, 300, 150}},
+      {kPlaceQuarterInset, &c, &a, {10, 20, 210, 120}},
+      {kPlaceAspect, &c, nullptr, {100, 50, 300, 150}},
+      {kPlaceExactSize, &c, nullptr, {150, 75, 250, 125}},
+      {kPlaceExactSize, &c, &a, {10, 20, 110, 70}},
+      {kPlaceGiven, &c, nullptr, {150, 75, 250, 125}},
+      {kPlaceGiven, &c, &a, {10, 20, 110, 70}},
+  };
+  for (const auto& t : cases) {
+    RECT r{};
+    EXPECT_EQ(PlaceInsertedContent(d, t.anchor, t.content, t.mode, &r), 1) << t.mode;
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int32_t>({t.placed.left, t.placed.top, t.placed.right, t.placed.bottom}))
+        << "mode " << t.mode;
+  }
+  const RECT inside{10, 10, 20, 20};
+  RECT r{};
+  EXPECT_EQ(PlaceInsertedContent(d, nullptr, &inside, kPlaceGiven, &r), 1);
+  EXPECT_EQ(r.left, 10) << "a rectangle inside the destination stays";
+  EXPECT_EQ(PlaceInsertedContent(d, nullptr, &c, 4, &r), 0);
+}
+
+// A 4 x 2 DIB of 24 bits on the desktop clipboard, and the clipboard's data object.
+IDataObject* ClipboardWithDib() {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> block(sizeof header + 2 * 12, 0x80);
+  std::memcpy(block.data(), &header, sizeof header);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  std::memcpy(GlobalLock(memory), block.data(), block.size());
+  GlobalUnlock(memory);
+  EXPECT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_DIB, memory);
+  CloseClipboard();
+  IDataObject* data = nullptr;
+  EXPECT_EQ(OleGetClipboard(&data), S_OK);
+  return data;
+}
+
+// A new document of one page with the layer "Back", and a mapper in millimetres.
+struct PasteTarget {
+  Control control;
+  IOrvaneDocument2* faces = nullptr;
+  view::CScrMapper* mm = nullptr;
+  PasteTarget() {
+    EXPECT_EQ(control.face->OpenDocument(nullptr, kOpenNew, nullptr, nullptr, nullptr), S_OK);
+    control.Document()->AddPage(nullptr, 0);
+    control.Document()->AddPage(nullptr, 0);
+    control.Document()->AddLayer("Back", 1, 0, 1, 0, 1);
+    EXPECT_EQ(control.owner->QueryInterface(IID_IOrvaneDocument2, reinterpret_cast<void**>(&faces)), S_OK);
+    EXPECT_EQ(faces->CreateMapper(&mm, 1), S_OK);
+  }
+  ~PasteTarget() {
+    faces->FreeMapper(mm);
+    faces->Release();
+  }
+  // The objects of the first page's layer "Back".
+  CStdServer* Objects() {
+    CNode* layer = nullptr;
+    EXPECT_EQ(control.Document()->FindLayer(control.Document()->GetPage(1), "Back", &layer), 0);
+    return LayerOf(layer)->GetObjectList();
+  }
+  // The geometry of the layer's only object.
+  tagBOUNDRECT OnlyObject() {
+    tagBOUNDRECT box{};
+    CStdServer* objects = Objects();
+    EXPECT_EQ(srvGetCount(objects), 1u);
+    if (srvGetCount(objects) == 1) static_cast<CKWObject*>(nodeGetObject(srvGetNode(objects, 0)))->GetGeometryRect(&box);
+    return box;
+  }
+};
+
+TEST(DocumentControl, PastedPictureFromTheClipboardLandsOnThePage) {
+  PasteTarget target;
+  IOrvaneControl2* face = target.control.face;
+  IDataObject* data = ClipboardWithDib();
+  ASSERT_NE(data, nullptr);
+  FORMATETC dib{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  // Query mode: no destination.
+  EXPECT_EQ(face->PasteDataEx(data, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(face->PasteDataEx(data, 1, nullptr, nullptr, nullptr, nullptr, &dib, nullptr), S_OK);
+  EXPECT_EQ(face->PasteDataEx(data, 1, nullptr, nullptr, nullptr, nullptr, &text, nullptr), S_FALSE);
+  EXPECT_EQ(face->PasteDataEx(nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+
+  const tagORVRECTD destination{0, 100, 0, 50};
+  EXPECT_EQ(face->PasteDataEx(data, 9, "Back", target.mm, &destination, nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(face->PasteDataEx(data, 1, "Back", target.mm, &destination, nullptr, &text, nullptr), E_FAIL);
+  const double anchor[2] = {10, 20};
+  EXPECT_EQ(face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, nullptr, nullptr), S_OK);
+  auto* bitmap = dynamic_cast<CBmpObj*>(nodeGetObject(srvGetNode(target.Objects(), 0)));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(KIMWidth(bitmap->Image()), 4);
+  // Exact size at 96 pixels an inch, its corner at the anchor (millimetres: 1000 units each).
+  const tagBOUNDRECT box = target.OnlyObject();
+  EXPECT_EQ(box.left, 10000);
+  EXPECT_EQ(box.top, 20000);
+  EXPECT_EQ(box.right - box.left, 4 * 25400 / 96);
+  EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), 1u);
+  data->Release();
+}
+
+// A document copied into a storage is offered as the pack's own format and merged at the anchor.
+TEST(DocumentControl, PastedDocumentIsMergedAtTheAnchor) {
+  PasteTarget source;
+  IDataObject* picture = ClipboardWithDib();
+  const tagORVRECTD destination{0, 100, 0, 50};
+  const double corner[2] = {30, 5};
+  ASSERT_EQ(source.control.face->PasteDataEx(picture, 1, "Back", source.mm, &destination, corner, nullptr, nullptr),
+            S_OK);
+  picture->Release();
+  IStorage* storage = nullptr;
+  ASSERT_EQ(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                             &storage),
+            S_OK);
+  ASSERT_EQ(source.control.face->CopyToStorage(storage), S_OK);
+  IDataObject* data = nullptr;
+  ASSERT_EQ(Kda::CreateDataObject(&data), S_OK);
+  FORMATETC format{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"KelvoMetafile")), nullptr, DVASPECT_CONTENT, -1,
+                   TYMED_ISTORAGE};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_ISTORAGE;
+  medium.pstg = storage;
+  ASSERT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+
+  PasteTarget target;
+  const double anchor[2] = {12, 34};
+  EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, &format, nullptr), S_OK);
+  const tagBOUNDRECT box = target.OnlyObject();
+  EXPECT_EQ(box.left, 12000);
+  EXPECT_EQ(box.top, 34000);
+  data->Release();
+}
+
+}  // namespace
