@@ -7,6 +7,7 @@
 #include "vexport/plugins/capability_records.h"
 #include "vexport/plugins/hdrop_plugin.h"
 #include "vexport/plugins/kbr_plugin.h"
+#include "vexport/plugins/kvd30_plugin.h"
 #include "vexport/plugins/kvd40_plugin.h"
 #include "vexport/plugins/wmf_plugin.h"
 
@@ -20,6 +21,7 @@ IUnknown* NewServedObject(const CLSID& clsid) {
   if (IsEqualCLSID(clsid, CLSID_CIECapsPlugIn)) return new CIECapsPlugIn;
   if (IsEqualCLSID(clsid, CLSID_CIEKvd40Plugin)) return static_cast<IOrvIEPlugin*>(new CIEKvd40Plugin);
   if (IsEqualCLSID(clsid, CLSID_CIEKbrPlugin)) return static_cast<IOrvIEPlugin*>(new CIEKbrPlugin);
+  if (IsEqualCLSID(clsid, CLSID_CIEKvd30Plugin)) return static_cast<IOrvIEPlugin*>(new CIEKvd30Plugin);
   if (IsEqualCLSID(clsid, CLSID_CIEBmpPlugin)) return static_cast<IOrvIEPlugin*>(new CIEBmpPlugin);
   if (IsEqualCLSID(clsid, CLSID_CIEWmfPlugin)) return static_cast<IOrvIEPlugin*>(new CIEWmfPlugin);
   if (IsEqualCLSID(clsid, CLSID_CIEHDropPlugin)) return static_cast<IOrvIEPlugin*>(new CIEHDropPlugin);

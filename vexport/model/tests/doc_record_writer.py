@@ -79,5 +79,6 @@ def record(version, exact):
     return obj(2, version, body)
 
 
-with open(sys.argv[2], "wb") as out:
-    out.write(record(int(sys.argv[1]), sys.argv[3:] == ["exact"]))
+if __name__ == "__main__":
+    with open(sys.argv[2], "wb") as out:
+        out.write(record(int(sys.argv[1]), sys.argv[3:] == ["exact"]))

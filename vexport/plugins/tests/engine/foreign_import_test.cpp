@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Foreign content end to end: the page engine started with the pack imports a bitmap, a JPEG,
-// a Windows metafile, an enhanced metafile and a dropped file list through its plug-in import,
+// Content end to end: the page engine started with the pack imports a document of format 3.0,
+// a bitmap, a JPEG, a Windows metafile, an enhanced metafile and a dropped file list through its
+// plug-in import,
 // which creates the pack's plug-ins from their descriptions; the records the engine hands the
 // receiving side are compared with the lists each import must give.
 #include <gtest/gtest.h>
@@ -241,6 +242,33 @@ TEST_F(ForeignImport, FilesLandAtTheirNaturalSizeAtThePageCorner) {
     EXPECT_EQ(core_->OpenImportFile(0, Wide(c.file).c_str(), nullptr, &import, kIntoPage), S_OK) << c.file;
     EXPECT_EQ(Placed(import), c.records) << c.file;
   }
+}
+
+// A document of format 3.0 that the Python writer made from the format's layout comes through
+// the document object of the pack: its settings, then each page with its layer.
+TEST_F(ForeignImport, DocumentOfFormatThreeLandsOnThePage) {
+  const fs::path file = dir_ / "older.kvd";
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/python3", {(kelvo::test::SourceDir() / "vexport/plugins/tests/kvd30_writer.py").string(), file.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  void* import = nullptr;
+  EXPECT_EQ(core_->OpenImportFile(0, Wide(file).c_str(), nullptr, &import, kIntoPage), S_OK);
+  // The settings record's page size and margins; the named area "North" (10, 20, 30, 40) of kind
+  // 1 and value 2; the master page, then the page with its view record; each with "Main".
+  const std::vector<std::string> golden = {
+      "1 1 0",
+      "39 144 3505 1023 -2083254335 298981559 56223 1611531588 0 1056816 0",
+      "38 7 10 20 30 40 2 7274574 7602290 104",
+      "33 0 0 0 0 0",
+      "36 5 16 0 -1 1852399949",
+      "37",
+      "35",
+      "33 7 1 2 3 4",
+      "36 5 16 0 -1 1852399949",
+      "37",
+      "35",
+  };
+  EXPECT_EQ(Placed(import), golden);
 }
 
 // A Windows metafile named ".emf" is read as one once the enhanced form fails.
