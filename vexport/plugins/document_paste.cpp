@@ -2,16 +2,21 @@
 // The control face's insertion of clipboard and drop data into a page.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "kba/kim_drawing.h"
 #include "kba/kstring.h"
+#include "platform/gdi/metafile.h"
+#include "platform/win/global_memory.h"
 #include "platform/ui/clipboard.h"
 #include "vexport/model/document.h"
 #include "vexport/model/document_views.h"
 #include "vexport/objects/bmp_object.h"
 #include "vexport/objects/document_identity.h"
+#include "vexport/objects/wmf_object.h"
 #include "vexport/plugins/document_control.h"
 #include "vexport/plugins/module_start.h"
 #include "vexport/plugins/page_device_mapping.h"
@@ -82,10 +87,17 @@ HRESULT Insert(PastePlace& place, CKWObject* object) {
 // A bitmap object of the image (taken over) at its size of 96 pixels an inch.
 HRESULT InsertImage(PastePlace& place, HIMAGE image) {
   if (image == 0) return E_FAIL;
-  const RECT size{0, 0, KIMWidth(image) * kUnitsPerInch / kPixelsPerInch,
-                  KIMHeight(image) * kUnitsPerInch / kPixelsPerInch};
+  const int64_t width = int64_t{KIMWidth(image)} * kUnitsPerInch / kPixelsPerInch;
+  const int64_t height = int64_t{KIMHeight(image)} * kUnitsPerInch / kPixelsPerInch;
+  const RECT size{0, 0, static_cast<LONG>(std::min<int64_t>(width, INT32_MAX)),
+                  static_cast<LONG>(std::min<int64_t>(height, INT32_MAX))};
   RECT at{};
-  PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &size, kPlaceExactSize, &at);
+  if (width > INT32_MAX || height > INT32_MAX ||
+      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &size, kPlaceExactSize,
+                           &at) == 0) {
+    KIMDeleteImage(image);
+    return E_FAIL;
+  }
   auto* bitmap = new (std::nothrow) CBmpObj();
   if (bitmap == nullptr) {
     KIMDeleteImage(image);
@@ -102,6 +114,59 @@ HRESULT InsertImage(PastePlace& place, HIMAGE image) {
   return Insert(place, bitmap);
 }
 
+// A copy of the metafile, or null.
+HMETAFILE CopyOfMetafile(HMETAFILE metafile) {
+  const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+  if (size == 0) return nullptr;
+  std::vector<BYTE> bits(size);
+  if (GetMetaFileBitsEx(metafile, size, bits.data()) != size) return nullptr;
+  return SetMetaFileBitsEx(size, bits.data());
+}
+
+// How a metafile picture's extents place it: a positive extent of the scaled mapping modes is
+// its size in hundredths of a millimetre, any other extent an aspect ratio; none, a quarter inset.
+// -1 for a size beyond the document's coordinates.
+int32_t PictureMode(const METAFILEPICT& picture, RECT* content) {
+  if (picture.xExt == 0 || picture.yExt == 0) return kPlaceQuarterInset;
+  const bool scaled = picture.mm == MM_ANISOTROPIC || picture.mm == MM_ISOTROPIC;
+  const bool exact = scaled && picture.xExt > 0 && picture.yExt > 0;
+  const int64_t scale = exact ? kUnitsPerInch : 2540;
+  const int64_t width = std::llabs(int64_t{picture.xExt}) * scale / 2540;
+  const int64_t height = std::llabs(int64_t{picture.yExt}) * scale / 2540;
+  if (width > INT32_MAX || height > INT32_MAX) return -1;
+  *content = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  return exact ? kPlaceExactSize : kPlaceAspect;
+}
+
+// A metafile object with a copy of the picture's metafile.
+HRESULT InsertMetafilePicture(PastePlace& place, HGLOBAL block) {
+  const auto* locked = static_cast<const METAFILEPICT*>(GlobalLock(block));
+  if (locked == nullptr) return E_FAIL;
+  const METAFILEPICT picture = GlobalSize(block) >= sizeof(METAFILEPICT) ? *locked : METAFILEPICT{};
+  GlobalUnlock(block);
+  HMETAFILE copy = picture.hMF != nullptr ? CopyOfMetafile(picture.hMF) : nullptr;
+  if (copy == nullptr) return E_FAIL;
+  RECT content{};
+  const int32_t mode = PictureMode(picture, &content);
+  RECT at{};
+  if (mode < 0 ||
+      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, mode, &at) == 0) {
+    DeleteMetaFile(copy);
+    return E_FAIL;
+  }
+  auto* object = new (std::nothrow) CWmfObj();
+  if (object == nullptr) {
+    DeleteMetaFile(copy);
+    return E_OUTOFMEMORY;
+  }
+  object->SetParent(place.document);
+  const int32_t window[4] = {0, 0, 1000, 1000};
+  object->SetMetafile(copy, window);
+  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
+  object->SetCorners(corners, nullptr);
+  return Insert(place, object);
+}
+
 // The document in the storage merged into the page and layer, its objects then moved to the
 // place the destination and the anchor give their bounds.
 HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
@@ -112,7 +177,9 @@ HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
   const tagBOUNDRECT& bounds = place.document->Selection().geometry;
   const RECT content{bounds.left, bounds.top, bounds.right, bounds.bottom};
   RECT at{};
-  PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, kPlaceGiven, &at);
+  if (PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, kPlaceGiven, &at) ==
+      0)
+    return E_FAIL;
   place.document->MoveSelection(POINT{at.left - content.left, at.top - content.top}, 0, 0);
   return S_OK;
 }
@@ -128,6 +195,9 @@ HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format
     case kPasteDocument:
       result = medium.tymed == TYMED_ISTORAGE ? InsertDocument(place, medium.pstg) : E_FAIL;
       break;
+    case kPasteMetafile:
+      result = medium.tymed == TYMED_MFPICT ? InsertMetafilePicture(place, medium.hGlobal) : E_FAIL;
+      break;
     case kPasteDib:
       result = medium.tymed == TYMED_HGLOBAL ? InsertImage(place, KIMCreateImageFromGlobal(medium.hGlobal)) : E_FAIL;
       break;
@@ -135,8 +205,8 @@ HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format
       result = medium.tymed == TYMED_GDI ? InsertImage(place, KIMCreateImageFromBitmap(medium.hBitmap)) : E_FAIL;
       break;
     default:
-      // Dropped files would each need an import filter, which this pack does not have; symbols,
-      // metafile pictures and colours are not inserted by this face.
+      // Dropped files would each need an import filter, which this pack does not have; symbols
+      // and colours are not inserted by this face.
       result = S_FALSE;
       break;
   }

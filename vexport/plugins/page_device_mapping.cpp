@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vexport {
 namespace {
@@ -74,13 +75,18 @@ HRESULT CExportToDCMapper::MapSize(const RECT* device, const tagORVRECTD* source
 
 namespace {
 
-RECT MovedTo(const RECT& r, POINT corner) {
+// Rectangles are worked out in 64 bits and handed back only when they fit in 32.
+struct Box {
+  int64_t left, top, right, bottom;
+};
+
+Box MovedTo(const Box& r, POINT corner) {
   return {corner.x, corner.y, corner.x + (r.right - r.left), corner.y + (r.bottom - r.top)};
 }
 
-RECT CentredIn(const RECT& d, int32_t width, int32_t height) {
-  const int32_t left = d.left + ((d.right - d.left) - width) / 2;
-  const int32_t top = d.top + ((d.bottom - d.top) - height) / 2;
+Box CentredIn(const RECT& d, int64_t width, int64_t height) {
+  const int64_t left = d.left + ((int64_t{d.right} - d.left) - width) / 2;
+  const int64_t top = d.top + ((int64_t{d.bottom} - d.top) - height) / 2;
   return {left, top, left + width, top + height};
 }
 
@@ -88,30 +94,36 @@ bool Intersect(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+bool Fits(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
 }  // namespace
 
 int32_t PlaceInsertedContent(const RECT& d, const POINT* anchor, const RECT* content, int32_t mode, RECT* result) {
   if (mode < kPlaceQuarterInset || mode > kPlaceGiven) return 0;
-  const int32_t width = d.right - d.left;
-  const int32_t height = d.bottom - d.top;
-  RECT r{};
+  const int64_t width = int64_t{d.right} - d.left;
+  const int64_t height = int64_t{d.bottom} - d.top;
+  Box r{};
   if (content == nullptr || mode == kPlaceQuarterInset) {
     r = {d.left + width / 4, d.top + height / 4, d.right - width / 4, d.bottom - height / 4};
   } else if (mode == kPlaceAspect) {
-    const double cw = std::abs(content->right - content->left);
-    const double ch = std::abs(content->bottom - content->top);
-    const int32_t w = width / 2;
-    const int32_t h = cw != 0 ? static_cast<int32_t>(w * ch / cw) : w;
-    r = CentredIn(d, w, h);
+    const double cw = std::fabs(double{content->right} - content->left);
+    const double ch = std::fabs(double{content->bottom} - content->top);
+    const int64_t w = width / 2;
+    const double h = cw != 0 ? std::trunc(static_cast<double>(w) * ch / cw) : static_cast<double>(w);
+    if (!Fits(static_cast<int64_t>(std::fmin(std::fabs(h), 4e18)))) return 0;
+    r = CentredIn(d, w, static_cast<int64_t>(h));
   } else if (mode == kPlaceExactSize) {
-    const int32_t w = content->right - content->left;
-    const int32_t h = content->bottom - content->top;
-    r = anchor != nullptr ? RECT{0, 0, w, h} : CentredIn(d, w, h);
+    const int64_t w = int64_t{content->right} - content->left;
+    const int64_t h = int64_t{content->bottom} - content->top;
+    r = anchor != nullptr ? Box{0, 0, w, h} : CentredIn(d, w, h);
   } else {
-    r = *content;
-    if (anchor == nullptr && !Intersect(r, d)) r = CentredIn(d, r.right - r.left, r.bottom - r.top);
+    r = {content->left, content->top, content->right, content->bottom};
+    if (anchor == nullptr && !Intersect(*content, d)) r = CentredIn(d, r.right - r.left, r.bottom - r.top);
   }
-  *result = anchor != nullptr ? MovedTo(r, *anchor) : r;
+  if (anchor != nullptr) r = MovedTo(r, *anchor);
+  if (!Fits(r.left) || !Fits(r.top) || !Fits(r.right) || !Fits(r.bottom)) return 0;
+  *result = RECT{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+                 static_cast<LONG>(r.bottom)};
   return 1;
 }
 

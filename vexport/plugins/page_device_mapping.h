@@ -55,7 +55,8 @@ enum PlaceMode : int32_t {
 };
 
 // The rectangle inserted content takes in `destination`, at `anchor` (its top-left corner)
-// when given; without content the quarter inset. 1 for the four modes, 0 otherwise.
+// when given; without content the quarter inset. 1 for the four modes; 0 otherwise, and when
+// the rectangle would not fit in 32-bit coordinates.
 int32_t PlaceInsertedContent(const RECT& destination, const POINT* anchor, const RECT* content, int32_t mode,
                              RECT* result);
 

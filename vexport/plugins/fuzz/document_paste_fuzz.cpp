@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the control face's paste as one of its formats: the first byte picks
-// the format (a document in a compound file, a symbol record, a dropped file list, a DIB or a
-// colour record), the rest is its content. The data is asked for in query mode, then pasted
+// the format (a document in a compound file, a symbol record, a dropped file list, a DIB, a
+// colour record or a metafile picture: mapping mode and extents, then the metafile), the rest is
+// its content. The data is asked for in query mode, then pasted
 // into a page of a new document; nothing is read outside the bytes.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "kba/drag_drop.h"
 #include "platform/com/storage.h"
+#include "platform/gdi/metafile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "vexport/model/document.h"
@@ -17,6 +19,7 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/plugins/document_control.h"
 #include "vexport/plugins/module_start.h"
+#include "vexport/plugins/tests/picture_data.h"
 
 namespace {
 
@@ -39,12 +42,26 @@ IStorage* Storage(const uint8_t* data, size_t size) {
   return storage;
 }
 
+// The metafile picture of the bytes (mapping mode and extents, then the metafile), or null.
+IDataObject* OfferedPicture(const uint8_t* data, size_t size, HMETAFILE* metafile) {
+  METAFILEPICT picture{};
+  constexpr size_t kMapping = 3 * sizeof(LONG);
+  if (size < kMapping) return nullptr;
+  std::memcpy(&picture, data, kMapping);
+  picture.hMF = *metafile = SetMetaFileBitsEx(static_cast<UINT>(size - kMapping), data + kMapping);
+  if (picture.hMF == nullptr) return nullptr;
+  auto* offered = new vexport::test::PictureData(picture);
+  offered->AddRef();
+  return offered;
+}
+
 // The data object offering the bytes under the chosen format; null when they cannot be.
-IDataObject* Offered(uint8_t choice, const uint8_t* data, size_t size) {
+IDataObject* Offered(uint8_t choice, const uint8_t* data, size_t size, HMETAFILE* metafile) {
   const vexport::ModuleClipboardFormats& formats = vexport::ClipboardFormats();
   const CLIPFORMAT globals[] = {static_cast<CLIPFORMAT>(formats.table[1]), CF_HDROP, CF_DIB,
                                 static_cast<CLIPFORMAT>(formats.table[3])};
-  const size_t kinds = std::size(globals) + 1;
+  const size_t kinds = std::size(globals) + 2;
+  if (choice % kinds == kinds - 1) return OfferedPicture(data, size, metafile);
   STGMEDIUM medium{};
   FORMATETC format{};
   if (choice % kinds == 0) {
@@ -71,8 +88,12 @@ IDataObject* Offered(uint8_t choice, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexport;
   if (size == 0) return 0;
-  IDataObject* offered = Offered(data[0], data + 1, size - 1);
-  if (offered == nullptr) return 0;
+  HMETAFILE metafile = nullptr;
+  IDataObject* offered = Offered(data[0], data + 1, size - 1, &metafile);
+  if (offered == nullptr) {
+    if (metafile != nullptr) DeleteMetaFile(metafile);
+    return 0;
+  }
   auto* owner = new CDoc_IUnknown(nullptr);
   owner->AddRef();
   IOrvaneControl2* control = nullptr;
@@ -96,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   control->Release();
   owner->Release();
   offered->Release();
+  if (metafile != nullptr) DeleteMetaFile(metafile);
   return 0;
 }

@@ -23,6 +23,9 @@
 
 #include "kba/drag_drop.h"
 #include "kba/kim.h"
+#include "kba/orv_unknown.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/sync.h"
@@ -33,10 +36,12 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/page.h"
 #include "vexport/objects/bmp_object.h"
+#include "vexport/objects/wmf_object.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/plugins/page_device_mapping.h"
+#include "vexport/plugins/tests/picture_data.h"
 
 namespace {
 
@@ -379,6 +384,11 @@ TEST(DocumentControl, InsertedContentIsPlacedByMode) {
   EXPECT_EQ(PlaceInsertedContent(d, nullptr, &inside, kPlaceGiven, &r), 1);
   EXPECT_EQ(r.left, 10) << "a rectangle inside the destination stays";
   EXPECT_EQ(PlaceInsertedContent(d, nullptr, &c, 4, &r), 0);
+  // A place beyond 32-bit coordinates is refused.
+  const RECT tall{0, 0, 1, INT32_MAX};
+  EXPECT_EQ(PlaceInsertedContent(d, nullptr, &tall, kPlaceAspect, &r), 0);
+  const POINT far{INT32_MAX - 10, 0};
+  EXPECT_EQ(PlaceInsertedContent(d, &far, &c, kPlaceExactSize, &r), 0);
 }
 
 // A 4 x 2 DIB of 24 bits on the desktop clipboard, and the clipboard's data object.
@@ -459,6 +469,51 @@ TEST(DocumentControl, PastedPictureFromTheClipboardLandsOnThePage) {
   EXPECT_EQ(box.right - box.left, 4 * 25400 / 96);
   EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), 1u);
   data->Release();
+}
+
+// A metafile picture is sized by its extents: a positive extent of the scaled mapping modes in
+// hundredths of a millimetre, another extent as an aspect ratio, none as a quarter inset.
+TEST(DocumentControl, PastedMetafilePictureIsSizedByItsExtents) {
+  HDC recorder = CreateMetaFileW(nullptr);
+  Rectangle(recorder, 0, 0, 100, 50);
+  HMETAFILE metafile = CloseMetaFile(recorder);
+  ASSERT_NE(metafile, nullptr);
+  const struct {
+    LONG mode, x, y;
+    RECT placed;  // in a destination of 100 x 50 mm
+  } cases[] = {
+      {MM_ANISOTROPIC, 2540, 1270, {37300, 18650, 62700, 31350}},
+      {MM_ISOTROPIC, -200, -100, {25000, 12500, 75000, 37500}},
+      {MM_TEXT, 300, 100, {25000, 16667, 75000, 33333}},
+      {MM_ANISOTROPIC, 0, 0, {25000, 12500, 75000, 37500}},
+  };
+  for (const auto& c : cases) {
+    PasteTarget target;
+    auto* data = new test::PictureData(METAFILEPICT{c.mode, c.x, c.y, metafile});
+    data->AddRef();
+    const tagORVRECTD destination{0, 100, 0, 50};
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, nullptr, nullptr, nullptr),
+              S_OK);
+    const tagBOUNDRECT box = target.OnlyObject();
+    EXPECT_EQ(std::vector<int32_t>({box.left, box.top, box.right, box.bottom}),
+              std::vector<int32_t>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+        << c.mode << " " << c.x << " x " << c.y;
+    CStdServer* objects = target.Objects();
+    auto* pasted = srvGetCount(objects) == 1 ? dynamic_cast<CWmfObj*>(nodeGetObject(srvGetNode(objects, 0))) : nullptr;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted->Metafile(), metafile) << "the object has a copy";
+    data->Release();
+  }
+  // A picture larger than the document's coordinates is refused and inserts nothing.
+  PasteTarget target;
+  auto* huge = new test::PictureData(METAFILEPICT{MM_ANISOTROPIC, 1000000000, 10, metafile});
+  huge->AddRef();
+  const tagORVRECTD destination{0, 100, 0, 50};
+  EXPECT_EQ(target.control.face->PasteDataEx(huge, 1, "Back", target.mm, &destination, nullptr, nullptr, nullptr),
+            E_FAIL);
+  EXPECT_EQ(srvGetCount(target.Objects()), 0u);
+  huge->Release();
+  DeleteMetaFile(metafile);
 }
 
 // A document copied into a storage is offered as the pack's own format and merged at the anchor.
