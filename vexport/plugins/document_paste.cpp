@@ -75,7 +75,7 @@ struct PastePlace {
 // Adds the object at the end of the layer's list and selects it alone.
 HRESULT Insert(PastePlace& place, CKWObject* object) {
   place.document->DeselectAll(0);
-  CNode* node = place.document->AddObject(place.page, place.layer, object, nullptr, 1);
+  CNode* node = place.document->AddObject(place.page, place.layer, object, nullptr, 0);
   if (node == nullptr) {
     object->Release();
     return E_OUTOFMEMORY;

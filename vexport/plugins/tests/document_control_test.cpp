@@ -468,6 +468,14 @@ TEST(DocumentControl, PastedPictureFromTheClipboardLandsOnThePage) {
   EXPECT_EQ(box.top, 20000);
   EXPECT_EQ(box.right - box.left, 4 * 25400 / 96);
   EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), 1u);
+  // A second paste goes to the end of the layer's list and is the one selected.
+  const double further[2] = {40, 30};
+  EXPECT_EQ(face->PasteDataEx(data, 1, "Back", target.mm, &destination, further, nullptr, nullptr), S_OK);
+  ASSERT_EQ(srvGetCount(target.Objects()), 2u);
+  tagBOUNDRECT last{};
+  static_cast<CKWObject*>(nodeGetObject(srvGetNode(target.Objects(), 1)))->GetGeometryRect(&last);
+  EXPECT_EQ(last.left, 40000);
+  EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), 1u);
   data->Release();
 }
 
