@@ -557,3 +557,30 @@ TEST(DocumentControl, PastedDocumentIsMergedAtTheAnchor) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open with a signalled cancel event stops the load, which fails; an unsignalled one loads.
+TEST(DocumentControl, CancelledOpenFailsWithTheLoadsCode) {
+  const fs::path file = kelvo::test::MakeTempDir("control-cancel") / "picture.kvd";
+  {
+    PasteTarget source;
+    IDataObject* data = ClipboardWithDib();
+    const tagORVRECTD destination{0, 100, 0, 50};
+    ASSERT_EQ(source.control.face->PasteDataEx(data, 1, "Back", source.mm, &destination, nullptr, nullptr, nullptr),
+              S_OK);
+    data->Release();
+    ASSERT_EQ(source.control.face->SaveDocument(file.c_str(), kSaveAs, nullptr), S_OK);
+  }
+  for (const BOOL signalled : {TRUE, FALSE}) {
+    HANDLE cancel = CreateEventW(nullptr, TRUE, signalled, nullptr);
+    Control control;
+    const HRESULT result = control.face->OpenDocument(file.c_str(), kOpenExisting, nullptr, cancel, nullptr);
+    EXPECT_EQ(result, signalled ? STG_E_READFAULT : S_OK) << signalled;
+    EXPECT_EQ(control.Face()->IsOpen(), !signalled);
+    EXPECT_EQ(ModuleProgressCtrl(), nullptr) << "the cancel sink went with the call";
+    CloseHandle(cancel);
+  }
+}
+
+}  // namespace
