@@ -82,6 +82,9 @@ HIMAGE CopyBitmap(HBITMAP bitmap) {
 }
 
 // Where the parts of a packed DIB lie, checked against the block's size.
+// The deepest pixel a packed DIB may describe.
+constexpr uint32_t kMaxPixelDepth = 64;
+
 struct PackedLayout {
   int depth;
   int width;
@@ -98,7 +101,11 @@ bool ReadLayout(BITMAPINFOHEADER& header, size_t block_size, PackedLayout& layou
       header.biHeight == INT32_MIN) {
     return false;
   }
-  layout.depth = header.biBitCount * header.biPlanes;
+  // Planes times bits, counted unsigned: two large fields would overflow an int. No depth above
+  // 64 bits per pixel describes an image.
+  const uint32_t depth = uint32_t{header.biBitCount} * header.biPlanes;
+  if (depth > kMaxPixelDepth) return false;
+  layout.depth = static_cast<int>(depth);
   layout.width = header.biWidth;
   layout.height = std::abs(header.biHeight);
   layout.top_down = header.biHeight < 0;

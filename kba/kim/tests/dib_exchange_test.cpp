@@ -131,6 +131,11 @@ TEST(DibExchangeTest, UsedColorsAndBrokenBlocks) {
   // A size field that claims the few bytes there are does not make a large image of them.
   const Block lying_block(PackedDib(Header(2000, 2000, 24, 3), {}, {1, 2, 3}));
   EXPECT_EQ(KIMCreateImageFromGlobal(lying_block.handle), 0u);
+  // Planes and bits whose product leaves every pixel depth, as a pasted block may claim.
+  BITMAPINFOHEADER planes = Header(1, 1, 65281);
+  planes.biPlanes = 65535;
+  const Block planes_block(PackedDib(planes, {}, std::vector<BYTE>(64, 0)));
+  EXPECT_EQ(KIMCreateImageFromGlobal(planes_block.handle), 0u);
   EXPECT_EQ(KIMCreateImageFromGlobal(nullptr), 0u);
 }
 
