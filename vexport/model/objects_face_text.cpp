@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The objects face's text operations: a paragraph-text frame given its text, laid out, asked for
 // the format of its text and coloured; and the operations on artistic text.
-#include <memory>
-
 #include "vexport/model/document.h"
 #include "vexport/model/document_face.h"
 #include "vexport/model/objects_face.h"
 #include "vexport/model/objects_face_parts.h"
-#include "vexport/model/text_style.h"
-#include "vexport/model/text_style_manager.h"
 #include "vexport/text/par_text.h"
 #include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
 
-// The mask of the style attributes that carries the colour alone.
-constexpr uint32_t kColourAttribute = 0x40;
 
 // The paragraph text of a handle's object, or null.
 CParText* FrameOf(CKWObject* object) { return dynamic_cast<CParText*>(object); }
@@ -26,22 +20,7 @@ CParText* FrameOf(CKWObject* object) { return dynamic_cast<CParText*>(object); }
 bool SetFrameTextColor(CKWObject* object, COLORREF rgb) {
   CParText* frame = FrameOf(object);
   if (frame == nullptr) return false;
-  CKWDoc* document = frame->Document();
-  const std::unique_ptr<CTextStyleManager, ReleaseStore> store(document ? document->GetTextStyleManager() : nullptr);
-  if (store == nullptr) return true;
-  const CTextStyle* current = store->GetStyle(document->GetCurrentTextStyleIndex());
-  auto* coloured = current != nullptr ? new CTextStyle(" ", *current) : new CTextStyle;
-  coloured->SetColor(CColor(rgb));
-  uint32_t index = 0;
-  if (store->AddStyle(coloured, &index) == 0) return true;
-  // Every character takes the colour, keeping its other attributes; the selection stays.
-  const int32_t start = frame->selection_start, end = frame->selection_end;
-  frame->selection_start = 0;
-  frame->selection_end = frame->CharCount();
-  frame->ApplyStyle(index, kColourAttribute);
-  frame->selection_start = start;
-  frame->selection_end = end;
-  store->ReleaseItem(index);
+  frame->SetColorAll(new CColor(rgb));
   return true;
 }
 
