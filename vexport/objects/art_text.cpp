@@ -1,0 +1,552 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Artistic text: its data, stored form, styles, the layout of its letters along the path (which
+// yields its bounds) and its edits.
+#include "vexport/objects/art_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "vexport/model/document.h"
+#include "vexport/model/object_stream.h"
+#include "vexport/model/stream.h"
+#include "vexport/model/text_style.h"
+#include "vexport/model/text_style_manager.h"
+#include "vexport/model/undo.h"
+#include "vexport/model/units.h"
+#include "vexport/objects/geometry.h"
+#include "vexport/view/font_checks.h"
+#include "vexport/view/glyph_outline.h"
+
+namespace vexport {
+namespace {
+
+const bool kRegistered = RegisterObjectClass(kTypeArtText, []() -> CObjBase* { return new (std::nothrow) CArtText(); });
+
+constexpr double kPi = 3.141592653589793;
+
+// Releases a style store reference when it goes out of scope.
+struct StoreHolder {
+  CTextStyleManager* store;
+  ~StoreHolder() {
+    if (store) store->Release();
+  }
+};
+
+CKWDoc* DocumentOf(CObjBase* object) {
+  CObjBase* parent = object != nullptr ? object->Parent() : nullptr;
+  return parent != nullptr && TypeOf(parent) == kTypeDocument ? static_cast<CKWDoc*>(parent) : nullptr;
+}
+
+// A letter style read from its block into `style`; a block of another type is refused.
+template <typename Style>
+int32_t LoadLetterStyle(CStream* stream, Style& style, CObjBase* parent) {
+  style.SetParent(parent);
+  CObjBase* other = nullptr;
+  const int32_t result = StreamLoadObjectInto(stream, &style, &other, parent);
+  if (other != nullptr) {
+    other->Release();
+    return kErrWrongKind;
+  }
+  return IsError(result) ? result : 0;
+}
+
+// The lines of a text: the stretches between CR LF pairs.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
+// The margin of the larger shadow offsets of the two, per side.
+void GrowByShadows(tagBOUNDRECT* bounds, const CShadowStyle* const shadows[2]) {
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+  const int32_t width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
+  for (int i = 0; i < 2; ++i) {
+    const CShadowStyle& s = *shadows[i];
+    if (s.GetShadowKind() == 0) continue;
+    int32_t dx = s.GetXOffset(), dy = s.GetYOffset();
+    if (s.GetOffsetMode() == 1) {
+      dx = static_cast<int32_t>(static_cast<float>(dx) * static_cast<float>(width) / 100.0f);
+      dy = static_cast<int32_t>(static_cast<float>(dy) * static_cast<float>(height) / 100.0f);
+    }
+    left = std::min(left, dx);
+    right = std::max(right, dx);
+    top = std::min(top, dy);
+    bottom = std::max(bottom, dy);
+  }
+  bounds->left += left;
+  bounds->right += right;
+  bounds->top += top;
+  bounds->bottom += bottom;
+}
+
+}  // namespace
+
+int32_t ArtPenMargin(const CPenStyle& pen) {
+  if (pen.GetParamC() != 0 || pen.GetParamB() != 0) return pen.GetParamA() * 5;
+  return pen.GetType() == CPenStyle::kNoLine ? 0 : pen.GetParamA();
+}
+
+ArtGlyphs::ArtGlyphs(const LOGFONTA& font, LONG height) : dc_(GetDC(nullptr)) {
+  LOGFONTA scaled = font;
+  scaled.lfHeight = height;
+  font_ = view::CreateFontNarrow(scaled);
+  previous_ = SelectObject(dc_, font_);
+  SetTextAlign(dc_, TA_BASELINE | TA_CENTER);
+}
+
+ArtGlyphs::~ArtGlyphs() {
+  SelectObject(dc_, previous_);
+  DeleteObject(font_);
+  ReleaseDC(nullptr, dc_);
+}
+
+namespace {
+
+wchar_t WideOf(uint8_t code) {
+  const char narrow = static_cast<char>(code);
+  wchar_t wide = 0;
+  return MultiByteToWideChar(CP_ACP, 0, &narrow, 1, &wide, 1) == 1 ? wide : static_cast<wchar_t>(code);
+}
+
+}  // namespace
+
+uint32_t ArtGlyphs::Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* buffer) const {
+  MAT2 upright;
+  view::MakeRotationMatrix(&upright, 0);
+  const wchar_t wide = WideOf(code);
+  const DWORD size = GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, 0, nullptr, &upright);
+  if (size == GDI_ERROR || size == 0) return 0;
+  buffer->assign(size, 0);
+  if (GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, size, buffer->data(), &upright) == GDI_ERROR) return 0;
+  return size;
+}
+
+POINT ArtTurn(double x, double y, float degrees) {
+  const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+  return POINT{static_cast<LONG>(std::lround(c * x - s * y)), static_cast<LONG>(std::lround(s * x + c * y))};
+}
+
+bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
+                         std::vector<int32_t>* counts) const {
+  GLYPHMETRICS metrics{};
+  std::vector<uint8_t> buffer;
+  const uint32_t size = Outline(letter.code, &metrics, &buffer);
+  points->clear();
+  counts->clear();
+  if (size == 0) return false;
+  view::OutlineToPoints(buffer.data(), size, points, counts, scale);
+  for (POINT& p : *points) {
+    const POINT turned = ArtTurn(p.x, p.y, letter.angle);
+    p = POINT{letter.at.x + turned.x + offset.x, letter.at.y - turned.y + offset.y};
+  }
+  return !counts->empty();
+}
+
+CArtText::CArtText() : point_unit_(NewUnit(kUnitPoint)) {
+  text_shadow_.SetShadowKind(0);
+  SetFrameUpdateSuppressed(1);
+}
+
+CArtText::~CArtText() {
+  if (CKWDoc* document = DocumentOf(this)) {
+    StoreHolder holder{document->GetTextStyleManager()};
+    if (holder.store != nullptr && style_id_ != 0) holder.store->ReleaseItem(style_id_);
+  }
+  FreeUnit(point_unit_);
+}
+
+void CArtText::SetParent(CObjBase* document) {
+  text_pen_.SetParent(document);
+  text_fill_.SetParent(document);
+  text_shadow_.SetParent(document);
+  CPLine::SetParent(document);
+}
+
+int32_t CArtText::Save(CStream* stream, SaveContext* context) {
+  if (const int32_t result = CPLine::Save(stream, context)) return result;
+  stream->WriteInt(fixed_angle_);
+  stream->WriteInt(rotate_letters_);
+  stream->WriteInt(path_hidden_);
+  stream->WriteInt(static_cast<int32_t>(style_id_));
+  stream->WriteInt(static_cast<int32_t>(text_.size()));
+  stream->Write(text_.c_str(), static_cast<uint32_t>(text_.size() + 1));
+  const uint32_t value = context != nullptr ? context->value : 0;
+  for (CObjBase* style : {static_cast<CObjBase*>(&text_pen_), static_cast<CObjBase*>(&text_fill_),
+                          static_cast<CObjBase*>(&text_shadow_)}) {
+    const int32_t result = StreamSaveObject(stream, style, 0, value);
+    if (IsError(result)) return result;
+  }
+  return 0;
+}
+
+int32_t CArtText::Load(CStream* stream, LoadContext* context) {
+  if (const int32_t result = CPLine::Load(stream, context)) return result;
+  text_.clear();
+  FreeOutline();
+  InvalidateBounds();
+  int32_t fields[5] = {};
+  for (int32_t& field : fields)
+    if (stream->Read(&field, sizeof field) == 0) return kErrLoadFailed;
+  fixed_angle_ = fields[0];
+  rotate_letters_ = fields[1];
+  path_hidden_ = fields[2];
+  style_id_ = static_cast<uint32_t>(fields[3]);
+  // The text and its NUL must lie in the bytes the stream still holds.
+  const int32_t length = fields[4];
+  if (length < 0 || static_cast<uint32_t>(length) >= stream->BytesLeft()) return kErrLoadFailed;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  if (stream->Read(text.data(), static_cast<uint32_t>(text.size())) == 0) return kErrLoadFailed;
+  text.resize(static_cast<size_t>(length));
+  text_ = std::move(text);
+  CObjBase* parent = Parent();
+  int32_t result = LoadLetterStyle(stream, text_pen_, parent);
+  if (result == 0) result = LoadLetterStyle(stream, text_fill_, parent);
+  if (result == 0) result = LoadLetterStyle(stream, text_shadow_, parent);
+  return result;
+}
+
+CTextStyle* CArtText::TextStyle() const {
+  CKWDoc* document = DocumentOf(const_cast<CArtText*>(this));
+  if (document == nullptr) return nullptr;
+  StoreHolder holder{document->GetTextStyleManager()};
+  if (holder.store == nullptr) return nullptr;
+  auto* style = static_cast<CTextStyle*>(holder.store->GetItem(style_id_));
+  if (style != nullptr && !style->IsMeasured()) style->MeasureOnScreen();
+  return style;
+}
+
+void CArtText::ComputeOutline() {
+  if (text_.empty()) return;
+  const bool was = OutlineComputed();
+  CPLine::ComputeOutline();
+  if (!IsValid() || was || style_id_ == 0) return;
+  const CTextStyle* style = TextStyle();
+  advances_.assign(text_.size(), 0);
+  if (style == nullptr || style->NarrowWidths().size() < 256) return;
+  const std::vector<ABC>& widths = style->NarrowWidths();
+  for (size_t i = 0; i < text_.size(); ++i) {
+    const ABC& abc = widths[static_cast<uint8_t>(text_[i])];
+    advances_[i] = static_cast<int32_t>(static_cast<double>(abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC) *
+                                        kArtFontRatio);
+  }
+}
+
+void CArtText::FreeOutline() {
+  advances_.clear();
+  CPLine::FreeOutline();
+}
+
+int32_t CArtText::LetterWidth(uint8_t code) const {
+  const CTextStyle* style = TextStyle();
+  if (style == nullptr || style->NarrowWidths().size() < 256) return 0;
+  const ABC& abc = style->NarrowWidths()[code];
+  const auto advance = static_cast<int32_t>(
+      static_cast<double>(abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC) * kArtFontRatio);
+  return static_cast<int32_t>(static_cast<float>(advance) * kArtWidthToDoc * style->Size());
+}
+
+POINT CArtText::LineVector() {
+  const CTextStyle* style = TextStyle();
+  int32_t count = 0;
+  const POINT* path = GetOutline(&count);
+  if (style == nullptr || path == nullptr || count < 2) return POINT{0, 0};
+  const auto height = static_cast<int32_t>(static_cast<float>(style->Metrics().cell_height) * kArtWidthToDoc *
+                                           style->Size());
+  const auto step = static_cast<int32_t>(height * kArtFontRatio * style->LineSpacing() / 100.0);
+  const double dx = path[0].x - path[1].x, dy = path[0].y - path[1].y;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d == 0) return POINT{0, 0};
+  return POINT{static_cast<LONG>(dy / d * step), static_cast<LONG>(-dx / d * step)};
+}
+
+std::vector<ArtLine> CArtText::LayOut() {
+  std::vector<ArtLine> lines;
+  const CTextStyle* style = TextStyle();
+  int32_t count = 0;
+  const POINT* path = GetOutline(&count);
+  if (text_.empty() || style == nullptr || path == nullptr || count < 1) return lines;
+  const std::vector<std::string> texts = SplitLines(text_);
+  const POINT step = texts.size() > 1 ? LineVector() : POINT{0, 0};
+  const auto mode = static_cast<int32_t>(style->Flags() & 0xF000u);
+  for (size_t j = 0; j < texts.size(); ++j) {
+    ArtLine line;
+    line.offset = POINT{static_cast<LONG>(step.x * static_cast<LONG>(j)), static_cast<LONG>(step.y * static_cast<LONG>(j))};
+    const std::string& text = texts[j];
+    std::vector<int32_t> widths(text.size());
+    for (size_t i = 0; i < text.size(); ++i) widths[i] = LetterWidth(static_cast<uint8_t>(text[i]));
+    std::vector<POINT> centres(text.size());
+    std::vector<float> angles(text.size());
+    if (!text.empty())
+      objects::geoLayoutAlongPath(path, count, widths.data(), static_cast<int32_t>(text.size()), mode, centres.data(),
+                                  angles.data());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const double phi = angles[i] / 180.0 * kPi;
+      POINT at = centres[i];
+      at.x -= static_cast<LONG>(std::cos(phi) * widths[i] / 2);
+      if (rotate_letters_ != 0) at.y += static_cast<LONG>(std::sin(phi) * widths[i] / 2);
+      const float angle = rotate_letters_ != 0 ? angles[i] : static_cast<float>(fixed_angle_);
+      line.letters.push_back(ArtLetter{static_cast<uint8_t>(text[i]), at, angle, widths[i]});
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void CArtText::ComputeBounds() {
+  if (text_.empty() || BoundsComputed()) return;
+  CPLine::ComputeBounds();
+  if (!OutlineComputed()) ComputeOutline();
+  const CTextStyle* style = TextStyle();
+  if (style == nullptr) return;
+  ArtGlyphs glyphs(style->LogFont(), kArtLayoutHeight);
+  const auto s = static_cast<int32_t>(style->Size());
+  tagBOUNDRECT& bounds = Bounds();
+  std::vector<POINT> points;
+  std::vector<int32_t> counts;
+  for (const ArtLine& line : LayOut())
+    for (const ArtLetter& letter : line.letters)
+      if (glyphs.Contours(letter, line.offset, s, &points, &counts))
+        for (const POINT& p : points) bounds.AddPoint(&p);
+  Geometry() = bounds;
+  const CShadowStyle* const shadows[2] = {GetShadowStyle(), &text_shadow_};
+  GrowByShadows(&bounds, shadows);
+  bounds.Inflate(std::max(ArtPenMargin(*GetPenStyle()), ArtPenMargin(text_pen_)));
+}
+
+void CArtText::Changed() {
+  FreeOutline();
+  InvalidateBounds();
+}
+
+void CArtText::ReplaceStyleId(uint32_t id) {
+  if (CKWDoc* document = DocumentOf(this)) {
+    StoreHolder holder{document->GetTextStyleManager()};
+    if (holder.store != nullptr && style_id_ != 0) holder.store->ReleaseItem(style_id_);
+  }
+  style_id_ = id;
+}
+
+void CArtText::ApplyTextStyle(const CTextStyle& style, CTextStyleManager* store) {
+  CKWDoc* document = DocumentOf(this);
+  StoreHolder own{store == nullptr && document != nullptr ? document->GetTextStyleManager() : nullptr};
+  CTextStyleManager* target = store != nullptr ? store : own.store;
+  if (target == nullptr) return;
+  uint32_t id = 0;
+  if (target->AddStyle(new CTextStyle(" ", style), &id) == 0) return;
+  if (CTextStyle* stored = target->GetStyle(id)) stored->MeasureOnScreen();
+  ReplaceStyleId(id);
+  Changed();
+}
+
+int32_t CArtText::SetText(const char* text, const UndoLocation* where) {
+  if (CKWDoc* document = RecordingDocument(where))
+    ArtTextSaveUndoText(document, where->object, where->layer, where->page, text_.c_str());
+  text_ = text != nullptr ? text : "";
+  Changed();
+  return 0;
+}
+
+void CArtText::SetPlacement(int32_t fixed_angle, int32_t rotate_letters, int32_t path_hidden,
+                            const UndoLocation* where) {
+  if (CKWDoc* document = RecordingDocument(where))
+    ArtTextSaveUndoPlacement(document, where->object, where->layer, where->page, fixed_angle_, rotate_letters_,
+                             path_hidden_);
+  fixed_angle_ = fixed_angle;
+  rotate_letters_ = rotate_letters;
+  path_hidden_ = path_hidden;
+  Changed();
+}
+
+void CArtText::SetPathHidden(int32_t hidden, const UndoLocation* where) {
+  SetPlacement(fixed_angle_, rotate_letters_, hidden, where);
+}
+
+void CArtText::WrapToPath() {
+  int32_t count = 0;
+  const POINT* path = GetOutline(&count);
+  if (path == nullptr || text_.empty()) return;
+  const auto limit = static_cast<int32_t>(objects::geoPolylineLength(path, count));
+  enum Break { kHard, kSoft, kForced };
+  std::vector<std::pair<size_t, Break>> breaks;
+  size_t line_start = 0;
+  int32_t running = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '\r') {
+      breaks.emplace_back(i, kHard);
+      if (i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+      line_start = i + 1;
+      running = 0;
+      continue;
+    }
+    running += LetterWidth(static_cast<uint8_t>(text_[i]));
+    if (running <= limit) continue;
+    const size_t space = text_.rfind(' ', i);
+    if (space != std::string::npos && space >= line_start && space > line_start) {
+      breaks.emplace_back(space, kSoft);
+      line_start = space + 1;
+      running = 0;
+      for (size_t k = line_start; k <= i; ++k) running += LetterWidth(static_cast<uint8_t>(text_[k]));
+    } else if (i > line_start) {
+      breaks.emplace_back(i, kForced);
+      line_start = i;
+      running = LetterWidth(static_cast<uint8_t>(text_[i]));
+    }
+  }
+  bool rebuild = false;
+  for (const auto& b : breaks) rebuild = rebuild || b.second != kHard;
+  if (!rebuild) return;
+  std::string wrapped;
+  size_t next = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (next < breaks.size() && breaks[next].first == i) {
+      const Break kind = breaks[next++].second;
+      if (kind == kSoft) {
+        wrapped += "\r\n";
+        continue;
+      }
+      if (kind == kForced) wrapped += "\r\n";
+    }
+    wrapped += text_[i];
+  }
+  text_ = std::move(wrapped);
+  Changed();
+}
+
+void CArtText::GetCreateLine(POINT* start, POINT* end, int32_t* width) const {
+  if (start != nullptr) *start = create_start_;
+  if (end != nullptr) *end = create_end_;
+  if (width == nullptr) return;
+  const CTextStyle* style = TextStyle();
+  if (style == nullptr || style->NarrowWidths().size() < 256) {
+    *width = 80000;
+    return;
+  }
+  int32_t sum = 0;
+  for (const char c : text_) {
+    if (c == '\r') break;
+    const ABC& abc = style->NarrowWidths()[static_cast<uint8_t>(c)];
+    sum += static_cast<int32_t>(static_cast<float>(abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC) *
+                                style->Size() * 254.0f / 31104.0f * 100.0f);
+  }
+  *width = sum;
+}
+
+void CArtText::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
+  if (mode == 0) {
+    CKWDoc* document = DocumentOf(this);
+    StoreHolder holder{document != nullptr ? document->GetTextStyleManager() : nullptr};
+    if (holder.store != nullptr && style_id_ != 0) holder.store->AddRefItem(style_id_);
+  } else if (mode == 1 && to != nullptr) {
+    StoreHolder source{from != nullptr ? from->GetTextStyleManager() : nullptr};
+    StoreHolder target{to->GetTextStyleManager()};
+    const CTextStyle* style = source.store != nullptr ? static_cast<CTextStyle*>(source.store->GetItem(style_id_)) : nullptr;
+    if (target.store != nullptr && style != nullptr) {
+      uint32_t id = 0;
+      target.store->AddStyle(new CTextStyle(style->Name(), *style), &id);
+      if (CTextStyle* stored = target.store->GetStyle(id)) stored->MeasureOnScreen();
+      if (style_id_ != 0) source.store->ReleaseItem(style_id_);
+      style_id_ = id;
+    }
+  }
+  CPLine::OnDocumentChange(mode, from, to);
+  text_fill_.SetParent(to != nullptr && mode == 1 ? to : Parent());
+  Changed();
+}
+
+void CArtText::SetTextFillStyle(const CFillStyle* fill, const UndoLocation*) {
+  if (fill == nullptr) return;
+  text_fill_ = *fill;
+  Changed();
+}
+
+void CArtText::SetTextPenStyle(const CPenStyle* pen, const UndoLocation*) {
+  if (pen == nullptr) return;
+  text_pen_ = *pen;
+  Changed();
+}
+
+void CArtText::SetTextPenColor(const CColor* color, const UndoLocation*) {
+  if (color == nullptr) {
+    text_pen_.SetKind(CPenStyle::kNoLine);
+  } else {
+    if (text_pen_.GetType() == CPenStyle::kNoLine) text_pen_.SetKind(CPenStyle::kSolid);
+    text_pen_.SetColor(*color);
+  }
+  Changed();
+}
+
+void CArtText::SetTextShadowStyle(const CShadowStyle* shadow, const UndoLocation*) {
+  if (shadow == nullptr) return;
+  text_shadow_ = *shadow;
+  Changed();
+}
+
+void CArtText::SetPathFillStyle(const CFillStyle* fill, const UndoLocation* where) {
+  CPLine::SetFillStyle(fill, where);
+}
+void CArtText::SetPathPenStyle(const CPenStyle* pen, const UndoLocation* where) { CPLine::SetPenStyle(pen, where); }
+void CArtText::SetPathPenColor(const CColor* color, const UndoLocation* where) { CPLine::SetPenColor(color, where); }
+void CArtText::SetPathShadowStyle(const CShadowStyle* shadow, const UndoLocation* where) {
+  CPLine::SetShadowStyle(shadow, where);
+}
+
+void CArtText::SetFillStyle(const CFillStyle* fill, const UndoLocation* where) {
+  SetPathFillStyle(fill, where);
+  SetTextFillStyle(fill, where);
+}
+void CArtText::SetPenStyle(const CPenStyle* pen, const UndoLocation* where) {
+  SetPathPenStyle(pen, where);
+  SetTextPenStyle(pen, where);
+}
+void CArtText::SetPenColor(const CColor* color, const UndoLocation* where) {
+  SetPathPenColor(color, where);
+  SetTextPenColor(color, where);
+}
+void CArtText::SetShadowStyle(const CShadowStyle* shadow, const UndoLocation* where) {
+  SetPathShadowStyle(shadow, where);
+  SetTextShadowStyle(shadow, where);
+}
+
+void CArtText::Select(int32_t on, tagSELECTINFO* selection) {
+  CKWObject::Select(on, selection);
+  if (on != 0 && selection != nullptr) ++selection->shapes.artistic_texts;
+}
+
+void CArtText::Scale(const RECT& from, const RECT& to, const UndoLocation* where) {
+  const auto w1 = static_cast<float>(from.right - from.left), h1 = static_cast<float>(from.bottom - from.top);
+  const auto w2 = static_cast<float>(to.right - to.left), h2 = static_cast<float>(to.bottom - to.top);
+  const CTextStyle* style = TextStyle();
+  if (style != nullptr && w1 != 0 && h1 != 0 && w2 != 0 && h2 != 0 && std::fabs((w1 / h1) / (w2 / h2) - 1.0f) < 0.05f) {
+    CTextStyle scaled(style->Name(), *style);
+    scaled.SetSize(style->Size() * w2 / w1);
+    ApplyTextStyle(scaled, nullptr);
+  }
+  CPLine::Scale(from, to, where);
+  Changed();
+}
+
+void CArtText::Rotate(POINT centre, float angle, const UndoLocation* where) {
+  int32_t type = 0, x = 0, y = 0, fill_angle = 0, steps = 0;
+  text_fill_.GetParams(&type, &x, &y, &fill_angle, &steps);
+  int32_t turned = (static_cast<int32_t>(angle) + fill_angle) % 360;
+  if (turned < 0) turned += 360;
+  text_fill_.SetParamA(turned);
+  CPLine::Rotate(centre, angle, where);
+  Changed();
+}
+
+}  // namespace vexport
