@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -96,7 +97,9 @@ void GrowByShadows(tagBOUNDRECT* bounds, const CShadowStyle* const shadows[2]) {
 }  // namespace
 
 int32_t ArtPenMargin(const CPenStyle& pen) {
-  if (pen.GetParamC() != 0 || pen.GetParamB() != 0) return pen.GetParamA() * 5;
+  // A stored width may be anything: five of them are reckoned wide and kept within range.
+  if (pen.GetParamC() != 0 || pen.GetParamB() != 0)
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{pen.GetParamA()} * 5, INT32_MIN, INT32_MAX));
   return pen.GetType() == CPenStyle::kNoLine ? 0 : pen.GetParamA();
 }
 
