@@ -138,9 +138,11 @@ uint32_t ArtGlyphs::Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uin
   return size;
 }
 
-POINT ArtTurn(double x, double y, float degrees) {
-  const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
-  return POINT{static_cast<LONG>(std::lround(c * x - s * y)), static_cast<LONG>(std::lround(s * x + c * y))};
+ArtTurn::ArtTurn(float degrees)
+    : cos_(std::cos(degrees * kPi / 180.0)), sin_(std::sin(degrees * kPi / 180.0)) {}
+
+POINT ArtTurn::operator()(double x, double y) const {
+  return POINT{static_cast<LONG>(std::lround(cos_ * x - sin_ * y)), static_cast<LONG>(std::lround(sin_ * x + cos_ * y))};
 }
 
 bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
@@ -152,8 +154,9 @@ bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, s
   counts->clear();
   if (size == 0) return false;
   view::OutlineToPoints(buffer.data(), size, points, counts, scale);
+  const ArtTurn turn(letter.angle);
   for (POINT& p : *points) {
-    const POINT turned = ArtTurn(p.x, p.y, letter.angle);
+    const POINT turned = turn(p.x, p.y);
     p = POINT{letter.at.x + turned.x + offset.x, letter.at.y - turned.y + offset.y};
   }
   return !counts->empty();

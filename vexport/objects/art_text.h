@@ -175,8 +175,15 @@ class CArtText : public CPLine {
   tagUNIT* point_unit_ = nullptr;
 };
 
-// (x, y) turned by `degrees` anticlockwise with y upwards, rounded.
-POINT ArtTurn(double x, double y, float degrees);
+// Points turned by an angle in degrees anticlockwise with y upwards, rounded.
+class ArtTurn {
+ public:
+  explicit ArtTurn(float degrees);
+  POINT operator()(double x, double y) const;
+
+ private:
+  double cos_, sin_;
+};
 
 // The margin a pen adds round a letter or path: five widths with a line end, none without a
 // line, else its width.

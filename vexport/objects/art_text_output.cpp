@@ -69,13 +69,35 @@ void Gather(const std::vector<DeviceLetter>& letters, std::vector<POINT>* points
   }
 }
 
+// Each letter's contours filled by the non-zero rule in one colour, without an edge.
+void FillSolid(HDC dc, const std::vector<DeviceLetter>& letters, COLORREF colour) {
+  const HBRUSH brush = CreateSolidBrush(colour);
+  const HGDIOBJ old_brush = SelectObject(dc, brush);
+  const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const int old_mode = SetPolyFillMode(dc, WINDING);
+  for (const DeviceLetter& letter : letters) {
+    const std::vector<INT> counts(letter.counts.begin(), letter.counts.end());
+    PolyPolygon(dc, letter.points.data(), counts.data(), static_cast<int>(counts.size()));
+  }
+  SetPolyFillMode(dc, old_mode);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(brush);
+}
+
 bool Overlaps(const tagBOUNDRECT& a, const RECT* b) {
   return b == nullptr || (a.left <= b->right && a.right >= b->left && a.top <= b->bottom && a.bottom >= b->top);
 }
 
 tagBOUNDRECT BoxOf(const std::vector<POINT>& points) {
-  tagBOUNDRECT box;
-  for (const POINT& p : points) box.AddPoint(&p);
+  if (points.empty()) return tagBOUNDRECT{};
+  tagBOUNDRECT box{points[0].x, points[0].y, points[0].x, points[0].y, 1};
+  for (const POINT& p : points) {
+    box.left = std::min<int32_t>(box.left, p.x);
+    box.right = std::max<int32_t>(box.right, p.x);
+    box.top = std::min<int32_t>(box.top, p.y);
+    box.bottom = std::max<int32_t>(box.bottom, p.y);
+  }
   return box;
 }
 
@@ -154,11 +176,15 @@ int32_t CArtText::DrawLetters(HDC dc, const view::CMapper* mapper, const RECT* u
     if (drawn.empty()) continue;
     const RECT box{text_box.left, text_box.top, text_box.right, text_box.bottom};
     if (quality != view::kQualityWireFrame && fill->GetType() != CFillStyle::kNone) {
-      std::vector<POINT> all;
-      std::vector<int32_t> all_counts;
-      Gather(drawn, &all, &all_counts);
-      view::shpDrawPolyPolygonDev(dc, mapper, all.data(), all_counts.data(), static_cast<int32_t>(all_counts.size()),
-                                  fill, &no_pen, context, update, &box);
+      if (fill->GetType() == CFillStyle::kSolid) {
+        FillSolid(dc, drawn, fill->GetColor().GetRGB(context != nullptr ? context->colour_mode : 1));
+      } else {
+        std::vector<POINT> all;
+        std::vector<int32_t> all_counts;
+        Gather(drawn, &all, &all_counts);
+        view::shpDrawPolyPolygonDev(dc, mapper, all.data(), all_counts.data(), static_cast<int32_t>(all_counts.size()),
+                                    fill, &no_pen, context, update, &box);
+      }
     }
     if (pen->GetType() == CPenStyle::kNoLine) continue;
     for (DeviceLetter& letter : drawn)
@@ -351,9 +377,9 @@ namespace {
 // (P2 + 2Q) / 3, its on-curve ends the spline's next point or the midpoint of two controls.
 class ContourBuilder {
  public:
-  ContourBuilder(POINT at, int32_t scale, float degrees) : at_(at), scale_(scale), degrees_(degrees) {}
+  ContourBuilder(POINT at, int32_t scale, float degrees) : at_(at), scale_(scale), turn_(degrees) {}
   POINT Place(double x, double y) const {
-    const POINT turned = ArtTurn(x * scale_, y * scale_, degrees_);
+    const POINT turned = turn_(x * scale_, y * scale_);
     return POINT{at_.x + turned.x, at_.y - turned.y};
   }
   void Start(CPLine* line, const POINTFX& p) {
@@ -387,7 +413,7 @@ class ContourBuilder {
   }
   POINT at_;
   int32_t scale_;
-  float degrees_;
+  ArtTurn turn_;
   CPLine* line_ = nullptr;
   POINT first_{}, current_{};
 };
