@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -23,6 +24,7 @@
 #include "vexport/objects/geometry.h"
 #include "vexport/view/font_checks.h"
 #include "vexport/view/glyph_outline.h"
+#include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
@@ -553,6 +555,60 @@ void CArtText::Rotate(POINT centre, float angle, const UndoLocation* where) {
   text_fill_.SetParamA(turned);
   CPLine::Rotate(centre, angle, where);
   Changed();
+}
+
+void CArtText::BeginTrack(HWND window, const view::CMapper* mapper) {
+  CKWObject::BeginTrack(window, mapper);
+  create_start_ = create_end_ = POINT{0, 0};
+}
+
+void CArtText::EndTrack() {
+  CKWObject::EndTrack();
+  CKWDoc* document = DocumentOf(this);
+  if (const CTextStyle* current = document != nullptr ? document->GetCurrentTextStyle() : nullptr)
+    ApplyTextStyle(*current, nullptr);
+}
+
+void CArtText::CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page) {
+  CKWObject::CreateMouseDown(keys, point, window, mapper, document, page);
+  create_start_ = create_end_ = SnapPoint(point, document, mapper, page);
+  CKWObject::current_ = CKWObject::previous_ = create_start_;
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+}
+
+void CArtText::CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                               CNode* page) {
+  CKWObject::CreateMouseMove(keys, point, window, mapper, document, page);
+  if (!BeginTrackMove(point)) return;
+  objects::geoConstrainPoint(create_start_, &create_end_, point, (keys & MK_CONTROL) != 0 ? 1 : 0, document, mapper,
+                             page);
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+}
+
+void CArtText::CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                             CNode* page) {
+  if (!ButtonDown()) return;
+  CKWObject::CreateMouseUp(keys, point, window, mapper, document, page);
+  DrawTrack(TrackDC(), TrackMapper(), 0);
+  objects::geoConstrainPoint(create_start_, &create_end_, point, (keys & MK_CONTROL) != 0 ? 1 : 0, document, mapper,
+                             page);
+  SetTrackFinished();
+}
+
+void CArtText::DrawTrack(HDC dc, const view::CMapper* mapper, int32_t) {
+  if (dc == nullptr || mapper == nullptr) return;
+  const POINT ends[2] = {create_start_, create_end_};
+  POINT screen[2];
+  if (mapper->DBtoVWArray(ends, 2, screen, 0, 0, 0, 0) != 2) return;
+  const int previous = SetROP2(dc, R2_NOTXORPEN);
+  MoveToEx(dc, screen[0].x, screen[0].y, nullptr);
+  LineTo(dc, screen[1].x, screen[1].y);
+  SetROP2(dc, previous);
+}
+
+void CArtText::GetTrackLine(POINT* first, POINT* second, int32_t* flag) {
+  TrackLineOf(create_start_, create_end_, first, second, flag);
 }
 
 }  // namespace vexport

@@ -101,6 +101,20 @@ class CArtText : public CPLine {
   void Rotate(POINT centre, float angle, const UndoLocation* where) override;
   int32_t IsBigEnough(const view::CMapper*) override { return text_.empty() ? 0 : 1; }
 
+  // Creation drags one straight line, its start snapped and its end constrained to 15 degrees
+  // with Ctrl and snapped, drawn in NOT-XOR; ending the track gives the text a copy of the
+  // document's current text style, measured.
+  void BeginTrack(HWND window, const view::CMapper* mapper) override;
+  void EndTrack() override;
+  void CreateMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                       CNode* page) override;
+  void CreateMouseUp(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
+                     CNode* page) override;
+  void DrawTrack(HDC dc, const view::CMapper* mapper, int32_t flag) override;
+  void GetTrackLine(POINT* first, POINT* second, int32_t* flag) override;
+
   // The path (unless hidden) through the poly-line, then the letters' shadow and the letters.
   int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
                       int32_t mode) override;

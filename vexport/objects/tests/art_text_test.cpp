@@ -2,9 +2,10 @@
 // Artistic text on a document page: letters laid along a path with a turn where the widths,
 // the placement along the path, the half-width step back and the line step say; upright letters
 // at a fixed angle; wrapping; scaling of the font; golden pictures of the letters, their shadow
-// and their silhouette (one letter a pixel); hit tests as a table; conversion into curves that
-// draw like the text; the text-on-path record; the stored form read back to the same bytes, and
-// stored lengths that the bytes left cannot hold refused.
+// and their silhouette (one letter a pixel) and quick drawing; hit tests as a table; conversion
+// into curves that draw like the text; the text-on-path record; the stored form read back to the
+// same bytes, and stored lengths that the bytes left cannot hold refused; creation on a window
+// as one dragged line.
 #include "vexport/objects/art_text.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/path_group.h"
 #include "vexport/objects/tests/export_core.h"
+#include "vexport/objects/tests/track_window.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -615,6 +617,69 @@ TEST(ArtTextTest, AStoredTextLengthBeyondTheBytesLeftIsRefused) {
     }
     text->Release();
   }
+}
+
+TEST(ArtTextTest, QuickDrawingFillsOutlinesOrOnlyBoxesALongText) {
+  const struct {
+    std::string text;
+    int32_t mode;
+    bool red, black;
+  } cases[] = {{"Ok", 2, true, false}, {"Ok", 1, false, true}, {std::string(151, 'I'), 2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    SCOPED_TRACE(c.mode);
+    std::unique_ptr<Page> page(Word(c.text.c_str()));
+    Canvas canvas;
+    page->text->DrawDraft(canvas.dc, canvas.mapper, &kAll, 0, c.mode);
+    const std::string picture = canvas.Picture();
+    EXPECT_EQ(picture.find('R') != std::string::npos, c.red) << picture;
+    EXPECT_EQ(picture.find('K') != std::string::npos, c.black) << picture;
+  }
+}
+
+// The pixels of the window's 100 x 80 area that are not white.
+int MarkedPixels(HDC dc) {
+  int marked = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) marked += GetPixel(dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
+  return marked;
+}
+
+using ArtTextTrackTest = TrackWindow;
+
+TEST_F(ArtTextTrackTest, CreationDragsOneConstrainedLineAndTakesTheCurrentStyle) {
+  Page page({}, "", 24);
+  CTextStyle current;
+  current.SetSize(30);
+  uint32_t index = 0;
+  CTextStyleManager* store = page.document->GetTextStyleManager();
+  store->AddStyle(new CTextStyle(" ", current), &index);
+  store->Release();
+  page.document->SetTextStyles(index, {});
+  const HDC dc = GetDC(window);
+  const RECT all{0, 0, 100, 80};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  CArtText* text = page.text;
+  text->BeginTrack(window, &mapper);
+  text->CreateMouseDown(MK_LBUTTON, {10000, 10000}, window, &mapper, nullptr, nullptr);
+  // Held Ctrl turns the end onto the level ray.
+  text->CreateMouseMove(MK_LBUTTON | MK_CONTROL, {50000, 12000}, window, &mapper, nullptr, nullptr);
+  EXPECT_GT(MarkedPixels(dc), 0) << "the line is drawn";
+  EXPECT_EQ(GetPixel(dc, 30, 10), RGB(0, 0, 0));
+  text->CreateMouseUp(MK_CONTROL, {50000, 12000}, window, &mapper, nullptr, nullptr);
+  EXPECT_EQ(MarkedPixels(dc), 0) << "the line taken away again";
+  EXPECT_TRUE(text->IsTrackFinished());
+  POINT start{}, end{};
+  int32_t width = 0;
+  text->GetCreateLine(&start, &end, &width);
+  EXPECT_EQ(start.x, 10000);
+  EXPECT_EQ(start.y, 10000);
+  EXPECT_EQ(end.y, 10000);
+  EXPECT_NEAR(end.x, 50000, 100);
+  text->EndTrack();
+  ASSERT_NE(text->TextStyle(), nullptr);
+  EXPECT_EQ(text->TextStyle()->Size(), 30.0f) << "a copy of the current style";
+  ReleaseDC(window, dc);
 }
 
 }  // namespace
