@@ -4,14 +4,16 @@
 // at a fixed angle; wrapping; scaling of the font; golden pictures of the letters, their shadow
 // and their silhouette (one letter a pixel) and quick drawing; hit tests as a table; conversion
 // into curves that draw like the text; the text-on-path record; the stored form read back to the
-// same bytes, and stored lengths that the bytes left cannot hold refused; creation on a window
-// as one dragged line.
+// same bytes, a document file with artistic text opened, drawn and saved to the same document
+// stream, and stored lengths that the bytes left cannot hold refused; creation on a window as
+// one dragged line.
 #include "vexport/objects/art_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/notify.h"
 #include "vexport/model/sheet_unit.h"
+#include "vexport/model/storage_helpers.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/object_stream.h"
 #include "vexport/model/page.h"
@@ -36,6 +39,7 @@
 #include "vexport/model/text_style_manager.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/document_identity.h"
+#include "vexport/objects/document_storage.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/path_group.h"
 #include "vexport/objects/tests/export_core.h"
@@ -576,6 +580,101 @@ TEST(ArtTextTest, StoredDocumentsLoadDrawAndSaveTheSameBytes) {
   text->DrawContent(again.dc, again.mapper, &kAll, &context, 0);
   EXPECT_EQ(again.Picture(), original.Picture());
   EXPECT_EQ(Saved(loaded.document), bytes);
+}
+
+// The document stream of a document, as a file stores it.
+std::vector<uint8_t> DocumentBytes(CKWDoc* document) {
+  MemStream s;
+  EXPECT_EQ(StreamSaveDocument(s.stream, document, 0), 0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(s.stream->GetPos()));
+  s.stream->Rewind();
+  s.stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+// A document object with its storage face.
+struct DocumentFile {
+  CDoc_IUnknown* owner = new CDoc_IUnknown(nullptr);
+  DocumentFile() { owner->AddRef(); }
+  ~DocumentFile() { owner->Release(); }
+  CDoc_IPersistStorage* Face() const { return owner->Storage(); }
+  CKWDoc* Document() const { return Face()->GetDocument(); }
+};
+
+std::wstring Wide(const std::filesystem::path& path) {
+  const std::string narrow = path.string();
+  return std::wstring(narrow.begin(), narrow.end());
+}
+
+// The drawing of the first object of the first page's layer "Front".
+std::string DrawnFront(CKWDoc* document) {
+  CNode* layer = nullptr;
+  document->FindLayer(document->GetPage(1), "Front", &layer);
+  auto* text = dynamic_cast<CArtText*>(nodeGetObject(srvGetNode(LayerOf(layer)->GetObjectList(), 0)));
+  if (text == nullptr) return "";
+  Canvas canvas;
+  const view::ShapeContext context;
+  text->DrawContent(canvas.dc, canvas.mapper, &kAll, &context, 0);
+  return canvas.Picture();
+}
+
+TEST(ArtTextTest, ADocumentFileWithArtisticTextOpensDrawsAndSavesTheSameStreams) {
+  const std::filesystem::path file = kelvo::test::MakeTempDir("art_text") / "text.kvd";
+  constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+  std::vector<uint8_t> saved;
+  std::string drawn;
+  {
+    DocumentFile object;
+    IStorage* storage = nullptr;
+    ASSERT_EQ(StgCreateDocfile(Wide(file).c_str(), kCreate, 0, &storage), S_OK);
+    ASSERT_EQ(object.Face()->InitNew(storage), S_OK);
+    CKWDoc* document = object.Document();
+    document->AddPage(nullptr, 0);
+    document->AddLayer("Front", 1, 1, 0, 0, 1);
+    document->AddPage(nullptr, 0);
+    CNode* layer = nullptr;
+    document->FindLayer(document->GetPage(1), "Front", &layer);
+    auto* text = new CArtText;
+    text->SetParent(document);
+    text->AppendNode({4000, 32000}, kNodeEnd, kNodeLine);
+    text->AppendNode({76000, 32000}, kNodeLine, kNodeEnd);
+    srvAddToEnd(LayerOf(layer)->GetObjectList(), nodeCreate(text, 0));
+    CTextStyle style;
+    style.SetSize(60);
+    text->ApplyTextStyle(style, nullptr);
+    text->SetText("Ok", nullptr);
+    CFillStyle fill;
+    fill.SetType(CFillStyle::kSolid);
+    const CColor red(RGB(255, 0, 0));
+    fill.SetColor(&red);
+    text->SetTextFillStyle(&fill, nullptr);
+    // A later style of the store, so that the text's own is found by its id.
+    CTextStyleManager* store = document->GetTextStyleManager();
+    auto* caption = new CTextStyle;
+    caption->SetName("Caption");
+    uint32_t index = 0;
+    store->AddStyle(caption, &index);
+    store->Release();
+    document->Settings().object_count = 1;
+    document->SetModified(1);
+    ASSERT_EQ(object.Face()->Save(storage, TRUE), S_OK);
+    ASSERT_EQ(object.Face()->SaveCompleted(nullptr), S_OK);
+    ASSERT_EQ(storage->Commit(0), S_OK);
+    saved = DocumentBytes(document);
+    drawn = DrawnFront(document);
+    object.Face()->HandsOffStorage();
+    storage->Release();
+  }
+  DocumentFile object;
+  IStorage* storage = nullptr;
+  ASSERT_EQ(StgOpenStorage(Wide(file).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage),
+            S_OK);
+  ASSERT_EQ(object.Face()->Load(storage), S_OK);
+  EXPECT_EQ(DrawnFront(object.Document()), drawn);
+  EXPECT_EQ(DrawnFront(object.Document()), Golden("art_text.txt")) << "the letters with their style from the file";
+  EXPECT_EQ(DocumentBytes(object.Document()), saved);
+  object.Face()->HandsOffStorage();
+  storage->Release();
 }
 
 TEST(ArtTextTest, AStoredTextLengthBeyondTheBytesLeftIsRefused) {
