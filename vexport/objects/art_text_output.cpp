@@ -473,7 +473,6 @@ CKWObject* CArtText::ConvertToCurve(const UndoLocation* where) {
   if (document == nullptr || where == nullptr || where->object == nullptr || where->layer == nullptr ||
       nodeGetObject(where->object) != this)
     return nullptr;
-  CStdServer* list = LayerOf(where->layer)->GetObjectList();
   CNode* after = where->object;
   auto styled = [&](CKWObject* object) {
     object->SetFillStyle(&text_fill_, nullptr);
@@ -494,16 +493,26 @@ CKWObject* CArtText::ConvertToCurve(const UndoLocation* where) {
         ContourBuilder builder(POINT{letter.at.x + line.offset.x, letter.at.y + line.offset.y}, s, letter.angle);
         const std::vector<CPLine*> curves = OutlineCurves(document, buffer, &builder);
         std::vector<CNode*> nodes;
+        // Each curve goes in with its own undo record while the document records.
         for (CPLine* curve : curves) {
           styled(curve);
-          after = srvAddAfter(list, after, nodeCreate(curve, 0));
-          nodes.push_back(after);
+          if (CNode* added = document->AddObject(where->page, where->layer, curve, after, 1)) {
+            after = added;
+            nodes.push_back(added);
+          } else {
+            curve->Release();
+          }
         }
         if (curves.size() < 2) continue;
         auto* group = static_cast<CPPGroup*>(CreateObjectByType(document, kTypePathGroup));
         if (group == nullptr) continue;
         styled(group);
-        after = srvAddAfter(list, after, nodeCreate(group, 0));
+        CNode* own = document->AddObject(where->page, where->layer, group, after, 1);
+        if (own == nullptr) {
+          group->Release();
+          continue;
+        }
+        after = own;
         group->SetLocation(where->page, where->layer, after);
         for (size_t i = 0; i < nodes.size(); ++i) {
           group->AddMember(nodes[i], where->layer);

@@ -37,6 +37,7 @@
 #include "vexport/model/page.h"
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
+#include "vexport/model/undo.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
@@ -465,6 +466,24 @@ TEST(ArtTextTest, ConversionGivesCurvesThatDrawLikeTheText) {
   auto* hole = static_cast<CPLine*>(nodeGetObject(srvGetNode(objects, 2)));
   EXPECT_TRUE(hole->IsClosed());
   EXPECT_EQ(hole->GetFirstNode()->Point().x, hole->GetLastNode()->Point().x);
+}
+
+TEST(ArtTextTest, UndoingAConversionGivesTheTextBackAndTakesTheCurvesAway) {
+  std::unique_ptr<Page> page(Word());
+  const UndoLocation where = page->Where();
+  page->document->BeginUndoStep();
+  ASSERT_NE(page->text->ConvertToCurve(&where), nullptr);
+  page->document->EndUndoStep();
+  CStdServer* objects = LayerOf(page->layer)->GetObjectList();
+  ASSERT_GT(srvGetCount(objects), 1u);
+  std::vector<CUndoBase*> records;
+  for (CNode* node = page->document->UndoList()->GetFirst(); node != nullptr; node = nodeGetNext(node))
+    if (auto* record = dynamic_cast<CUndoBase*>(static_cast<CObjBase*>(nodeGetObject(node)))) records.push_back(record);
+  tagBOUNDRECT redraw;
+  int32_t changed = 0;
+  for (auto record = records.rbegin(); record != records.rend(); ++record) (*record)->Apply(&redraw, &changed);
+  ASSERT_EQ(srvGetCount(objects), 1u) << "the letters' curves are gone";
+  EXPECT_EQ(nodeGetObject(objects->GetFirst()), page->text) << "the text is back in its node";
 }
 
 // The text-on-path record among the records sent.
