@@ -44,6 +44,8 @@ BOOL CPublishCalendar1::OnInitDialog() {
   for (int id : {kTemplates, kMonthLabel, kMonth, kWeekLabel, kWeek, kYear, kNames, kToday, kSummary}) {
     m_resizeStack.AddWindow(::GetDlgItem(m_hWnd, id), 1, 3, 1, 3);
   }
+  preview_.SetWizard(m_pWizard);
+  CreateCalendarPreview(preview_, this, m_resizeStack, kPreview);
   if (templates_.SubclassDlgItem(kTemplates, this)) templates_.SetThumbnailSize(70, 70, 10, 1, FALSE, m_pWizard->m_pContext);
   year_.CreateFromPlaceholderInt(kYear, this, 0, 9999, 1, L"%.0f", 0, FALSE);
   const HWND months = ::GetDlgItem(m_hWnd, kMonth);
@@ -123,6 +125,7 @@ void CPublishCalendar1::OnDateChanged() {
   m_pWizard->calendarWeek = week_ + 1;
   m_pWizard->SetCalendarDate(yearValue_, month_ + 1, week_ + 1, firstDay, 0);
   ShowDate();
+  RedrawCalendarPreview(preview_, *m_pWizard);
 }
 
 void CPublishCalendar1::OnToday() {
@@ -142,6 +145,7 @@ void CPublishCalendar1::OnNames() {
   ShowSummary();
   ShowDate();
   m_pWizard->UpdateCalendarPreview();
+  RedrawCalendarPreview(preview_, *m_pWizard);
 }
 
 // "Calendar: name" and "First day: day" on two lines; the name of a data file that cannot be
@@ -174,7 +178,8 @@ std::wstring CPublishCalendar1::TemplateDocument(CPublishTemplate& chosen) {
 }
 
 // A week calendar offers its first week, a month calendar its first month; the calendar's page
-// turns to the template's orientation.
+// turns to the template's orientation; the preview shows the document, which the publication
+// takes as its template.
 void CPublishCalendar1::LoadTemplateDocument(const std::wstring& path) {
   int width = 0, height = 0, kind = 0;
   std::unique_ptr<PublishPresetList> presets;
@@ -185,6 +190,10 @@ void CPublishCalendar1::LoadTemplateDocument(const std::wstring& path) {
   if ((width > height) != (format.formatWidth > format.formatHeight)) {
     m_pWizard->RotateCalendarFormat(height > width ? 1 : 0);
   }
+  COrvSmartPtr<IUnknown> loaded;
+  IOrvGlobal* global = m_pWizard->GetDocument().GetGlobal();
+  if (global == nullptr || FAILED(global->LoadDocument(nullptr, path.c_str(), &loaded, 0, 0, 0, 0, 0))) return;
+  preview_.ShowDocument(loaded.get());
 }
 
 void CPublishCalendar1::OnTemplateChanged(int item) {

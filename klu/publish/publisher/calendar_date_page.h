@@ -9,6 +9,7 @@
 
 #include "klu/controls/lists/image_list_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
+#include "klu/publish/publisher/calendar_previews.h"
 #include "klu/publish/publisher/publish_page.h"
 
 class CPublishTemplate;
@@ -28,6 +29,7 @@ class CPublishCalendar1 : public CPublishPage {
     kNames = 24786,
     kToday = 24787,
     kSummary = 24788,
+    kPreview = 24789,
   };
 
   CPublishCalendar1();
@@ -42,6 +44,7 @@ class CPublishCalendar1 : public CPublishPage {
   CImageListCtrl& TemplateList() { return templates_; }
   bool IsWeekCalendar() const { return weekCalendar_; }
   CPublishTemplate* GetSelectedTemplate() const { return selected_; }
+  CKdaIndependentPreview_CTS& Preview() { return preview_; }
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -69,4 +72,5 @@ class CPublishCalendar1 : public CPublishPage {
   int updating_ = 0;
   CImageListCtrl templates_;
   CExtSpinEdit year_;
+  CKdaIndependentPreview_CTS preview_;
 };

@@ -3,19 +3,13 @@
 
 #include "klu/publish/publisher/auto_placement_page.h"
 #include "klu/publish/publisher/calendar_date_page.h"
+#include "klu/publish/publisher/calendar_layout_page.h"
 #include "klu/publish/publisher/finish_page.h"
 #include "klu/publish/publisher/image_placement_page.h"
 #include "klu/publish/publisher/image_text_page.h"
 #include "klu/publish/publisher/page_format_page.h"
 #include "klu/publish/publisher/paper_saver_page.h"
 #include "klu/publish/publisher/template_select_page.h"
-
-namespace {
-
-// The blank page that holds a slot whose page the wizard does not offer yet.
-constexpr UINT kBlankSlotTemplate = 3281;
-
-}  // namespace
 
 std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
   std::unique_ptr<CPublishPage> page;
@@ -25,10 +19,11 @@ std::unique_ptr<CPublishPage> MakePublishSlotPage(PublishSlot slot) {
     case kFormatSlot: page = std::make_unique<CPublishFormat>(); break;
     case kImageTextSlot: page = std::make_unique<CPublishDTI>(); break;
     case kCalendar1Slot: page = std::make_unique<CPublishCalendar1>(); break;
+    case kCalendar2Slot: page = std::make_unique<CPublishCalendar2>(); break;
     case kPaperSaverSlot: page = std::make_unique<CPublishPaperSaver>(); break;
     case kAutoPlaceSlot: page = std::make_unique<CPublishAutoPlace>(); break;
     case kImagePlaceSlot: page = std::make_unique<CPublishImagePlace>(); break;
-    default: page = std::make_unique<CPublishPage>(kBlankSlotTemplate); break;
+    default: return nullptr;
   }
   // The pages of the format and the type's own settings belong to its settings group.
   page->SetSavesSettings(slot <= kPaperSaverSlot ? TRUE : FALSE);

@@ -77,11 +77,7 @@ class CalendarDatePageTest : public PublishWizardFixture {
     ::SetDlgItemTextW(placeholder, kValueEditId, std::to_wstring(year).c_str());
     ::SendMessageW(placeholder, WM_EXT_FLUSHCHANGE, 0, 0);
   }
-  static void Select(C& page, int id, int item) {
-    ::SendDlgItemMessageW(page.m_hWnd, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));
-  }
+  static void Select(C& page, int id, int item) { SelectListItem(page.m_hWnd, id, item); }
   static LRESULT Count(C& page, int id) { return ::SendDlgItemMessageW(page.m_hWnd, id, CB_GETCOUNT, 0, 0); }
   static LRESULT Selection(C& page, int id) { return ::SendDlgItemMessageW(page.m_hWnd, id, CB_GETCURSEL, 0, 0); }
   static bool Visible(C& page, int id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, id)) != FALSE; }

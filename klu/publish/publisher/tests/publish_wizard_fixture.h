@@ -24,6 +24,7 @@
 #include "klu/utils/app_media_context.h"
 #include "platform/com/com.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/win/text.h"
@@ -90,6 +91,11 @@ class PublishWizardFixture : public ShellDialogTest {
                             i == type ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     wizard.PressButton(PSBTN_NEXT);
+  }
+  // Selects the item of a page's drop-down list as a user does, telling the page.
+  static void SelectListItem(HWND page, int id, int item) {
+    ::SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
   }
   // The slots of the pages after the head pages, in the sheet's order.
   static std::vector<PublishSlot> Slots(const CPublishWizard& wizard, int head) {
