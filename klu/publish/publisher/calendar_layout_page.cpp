@@ -2,6 +2,7 @@
 #include "klu/publish/publisher/calendar_layout_page.h"
 
 #include "kba/calendar.h"
+#include "klu/controls/dialogs/resize_stack.h"
 #include "klu/publish/publisher/calendar_descriptor_file.h"
 #include "klu/publish/publisher/calendar_text_dialog.h"
 #include "klu/publish/publisher/publish_units.h"
@@ -58,7 +59,6 @@ CPublishCalendar2::CPublishCalendar2() : CPublishPage(kTemplate) { SetHeaderText
 
 BOOL CPublishCalendar2::OnInitDialog() {
   CPublishPage::OnInitDialog();
-  CreateCalendarPreview(preview_, this, m_resizeStack, kPreview);
   Fill(m_hWnd, kMonthLabel, kFirstMonthLabelText, kMonthLabelTypes);
   Fill(m_hWnd, kWeekDayLabel, kFirstWeekDayLabelText, kWeekDayLabelTypes);
   Fill(m_hWnd, kWeekAxis, kFirstWeekAxisText, 2);
@@ -69,6 +69,11 @@ BOOL CPublishCalendar2::OnInitDialog() {
   for (auto [field, id] : {std::pair{&dayFrameWidth_, kDayFrameWidth}, std::pair{&weekLineWidth_, kWeekLineWidth}}) {
     field->CreateFromPlaceholder(static_cast<UINT>(id), this, 0, kLargestWidth, 1, L"%3.2f mm", 0, FALSE);
   }
+  // The controls keep to the right edge; the preview beside them grows with the page.
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(child) != kPreview) m_resizeStack.AddWindow(child, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+  }
+  CreateCalendarPreview(preview_, this, m_resizeStack, kPreview);
   UpdateFromSettings();
   return TRUE;
 }
