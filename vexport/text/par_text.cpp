@@ -7,6 +7,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/caret.h"
 #include "platform/ui/user.h"
 #include "vexport/model/document.h"
 #include "vexport/model/text_style.h"
@@ -338,13 +339,18 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   if (screen == nullptr || dc == nullptr) return 0;
   mapper_ = screen;
   ComputeBounds();
-  const tagBOUNDRECT& bounds = Bounds();
-  if (update && (bounds.right < update->left || bounds.left > update->right || bounds.bottom < update->top ||
-                 bounds.top > update->bottom)) {
-    mapper_ = nullptr;
-    return 0;
+  if (update) {
+    tagBOUNDRECT bounds = Bounds();
+    const tagBOUNDRECT area{update->left, update->top, update->right, update->bottom, 1};
+    if (!bounds.Intersects(&area)) {
+      mapper_ = editing_ ? edit_mapper_ : nullptr;
+      return 0;
+    }
   }
   if (!frame_valid || needs_relayout) RecalcFrame();
+  // Drawn on the edited window, the text goes over its caret: the caret is off meanwhile.
+  const bool on_window = editing_ && context == nullptr;
+  if (on_window) HideCaret(edit_window_);
   LineDrawParams params;
   params.dc = dc;
   params.draw_mode = context ? context->device_kind : 1;
@@ -357,18 +363,25 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   const bool box_only = output_mode == view::kQualityWireFrame || output_mode == view::kQualityFast;
   const bool placeholder = (chars_.Count() == 0 && params.draw_mode == 1 && !(params.kind & 0x10000)) || box_only;
   if (placeholder) DrawPlaceholder(dc, *screen);
-  if (box_only) {
-    redraw = 0;
-    mapper_ = nullptr;
-    return 1;
+  if (!box_only) {
+    {
+      const std::shared_lock lock(chars_.Lock());
+      for (const auto& line : lines_) line->Draw(params);
+    }
+    if (!placeholder && params.draw_mode == 1) {
+      // The lines drew over the selection: it is inverted again.
+      if (on_window && selection_start != selection_end) {
+        InvertSelection(dc);
+        last_highlight = selection_end;
+      }
+      DrawOverflowMark(dc, *screen);
+    }
   }
-  {
-    const std::shared_lock lock(chars_.Lock());
-    for (const auto& line : lines_) line->Draw(params);
-  }
-  if (!placeholder && params.draw_mode == 1) DrawOverflowMark(dc, *screen);
+  // A drawing made while the view scrolls to the caret leaves the caret to be placed anew.
+  if (on_window && !caret_scrolled_) ShowCaret(edit_window_);
+  caret_scrolled_ = 0;
   redraw = 0;
-  mapper_ = nullptr;
+  mapper_ = editing_ ? edit_mapper_ : nullptr;
   return 1;
 }
 

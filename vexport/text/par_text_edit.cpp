@@ -67,6 +67,8 @@ void CParText::EndEdit() {
     Relayout();
     modified_in_edit_ = 0;
   }
+  // The distance pane shows no value once the text is left.
+  if (CKWDoc* document = Document()) document->ShowDistance(0, 0, edit_mapper_, 1);
   mapper_ = nullptr;
   edit_window_ = nullptr;
   edit_mapper_ = nullptr;
@@ -77,12 +79,10 @@ void CParText::SuspendCaret() {
   if (editing_) HideCaret(edit_window_);
 }
 
-// The frame erased and every line drawn again, then the selection inverted over it.
+// The frame erased and every line drawn again, the selection inverted over it.
 void CParText::RedrawInEdit() {
   const WindowDC dc(edit_window_);
   Draw(dc.get(), edit_mapper_, nullptr, nullptr);
-  mapper_ = edit_mapper_;
-  if (selection_start != selection_end && !suppress_highlight) InvertSelection(dc.get());
   last_highlight = selection_end;
 }
 
@@ -96,7 +96,6 @@ int32_t CParText::CaretHeight() const {
 
 void CParText::UpdateCaret() {
   if (!editing_) return;
-  caret_scrolled_ = 0;
   HideCaret(edit_window_);
   mapper_ = edit_mapper_;
   if (GetLine(current_line) == nullptr || FindLineIndex(caret) != current_line) {
@@ -109,8 +108,11 @@ void CParText::UpdateCaret() {
   line->SetCaretToPosition(caret);
   const POINT at = line->GetCaretPoint(1);
   if (CharCount() > 0 && line->Count() > 0) ScrollCaretIntoView(at, height);
+  // A scroll to the caret has placed it already, where the scroll moved it.
+  const bool scrolled = caret_scrolled_ != 0;
+  caret_scrolled_ = 0;
   if (selection_start != selection_end) return;
-  if (!caret_scrolled_) SetCaretPos(at.x, at.y);
+  if (!scrolled) SetCaretPos(at.x, at.y);
   ShowCaret(edit_window_);
 }
 
@@ -249,7 +251,9 @@ void ScrollBand(HWND window, int32_t from, int32_t to, int32_t top, int32_t bott
 void CParText::ScrollInTyped(const LineSpan& before, TypedShift shift) {
   CTextLine* line = GetLine(before.index);
   const std::vector<int32_t>& x = line->WindowPositions();
-  const auto at = [&x](int32_t column) { return x[static_cast<size_t>(std::clamp(column, 0, static_cast<int32_t>(x.size()) - 1))]; };
+  // Positions beyond the line's end are not the line's: the columns stop at its end.
+  const int32_t count = line->Count();
+  const auto at = [&x, count](int32_t column) { return x[static_cast<size_t>(std::clamp(column, 0, count))]; };
   const int32_t top = edit_mapper_->DBtoVWy(FrameTop() + line->top);
   const int32_t bottom = edit_mapper_->DBtoVWy(FrameTop() + line->top + line->Height()) + 1;
   const int32_t start = before.x.front(), caret_x = before.x[static_cast<size_t>(before.column)], end = before.x.back();

@@ -80,7 +80,7 @@ void Paint(HWND hwnd) {
   FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RECT visible;
   shown_mapper->GetView(&visible);
-  if (edited_text != nullptr) edited_text->Draw(dc, shown_mapper, nullptr, nullptr);
+  if (edited_text != nullptr) edited_text->Draw(dc, shown_mapper, &visible, nullptr);
   if (edited_table != nullptr) edited_table->DrawContent(dc, shown_mapper, &visible, nullptr, 0);
   EndPaint(hwnd, &paint);
 }
@@ -161,6 +161,8 @@ struct EditWindow {
     const RECT client{0, 0, kWidth, kHeight};
     mapper->OInit(document->GetAttachedData(), &unit, &client);
     mapper->ZoomSet(96, 1, 0);
+    // The client given again at this zoom makes the view's visible part, the painted area.
+    mapper->SetClient(&client);
     WNDCLASSW wc{};
     wc.lpfnWndProc = EditProc;
     wc.lpszClassName = L"VexportTextTableWindow";
@@ -324,8 +326,8 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
   ASSERT_EQ(EditWindow::Xdotool({"type", "--delay", "30", "Kelvo types"}), "");
   ASSERT_TRUE(desktop_test::PumpUntil([&] { return text->CharCount() == 11; })) << Characters(*text);
   EXPECT_EQ(Characters(*text), "Kelvo types");
-  // The window painted again shows every typed character, the last one just before the caret.
-  InvalidateRect(w.window, nullptr, FALSE);
+  // The text draws its own typing: without the window painted again, every typed character
+  // shows, the last one just before the caret.
   EXPECT_TRUE(w.Photograph("vexport-text-typed", InkUpToTheCaret())) << "the last character is shown";
 
   // Shift and Left five times select the last word, which Ctrl+C copies.
@@ -364,10 +366,18 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
   // Text another program puts on the clipboard is pasted at the end.
   kelvo::test::RunXclip({"-i", "-selection", "clipboard"}, QByteArray(" from X"));
   ASSERT_TRUE(desktop_test::PumpUntil([] { return ClipboardText() == " from X"; }));
-  ASSERT_EQ(EditWindow::Xdotool({"key", "--delay", "30", "End", "ctrl+v"}), "");
+  ASSERT_EQ(EditWindow::Xdotool({"key", "--delay", "30", "End"}), "");
+  ASSERT_TRUE(desktop_test::PumpUntil([&] { return text->caret == 11; }));
+  POINT old_caret{};
+  GetCaretPos(&old_caret);
+  ASSERT_EQ(EditWindow::Xdotool({"key", "ctrl+v"}), "");
   ASSERT_TRUE(desktop_test::PumpUntil([&] { return text->CharCount() == 18; })) << Characters(*text);
-  InvalidateRect(w.window, nullptr, FALSE);
-  EXPECT_TRUE(w.Photograph("vexport-text-pasted", InkUpToTheCaret()));
+  // Without the window painted again: the pasted text up to the caret, and where the caret
+  // stood before, only the blank that begins the pasted text.
+  const auto ink_up_to_the_caret = InkUpToTheCaret();
+  EXPECT_TRUE(w.Photograph("vexport-text-pasted", [&](const QImage& shot) {
+    return ink_up_to_the_caret(shot) && !AnyIn(shot, QRect(old_caret.x, old_caret.y + 2, 2, 14), Dark);
+  })) << "no caret is left where it stood";
 
   edited_text = nullptr;
   text->EndEdit();

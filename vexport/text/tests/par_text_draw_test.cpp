@@ -191,6 +191,35 @@ TEST(ParTextDraw, EmptyTextShowsThePlaceholderAndAFullFrameTheRedEdge) {
   EXPECT_NE(roomy.At((x0 + x2) / 2, full.mapper->DBtoVWy(90000)), kRed);
 }
 
+// The update rectangle, in document units as the mapper gives the view's visible part, draws
+// the text when it meets the frame and nothing when it lies apart.
+TEST(ParTextDraw, TheUpdateRectangleDecidesWhetherTheTextDraws) {
+  TextFixture f({20000, 10000, 150000, 120000});
+  TypeTwoParagraphs(f);
+  const RECT client{0, 0, kWidth, kHeight};
+  f.mapper->SetClient(&client);
+  RECT view_area{};
+  f.mapper->GetView(&view_area);
+  const struct {
+    const char* name;
+    RECT update;
+    int32_t drawn;
+  } cases[] = {
+      {"the view's visible part", view_area, 1},
+      {"a corner of the frame", {140000, 110000, 160000, 130000}, 1},
+      {"beside the frame", {160000, 10000, 200000, 120000}, 0},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas;
+    view::ShapeContext context;
+    EXPECT_EQ(f.text->Draw(canvas.dib.dc.get(), f.mapper, &c.update, &context), c.drawn) << c.name;
+    bool inked = false;
+    for (LONG y = 0; y < kHeight && !inked; ++y)
+      for (LONG x = 0; x < kWidth && !inked; ++x) inked = canvas.Inked(x, y);
+    EXPECT_EQ(inked, c.drawn == 1) << c.name;
+  }
+}
+
 // In the wire-frame and fast output modes a text with characters shows exactly the placeholder
 // box that an empty text shows, and none of its glyphs.
 TEST(ParTextDraw, WireFrameAndFastModesShowOnlyThePlaceholderBox) {

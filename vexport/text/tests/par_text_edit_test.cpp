@@ -13,6 +13,9 @@
 #include "platform/ui/user.h"
 #include "vexport/view/paint.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/progress.h"
+#include "vexport/objects/document_identity.h"
+#include "vexport/plugins/module_controls.h"
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/text/tests/text_fixture.h"
 
@@ -204,6 +207,104 @@ TEST(ParTextEdit, TypingInsideALineScrollsThePixelsAfterTheCaret) {
   }
   EXPECT_GT(ink, 0) << "the new character is drawn";
   f.text->EndEdit();
+  DestroyWindow(window);
+}
+
+// A character typed at a line's end is drawn at once, in its cell after the line's old end,
+// with no repaint of the window.
+TEST(ParTextEdit, TypingAtALinesEndDrawsTheCharacter) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  EditFixture f("abcd efgh");
+  f.text->caret = 9;
+  f.text->BeginEdit(window, f.mapper, nullptr);
+  f.text->OnChar('w', 1, 0);
+  f.text->SuspendCaret();
+  const CTextLine& line = *f.text->GetLine(0);
+  ASSERT_EQ(line.Count(), 10);
+  const int top = f.mapper->DBtoVWy(f.text->FrameTop() + line.top);
+  const int bottom = f.mapper->DBtoVWy(f.text->FrameTop() + line.top + line.Height());
+  const std::vector<int32_t>& x = line.WindowPositions();
+  const std::vector<COLORREF> band = Band(window, top, bottom);
+  int ink = 0;
+  for (int row = 0; row < bottom - top; ++row) {
+    for (int px = x[9]; px < x[10]; ++px) ink += band[static_cast<size_t>(row * kWidth + px)] != RGB(255, 255, 255);
+  }
+  EXPECT_GT(ink, 0) << "the typed character is drawn";
+  f.text->EndEdit();
+  DestroyWindow(window);
+}
+
+// Drawn again on its window while it is edited, the text takes its caret off before it erases
+// the frame and puts it back after, so that the caret is shown once where it stands and
+// leaves nothing behind when it goes; a selection is shown inverted over the new drawing.
+TEST(ParTextEdit, DrawingTheEditedTextKeepsItsCaretAndSelection) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  SetCaretBlinkTime(0x7FFFFFFF);
+  EditFixture f("abcd efgh");
+  f.text->caret = 4;
+  f.text->BeginEdit(window, f.mapper, nullptr);
+  POINT at{};
+  ASSERT_TRUE(GetCaretPos(&at));
+  const int y = at.y + f.mapper->absDBtoVWy(f.text->GetHeightAt(3)) / 2;
+  const HDC dc = GetDC(window);
+  f.text->Draw(dc, f.mapper, nullptr, nullptr);
+  EXPECT_EQ(GetPixel(dc, at.x, y), RGB(0, 0, 0)) << "the caret is shown after the drawing";
+  f.text->SuspendCaret();
+  EXPECT_EQ(GetPixel(dc, at.x, y), RGB(255, 255, 255)) << "and leaves the white frame when it goes";
+
+  f.text->OnKeyDown(VK_SHIFT, 1, 0);
+  f.text->OnKeyDown(VK_RIGHT, 1, 0);
+  f.text->OnKeyUp(VK_RIGHT);
+  f.text->OnKeyUp(VK_SHIFT);
+  ASSERT_NE(f.text->selection_start, f.text->selection_end);
+  f.text->Draw(dc, f.mapper, nullptr, nullptr);
+  f.text->SetMapper(f.mapper);
+  const CTextLine& line = *f.text->GetLine(0);
+  EXPECT_EQ(GetPixel(dc, (line.WindowPositions()[4] + line.WindowPositions()[5]) / 2, y), RGB(0, 0, 0))
+      << "the selected blank is inverted";
+  ReleaseDC(window, dc);
+  f.text->EndEdit();
+  DestroyWindow(window);
+}
+
+struct StatusSink final : IOrvaneStatusCtrl {
+  std::vector<std::string> pane_two;
+  StatusSink() { SetModuleStatusCtrl(this); }
+  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
+    return *object != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Reserved(intptr_t) override { return S_OK; }
+  HRESULT SetPaneText(int32_t pane, const char* text) override {
+    if (pane == 2) pane_two.emplace_back(text);
+    return S_OK;
+  }
+};
+
+// Leaving edit mode in a view of millimetres shows no distance in the unit's short name.
+TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  StatusSink sink;
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  {
+    EditFixture f("abcd");
+    f.document->SetOwner(owner);
+    char short_name[] = "mm";
+    f.unit.short_name = short_name;
+    f.text->BeginEdit(window, f.mapper, nullptr);
+    sink.pane_two.clear();
+    f.text->EndEdit();
+    EXPECT_EQ(sink.pane_two, std::vector<std::string>{"dx: ---.-- mm dy: ---.-- mm"});
+    f.unit.short_name = nullptr;
+  }
+  owner->Release();
   DestroyWindow(window);
 }
 
