@@ -312,7 +312,7 @@ void CTable::DrawCell(HDC dc, const view::CMapper* mapper, const view::ShapeCont
 
 void CTable::DrawCellText(HDC dc, const view::CMapper* mapper, const view::ShapeContext* context, CCell* cell) {
   CTextStyle* style = StyleOf(cell->text_style);
-  const HFONT font = CreateCellFont(style, mapper, context != nullptr ? context->device_kind : 0);
+  const HFONT font = CreateCellFont(style, mapper, context != nullptr ? context->kind_word : 0);
   const HGDIOBJ old_font = SelectObject(dc, font);
   const COLORREF old_colour =
       SetTextColor(dc, style != nullptr ? style->Color().GetRGB(Selector(context)) : RGB(0, 0, 0));

@@ -355,6 +355,7 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   params.dc = dc;
   params.draw_mode = context ? context->device_kind : 1;
   params.colour_selector = context ? context->colour_mode : 1;
+  params.kind = context ? context->kind_word : 0;
   params.smooth = context && context->quality == view::kQualitySmooth ? 1 : 0;
   params.context = context;
   if (context == nullptr) EraseFrame(dc, *screen);

@@ -433,6 +433,7 @@ void CDrawPosition::Run() {
   ShapeContext context;
   const DeviceType& type = *device_->GetDeviceType();
   context.device_kind = type.kind & 0xFFFF;
+  context.kind_word = type.kind;
   context.colour_mode = type.plate & 0xF;
   context.clip_method = type.clip_mode;
   if (device_->GetType() == 0x500) {

@@ -41,6 +41,7 @@ int32_t Kind(const DeviceType* type) { return type->kind & 0xFFFF; }
 ShapeContext ContextOf(const DeviceType& type, const RenderBitmap* bitmap) {
   ShapeContext context;
   context.device_kind = type.kind & 0xFFFF;
+  context.kind_word = type.kind;
   context.colour_mode = type.plate & 0xF;
   context.clip_method = type.clip_mode;
   context.quality = type.output_mode;

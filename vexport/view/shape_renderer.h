@@ -35,7 +35,8 @@ constexpr uint32_t kSmoothEdge = 0xFF000000u;
 // for anti-aliasing the device's 24-bit bitmap with its origin in device coordinates and the
 // device whose lock guards it (null: no lock).
 struct ShapeContext {
-  int32_t device_kind = 1;
+  int32_t device_kind = 1;  // the draw mode: the low 16 bits of the device's kind word
+  int32_t kind_word = 1;    // the whole kind word, whose higher bits ask for device behaviours
   int32_t colour_mode = 1;
   int32_t clip_method = 1;
   int32_t quality = kQualityFull;

@@ -22,7 +22,10 @@
 #include "vexport/table/table.h"
 #include "vexport/table/tests/table_document.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/page_render.h"
 #include "vexport/view/shape_renderer.h"
+#include "vexport/view/tests/page_fixture.h"
+#include "vexport/model/text_style_manager.h"
 
 namespace {
 
@@ -181,35 +184,47 @@ TEST(TableDrawing, EditModeShowsBandsLabelsAndTheSelection) {
   table->Release();
 }
 
-// A device whose kind word has the face-name bit (a printer's) draws cell texts in the text
-// style's face name; other devices in the face of the style's logical font.
+// Printed through the page renderer on a device whose kind word has the face-name bit (a
+// printer's), cell texts take the text style's face name; without the bit, the face of the
+// style's logical font.
 TEST(TableDrawing, APrintersKindWordDrawsTextsInTheStylesFaceName) {
-  test::StyleDocument d;
+  view::test::PageDocument page;
+  auto* store = new CTextStyleManager();
+  store->AddRef();
+  ASSERT_EQ(store->Init(), S_OK);
+  page.document->SetTextStyleManager(store);
+  ASSERT_EQ(page.document->CreateDefaultTextStyle(), 1u);
+  page.document->SetCurrentTextStyle(1);
   auto* table = new CTable();
-  const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 35000}, {5000, 35000}};
+  const POINT corners[4] = {{10000, 10000}, {90000, 10000}, {90000, 60000}, {10000, 60000}};
   table->SetCorners(corners, nullptr);
-  table->SetParent(d.document);
+  table->SetParent(page.document);
   table->Create(1, 1, 1, 0, 0);
   table->SetGridFlag(0);
   table->FindCell(1, 1)->SetText("Wg iW");
+  page.document->AddObject(page.page, page.Layer(page.page, "A"), table, nullptr, 0);
   CTextStyle* style = table->StyleOf(0);
   ASSERT_NE(style, nullptr);
   style->SetFaceName(CKString("DejaVu Serif"));
-  const auto drawn = [&](const char* logical_face, int32_t kind_word) {
+  const auto printed = [&](const char* logical_face, int32_t kind_word) {
     std::strncpy(style->LogFont().lfFaceName, logical_face, LF_FACESIZE - 1);
-    Canvas canvas;
-    const RECT update{0, 0, kWidth * 1000, kHeight * 1000};
-    view::ShapeContext context;
-    context.device_kind = kind_word;
-    table->DrawContent(canvas.dc, canvas.mapper, &update, &context, 0);
-    return canvas.Picture();
+    view::test::Canvas canvas(200, 160);
+    view::CScrMapper* mapper = page.Mapper();
+    const RECT pixels{0, 0, canvas.width, canvas.height};
+    const view::tagFCRECT whole{0, 100, 0, 80};
+    view::DeviceType printer{kind_word, 1, 1, 1, 0};
+    EXPECT_EQ(view::RenderPageToBitmaps(page.document, nullptr, canvas.bitmap, nullptr, &pixels, 1, mapper, &whole,
+                                        nullptr, nullptr, &printer, 0, 0, nullptr, nullptr),
+              0);
+    mapper->Release();
+    return canvas.Rgb();
   };
-  const std::string serif = drawn("DejaVu Serif", 1);
-  const std::string printed = drawn("DejaVu Sans Mono", 1 | 0x40000);
-  EXPECT_NE(serif.find('K'), std::string::npos) << serif;
-  EXPECT_EQ(printed, serif);
-  EXPECT_NE(drawn("DejaVu Sans Mono", 1), serif) << "on screen the logical font's face";
-  table->Release();
+  constexpr int32_t kPrinter = 5, kFaceName = 0x40000;
+  const std::string serif = printed("DejaVu Serif", kPrinter);
+  EXPECT_NE(serif.find_first_not_of('\xFF'), std::string::npos) << "the text is printed";
+  EXPECT_EQ(printed("DejaVu Sans Mono", kPrinter | kFaceName), serif);
+  EXPECT_NE(printed("DejaVu Sans Mono", kPrinter), serif) << "without the bit the logical font's face";
+  store->Release();
 }
 
 }  // namespace
