@@ -59,7 +59,10 @@ void CTable::BeginEdit(HWND window, view::CMapper* mapper) {
   view_window_ = window;
   view_dc_ = GetDC(window);
   mapper_ = mapper;
+  // The mapper is held while the table listens to it, so that it is there to leave even when
+  // the view let it go first.
   notifying_mapper_ = mapper;
+  notifying_mapper_->AddRef();
   mapper_notify_ = new CTableMapperNotify(this);
   mapper->AddMapperNotify(mapper_notify_);
   UpdateStatus();
@@ -90,6 +93,7 @@ void CTable::CloseEditMode() {
   if (mapper_notify_ != nullptr) {
     notifying_mapper_->RemoveMapperNotify(mapper_notify_);
     mapper_notify_->Release();
+    notifying_mapper_->Release();
   }
   mapper_notify_ = nullptr;
   notifying_mapper_ = nullptr;

@@ -38,7 +38,10 @@ int32_t Units(int32_t pixels, int32_t (view::CScrMapper::*convert)(int32_t) cons
 }  // namespace
 
 void CParText::NotifyRelease::operator()(view::CMapperNotify* notify) const {
-  if (mapper != nullptr) mapper->RemoveMapperNotify(notify);
+  if (mapper != nullptr) {
+    mapper->RemoveMapperNotify(notify);
+    mapper->Release();
+  }
   notify->Release();
 }
 
@@ -48,6 +51,9 @@ void CParText::ListenToMapper(const view::CScrMapper* mapper) {
   // The chain of notifications is the mapper's bookkeeping, not part of what it maps.
   auto* listened = const_cast<view::CScrMapper*>(mapper);
   auto* notify = new CParTextMapperNotify(this);
+  // The mapper is held while the text listens to it, so that it is there to leave even when
+  // the view let it go first.
+  listened->AddRef();
   listened->AddMapperNotify(notify);
   mapper_notify_ = std::unique_ptr<view::CMapperNotify, NotifyRelease>(notify, NotifyRelease{listened});
 }

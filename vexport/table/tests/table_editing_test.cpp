@@ -82,6 +82,23 @@ TEST_F(TableEditing, TypingReplacesTheTextAndEnterMovesDown) {
   EXPECT_EQ(Stored(t), Expected({"q", "b", nullptr, nullptr}));
 }
 
+// A table destroyed in edit mode after the view let its mapper go leaves the mapper's
+// notifications safely: the mapper is there until the table has left it.
+TEST_F(TableEditing, ATableOutlivingItsViewsMapperLeavesItSafely) {
+  auto* own = new view::CScrMapper();
+  const RECT client{0, 0, 100, 80};
+  own->OInit(&sheet, &unit, &client);
+  own->ZoomSet(254, 10, 0);
+  auto* table = new CTable();
+  const POINT corners[4] = {{5000, 5000}, {45000, 5000}, {45000, 25000}, {5000, 25000}};
+  table->SetCorners(corners, nullptr);
+  table->Create(2, 2, 1, 0, 0);
+  table->BeginEdit(window, own);
+  own->Release();
+  own->ZoomSet(508, 10, 1);
+  table->Release();
+}
+
 TEST_F(TableEditing, F2KeepsTheTextAndTheArrowsMoveTheCaret) {
   Grid grid({"abc", nullptr, nullptr, nullptr});
   CTable& t = grid.table;

@@ -308,6 +308,25 @@ TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
   DestroyWindow(window);
 }
 
+// A text destroyed in edit mode after the view let its mapper go leaves the mapper's
+// notifications safely: the mapper is there until the text has left it.
+TEST(ParTextEdit, ATextOutlivingItsViewsMapperLeavesItSafely) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  auto* own = new view::CScrMapper();
+  {
+    EditFixture f("abcd");
+    const RECT client{0, 0, kWidth, kHeight};
+    own->OInit(f.document->GetAttachedData(), &f.unit, &client);
+    own->ZoomSet(96, 1, 0);
+    f.text->BeginEdit(window, own, nullptr);
+    own->Release();
+    own->ZoomSet(192, 1, 1);
+    f.text->OnChar('x', 1, 0);
+  }
+  DestroyWindow(window);
+}
+
 // The caret after entering edit mode: 2 pixels wide, as high as the character before it, at
 // the line's caret point; drawn by inverting the white frame there.
 TEST(ParTextEdit, CaretIsTwoPixelsWideAtTheCaretPoint) {
