@@ -419,8 +419,8 @@ TEST(TextTableWindow, ATableCellTypedIntoThroughItsEditorKeepsTheTextInTheSavedD
   wchar_t typed[16] = {};
   GetWindowTextW(table->Editor(), typed, 16);
   EXPECT_EQ(std::wstring(typed), L"42 kg");
-  // The editor shows the typed text.
-  EXPECT_TRUE(w.Photograph("vexport-table-editor", [&](const QImage& shot) { return AnyIn(shot, cell, Dark); }));
+  // The editor shows the typed text in the style's colour, dark red here.
+  EXPECT_TRUE(w.Photograph("vexport-table-editor", [&](const QImage& shot) { return AnyIn(shot, cell, TextInk); }));
 
   // A press on another cell commits the editor into the cell.
   ASSERT_EQ(w.ClickAt({30000, 40000}), "");

@@ -93,6 +93,7 @@ bool KeyDown(int key) { return GetKeyState(key) < 0; }
 class EditControl {
  public:
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void SetTextColour(COLORREF colour) { text_colour_ = colour; }
 
  private:
   DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
@@ -184,6 +185,7 @@ class EditControl {
   bool modified_ = false;
   wchar_t password_char_ = kDefaultPasswordChar;
   HFONT font_ = nullptr;
+  COLORREF text_colour_ = CLR_INVALID;  // CLR_INVALID: the colour the parent chooses
   int left_margin_ = 0;
   int right_margin_ = 0;
   size_t first_visible_ = 0;
@@ -804,7 +806,11 @@ void EditControl::Paint() {
   const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
   const bool gray = HasStyle(ES_READONLY) || !enabled;
   const HBRUSH brush = ControlColorBrush(hwnd_, dc, gray ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  if (!enabled) {
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  } else if (text_colour_ != CLR_INVALID) {
+    SetTextColor(dc, text_colour_);
+  }
   RECT client{};
   GetClientRect(hwnd_, &client);
   FillRect(dc, &client, brush);
@@ -1239,6 +1245,11 @@ LRESULT EditControl::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void SetEditTextColour(HWND hwnd, COLORREF colour) {
+  if (ControlHolder<EditControl>* holder = ControlHolderOf<EditControl>(hwnd)) holder->state.SetTextColour(colour);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return ControlWindowProc<EditControl, &HandleControlMessage<EditControl>>(hwnd, message, wParam, lParam);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "RICHEDIT" class: an edit control whose rich-edit messages carry narrow text, with one
-// character format for the whole control (its font shown by the edit), a background colour and
+// character format for the whole control (its font and colour shown by the edit), a background colour and
 // an event mask kept per window; like a rich edit it takes text past its width.
 #include "platform/ui/controls/src/rich_edit_control.h"
 
@@ -79,8 +79,8 @@ std::wstring SelectedText(HWND hwnd) {
   return text.substr(start, end > start ? end - start : 0);
 }
 
-// The character format's font given to the edit: the face, the height from twips to pixels
-// at 96 dots per inch and the effects.
+// The character format's font given to the edit (the face, the height from twips to pixels
+// at 96 dots per inch and the effects) and its colour.
 void ShowFormat(HWND hwnd, const CHARFORMATA& format) {
   const int height = -MulDiv(format.yHeight, 96, 1440);
   const HFONT font = CreateFontW(height, 0, 0, 0, (format.dwEffects & CFE_BOLD) != 0 ? 700 : 400,
@@ -88,6 +88,7 @@ void ShowFormat(HWND hwnd, const CHARFORMATA& format) {
                                  (format.dwEffects & CFE_STRIKEOUT) != 0, format.bCharSet, 0, 0, 0,
                                  format.bPitchAndFamily, WideOf(format.szFaceName).c_str());
   EditWindowProc(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetEditTextColour(hwnd, (format.dwMask & CFM_COLOR) != 0 ? format.crTextColor : CLR_INVALID);
   const HFONT old = WithState(hwnd, [&](RichState& state) { return std::exchange(state.font, font); });
   if (old != nullptr) DeleteObject(old);
 }

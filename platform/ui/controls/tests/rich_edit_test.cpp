@@ -82,6 +82,37 @@ TEST(RichEditTest, KeepsOneFormatABackgroundAndAnEventMask) {
   EXPECT_EQ(static_cast<DWORD>(SendMessageA(edit, EM_SETEVENTMASK, 0, 0)), 0xFFFFFFFFu);
 }
 
+// The text is painted in the character format's colour when the format carries one, else in
+// the colour the parent chooses (black here).
+TEST(RichEditTest, PaintsItsTextInTheFormatsColour) {
+  RecordingParent parent;
+  const struct {
+    const char* name;
+    DWORD mask;
+    bool coloured;
+  } cases[] = {{"with the colour", 0xE800000F, true}, {"without it", 0xA800000F, false}};
+  for (const auto& c : cases) {
+    HWND edit = parent.Add(RICHEDIT_CLASSW, L"WWWW", 0, RECT{10, 10, 210, 50}, 7);
+    CHARFORMATA format{sizeof(CHARFORMATA), c.mask, 0, 360, 0, RGB(160, 0, 0), 0, 0, {}};
+    std::strcpy(format.szFaceName, "DejaVu Sans");
+    SendMessageA(edit, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    const HDC dc = GetDC(edit);
+    bool red = false, ink = false;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const COLORREF pixel = GetPixel(dc, x, y);
+        red = red || GetRValue(pixel) - GetGValue(pixel) > 60;
+        ink = ink || GetRValue(pixel) < 128;
+      }
+    ReleaseDC(edit, dc);
+    EXPECT_EQ(red, c.coloured) << c.name;
+    if (!c.coloured) EXPECT_TRUE(ink) << "the text is painted";
+    DestroyWindow(edit);
+  }
+}
+
 TEST(RichEditTest, TheRichEditLibraryIsThePlatformItself) {
   HMODULE library = LoadLibraryA("RICHED32.DLL");
   ASSERT_NE(library, nullptr);
