@@ -362,7 +362,9 @@ int32_t CParText::Draw(HDC dc, const view::CMapper* mapper, const RECT* update, 
   // The wire-frame and fast output modes show every text as its placeholder box only.
   const int32_t output_mode = context ? context->quality : 0;
   const bool box_only = output_mode == view::kQualityWireFrame || output_mode == view::kQualityFast;
-  const bool placeholder = (chars_.Count() == 0 && params.draw_mode == 1 && !(params.kind & 0x10000)) || box_only;
+  // An empty text being edited shows its white frame to type into.
+  const bool placeholder =
+      (!editing_ && chars_.Count() == 0 && params.draw_mode == 1 && !(params.kind & 0x10000)) || box_only;
   if (placeholder) DrawPlaceholder(dc, *screen);
   if (!box_only) {
     {

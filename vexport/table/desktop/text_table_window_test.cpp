@@ -327,8 +327,13 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
   ASSERT_TRUE(desktop_test::PumpUntil([&] { return text->CharCount() == 11; })) << Characters(*text);
   EXPECT_EQ(Characters(*text), "Kelvo types");
   // The text draws its own typing: without the window painted again, every typed character
-  // shows, the last one just before the caret.
-  EXPECT_TRUE(w.Photograph("vexport-text-typed", InkUpToTheCaret())) << "the last character is shown";
+  // shows, the last one just before the caret, and nothing of the empty text's placeholder
+  // (its diagonal began at the frame's top right corner).
+  const auto ink_to_caret = InkUpToTheCaret();
+  const QRect corner(w.mapper->DBtoVWx(110000) - 1, w.mapper->DBtoVWy(10000) - 1, 3, 3);
+  EXPECT_TRUE(w.Photograph("vexport-text-typed", [&](const QImage& shot) {
+    return ink_to_caret(shot) && !AnyIn(shot, corner, Dark);
+  })) << "the last character is shown and the frame's corner is white";
 
   // Shift and Left five times select the last word, which Ctrl+C copies.
   ASSERT_EQ(EditWindow::Xdotool({"key", "--delay", "30", "shift+Left", "shift+Left", "shift+Left", "shift+Left",

@@ -269,6 +269,26 @@ TEST(ParTextEdit, DrawingTheEditedTextKeepsItsCaretAndSelection) {
   DestroyWindow(window);
 }
 
+// An empty text being edited shows a white frame to type into, without the placeholder box
+// and its diagonals that it shows outside edit mode.
+TEST(ParTextEdit, AnEmptyTextInEditModeShowsAWhiteFrame) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  EditFixture f("");
+  f.text->BeginEdit(window, f.mapper, nullptr);
+  f.text->SuspendCaret();
+  const POINT* p = f.text->Corners();
+  const int x0 = f.mapper->DBtoVWx(p[0].x), y0 = f.mapper->DBtoVWy(p[0].y);
+  const int x2 = f.mapper->DBtoVWx(p[2].x), y2 = f.mapper->DBtoVWy(p[2].y);
+  const HDC dc = GetDC(window);
+  for (const POINT at : {POINT{(x0 + x2) / 2, (y0 + y2) / 2}, POINT{x0 + 2, (y0 + y2) / 2}}) {
+    EXPECT_EQ(GetPixel(dc, at.x, at.y), RGB(255, 255, 255)) << at.x << "," << at.y;
+  }
+  ReleaseDC(window, dc);
+  f.text->EndEdit();
+  DestroyWindow(window);
+}
+
 struct StatusSink final : IOrvaneStatusCtrl {
   std::vector<std::string> pane_two;
   StatusSink() { SetModuleStatusCtrl(this); }
