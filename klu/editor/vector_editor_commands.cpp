@@ -54,7 +54,9 @@ enum : UINT {
 };
 
 constexpr UINT kOpenVectorFormats = 16;
-constexpr uint32_t kEditingInPlace = 0x100;
+// The state bit that the engine's text and table tools set on the view's copy and paste commands
+// while they edit in place: the commands are handled there.
+constexpr uint32_t kEditingInPlace = kUIStateShown;
 constexpr uint32_t kViewCopy = 39, kViewPaste = 41;
 constexpr uint32_t kZoomIn = 6, kZoomOut = 7;
 constexpr UINT kFileCommands[] = {IDM_GLOBAL_COPYTO, IDM_GLOBAL_MOVETO, IDM_GLOBAL_RENAME, IDM_GLOBAL_DELETEFILE,

@@ -253,7 +253,8 @@ bool DrawsTextFrame(Desk& desk) {
 
 // What the undo history holds, oldest first: the objects drawn with the area each covers
 // (hundredths of the page) and a point of its outline away from its handles (none for the text
-// frame, whose dotted frame is light), then one step for each letter typed into the frame.
+// frame, whose dotted frame is light), then one step for the letters typed into the frame, which
+// the editing tool hands to the document when the save asks it for its pending work.
 struct Drawn {
   std::string what;
   POINT from, to;
@@ -263,13 +264,10 @@ struct Drawn {
 
 std::vector<Drawn> History() {
   const Drawn frame{"the text frame", kFrameFrom, kFrameTo, std::nullopt, true};
-  std::vector<Drawn> history{{"the rectangle", {40, 40}, {75, 60}, POINT{49, 40}, true},
-                             {"the ellipse", {20, 70}, {50, 90}, POINT{20, 80}, true},
-                             frame};
-  for (const char letter : std::string(kFrameText)) {
-    history.push_back({std::string("the letter ") + letter, kFrameFrom, kFrameTo, std::nullopt, false});
-  }
-  return history;
+  return {{"the rectangle", {40, 40}, {75, 60}, POINT{49, 40}, true},
+          {"the ellipse", {20, 70}, {50, 90}, POINT{20, 80}, true},
+          frame,
+          {std::string("the text \"") + kFrameText + "\"", kFrameFrom, kFrameTo, std::nullopt, false}};
 }
 
 // Whether a dark mark shows at the point (hundredths of the page) as `shown` says, once it does.

@@ -2,7 +2,8 @@
 // The vector editor's frame on the headless host over real page documents of the engine: the
 // state words and values the UI groups start with, the value store's rules, the global dialog
 // values, a save that no plug-in takes, Escape and the hot-key question while a text is typed,
-// the commands on the document's file, the module switches, print set-up and the context menu.
+// Copy and Paste going to the text being edited or else to the document, the commands on the
+// document's file, the module switches, print set-up and the context menu.
 #include "klu/editor/tests/message_box_answer.h"
 #include "klu/editor/vector_editor_frame.h"
 
@@ -31,12 +32,14 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kba/styles.h"
+#include "kba/vector_clipboard.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/rename/rename_dialog.h"
+#include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_commands.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/tests/recording_shell.h"
@@ -49,6 +52,7 @@
 #include "klu/utils/language_loader.h"
 #include "platform/com/com.h"
 #include "platform/print/printers.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
@@ -929,5 +933,39 @@ TEST_F(VectorEditorTest, ATextFrameDrawnWithTheTextToolIsEdited) {
   DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
   EXPECT_EQ(ObjectCount(document), 2u);
   EXPECT_EQ(frame_->DocValues().Int(3), 3);
+  document->Release();
+}
+
+// While a text frame is edited in place, the engine marks the view's copy and paste commands as
+// handled there: Paste leaves the page's objects alone and Copy, with no text selected, copies
+// nothing. With no edit running, Copy puts the selected objects on the clipboard in the engine's
+// own format and Paste adds them to the page.
+TEST_F(VectorEditorTest, CopyAndPasteGoToTheTextBeingEditedElseToTheDocument) {
+  const UINT objects = RegisterClipboardFormatW(kKvdClipboardFormatName);
+  const auto offered = [objects] {
+    const bool open = ::OpenClipboard(nullptr) != FALSE;
+    const bool has = open && ::IsClipboardFormatAvailable(objects) != FALSE;
+    if (open) ::CloseClipboard();
+    return has;
+  };
+  IOrvDocument* document = AttachRectangle();
+  SelectAll(document, true);
+  Command(*frame_, IDM_GLOBAL_COPY);
+  EXPECT_TRUE(offered());
+  Command(*frame_, IDM_GLOBAL_PASTE);
+  EXPECT_EQ(ObjectCount(document), 2u) << "the copied rectangle pasted";
+  // The text tool draws a frame and edits it, with letters typed.
+  EXPECT_TRUE(frame_->OnCmdMsg(10337, 0, nullptr, nullptr));
+  DragAcrossView(frame_->ViewWindow().GetSafeHwnd());
+  ASSERT_EQ(ObjectCount(document), 3u);
+  for (const wchar_t letter : {L'a', L'b'}) SendMessageW(frame_->ViewWindow().GetSafeHwnd(), WM_CHAR, letter, 0);
+  ASSERT_EQ(frame_->ViewStates()[39] & kUIStateShown, kUIStateShown);
+  // The rectangle is still on the clipboard: Paste goes to the text, which takes no objects.
+  Command(*frame_, IDM_GLOBAL_PASTE);
+  EXPECT_EQ(ObjectCount(document), 3u) << "a paste into the edited text added objects";
+  ASSERT_TRUE(::OpenClipboard(nullptr) && ::EmptyClipboard());
+  ::CloseClipboard();
+  Command(*frame_, IDM_GLOBAL_COPY);
+  EXPECT_FALSE(offered()) << "the copy of the edited text put the selected frame on the clipboard";
   document->Release();
 }
