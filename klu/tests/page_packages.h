@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page engine inside a window program, which makes the page packages the running program
-// opens (a red rectangle, or a table) and reads back what it saved, and the program's own
+// opens (a red rectangle, a table or a star) and reads back what it saved, and the program's own
 // folders with such a package.
 #pragma once
 
@@ -37,6 +37,22 @@ constexpr COLORREF kRectangleColour = RGB(220, 0, 0);
 // page's width and height): the lower right quarter, off the page's middle row and column.
 constexpr uint32_t kTableRows = 3, kTableColumns = 3;
 constexpr RECT kTableArea{60, 62, 90, 80};
+// The star document's star: its fill, its frame (hundredths of the page) and its number of arms.
+// Its arm runs from a tip on the frame's ellipse to a dip at 0.4 of the radius and on to the next
+// tip, so that its frame needs no normalising.
+constexpr COLORREF kStarColour = RGB(0, 90, 200);
+constexpr RECT kStarArea{20, 20, 50, 40};
+constexpr uint32_t kStarArms = 5;
+
+// A star as its record (type 52) holds it: the frame's corners in document units, the number of
+// arms and the bytes of its profile (the point count, the points and their kinds), and the page
+// it is on.
+struct Star {
+  POINT corners[4]{};
+  uint32_t arms = 0;
+  std::vector<uint8_t> profile;
+  RECT page{};
+};
 
 // The engine started with its plug-ins for as long as the object lives.
 
@@ -74,9 +90,7 @@ class Engine {
     return MakeDocumentWith({path}, [](IOrvDocument* document, IOrvTransportCore* core, void* channel, const RECT& page) {
       uint32_t pen = 0;
       if (styleCreateSimpleSolidPen(&pen, document, 0, RGB(0, 0, 0), 0) != S_OK) return false;
-      const auto at = [&](int x, int y) {
-        return POINT{page.left + (page.right - page.left) * x / 100, page.top + (page.bottom - page.top) * y / 100};
-      };
+      const auto at = [&](int x, int y) { return At(page, x, y); };
       const RECT& area = kTableArea;
       // The corners: the table's start, the end of its first row, the far corner, the end of its
       // first column.
@@ -105,42 +119,73 @@ class Engine {
     });
   }
 
+  // A one-page document with a star of kStarArms arms, filled with kStarColour and drawn with a
+  // black pen, in the frame kStarArea of the page, saved at the path.
+  bool MakeStarDocument(const fs::path& path) {
+    return MakeDocumentWith({path}, [](IOrvDocument* document, IOrvTransportCore* core, void* channel, const RECT& page) {
+      uint32_t pen = 0, fill = 0;
+      if (styleCreateSimpleSolidPen(&pen, document, 0, RGB(0, 0, 0), 0) != S_OK ||
+          styleCreateSolidFill(&fill, document, kStarColour, kRecordFill, 0) != S_OK) {
+        return false;
+      }
+      const RECT& area = kStarArea;
+      const POINT corners[4] = {At(page, area.left, area.top), At(page, area.right, area.top),
+                                At(page, area.right, area.bottom), At(page, area.left, area.bottom)};
+      constexpr uint32_t kPoints = 3, kPointsAt = 100, kKindsAt = kPointsAt + 8 * kPoints;
+      constexpr uint32_t kIdsAt = kKindsAt + 4 * kPoints, kStyles = 2;
+      const float points[2 * kPoints] = {0.0f, 1.0f, 0.5f, 0.4f, 1.0f, 1.0f};
+      const int32_t kinds[kPoints] = {1, 1, 100};
+      const uint32_t ids[kStyles] = {pen, fill}, roles[kStyles] = {2, 1};
+      std::vector<uint8_t> bytes(kIdsAt + 8 * kStyles);
+      auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data());
+      record->size = static_cast<uint32_t>(bytes.size());
+      record->type = kRecordStar;
+      record->count = kStyles;
+      record->ids = kIdsAt;
+      record->slots = kIdsAt + 4 * kStyles;
+      record->id = 0xFFFFFFFF;  // a new object
+      const int32_t size[2] = {corners[1].x - corners[0].x, corners[3].y - corners[0].y};
+      const uint32_t counts[2] = {kStarArms, kPoints};
+      const uint64_t offsets[2] = {kPointsAt, kKindsAt};
+      std::memcpy(bytes.data() + sizeof(tagORVTRANSPORTHEADER_RT), size, sizeof size);
+      std::memcpy(bytes.data() + kCornersAt, corners, sizeof corners);
+      std::memcpy(bytes.data() + kArmsAt, counts, sizeof counts);
+      std::memcpy(bytes.data() + kArmsAt + sizeof counts, offsets, sizeof offsets);
+      std::memcpy(bytes.data() + kPointsAt, points, sizeof points);
+      std::memcpy(bytes.data() + kKindsAt, kinds, sizeof kinds);
+      std::memcpy(bytes.data() + record->ids, ids, sizeof ids);
+      std::memcpy(bytes.data() + record->slots, roles, sizeof roles);
+      return core->SendRecord(record, 0, channel) == S_OK;
+    });
+  }
+
   // The plain texts of the cells of the first object on the file's first page, a table, row by
   // row; empty when the file does not open or the object is no table. A cell without a text
   // reads as "(none)".
   std::vector<std::wstring> CellTexts(const fs::path& path) {
     std::vector<std::wstring> texts;
-    IUnknown* made = nullptr;
-    if (global_ == nullptr || global_->LoadDocument(nullptr, path.wstring().c_str(), &made, 0, 0, 0, 0, 0) != S_OK) {
-      return texts;
-    }
-    void* found = nullptr;
-    IOrvSelection* selection = nullptr;
-    IUnknown* item = nullptr;
-    if (made->QueryInterface(IID_IOrvDocument, &found) == S_OK) {
-      auto* document = static_cast<IOrvDocument*>(found);
-      if (document->GetSelection(&selection) == S_OK && selection->SelectAll(1) == S_OK) {
-        selection->GetObject(selection->GetFirst(), &item);
-      }
-      if (item != nullptr && item->QueryInterface(IID_IOrvObject, &found) == S_OK) {
-        auto* object = static_cast<IOrvObject*>(found);
-        uint32_t size = 0;
-        std::vector<uint8_t> record;
-        if (object->GetRecordSize(kRecordTable, &size, 0) == S_OK) {
-          record.resize(size);
-          if (object->PackRecord(kRecordTable, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0) != S_OK) {
-            record.clear();
-          }
-        }
-        texts = TextsOfTableRecord(document, record);
-        object->Release();
-      }
-      if (item != nullptr) item->Release();
-      if (selection != nullptr) selection->Release();
-      document->Release();
-    }
-    made->Release();
+    WithFirstRecord(path, kRecordTable, [&](IOrvDocument* document, const std::vector<uint8_t>& record) {
+      texts = TextsOfTableRecord(document, record);
+    });
     return texts;
+  }
+
+  // The first object on the file's first page as a star's record holds it; no arms when the file
+  // does not open or the object is no star.
+  Star StarOf(const fs::path& path) {
+    Star star;
+    WithFirstRecord(path, kRecordStar, [&](IOrvDocument* document, const std::vector<uint8_t>& record) {
+      uint32_t points = 0;
+      if (record.size() < kArmsAt + 24) return;
+      std::memcpy(&points, record.data() + kArmsAt + 4, 4);
+      const size_t end = 100 + size_t{12} * points;
+      if (end > record.size()) return;
+      std::memcpy(star.corners, record.data() + kCornersAt, sizeof star.corners);
+      std::memcpy(&star.arms, record.data() + kArmsAt, 4);
+      star.profile.assign(record.begin() + kArmsAt + 4, record.begin() + static_cast<long>(end));
+      document->GetPageRect(&star.page);
+    });
+    return star;
   }
 
   // The objects on the first page of the file; -1 when it does not open. With `again` the
@@ -189,6 +234,51 @@ class Engine {
       SysFreeString(plain);
     }
     return texts;
+  }
+
+  // The star record's fields: the frame's corners, then the number of arms and the point count.
+  static constexpr size_t kCornersAt = 44, kArmsAt = 76;
+  static constexpr uint32_t kRecordStar = 52;
+
+  // A point of the page, in hundredths of its width and height.
+  static POINT At(const RECT& page, int x, int y) {
+    return POINT{page.left + (page.right - page.left) * x / 100, page.top + (page.bottom - page.top) * y / 100};
+  }
+
+  // `use` (document, record) with the record of the type that the first object on the file's
+  // first page packs; an empty record when it packs none. Nothing when the file does not open.
+  template <typename Use>
+  void WithFirstRecord(const fs::path& path, uint32_t type, Use use) {
+    IUnknown* made = nullptr;
+    if (global_ == nullptr || global_->LoadDocument(nullptr, path.wstring().c_str(), &made, 0, 0, 0, 0, 0) != S_OK) {
+      return;
+    }
+    void* found = nullptr;
+    IOrvSelection* selection = nullptr;
+    IUnknown* item = nullptr;
+    if (made->QueryInterface(IID_IOrvDocument, &found) == S_OK) {
+      auto* document = static_cast<IOrvDocument*>(found);
+      if (document->GetSelection(&selection) == S_OK && selection->SelectAll(1) == S_OK) {
+        selection->GetObject(selection->GetFirst(), &item);
+      }
+      if (item != nullptr && item->QueryInterface(IID_IOrvObject, &found) == S_OK) {
+        auto* object = static_cast<IOrvObject*>(found);
+        uint32_t size = 0;
+        std::vector<uint8_t> record;
+        if (object->GetRecordSize(type, &size, 0) == S_OK) {
+          record.resize(size);
+          if (object->PackRecord(type, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0) != S_OK) {
+            record.clear();
+          }
+        }
+        use(document, record);
+        object->Release();
+      }
+      if (item != nullptr) item->Release();
+      if (selection != nullptr) selection->Release();
+      document->Release();
+    }
+    made->Release();
   }
 
   // A one-page document with what `draw` (document, transport core, the document's channel, the

@@ -16,12 +16,16 @@
 // draws nothing, Ctrl+S writes nothing); a package with a table shows the table's header band
 // once the shape tool edits it (photographed), clicks move the current cell's frame without
 // leaving a mark behind, a double click edits a cell, a typed digit shows in it and stays when
-// Escape ends the edit, and Ctrl+S writes it as the cell's text. Each time the program ends
-// when asked. It runs with user folders of its own.
+// Escape ends the edit, and Ctrl+S writes it as the cell's text. A package with a star shows the
+// star's frame handles once the shape tool edits it (photographed before and after the drag); a
+// drag of a corner handle grows the star, whose saved record reaches where the drag ended with
+// its arms and profile kept, and Ctrl+Z puts it back. Each time the program ends when asked. It
+// runs with user folders of its own.
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -532,6 +536,17 @@ bool BandIn(const QImage& screen, const RECT& area) {
   return false;
 }
 
+// A click on the object at the point selects it, then the shape tool's button (found by its
+// picture) starts the object's own tool; true once both clicks are answered.
+bool ShapeToolEdits(Desk& desk, const std::string& what, POINT at) {
+  constexpr int kShapeToolPicture = 183;
+  const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
+  const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kShapeToolPicture);
+  if (button.x < 0) return desk.Fail("the shape tool's button was not found");
+  return (ClickAnswered(at, 1, desk.files) && ClickAnswered(button, 1, desk.files)) ||
+         desk.Fail(what + " or the shape tool's button did not answer a click");
+}
+
 // The table document: a click selects the table, the shape tool's button (found by its picture)
 // starts the table's tool, which draws the header band beside the table's left and top edges
 // (photographed); true once it does.
@@ -540,14 +555,8 @@ bool ShowsTheHeaderBand(Desk& desk) {
   if (!OpensFitted(desk) || !OutlineBecomes(desk, POINT{table.left, table.top}, true)) {
     return desk.Fail("the table is not drawn");
   }
-  constexpr int kShapeToolPicture = 183;
-  const RECT bars{0, main_tab_strip::kModuleOnScreen.top, 800, desk.page.top - 10};
-  const POINT button = ButtonShowing(Grab(desk.Shot()), bars, kShapeToolPicture);
   const POINT middle = OnPage(desk.page, (table.left + table.right) / 2, (table.top + table.bottom) / 2);
-  if (button.x < 0) return desk.Fail("the shape tool's button was not found");
-  if (!ClickAnswered(middle, 1, desk.files) || !ClickAnswered(button, 1, desk.files)) {
-    return desk.Fail("the table or the shape tool's button did not answer a click");
-  }
+  if (!ShapeToolEdits(desk, "the table", middle)) return false;
   const POINT corner = OnPage(desk.page, table.left, table.top);
   const RECT left{corner.x - 30, middle.y - 4, corner.x - 1, middle.y + 4};
   const RECT top{middle.x - 4, corner.y - 30, middle.x + 4, corner.y - 1};
@@ -664,6 +673,90 @@ void EditsACell(Desk& desk, const fs::path& package, page_packages::Engine& engi
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell.png"), kMinColours, desk.failures);
 }
 
+// The star's frame corner on the screen, from its corners in document units: in hundredths of
+// the page as the record's page gives them, placed on the page's box.
+POINT CornerOnScreen(const Desk& desk, const page_packages::Star& star, int corner) {
+  const RECT& page = star.page;
+  const POINT at = star.corners[corner];
+  const double x = 100.0 * (at.x - page.left) / std::max<LONG>(1, page.right - page.left);
+  const double y = 100.0 * (at.y - page.top) / std::max<LONG>(1, page.bottom - page.top);
+  return POINT{desk.page.left + static_cast<int>(std::lround(desk.page.Width() * x / 100)),
+               desk.page.top + static_cast<int>(std::lround(desk.page.Height() * y / 100))};
+}
+
+bool Near(POINT a, POINT b, int reach) { return std::abs(a.x - b.x) <= reach && std::abs(a.y - b.y) <= reach; }
+
+// Ctrl+S writes the star package; its star as it then reads back (no arms when it does not).
+page_packages::Star SavedStar(Desk& desk, const fs::path& package, page_packages::Engine& engine) {
+  if (!SavesWith(desk, package, engine, 1)) return {};
+  return engine.StarOf(package);
+}
+
+// The star document: a click selects the star, the shape tool's button starts the star's tool,
+// which shows the frame's handles (photographed); a drag of the frame's lower right handle out
+// along the diagonal to half as far again grows the star, drawn anew from its new record over
+// the larger frame (photographed), and Ctrl+S saves a star whose frame reaches where the drag
+// ended, with its upper left corner, its arms and its profile kept. Ctrl+Z puts the star back as
+// it was made, saved again.
+void DragsTheStarsFrame(Desk& desk, const fs::path& package, page_packages::Engine& engine) {
+  const page_packages::Star made = engine.StarOf(package);
+  if (!OpensFitted(desk) || made.arms != page_packages::kStarArms) {
+    desk.Fail("the star document did not open, or its star did not read back");
+    return;
+  }
+  const POINT first = CornerOnScreen(desk, made, 0), far = CornerOnScreen(desk, made, 2);
+  const POINT middle{(first.x + far.x) / 2, (first.y + far.y) / 2};
+  const auto starBox = [&] { return ColourBox(Grab(desk.Shot()), desk.page, page_packages::kStarColour); };
+  if (!WaitFor(kPatience, [&] { return starBox().Width() > 8; })) {
+    desk.Fail("the star is not drawn");
+    return;
+  }
+  const Box before = starBox();
+  if (!ShapeToolEdits(desk, "the star", middle)) return;
+  const POINT corners[4] = {first, CornerOnScreen(desk, made, 1), far, CornerOnScreen(desk, made, 3)};
+  if (!WaitFor(kPatience, [&] {
+        const QImage screen = Grab(desk.Shot());
+        return std::all_of(std::begin(corners), std::end(corners), [&](POINT c) { return MarkNear(screen, c); });
+      })) {
+    desk.Fail("the star's tool shows no handles at the star's frame corners");
+    return;
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_star.png"), kMinColours, desk.failures);
+  const POINT to{first.x + (far.x - first.x) * 3 / 2, first.y + (far.y - first.y) * 3 / 2};
+  if (!DragOnScreen(far, to, desk.files)) {
+    desk.Fail("xdotool did not drag the star's handle");
+    return;
+  }
+  // The star drawn anew over the larger frame: its box is the old one grown by half away from the
+  // frame's first corner.
+  const auto grown = [&](const Box& box) {
+    const auto out = [](int from, int at) { return from + (at - from) * 3 / 2; };
+    return Near(POINT{box.left, box.top}, POINT{out(first.x, before.left), out(first.y, before.top)}, 4) &&
+           Near(POINT{box.right, box.bottom}, POINT{out(first.x, before.right), out(first.y, before.bottom)}, 4);
+  };
+  if (!WaitFor(kPatience, [&] { return grown(starBox()); })) {
+    desk.Fail("the star was not drawn half as large again: its box was " + BoxText(before) + ", is " + BoxText(starBox()));
+    return;
+  }
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_star_dragged.png"), kMinColours, desk.failures);
+  const page_packages::Star saved = SavedStar(desk, package, engine);
+  const POINT reached = CornerOnScreen(desk, saved, 2), kept = CornerOnScreen(desk, saved, 0);
+  if (saved.arms != made.arms || saved.profile != made.profile || !Near(kept, first, 1) || !Near(reached, to, 3)) {
+    desk.Fail("the saved star's frame does not reach where the drag ended with its corner, arms and profile kept: " +
+              std::to_string(reached.x) + "," + std::to_string(reached.y) + " for " + std::to_string(to.x) + "," +
+              std::to_string(to.y));
+    return;
+  }
+  Keys({"ctrl+z"}, desk.files);
+  if (!WaitFor(kPatience, [&] { return starBox() == before; })) desk.Fail("Ctrl+Z did not draw the star as it was");
+  const page_packages::Star undone = SavedStar(desk, package, engine);
+  if (!std::equal(std::begin(undone.corners), std::end(undone.corners), std::begin(made.corners),
+                  [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; }) ||
+      undone.profile != made.profile) {
+    desk.Fail("the star saved after Ctrl+Z is not the star as it was made");
+  }
+}
+
 // "klu /e" with the file, the steps once its communication window stands, then the program
 // asked to end, which it must do without a question.
 template <typename Steps>
@@ -701,6 +794,13 @@ void Steps(const std::string& screenshot, std::vector<std::string>& failures) {
       WithProgramOn(table, Desk{screenshot, files, failures, {}}, [&](Desk& desk) {
         if (ShowsTheHeaderBand(desk)) EditsACell(desk, table, engine);
       });
+    }
+    const fs::path star = files / "star.kvp";
+    if (!engine.MakeStarDocument(star)) {
+      failures.push_back("the page engine did not make the star document");
+    } else {
+      WithProgramOn(star, Desk{screenshot, files, failures, {}},
+                    [&](Desk& desk) { DragsTheStarsFrame(desk, star, engine); });
     }
     manager.Stop(seconds(10));
   }
