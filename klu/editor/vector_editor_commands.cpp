@@ -361,13 +361,21 @@ BOOL CKluVectorEditor::RunCommand(UINT id, int code) {
       return TRUE;
     case IDM_EDITOR_DELETEPAGE: DeleteCurrentPage(); return TRUE;
     case IDM_EDITOR_PRINT:
-      if (document_ != nullptr && view_ != nullptr) PrintPageDocument(m_hWnd, caption_.c_str(), document_, view_);
+      if (document_ != nullptr && view_ != nullptr) {
+        // Printing draws the document itself, so a text being typed must reach it first, as the
+        // engine's save and export ask the tools for it.
+        document_->RefreshTools();
+        PrintPageDocument(m_hWnd, caption_.c_str(), document_, view_);
+      }
       return TRUE;
     case IDM_EDITOR_EXPORT:
       if (document_ != nullptr && view_ != nullptr && editing_) ExportPageDocumentToPDF(m_hWnd, document_);
       return TRUE;
     case IDM_EDITOR_RASTERIZE:
-      if (document_ != nullptr && view_ != nullptr) RasterizePageDocument(m_hWnd, document_);
+      if (document_ != nullptr && view_ != nullptr) {
+        document_->RefreshTools();
+        RasterizePageDocument(m_hWnd, document_);
+      }
       return TRUE;
     case IDM_EDITOR_PRINTSETUP: RunPrintSetup(this); return TRUE;
     case IDM_EDITOR_SWITCHTOBROWSE:

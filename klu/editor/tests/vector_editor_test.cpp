@@ -2,8 +2,9 @@
 // The vector editor's frame on the headless host over real page documents of the engine: the
 // state words and values the UI groups start with, the value store's rules, the global dialog
 // values, a save that no plug-in takes, Escape and the hot-key question while a text is typed,
-// Copy and Paste going to the text being edited or else to the document, the commands on the
-// document's file, the module switches, print set-up and the context menu.
+// Copy and Paste going to the text being edited or else to the document, a typed text reaching
+// the document before printing and rasterising, the commands on the document's file, the module
+// switches, print set-up and the context menu.
 #include "klu/editor/tests/message_box_answer.h"
 #include "klu/editor/vector_editor_frame.h"
 
@@ -967,5 +968,42 @@ TEST_F(VectorEditorTest, CopyAndPasteGoToTheTextBeingEditedElseToTheDocument) {
   ::CloseClipboard();
   Command(*frame_, IDM_GLOBAL_COPY);
   EXPECT_FALSE(offered()) << "the copy of the edited text put the selected frame on the clipboard";
+  document->Release();
+}
+
+namespace {
+
+// Whether the letter typed into a text frame drawn with the text tool makes its undo step when
+// the frame's command runs, whose dialog is cancelled.
+bool TheTypedTextReachesTheDocumentOn(CKluVectorEditor& frame, IOrvDocument* document, UINT command) {
+  IOrvUndoManager* undo = nullptr;
+  if (document->GetUndoManager(&undo) != S_OK) return false;
+  EXPECT_TRUE(frame.OnCmdMsg(10337, 0, nullptr, nullptr));
+  DragAcrossView(frame.ViewWindow().GetSafeHwnd());
+  SendMessageW(frame.ViewWindow().GetSafeHwnd(), WM_CHAR, L'a', 0);
+  const auto lastStep = [undo] {
+    const char* name = nullptr;
+    return undo->GetUndoName(&name) == S_OK && name != nullptr ? std::string(name) : std::string();
+  };
+  const std::string framed = lastStep();
+  null_host::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  Command(frame, command);
+  const bool stepped = !framed.empty() && lastStep() != framed;
+  undo->Release();
+  return stepped;
+}
+
+}  // namespace
+
+// Printing and rasterising draw the document itself: the letters typed into a text frame reach
+// it as their undo step before the dialog opens.
+TEST_F(VectorEditorTest, PrintingTakesTheTextBeingTyped) {
+  IOrvDocument* document = AttachRectangle();
+  EXPECT_TRUE(TheTypedTextReachesTheDocumentOn(*frame_, document, 10256));
+  document->Release();
+}
+TEST_F(VectorEditorTest, RasterisingTakesTheTextBeingTyped) {
+  IOrvDocument* document = AttachRectangle();
+  EXPECT_TRUE(TheTypedTextReachesTheDocumentOn(*frame_, document, 10258));
   document->Release();
 }
