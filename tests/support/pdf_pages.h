@@ -31,11 +31,15 @@ struct GreyPage {
 };
 
 // A page (from 1) at `dpi`, grey, written beside the PDF and read back; empty when pdftoppm fails.
-inline GreyPage RasterisePage(const std::filesystem::path& pdf, int dpi, int page) {
+// Unless `smooth`, edges are not smoothed: a pixel takes what covers its middle, so that a box
+// measures its size within a pixel.
+inline GreyPage RasterisePage(const std::filesystem::path& pdf, int dpi, int page, bool smooth = true) {
   const std::string number = std::to_string(page);
   const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster" + number);
-  const RunResult run = RunProgram("/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number,
-                                                         "-singlefile", pdf.string(), stem.string()});
+  std::vector<std::string> args{"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number, "-singlefile"};
+  if (!smooth) args.insert(args.end(), {"-aa", "no", "-aaVector", "no"});
+  args.insert(args.end(), {pdf.string(), stem.string()});
+  const RunResult run = RunProgram("/usr/bin/pdftoppm", args);
   GreyPage grey;
   if (run.exit_code != 0) return grey;
   std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
