@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 50-page photo book from 200 photos (1600 x 1200 JPEGs made by ImageMagick): the print
-// publisher's model lays them out four to a page with titles, headers and footers and exports
-// the book through the page engine's PDF writer, beside img2pdf putting the same photos into a
-// PDF, one to a page. Both are whole processes reading the same JPEGs and writing one PDF: the
+// publisher's model lays them out four to a page with titles, headers and footers, places them by
+// its automatic placement and exports the book through the page engine's PDF writer, beside
+// img2pdf putting the same photos into a PDF, one to a page. Both are whole processes reading the same JPEGs and writing one PDF: the
 // suite's side runs as photo_book_tool. The suite's side also lays out, expands its fields and
 // draws each page, so the goal is within three times img2pdf. Each reports its time and peak
 // resident memory. Run from the optimised build: build-rel/bench/photo_book_bench.
@@ -14,6 +14,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/bench_spawn.h"
+#include "bench/book_photos.h"
 
 namespace {
 
@@ -21,21 +22,8 @@ namespace fs = std::filesystem;
 
 const int kPhotos = BenchWork(200, 8);
 
-// The photos, made once: one plasma picture, each copy tinted differently so that no two files
-// are the same.
 const std::vector<std::string>& Photos() {
-  static const std::vector<std::string> files = [] {
-    const std::string scene = (BenchFolder() / "scene.png").string();
-    if (!RunReference({"convert", "-size", "1600x1200", "-seed", "5", "plasma:fractal", scene})) std::abort();
-    std::vector<std::string> made;
-    for (int i = 0; i < kPhotos; ++i) {
-      made.push_back((BenchFolder() / ("photo" + std::to_string(i) + ".jpg")).string());
-      if (!RunReference({"convert", scene, "-modulate", "100,100," + std::to_string(i % 200), "-quality", "90",
-                         made.back()}))
-        std::abort();
-    }
-    return made;
-  }();
+  static const std::vector<std::string> files = MakeBookPhotos(kPhotos, "1600x1200");
   return files;
 }
 
