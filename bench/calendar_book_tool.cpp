@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The suite's side of the calendar benchmark as one whole process, like ImageMagick's montage
+// and img2pdf beside it: "calendar_book_tool <year> <out.pdf> <photo>..." makes a month calendar
+// as the print publisher's wizard makes it: the calendar type chosen, the installed month
+// calendar template selected and January of the year set as the first month through the
+// wizard's own operations, the template's layout loaded into the publication, which the
+// automatic placement fills a month a photo; the calendar is exported through the page engine's
+// PDF writer.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/publisher_engine.h"
+#include "kba/runtime.h"
+#include "klu/publish/publisher/publish_wizard.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+constexpr int kFileLength = 260;
+
+// The layout document of the wizard's chosen calendar template, loaded; null when it cannot be.
+COrvSmartPtr<IUnknown> LoadChosenLayout(CPublishWizard& wizard) {
+  for (const auto& chosen : wizard.GetCalendarTemplates().GetTemplates()) {
+    if (chosen->GetPath() != wizard.templateName) continue;
+    const std::wstring folder = chosen->Extract(L"");
+    wchar_t file[kFileLength] = {};
+    ::GetPrivateProfileStringW(L"General", L"File", L"", file, kFileLength, (folder + L"details.ini").c_str());
+    COrvSmartPtr<IUnknown> loaded;
+    if (wizard.GetDocument().GetGlobal()->LoadDocument(nullptr, (folder + file).c_str(), &loaded, 0, 0, 0, 0, 0) == S_OK) {
+      return loaded;
+    }
+  }
+  return {};
+}
+
+bool MakeCalendar(int year, const char* pdf, char** photos, int count, tagKdaContext* context) {
+  CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context, nullptr, nullptr, kCalendarPublication);
+  wizard.SetPublicationType(kCalendarPublication);
+  const auto& templates = wizard.GetCalendarTemplates().GetTemplates();
+  if (templates.empty()) return false;
+  wizard.SelectCalendarTemplate(templates.front()->GetPath());
+  wizard.SetCalendarDate(year, 1, 1, 0, 0);
+  const COrvSmartPtr<IUnknown> layout = LoadChosenLayout(wizard);
+  CPublishDocument& model = wizard.GetDocument();
+  return layout && model.LoadTemplate(layout.get(), -1, -1, -1, -1, -1, -1) == 1 && model.BuildPublication(0) == 1 &&
+         PlaceAutomatically(model, WidePaths(photos, count)) && ExportPublication(model, kp::Utf8ToWide(pdf));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: calendar_book_tool <year> <out.pdf> <photo>...\n");
+    return 2;
+  }
+  KbaInit();
+  bool made = false;
+  {
+    const PublisherEngine engine;
+    made = engine.Ready() && MakeCalendar(std::atoi(argv[1]), argv[2], argv + 3, argc - 3, engine.Context());
+  }
+  if (!made) std::fprintf(stderr, "calendar_book_tool: the calendar was not made\n");
+  KbaDone();
+  return made ? 0 : 1;
+}
