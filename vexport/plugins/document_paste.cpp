@@ -13,14 +13,21 @@
 #include "platform/win/global_memory.h"
 #include "platform/ui/clipboard.h"
 #include "vexport/model/document.h"
+#include "vexport/model/color.h"
 #include "vexport/model/document_views.h"
+#include "vexport/model/objects_face.h"
+#include "vexport/model/view_server_face.h"
 #include "vexport/objects/bmp_object.h"
 #include "vexport/objects/document_identity.h"
+#include "vexport/objects/object_face.h"
+#include "vexport/objects/style_undo.h"
 #include "vexport/objects/wmf_object.h"
 #include "vexport/plugins/document_control.h"
 #include "vexport/plugins/module_start.h"
 #include "vexport/plugins/page_device_mapping.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/paint.h"
+#include "vexport/view/paint_server.h"
 
 namespace vexport {
 namespace {
@@ -61,7 +68,7 @@ bool Matches(const FORMATETC* filter, const PasteFormat& format) {
 }
 
 // What one paste works on: the document, its page and layer, and where the content goes in
-// document units.
+// document units; for a colour drop also the caller's mapper, the anchor in its units and the view.
 struct PastePlace {
   CDoc_IUnknown* owner;
   CKWDoc* document;
@@ -70,6 +77,10 @@ struct PastePlace {
   RECT destination;
   POINT anchor;
   bool has_anchor;
+  int32_t page_index;
+  view::CScrMapper* mapper;
+  const double* user_anchor;
+  view::IOrvaneView2* view;
 };
 
 // Adds the object at the end of the layer's list and selects it alone.
@@ -184,6 +195,159 @@ HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
   return S_OK;
 }
 
+// The hit codes that name a part of an object, and the hit test's flags for a colour drop.
+constexpr int32_t kHitInside = 0x01;
+constexpr int32_t kHitShadow = 0x02;
+constexpr int32_t kHitEdge = 0x08;
+constexpr int32_t kHitFill = 0x80;
+constexpr int32_t kHitPenStyle = 0x100;
+constexpr uint32_t kColorHitFlags = 7;
+
+// A style change of the hit object kept for undo while the document records.
+void RecordStyleStep(CKWDoc* document, const tagORVPOSITION& hit, int16_t kind) {
+  if (!document->IsRecordingUndo()) return;
+  auto* record = new (std::nothrow) CUndoStyle();
+  if (record == nullptr) return;
+  record->Init(hit.node, hit.layer, hit.page);
+  if (kind == kStyleUndoFill) {
+    record->SetFill(kind, hit.object->GetFillStyle());
+  } else {
+    record->SetPen(hit.object->GetPenStyle());
+  }
+  document->AddUndoRecord(record);
+}
+
+int32_t FillTypeOf(IOrvaneObject* face) {
+  IOrvaneFillStyle* fill = nullptr;
+  int32_t type = CFillStyle::kNone;
+  if (face->GetFillStyle(&fill, 0) == S_OK) {
+    fill->GetFillType(&type);
+    fill->Release();
+  }
+  return type;
+}
+
+int32_t PenKindOf(IOrvaneObject* face) {
+  IOrvanePenStyle* pen = nullptr;
+  int32_t kind = CPenStyle::kNoLine;
+  if (face->GetPenStyle(&pen, 0) == S_OK) {
+    pen->GetPenKind(&kind);
+    pen->Release();
+  }
+  return kind;
+}
+
+// A colour record and whether it means none.
+struct DroppedColor {
+  const tagCOLORDATA* record;
+  uint32_t size;
+  bool none;
+};
+
+// The fill: "none" removes it only while the object keeps a line, a colour makes it solid.
+bool ColorFill(PastePlace& place, const tagORVPOSITION& hit, IOrvaneObject* face, const DroppedColor& color) {
+  if (color.none && PenKindOf(face) == CPenStyle::kNoLine) return false;
+  IOrvaneFillStyle* fill = nullptr;
+  if (face->GetFillStyle(&fill, 0) != S_OK) return false;
+  RecordStyleStep(place.document, hit, kStyleUndoFill);
+  if (color.none) {
+    fill->SetFillType(CFillStyle::kNone);
+  } else {
+    fill->SetFillType(CFillStyle::kSolid);
+    fill->SetColor(color.record, color.size);
+  }
+  fill->Release();
+  return true;
+}
+
+// The pen (the one the face gives for the switch): "none" removes the line only while the object
+// keeps a fill, a colour draws a line where there was none.
+bool ColorPen(PastePlace& place, const tagORVPOSITION& hit, IOrvaneObject* face, const DroppedColor& color,
+              int32_t flags) {
+  if (color.none && FillTypeOf(face) == CFillStyle::kNone) return false;
+  IOrvanePenStyle* pen = nullptr;
+  if (face->GetPenStyle(&pen, flags) != S_OK) return false;
+  RecordStyleStep(place.document, hit, kStyleUndoPen);
+  int32_t kind = CPenStyle::kNoLine;
+  pen->GetPenKind(&kind);
+  if (color.none) {
+    pen->SetPenKind(CPenStyle::kNoLine);
+  } else {
+    if (kind == CPenStyle::kNoLine) pen->SetPenKind(CPenStyle::kSolid);
+    pen->SetColor(color.record, color.size);
+  }
+  pen->Release();
+  return true;
+}
+
+bool ColorShadow(IOrvaneObject* face, const DroppedColor& color) {
+  IOrvaneShadowStyle* shadow = nullptr;
+  if (face->GetShadowStyle(&shadow, 0) != S_OK) return false;
+  shadow->SetColor(color.record, color.size);
+  shadow->Release();
+  return true;
+}
+
+// The part of the object the hit code names coloured; whether anything changed.
+bool ColorHitObject(PastePlace& place, const tagORVPOSITION& hit, int32_t code, const DroppedColor& color) {
+  IOrvaneObject* face = hit.object->GetInterface();
+  if (face == nullptr) return false;
+  bool changed = false;
+  if ((code & (kHitInside | kHitFill)) != 0) {
+    changed = ColorFill(place, hit, face, color);
+  } else if ((code & kHitEdge) != 0) {
+    changed = ColorPen(place, hit, face, color, 0);
+  } else if ((code & kHitShadow) != 0) {
+    changed = ColorShadow(face, color);
+  } else if ((code & kHitPenStyle) != 0) {
+    changed = ColorPen(place, hit, face, color, 1);
+  }
+  face->Release();
+  return changed;
+}
+
+// The object's bounding area repainted in every view.
+void RepaintObject(PastePlace& place, const tagORVPOSITION& hit) {
+  IOrvaneViewServer* views = nullptr;
+  if (place.owner->QueryInterface(IID_IOrvaneViewServer, reinterpret_cast<void**>(&views)) != S_OK) return;
+  IOrvaneObject* face = hit.object->GetInterface();
+  double bounds[4] = {};
+  if (face != nullptr && face->GetBoundingRect(place.mapper, bounds) == S_OK) {
+    const tagORVRECTD area{bounds[0], bounds[2], bounds[1], bounds[3]};
+    views->InvalidateViews(place.mapper, &area, 0, nullptr);
+  }
+  if (face != nullptr) face->Release();
+  views->Release();
+}
+
+// A colour record dropped on the object under the anchor in the view: S_FALSE without an anchor,
+// without a view of this document or without an object there, so nothing is coloured.
+HRESULT DropColor(PastePlace& place, HGLOBAL block) {
+  view::CPaintServer* server = place.document->ExistingPaintServer();
+  view::CPaint* shown = server != nullptr && place.view != nullptr ? server->FindPaint(place.view) : nullptr;
+  if (place.user_anchor == nullptr || shown == nullptr) return S_FALSE;
+  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+  if (bytes == nullptr) return E_FAIL;
+  std::vector<uint8_t> record(bytes, bytes + GlobalSize(block));
+  GlobalUnlock(block);
+  if (record.size() < kColorDataNameAt) return E_FAIL;
+  record.push_back(0);  // the name ends within the copy
+  const auto* color = reinterpret_cast<const tagCOLORDATA*>(record.data());
+  IOrvaneObjects2* objects = nullptr;
+  if (place.owner->QueryInterface(IID_IOrvaneObjects2, reinterpret_cast<void**>(&objects)) != S_OK) return E_FAIL;
+  tagORVPOSITION hit{};
+  int32_t code = 0;
+  const HRESULT found = objects->HitTestObject(shown, place.user_anchor[0], place.user_anchor[1], place.mapper,
+                                               place.page_index, kColorHitFlags, &hit, &code);
+  objects->Release();
+  if (found != S_OK || hit.object == nullptr) return S_FALSE;
+  const DroppedColor dropped{color, static_cast<uint32_t>(record.size()), color->kind == kColorNone};
+  if (!ColorHitObject(place, hit, code, dropped)) return S_FALSE;
+  place.document->DeselectAll(0);
+  RepaintObject(place, hit);
+  return S_OK;
+}
+
 // S_OK when the format was inserted, S_FALSE when it inserts nothing here, else the failure.
 HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format) {
   FORMATETC wanted = FormatEtc(format);
@@ -204,9 +368,12 @@ HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format
     case kPasteBitmap:
       result = medium.tymed == TYMED_GDI ? InsertImage(place, KIMCreateImageFromBitmap(medium.hBitmap)) : E_FAIL;
       break;
+    case kPasteColor:
+      result = medium.tymed == TYMED_HGLOBAL ? DropColor(place, medium.hGlobal) : E_FAIL;
+      break;
     default:
       // Dropped files would each need an import filter, which this pack does not have; symbols
-      // and colours are not inserted by this face.
+      // are not inserted by this face.
       result = S_FALSE;
       break;
   }
@@ -223,7 +390,7 @@ HRESULT CDoc_IOrvaneControl::PasteData(IDataObject* data, int32_t page, const ch
 
 HRESULT CDoc_IOrvaneControl::PasteDataEx(IDataObject* data, int32_t page, const char* layer,
                                          view::CScrMapper* mapper, const tagORVRECTD* destination,
-                                         const double* anchor, FORMATETC* filter, view::IOrvaneView2*) {
+                                         const double* anchor, FORMATETC* filter, view::IOrvaneView2* view) {
   if (data == nullptr) return E_INVALIDARG;
   PasteFormat formats[8];
   const int count = PasteFormats(formats);
@@ -250,7 +417,7 @@ HRESULT CDoc_IOrvaneControl::PasteDataEx(IDataObject* data, int32_t page, const 
                    RECT{mapper->UStoDBx(destination->x1), mapper->UStoDBy(destination->y1),
                         mapper->UStoDBx(destination->x2), mapper->UStoDBy(destination->y2)},
                    anchor != nullptr ? POINT{mapper->UStoDBx(anchor[0]), mapper->UStoDBy(anchor[1])} : POINT{},
-                   anchor != nullptr};
+                   anchor != nullptr, page, mapper, anchor, view};
   const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   for (int i = 0; i < count; ++i) {
     if (!Matches(filter, formats[i])) continue;

@@ -27,21 +27,27 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "vexport/model/color.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/page.h"
+#include "vexport/model/tests/document_bytes.h"
 #include "vexport/objects/bmp_object.h"
+#include "vexport/objects/rect_shapes.h"
 #include "vexport/objects/wmf_object.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/plugins/page_device_mapping.h"
 #include "vexport/plugins/tests/picture_data.h"
+#include "vexport/view/paint.h"
 
 namespace {
 
@@ -554,6 +560,102 @@ TEST(DocumentControl, PastedDocumentIsMergedAtTheAnchor) {
   EXPECT_EQ(box.left, 12000);
   EXPECT_EQ(box.top, 34000);
   data->Release();
+}
+
+// A colour record offered as "OrvaneColor".
+IDataObject* ColorData(uint32_t kind, COLORREF rgb) {
+  IDataObject* data = nullptr;
+  EXPECT_EQ(Kda::CreateDataObject(&data), S_OK);
+  const tagCOLORDATA record{kind, rgb, 0, {0}};
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof record);
+  std::memcpy(GlobalLock(block), &record, sizeof record);
+  GlobalUnlock(block);
+  FORMATETC format{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"OrvaneColor")), nullptr, DVASPECT_CONTENT, -1,
+                   TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = block;
+  EXPECT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+  return data;
+}
+
+// A colour dropped from a view onto an object colours the part of it under the anchor, one
+// undo step puts the style back, and a colour over nothing, or without a view, changes nothing.
+TEST(DocumentControl, DroppedColourRecoloursThePartOfTheObjectUnderTheAnchor) {
+  const kp::ui::null_host::Scope host;
+  const COLORREF red = RGB(255, 0, 0);
+  const COLORREF blue = RGB(0, 0, 255);
+  const struct {
+    const char* what;
+    double x, y;  // mm; the rectangle spans 10 to 50 on both axes
+    bool with_line;
+    uint32_t kind;
+    HRESULT result;
+    int32_t fill_type;
+    COLORREF fill;
+    int32_t pen_kind;
+  } cases[] = {
+      {"inside", 30, 30, false, kColorRgb, S_OK, CFillStyle::kSolid, blue, CPenStyle::kNoLine},
+      {"edge without line", 10, 30, false, kColorRgb, S_OK, CFillStyle::kSolid, red, CPenStyle::kSolid},
+      {"nothing there", 80, 70, false, kColorRgb, E_FAIL, CFillStyle::kSolid, red, CPenStyle::kNoLine},
+      {"none inside, no line", 30, 30, false, kColorNone, E_FAIL, CFillStyle::kSolid, red, CPenStyle::kNoLine},
+      {"none inside with line", 30, 30, true, kColorNone, S_OK, CFillStyle::kNone, red, CPenStyle::kSolid},
+      {"none on the edge", 50, 20, true, kColorNone, S_OK, CFillStyle::kSolid, red, CPenStyle::kNoLine},
+  };
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.lpszClassName = L"ColourDropWindow";
+  RegisterClassExW(&window_class);
+  for (const auto& c : cases) {
+    PasteTarget target;
+    CKWDoc* document = target.control.Document();
+    auto* shape = new CRectangle;
+    const POINT corners[4] = {{10000, 10000}, {50000, 10000}, {50000, 50000}, {10000, 50000}};
+    shape->SetCorners(corners, nullptr);
+    CFillStyle fill;
+    fill.SetType(CFillStyle::kSolid);
+    const CColor was(red);
+    fill.SetColor(&was);
+    shape->SetFillStyle(&fill, nullptr);
+    CPenStyle pen;
+    pen.SetKind(c.with_line ? CPenStyle::kSolid : CPenStyle::kNoLine);
+    shape->SetPenStyle(&pen, nullptr);
+    CNode* layer = nullptr;
+    ASSERT_EQ(document->FindLayer(document->GetPage(1), "Back", &layer), 0);
+    shape->SetParent(document);
+    ASSERT_NE(document->AddObject(document->GetPage(1), layer, shape, nullptr, 0), nullptr);
+    HWND window = CreateWindowExW(0, L"ColourDropWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 320, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    view::IOrvaneView2* view = nullptr;
+    ASSERT_EQ(target.control.face->CreateView(&view, window, 0), S_OK);
+    view->SetCurrentPage(1);
+    IDataObject* data = ColorData(c.kind, blue);
+    const tagORVRECTD destination{0, 100, 0, 80};
+    const double anchor[2] = {c.x, c.y};
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, nullptr, nullptr),
+              E_FAIL)
+        << c.what << ": without a view nothing is coloured";
+    document->BeginUndoStep();
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, nullptr, view),
+              c.result)
+        << c.what;
+    document->EndUndoStep();
+    EXPECT_EQ(shape->GetFillStyle()->GetType(), c.fill_type) << c.what;
+    EXPECT_EQ(shape->GetFillStyle()->GetColor().GetRGB(1), c.fill) << c.what;
+    EXPECT_EQ(shape->GetPenStyle()->GetType(), c.pen_kind) << c.what;
+    if (c.pen_kind == CPenStyle::kSolid && !c.with_line) EXPECT_EQ(shape->GetPenStyle()->GetColor().GetRGB(1), blue);
+    EXPECT_EQ(srvGetCount(target.Objects()), 1u) << c.what << ": nothing is inserted";
+    test::UndoLastStep(document);
+    EXPECT_EQ(shape->GetFillStyle()->GetType(), CFillStyle::kSolid) << c.what << " undone";
+    EXPECT_EQ(shape->GetFillStyle()->GetColor().GetRGB(1), red) << c.what << " undone";
+    EXPECT_EQ(shape->GetPenStyle()->GetType(), c.with_line ? CPenStyle::kSolid : CPenStyle::kNoLine)
+        << c.what << " undone";
+    data->Release();
+    view->Release();
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace
