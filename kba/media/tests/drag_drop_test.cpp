@@ -15,6 +15,8 @@
 #include "kba/media/clipboard_formats.h"
 #include "kba/media/drag_image.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
@@ -43,10 +45,11 @@ HGLOBAL BlockOf(const void* bytes, size_t size) {
   return block;
 }
 
-HRESULT Put(IDataObject* data, UINT format, HGLOBAL block, LONG index = -1) {
-  FORMATETC etc{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
+// The block kept under the format in global memory or as another medium that comes in a block.
+HRESULT Put(IDataObject* data, UINT format, HGLOBAL block, LONG index = -1, DWORD tymed = TYMED_HGLOBAL) {
+  FORMATETC etc{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, index, tymed};
   STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
+  medium.tymed = tymed;
   medium.hGlobal = block;
   return data->SetData(&etc, &medium, TRUE);
 }
@@ -175,6 +178,30 @@ TEST(DataObject, FileDropsGoOutAsCopiesOtherMediaAsStored) {
   FORMATETC global_etc = etc;
   global_etc.tymed = TYMED_HGLOBAL;
   EXPECT_EQ(data->GetDataHere(&global_etc, &here), DV_E_FORMATETC);
+}
+
+// A metafile picture the object keeps is lent to each reader and freed, metafile and block,
+// when the entry goes.
+TEST(DataObject, KeptMetafilePictureIsFreedWithItsEntry) {
+  const auto data = NewDataObject();
+  HDC recorder = CreateMetaFileW(nullptr);
+  Rectangle(recorder, 0, 0, 10, 10);
+  const HMETAFILE metafile = CloseMetaFile(recorder);
+  ASSERT_NE(metafile, nullptr);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(block)) = METAFILEPICT{MM_ANISOTROPIC, 100, 100, metafile};
+  GlobalUnlock(block);
+  constexpr CLIPFORMAT kMetafilePicture = 3;
+  ASSERT_EQ(Put(data.Get(), kMetafilePicture, block, -1, TYMED_MFPICT), S_OK);
+  FORMATETC etc{kMetafilePicture, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  STGMEDIUM lent{};
+  ASSERT_EQ(data->GetData(&etc, &lent), S_OK);
+  EXPECT_EQ(lent.hGlobal, block);
+  ReleaseStgMedium(&lent);
+  EXPECT_NE(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "a reader's release leaves the entry's picture";
+  EXPECT_EQ(data->SetData(nullptr, nullptr, TRUE), S_OK);
+  EXPECT_EQ(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the picture's metafile";
+  EXPECT_EQ(GlobalSize(block), 0u) << "the picture's block";
 }
 
 TEST(DataObject, EnumeratorFollowsTheContract) {

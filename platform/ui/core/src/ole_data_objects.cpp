@@ -8,6 +8,7 @@
 #include "platform/com/object.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/global_blocks.h"
@@ -206,9 +207,24 @@ std::vector<ClipboardItem> DataObjectItems(IDataObject* data) {
 
 }  // namespace kp::ui
 
+namespace {
+
+// A metafile picture: the picture's metafile, then its block.
+void FreeMetafilePicture(HGLOBAL block) {
+  if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(block))) {
+    const HMETAFILE metafile = GlobalSize(block) >= sizeof(METAFILEPICT) ? picture->hMF : nullptr;
+    GlobalUnlock(block);
+    if (metafile) DeleteMetaFile(metafile);
+  }
+  GlobalFree(block);
+}
+
+}  // namespace
+
 void ReleaseStgMedium(STGMEDIUM* medium) {
   if (!medium) return;
-  // Interfaces are always released; memory, bitmaps and names only without a release object.
+  // Interfaces are always released; memory, bitmaps, metafiles and names only without a
+  // release object.
   if (medium->tymed == TYMED_ISTREAM && medium->pstm) medium->pstm->Release();
   if (medium->tymed == TYMED_ISTORAGE && medium->pstg) medium->pstg->Release();
   if (medium->pUnkForRelease) {
@@ -217,6 +233,10 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
     GlobalFree(medium->hGlobal);
   } else if (medium->tymed == TYMED_GDI && medium->hBitmap) {
     DeleteObject(medium->hBitmap);
+  } else if (medium->tymed == TYMED_MFPICT && medium->hGlobal) {
+    FreeMetafilePicture(medium->hGlobal);
+  } else if (medium->tymed == TYMED_ENHMF && medium->hGlobal) {
+    DeleteEnhMetaFile(static_cast<HENHMETAFILE>(static_cast<void*>(medium->hGlobal)));
   } else if (medium->tymed == TYMED_FILE && medium->lpszFileName) {
     CoTaskMemFree(medium->lpszFileName);
   }
