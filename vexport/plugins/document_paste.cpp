@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kba/kim_drawing.h"
+#include "kba/kim_loading.h"
 #include "kba/kstring.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/metafile.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/clipboard.h"
@@ -22,9 +25,12 @@
 #include "vexport/objects/object_face.h"
 #include "vexport/objects/style_undo.h"
 #include "vexport/objects/wmf_object.h"
+#include "vexport/plugins/bmp_plugin.h"
 #include "vexport/plugins/document_control.h"
+#include "vexport/plugins/hdrop_plugin.h"
 #include "vexport/plugins/module_start.h"
 #include "vexport/plugins/page_device_mapping.h"
+#include "vexport/plugins/wmf_plugin.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/paint.h"
 #include "vexport/view/paint_server.h"
@@ -43,6 +49,7 @@ struct PasteFormat {
 constexpr CLIPFORMAT kClipboardMetafilePicture = 3;
 constexpr int32_t kPixelsPerInch = 96;
 constexpr int32_t kUnitsPerInch = 25400;
+constexpr size_t kMaxDroppedName = 260;
 
 int PasteFormats(PasteFormat* formats) {
   const ModuleClipboardFormats& registered = ClipboardFormats();
@@ -81,11 +88,13 @@ struct PastePlace {
   view::CScrMapper* mapper;
   const double* user_anchor;
   view::IOrvaneView2* view;
+  bool add_to_selection;  // set once the first of several dropped files is in
 };
 
-// Adds the object at the end of the layer's list and selects it alone.
+// Adds the object at the end of the layer's list and selects it (alone, unless it joins the
+// other dropped files).
 HRESULT Insert(PastePlace& place, CKWObject* object) {
-  place.document->DeselectAll(0);
+  if (!place.add_to_selection) place.document->DeselectAll(0);
   CNode* node = place.document->AddObject(place.page, place.layer, object, nullptr, 0);
   if (node == nullptr) {
     object->Release();
@@ -95,11 +104,12 @@ HRESULT Insert(PastePlace& place, CKWObject* object) {
   return S_OK;
 }
 
-// A bitmap object of the image (taken over) at its size of 96 pixels an inch.
-HRESULT InsertImage(PastePlace& place, HIMAGE image) {
+// A bitmap object of the image (taken over) at its size of `units` document units for `pixels`
+// pixels, by default 96 pixels an inch.
+HRESULT InsertImage(PastePlace& place, HIMAGE image, int64_t units = kUnitsPerInch, int64_t pixels = kPixelsPerInch) {
   if (image == 0) return E_FAIL;
-  const int64_t width = int64_t{KIMWidth(image)} * kUnitsPerInch / kPixelsPerInch;
-  const int64_t height = int64_t{KIMHeight(image)} * kUnitsPerInch / kPixelsPerInch;
+  const int64_t width = int64_t{KIMWidth(image)} * units / pixels;
+  const int64_t height = int64_t{KIMHeight(image)} * units / pixels;
   const RECT size{0, 0, static_cast<LONG>(std::min<int64_t>(width, INT32_MAX)),
                   static_cast<LONG>(std::min<int64_t>(height, INT32_MAX))};
   RECT at{};
@@ -149,6 +159,27 @@ int32_t PictureMode(const METAFILEPICT& picture, RECT* content) {
   return exact ? kPlaceExactSize : kPlaceAspect;
 }
 
+// A metafile object of the metafile (taken over) with the content's place by the mode.
+HRESULT InsertMetafile(PastePlace& place, HMETAFILE metafile, const RECT& content, int32_t mode) {
+  RECT at{};
+  if (mode < 0 ||
+      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, mode, &at) == 0) {
+    DeleteMetaFile(metafile);
+    return E_FAIL;
+  }
+  auto* object = new (std::nothrow) CWmfObj();
+  if (object == nullptr) {
+    DeleteMetaFile(metafile);
+    return E_OUTOFMEMORY;
+  }
+  object->SetParent(place.document);
+  const int32_t window[4] = {0, 0, 1000, 1000};
+  object->SetMetafile(metafile, window);
+  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
+  object->SetCorners(corners, nullptr);
+  return Insert(place, object);
+}
+
 // A metafile object with a copy of the picture's metafile.
 HRESULT InsertMetafilePicture(PastePlace& place, HGLOBAL block) {
   const auto* locked = static_cast<const METAFILEPICT*>(GlobalLock(block));
@@ -159,23 +190,59 @@ HRESULT InsertMetafilePicture(PastePlace& place, HGLOBAL block) {
   if (copy == nullptr) return E_FAIL;
   RECT content{};
   const int32_t mode = PictureMode(picture, &content);
-  RECT at{};
-  if (mode < 0 ||
-      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, mode, &at) == 0) {
-    DeleteMetaFile(copy);
-    return E_FAIL;
+  return InsertMetafile(place, copy, content, mode);
+}
+
+// A Windows metafile of the import's metafile, taken from it or converted from the enhanced one.
+HMETAFILE WindowsMetafileOf(WmfImport& import) {
+  if (import.kind == kWindowsMetafile) {
+    const auto metafile = reinterpret_cast<HMETAFILE>(import.metafile);
+    import.metafile = nullptr;
+    return metafile;
   }
-  auto* object = new (std::nothrow) CWmfObj();
-  if (object == nullptr) {
-    DeleteMetaFile(copy);
-    return E_OUTOFMEMORY;
+  const auto enhanced = reinterpret_cast<HENHMETAFILE>(import.metafile);
+  const UINT size = GetWinMetaFileBits(enhanced, 0, nullptr, MM_ANISOTROPIC, nullptr);
+  if (size == 0) return nullptr;
+  std::vector<BYTE> bits(size);
+  if (GetWinMetaFileBits(enhanced, size, bits.data(), MM_ANISOTROPIC, nullptr) != size) return nullptr;
+  return SetMetaFileBitsEx(size, bits.data());
+}
+
+// The dropped file imported by the filter that takes it, at its natural size: an image the
+// bitmap library reads, else a metafile of either kind. S_FALSE for a file neither takes.
+HRESULT InsertFile(PastePlace& place, const std::wstring& name) {
+  if (const HIMAGE image = KIMLoadImageW(nullptr, name.c_str(), nullptr, 0, 0)) {
+    return InsertImage(place, image, kUnitsPerImagePixel, 1);
   }
-  object->SetParent(place.document);
-  const int32_t window[4] = {0, 0, 1000, 1000};
-  object->SetMetafile(copy, window);
-  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
-  object->SetCorners(corners, nullptr);
-  return Insert(place, object);
+  WmfImport import;
+  if (!WmfLoadFile(name.c_str(), &import)) return S_FALSE;
+  LONG width = 0;
+  LONG height = 0;
+  if (!WmfNaturalSize(import, &width, &height)) return E_FAIL;
+  const HMETAFILE metafile = WindowsMetafileOf(import);
+  if (metafile == nullptr) return E_FAIL;
+  return InsertMetafile(place, metafile, RECT{0, 0, width, height}, kPlaceExactSize);
+}
+
+// Each dropped file imported where the anchor stands then; the anchor moves a twentieth of the
+// destination right and down from one file to the next. S_OK when any was inserted.
+HRESULT InsertFiles(PastePlace& place, HGLOBAL block) {
+  const void* locked = GlobalLock(block);
+  if (locked == nullptr) return E_FAIL;
+  const std::vector<std::wstring> names = DroppedFileNames(locked, GlobalSize(block));
+  GlobalUnlock(block);
+  const LONG step_x = (place.destination.right - place.destination.left) / 20;
+  const LONG step_y = (place.destination.bottom - place.destination.top) / 20;
+  HRESULT result = S_FALSE;
+  for (const std::wstring& name : names) {
+    if (name.size() <= kMaxDroppedName && InsertFile(place, name) == S_OK) {
+      result = S_OK;
+      place.add_to_selection = true;
+    }
+    place.anchor.x += step_x;
+    place.anchor.y += step_y;
+  }
+  return result;
 }
 
 // The document in the storage merged into the page and layer, its objects then moved to the
@@ -368,12 +435,14 @@ HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format
     case kPasteBitmap:
       result = medium.tymed == TYMED_GDI ? InsertImage(place, KIMCreateImageFromBitmap(medium.hBitmap)) : E_FAIL;
       break;
+    case kPasteFiles:
+      result = medium.tymed == TYMED_HGLOBAL ? InsertFiles(place, medium.hGlobal) : E_FAIL;
+      break;
     case kPasteColor:
       result = medium.tymed == TYMED_HGLOBAL ? DropColor(place, medium.hGlobal) : E_FAIL;
       break;
     default:
-      // Dropped files would each need an import filter, which this pack does not have; symbols
-      // are not inserted by this face.
+      // Symbols are not inserted by this face.
       result = S_FALSE;
       break;
   }
@@ -417,7 +486,7 @@ HRESULT CDoc_IOrvaneControl::PasteDataEx(IDataObject* data, int32_t page, const 
                    RECT{mapper->UStoDBx(destination->x1), mapper->UStoDBy(destination->y1),
                         mapper->UStoDBx(destination->x2), mapper->UStoDBy(destination->y2)},
                    anchor != nullptr ? POINT{mapper->UStoDBx(anchor[0]), mapper->UStoDBy(anchor[1])} : POINT{},
-                   anchor != nullptr, page, mapper, anchor, view};
+                   anchor != nullptr, page, mapper, anchor, view, false};
   const CViewsHandsOff views(document, CViewsHandsOff::kSelectionArea);
   for (int i = 0; i < count; ++i) {
     if (!Matches(filter, formats[i])) continue;

@@ -85,8 +85,9 @@ bool NamesWindowsMetafile(const wchar_t* path) {
   return extension == L".wmf";
 }
 
-// The natural extent in package units of the import placed at a point.
-bool NaturalSize(const WmfImport& import, LONG* width, LONG* height) {
+}  // namespace
+
+bool WmfNaturalSize(const WmfImport& import, LONG* width, LONG* height) {
   if (import.kind == kEnhancedMetafile) {
     int32_t frame[4];
     if (!WmfEnhancedFrame(Enhanced(import.metafile), frame)) return false;
@@ -100,8 +101,6 @@ bool NaturalSize(const WmfImport& import, LONG* width, LONG* height) {
   if (*width == 0 || *height == 0) *width = *height = kOrvUnitsPerInch;
   return true;
 }
-
-}  // namespace
 
 WmfImport::~WmfImport() {
   if (!metafile) return;
@@ -152,7 +151,7 @@ HRESULT CIEWmfPlugin::RunImport(IOrvTransportCore* core, void* channel, const RE
   const LONG given_width = std::abs(r.right - r.left), given_height = std::abs(r.bottom - r.top);
   if (IsPointRect(r)) {
     LONG width = 0, height = 0;
-    if (!NaturalSize(import, &width, &height)) return E_FAIL;
+    if (!WmfNaturalSize(import, &width, &height)) return E_FAIL;
     r.right = r.left + width;
     r.bottom = r.top + height;
   }

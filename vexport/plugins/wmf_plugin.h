@@ -28,6 +28,9 @@ struct WmfImport {
 // metafile, anything else an enhanced one), then as the other; false when neither reads.
 bool WmfLoadFile(const wchar_t* path, WmfImport* import);
 
+// The extent in package units of the import placed at a point: the enhanced frame, the Windows
+// box x 20, or one inch square without a box; false when the enhanced header cannot be read.
+bool WmfNaturalSize(const WmfImport& import, LONG* width, LONG* height);
 // The enhanced metafile's frame in 0.01 mm (left, top, right, bottom); false when its header
 // cannot be read.
 bool WmfEnhancedFrame(HENHMETAFILE metafile, int32_t frame[4]);

@@ -46,6 +46,7 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/plugins/page_device_mapping.h"
+#include "vexport/plugins/tests/dropped_files.h"
 #include "vexport/plugins/tests/picture_data.h"
 #include "vexport/view/paint.h"
 
@@ -602,6 +603,82 @@ TEST(DocumentControl, PastedDocumentIsMergedAtTheAnchor) {
   EXPECT_EQ(box.left, 12000);
   EXPECT_EQ(box.top, 34000);
   data->Release();
+}
+
+// A 24-bit BMP file of the size, all grey.
+void WriteBmp(const fs::path& file, int32_t width, int32_t height) {
+  const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+  const uint32_t pixels = row * static_cast<uint32_t>(height);
+  std::string bytes(54 + pixels, '\x80');
+  const auto put = [&bytes](size_t at, uint32_t value, size_t size) { std::memcpy(&bytes[at], &value, size); };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, 54 + pixels, 4);
+  put(6, 0, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(width), 4);
+  put(22, static_cast<uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (size_t at = 30; at < 54; at += 4) put(at, 0, 4);
+  Write(file, bytes);
+}
+
+// A Windows metafile file without a placeable header.
+void WriteWmf(const fs::path& file) {
+  HDC recorder = CreateMetaFileW(nullptr);
+  Rectangle(recorder, 0, 0, 100, 50);
+  const HMETAFILE metafile = CloseMetaFile(recorder);
+  std::string bytes(GetMetaFileBitsEx(metafile, 0, nullptr), '\0');
+  GetMetaFileBitsEx(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteMetaFile(metafile);
+  Write(file, bytes);
+}
+
+// Dropped files are each imported by the filter that takes them at their natural size, the
+// first at the anchor and each next one a twentieth of the destination (here an inch) right and
+// down; a file no filter takes is skipped but keeps its place; all that came are selected.
+TEST(DocumentControl, DroppedFilesLandAtTheAnchorEachByItsFilter) {
+  const fs::path dir = kelvo::test::MakeTempDir("control-drop");
+  WriteBmp(dir / "a.bmp", 100, 50);
+  Write(dir / "notes.xyz", "not a picture");
+  WriteWmf(dir / "caf\u00e9.wmf");
+  const struct {
+    std::vector<const char*> files;
+    HRESULT result;
+    std::vector<std::vector<int32_t>> placed;  // left, top, right, bottom
+  } cases[] = {
+      {{"a.bmp", "notes.xyz", "caf\u00e9.wmf"},
+       S_OK,
+       {{10000, 20000, 10000 + 26400, 20000 + 13200}, {10000 + 50800, 20000 + 50800, 10000 + 76200, 20000 + 76200}}},
+      {{"notes.xyz", "missing.bmp"}, E_FAIL, {}},
+  };
+  for (const auto& c : cases) {
+    PasteTarget target;
+    std::vector<fs::path> paths;
+    for (const char* file : c.files) paths.push_back(dir / file);
+    IDataObject* data = test::DroppedFiles(paths);
+    const tagORVRECTD destination{0, 508, 0, 508};
+    const double anchor[2] = {10, 20};
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, nullptr, nullptr),
+              c.result)
+        << c.files[0];
+    data->Release();
+    std::vector<std::vector<int32_t>> placed;
+    CStdServer* objects = target.Objects();
+    for (uint32_t i = 0; i < srvGetCount(objects); ++i) {
+      tagBOUNDRECT box{};
+      static_cast<CKWObject*>(nodeGetObject(srvGetNode(objects, i)))->GetGeometryRect(&box);
+      placed.push_back({box.left, box.top, box.right, box.bottom});
+    }
+    EXPECT_EQ(placed, c.placed) << c.files[0];
+    if (c.placed.size() == 2) {
+      EXPECT_NE(dynamic_cast<CBmpObj*>(nodeGetObject(srvGetNode(objects, 0))), nullptr);
+      EXPECT_NE(dynamic_cast<CWmfObj*>(nodeGetObject(srvGetNode(objects, 1))), nullptr);
+    }
+    EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), c.placed.size());
+  }
 }
 
 // A colour record offered as "OrvaneColor".
