@@ -531,46 +531,57 @@ TEST(DocumentControl, PastedMetafilePictureIsSizedByItsExtents) {
   DeleteMetaFile(metafile);
 }
 
-// A metafile picture the support library's data object keeps, put on the desktop clipboard,
-// is pasted from it as a metafile object; the picture goes when the clipboard lets the object go.
+// A metafile picture on the desktop clipboard, put there in a data object of the support
+// library or as the clipboard's own data, is pasted from it as a metafile object; the picture
+// (metafile and block) goes when the clipboard lets it go.
 TEST(DocumentControl, MetafilePictureOnTheDesktopClipboardIsPasted) {
-  HDC recorder = CreateMetaFileW(nullptr);
-  Rectangle(recorder, 0, 0, 100, 50);
-  const HMETAFILE metafile = CloseMetaFile(recorder);
-  ASSERT_NE(metafile, nullptr);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
-  *static_cast<METAFILEPICT*>(GlobalLock(block)) = METAFILEPICT{MM_ANISOTROPIC, 2540, 1270, metafile};
-  GlobalUnlock(block);
-  IDataObject* source = nullptr;
-  ASSERT_EQ(Kda::CreateDataObject(&source), S_OK);
-  FORMATETC format{3, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_MFPICT;
-  medium.hGlobal = block;
-  ASSERT_EQ(source->SetData(&format, &medium, TRUE), S_OK);
-  ASSERT_EQ(OleSetClipboard(source), S_OK);
-  source->Release();
+  for (const bool in_data_object : {true, false}) {
+    HDC recorder = CreateMetaFileW(nullptr);
+    Rectangle(recorder, 0, 0, 100, 50);
+    const HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    *static_cast<METAFILEPICT*>(GlobalLock(block)) = METAFILEPICT{MM_ANISOTROPIC, 2540, 1270, metafile};
+    GlobalUnlock(block);
+    FORMATETC format{3, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    if (in_data_object) {
+      IDataObject* source = nullptr;
+      ASSERT_EQ(Kda::CreateDataObject(&source), S_OK);
+      STGMEDIUM medium{};
+      medium.tymed = TYMED_MFPICT;
+      medium.hGlobal = block;
+      ASSERT_EQ(source->SetData(&format, &medium, TRUE), S_OK);
+      ASSERT_EQ(OleSetClipboard(source), S_OK);
+      source->Release();
+    } else {
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      EXPECT_EQ(SetClipboardData(3, block), block);
+      CloseClipboard();
+    }
 
-  PasteTarget target;
-  IDataObject* data = nullptr;
-  ASSERT_EQ(OleGetClipboard(&data), S_OK);
-  const tagORVRECTD destination{0, 100, 0, 50};
-  EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, nullptr, &format, nullptr),
-            S_OK);
-  data->Release();
-  const tagBOUNDRECT box = target.OnlyObject();
-  EXPECT_EQ(box.right - box.left, 25400) << "its extent, 25.4 mm";
-  CStdServer* objects = target.Objects();
-  auto* pasted = srvGetCount(objects) == 1 ? dynamic_cast<CWmfObj*>(nodeGetObject(srvGetNode(objects, 0))) : nullptr;
-  ASSERT_NE(pasted, nullptr);
-  EXPECT_NE(pasted->Metafile(), metafile) << "the object has a copy";
-  EXPECT_NE(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the clipboard's picture stays while it is there";
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  CloseClipboard();
-  EXPECT_EQ(OleFlushClipboard(), S_OK);
-  EXPECT_EQ(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the picture went with the data object";
-  EXPECT_EQ(GlobalSize(block), 0u);
+    PasteTarget target;
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    const tagORVRECTD destination{0, 100, 0, 50};
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, nullptr, &format, nullptr),
+              S_OK)
+        << in_data_object;
+    data->Release();
+    const tagBOUNDRECT box = target.OnlyObject();
+    EXPECT_EQ(box.right - box.left, 25400) << "its extent, 25.4 mm";
+    CStdServer* objects = target.Objects();
+    auto* pasted = srvGetCount(objects) == 1 ? dynamic_cast<CWmfObj*>(nodeGetObject(srvGetNode(objects, 0))) : nullptr;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted->Metafile(), metafile) << "the object has a copy";
+    EXPECT_NE(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the clipboard's picture stays while it is there";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(OleFlushClipboard(), S_OK);
+    EXPECT_EQ(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the picture's metafile went, " << in_data_object;
+    EXPECT_EQ(GlobalSize(block), 0u) << "the picture's block went, " << in_data_object;
+  }
 }
 
 // A document copied into a storage is offered as the pack's own format and merged at the anchor.

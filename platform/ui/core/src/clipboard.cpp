@@ -14,9 +14,11 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/global_blocks.h"
+#include "platform/ui/core/src/metafile_pictures.h"
 #include "platform/win/errors.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
@@ -58,6 +60,10 @@ bool OpenedHere(const Clipboard& clipboard) {
 void FreeData(UINT format, HANDLE data) {
   if (format == CF_BITMAP || format == CF_PALETTE) {
     DeleteObject(data);
+  } else if (format == kp::ui::kMetafilePictureFormat) {
+    kp::ui::FreeMetafilePicture(static_cast<HGLOBAL>(data));
+  } else if (format == kp::ui::kEnhancedMetafileFormat) {
+    DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data));
   } else {
     GlobalFree(data);
   }
@@ -207,12 +213,13 @@ bool Available(const Clipboard& clipboard, UINT format) {
 
 // ---- The desktop's clipboard ----
 
-// A copy of the contents for the desktop: global blocks as they are, the bitmap as CF_DIB.
+// A copy of the contents for the desktop: global blocks as they are, the bitmap as CF_DIB;
+// handles (metafiles too) mean nothing to another program.
 std::vector<kp::ui::ClipboardItem> ItemsToPublish(Clipboard& clipboard) {
   DataBlock(clipboard, CF_DIB);
   std::vector<kp::ui::ClipboardItem> items;
   for (const auto& [format, data] : clipboard.data) {
-    if (format == CF_BITMAP || format == CF_PALETTE) continue;
+    if (kp::ui::IsHandleFormat(format)) continue;
     items.push_back(kp::ui::ClipboardItem{format, FormatName(clipboard, format), BlockBytes(data)});
   }
   return items;
@@ -227,7 +234,8 @@ void TakeDesktopContents(Clipboard& clipboard, kp::ui::ClipboardBridge& bridge) 
   clipboard.owner = nullptr;
   for (const kp::ui::ClipboardItem& item : items) {
     const UINT format = item.name.empty() ? item.format : Register(clipboard, item.name);
-    if (format == 0 || format == CF_BITMAP || format == CF_PALETTE || clipboard.data.count(format)) continue;
+    // Another program's bytes are never taken as a handle of this process.
+    if (format == 0 || kp::ui::IsHandleFormat(format) || clipboard.data.count(format)) continue;
     if (const HGLOBAL block = BlockOf(item.bytes)) clipboard.data[format] = block;
   }
 }

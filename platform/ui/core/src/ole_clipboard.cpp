@@ -5,6 +5,7 @@
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/global_blocks.h"
+#include "platform/ui/core/src/metafile_pictures.h"
 #include "platform/ui/ole.h"
 
 namespace {
@@ -29,13 +30,18 @@ kp::ComPtr<IDataObject> CurrentObject() {
   return held.data;
 }
 
-// Copies of the clipboard's stored formats; the calling thread has it open.
+// Copies of the clipboard's stored formats, a metafile picture with its metafile's bits; the
+// calling thread has it open.
 std::vector<kp::ui::ClipboardItem> ClipboardItems() {
   std::vector<kp::ui::ClipboardItem> items;
   for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
-    if (format == CF_BITMAP || format == CF_PALETTE) continue;
     const HANDLE block = GetClipboardData(format);
-    if (block) items.push_back({format, {}, kp::ui::BlockBytes(static_cast<HGLOBAL>(block))});
+    if (!block) continue;
+    if (format == kp::ui::kMetafilePictureFormat) {
+      items.push_back({format, {}, kp::ui::MetafilePictureBytes(static_cast<HGLOBAL>(block))});
+    } else if (!kp::ui::IsHandleFormat(format)) {
+      items.push_back({format, {}, kp::ui::BlockBytes(static_cast<HGLOBAL>(block))});
+    }
   }
   return items;
 }

@@ -12,6 +12,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/global_blocks.h"
+#include "platform/ui/core/src/metafile_pictures.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
 
@@ -66,8 +67,10 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
     if (!medium) return E_INVALIDARG;
     const ClipboardItem* item = Find(format);
     if (!item) return DV_E_FORMATETC;
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = BlockOf(item->bytes);
+    // A metafile picture goes out with a metafile of the reader's own.
+    const bool picture = item->format == kMetafilePictureFormat;
+    medium->tymed = MediumOf(item->format);
+    medium->hGlobal = picture ? MetafilePictureOf(item->bytes) : BlockOf(item->bytes);
     medium->pUnkForRelease = nullptr;
     return medium->hGlobal ? S_OK : E_OUTOFMEMORY;
   }
@@ -98,7 +101,7 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
     if (direction != DATADIR_GET) return E_NOTIMPL;
     std::vector<FORMATETC> formats;
     for (const ClipboardItem& item : items_) {
-      formats.push_back({static_cast<CLIPFORMAT>(item.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+      formats.push_back({static_cast<CLIPFORMAT>(item.format), nullptr, DVASPECT_CONTENT, -1, MediumOf(item.format)});
     }
     return SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), enumerator);
   }
@@ -107,10 +110,11 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
   HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
  private:
+  static DWORD MediumOf(UINT format) { return format == kMetafilePictureFormat ? TYMED_MFPICT : TYMED_HGLOBAL; }
   const ClipboardItem* Find(const FORMATETC* format) const {
-    if (!format || (format->tymed & TYMED_HGLOBAL) == 0 || format->dwAspect != DVASPECT_CONTENT) return nullptr;
+    if (!format || format->dwAspect != DVASPECT_CONTENT) return nullptr;
     for (const ClipboardItem& item : items_) {
-      if (item.format == format->cfFormat) return &item;
+      if (item.format == format->cfFormat && (format->tymed & MediumOf(item.format)) != 0) return &item;
     }
     return nullptr;
   }
@@ -207,20 +211,6 @@ std::vector<ClipboardItem> DataObjectItems(IDataObject* data) {
 
 }  // namespace kp::ui
 
-namespace {
-
-// A metafile picture: the picture's metafile, then its block.
-void FreeMetafilePicture(HGLOBAL block) {
-  if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(block))) {
-    const HMETAFILE metafile = GlobalSize(block) >= sizeof(METAFILEPICT) ? picture->hMF : nullptr;
-    GlobalUnlock(block);
-    if (metafile) DeleteMetaFile(metafile);
-  }
-  GlobalFree(block);
-}
-
-}  // namespace
-
 void ReleaseStgMedium(STGMEDIUM* medium) {
   if (!medium) return;
   // Interfaces are always released; memory, bitmaps, metafiles and names only without a
@@ -234,7 +224,7 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
   } else if (medium->tymed == TYMED_GDI && medium->hBitmap) {
     DeleteObject(medium->hBitmap);
   } else if (medium->tymed == TYMED_MFPICT && medium->hGlobal) {
-    FreeMetafilePicture(medium->hGlobal);
+    kp::ui::FreeMetafilePicture(medium->hGlobal);
   } else if (medium->tymed == TYMED_ENHMF && medium->hGlobal) {
     DeleteEnhMetaFile(static_cast<HENHMETAFILE>(static_cast<void*>(medium->hGlobal)));
   } else if (medium->tymed == TYMED_FILE && medium->lpszFileName) {

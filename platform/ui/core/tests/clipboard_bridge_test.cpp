@@ -8,6 +8,8 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/errors.h"
@@ -110,6 +112,36 @@ TEST_F(ClipboardBridgeTest, PublishesABitmapAsADib) {
   ASSERT_EQ(bridge_.published[0].size(), 1u);
   EXPECT_EQ(bridge_.published[0][0].format, CF_DIB);
   EXPECT_EQ(bridge_.published[0][0].bytes.size(), sizeof(BITMAPINFOHEADER) + 4);
+}
+
+// A metafile picture is a handle of this process: the desktop gets only the other formats, and
+// bytes another program offers under that format are not taken in as a picture.
+TEST_F(ClipboardBridgeTest, MetafilePicturesStayInTheProcess) {
+  constexpr UINT kMetafilePicture = 3;
+  HDC recorder = CreateMetaFileW(nullptr);
+  Rectangle(recorder, 0, 0, 10, 10);
+  const HMETAFILE metafile = CloseMetaFile(recorder);
+  HGLOBAL picture = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(picture)) = METAFILEPICT{MM_ANISOTROPIC, 100, 100, metafile};
+  GlobalUnlock(picture);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(EmptyClipboard());
+  ASSERT_TRUE(SetClipboardData(kMetafilePicture, picture));
+  ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, Block(Bytes("text"))));
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_EQ(bridge_.published.size(), 1u);
+  ASSERT_EQ(bridge_.published[0].size(), 1u);
+  EXPECT_EQ(bridge_.published[0][0].format, CF_UNICODETEXT);
+
+  METAFILEPICT forged{MM_ANISOTROPIC, 100, 100, metafile};
+  std::vector<uint8_t> bytes(sizeof forged);
+  std::memcpy(bytes.data(), &forged, sizeof forged);
+  bridge_.desktop = {ClipboardItem{kMetafilePicture, L"", bytes}};
+  bridge_.foreign = true;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(GetClipboardData(kMetafilePicture), nullptr);
+  ASSERT_TRUE(CloseClipboard());
+  EXPECT_EQ(GetMetaFileBitsEx(metafile, 0, nullptr), 0u) << "the process's picture went with its contents";
 }
 
 TEST_F(ClipboardBridgeTest, AnswersABitmapAsABottomUpDib) {
