@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The control face's insertion of clipboard and drop data into a page.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metafile.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/text.h"
 #include "platform/ui/clipboard.h"
 #include "vexport/model/document.h"
 #include "vexport/model/color.h"
@@ -209,8 +212,11 @@ HMETAFILE WindowsMetafileOf(WmfImport& import) {
 }
 
 // The dropped file imported by the filter that takes it, at its natural size: an image the
-// bitmap library reads, else a metafile of either kind. S_FALSE for a file neither takes.
+// bitmap library reads, else a metafile of either kind. S_FALSE for a file neither takes, and
+// for a name that is no regular file (a pipe or device would be read without end).
 HRESULT InsertFile(PastePlace& place, const std::wstring& name) {
+  struct stat status {};
+  if (stat(kp::WideToUtf8(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return S_FALSE;
   if (const HIMAGE image = KIMLoadImageW(nullptr, name.c_str(), nullptr, 0, 0)) {
     return InsertImage(place, image, kUnitsPerImagePixel, 1);
   }

@@ -655,6 +655,8 @@ TEST(DocumentControl, DroppedFilesLandAtTheAnchorEachByItsFilter) {
   WriteBmp(dir / "a.bmp", 100, 50);
   Write(dir / "notes.xyz", "not a picture");
   WriteWmf(dir / "caf\u00e9.wmf");
+  // A pipe nobody writes to: reading it would wait for ever.
+  ASSERT_EQ(mkfifo((dir / "pipe.wmf").c_str(), 0600), 0);
   const struct {
     std::vector<const char*> files;
     HRESULT result;
@@ -663,7 +665,7 @@ TEST(DocumentControl, DroppedFilesLandAtTheAnchorEachByItsFilter) {
       {{"a.bmp", "notes.xyz", "caf\u00e9.wmf"},
        S_OK,
        {{10000, 20000, 10000 + 26400, 20000 + 13200}, {10000 + 50800, 20000 + 50800, 10000 + 76200, 20000 + 76200}}},
-      {{"notes.xyz", "missing.bmp"}, E_FAIL, {}},
+      {{"notes.xyz", "missing.bmp", "pipe.wmf"}, E_FAIL, {}},
   };
   for (const auto& c : cases) {
     PasteTarget target;
