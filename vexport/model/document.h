@@ -447,6 +447,8 @@ class CKWDoc : public CObjBase {
   HRESULT ShowDistance(int32_t dx, int32_t dy, const view::CScrMapper* mapper, int32_t no_value);
   HRESULT ShowAngle(float angle, int32_t no_value);
   HRESULT ShowRadius(int32_t r, const view::CScrMapper* mapper, int32_t no_value);
+  // The line and column of an edited text's caret, counted from 1, in pane 2.
+  HRESULT ShowTextPosition(int32_t line, int32_t column);
 
   // One step of the progress of the load or save under way: the sink's answer (kProgressCancel
   // asks to stop), S_OK when no progress is shown.

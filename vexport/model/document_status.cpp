@@ -64,4 +64,9 @@ HRESULT CKWDoc::ShowRadius(int32_t r, const view::CScrMapper* mapper, int32_t no
   return status_->SetPaneText(kPaneRadius, text.c_str());
 }
 
+HRESULT CKWDoc::ShowTextPosition(int32_t line, int32_t column) {
+  if (status_ == nullptr) return kNoStatus;
+  return status_->SetPaneText(kPaneDistance, kp::FormatA("Line %i, column %i", line, column).c_str());
+}
+
 }  // namespace vexport

@@ -140,7 +140,8 @@ void CParText::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/) {
     layout_valid = 0;
     Relayout();
     RedrawInEdit();
-    return UpdateCaret();
+    UpdateCaret();
+    return UpdateStatus();
   }
   const bool had_selection = selection_start != selection_end;
   const int32_t answer = line->OnKey(static_cast<int32_t>(key), ShiftDown());
@@ -153,6 +154,7 @@ void CParText::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/) {
   current_line = std::max(FindLineIndex(caret), 0);
   if (answer == 2 || had_selection || selection_start != selection_end) RedrawInEdit();
   UpdateCaret();
+  UpdateStatus();
 }
 
 void CParText::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/) {
@@ -179,13 +181,17 @@ void CParText::OnChar(UINT character, UINT /*repeat*/, UINT /*flags*/) {
     line->TypeChar(static_cast<int32_t>(character & 0xFF));
     mapper_ = edit_mapper_;
     TypedShift shift{};
-    if (character != kCarriageReturn && TypedWithinLine(before, &shift)) return ScrollInTyped(before, shift);
+    if (character != kCarriageReturn && TypedWithinLine(before, &shift)) {
+      ScrollInTyped(before, shift);
+      return UpdateStatus();
+    }
   }
   mapper_ = edit_mapper_;
   current_line = std::max(FindLineIndex(caret), 0);
   RedrawInEdit();
   anchor = caret;
   UpdateCaret();
+  UpdateStatus();
 }
 
 // An empty text has no lines to type into: the character comes in a copy of the document's

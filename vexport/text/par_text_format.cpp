@@ -144,6 +144,7 @@ void CParText::UpdateStatus() {
   attributes_.alignment = paragraph ? paragraph->Flags() : 0;
   attributes_.line = current_line + 1;
   attributes_.column = line ? caret - line->FirstChar() + 1 : 1;
+  if (CKWDoc* document = Document()) document->ShowTextPosition(attributes_.line, attributes_.column);
 }
 
 int32_t CParText::OnCommand(int32_t code) {

@@ -306,6 +306,28 @@ struct StatusSink final : IOrvaneStatusCtrl {
   }
 };
 
+// A key that moves the caret and a typed character each show the caret's line and column.
+TEST(ParTextEdit, KeysAndTypingShowTheCaretsLineAndColumn) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  StatusSink sink;
+  auto* owner = new CDoc_IUnknown(nullptr);
+  owner->AddRef();
+  {
+    EditFixture f("abcd");
+    f.document->SetOwner(owner);
+    f.text->BeginEdit(window, f.mapper, nullptr);
+    sink.pane_two.clear();
+    f.text->OnKeyDown(VK_END, 1, 0);
+    f.text->OnChar('x', 1, 0);
+    f.text->OnKeyDown(VK_LEFT, 1, 0);
+    EXPECT_EQ(sink.pane_two, (std::vector<std::string>{"Line 1, column 5", "Line 1, column 6", "Line 1, column 5"}));
+    f.text->EndEdit();
+  }
+  owner->Release();
+  DestroyWindow(window);
+}
+
 // Leaving edit mode in a view of millimetres shows no distance in the unit's short name.
 TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
   const HWND window = MakeWindow();
