@@ -129,6 +129,8 @@ void CBmpObj::SetBitmapId(uint32_t id) {
 HRESULT CBmpObj::ReplaceBitmap(HBITMAP bitmap, HBITMAP mask, int32_t count, const tagKimTransparentKey* keys) {
   const HIMAGE image = KIMCreateImageAttach(bitmap);
   if (image == 0) return E_OUTOFMEMORY;
+  // A reference of our own on the wrapped mask, so that a refused entry can hand it back.
+  HIMAGE held_mask = 0;
   if (mask != nullptr) {
     const HIMAGE wrapped = KIMCreateImageAttach(mask);
     if (wrapped == 0 || KIMSetImageTransparentEx(image, wrapped) == 0) {
@@ -136,12 +138,17 @@ HRESULT CBmpObj::ReplaceBitmap(HBITMAP bitmap, HBITMAP mask, int32_t count, cons
       KIMDeleteImageDetach(image);
       return E_OUTOFMEMORY;
     }
+    held_mask = KIMCreateImageFrom(wrapped, 1);
   }
   if (count > 0) KIMSetImageTransparent(image, keys, count);
   if (!TakeImage(image)) {
-    KIMDeleteImage(image);
+    // The store refused the picture: both sections go back to the caller undeleted.
+    KIMSetImageTransparentEx(image, 0);
+    KIMDeleteImageDetach(image);
+    if (held_mask != 0) KIMDeleteImageDetach(held_mask);
     return E_OUTOFMEMORY;
   }
+  if (held_mask != 0) KIMDeleteImage(held_mask);
   return 0;
 }
 

@@ -58,8 +58,8 @@ class CBmpObj : public CKWObject4P {
   // The picture of the entry, or 0 (the store keeps it).
   HIMAGE Image();
   // A DIB section wrapped as the picture without copying, with a 1-bit mask section as its
-  // transparency and `count` transparent colour keys. 0, or E_OUTOFMEMORY when a wrap fails
-  // (the caller keeps its sections).
+  // transparency and `count` transparent colour keys. 0, or E_OUTOFMEMORY when a wrap fails or
+  // the store refuses the picture (the caller keeps its sections).
   HRESULT ReplaceBitmap(HBITMAP bitmap, HBITMAP mask, int32_t count, const tagKimTransparentKey* keys);
   // Undo of a flip and of a rotation: the present state recorded, the given one taken.
   void RestoreFlip(const POINT corners[4], const UndoLocation* where, int32_t horizontal, int32_t vertical);
@@ -68,7 +68,8 @@ class CBmpObj : public CKWObject4P {
  private:
   // The owning document's store with a reference added, or null.
   CBitmapManager* Store();
-  // Enters `image` and moves the reference there; false (image deleted) when it cannot.
+  // Enters `image` and moves the reference there; false (the image still the caller's) when it
+  // cannot.
   bool TakeImage(HIMAGE image);
   // A full copy of the picture flipped (1 columns, 2 rows, 3 both) takes its place.
   void FlipPicture(int32_t kind);

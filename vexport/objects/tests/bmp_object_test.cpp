@@ -125,6 +125,46 @@ TEST(BmpObjectTest, EachChangeOfThePictureIsANewStoreEntryAndTheOldOneGoes) {
   EXPECT_EQ(placed.InUse(), std::vector<uint32_t>{bitmap.GetBitmapId()});
 }
 
+// A bottom-up DIB section of the given depth, its pixels zeroed.
+HBITMAP Section(int width, int height, int depth) {
+  std::vector<unsigned char> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD), 0);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  *header = {sizeof(BITMAPINFOHEADER), width, height, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+// Whether the handle is still a live DIB section whose pixels can be written.
+bool LiveSection(HBITMAP bitmap) {
+  DIBSECTION section{};
+  if (GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr) return false;
+  std::memset(section.dsBm.bmBits, 0x5A, static_cast<size_t>(section.dsBm.bmWidthBytes));
+  return true;
+}
+
+TEST(BmpObjectTest, AReplacedBitmapRefusedByTheStoreStaysTheCallers) {
+  const tagKimTransparentKey red{255, 0, 0, 0, 0, 0, 0};
+  // Outside a document there is no store to take the picture.
+  CBmpObj* loose = new CBmpObj;
+  HBITMAP bitmap = Section(4, 2, 24);
+  HBITMAP mask = Section(4, 2, 1);
+  EXPECT_EQ(loose->ReplaceBitmap(bitmap, mask, 1, &red), E_OUTOFMEMORY);
+  EXPECT_EQ(loose->GetBitmapId(), 0u);
+  EXPECT_TRUE(LiveSection(bitmap));
+  EXPECT_TRUE(LiveSection(mask));
+  EXPECT_TRUE(DeleteObject(bitmap));
+  EXPECT_TRUE(DeleteObject(mask));
+  loose->Release();
+
+  // A document's store takes both sections with the picture.
+  Placed placed;
+  const uint32_t before = placed.object->GetBitmapId();
+  ASSERT_EQ(placed.object->ReplaceBitmap(Section(4, 2, 24), Section(4, 2, 1), 1, &red), 0);
+  EXPECT_NE(placed.object->GetBitmapId(), before);
+  EXPECT_NE(KIMGetImageTransparentImageEx(placed.object->Image()), 0u);
+  EXPECT_EQ(placed.InUse(), std::vector<uint32_t>{placed.object->GetBitmapId()});
+}
+
 TEST(BmpObjectTest, AnEqualPictureSharesItsEntryAndUndoFlipsBack) {
   Placed placed;
   CBmpObj* other = new CBmpObj;
