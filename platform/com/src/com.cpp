@@ -129,3 +129,19 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
   factory->Release();
   return made;
 }
+
+HRESULT OleCreate(REFCLSID, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, LPVOID* object) {
+  return AnswerClassNotRegistered(object);
+}
+
+HRESULT OleCreateFromFile(REFCLSID, LPCOLESTR, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, LPVOID* object) {
+  return AnswerClassNotRegistered(object);
+}
+
+HRESULT OleCreateFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, LPVOID* object) {
+  return AnswerClassNotRegistered(object);
+}
+
+HRESULT OleLoad(IStorage*, REFIID, IOleClientSite*, LPVOID* object) { return AnswerClassNotRegistered(object); }
+
+HRESULT OleQueryCreateFromData(IDataObject*) { return S_FALSE; }

@@ -76,6 +76,28 @@ TEST(ComCreate, AnswersClassNotRegistered) {
   EXPECT_EQ(object, nullptr);
 }
 
+// Embedded objects need other programs' object servers: every way to make or load one answers
+// class not registered with a null object, and no data can make one.
+TEST(ComCreate, EmbeddedObjectsAnswerClassNotRegistered) {
+  const CLSID clsid = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  const std::vector<std::function<HRESULT(void**)>> calls = {
+      [&](void** out) { return OleCreate(clsid, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, nullptr, out); },
+      [&](void** out) {
+        return OleCreateFromFile(CLSID{}, L"/tmp/drawing.odg", IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr,
+                                 nullptr, out);
+      },
+      [&](void** out) { return OleCreateFromData(nullptr, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, nullptr, out); },
+      [&](void** out) { return OleLoad(nullptr, IID_IUnknown, nullptr, out); },
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    void* object = &object;
+    EXPECT_EQ(calls[i](&object), REGDB_E_CLASSNOTREG) << i;
+    EXPECT_EQ(object, nullptr) << i;
+    EXPECT_EQ(calls[i](nullptr), E_POINTER) << i;
+  }
+  EXPECT_EQ(OleQueryCreateFromData(nullptr), S_FALSE);
+}
+
 // A class factory that makes itself, counting its references.
 struct SelfMakingClass : IClassFactory {
   HRESULT QueryInterface(REFIID iid, void** object) override {

@@ -55,3 +55,29 @@ extern "C" KPLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN oute
                                                   LPVOID* object);
 extern "C" KPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID server_info, REFIID iid,
                                                   LPVOID* object);
+
+// ---- Embedded objects of other programs ----
+// Embedding needs the object servers of the programs that made the objects, and this system
+// has none: creating or loading an embedded object answers REGDB_E_CLASSNOTREG with a null
+// object (E_POINTER for a null `object`), and no data can make one.
+struct FORMATETC;
+struct IDataObject;
+struct IOleClientSite;
+struct IStorage;
+
+// How a new embedded object caches its picture.
+constexpr DWORD OLERENDER_NONE = 0;
+constexpr DWORD OLERENDER_DRAW = 1;
+constexpr DWORD OLERENDER_FORMAT = 2;
+constexpr DWORD OLERENDER_ASIS = 3;
+
+extern "C" KPLATFORM_API HRESULT OleCreate(REFCLSID clsid, REFIID iid, DWORD render, FORMATETC* format,
+                                           IOleClientSite* site, IStorage* storage, LPVOID* object);
+extern "C" KPLATFORM_API HRESULT OleCreateFromFile(REFCLSID clsid, LPCOLESTR file, REFIID iid, DWORD render,
+                                                   FORMATETC* format, IOleClientSite* site, IStorage* storage,
+                                                   LPVOID* object);
+extern "C" KPLATFORM_API HRESULT OleCreateFromData(IDataObject* data, REFIID iid, DWORD render, FORMATETC* format,
+                                                   IOleClientSite* site, IStorage* storage, LPVOID* object);
+extern "C" KPLATFORM_API HRESULT OleLoad(IStorage* storage, REFIID iid, IOleClientSite* site, LPVOID* object);
+// S_FALSE: no embedded object can be made from the data.
+extern "C" KPLATFORM_API HRESULT OleQueryCreateFromData(IDataObject* data);
