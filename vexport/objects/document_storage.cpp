@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/document_storage.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "vexport/model/storage_helpers.h"
 #include "vexport/model/text_style_manager.h"
 #include "vexport/objects/document_identity.h"
+#include "vexport/objects/ole_object.h"
 
 namespace vexport {
 namespace {
@@ -27,6 +29,8 @@ constexpr DWORD kCreateStream = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWR
 constexpr DWORD kCreateBitmaps = kCreateStream | STGM_TRANSACTED;
 constexpr DWORD kOpenStream = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kOpenBitmaps = kOpenStream | STGM_TRANSACTED;
+constexpr DWORD kOpenOleObjects = kOpenBitmaps;
+const char* const kOleObjects = "OleObjects";
 
 CSaveLoadNotify* ChainHead(CDoc_IUnknown* owner) { return static_cast<CSaveLoadNotify*>(owner->GetSaveLoadNotify()); }
 
@@ -84,7 +88,9 @@ ULONG CDoc_IPersistStorage::Release() { return owner_->Release(); }
 bool CDoc_IPersistStorage::InitStorage() {
   root_ = new (std::nothrow) COleStorage();
   bitmaps_ = new (std::nothrow) COleStorage();
-  if (root_ == nullptr || bitmaps_ == nullptr || !MakeStreams(streams_, kStreams)) return false;
+  ole_objects_storage_ = new (std::nothrow) COleStorage();
+  if (root_ == nullptr || bitmaps_ == nullptr || ole_objects_storage_ == nullptr || !MakeStreams(streams_, kStreams))
+    return false;
   bitmap_store_ = new (std::nothrow) CBitmapManager();
   text_styles_ = new (std::nothrow) CTextStyleManager();
   if (bitmap_store_ == nullptr || text_styles_ == nullptr) return false;
@@ -98,7 +104,9 @@ void CDoc_IPersistStorage::ReleaseAll() {
   ReleaseStreams(streams_, kStreams);
   objRelease(root_);
   objRelease(bitmaps_);
-  root_ = bitmaps_ = nullptr;
+  objRelease(ole_objects_storage_);
+  root_ = bitmaps_ = ole_objects_storage_ = nullptr;
+  ole_objects_.clear();
   if (bitmap_store_ != nullptr) bitmap_store_->Release();
   if (text_styles_ != nullptr) text_styles_->Release();
   bitmap_store_ = nullptr;
@@ -188,7 +196,105 @@ HRESULT CDoc_IPersistStorage::OpenLayout(COleStorage* root, COleStream* const* s
 void CDoc_IPersistStorage::CloseAll() {
   for (COleStream* stream : streams_) stream->Close();
   if (bitmaps_ != nullptr) bitmaps_->Close();
+  if (ole_objects_storage_ != nullptr) ole_objects_storage_->Close();
   if (root_ != nullptr) root_->Close();
+}
+
+HRESULT CDoc_IPersistStorage::OpenOleObjects(bool create) {
+  if (root_ == nullptr || root_->IsOpen() == 0) return E_UNEXPECTED;
+  if (ole_objects_storage_->IsOpen() != 0) return S_OK;
+  const HRESULT opened = ole_objects_storage_->OpenSubStorage(kOleObjects, kOpenOleObjects, root_);
+  if (SUCCEEDED(opened) || !create) return opened;
+  return ole_objects_storage_->CreateSubStorage(kOleObjects, kOpenOleObjects, root_);
+}
+
+HRESULT CDoc_IPersistStorage::CreateOleObjectStorage(IStorage** storage, std::string* name) {
+  if (storage == nullptr || name == nullptr) return E_INVALIDARG;
+  *storage = nullptr;
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  HRESULT result = OpenOleObjects(true);
+  if (FAILED(result)) return result;
+  *name = "OleObj" + std::to_string(next_ole_storage_);
+  auto* made = new (std::nothrow) COleStorage();
+  if (made == nullptr) return E_OUTOFMEMORY;
+  result = made->CreateSubStorage(name->c_str(), kOpenStream, ole_objects_storage_);
+  if (SUCCEEDED(result)) {
+    ++next_ole_storage_;
+    *storage = made->GetIStorage();
+  }
+  objRelease(made);
+  return result;
+}
+
+HRESULT CDoc_IPersistStorage::OpenOleObjectStorage(IStorage** storage, const char* name) {
+  if (storage == nullptr) return E_INVALIDARG;
+  *storage = nullptr;
+  if (name == nullptr) return STG_E_INVALIDPOINTER;
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  HRESULT result = OpenOleObjects(false);
+  if (FAILED(result)) return result;
+  auto* opened = new (std::nothrow) COleStorage();
+  if (opened == nullptr) return E_OUTOFMEMORY;
+  result = opened->OpenSubStorage(name, kOpenStream, ole_objects_storage_);
+  if (SUCCEEDED(result)) *storage = opened->GetIStorage();
+  objRelease(opened);
+  return result;
+}
+
+HRESULT CDoc_IPersistStorage::DestroyOleObjectStorage(const char* name) {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  std::wstring wide;
+  IStorage* objects = ole_objects_storage_ != nullptr ? ole_objects_storage_->GetIStorage() : nullptr;
+  if (objects == nullptr || name == nullptr || !WideName(name, wide)) {
+    if (objects != nullptr) objects->Release();
+    return STG_E_INVALIDPOINTER;
+  }
+  const HRESULT result = objects->DestroyElement(wide.c_str());
+  objects->Release();
+  return result;
+}
+
+void CDoc_IPersistStorage::RegisterOleObject(COleObj* object) {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  ole_objects_.push_back(object);
+}
+
+void CDoc_IPersistStorage::UnregisterOleObject(COleObj* object) {
+  std::lock_guard<std::recursive_mutex> hold(guard_);
+  ole_objects_.erase(std::remove(ole_objects_.begin(), ole_objects_.end(), object), ole_objects_.end());
+}
+
+HRESULT CDoc_IPersistStorage::LoadOleObjects() {
+  for (COleObj* object : ole_objects_) {
+    if (object->LoadFromDocument() == 0) return STG_E_READFAULT;
+  }
+  return S_OK;
+}
+
+HRESULT CDoc_IPersistStorage::SaveOleObjects(COleStorage* root, BOOL same_as_load) {
+  if (ole_objects_storage_->IsOpen() == 0) return S_OK;
+  COleStorage* target = ole_objects_storage_;
+  HRESULT result = S_OK;
+  if (same_as_load) {
+    for (COleObj* object : ole_objects_) result = SUCCEEDED(result) ? object->SaveToStorage(nullptr, TRUE) : result;
+  } else {
+    target = new (std::nothrow) COleStorage();
+    result = target != nullptr ? target->CreateSubStorage(kOleObjects, kCreateBitmaps, root) : E_OUTOFMEMORY;
+    for (COleObj* object : ole_objects_) {
+      if (FAILED(result) || !object->HasStorage()) continue;
+      auto* into = new (std::nothrow) COleStorage();
+      result = into != nullptr ? into->CreateSubStorage(object->GetStorageName(), kCreateStream, target) : E_OUTOFMEMORY;
+      IStorage* raw = SUCCEEDED(result) ? into->GetIStorage() : nullptr;
+      if (raw != nullptr) {
+        result = object->SaveToStorage(raw, FALSE);
+        raw->Release();
+      }
+      objRelease(into);
+    }
+  }
+  if (SUCCEEDED(result)) result = target->Commit(STGC_ONLYIFCURRENT);
+  if (target != ole_objects_storage_) objRelease(target);
+  return result;
 }
 
 HRESULT CDoc_IPersistStorage::InitNew(IStorage* storage) {
@@ -263,6 +369,7 @@ HRESULT CDoc_IPersistStorage::Load(IStorage* storage) {
       if (!text.empty() && comment->Read(text.data(), static_cast<uint32_t>(text.size())) != 0)
         document_->SetComment(text.c_str());
     }
+    if (SUCCEEDED(result)) result = LoadOleObjects();
     if (FAILED(result)) {
       TakeDocument(nullptr);
       CloseAll();
@@ -304,6 +411,7 @@ HRESULT CDoc_IPersistStorage::WriteAll(COleStorage* root, COleStream* const* str
     const std::string& comment = document_->GetComment();
     streams[kComment]->Write(comment.data(), static_cast<uint32_t>(comment.size()));
   }
+  if (FAILED(SaveOleObjects(root, same_as_load))) return STG_E_WRITEFAULT;
   for (int i = 0; i < kStreams; ++i) {
     if (streams[i]->WriteFailed()) return STG_E_WRITEFAULT;
   }
@@ -343,11 +451,16 @@ HRESULT CDoc_IPersistStorage::SaveCompleted(IStorage* storage) {
     if (root_ == nullptr) return E_UNEXPECTED;
     IStorage* bitmaps = nullptr;
     if (storage != nullptr) {
+      const bool had_ole_objects = ole_objects_storage_->IsOpen() != 0;
       CloseAll();
       root_->Attach(storage);
       result = OpenLayout(root_, streams_, bitmaps_, false);
+      if (SUCCEEDED(result) && had_ole_objects) result = OpenOleObjects(false);
       if (FAILED(result)) return result;
       bitmaps = bitmaps_->GetIStorage();
+    }
+    for (COleObj* object : ole_objects_) {
+      if (SUCCEEDED(result)) result = object->SaveCompleted(storage != nullptr ? 1 : 0);
     }
     BitmapFace()->SaveCompleted(bitmaps);
     if (bitmaps != nullptr) bitmaps->Release();
@@ -359,6 +472,7 @@ HRESULT CDoc_IPersistStorage::SaveCompleted(IStorage* storage) {
 HRESULT CDoc_IPersistStorage::HandsOffStorage() {
   if (CSaveLoadNotify* head = ChainHead(owner_)) head->OnHandsOff();
   std::lock_guard<std::recursive_mutex> hold(guard_);
+  for (COleObj* object : ole_objects_) object->HandsOffStorage();
   if (root_ != nullptr) CloseAll();
   IPersistStorage* face = BitmapFace();
   return face != nullptr ? face->HandsOffStorage() : S_OK;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/com/persist.h"
 #include "platform/com/storage.h"
@@ -19,6 +21,7 @@ class CBitmapManager;
 class CTextStyleManager;
 class CDoc_IUnknown;
 class CKWDoc;
+class COleObj;
 
 // The class a document's storage is marked with.
 DEFINE_GUID(CLSID_KelvoVectorDocument, 0xFA176570, 0xAB7E, 0x11CF, 0xB9, 0x2E, 0x00, 0x60, 0x8C, 0xC1, 0xC2, 0x49);
@@ -58,6 +61,17 @@ class CDoc_IPersistStorage final : public IPersistStorage {
   // Releases the document, the wrappers and the store.
   void ReleaseAll();
 
+  // The embedded objects' sub-storages in "OleObjects" (opened, or made when missing): a new
+  // one named "OleObj" and the next number, with a reference; E_UNEXPECTED before a storage is
+  // begun or read.
+  HRESULT CreateOleObjectStorage(IStorage** storage, std::string* name);
+  // STG_E_INVALIDPOINTER for a null name.
+  HRESULT OpenOleObjectStorage(IStorage** storage, const char* name);
+  HRESULT DestroyOleObjectStorage(const char* name);
+  // The document's embedded objects (not counted), loaded after the document and saved with it.
+  void RegisterOleObject(COleObj* object);
+  void UnregisterOleObject(COleObj* object);
+
  private:
   // The streams of the layout in their order of creation, and how many there are.
   static constexpr int kStreams = 6;
@@ -77,6 +91,14 @@ class CDoc_IPersistStorage final : public IPersistStorage {
   HRESULT ReadDocument();
   HRESULT WriteAll(COleStorage* root, COleStream* const* streams, COleStorage* bitmaps, BOOL same_as_load);
   void TakeDocument(CKWDoc* document);
+  // Opens "OleObjects" of the root storage when it is not open; makes it when `create` is set
+  // and it is missing.
+  HRESULT OpenOleObjects(bool create);
+  // Each embedded object opens its sub-storage; STG_E_READFAULT when one is missing.
+  HRESULT LoadOleObjects();
+  // Each embedded object's sub-storage into "OleObjects" of `root` (made there for a save into
+  // another storage), then committed; nothing when the document has no "OleObjects".
+  HRESULT SaveOleObjects(COleStorage* root, BOOL same_as_load);
 
   CDoc_IUnknown* owner_;
   CKWDoc* document_ = nullptr;
@@ -84,6 +106,8 @@ class CDoc_IPersistStorage final : public IPersistStorage {
   COleStream* streams_[kStreams] = {};
   COleStorage* bitmaps_ = nullptr;
   uint32_t next_ole_storage_ = 0;
+  COleStorage* ole_objects_storage_ = nullptr;
+  std::vector<COleObj*> ole_objects_;
   std::recursive_mutex guard_;
   int32_t refuse_protected_ = 1;
   CBitmapManager* bitmap_store_ = nullptr;
