@@ -4,7 +4,9 @@
 #include <new>
 
 #include "vexport/model/document.h"
+#include "vexport/model/layer.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/model/page.h"
 #include "vexport/objects/pline.h"
 
 namespace vexport {
@@ -63,6 +65,19 @@ CKWObject* ReplaceWithCurve(CKWObject* shape, const UndoLocation* where, const s
   line->SetGroupLink(group, member, layer);
   KeepForUndo(document, where, SwapObject(where->object, line));
   return line;
+}
+
+bool ReplaceWithObjects(CKWObject* shape, const UndoLocation* where, const std::vector<CKWObject*>& objects) {
+  CKWDoc* document = DocumentOf(shape);
+  CKWLayer* layer = where != nullptr && where->layer != nullptr ? LayerOf(where->layer) : nullptr;
+  if (document == nullptr || layer == nullptr || objects.empty() || where->object == nullptr ||
+      nodeGetObject(where->object) != shape)
+    return false;
+  CNode* previous = where->object;
+  for (size_t i = 1; i < objects.size(); ++i)
+    previous = srvAddAfter(layer->GetObjectList(), previous, nodeCreate(objects[i], 0));
+  KeepForUndo(document, where, SwapObject(where->object, objects.front()));
+  return true;
 }
 
 CUndoBreak::~CUndoBreak() {

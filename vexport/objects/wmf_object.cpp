@@ -16,59 +16,19 @@
 #include "vexport/model/stream.h"
 #include "vexport/objects/curve_record.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/objects/wmf_records.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
 namespace vexport {
 namespace {
 
+using namespace wmf;
+
 const bool kMetafileRegistered =
     RegisterObjectClass(kTypeMetafileObject, []() -> CObjBase* { return new (std::nothrow) CWmfObj(); });
 
 constexpr uint32_t kRecordMetafileObject = 57;
-
-// Record functions whose parameters the playback maps.
-enum : WORD {
-  kSetWindowOrg = 0x020B,
-  kSetWindowExt = 0x020C,
-  kSetViewportOrg = 0x020D,
-  kSetViewportExt = 0x020E,
-  kOffsetWindowOrg = 0x020F,
-  kOffsetViewportOrg = 0x0211,
-  kScaleWindowExt = 0x0410,
-  kScaleViewportExt = 0x0412,
-  kSelectObject = 0x012D,
-  kSetTextCharExtra = 0x0108,
-  kSetTextJustification = 0x020A,
-  kLineTo = 0x0213,
-  kMoveTo = 0x0214,
-  kOffsetClipRgn = 0x0220,
-  kExcludeClipRect = 0x0415,
-  kIntersectClipRect = 0x0416,
-  kEllipse = 0x0418,
-  kFloodFill = 0x0419,
-  kRectangle = 0x041B,
-  kSetPixel = 0x041F,
-  kTextOut = 0x0521,
-  kPolyPolygon = 0x0538,
-  kExtFloodFill = 0x0548,
-  kRoundRect = 0x061C,
-  kPatBlt = 0x061D,
-  kCreatePenIndirect = 0x02FA,
-  kCreateFontIndirect = 0x02FB,
-  kPolygon = 0x0324,
-  kPolyline = 0x0325,
-  kArc = 0x0817,
-  kPie = 0x081A,
-  kChord = 0x0830,
-  kBitBlt = 0x0922,
-  kDibBitBlt = 0x0940,
-  kExtTextOut = 0x0A32,
-  kStretchBlt = 0x0B23,
-  kDibStretchBlt = 0x0B41,
-  kSetDibToDev = 0x0D33,
-  kStretchDib = 0x0F43,
-};
 
 // The mapping of one drawing pass from the metafile's window onto the destination.
 struct PlayState {
@@ -77,19 +37,6 @@ struct PlayState {
   int32_t mode, colour_mode;
   // The current record's copy, kept in 32-bit words for the record's alignment.
   std::vector<DWORD> copy;
-};
-
-// A record's parameters as signed 16-bit values, `count` of them available.
-class Params {
- public:
-  Params(WORD* words, size_t count) : words_(words), count_(count) {}
-  bool Has(size_t index) const { return index < count_; }
-  int32_t Get(size_t index) const { return static_cast<int16_t>(words_[3 + index]); }
-  void Set(size_t index, int32_t value) { words_[3 + index] = static_cast<WORD>(static_cast<int16_t>(value)); }
-
- private:
-  WORD* words_;
-  size_t count_;
 };
 
 // A zero extent maps nothing anywhere.

@@ -36,6 +36,11 @@ class CWmfObj : public CKWObject4P {
   void Rotate(POINT, float, const UndoLocation*) override {}
   void Skew(int32_t, const RECT&, const POINT[4], const UndoLocation*) override {}
   void Distort(const POINT[4], const POINT[4], const UndoLocation*) override {}
+  // The poly-lines, rectangles and bitmap objects the records draw, mapped from the window
+  // onto the corners' box, take this object's place in its layer (the first in its node);
+  // this object goes into an undo record or is released. Null, nothing changed, when no
+  // record draws one of them.
+  CKWObject* ConvertToCurve(const UndoLocation* where) override;
 
   // Takes the metafile over with its window (left, top, right, bottom).
   void SetMetafile(HMETAFILE metafile, const int32_t window[4]);

@@ -3,7 +3,7 @@
 // a printer, each against libwmf's wmf2svg rasterised by librsvg; colour plates and silhouettes recolour
 // the pens and brushes; a zero window or viewport extent draws nothing; without a metafile a
 // crossed box; its stored form loads again, and a metafile whose bytes cannot be fetched fails
-// the save.
+// the save. Converted, it becomes rectangles, poly-lines and a bitmap object that draw as it did.
 #include "vexport/objects/wmf_object.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,16 @@
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "tests/support/test_support.h"
+#include "vexport/model/document.h"
+#include "vexport/model/layer.h"
+#include "vexport/model/node_helpers.h"
 #include "vexport/model/object_stream.h"
+#include "vexport/model/page.h"
+#include "vexport/model/tests/bitmap_store_fixture.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/objects/bmp_object.h"
+#include "vexport/objects/pline.h"
+#include "vexport/objects/rect_shapes.h"
 #include "vexport/objects/tests/edited_object.h"
 #include "vexport/objects/tests/export_core.h"
 #include "vexport/view/mapper.h"
@@ -114,7 +122,7 @@ struct Canvas {
     DeleteDC(dc);
   }
   COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-  void Draw(CWmfObj* object, int32_t device_kind, int32_t colour_mode, int32_t mode = 0, int32_t quality = 5) {
+  void Draw(CKWObject* object, int32_t device_kind, int32_t colour_mode, int32_t mode = 0, int32_t quality = 5) {
     view::ShapeContext context;
     context.device_kind = device_kind;
     context.colour_mode = colour_mode;
@@ -304,6 +312,105 @@ TEST(WmfObjectTest, TheStoredFormLoadsAgainAndUnfetchableBitsFailTheSave) {
   EXPECT_EQ(target.stream->GetPos(), 0) << "nothing written, no empty picture";
   broken.SetMetafile(nullptr, kWindow);
   DeleteEnhMetaFile(enhanced);
+}
+
+// Over the window (0, 0)-(200, 200): a red band without a line, a blue poly-line, a green
+// triangle with a black line, a line drawn from the current position and a 2 x 2 picture
+// stretched into the lower right quarter.
+HMETAFILE ShapesScene() {
+  HDC dc = CreateMetaFileW(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 200, 200, nullptr);
+  HBRUSH red = CreateSolidBrush(kRed), green = CreateSolidBrush(RGB(0, 160, 0));
+  HPEN blue = CreatePen(PS_SOLID, 1, kBlue);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, red);
+  Rectangle(dc, 0, 0, 200, 60);
+  SelectObject(dc, blue);
+  const POINT zigzag[3] = {{10, 90}, {60, 130}, {110, 90}};
+  Polyline(dc, zigzag, 3);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, green);
+  const POINT triangle[3] = {{20, 190}, {80, 140}, {90, 190}};
+  Polygon(dc, triangle, 3);
+  MoveToEx(dc, 0, 199, nullptr);
+  LineTo(dc, 90, 199);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const BYTE pixels[16] = {0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0};  // rows of 8 bytes
+  StretchDIBits(dc, 100, 100, 100, 100, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  HMETAFILE metafile = CloseMetaFile(dc);
+  DeleteObject(red);
+  DeleteObject(green);
+  DeleteObject(blue);
+  return metafile;
+}
+
+// Whether every pixel of `a` has a pixel of `b` of a near colour at most one pixel away, and
+// the other way round: edges may move by a pixel, nothing else may differ.
+bool DrawsAlike(const Canvas& a, const Canvas& b) {
+  const auto near = [](COLORREF p, COLORREF q) {
+    return std::abs(GetRValue(p) - GetRValue(q)) <= 48 && std::abs(GetGValue(p) - GetGValue(q)) <= 48 &&
+           std::abs(GetBValue(p) - GetBValue(q)) <= 48;
+  };
+  for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}})
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) found = near(from->At(x, y), to->At(x + dx, y + dy));
+        if (!found) {
+          ADD_FAILURE() << "pixel " << x << "," << y;
+          return false;
+        }
+      }
+  return true;
+}
+
+TEST(WmfObjectTest, ConvertedItBecomesShapesThatDrawLikeTheMetafile) {
+  StoredDocument stored{(kelvo::test::MakeTempDir("wmf_convert") / "doc.kvd").string()};
+  CKWDoc& document = stored.doc;
+  document.AddPage(nullptr, 0);
+  document.AddLayer("Front", 1, 0, 1, 0, 1);
+  document.AddPage(nullptr, 0);
+  CNode* layer = nullptr;
+  ASSERT_EQ(document.FindLayer(document.GetPage(1), "Front", &layer), 0);
+  CStdServer* objects = LayerOf(layer)->GetObjectList();
+  auto* object = new CWmfObj;
+  object->SetParent(&document);
+  object->SetCorners(kBox, nullptr);
+  object->SetMetafile(ShapesScene(), kWindow);
+  CNode* node = srvAddToEnd(objects, nodeCreate(object, 0));
+  Canvas played;
+  played.Draw(object, 1, 1);
+  EXPECT_EQ(played.At(80, 22), kRed);
+
+  const UndoLocation where{document.GetPage(1), layer, node};
+  CKWObject* first = object->ConvertToCurve(&where);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(nodeGetObject(node), first);
+  std::vector<uint32_t> kinds;
+  Canvas converted;
+  for (uint32_t i = 0; i < srvGetCount(objects); ++i) {
+    auto* shape = static_cast<CKWObject*>(nodeGetObject(srvGetNode(objects, i)));
+    kinds.push_back(shape->GetType());
+    converted.Draw(shape, 1, 1);
+  }
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{kTypeRectangle, kTypePLine, kTypePLine, kTypePLine, kTypeBitmapObject}));
+  EXPECT_TRUE(DrawsAlike(played, converted));
+
+  // A metafile that draws nothing of those stays as it is.
+  auto* empty = new CWmfObj;
+  empty->SetParent(&document);
+  empty->SetCorners(kBox, nullptr);
+  HDC dc = CreateMetaFileW(nullptr);
+  SetWindowExtEx(dc, 200, 200, nullptr);
+  empty->SetMetafile(CloseMetaFile(dc), kWindow);
+  CNode* empty_node = srvAddToEnd(objects, nodeCreate(empty, 0));
+  const UndoLocation empty_where{document.GetPage(1), layer, empty_node};
+  EXPECT_EQ(empty->ConvertToCurve(&empty_where), nullptr);
+  EXPECT_EQ(nodeGetObject(empty_node), empty);
 }
 
 }  // namespace
