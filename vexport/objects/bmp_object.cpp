@@ -2,6 +2,7 @@
 #include "vexport/objects/bmp_object.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,8 @@
 #include "kba/image_rotation.h"
 #include "kba/kim_bitmap_effects.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
+#include "kba/kim_formats.h"
 #include "kba/kim_transparency.h"
 #include "kba/orv_transport.h"
 #include "kba/style_transport.h"
@@ -65,7 +68,10 @@ void BlendIntoDeviceBitmap(HIMAGE image, HIMAGE mask, RECT device, const view::S
 
 }  // namespace
 
-CBmpObj::~CBmpObj() { SetBitmapId(0); }
+CBmpObj::~CBmpObj() {
+  FreeDraftCache();
+  SetBitmapId(0);
+}
 
 int32_t CBmpObj::Save(CStream* stream, SaveContext* context) {
   if (const int32_t result = CKWObject4P::Save(stream, context)) return result;
@@ -371,6 +377,69 @@ void CBmpObj::DrawShadow(HDC dc, const view::CMapper* mapper, const view::ShapeC
   view::shpDrawPolygon(dc, mapper, outline, count, &fill, &pen, context, nullptr, &bounds, offset.x, offset.y, 0);
 }
 
+bool CBmpObj::GeometryOnDevice(const view::CMapper* mapper, RECT* device) {
+  const POINT geometry[2] = {{Geometry().left, Geometry().top}, {Geometry().right, Geometry().bottom}};
+  POINT box[2];
+  if (mapper == nullptr || mapper->DBtoVWArray(geometry, 2, box, 0, 0, 0, 0) != 2) return false;
+  *device = RECT{box[0].x, box[0].y, box[1].x, box[1].y};
+  return true;
+}
+
+void CBmpObj::BuildDraftCache(const view::CMapper* mapper, int32_t mode) {
+  if (mode == 0 || mode == 1) return;
+  FreeDraftCache();
+  const HIMAGE image = Image();
+  RECT device{};
+  ComputeBounds();
+  if (image == 0 || !GeometryOnDevice(mapper, &device)) return;
+  const HIMAGE turned = KIMGetImageRotateImage(image);
+  const HIMAGE source = turned != 0 ? turned : image;
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(source);
+  if (header == nullptr) return;
+  const int depth = header->biBitCount;
+  const auto bytes = [depth](int64_t width, int64_t height) { return height * KIMCalcScanBytes(static_cast<int>(width), depth); };
+  int64_t width = std::abs(device.right - device.left), height = std::abs(device.bottom - device.top);
+  if (width == 0 || height == 0) return;
+  if (bytes(width, height) <= 99999) {
+    draft_cache_ = KIMNewSizeImage(source, static_cast<int>(width), static_cast<int>(height), nullptr);
+    draft_cache_mode_ = 1;
+  } else if (bytes(header->biWidth, std::abs(header->biHeight)) < 100001) {
+    draft_cache_ = KIMCreateImageFrom(source, 0);
+    draft_cache_mode_ = 3;
+  } else {
+    while (bytes(width, height) > 100000 && width > 1 && height > 1) width = width * 4 / 5, height = height * 4 / 5;
+    draft_cache_ = KIMNewSizeImage(source, static_cast<int>(width), static_cast<int>(height), nullptr);
+    draft_cache_mode_ = 2;
+  }
+  if (draft_cache_ == 0) draft_cache_mode_ = 0;
+  else if (mode == 2) KIMInvert(draft_cache_);
+}
+
+void CBmpObj::FreeDraftCache() {
+  if (draft_cache_ != 0) KIMDeleteImage(draft_cache_);
+  draft_cache_ = 0;
+  draft_cache_mode_ = 0;
+}
+
+void CBmpObj::DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode) {
+  if (mode == 0 || mode == 1) {
+    CKWObject4P::DrawDraft(dc, mapper, clip, count, mode);
+    return;
+  }
+  RECT target{};
+  const HBITMAP picture = draft_cache_ != 0 ? KIMGetBitmap(draft_cache_) : nullptr;
+  const BITMAPINFOHEADER* header = draft_cache_ != 0 ? KIMGetBitmapInfoHeader(draft_cache_) : nullptr;
+  if (picture == nullptr || header == nullptr || !GeometryOnDevice(mapper, &target)) return;
+  HDC memory = CreateCompatibleDC(dc);
+  const HGDIOBJ previous = SelectObject(memory, picture);
+  const DWORD rop = mode == 3 ? SRCCOPY : SRCINVERT;
+  const int w = target.right - target.left, h = target.bottom - target.top;
+  if (draft_cache_mode_ == 1) BitBlt(dc, target.left, target.top, w, h, memory, 0, 0, rop);
+  else StretchBlt(dc, target.left, target.top, w, h, memory, 0, 0, header->biWidth, std::abs(header->biHeight), rop);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+}
+
 int32_t CBmpObj::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
                              int32_t mode) {
   GetOutline(nullptr);
@@ -380,11 +449,8 @@ int32_t CBmpObj::DrawContent(HDC dc, const view::CMapper* mapper, const RECT* up
     TurnPicture(DisplayAngle(GetAngle()));
   }
   POINT corners[4];
-  const POINT geometry[2] = {{Geometry().left, Geometry().top}, {Geometry().right, Geometry().bottom}};
-  POINT box[2];
-  if (mapper->DBtoVWArray(Corners(), 4, corners, 0, 0, 0, 0) != 4 || mapper->DBtoVWArray(geometry, 2, box, 0, 0, 0, 0) != 2)
-    return 1;
-  const RECT device{box[0].x, box[0].y, box[1].x, box[1].y};
+  RECT device{};
+  if (mapper->DBtoVWArray(Corners(), 4, corners, 0, 0, 0, 0) != 4 || !GeometryOnDevice(mapper, &device)) return 1;
   const bool shadowed = GetShadowStyle()->GetShadowKind() != 0;
   const POINT offset = shadowed ? ShadowOffset(mapper, 0) : POINT{0, 0};
   const HIMAGE image = Image();

@@ -36,6 +36,14 @@ class CBmpObj : public CKWObject4P {
   // or the image in the context's colour plate. Without a picture a crossed box.
   int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
                       int32_t mode) override;
+  // Modes 0 and 1 as the base; otherwise the cached picture into the geometry's device box,
+  // copied (mode 3) or inverted onto the device (other modes); nothing without a cache.
+  void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode) override;
+  // For modes 2 (inverted) and 3: the picture at the geometry's device size when that holds
+  // fewer than 100,000 bytes of pixels, else the picture itself when it is that small, else
+  // shrunk by fifths until it is.
+  void BuildDraftCache(const view::CMapper* mapper, int32_t mode) override;
+  void FreeDraftCache() override;
   void EndTrack() override;
   // Inside the quadrilateral of the corners.
   int32_t HitTest(POINT point, const view::CMapper* mapper, uint32_t flags) override;
@@ -66,6 +74,8 @@ class CBmpObj : public CKWObject4P {
   void RestoreRotation(const POINT corners[4], const UndoLocation* where, float angle, int32_t ramp_angle);
 
  private:
+  // The geometry rectangle in device pixels; false when it cannot be mapped.
+  bool GeometryOnDevice(const view::CMapper* mapper, RECT* device);
   // The owning document's store with a reference added, or null.
   CBitmapManager* Store();
   // Enters `image` and moves the reference there; false (the image still the caller's) when it
@@ -90,6 +100,9 @@ class CBmpObj : public CKWObject4P {
   uint32_t bitmap_id_ = 0;
   uint32_t reserved_ = 0;
   int32_t rotation_pending_ = 0;
+  HIMAGE draft_cache_ = 0;
+  // 1 the cache has the device size, 2 it was shrunk, 3 it is a full copy of the picture.
+  int32_t draft_cache_mode_ = 0;
 };
 
 }  // namespace vexport

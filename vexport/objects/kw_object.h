@@ -151,6 +151,10 @@ class CKWObject : public CObjBase {
   // fill's colour (grey for fills that are not solid) and lined in the pen's colour one pixel
   // wide. A closed outline is drawn as a polygon.
   virtual void DrawDraft(HDC dc, const view::CMapper* mapper, const RECT* clip, int32_t count, int32_t mode);
+  // A small picture kept for DrawDraft from here until FreeDraftCache, for objects that draw
+  // their draft from one; the base keeps none.
+  virtual void BuildDraftCache(const view::CMapper*, int32_t) {}
+  virtual void FreeDraftCache() {}
   // The mark of a selected object: a small square at the first point of its outline, with the
   // device context's pen and brush; none for a grouped object.
   virtual void DrawHighlight(HDC dc, const view::CMapper* mapper);

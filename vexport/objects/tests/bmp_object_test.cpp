@@ -41,15 +41,15 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-// A 4 x 2 24-bit picture: the left half red, the right half blue.
-HIMAGE RedBlue() {
-  HIMAGE image = KIMCreateImage(4, 2, 24);
+// A 24-bit picture, 4 x 2 unless told: the left half red, the right half blue.
+HIMAGE RedBlue(int width = 4, int height = 2) {
+  HIMAGE image = KIMCreateImage(width, height, 24);
   BYTE* bits = KIMGetBits(image);
   const int scan = KIMGetScanBytes(image);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       BYTE* p = bits + y * scan + x * 3;
-      const COLORREF c = x < 2 ? kRed : kBlue;
+      const COLORREF c = x < width / 2 ? kRed : kBlue;
       p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
     }
   return image;
@@ -317,6 +317,48 @@ TEST(BmpObjectTest, TheQualityDecidesBetweenHatchOutlineAndPicture) {
     EXPECT_FALSE(red);
     EXPECT_EQ(canvas.At(80, 20), RGB(0, 0, 0)) << "the top edge";
   }
+}
+
+// The drag preview's cache: at the device size for a small box, the picture itself when the
+// box is large, the picture shrunk when both are; each draws the picture's halves, copied
+// (mode 3) or inverted onto the device (mode 2, so that drawing it twice takes it away).
+TEST(BmpObjectTest, TheDraftCacheDrawsThePictureCopiedOrInverted) {
+  struct Case {
+    const char* name;
+    int width, height;  // the picture's
+    POINT corners[4];   // 1000 units a pixel
+    int left, right;    // pixels of its halves on row 40
+  };
+  const Case cases[] = {
+      {"device size", 4, 2, {{40000, 20000}, {120000, 20000}, {120000, 60000}, {40000, 60000}}, 60, 100},
+      {"full copy", 4, 2, {{0, 0}, {160000, 0}, {160000, 800000}, {0, 800000}}, 40, 120},
+      {"shrunk", 400, 300, {{0, 0}, {160000, 0}, {160000, 800000}, {0, 800000}}, 40, 120},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {2, 3}) {
+      Placed placed;
+      CBmpObj& bitmap = *placed.object;
+      bitmap.SetCorners(c.corners, nullptr);
+      ASSERT_EQ(bitmap.SetImage(RedBlue(c.width, c.height)), 1);
+      Canvas canvas;
+      bitmap.BuildDraftCache(canvas.mapper, mode);
+      bitmap.DrawDraft(canvas.dc, canvas.mapper, nullptr, 0, mode);
+      EXPECT_EQ(canvas.At(c.left, 40), kRed) << c.name << " mode " << mode;
+      EXPECT_EQ(canvas.At(c.right, 40), kBlue) << c.name << " mode " << mode;
+      bitmap.DrawDraft(canvas.dc, canvas.mapper, nullptr, 0, mode);
+      EXPECT_EQ(canvas.At(c.left, 40), mode == 2 ? kWhite : kRed) << c.name << " drawn twice, mode " << mode;
+      bitmap.FreeDraftCache();
+      Canvas freed;
+      bitmap.DrawDraft(freed.dc, freed.mapper, nullptr, 0, mode);
+      EXPECT_EQ(freed.At(c.left, 40), kWhite) << c.name << " without a cache";
+    }
+  }
+  // Modes 0 and 1 keep no cache: the draft is the base's outline.
+  Placed placed;
+  Canvas canvas;
+  placed.object->BuildDraftCache(canvas.mapper, 1);
+  placed.object->DrawDraft(canvas.dc, canvas.mapper, nullptr, 0, 1);
+  EXPECT_EQ(canvas.At(60, 40), kWhite) << "inside the outline";
 }
 
 TEST(BmpObjectTest, WithoutAPictureItIsACrossedBox) {
