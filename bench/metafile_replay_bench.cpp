@@ -7,7 +7,6 @@
 // count of records it got. Run from the optimised build: build-release/bench/metafile_replay_bench.
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,12 +14,12 @@
 #include <vector>
 
 #include "bench/bench_spawn.h"
+#include "bench/metafile_drawings.h"
 #include "bench/page_engine_bench_main.h"
 #include "kba/vector/fuzz/counting_side.h"
 #include "kba/vector/metafile/xmf_replay.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
-#include "platform/gdi/text.h"
 
 namespace {
 
@@ -32,31 +31,8 @@ const std::filesystem::path& MetafileFile() {
 // Records drawings until the metafile holds `records` records.
 void WriteMetafile(uint32_t records) {
   HDC dc = CreateEnhMetaFileW(nullptr, MetafileFile().wstring().c_str(), nullptr, nullptr);
-  LOGFONTW face{};
-  face.lfHeight = -12;
-  std::wcscpy(face.lfFaceName, L"DejaVu Sans");
-  HFONT font = CreateFontIndirectW(&face);
-  SelectObject(dc, font);
   // Each round draws five shapes and a text, changing pen and brush: about twelve records.
-  const uint32_t rounds = records / 12 + 1;
-  for (uint32_t i = 0; i < rounds; ++i) {
-    const int x = static_cast<int>(i % 100) * 10, y = static_cast<int>(i / 100 % 100) * 10;
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i % 256, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(0, i % 256, 255));
-    HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
-    Rectangle(dc, x, y, x + 8, y + 6);
-    Ellipse(dc, x + 1, y + 1, x + 7, y + 5);
-    const POINT line[] = {{x, y}, {x + 4, y + 8}, {x + 8, y}};
-    Polyline(dc, line, 3);
-    const POINT curve[] = {{x, y + 8}, {x + 2, y}, {x + 6, y + 16}, {x + 8, y + 8}};
-    PolyBezier(dc, curve, 4);
-    Polygon(dc, line, 3);
-    TextOutW(dc, x, y, L"Kelvo", 5);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-  }
+  HFONT font = DrawRecordRounds(dc, records / 12 + 1);
   DeleteEnhMetaFile(CloseEnhMetaFile(dc));
   DeleteObject(font);
 }
