@@ -106,6 +106,8 @@ void CDoc_IPersistStorage::ReleaseAll() {
   objRelease(bitmaps_);
   objRelease(ole_objects_storage_);
   root_ = bitmaps_ = ole_objects_storage_ = nullptr;
+  // Objects still held elsewhere outlive the face.
+  for (COleObj* object : ole_objects_) object->LeaveDocument();
   ole_objects_.clear();
   if (bitmap_store_ != nullptr) bitmap_store_->Release();
   if (text_styles_ != nullptr) text_styles_->Release();

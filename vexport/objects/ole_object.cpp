@@ -146,4 +146,9 @@ HRESULT COleObj::SaveCompleted(int32_t moved) {
 
 void COleObj::HandsOffStorage() { DropStorage(); }
 
+void COleObj::LeaveDocument() {
+  DropStorage();
+  enrolled_ = nullptr;
+}
+
 }  // namespace vexport

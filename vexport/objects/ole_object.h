@@ -58,6 +58,8 @@ class COleObj : public CKWObject4P {
   HRESULT SaveCompleted(int32_t moved);
   // Lets go of the sub-storage, as the document lets go of its file.
   void HandsOffStorage();
+  // The document's storage face goes away before the object: the object forgets it.
+  void LeaveDocument();
   const char* GetStorageName() const { return storage_name_; }
   // Whether the object has a sub-storage of its document.
   bool HasStorage() const { return storage_name_[0] != '\0'; }

@@ -2,7 +2,7 @@
 // Embedded objects of other programs in a real compound file: creating one fails with no
 // sub-storage left in "OleObjects"; a document holding an object and its sub-storage loads,
 // draws nothing, and saves the same sub-storage bytes back, where it was read and into another
-// file, as olefile reads them.
+// file, as olefile reads them; an object held past its document lets go of it.
 #include "vexport/objects/ole_object.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +245,24 @@ TEST(OleObjectTest, ADocumentWhoseSubStorageIsMissingIsRefused) {
   EXPECT_EQ(owner->Storage()->GetDocument(), nullptr);
   storage->Release();
   owner->Release();
+}
+
+TEST(OleObjectTest, AnObjectHeldPastItsDocumentLetsGoOfItQuietly) {
+  COleObj* held = nullptr;
+  {
+    OpenDocument open(kelvo::test::MakeTempDir("ole_held") / "held.kvd", true);
+    Pages(open.Document());
+    IStorage* sub = nullptr;
+    std::string name;
+    ASSERT_EQ(open.Face()->CreateOleObjectStorage(&sub, &name), S_OK);
+    sub->Release();
+    held = StoredObject(open.Document(), name.c_str());
+    EXPECT_EQ(held->LoadFromDocument(), 1);
+    srvAddToEnd(LayerOf(open.Front())->GetObjectList(), nodeCreate(held, 0));
+    held->AddRef();
+  }
+  EXPECT_STREQ(held->GetStorageName(), "OleObj0");
+  held->Release();  // the document's face is gone: nothing of it is touched
 }
 
 }  // namespace
