@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexport/objects/ole_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -47,6 +48,11 @@ HRESULT CreateEmbedded(int32_t kind, const void* source, IStorage* storage, IUnk
   }
 }
 
+CDoc_IPersistStorage* FaceOf(CKWDoc* document) {
+  CDoc_IUnknown* owner = document != nullptr ? document->GetOwner() : nullptr;
+  return owner != nullptr ? owner->Storage() : nullptr;
+}
+
 }  // namespace
 
 COleObj::~COleObj() {
@@ -56,9 +62,7 @@ COleObj::~COleObj() {
 
 CDoc_IPersistStorage* COleObj::DocumentFace() const {
   CObjBase* parent = Parent();
-  if (parent == nullptr || TypeOf(parent) != kTypeDocument) return nullptr;
-  CDoc_IUnknown* owner = static_cast<CKWDoc*>(parent)->GetOwner();
-  return owner != nullptr ? owner->Storage() : nullptr;
+  return parent != nullptr && TypeOf(parent) == kTypeDocument ? FaceOf(static_cast<CKWDoc*>(parent)) : nullptr;
 }
 
 void COleObj::Enrol() {
@@ -96,6 +100,42 @@ int32_t COleObj::Save(CStream* stream, SaveContext* context) {
 int32_t COleObj::Export(IOrvTransportCore*, void*, const POINT*) { return 1; }
 
 int32_t COleObj::DrawContent(HDC, const view::CMapper*, const RECT*, const view::ShapeContext*, int32_t) { return 1; }
+
+void COleObj::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
+  if (mode == 0) CopyStorageInto(FaceOf(to), nullptr);
+  if (mode == 1 && from != to) CopyStorageInto(FaceOf(to), FaceOf(from));
+  CKWObject4P::OnDocumentChange(mode, from, to);
+}
+
+void COleObj::CopyStorageInto(CDoc_IPersistStorage* target, CDoc_IPersistStorage* source) {
+  if (target == nullptr || !HasStorage()) return;
+  IStorage* original = storage_;
+  if (original != nullptr) original->AddRef();
+  else if (enrolled_ == nullptr || FAILED(enrolled_->OpenOleObjectStorage(&original, storage_name_))) return;
+  IStorage* made = nullptr;
+  std::string name;
+  HRESULT result = target->CreateOleObjectStorage(&made, &name);
+  if (SUCCEEDED(result)) result = original->CopyTo(0, nullptr, nullptr, made);
+  original->Release();
+  if (FAILED(result)) {
+    if (made != nullptr) {
+      made->Release();
+      target->DestroyOleObjectStorage(name.c_str());
+    }
+    return;
+  }
+  const std::string old_name = storage_name_;
+  DropStorage();
+  storage_ = made;
+  std::memset(storage_name_, 0, sizeof storage_name_);
+  std::memcpy(storage_name_, name.data(), std::min(name.size(), sizeof storage_name_ - 1));
+  if (source != nullptr) source->DestroyOleObjectStorage(old_name.c_str());
+  if (enrolled_ != target) {
+    if (enrolled_ != nullptr) enrolled_->UnregisterOleObject(this);
+    enrolled_ = target;
+    target->RegisterOleObject(this);
+  }
+}
 
 void COleObj::Mirror(POINT a, POINT b, const UndoLocation* where) {
   CKWObject4P::Mirror(a, b, where);

@@ -36,6 +36,10 @@ class COleObj : public CKWObject4P {
   // Without a picture nothing is drawn.
   int32_t DrawContent(HDC dc, const view::CMapper* mapper, const RECT* update, const view::ShapeContext* context,
                       int32_t mode) override;
+  // A copy in its document (mode 0) gets a sub-storage of its own holding a copy of the
+  // original's; an object moved to another document (mode 1) takes its sub-storage along into
+  // that document's "OleObjects" and leaves the old one's. Then the base's change.
+  void OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) override;
   // The corners become the upright box of the mirrored ones; the picture is never mirrored.
   void Mirror(POINT a, POINT b, const UndoLocation* where) override;
   void Rotate(POINT, float, const UndoLocation*) override {}
@@ -68,6 +72,10 @@ class COleObj : public CKWObject4P {
   // The storage face of the document the object is in (not counted), or null.
   CDoc_IPersistStorage* DocumentFace() const;
   void Enrol();
+  // The sub-storage copied into a new one of `target`'s document, which the object then holds,
+  // names and is listed in; with `source` (a move) the old one is destroyed there. Nothing
+  // changes when the copy cannot be made.
+  void CopyStorageInto(CDoc_IPersistStorage* target, CDoc_IPersistStorage* source);
   void DropStorage();
 
   char storage_name_[32] = {};

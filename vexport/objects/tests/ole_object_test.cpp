@@ -2,7 +2,8 @@
 // Embedded objects of other programs in a real compound file: creating one fails with no
 // sub-storage left in "OleObjects"; a document holding an object and its sub-storage loads,
 // draws nothing, and saves the same sub-storage bytes back, where it was read and into another
-// file, as olefile reads them; an object held past its document lets go of it.
+// file, as olefile reads them; a copy gets a sub-storage of its own and a moved object takes
+// its along; an object held past its document lets go of it.
 #include "vexport/objects/ole_object.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,28 @@ void Pages(CKWDoc* document) {
   document->AddPage(nullptr, 0);
 }
 
+// An object on the front layer with a new sub-storage of the other program's streams and a
+// nested storage, opened as a loaded document opens it.
+COleObj* PlaceKeptObject(OpenDocument& open) {
+  IStorage* sub = nullptr;
+  std::string name;
+  EXPECT_EQ(open.Face()->CreateOleObjectStorage(&sub, &name), S_OK);
+  if (sub == nullptr) return nullptr;
+  WriteStream(sub, L"\1Ole", std::string(20, '\0'));
+  WriteStream(sub, L"CONTENTS", kContents);
+  IStorage* nested = nullptr;
+  EXPECT_EQ(sub->CreateStorage(L"ObjInfo", kCreateFile, 0, 0, &nested), S_OK);
+  if (nested != nullptr) {
+    WriteStream(nested, L"Data", "nested");
+    nested->Release();
+  }
+  sub->Release();
+  COleObj* object = StoredObject(open.Document(), name.c_str());
+  EXPECT_EQ(object->LoadFromDocument(), 1);
+  srvAddToEnd(LayerOf(open.Front())->GetObjectList(), nodeCreate(object, 0));
+  return object;
+}
+
 TEST(OleObjectTest, CreatingAnEmbeddedObjectFailsAndLeavesNoSubStorage) {
   const fs::path file = kelvo::test::MakeTempDir("ole_create") / "created.kvd";
   {
@@ -163,20 +186,7 @@ TEST(OleObjectTest, AKeptSubStorageLoadsAndIsSavedBackUnchanged) {
   {
     OpenDocument open(folder / "first.kvd", true);
     Pages(open.Document());
-    IStorage* sub = nullptr;
-    std::string name;
-    ASSERT_EQ(open.Face()->CreateOleObjectStorage(&sub, &name), S_OK);
-    EXPECT_EQ(name, "OleObj0");
-    WriteStream(sub, L"\1Ole", std::string(20, '\0'));
-    WriteStream(sub, L"CONTENTS", kContents);
-    IStorage* nested = nullptr;
-    ASSERT_EQ(sub->CreateStorage(L"ObjInfo", kCreateFile, 0, 0, &nested), S_OK);
-    WriteStream(nested, L"Data", "nested");
-    nested->Release();
-    sub->Release();
-    COleObj* object = StoredObject(open.Document(), "OleObj0");
-    EXPECT_EQ(object->LoadFromDocument(), 1);
-    srvAddToEnd(LayerOf(open.Front())->GetObjectList(), nodeCreate(object, 0));
+    EXPECT_STREQ(PlaceKeptObject(open)->GetStorageName(), "OleObj0");
     open.SaveHere();
   }
   written = OleObjectsListing(folder / "first.kvd");
@@ -263,6 +273,42 @@ TEST(OleObjectTest, AnObjectHeldPastItsDocumentLetsGoOfItQuietly) {
   }
   EXPECT_STREQ(held->GetStorageName(), "OleObj0");
   held->Release();  // the document's face is gone: nothing of it is touched
+}
+
+TEST(OleObjectTest, ACopyGetsASubStorageOfItsOwnAndAMovedObjectTakesItsAlong) {
+  const fs::path folder = kelvo::test::MakeTempDir("ole_copies");
+  {
+    OpenDocument first(folder / "first.kvd", true);
+    Pages(first.Document());
+    COleObj* original = PlaceKeptObject(first);
+    ASSERT_NE(original, nullptr);
+    // A copy in the same document, as a paste reads it back from the copied stream.
+    COleObj* copy = StoredObject(first.Document(), "OleObj0");
+    srvAddToEnd(LayerOf(first.Front())->GetObjectList(), nodeCreate(copy, 0));
+    copy->OnDocumentChange(0, first.Document(), first.Document());
+    EXPECT_STREQ(copy->GetStorageName(), "OleObj1");
+    // The original moved into another document, as a merge moves it.
+    OpenDocument second(folder / "second.kvd", true);
+    Pages(second.Document());
+    CNode* node = srvFindNode(LayerOf(first.Front())->GetObjectList(), original);
+    ASSERT_NE(node, nullptr);
+    nodeDetach(node);
+    srvAddToEnd(LayerOf(second.Front())->GetObjectList(), node);
+    original->SetParent(second.Document());
+    original->OnDocumentChange(1, first.Document(), second.Document());
+    EXPECT_STREQ(original->GetStorageName(), "OleObj0");
+    first.SaveHere();
+    second.SaveHere();
+  }
+  std::vector<std::string> first = OleObjectsListing(folder / "first.kvd");
+  const std::vector<std::string> second = OleObjectsListing(folder / "second.kvd");
+  ASSERT_EQ(second.size(), 5u);
+  for (std::string& line : first) line.replace(line.find("OleObj1"), 7, "OleObj0");
+  EXPECT_EQ(first, second) << "the copy's and the moved object's sub-storages hold the original's bytes";
+  for (const char* name : {"first.kvd", "second.kvd"}) {
+    OpenDocument again(folder / name, false);
+    EXPECT_EQ(srvGetCount(LayerOf(again.Front())->GetObjectList()), 1u) << name;
+  }
 }
 
 }  // namespace
