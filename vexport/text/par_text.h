@@ -255,15 +255,9 @@ class CParText : public CKWObject4P {
   void SetPenColor(const CColor* colour, const UndoLocation* where) override;
   // Copy and cut with a selection; paste when the clipboard offers text; the others always.
   int32_t IsCommandEnabled(int32_t code) const;
-  // What the host shows of the caret's place: the current style's switches, its paragraph's
-  // flags word, and the caret's line and column (from 1).
-  struct CurrentAttributes {
-    int32_t bold = 0, italic = 0, underline = 0, strike_out = 0;
-    uint32_t alignment = 0;
-    int32_t line = 1, column = 1;
-  };
+  // The document's current text style and format fields follow the caret's style and its
+  // paragraph's flags word, and the status shows the caret's line and column (from 1).
   void UpdateStatus();
-  const CurrentAttributes& Attributes() const { return attributes_; }
 
   // ---- the frame (after the frame recalculation an axis-aligned rectangle) ----
   int32_t FrameLeft() const { return Corners()[0].x; }
@@ -399,7 +393,6 @@ class CParText : public CKWObject4P {
   int32_t caret_scrolled_ = 0;
   view::CPaint* view_ = nullptr;
   int32_t editing_ = 0;
-  CurrentAttributes attributes_;
   int32_t modified_in_edit_ = 0;
   int32_t dragging_ = 0;
   HWND edit_window_ = nullptr;

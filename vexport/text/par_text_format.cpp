@@ -132,19 +132,27 @@ void CParText::ToggleCharAttribute(int32_t kind) {
 }
 
 void CParText::UpdateStatus() {
+  CKWDoc* document = Document();
   const CTextStyle* style = StyleAt(static_cast<uint32_t>(current_style));
-  if (style == nullptr) return;
+  if (document == nullptr || style == nullptr) return;
+  if (CTextStyle* shown = document->GetCurrentTextStyle()) shown->Assign(*style);
+  // What the host shows as the current format follows the caret's style and paragraph.
   const LOGFONTA& font = style->LogFont();
-  attributes_.bold = font.lfWeight > kBoldThreshold ? 1 : 0;
-  attributes_.italic = font.lfItalic ? 1 : 0;
-  attributes_.underline = font.lfUnderline ? 1 : 0;
-  attributes_.strike_out = font.lfStrikeOut ? 1 : 0;
+  CKWDoc::TextAttributes& attributes = document->CurrentTextAttributes();
+  attributes.bold = font.lfWeight > kBoldThreshold ? 1 : 0;
+  attributes.italic = font.lfItalic ? 1 : 0;
+  attributes.underline = font.lfUnderline ? 1 : 0;
+  attributes.strike_out = font.lfStrikeOut ? 1 : 0;
   const CTextLine* line = GetLine(current_line);
-  const CTextStyle* paragraph = line ? ParagraphStyle(line->paragraph_index) : ParagraphStyle(0);
-  attributes_.alignment = paragraph ? paragraph->Flags() : 0;
-  attributes_.line = current_line + 1;
-  attributes_.column = line ? caret - line->FirstChar() + 1 : 1;
-  if (CKWDoc* document = Document()) document->ShowTextPosition(attributes_.line, attributes_.column);
+  if (line == nullptr || line->pending_style == 0) {
+    const CTextStyle* paragraph = line ? ParagraphStyle(line->paragraph_index) : ParagraphStyle(0);
+    if (paragraph != nullptr) {
+      if (!(paragraph->Name() == " ")) document->SetCurrentTextStyle(static_cast<uint32_t>(current_style));
+      attributes.alignment = paragraph->Flags();
+    }
+  }
+  const int32_t column = line ? caret - line->FirstChar() + 1 : 1;
+  document->ShowTextPosition(current_line + 1, column);
 }
 
 int32_t CParText::OnCommand(int32_t code) {

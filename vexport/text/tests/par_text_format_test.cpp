@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
@@ -41,21 +42,35 @@ TEST(ParTextFormat, BoldSwitchesAtItsThresholdInStylesTheSelectionShares) {
   EXPECT_EQ(f.StyleAt(0), static_cast<int32_t>(f.plain));
   EXPECT_EQ(f.StyleAt(3), static_cast<int32_t>(f.plain));
   EXPECT_EQ(f.store->GetStyle(f.plain)->LogFont().lfWeight, 400) << "the stored style is not edited";
-  EXPECT_EQ(f.text->Attributes().bold, 1);
+  EXPECT_EQ(f.document->CurrentTextAttributes().bold, 1);
   ASSERT_EQ(f.text->OnCommand(1), 1);
   EXPECT_EQ(f.FontAt(1).lfWeight, 200);
-  EXPECT_EQ(f.text->Attributes().bold, 0);
+  EXPECT_EQ(f.document->CurrentTextAttributes().bold, 0);
+}
+
+// The caret's style becomes the document's current text style, which new texts take, in a
+// paragraph of a named style; an unnamed one leaves the current index.
+TEST(ParTextFormat, TheCaretsStyleBecomesTheDocumentsCurrentTextStyleInANamedParagraph) {
+  for (const char* name : {"Body", " "}) {
+    FormatFixture f;
+    for (const uint32_t index : {f.plain, f.large}) f.store->GetStyle(index)->SetName(name);
+    f.document->SetCurrentTextStyle(f.plain);
+    f.text->current_style = static_cast<int32_t>(f.large);
+    f.text->UpdateStatus();
+    EXPECT_EQ(f.document->GetCurrentTextStyleIndex(), std::string(name) == " " ? f.plain : f.large) << name;
+    EXPECT_EQ(f.document->GetCurrentTextStyle()->Size(), 20.0f) << name;
+  }
 }
 
 TEST(ParTextFormat, SwitchCommandsChangeOnlyTheirAttribute) {
   struct Case {
     int32_t code;
     BYTE LOGFONTA::*field;
-    int32_t CParText::CurrentAttributes::*shown;
+    int32_t CKWDoc::TextAttributes::*shown;
   };
-  const Case cases[] = {{2, &LOGFONTA::lfItalic, &CParText::CurrentAttributes::italic},
-                        {3, &LOGFONTA::lfUnderline, &CParText::CurrentAttributes::underline},
-                        {4, &LOGFONTA::lfStrikeOut, &CParText::CurrentAttributes::strike_out}};
+  const Case cases[] = {{2, &LOGFONTA::lfItalic, &CKWDoc::TextAttributes::italic},
+                        {3, &LOGFONTA::lfUnderline, &CKWDoc::TextAttributes::underline},
+                        {4, &LOGFONTA::lfStrikeOut, &CKWDoc::TextAttributes::strike_out}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     FormatFixture f;
@@ -67,7 +82,7 @@ TEST(ParTextFormat, SwitchCommandsChangeOnlyTheirAttribute) {
     EXPECT_NE(f.StyleAt(3), f.StyleAt(4)) << "different sizes, different styles";
     EXPECT_EQ(f.StyleAt(4), f.StyleAt(5));
     EXPECT_EQ(f.FontAt(3).lfWeight, 400);
-    EXPECT_EQ(f.text->Attributes().*c.shown, 1);
+    EXPECT_EQ(f.document->CurrentTextAttributes().*c.shown, 1);
   }
 }
 
