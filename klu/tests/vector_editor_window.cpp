@@ -19,7 +19,8 @@
 // Escape ends the edit, and Ctrl+S writes it as the cell's text. A package with a star shows the
 // star's frame handles once the shape tool edits it (photographed before and after the drag); a
 // drag of a corner handle grows the star, whose saved record reaches where the drag ended with
-// its arms and profile kept, and Ctrl+Z puts it back. Each time the program ends when asked. It
+// its arms and profile kept, the handles and outline drawn whole on the new frame, and Ctrl+Z
+// puts it back. Each time the program ends when asked. It
 // runs with user folders of its own.
 #include <QImage>
 
@@ -692,12 +693,51 @@ page_packages::Star SavedStar(Desk& desk, const fs::path& package, page_packages
   return engine.StarOf(package);
 }
 
+// Whether a pixel of the light grey of the frame's outline lies within 2 pixels of the point.
+bool GreyNear(const QImage& screen, POINT at) {
+  return BandIn(screen, RECT{at.x - 2, at.y - 2, at.x + 3, at.y + 3});
+}
+
+// After the drag the tool's marks stand on the new frame as a whole: a handle at each corner
+// and the grey outline along each side, a quarter of the way from one corner to the next, and
+// none left where a corner that moved stood before (on the new outline, not inside it).
+void ShowsTheHandlesAfterTheDrag(Desk& desk, const page_packages::Star& made, const page_packages::Star& saved) {
+  POINT was[4], now[4];
+  for (int i = 0; i < 4; ++i) {
+    was[i] = CornerOnScreen(desk, made, i);
+    now[i] = CornerOnScreen(desk, saved, i);
+  }
+  // Well inside the new frame the star's fill and pen are dark themselves.
+  const auto inside = [&](POINT p) {
+    constexpr int kMargin = 4;
+    const auto [left, right] = std::minmax({now[0].x, now[1].x, now[2].x, now[3].x});
+    const auto [top, bottom] = std::minmax({now[0].y, now[1].y, now[2].y, now[3].y});
+    return p.x > left + kMargin && p.x < right - kMargin && p.y > top + kMargin && p.y < bottom - kMargin;
+  };
+  std::string missing;
+  const bool shown = WaitFor(kPatience, [&] {
+    const QImage screen = Grab(desk.Shot());
+    missing.clear();
+    for (int i = 0; i < 4; ++i) {
+      const POINT next = now[(i + 1) % 4];
+      const POINT quarter{now[i].x + (next.x - now[i].x) / 4, now[i].y + (next.y - now[i].y) / 4};
+      if (!MarkNear(screen, now[i])) missing += " the handle at corner " + std::to_string(i + 1) + ";";
+      if (!GreyNear(screen, quarter)) missing += " the outline after corner " + std::to_string(i + 1) + ";";
+      if (!Near(was[i], now[i], 6) && !inside(was[i]) && MarkNear(screen, was[i])) {
+        missing += " the old handle of corner " + std::to_string(i + 1) + " is still drawn;";
+      }
+    }
+    return missing.empty();
+  });
+  if (!shown) desk.Fail("after the drag of the star's frame the marks are not whole:" + missing);
+}
+
 // The star document: a click selects the star, the shape tool's button starts the star's tool,
 // which shows the frame's handles (photographed); a drag of the frame's lower right handle out
 // along the diagonal to half as far again grows the star, drawn anew from its new record over
-// the larger frame (photographed), and Ctrl+S saves a star whose frame reaches where the drag
-// ended, with its upper left corner, its arms and its profile kept. Ctrl+Z puts the star back as
-// it was made, saved again.
+// the larger frame, and Ctrl+S saves a star whose frame reaches where the drag ended with its
+// upper left corner, its arms and its profile kept; the tool's handles and outline stand whole
+// on the new frame (photographed). Ctrl+Z puts the star back as it was made, saved again.
 void DragsTheStarsFrame(Desk& desk, const fs::path& package, page_packages::Engine& engine) {
   const page_packages::Star made = engine.StarOf(package);
   if (!OpensFitted(desk) || made.arms != page_packages::kStarArms) {
@@ -738,8 +778,9 @@ void DragsTheStarsFrame(Desk& desk, const fs::path& package, page_packages::Engi
     desk.Fail("the star was not drawn half as large again: its box was " + BoxText(before) + ", is " + BoxText(starBox()));
     return;
   }
-  PhotographScreen(Sibling(desk.screenshot, "vector_editor_star_dragged.png"), kMinColours, desk.failures);
   const page_packages::Star saved = SavedStar(desk, package, engine);
+  ShowsTheHandlesAfterTheDrag(desk, made, saved);
+  PhotographScreen(Sibling(desk.screenshot, "vector_editor_star_dragged.png"), kMinColours, desk.failures);
   const POINT reached = CornerOnScreen(desk, saved, 2), kept = CornerOnScreen(desk, saved, 0);
   if (saved.arms != made.arms || saved.profile != made.profile || !Near(kept, first, 1) || !Near(reached, to, 3)) {
     desk.Fail("the saved star's frame does not reach where the drag ended with its corner, arms and profile kept: " +

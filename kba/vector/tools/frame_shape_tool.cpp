@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/tools/frame_shape_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -148,6 +149,19 @@ void CFrameShapeTool::DrawMarksInView(IOrvView* view, IOrvMapper* mapper, HDC dc
   DrawArrowHead(dc, ToViewPixel(mapper, centre), ToViewPixel(mapper, rotation_handle_), kHollowArrow);
   DrawOwnMarks(dc, mapper);
   SetROP2(dc, mode);
+}
+
+RECT CFrameShapeTool::MarkPointsBounds() const {
+  if (record_.empty()) return RECT{};
+  // The handles lie on the frame's corners and sides and at its centre, the rotation handle
+  // between them, the rounding and arc handles and the grey outlines on or inside the frame.
+  POINT corners[4];
+  RecordCorners(corners);
+  RECT box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const POINT& p : {corners[1], corners[2], corners[3], rotation_handle_}) {
+    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+  }
+  return box;
 }
 
 HCURSOR CFrameShapeTool::HoverCursor(IOrvMapper* mapper, POINT at) {

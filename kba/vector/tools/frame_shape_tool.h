@@ -68,6 +68,7 @@ class CFrameShapeTool : public CShapeTool {
   void TrackDrag(POINT* point) override;
   void EndDrag(POINT* point) override;
   HRESULT RefreshFromObject(bool redraw) override;
+  RECT MarkPointsBounds() const override;
 
   // What a member adds to the frame family.
   // The handles of the record, after every change of it (the rotation handle is the base's).

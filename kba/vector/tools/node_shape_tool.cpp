@@ -71,6 +71,13 @@ void CNodeShapeTool::OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) {
   SetROP2(dc, mode);
 }
 
+RECT CNodeShapeTool::MarkPointsBounds() const {
+  if (!NodeMode()) return CFrameShapeTool::MarkPointsBounds();
+  RECT box{};
+  editor_.GetBounds(&box);
+  return box;
+}
+
 void CNodeShapeTool::DrawMarksInView(IOrvView* view, IOrvMapper* mapper, HDC dc) {
   if (!NodeMode()) return CFrameShapeTool::DrawMarksInView(view, mapper, dc);
   if (!mapper || !dc || !ShowsObjectPage(view)) return;

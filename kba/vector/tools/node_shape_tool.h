@@ -35,6 +35,8 @@ class CNodeShapeTool : public CFrameShapeTool {
   HRESULT OnLButtonDblClk(IOrvView* view, POINT at) override;
   void OnPaintMarks(IOrvView* view, IOrvMapper* mapper, HDC dc) override;
   void DrawMarksInView(IOrvView* view, IOrvMapper* mapper, HDC dc) override;
+  // In node mode the editor's nodes and control points.
+  RECT MarkPointsBounds() const override;
   HRESULT OnModifierDown(uint32_t keys) override;
   HRESULT OnModifierUp(uint32_t keys) override;
   HRESULT OnKeyDown(uint32_t key) override;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/tools/shape_tool.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "kba/orv_mapper.h"
 #include "kba/orv_selection.h"
 #include "kba/tool_events.h"
 #include "kba/vector/objects/rect_union.h"
@@ -21,6 +25,9 @@ constexpr uint32_t kInvokeOnCloseItem = 32;
 // delete, which deletes the edited objects and ends the tool.
 constexpr uint32_t kBlockedViewItems[] = {15, 16, 21};
 constexpr uint32_t kDeleteViewItem = 17;
+// How far in view pixels the marks reach beyond the points they are drawn about: an arrowhead's
+// length (a handle square's half is less), and a pixel of rounding.
+constexpr int kMarkReach = 9;
 
 // The selection's bounds, or an empty rectangle.
 RECT SelectionBounds(IOrvDocument* document) {
@@ -32,6 +39,24 @@ RECT SelectionBounds(IOrvDocument* document) {
     selection->Release();
   }
   return bounds;
+}
+
+// The box grown on every side by the marks' reach in the view, in 64 bits and kept to the
+// coordinates' range.
+RECT GrownByMarkReach(const RECT& box, IOrvView* view) {
+  if (IsEmptyRect(box)) return box;
+  IOrvMapper* mapper = nullptr;
+  if (FAILED(view->GetDefaultMapper(&mapper)) || !mapper) return box;
+  const POINT reach{kMarkReach, kMarkReach};
+  POINT units{};
+  const HRESULT mapped = mapper->TransformPoints(&reach, &units, 1, nullptr, nullptr, kMapToDocument | kMapLengths);
+  mapper->Release();
+  if (FAILED(mapped)) return box;
+  const auto grown = [](LONG at, LONG by) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t{at} + by, INT32_MIN, INT32_MAX));
+  };
+  const LONG dx = std::abs(units.x), dy = std::abs(units.y);
+  return RECT{grown(box.left, -dx), grown(box.top, -dy), grown(box.right, dx), grown(box.bottom, dy)};
 }
 
 }  // namespace
@@ -184,6 +209,8 @@ HRESULT CShapeTool::ApplyPacket(tagORVTRANSPORTHEADER_RT* packet, bool redraw) {
   applying_ = false;
   if (redraw && active_view_) {
     JoinRect(&area, SelectionBounds(document_));
+    // The marks were erased before the apply; the redraw puts them back only where it reaches.
+    JoinRect(&area, GrownByMarkReach(MarkPointsBounds(), active_view_));
     active_view_->DrawDocument(&area);
   }
   const HRESULT resumed = views->CommandAll(nullptr, kViewRestore, nullptr);

@@ -46,6 +46,10 @@ class CShapeTool : public CTempMarkTool {
   // selection's old and new bounds are redrawn in the active view. The views let go of the
   // document around it; the answer is the views' to the resume, whatever the apply did.
   virtual HRESULT ApplyPacket(tagORVTRANSPORTHEADER_RT* packet, bool redraw);
+  // The box of the document points the tool's marks at rest are drawn about (all zero for none).
+  // A redrawing apply redraws it too, grown by the marks' reach in pixels, so that the handles
+  // outside the object's bounds (a star's or an ellipse's frame corners) are drawn again.
+  virtual RECT MarkPointsBounds() const { return RECT{}; }
 
   HRESULT OnAttach(HWND mainframe) override;
   void OnFinalRelease() override;

@@ -106,16 +106,20 @@ void CStarShapeTool::ApplyEdit() {
   }
   RebuildRecord(c, *relative);
   Delete(relative);
+  // The editor and the handles stand as the commit's redraw of the marks' area will show them.
+  if (rotated) {
+    LoadEditor();
+  } else {
+    ReadProfile();
+  }
+  PlaceHandles();
   CommitRecord(kStarCaption);
-  ReadProfile();
   if (profile_) {
     const float sharpness = GetStarSharpness(profile_.get());
     uint32_t bits = 0;
     std::memcpy(&bits, &sharpness, sizeof bits);
     ToolPanel().Pass(kSharpnessControl, static_cast<intptr_t>(bits));
   }
-  if (rotated) LoadEditor();
-  PlaceHandles();
 }
 
 void CStarShapeTool::DrawOwnMarks(HDC dc, IOrvMapper* mapper) {

@@ -39,8 +39,9 @@ constexpr int kUnitsPerPixel = 254;
 constexpr POINT ViewPoint(int x, int y) { return POINT{x, y}; }
 constexpr POINT DocPoint(int px, int py) { return POINT{px * kUnitsPerPixel, py * kUnitsPerPixel}; }
 
-// The event of a view that starts drawing the document.
+// The events of a view that starts drawing the document and that has drawn and shown it.
 constexpr uint32_t kViewPassStarted = 417;
+constexpr uint32_t kViewPassFinished = 419;
 
 // A tool of the host that answers the style query of the current fill (10) and pen (12) with
 // the ids it is given, adding no use, and writes down what other tools send it and how often
@@ -60,6 +61,7 @@ class StyleSource final : public IOrvTool {
     if (code == kToolPropertyChanged) fired.push_back(static_cast<const tagORVTOOLPROPERTY*>(data)->control);
     if (!sender && code == kToolDrawFeedback) ++drawn;
     if (!sender && code == kViewPassStarted) ++passes;
+    if (!sender && code == kViewPassFinished) ++finished;
     if (!sender) return S_FALSE;  // what the host passes on, not what a tool sends
     sent.push_back(code);
     if (code == 310) return guide_line_under_press ? S_OK : S_FALSE;
@@ -75,6 +77,7 @@ class StyleSource final : public IOrvTool {
   std::vector<uint32_t> fired;  // the commands fired, by event 26
   int drawn = 0;  // the host's requests to draw the marks after a view drew the document
   int passes = 0;  // the drawing passes the views started
+  int finished = 0;  // and finished
   bool guide_line_under_press = false;
 };
 

@@ -16,6 +16,7 @@
 #include "kba/vector/tools/ellipse_shape_tool.h"
 #include "kba/vector/tools/frame_shape_tool.h"
 #include "kba/vector/tools/rect_shape_tool.h"
+#include "kba/vector/tools/star_shape_tool.h"
 #include "kba/vector/tools/tests/shape_edit_fixture.h"
 #include "kba/vector/tools/tool_geometry.h"
 
@@ -43,6 +44,10 @@ std::vector<uint8_t> EllipseRecord(const POINT (&frame)[4], float start, float e
 std::vector<uint8_t> EllipseRecord(float start, float end, int32_t kind) {
   const POINT frame[4] = {FrameUnits(0), FrameUnits(1), FrameUnits(2), FrameUnits(3)};
   return EllipseRecord(frame, start, end, kind);
+}
+std::vector<uint8_t> StarRecord() {
+  const POINT frame[4] = {FrameUnits(0), FrameUnits(1), FrameUnits(2), FrameUnits(3)};
+  return StarRecordBytes(25400, 15240, frame, 5, 0.5f, {});
 }
 
 // The press, a step past the drag threshold and the release.
@@ -216,6 +221,50 @@ TEST_F(FrameShapeToolTest, TheMarksAreExclusiveOrAndEscapeDropsTheDrag) {
   EXPECT_EQ(Difference(still, Photograph("dropped", false)), 0) << "the surface is as it was";
   EXPECT_EQ(Made(), before);
   EXPECT_EQ(UndoName(), "none");
+}
+
+TEST_F(FrameShapeToolTest, AfterAFrameDragEveryMarkIsDrawnAgain) {
+  struct Case {
+    const char* name;
+    REFCLSID object;
+    std::vector<uint8_t> record;
+  };
+  const Case cases[] = {
+      {"star", CLSID_StarObj, StarRecord()},
+      {"ellipse", CLSID_EllipseObj, EllipseRecord(0, 0, 0)},
+      {"arc", CLSID_EllipseObj, EllipseRecord(0.5f, 2.0f, 1)},
+      {"rounded rectangle", CLSID_RectObj, RectRecord(2, 0.5f)},
+      {"bitmap", CLSID_BitmapObj, BitmapRecord()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* tool = Edit<CFrameShapeTool>(c.object, c.record);
+    ASSERT_NE(tool, nullptr);
+    KeepShape(true);
+    // The whole view drawn with the tool's marks, as the view shows it once it stands.
+    view_->DrawDocument(nullptr);
+    Settle();
+    // The lower right corner dragged out along the diagonal to half as large again.
+    const POINT to = ViewPoint(250, 170);
+    EXPECT_EQ(Drag(Gesture(ViewPoint(200, 140), to)), S_OK);
+    const std::vector<POINT> corners = CornersOf(Made());
+    ASSERT_EQ(corners[2], SnapOf(to));
+    // The window as the commit's redraw left it, not as the whole copy of Synchronize would.
+    ASSERT_TRUE(PassesShown());
+    const std::string after = Photograph(std::string(c.name) + "-after", false);
+    // The oracle: the whole view drawn anew, with the tool's marks as they stand now.
+    view_->DrawDocument(nullptr);
+    const std::string whole = Photograph(std::string(c.name) + "-whole");
+    for (const POINT& corner : corners) {
+      // A corner handle's left side, three pixels left of the corner, dark on the white page.
+      const POINT p = ToPixel(corner);
+      EXPECT_NE(PixelOf(whole, ViewPoint(p.x - 3, p.y)), "srgb(255,255,255)") << "the oracle draws no handle at " << p;
+    }
+    EXPECT_EQ(Difference(after, whole), 0) << "marks missing, or old ones left, after the release";
+    host_->RemoveTool(tool_);
+    tool_->Release();
+    tool_ = nullptr;
+  }
 }
 
 TEST_F(FrameShapeToolTest, ACornerRoundingHandleSetsTheRadius) {

@@ -84,6 +84,19 @@ TEST_F(NodeShapeToolTest, ANodeDraggedMovesInOneUndoStep) {
   EXPECT_EQ(UndoName(), "none");
 }
 
+TEST_F(NodeShapeToolTest, AfterANodeDragEveryNodeMarkIsDrawnAgain) {
+  ASSERT_NE(EditCurve(), nullptr);
+  view_->DrawDocument(nullptr);
+  Settle();
+  // The corner node pulled out and up: its mark reaches beyond the curve's new bounds.
+  EXPECT_EQ(Drag({ViewPoint(200, 100), ViewPoint(205, 95), ViewPoint(250, 80)}), S_OK);
+  ASSERT_TRUE(PassesShown());
+  const std::string after = Photograph("curve-after", false);
+  // The oracle: the whole view drawn anew, with the tool's marks as they stand now.
+  view_->DrawDocument(nullptr);
+  EXPECT_EQ(Difference(after, Photograph("curve-whole")), 0) << "node marks missing, or old ones left";
+}
+
 TEST_F(NodeShapeToolTest, ADroppedOrEmptyGestureLeavesTheRecord) {
   ASSERT_NE(EditCurve(), nullptr);
   const CurveState before = StateOf(Made());

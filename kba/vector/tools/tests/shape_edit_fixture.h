@@ -5,12 +5,15 @@
 // the undo history, and pixels of the view's window as ImageMagick reads them.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/components.h"
+#include "kba/thread_calls.h"
 #include "kba/orv_undo.h"
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/rect_compare.h"
@@ -92,6 +95,18 @@ class ShapeEditTest : public CreationTest {
   void Settle() {
     view_->Synchronize();
     kp::ui::null_host::PumpMessages();
+  }
+  // Waits until every drawing pass the views started has finished and been shown, without the
+  // whole copy of the window that Synchronize ends with (which puts every mark back by itself).
+  bool PassesShown() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (styles_.finished < styles_.passes) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      tcProcessCalls(0);
+      kp::ui::null_host::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
   }
   void ForgetUndo() {
     IOrvUndoManager* undo = nullptr;
