@@ -22,6 +22,7 @@
 #include "vexport/model/undo.h"
 #include "vexport/model/units.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/objects/style_undo.h"
 #include "vexport/view/font_checks.h"
 #include "vexport/view/glyph_outline.h"
 #include "vexport/view/mapper.h"
@@ -57,6 +58,28 @@ int32_t LoadLetterStyle(CStream* stream, Style& style, CObjBase* parent) {
     return kErrWrongKind;
   }
   return IsError(result) ? result : 0;
+}
+
+void Keep(CUndoStyle* record, int16_t kind, const CFillStyle& fill) { record->SetFill(kind, &fill); }
+void Keep(CUndoStyle* record, int16_t kind, const CPenStyle& pen) {
+  record->SetPen(&pen);
+  record->SetKind(kind);
+}
+void Keep(CUndoStyle* record, int16_t kind, const CShadowStyle& shadow) {
+  record->SetShadow(&shadow);
+  record->SetKind(kind);
+}
+
+// Pushes a record of the style a setter is about to replace, under its kind, when the document
+// records (`document` is null otherwise).
+template <typename Style>
+void RecordOwnStyle(CKWDoc* document, const UndoLocation* where, int16_t kind, const Style& style) {
+  if (document == nullptr) return;
+  auto* record = new (std::nothrow) CUndoStyle();
+  if (record == nullptr) return;
+  record->Init(where->object, where->layer, where->page);
+  Keep(record, kind, style);
+  document->AddUndoRecord(record);
 }
 
 // The lines of a text: the stretches between CR LF pairs.
@@ -475,19 +498,22 @@ void CArtText::OnDocumentChange(int32_t mode, CKWDoc* from, CKWDoc* to) {
   Changed();
 }
 
-void CArtText::SetTextFillStyle(const CFillStyle* fill, const UndoLocation*) {
+void CArtText::SetTextFillStyle(const CFillStyle* fill, const UndoLocation* where) {
   if (fill == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoTextFill, text_fill_);
   text_fill_ = *fill;
   Changed();
 }
 
-void CArtText::SetTextPenStyle(const CPenStyle* pen, const UndoLocation*) {
+void CArtText::SetTextPenStyle(const CPenStyle* pen, const UndoLocation* where) {
   if (pen == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoTextPen, text_pen_);
   text_pen_ = *pen;
   Changed();
 }
 
-void CArtText::SetTextPenColor(const CColor* color, const UndoLocation*) {
+void CArtText::SetTextPenColor(const CColor* color, const UndoLocation* where) {
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoTextPen, text_pen_);
   if (color == nullptr) {
     text_pen_.SetKind(CPenStyle::kNoLine);
   } else {
@@ -497,19 +523,33 @@ void CArtText::SetTextPenColor(const CColor* color, const UndoLocation*) {
   Changed();
 }
 
-void CArtText::SetTextShadowStyle(const CShadowStyle* shadow, const UndoLocation*) {
+void CArtText::SetTextShadowStyle(const CShadowStyle* shadow, const UndoLocation* where) {
   if (shadow == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoTextShadow, text_shadow_);
   text_shadow_ = *shadow;
   Changed();
 }
 
+// The path's setters record their own kinds and set the poly-line's styles without its record,
+// so that undoing one leaves the letters alone.
 void CArtText::SetPathFillStyle(const CFillStyle* fill, const UndoLocation* where) {
-  CPLine::SetFillStyle(fill, where);
+  if (fill == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoPathFill, *GetFillStyle());
+  CPLine::SetFillStyle(fill, nullptr);
 }
-void CArtText::SetPathPenStyle(const CPenStyle* pen, const UndoLocation* where) { CPLine::SetPenStyle(pen, where); }
-void CArtText::SetPathPenColor(const CColor* color, const UndoLocation* where) { CPLine::SetPenColor(color, where); }
+void CArtText::SetPathPenStyle(const CPenStyle* pen, const UndoLocation* where) {
+  if (pen == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoPathPen, *GetPenStyle());
+  CPLine::SetPenStyle(pen, nullptr);
+}
+void CArtText::SetPathPenColor(const CColor* color, const UndoLocation* where) {
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoPathPen, *GetPenStyle());
+  CPLine::SetPenColor(color, nullptr);
+}
 void CArtText::SetPathShadowStyle(const CShadowStyle* shadow, const UndoLocation* where) {
-  CPLine::SetShadowStyle(shadow, where);
+  if (shadow == nullptr) return;
+  RecordOwnStyle(RecordingDocument(where), where, kStyleUndoPathShadow, *GetShadowStyle());
+  CPLine::SetShadowStyle(shadow, nullptr);
 }
 
 void CArtText::SetFillStyle(const CFillStyle* fill, const UndoLocation* where) {

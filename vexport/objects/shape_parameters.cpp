@@ -6,6 +6,7 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/undo.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/objects/ring_shapes.h"
 
@@ -58,6 +59,10 @@ void CUndoParameters::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
     rect->SetCornerStyle(values_[0], values_[1], &where);
   else if (auto* polygon = dynamic_cast<CNPolygon*>(object); polygon != nullptr && kind_ == kParamPolygonCorners)
     polygon->SetCorners(values_[0], &where);
+  else if (auto* text = dynamic_cast<CArtText*>(object); text != nullptr && kind_ == kParamTextPlacement)
+    text->SetPlacement(values_[0], values_[1], values_[2], &where);
+  else if (text != nullptr && kind_ == kParamText && text_ != nullptr)
+    text->SetText(text_, &where);
   else
     applied = false;
   if (!applied) return;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "vexport/model/node_helpers.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/kw_object.h"
 
 namespace vexport {
@@ -47,20 +48,44 @@ void CUndoStyle::SetShadow(const CShadowStyle* shadow) {
   shadow_ = CopyOf(shadow);
 }
 
+// Whether the record keeps the style its kind sets: kinds 1 to 9 need theirs, the ramp's kind
+// passes a missing one on as none.
+bool CUndoStyle::HasStyle() const {
+  if (kind_ == kStyleUndoTransparency) return true;
+  if (kind_ < kStyleUndoFill || kind_ > kStyleUndoTextShadow) return false;
+  switch ((kind_ - 1) % 3) {
+    case 0: return fill_ != nullptr;
+    case 1: return pen_ != nullptr;
+    default: return shadow_ != nullptr;
+  }
+}
+
+// The artistic text's own setter of the kind (4 to 9).
+void CUndoStyle::ApplyToArtText(CArtText* text, const UndoLocation* where) const {
+  switch (kind_) {
+    case kStyleUndoPathFill: text->SetPathFillStyle(fill_, where); break;
+    case kStyleUndoPathPen: text->SetPathPenStyle(pen_, where); break;
+    case kStyleUndoPathShadow: text->SetPathShadowStyle(shadow_, where); break;
+    case kStyleUndoTextFill: text->SetTextFillStyle(fill_, where); break;
+    case kStyleUndoTextPen: text->SetTextPenStyle(pen_, where); break;
+    default: text->SetTextShadowStyle(shadow_, where); break;
+  }
+}
+
 void CUndoStyle::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   auto* object = dynamic_cast<CKWObject*>(nodeGetObject(ObjectNode()));
-  if (object == nullptr) return;
-  // Kinds 1 to 3 need their style; the ramp's kind sets a missing one as none.
-  const bool has_style = (kind_ == kStyleUndoFill && fill_ != nullptr) || (kind_ == kStyleUndoPen && pen_ != nullptr) ||
-                         (kind_ == kStyleUndoShadow && shadow_ != nullptr) || kind_ == kStyleUndoTransparency;
-  if (!has_style) return;
+  if (object == nullptr || !HasStyle()) return;
+  const bool own_kind = kind_ >= kStyleUndoPathFill && kind_ <= kStyleUndoTextShadow;
+  auto* text = dynamic_cast<CArtText*>(object);
+  if (own_kind && text == nullptr) return;
   const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
   object->GetBoundingRect(redraw);
   switch (kind_) {
     case kStyleUndoFill: object->SetFillStyle(fill_, &where); break;
     case kStyleUndoPen: object->SetPenStyle(pen_, &where); break;
     case kStyleUndoShadow: object->SetShadowStyle(shadow_, &where); break;
-    default: object->SetTransparencyStyle(fill_, &where); break;
+    case kStyleUndoTransparency: object->SetTransparencyStyle(fill_, &where); break;
+    default: ApplyToArtText(text, &where); break;
   }
   object->GetBoundingRect(redraw);
   if (changed != nullptr) *changed = 1;

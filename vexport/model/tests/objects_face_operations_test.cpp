@@ -30,6 +30,7 @@
 #include "vexport/model/tests/memory_storage.h"
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/bmp_object.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
@@ -384,14 +385,14 @@ const Row kRows[] = {
        return MadeType(d, made);
      },
      kTypeMetafileObject, nullptr},
-    {"CreateArtText answers that it cannot make one",
+    {"CreateArtText",
      [](Document& d) {
        tagORVPOSITION made{};
-       const HRESULT result = d.objects->CreateArtText(&made);
-       EXPECT_TRUE(Zeroed(made));
-       return result;
+       EXPECT_EQ(d.objects->CreateArtText(&made), S_OK);
+       EXPECT_TRUE(static_cast<CArtText*>(made.object)->Text().empty());
+       return MadeType(d, made);
      },
-     E_OUTOFMEMORY, nullptr},
+     kTypeArtText, nullptr},
     {"SetArtText on a rectangle", [](Document& d) { return d.objects->SetArtText(&d.rect, d.mm, "a", nullptr, 0); },
      E_INVALIDARG, nullptr},
     {"RefreshArtTextStyles on a rectangle", [](Document& d) { return d.objects->RefreshArtTextStyles(&d.rect); },

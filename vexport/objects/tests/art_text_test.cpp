@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -43,6 +44,8 @@
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/path_group.h"
+#include "vexport/objects/style_undo.h"
+#include "vexport/objects/tests/edited_object.h"
 #include "vexport/objects/tests/export_core.h"
 #include "vexport/objects/tests/track_window.h"
 #include "vexport/view/mapper.h"
@@ -484,6 +487,105 @@ TEST(ArtTextTest, UndoingAConversionGivesTheTextBackAndTakesTheCurvesAway) {
   for (auto record = records.rbegin(); record != records.rend(); ++record) (*record)->Apply(&redraw, &changed);
   ASSERT_EQ(srvGetCount(objects), 1u) << "the letters' curves are gone";
   EXPECT_EQ(nodeGetObject(objects->GetFirst()), page->text) << "the text is back in its node";
+}
+
+// An artistic text of two nodes and a text, on a layer of a document without text styles.
+struct EditedArtText : EditedObject<CArtText> {
+  void SetUp() override {
+    EditedObject::SetUp();
+    object->AppendNode({0, 0}, kNodeEnd, kNodeLine);
+    object->AppendNode({20000, 0}, kNodeLine, kNodeEnd);
+    object->SetText("Art", nullptr);
+  }
+  // The kind of a style or parameter record.
+  static int16_t KindOf(CUndoBase* record) {
+    if (auto* style = dynamic_cast<CUndoStyle*>(record)) return style->Kind();
+    return static_cast<CUndoParameters*>(record)->Kind();
+  }
+};
+
+using ArtEdit = std::function<void(CArtText*, const UndoLocation*)>;
+struct ArtEditCase {
+  const char* name;
+  ArtEdit edit;
+  uint32_t type;
+  int16_t kind;
+};
+
+TEST_F(EditedArtText, EachOwnStyleSetterIsUndoneAndRedoneToTheSameBytes) {
+  CFillStyle fill;
+  fill.SetType(CFillStyle::kSolid);
+  const CColor blue(RGB(0, 0, 255));
+  fill.SetColor(&blue);
+  CPenStyle pen;
+  pen.SetKind(CPenStyle::kSolid);
+  pen.SetParamA(300);
+  CShadowStyle shadow;
+  shadow.SetShadowKind(1);
+  shadow.SetXOffset(500);
+  const ArtEditCase cases[] = {
+      {"path fill", [&](CArtText* t, const UndoLocation* w) { t->SetPathFillStyle(&fill, w); }, kTypeUndoStyle,
+       kStyleUndoPathFill},
+      {"path pen", [&](CArtText* t, const UndoLocation* w) { t->SetPathPenStyle(&pen, w); }, kTypeUndoStyle,
+       kStyleUndoPathPen},
+      {"path pen colour", [&](CArtText* t, const UndoLocation* w) { t->SetPathPenColor(&blue, w); }, kTypeUndoStyle,
+       kStyleUndoPathPen},
+      {"path shadow", [&](CArtText* t, const UndoLocation* w) { t->SetPathShadowStyle(&shadow, w); }, kTypeUndoStyle,
+       kStyleUndoPathShadow},
+      {"letters' fill", [&](CArtText* t, const UndoLocation* w) { t->SetTextFillStyle(&fill, w); }, kTypeUndoStyle,
+       kStyleUndoTextFill},
+      {"letters' pen", [&](CArtText* t, const UndoLocation* w) { t->SetTextPenStyle(&pen, w); }, kTypeUndoStyle,
+       kStyleUndoTextPen},
+      {"letters' pen colour", [&](CArtText* t, const UndoLocation* w) { t->SetTextPenColor(&blue, w); },
+       kTypeUndoStyle, kStyleUndoTextPen},
+      {"letters' shadow", [&](CArtText* t, const UndoLocation* w) { t->SetTextShadowStyle(&shadow, w); },
+       kTypeUndoStyle, kStyleUndoTextShadow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditUndoRedoOfType([&](const UndoLocation* w) { c.edit(object, w); }, c.type,
+                       [&](CUndoBase* undo) { EXPECT_EQ(KindOf(undo), c.kind); });
+  }
+}
+
+TEST_F(EditedArtText, TextAndPlacementAreUndoneAndRedoneToTheSameBytes) {
+  const ArtEditCase cases[] = {
+      {"text", [](CArtText* t, const UndoLocation* w) { t->SetText("Other", w); },
+       kTypeUndoParameters, kParamText},
+      {"placement", [](CArtText* t, const UndoLocation* w) { t->SetPlacement(30, 0, 1, w); }, kTypeUndoParameters,
+       kParamTextPlacement},
+      {"path shown again", [](CArtText* t, const UndoLocation* w) { t->SetPathHidden(0, w); }, kTypeUndoParameters,
+       kParamTextPlacement},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditUndoRedoOfType([&](const UndoLocation* w) { c.edit(object, w); }, c.type,
+                       [&](CUndoBase* undo) { EXPECT_EQ(KindOf(undo), c.kind); });
+  }
+}
+
+TEST_F(EditedArtText, ACombinedSetterIsUndoneByItsPathAndItsLettersRecords) {
+  const CColor green(RGB(0, 160, 0));
+  const std::vector<uint8_t> before = SavedBytes(object);
+  const CPenStyle path_pen = *object->GetPenStyle();
+  const UndoLocation where = Where();
+  document->BeginUndoStep();
+  object->SetPenColor(&green, &where);
+  document->EndUndoStep();
+  CUndoBase* letters = TakeLastRecord();
+  CUndoBase* path = TakeLastRecord();
+  ASSERT_TRUE(letters != nullptr && path != nullptr);
+  EXPECT_EQ(KindOf(letters), kStyleUndoTextPen);
+  EXPECT_EQ(KindOf(path), kStyleUndoPathPen);
+  // The path's record alone gives the path its pen back and leaves the letters' green.
+  path->Apply(nullptr, nullptr);
+  EXPECT_EQ(object->GetPenStyle()->GetType(), path_pen.GetType());
+  EXPECT_EQ(object->GetPenStyle()->GetColor().GetRGB(1), path_pen.GetColor().GetRGB(1));
+  EXPECT_EQ(object->GetTextPenStyle()->GetColor().GetRGB(1), RGB(0, 160, 0));
+  letters->Apply(nullptr, nullptr);
+  EXPECT_EQ(SavedBytes(object), before);
+  letters->Release();
+  path->Release();
 }
 
 // The text-on-path record among the records sent.
