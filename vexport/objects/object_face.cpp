@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/kw_object.h"
 #include "vexport/view/mapper.h"
 
@@ -30,7 +31,7 @@ int32_t EngineCode(uint32_t type) {
   }
 }
 
-constexpr uint32_t kTypeBitmap = 9, kTypeParagraphText = 19, kTypeMetafile = 29, kTypeArtText = 27;
+constexpr uint32_t kTypeBitmap = 9, kTypeParagraphText = 19, kTypeMetafile = 29;
 
 bool HasFillAndPen(uint32_t type) {
   return type != kTypeBitmap && type != kTypeParagraphText && type != kTypeMetafile && type != kTypeGroup;
@@ -48,9 +49,14 @@ HRESULT HandOut(Face** face, Style* style, CObjBase* owner, bool given) {
   return *face != nullptr ? S_OK : S_FALSE;
 }
 
-// What a type's flags allow: an artistic text's own style with bit 0 (its characters' style is
-// the text's own business); no other type takes flags.
-bool FlagsAllow(uint32_t type, int32_t flags) { return type == kTypeArtText ? (flags & 1) != 0 : flags == 0; }
+// What a type's flags allow: an artistic text takes any (bit 0 picks its path's style, else its
+// letters'); no other type takes flags.
+bool FlagsAllow(uint32_t type, int32_t flags) { return type == kTypeArtText || flags == 0; }
+
+// The artistic text whose letter style the flags ask for, or null for the object's own style.
+CArtText* LettersAsked(CKWObject* object, int32_t flags) {
+  return (flags & 1) == 0 ? dynamic_cast<CArtText*>(object) : nullptr;
+}
 
 }  // namespace
 
@@ -74,17 +80,23 @@ HRESULT XOrvaneObject::GetObjectType(int32_t* code, void* reserved) {
 
 HRESULT XOrvaneObject::GetFillStyle(IOrvaneFillStyle** face, int32_t flags) {
   const uint32_t type = object_->GetType() & 0xFFFFu;
-  return HandOut(face, object_->GetFillStyle(), object_, HasFillAndPen(type) && FlagsAllow(type, flags));
+  CArtText* text = LettersAsked(object_, flags);
+  return HandOut(face, text != nullptr ? text->GetTextFillStyle() : object_->GetFillStyle(), object_,
+                 HasFillAndPen(type) && FlagsAllow(type, flags));
 }
 
 HRESULT XOrvaneObject::GetPenStyle(IOrvanePenStyle** face, int32_t flags) {
   const uint32_t type = object_->GetType() & 0xFFFFu;
-  return HandOut(face, object_->GetPenStyle(), object_, HasFillAndPen(type) && FlagsAllow(type, flags));
+  CArtText* text = LettersAsked(object_, flags);
+  return HandOut(face, text != nullptr ? text->GetTextPenStyle() : object_->GetPenStyle(), object_,
+                 HasFillAndPen(type) && FlagsAllow(type, flags));
 }
 
 HRESULT XOrvaneObject::GetShadowStyle(IOrvaneShadowStyle** face, int32_t flags) {
   const uint32_t type = object_->GetType() & 0xFFFFu;
-  return HandOut(face, object_->GetShadowStyle(), object_, HasShadow(type) && FlagsAllow(type, flags));
+  CArtText* text = LettersAsked(object_, flags);
+  return HandOut(face, text != nullptr ? text->GetTextShadowStyle() : object_->GetShadowStyle(), object_,
+                 HasShadow(type) && FlagsAllow(type, flags));
 }
 
 HRESULT XOrvaneObject::GetTransparencyStyle(IOrvaneFillStyle** face, int32_t flags) {

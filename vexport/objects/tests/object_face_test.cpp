@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/kw_object.h"
 #include "vexport/objects/obj_group.h"
 #include "vexport/objects/pline.h"
@@ -67,6 +68,39 @@ TEST(ObjectFaceTest, StyleFacesBelongToTheObjectAndGroupsHaveNone) {
   EXPECT_EQ(group_face->GetShadowStyle(&shadow, 0), S_FALSE);
   EXPECT_EQ(group_face->GetFillStyle(nullptr, 0), E_INVALIDARG);
   group_face->Release();
+}
+
+TEST(ObjectFaceTest, AnArtisticTextHandsOutItsLettersStylesUnlessAskedForItsPaths) {
+  CArtText text;
+  IOrvaneObject* face = text.GetInterface();
+  const struct {
+    const char* name;
+    int32_t flags;
+    CFillStyle* fill;
+    CPenStyle* pen;
+    CShadowStyle* shadow;
+  } cases[] = {{"letters", 0, text.GetTextFillStyle(), text.GetTextPenStyle(), text.GetTextShadowStyle()},
+               {"path", 1, text.GetFillStyle(), text.GetPenStyle(), text.GetShadowStyle()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IOrvaneFillStyle* fill = nullptr;
+    ASSERT_EQ(face->GetFillStyle(&fill, c.flags), S_OK);
+    EXPECT_EQ(fill->SetFillType(CFillStyle::kSolid + c.flags + 1), S_OK);
+    EXPECT_EQ(c.fill->GetType(), CFillStyle::kSolid + c.flags + 1);
+    EXPECT_EQ(c.fill->Owner(), &text);
+    fill->Release();
+    IOrvanePenStyle* pen = nullptr;
+    ASSERT_EQ(face->GetPenStyle(&pen, c.flags), S_OK);
+    EXPECT_EQ(pen->SetPenKind(3 + c.flags), S_OK);
+    EXPECT_EQ(c.pen->GetType(), 3 + c.flags);
+    pen->Release();
+    IOrvaneShadowStyle* shadow = nullptr;
+    ASSERT_EQ(face->GetShadowStyle(&shadow, c.flags), S_OK);
+    EXPECT_EQ(shadow->SetShadowKind(1 + c.flags), S_OK);
+    EXPECT_EQ(c.shadow->GetShadowKind(), 1 + c.flags);
+    shadow->Release();
+  }
+  face->Release();
 }
 
 TEST(ObjectFaceTest, ADefaultRampIsMadeOnRequest) {
