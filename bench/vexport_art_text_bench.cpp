@@ -77,7 +77,7 @@ struct Scene {
     CTextStyle style;
     style.SetSize(24);
     text->ApplyTextStyle(style, nullptr);
-    text->SetText(Text().c_str(), nullptr);
+    text->SetText(Text().c_str(), nullptr, nullptr, nullptr);
     int64_t length = 0;
     for (const char c : Text()) length += text->LetterWidth(static_cast<uint8_t>(c));
     const std::vector<POINT> path = Serpentine(length);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/gdi/dc.h"
@@ -23,6 +25,7 @@
 #include "vexport/model/units.h"
 #include "vexport/objects/geometry.h"
 #include "vexport/objects/style_undo.h"
+#include "vexport/text/text_format.h"
 #include "vexport/view/font_checks.h"
 #include "vexport/view/glyph_outline.h"
 #include "vexport/view/mapper.h"
@@ -383,11 +386,36 @@ void CArtText::ApplyTextStyle(const CTextStyle& style, CTextStyleManager* store)
   Changed();
 }
 
-int32_t CArtText::SetText(const char* text, const UndoLocation* where) {
+int32_t CArtText::SetText(const char* text, const view::CScrMapper* mapper, const TextFormat* font,
+                          const UndoLocation* where) {
   if (CKWDoc* document = RecordingDocument(where))
     ArtTextSaveUndoText(document, where->object, where->layer, where->page, text_.c_str());
+  if (font != nullptr) SetFontFromRecord(font, mapper);
   text_ = text != nullptr ? text : "";
   Changed();
+  return 0;
+}
+
+int32_t CArtText::SetFontFromRecord(const TextFormat* font, const view::CScrMapper* mapper) {
+  if (font == nullptr || mapper == nullptr) return 1;
+  CTextStyle style;
+  LOGFONTA& logical = style.LogFont();
+  std::memcpy(&logical, font, offsetof(LOGFONTA, lfFaceName));
+  char face[sizeof font->face];
+  std::memcpy(face, font->face, sizeof face);
+  face[sizeof face - 1] = '\0';
+  std::memcpy(logical.lfFaceName, face, sizeof face);
+  style.SetFaceName(face);
+  style.SetColor(CColor(font->colour));
+  style.SetFlags(static_cast<uint32_t>(font->flags));
+  style.SetOption(font->option);
+  const double horizontal[3] = {font->first_indent, font->left_indent, font->right_indent};
+  for (int i = 0; i < 3; ++i) style.SetSpacing(i, mapper->absUStoDBx(horizontal[i]));
+  style.SetSpacing(3, mapper->absUStoDBy(font->space_before));
+  style.SetSpacing(4, mapper->absUStoDBy(font->space_after));
+  style.SetLineSpacing(font->line_spacing);
+  style.SetSize(font->size);
+  ApplyTextStyle(style, nullptr);
   return 0;
 }
 

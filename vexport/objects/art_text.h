@@ -21,6 +21,7 @@ namespace vexport {
 class CTextStyle;
 class CTextStyleManager;
 struct tagUNIT;
+struct TextFormat;
 
 constexpr uint32_t kTypeArtText = 27;
 
@@ -137,8 +138,12 @@ class CArtText : public CPLine {
   virtual void SetPathPenColor(const CColor* color, const UndoLocation* where);
   virtual void SetPathShadowStyle(const CShadowStyle* shadow, const UndoLocation* where);
 
-  // Replaces the text (recording the old one); 0.
-  int32_t SetText(const char* text, const UndoLocation* where);
+  // Replaces the text (recording the old one), in the font of the format record when one is
+  // given; 0.
+  int32_t SetText(const char* text, const view::CScrMapper* mapper, const TextFormat* font, const UndoLocation* where);
+  // Applies a style made from the format record, its lengths converted from the mapper's unit to
+  // document units; 1 (and nothing changes) without a record or mapper, else 0.
+  int32_t SetFontFromRecord(const TextFormat* font, const view::CScrMapper* mapper);
   const std::string& Text() const { return text_; }
   // A copy of the style named " " entered into the store (the document's when none is given)
   // and measured; the old reference is released.

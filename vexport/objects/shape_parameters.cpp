@@ -62,7 +62,7 @@ void CUndoParameters::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
   else if (auto* text = dynamic_cast<CArtText*>(object); text != nullptr && kind_ == kParamTextPlacement)
     text->SetPlacement(values_[0], values_[1], values_[2], &where);
   else if (text != nullptr && kind_ == kParamText && text_ != nullptr)
-    text->SetText(text_, &where);
+    text->SetText(text_, nullptr, nullptr, &where);
   else
     applied = false;
   if (!applied) return;

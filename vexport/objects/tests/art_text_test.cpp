@@ -49,6 +49,7 @@
 #include "vexport/objects/tests/export_core.h"
 #include "vexport/objects/tests/track_window.h"
 #include "vexport/view/mapper.h"
+#include "vexport/text/text_format.h"
 #include "vexport/view/shape_renderer.h"
 
 namespace {
@@ -86,7 +87,7 @@ struct Page {
     style.SetSize(size);
     style.SetFlags((style.Flags() & 0x0FFFu) | alignment);
     text->ApplyTextStyle(style, nullptr);
-    text->SetText(letters, nullptr);
+    text->SetText(letters, nullptr, nullptr, nullptr);
     CFillStyle fill;
     fill.SetType(CFillStyle::kSolid);
     const CColor red(RGB(255, 0, 0));
@@ -495,7 +496,7 @@ struct EditedArtText : EditedObject<CArtText> {
     EditedObject::SetUp();
     object->AppendNode({0, 0}, kNodeEnd, kNodeLine);
     object->AppendNode({20000, 0}, kNodeLine, kNodeEnd);
-    object->SetText("Art", nullptr);
+    object->SetText("Art", nullptr, nullptr, nullptr);
   }
   // The kind of a style or parameter record.
   static int16_t KindOf(CUndoBase* record) {
@@ -550,7 +551,7 @@ TEST_F(EditedArtText, EachOwnStyleSetterIsUndoneAndRedoneToTheSameBytes) {
 
 TEST_F(EditedArtText, TextAndPlacementAreUndoneAndRedoneToTheSameBytes) {
   const ArtEditCase cases[] = {
-      {"text", [](CArtText* t, const UndoLocation* w) { t->SetText("Other", w); },
+      {"text", [](CArtText* t, const UndoLocation* w) { t->SetText("Other", nullptr, nullptr, w); },
        kTypeUndoParameters, kParamText},
       {"placement", [](CArtText* t, const UndoLocation* w) { t->SetPlacement(30, 0, 1, w); }, kTypeUndoParameters,
        kParamTextPlacement},
@@ -586,6 +587,49 @@ TEST_F(EditedArtText, ACombinedSetterIsUndoneByItsPathAndItsLettersRecords) {
   EXPECT_EQ(SavedBytes(object), before);
   letters->Release();
   path->Release();
+}
+
+TEST(ArtTextTest, AFormatRecordGivesTheTextItsStyleInDocumentUnits) {
+  Page page({{0, 20000}, {60000, 20000}}, "Old", 12);
+  // A mapper showing millimetres: 1000 document units each.
+  CSheetUnit sheet;
+  tagUNIT millimetre{1, nullptr, nullptr, 5, 127, 0};
+  auto* mapper = new view::CScrMapper;
+  const RECT client{0, 0, 400, 300};
+  mapper->OInit(&sheet, &millimetre, &client);
+  TextFormat format{};
+  format.height = -20;
+  format.weight = 700;
+  format.italic = 1;
+  format.charset = 0;
+  std::strcpy(format.face, "DejaVu Serif");
+  format.colour = RGB(10, 20, 30);
+  format.flags = 0x8000;
+  format.option = 3;
+  format.first_indent = 1.0;
+  format.left_indent = 2.0;
+  format.right_indent = 3.0;
+  format.space_before = 4.0;
+  format.space_after = 5.0;
+  format.line_spacing = 150.0f;
+  format.size = 30.0f;
+  EXPECT_EQ(page.text->SetFontFromRecord(nullptr, mapper), 1);
+  EXPECT_FLOAT_EQ(page.text->TextStyle()->Size(), 12.0f) << "no record changes nothing";
+  ASSERT_EQ(page.text->SetText("New", mapper, &format, nullptr), 0);
+  EXPECT_EQ(page.text->Text(), "New");
+  const CTextStyle* style = page.text->TextStyle();
+  ASSERT_NE(style, nullptr);
+  EXPECT_STREQ(style->FaceName(), "DejaVu Serif");
+  EXPECT_EQ(style->LogFont().lfWeight, 700);
+  EXPECT_EQ(style->LogFont().lfItalic, 1);
+  EXPECT_EQ(style->Color().GetRGB(1), RGB(10, 20, 30));
+  EXPECT_EQ(style->Flags() & 0xF000u, 0x8000u);
+  EXPECT_EQ(style->Option(), 3);
+  const int32_t lengths[5] = {1000, 2000, 3000, 4000, 5000};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(style->Spacing(i), lengths[i], 1) << i;
+  EXPECT_FLOAT_EQ(style->LineSpacing(), 150.0f);
+  EXPECT_FLOAT_EQ(style->Size(), 30.0f);
+  mapper->Release();
 }
 
 // The text-on-path record among the records sent.
@@ -763,7 +807,7 @@ TEST(ArtTextTest, ADocumentFileWithArtisticTextOpensDrawsAndSavesTheSameStreams)
     CTextStyle style;
     style.SetSize(60);
     text->ApplyTextStyle(style, nullptr);
-    text->SetText("Ok", nullptr);
+    text->SetText("Ok", nullptr, nullptr, nullptr);
     CFillStyle fill;
     fill.SetType(CFillStyle::kSolid);
     const CColor red(RGB(255, 0, 0));
