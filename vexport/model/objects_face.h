@@ -149,8 +149,9 @@ struct IOrvaneObjects : IUnknown {
   virtual HRESULT CreateArtText(tagORVPOSITION* object) = 0;
   virtual HRESULT AddPLineNodeAgain(const tagORVPOSITION* object, view::CScrMapper* mapper, double x, double y,
                                     int32_t in_kind, int32_t out_kind) = 0;
+  // The font, when given, is a format record; its lengths are in the mapper's unit.
   virtual HRESULT SetArtText(const tagORVPOSITION* object, view::CScrMapper* mapper, const char* text,
-                             const LOGFONTA* font, int32_t wrap) = 0;
+                             const TextFormat* font, int32_t wrap) = 0;
   virtual HRESULT RefreshArtTextStyles(const tagORVPOSITION* object) = 0;
   // Only the object field of the handle is set; no document or mapper is needed.
   virtual HRESULT CreateTable(tagORVPOSITION* object, void* reserved, int32_t reserved2, int32_t columns,
@@ -287,7 +288,7 @@ class CDoc_IOrvaneObjects final : public IOrvaneObjects2 {
   HRESULT CreateArtText(tagORVPOSITION* object) override;
   HRESULT AddPLineNodeAgain(const tagORVPOSITION* object, view::CScrMapper* mapper, double x, double y, int32_t in_kind,
                             int32_t out_kind) override;
-  HRESULT SetArtText(const tagORVPOSITION* object, view::CScrMapper* mapper, const char* text, const LOGFONTA* font,
+  HRESULT SetArtText(const tagORVPOSITION* object, view::CScrMapper* mapper, const char* text, const TextFormat* font,
                      int32_t wrap) override;
   HRESULT RefreshArtTextStyles(const tagORVPOSITION* object) override;
   HRESULT CreateTable(tagORVPOSITION* object, void* reserved, int32_t reserved2, int32_t columns,

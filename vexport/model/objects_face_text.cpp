@@ -5,15 +5,17 @@
 #include "vexport/model/document_face.h"
 #include "vexport/model/objects_face.h"
 #include "vexport/model/objects_face_parts.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/text/par_text.h"
 #include "vexport/view/mapper.h"
 
 namespace vexport {
 namespace {
 
-
 // The paragraph text of a handle's object, or null.
 CParText* FrameOf(CKWObject* object) { return dynamic_cast<CParText*>(object); }
+// The artistic text of a handle's object, or null.
+CArtText* ArtTextOf(CKWObject* object) { return dynamic_cast<CArtText*>(object); }
 
 }  // namespace
 
@@ -64,14 +66,26 @@ HRESULT CDoc_IOrvaneObjects::GetFrameTextInfo(const tagORVPOSITION* object, view
   return frame->GetTextFormat(mapper, what, info);
 }
 
-// No object of this pack is artistic text yet, so no handle holds one.
-HRESULT CDoc_IOrvaneObjects::SetArtText(const tagORVPOSITION*, view::CScrMapper*, const char*, const LOGFONTA*,
-                                        int32_t) {
-  return link_.Document() != nullptr ? E_INVALIDARG : E_UNEXPECTED;
+HRESULT CDoc_IOrvaneObjects::SetArtText(const tagORVPOSITION* object, view::CScrMapper* mapper, const char* text,
+                                        const TextFormat* font, int32_t wrap) {
+  if (link_.Document() == nullptr) return E_UNEXPECTED;
+  CArtText* art = ArtTextOf(ObjectOf(object));
+  if (art == nullptr) return E_INVALIDARG;
+  const HRESULT result = art->SetText(text, mapper, font, nullptr);
+  if (result != S_OK || wrap == 0) return result;
+  // Wrapping follows the path, which only an object placed in a layer is sure to have.
+  if (!IsPlaced(object)) return S_FALSE;
+  art->WrapToPath();
+  return S_OK;
 }
 
-HRESULT CDoc_IOrvaneObjects::RefreshArtTextStyles(const tagORVPOSITION*) {
-  return link_.Document() != nullptr ? E_INVALIDARG : E_UNEXPECTED;
+HRESULT CDoc_IOrvaneObjects::RefreshArtTextStyles(const tagORVPOSITION* object) {
+  if (link_.Document() == nullptr) return E_UNEXPECTED;
+  CArtText* art = ArtTextOf(ObjectOf(object));
+  if (art == nullptr) return E_INVALIDARG;
+  art->SetTextPenStyle(art->GetPenStyle(), nullptr);
+  art->SetTextFillStyle(art->GetFillStyle(), nullptr);
+  return S_OK;
 }
 
 }  // namespace vexport

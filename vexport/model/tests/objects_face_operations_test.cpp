@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The objects face's style, factory, text, table and bitmap operations over a document with one
-// object of each kind on a layer: one smoke row per operation (its result and its effect on the
-// object), then the rules with real logic: markers without document or object, a fill leaving
-// the bitmap type, column and row sizes, rows deleted while the table is edited in place, and
-// factories that fail leaving their handles zeroed.
+// object of each kind on a layer (an artistic text placed where a row asks for it): one smoke row
+// per operation (its result and its effect on the object), then the rules with real logic:
+// markers without document or object, a fill leaving the bitmap type, column and row sizes, rows
+// deleted while the table is edited in place, and factories that fail leaving their handles
+// zeroed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -75,7 +76,7 @@ struct Document {
   IOrvaneObjects2* objects = nullptr;
   CKWDoc* document = nullptr;
   view::CScrMapper* mm = nullptr;
-  tagORVPOSITION layer{}, rect{}, frame{}, table{}, pline{}, bitmap{};
+  tagORVPOSITION layer{}, rect{}, frame{}, table{}, pline{}, bitmap{}, art{};
 
   Document() {
     owner->AddRef();
@@ -117,6 +118,14 @@ struct Document {
   CTable* Table() const { return static_cast<CTable*>(table.object); }
   CPLine* PLine() const { return static_cast<CPLine*>(pline.object); }
   CBmpObj* Bitmap() const { return static_cast<CBmpObj*>(bitmap.object); }
+  CArtText* Art() const { return static_cast<CArtText*>(art.object); }
+  // An artistic text placed on the layer along a path 30 mm long.
+  void PlaceArtText() {
+    EXPECT_EQ(objects->CreateArtText(&art), S_OK);
+    EXPECT_EQ(objects->AddPLineNode(&art, mm, 10, 100, kNodeEnd, kNodeLine), S_OK);
+    EXPECT_EQ(objects->AddPLineNode(&art, mm, 40, 100, kNodeLine, kNodeEnd), S_OK);
+    Place(&art);
+  }
   CCell* Cell(int32_t column, int32_t row) const { return Table()->FindCell(column, row); }
   // The RGB colour of the text style at a store index.
   COLORREF StyleColour(int32_t index) {
@@ -393,6 +402,45 @@ const Row kRows[] = {
        return MadeType(d, made);
      },
      kTypeArtText, nullptr},
+    {"SetArtText with wrap on a detached text",
+     [](Document& d) {
+       tagORVPOSITION made{};
+       EXPECT_EQ(d.objects->CreateArtText(&made), S_OK);
+       const HRESULT result = d.objects->SetArtText(&made, d.mm, "ab", nullptr, 1);
+       EXPECT_EQ(static_cast<CArtText*>(made.object)->Text(), "ab");
+       EXPECT_EQ(d.objects->FreeObject(&made), S_OK);
+       return result;
+     },
+     S_FALSE, nullptr},
+    {"SetArtText with a format record and wrap on a placed text",
+     [](Document& d) {
+       d.PlaceArtText();
+       TextFormat format{};
+       std::strcpy(format.face, "DejaVu Serif");
+       format.colour = RGB(0, 0, 200);
+       format.flags = 0x1000;
+       format.line_spacing = 100.0f;
+       format.size = 24.0f;
+       return d.objects->SetArtText(&d.art, d.mm, "aaaa bbbb cccc", &format, 1);
+     },
+     S_OK,
+     [](Document& d) {
+       const CTextStyle* style = d.Art()->TextStyle();
+       return d.Art()->Text() == "aaaa\r\nbbbb\r\ncccc" && style != nullptr && style->Size() == 24.0f &&
+              style->Color().GetRGB(1) == RGB(0, 0, 200);
+     }},
+    {"RefreshArtTextStyles",
+     [](Document& d) {
+       d.PlaceArtText();
+       d.Art()->GetPenStyle()->SetColor(CColor(RGB(1, 2, 3)));
+       d.Art()->GetFillStyle()->SetType(CFillStyle::kSolid);
+       return d.objects->RefreshArtTextStyles(&d.art);
+     },
+     S_OK,
+     [](Document& d) {
+       return d.Art()->GetTextPenStyle()->GetColor().GetRGB(1) == RGB(1, 2, 3) &&
+              d.Art()->GetTextFillStyle()->GetType() == CFillStyle::kSolid;
+     }},
     {"SetArtText on a rectangle", [](Document& d) { return d.objects->SetArtText(&d.rect, d.mm, "a", nullptr, 0); },
      E_INVALIDARG, nullptr},
     {"RefreshArtTextStyles on a rectangle", [](Document& d) { return d.objects->RefreshArtTextStyles(&d.rect); },
