@@ -83,6 +83,16 @@ class SizedFace {
   };
   std::unique_ptr<const PlainCharacters>& PlainSlot(bool latin) const { return plain_characters_[latin ? 1 : 0]; }
 
+  // A glyph's outline as FreeType loads it unhinted at this size, before any transform: the
+  // outline code loads each glyph once and keeps it here, with the lock held.
+  struct LoadedOutline {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    FT_Pos advance = 0;  // 26.6 pixels along x
+  };
+  std::map<uint32_t, std::shared_ptr<const LoadedOutline>>& OutlineSlots() const { return outlines_; }
+
  private:
   friend class FontFace;
   SizedFace(FT_Face face, FT_F26Dot6 em);
@@ -98,6 +108,7 @@ class SizedFace {
   mutable std::array<uint32_t, 256> latin_glyphs_;
   // Text without a script (digits, punctuation) and Latin text.
   mutable std::array<std::unique_ptr<const PlainCharacters>, 2> plain_characters_;
+  mutable std::map<uint32_t, std::shared_ptr<const LoadedOutline>> outlines_;
 };
 
 }  // namespace kp::gdi

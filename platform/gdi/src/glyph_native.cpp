@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/src/text_shape.h"
@@ -119,15 +120,74 @@ void WriteRecords(const std::vector<Contour>& contours, BYTE* out) {
   }
 }
 
-GLYPHMETRICS MetricsOf(const FT_GlyphSlot slot) {
+// The black box of a transformed outline, with its advance (26.6 pixels) transformed too.
+GLYPHMETRICS MetricsOf(FT_Outline& outline, const FT_Vector& advance) {
   FT_BBox box{};
-  FT_Outline_Get_CBox(&slot->outline, &box);
+  FT_Outline_Get_CBox(&outline, &box);
   const FT_Pos left = box.xMin & ~63, top = (box.yMax + 63) & ~63;
   const FT_Pos right = (box.xMax + 63) & ~63, bottom = box.yMin & ~63;
-  const bool ink = slot->outline.n_points > 0;
+  const bool ink = outline.n_points > 0;
   return {ink ? static_cast<UINT>((right - left) >> 6) : 1u, ink ? static_cast<UINT>((top - bottom) >> 6) : 1u,
           {ink ? static_cast<LONG>(left >> 6) : 0, ink ? static_cast<LONG>(top >> 6) : 0},
-          static_cast<short>(RoundPixels(slot->advance.x)), 0};
+          static_cast<short>(RoundPixels(advance.x)), static_cast<short>(RoundPixels(advance.y))};
+}
+
+using LoadedOutline = SizedFace::LoadedOutline;
+
+// The glyph's outline at the sized face's size, loaded on first use and kept with the face;
+// null when it cannot be loaded as an outline. With the sized face's lock held.
+std::shared_ptr<const LoadedOutline> OutlineOf(const SizedFace& sized, uint32_t glyph) {
+  auto& slots = sized.OutlineSlots();
+  if (const auto found = slots.find(glyph); found != slots.end()) return found->second;
+  FT_Face face = sized.Ft();
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    return nullptr;
+  }
+  const FT_Outline& outline = face->glyph->outline;
+  auto loaded = std::make_shared<LoadedOutline>();
+  loaded->points.assign(outline.points, outline.points + outline.n_points);
+  loaded->tags.assign(outline.tags, outline.tags + outline.n_points);
+  loaded->contours.assign(outline.contours, outline.contours + outline.n_contours);
+  loaded->advance = face->glyph->advance.x;
+  slots.emplace(glyph, loaded);
+  return loaded;
+}
+
+// The records and black box of one glyph of one sized face after one transform.
+struct TransformedOutline {
+  std::weak_ptr<SizedFace> sized;
+  uint32_t glyph = 0;
+  FT_Matrix matrix{};
+  GLYPHMETRICS metrics{};
+  std::vector<BYTE> records;
+
+  bool Is(const std::shared_ptr<SizedFace>& face, uint32_t index, const FT_Matrix& m) const {
+    return glyph == index && matrix.xx == m.xx && matrix.xy == m.xy && matrix.yx == m.yx && matrix.yy == m.yy &&
+           !sized.owner_before(face) && !face.owner_before(sized) && !sized.expired();
+  }
+};
+
+TransformedOutline Transform(const LoadedOutline& loaded, const FT_Matrix& matrix) {
+  std::vector<FT_Vector> points = loaded.points;
+  std::vector<char> tags = loaded.tags;
+  std::vector<short> contours = loaded.contours;
+  FT_Outline outline{};
+  outline.n_contours = static_cast<short>(contours.size());
+  outline.n_points = static_cast<short>(points.size());
+  outline.points = points.data();
+  outline.tags = tags.data();
+  outline.contours = contours.data();
+  FT_Outline_Transform(&outline, &matrix);
+  FT_Vector advance{loaded.advance, 0};
+  FT_Vector_Transform(&advance, &matrix);
+  TransformedOutline result;
+  result.matrix = matrix;
+  result.metrics = MetricsOf(outline, advance);
+  const std::vector<Contour> records = ContoursOf(outline);
+  result.records.resize(RecordsSize(records));
+  WriteRecords(records, result.records.data());
+  return result;
 }
 
 }  // namespace
@@ -146,27 +206,26 @@ DWORD NativeOutline(const ResolvedFont& font, UINT character, UINT format, const
     found = GlyphFor(font, static_cast<char32_t>(character));
   }
   if (!found.face || !found.sized) return GDI_ERROR;
-  std::vector<Contour> contours;
-  {
-    const auto lock = found.sized->Lock();
-    FT_Face face = found.sized->Ft();
-    if (FT_Load_Glyph(face, found.glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-      return GDI_ERROR;
+  const FT_Matrix matrix = MatrixOf(transform);
+  // Callers ask for the size first, then for the records, with the same glyph and transform:
+  // the last outline made on this thread answers the second call.
+  thread_local TransformedOutline last;
+  if (!last.Is(found.sized, found.glyph, matrix)) {
+    std::shared_ptr<const LoadedOutline> loaded;
+    {
+      const auto lock = found.sized->Lock();
+      loaded = OutlineOf(*found.sized, found.glyph);
     }
-    FT_Matrix matrix = MatrixOf(transform);
-    FT_Outline_Transform(&face->glyph->outline, &matrix);
-    FT_Vector advance{face->glyph->advance.x, 0};
-    FT_Vector_Transform(&advance, &matrix);
-    *metrics = MetricsOf(face->glyph);
-    metrics->gmCellIncX = static_cast<short>(RoundPixels(advance.x));
-    metrics->gmCellIncY = static_cast<short>(RoundPixels(advance.y));
-    contours = ContoursOf(face->glyph->outline);
+    if (!loaded) return GDI_ERROR;
+    last = Transform(*loaded, matrix);
+    last.sized = found.sized;
+    last.glyph = found.glyph;
   }
-  const DWORD needed = RecordsSize(contours);
+  *metrics = last.metrics;
+  const auto needed = static_cast<DWORD>(last.records.size());
   if (needed == 0 || !buffer || size == 0) return needed;
   if (size < needed) return GDI_ERROR;
-  WriteRecords(contours, buffer);
+  std::memcpy(buffer, last.records.data(), needed);
   return needed;
 }
 

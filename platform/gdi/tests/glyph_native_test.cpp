@@ -142,6 +142,33 @@ TEST(GetGlyphOutlineW, NativeOutlinesAreFreeTypesPointForPoint) {
   }
 }
 
+TEST(GetGlyphOutlineW, InterleavedAsksOfTwoSizesGetEachSizesOwnOutline) {
+  const std::string file = FileOf("Liberation Sans");
+  const LONG ems[2] = {432, 100};
+  OwnedGdiObject<HFONT> fonts[2] = {MakeFont(-ems[0], L"Liberation Sans"), MakeFont(-ems[1], L"Liberation Sans")};
+  TextCanvas canvases[2] = {MakeTextCanvas(8, 8, fonts[0].get()), MakeTextCanvas(8, 8, fonts[1].get())};
+  std::string want[2];
+  for (int i = 0; i < 2; ++i) {
+    const RunResult python = RunProgram("/usr/bin/python3", {"-c", kDecompose, file, std::to_string(ems[i]), "O"});
+    ASSERT_EQ(python.exit_code, 0) << python.err;
+    want[i] = python.out.substr(0, python.out.find('\n'));
+  }
+  // Both sizes are asked for the size first, then both for their records, twice over.
+  for (int round = 0; round < 2; ++round) {
+    GLYPHMETRICS m[2]{};
+    DWORD sizes[2];
+    for (int i = 0; i < 2; ++i) sizes[i] = GetGlyphOutlineW(canvases[i].dc(), L'O', GGO_NATIVE, &m[i], 0, nullptr, &kIdentity);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(ems[i]);
+      std::vector<BYTE> records(sizes[i]);
+      ASSERT_EQ(GetGlyphOutlineW(canvases[i].dc(), L'O', GGO_NATIVE, &m[i], sizes[i], records.data(), &kIdentity),
+                sizes[i]);
+      EXPECT_EQ(Segments(records), want[i]);
+    }
+    EXPECT_GT(m[0].gmBlackBoxX, m[1].gmBlackBoxX * 4);
+  }
+}
+
 TEST(GetGlyphOutlineW, NativeRecordsOfEachFaceKind) {
   // Quadratic faces give no cubic records and cubic faces no quadratic ones; a blank has none.
   const auto types = [](const wchar_t* face) {
