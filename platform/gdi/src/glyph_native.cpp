@@ -21,103 +21,96 @@ FIXED FixedOf(FT_Pos value) {
 }
 POINTFX PointOf(const FT_Vector& v) { return {FixedOf(v.x), FixedOf(v.y)}; }
 
-struct Record {
-  WORD type;
-  std::vector<POINTFX> points;
-};
-struct Contour {
-  POINTFX start;
-  std::vector<Record> records;
-};
-
-class ContourBuilder {
+// Writes the records of an outline's contours into bytes as they are walked.
+class RecordWriter {
  public:
-  explicit ContourBuilder(Contour& contour) : contour_(contour) {}
+  explicit RecordWriter(std::vector<BYTE>& out) : out_(out) {}
+  void BeginContour(const FT_Vector& start) {
+    header_ = out_.size();
+    start_ = PointOf(start);
+    out_.resize(out_.size() + sizeof(TTPOLYGONHEADER));
+    open_ = false;
+  }
   // Appends a point to a record of the type, continuing the last record when it has that type
   // and `continues` allows it.
   void Add(WORD type, const FT_Vector& point, bool continues) {
-    if (contour_.records.empty() || contour_.records.back().type != type || !continues) {
-      contour_.records.push_back({type, {}});
+    if (!open_ || type_ != type || !continues) {
+      record_ = out_.size();
+      type_ = type;
+      count_ = 0;
+      open_ = true;
+      out_.resize(out_.size() + 4);
+      std::memcpy(out_.data() + record_, &type_, 2);
     }
-    contour_.records.back().points.push_back(PointOf(point));
+    ++count_;
+    std::memcpy(out_.data() + record_ + 2, &count_, 2);
+    const POINTFX fixed = PointOf(point);
+    const size_t at = out_.size();
+    out_.resize(at + sizeof fixed);
+    std::memcpy(out_.data() + at, &fixed, sizeof fixed);
+  }
+  void EndContour() {
+    const TTPOLYGONHEADER head{static_cast<DWORD>(out_.size() - header_), TT_POLYGON_TYPE, start_};
+    std::memcpy(out_.data() + header_, &head, sizeof head);
   }
 
  private:
-  Contour& contour_;
+  std::vector<BYTE>& out_;
+  size_t header_ = 0;
+  POINTFX start_{};
+  bool open_ = false;
+  size_t record_ = 0;
+  WORD type_ = 0;
+  WORD count_ = 0;
 };
 
 int TagOf(const FT_Outline& outline, int index) { return FT_CURVE_TAG(outline.tags[index]); }
 
 // One contour of FreeType's outline in record form. The walk starts on the curve: at the first
 // point, or at the last when the first is a quadratic control, or between the two when both are.
-Contour ContourOf(const FT_Outline& outline, int first, int last) {
-  std::vector<int> order;
+void WriteContour(const FT_Outline& outline, int first, int last, RecordWriter& writer) {
   FT_Vector start = outline.points[first];
+  int from = first, to = last;  // the points walked after the start, in order
   if (TagOf(outline, first) == FT_CURVE_TAG_ON) {
-    for (int i = first + 1; i <= last; ++i) order.push_back(i);
+    from = first + 1;
   } else if (TagOf(outline, last) == FT_CURVE_TAG_ON) {
     start = outline.points[last];
-    for (int i = first; i < last; ++i) order.push_back(i);
+    to = last - 1;
   } else {
     start = {(outline.points[first].x + outline.points[last].x) / 2,
              (outline.points[first].y + outline.points[last].y) / 2};
-    for (int i = first; i <= last; ++i) order.push_back(i);
   }
-  Contour contour{PointOf(start), {}};
-  ContourBuilder builder(contour);
+  writer.BeginContour(start);
   WORD curve = 0;  // the type of the curve whose controls came last, 0 after an on-curve point
-  for (const int i : order) {
+  for (int i = from; i <= to; ++i) {
     const int tag = TagOf(outline, i);
     const FT_Vector& point = outline.points[i];
     if (tag == FT_CURVE_TAG_CONIC || tag == FT_CURVE_TAG_CUBIC) {
       const WORD type = tag == FT_CURVE_TAG_CONIC ? TT_PRIM_QSPLINE : TT_PRIM_CSPLINE;
       // A quadratic run stays one record; a cubic record takes whole segments one after another.
-      builder.Add(type, point, curve == type || (curve == 0 && type == TT_PRIM_CSPLINE));
+      writer.Add(type, point, curve == type || (curve == 0 && type == TT_PRIM_CSPLINE));
       curve = type;
       continue;
     }
-    builder.Add(curve ? curve : TT_PRIM_LINE, point, true);
+    writer.Add(curve ? curve : TT_PRIM_LINE, point, true);
     curve = 0;
   }
   // A curve left open at the end returns to the start point; a straight return is implied.
-  if (curve) builder.Add(curve, start, true);
-  return contour;
+  if (curve) writer.Add(curve, start, true);
+  writer.EndContour();
 }
 
-std::vector<Contour> ContoursOf(const FT_Outline& outline) {
-  std::vector<Contour> contours;
+// The records of every contour of the outline.
+std::vector<BYTE> RecordsOf(const FT_Outline& outline) {
+  std::vector<BYTE> records;
+  RecordWriter writer(records);
   int first = 0;
   for (int c = 0; c < outline.n_contours; ++c) {
     const int last = outline.contours[c];
-    if (last >= first) contours.push_back(ContourOf(outline, first, last));
+    if (last >= first) WriteContour(outline, first, last, writer);
     first = last + 1;
   }
-  return contours;
-}
-
-DWORD RecordsSize(const std::vector<Contour>& contours) {
-  DWORD size = 0;
-  for (const Contour& contour : contours) {
-    size += sizeof(TTPOLYGONHEADER);
-    for (const Record& record : contour.records) size += 4 + 8 * static_cast<DWORD>(record.points.size());
-  }
-  return size;
-}
-
-void WriteRecords(const std::vector<Contour>& contours, BYTE* out) {
-  for (const Contour& contour : contours) {
-    BYTE* header = out;
-    out += sizeof(TTPOLYGONHEADER);
-    for (const Record& record : contour.records) {
-      const WORD count = static_cast<WORD>(record.points.size());
-      std::memcpy(out, &record.type, 2);
-      std::memcpy(out + 2, &count, 2);
-      std::memcpy(out + 4, record.points.data(), 8 * record.points.size());
-      out += 4 + 8 * record.points.size();
-    }
-    const TTPOLYGONHEADER head{static_cast<DWORD>(out - header), TT_POLYGON_TYPE, contour.start};
-    std::memcpy(header, &head, sizeof head);
-  }
+  return records;
 }
 
 // The black box of a transformed outline, with its advance (26.6 pixels) transformed too.
@@ -184,9 +177,7 @@ TransformedOutline Transform(const LoadedOutline& loaded, const FT_Matrix& matri
   TransformedOutline result;
   result.matrix = matrix;
   result.metrics = MetricsOf(outline, advance);
-  const std::vector<Contour> records = ContoursOf(outline);
-  result.records.resize(RecordsSize(records));
-  WriteRecords(records, result.records.data());
+  result.records = RecordsOf(outline);
   return result;
 }
 
