@@ -103,11 +103,17 @@ Wide WideCrossing(const Edge& edge, LONG y, int64_t scale) {
   return CeilDiv<Wide>(numerator, height * scale);
 }
 
-ActiveEdge Activate(const Edge& edge, LONG y, int64_t scale, const RECT& box) {
-  ActiveEdge active{&edge, IsNarrow(edge, scale), 0, 0, 0, 0, 0, 0};
+// Sets up `active` (a new element of the active list, written in place: the many short edges of
+// small shapes make copying each one in a measurable cost) for the edge at row `y`.
+void Activate(ActiveEdge& active, const Edge& edge, LONG y, int64_t scale, const RECT& box) {
+  active.edge = &edge;
+  active.narrow = IsNarrow(edge, scale);
+  active.step = 0;
+  active.step_rest = 0;
   if (!active.narrow) {
+    active.first = active.deficit = active.denominator = 0;
     active.x = Clamp(WideCrossing(edge, y, scale), box.left, box.right);
-    return active;
+    return;
   }
   const int64_t height = edge.bottom.y - edge.top.y;
   const int64_t dx = edge.bottom.x - edge.top.x;
@@ -123,7 +129,6 @@ ActiveEdge Activate(const Edge& edge, LONG y, int64_t scale, const RECT& box) {
     active.step_rest = move - active.step * active.denominator;
   }
   active.x = Clamp(active.first, box.left, box.right);
-  return active;
 }
 
 // The crossing at the next row's sample line.
@@ -211,7 +216,7 @@ void FillPolygons(std::span<const FixedPoint> points, std::span<const int> count
   while (next < order.size() || !active.empty()) {
     if (active.empty()) y = edge_at(next).first_row;
     for (; next < order.size() && edge_at(next).first_row == y; ++next)
-      active.push_back(Activate(edge_at(next), y, scale, box));
+      Activate(active.emplace_back(), edge_at(next), y, scale, box);
     SortByCrossing(active);
     EmitRow(y, active, rule, out);
     ++y;
