@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/gdi/dc.h"
@@ -398,24 +399,12 @@ int32_t CArtText::SetText(const char* text, const view::CScrMapper* mapper, cons
 
 int32_t CArtText::SetFontFromRecord(const TextFormat* font, const view::CScrMapper* mapper) {
   if (font == nullptr || mapper == nullptr) return 1;
-  CTextStyle style;
-  LOGFONTA& logical = style.LogFont();
-  std::memcpy(&logical, font, offsetof(LOGFONTA, lfFaceName));
-  char face[sizeof font->face];
-  std::memcpy(face, font->face, sizeof face);
-  face[sizeof face - 1] = '\0';
-  std::memcpy(logical.lfFaceName, face, sizeof face);
-  style.SetFaceName(face);
-  style.SetColor(CColor(font->colour));
-  style.SetFlags(static_cast<uint32_t>(font->flags));
-  style.SetOption(font->option);
-  const double horizontal[3] = {font->first_indent, font->left_indent, font->right_indent};
-  for (int i = 0; i < 3; ++i) style.SetSpacing(i, mapper->absUStoDBx(horizontal[i]));
-  style.SetSpacing(3, mapper->absUStoDBy(font->space_before));
-  style.SetSpacing(4, mapper->absUStoDBy(font->space_after));
-  style.SetLineSpacing(font->line_spacing);
-  style.SetSize(font->size);
-  ApplyTextStyle(style, nullptr);
+  const std::unique_ptr<CTextStyle> style = StyleFromFormat(*font, *mapper);
+  // The letters' outlines are fetched by the logical font's own face name.
+  LOGFONTA& logical = style->LogFont();
+  std::memcpy(logical.lfFaceName, font->face, sizeof logical.lfFaceName);
+  logical.lfFaceName[sizeof logical.lfFaceName - 1] = '\0';
+  ApplyTextStyle(*style, nullptr);
   return 0;
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int32_t kIndentFirst = 0, kIndentLeft = 1, kIndentRight = 2, kSpaceBefore = 3, kSpaceAfter = 4;
 
+}  // namespace
+
 std::unique_ptr<CTextStyle> StyleFromFormat(const TextFormat& format, const view::CScrMapper& mapper) {
   auto style = std::make_unique<CTextStyle>();
   LOGFONTA& font = style->LogFont();
@@ -39,8 +41,6 @@ std::unique_ptr<CTextStyle> StyleFromFormat(const TextFormat& format, const view
   style->SetSize(format.size);
   return style;
 }
-
-}  // namespace
 
 int32_t CParText::InsertText(const view::CScrMapper* mapper, const char* text, const TextFormat* format,
                              int32_t position) {

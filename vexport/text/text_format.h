@@ -6,8 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vexport {
+
+class CTextStyle;
+namespace view {
+class CScrMapper;
+}
 
 #pragma pack(push, 4)
 struct TextFormat {
@@ -25,5 +31,9 @@ struct TextFormat {
 #pragma pack(pop)
 static_assert(sizeof(TextFormat) == 120);
 static_assert(offsetof(TextFormat, face) == 28 && offsetof(TextFormat, first_indent) == 72);
+
+// A free-standing style of the record's font, face, colour, paragraph flags and option, its
+// indents and spacings taken from the caller's unit through the mapper, line spacing and size.
+std::unique_ptr<CTextStyle> StyleFromFormat(const TextFormat& format, const view::CScrMapper& mapper);
 
 }  // namespace vexport
