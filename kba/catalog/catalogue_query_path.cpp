@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/catalogue_query_path.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,7 @@ constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int kBelowNormalPriority = -1;
 // The threads that read the found photos' file statuses and make their items ahead of the listing.
-constexpr int kStatusThreads = 6;
+constexpr int kStatusThreads = 12;
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -79,6 +81,33 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
  private:
   kp::ComPtr<CKluPath_IndexQuery> path_;
   std::wstring name_;
+};
+
+// The found photos' paths, kept one after another in large blocks for the whole listing: each
+// row's path is copied here, so that the rows come in without an allocation of their own that
+// a status thread would free into the query thread's heap while it reads.
+class FoundPaths {
+ public:
+  // A copy of `path`, with its terminator, kept as long as the paths.
+  const wchar_t* Keep(std::wstring_view path) {
+    const size_t needed = path.size() + 1;
+    if (blocks_.empty() || used_ + needed > size_) {
+      size_ = std::max(kBlockChars, needed);
+      blocks_.push_back(std::make_unique_for_overwrite<wchar_t[]>(size_));
+      used_ = 0;
+    }
+    wchar_t* kept = blocks_.back().get() + used_;
+    path.copy(kept, path.size());
+    kept[path.size()] = L'\0';
+    used_ += needed;
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kBlockChars = size_t{1} << 15;
+  std::vector<std::unique_ptr<wchar_t[]>> blocks_;
+  size_t used_ = 0;  // of the last block
+  size_t size_ = 0;  // of the last block
 };
 
 // The attributes just read for a photo's file go to the item made from its path, which then reads
@@ -139,7 +168,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // what the search tells of it; then its location and, when it is listed, the location that
   // carries its item to the folder.
   struct Found {
-    std::wstring path;
+    std::wstring_view path;  // terminated: kept by the listing's FoundPaths
     int64_t id;
     kp::ComPtr<IKluItemRuntimeInfoSource> info;
     Outcome outcome = Outcome::kPending;
@@ -154,7 +183,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // the listing does not free it after the last status is in.
   static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
                    IKdaFilter* filter) {
-    if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), found.location.Put()))) {
+    if (FAILED(KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put()))) {
       found.outcome = Outcome::kNoPath;
       return;
     }
@@ -176,7 +205,6 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
                         : Outcome::kFilteredOut;
     found.location = nullptr;
     found.info = nullptr;
-    std::wstring().swap(found.path);
   }
 
   // A status thread's own media context and copy of the filter, in which it makes the items of
@@ -213,21 +241,23 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // The files' statuses are read, and the items made, on other threads while the rows are still
   // coming in; the photos go to the folder in the rows' order.
   void List(tagKdaContext* context, CKluIndex& index) {
+    FoundPaths paths;
     std::deque<Found> rows;  // a row stays where it is, so that the status threads may fill it meanwhile
     KluFileStatusReads statuses(kStatusThreads, [this] { return std::make_unique<ItemMaker>(context_, filter_.Get()); });
     KluRunIndexQuery(
         index, nullptr,
         [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
           while (statement.Step() == SQLITE_ROW) {
-            Found found{statement.ColumnText(1), statement.ColumnInt64(0), {}, Outcome::kPending, {}, {}};
-            if (found.path.empty()) continue;
+            const std::wstring path = statement.ColumnText(1);
+            if (path.empty()) continue;
+            Found found{{paths.Keep(path), path.size()}, statement.ColumnInt64(0), {}, Outcome::kPending, {}, {}};
             if (informed &&
                 FAILED(KluCreateResultInfo(&index, search_text, found.id, statement.ColumnFloat(2),
                                            statement.ColumnFloat(3), found.info.Put()))) {
               continue;
             }
             rows.push_back(std::move(found));
-            statuses.Add(rows.back().path.c_str(), &rows.back());
+            statuses.Add(rows.back().path.data(), &rows.back());
           }
         },
         text_.c_str(), sort_mode_);
@@ -261,7 +291,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   void ListAbsent(const Found& found, std::optional<kba::media::MountTable>& mounted, std::vector<int64_t>& gone) {
     if (!mounted) mounted = kba::media::CurrentMountTable();
     kp::ComPtr<IKluPath> placeholder;
-    if (kba::media::IsOnAbsentMedium(found.path, *mounted) &&
+    if (kba::media::IsOnAbsentMedium(std::wstring(found.path), *mounted) &&
         SUCCEEDED(CreateZombiePath(found.location.Get(), placeholder.Put()))) {
       AddPath(placeholder.Get());
     } else {

@@ -51,7 +51,13 @@ void KluFileStatusReads::Publish(bool last) {
     open_ = batches_.size();
     finished_ = finished_ || last;
   }
-  opened_.notify_all();
+  // A full batch is work for one thread: waking them all would have every other one find it
+  // taken. The last call wakes them all, so that each sees that no file follows.
+  if (last) {
+    opened_.notify_all();
+  } else {
+    opened_.notify_one();
+  }
 }
 
 KluFileStatusReads::Batch* KluFileStatusReads::Take(bool wait) {

@@ -31,7 +31,7 @@ void KdaRecordLocations::Rebuild(size_t capacity) {
   size_t start = 0;
   while (start < old.size() && old[start].record) ++start;
   for (size_t step = 0; step < old.size(); ++step) {
-    const Slot& slot = old[(start + step) % old.size()];
+    const Slot& slot = old[(start + step) & (old.size() - 1)];
     if (slot.record) Place(slot.key, slot.record);
   }
 }
