@@ -7,7 +7,7 @@
 // page format, the calendar template and date (the year typed: 2027, the first month January),
 // the calendar layout, the automatic placement, the placement and the finish page, whose print
 // button opens the print dialog, where Return prints. The queue's PDF is read by pdfinfo (twelve
-// pages), pdftotext (January's and December's days as ncal shows them) and qpdf's check.
+// pages), pdftotext (January's and December's titles and days as ncal shows them) and qpdf's check.
 #include <QImage>
 
 #include <chrono>
@@ -211,10 +211,14 @@ void CheckPrinted(const fs::path& pdf, const fs::path& root, const std::string& 
 }
 
 // The exported calendar: each month's first week as ncal shows it (weeks from Monday, the
-// publisher's default), on a row of its page.
+// publisher's default), on a row of its page, under the month's English name.
 void CheckExported(const fs::path& pdf, std::vector<std::string>& failures) {
   if (!Succeeds({"qpdf", "--check", pdf.string()})) failures.push_back("qpdf finds the exported PDF damaged");
-  for (int month : {1, 12}) {
+  const struct {
+    int month;
+    const char* title;
+  } months[] = {{1, "January"}, {12, "December"}};
+  for (const auto& [month, title] : months) {
     const std::string page = std::to_string(month);
     const std::string text =
         window_program::CommandOutput({"pdftotext", "-layout", "-f", page, "-l", page, pdf.string(), "-"});
@@ -227,6 +231,7 @@ void CheckExported(const fs::path& pdf, std::vector<std::string>& failures) {
     if (week.empty() || squeezed.find("\n" + week + "\n") == std::string::npos) {
       failures.push_back("month " + page + " lacks its first week " + week + " in:\n" + squeezed);
     }
+    if (squeezed.find(title) == std::string::npos) failures.push_back("month " + page + " is not titled " + title);
   }
 }
 

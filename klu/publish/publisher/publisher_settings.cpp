@@ -26,6 +26,9 @@ constexpr UINT kDefaultHeaderText = 31168;
 constexpr wchar_t kCalendarPageFormatKey[] = L"Dialogs\\Publish\\Calendar\\pageFormat";
 constexpr wchar_t kCalendarLanguageKey[] = L"Dialogs\\Publish\\Calendar\\Language";
 constexpr wchar_t kOwnNamesLanguage[] = L"Custom";
+// The calendar data of the default language module's language, which is English: that module
+// carries no language extension in its file name.
+constexpr wchar_t kDefaultModuleLanguage[] = L".en";
 // Footer texts of earlier versions, replaced by the current default when a preset holds one.
 constexpr const wchar_t* kOldFooters[] = {L"Kelvo Lumiva 9", L"Kelvo Lumiva 10", L"Kelvo Lumiva 11"};
 
@@ -392,7 +395,7 @@ void SaveCalendarPageFormat(const PageFormat& format) { PageFormatValues(Registr
 void LoadCalendarLanguage(CalendarSettings& s) {
   const RegistryReader reader(kCalendarLanguageKey);
   const wchar_t* module = KvdGetResourceLngExtW();
-  std::wstring language = module ? module : L"";
+  std::wstring language = module ? module : kDefaultModuleLanguage;
   const std::wstring moduleLanguage = language;
   reader.Text(L"language", language);
   const bool own = language == kOwnNamesLanguage;

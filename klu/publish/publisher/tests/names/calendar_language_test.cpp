@@ -9,6 +9,7 @@
 
 #include "kba/code_pages.h"
 #include "kba/registry.h"
+#include "kba/resource_language.h"
 #include "kba/runtime.h"
 #include "klu/publish/publisher/publisher_settings.h"
 
@@ -101,6 +102,17 @@ TEST_F(CalendarLanguageTest, ADataFileGivesTheFirstDayFontAndNamesNotStored) {
   EXPECT_EQ(loaded.monthNames[2], L"Marzo") << "a stored name wins";
   EXPECT_EQ(loaded.dayNames[6], L"Settimo");
   EXPECT_EQ(loaded.dayShortNames[0], L"P1");
+}
+
+TEST_F(CalendarLanguageTest, WithNothingStoredTheDefaultModulesEnglishNamesTheMonthsAndDays) {
+  ASSERT_EQ(KvdGetResourceLngExtW(), nullptr) << "the default language module is loaded";
+  CalendarSettings loaded;
+  LoadCalendarLanguage(loaded);
+  EXPECT_EQ(loaded.dataSuffix, L".en");
+  EXPECT_EQ(loaded.monthNames[0], L"January");
+  EXPECT_EQ(loaded.monthNames[11], L"December");
+  EXPECT_EQ(loaded.dayNames[0], L"Monday");
+  EXPECT_EQ(loaded.dayShortNames[6], L"Sun");
 }
 
 }  // namespace
