@@ -57,25 +57,31 @@ BOOL CPublishFinish::OnSetActive() {
   return shown;
 }
 
-void CPublishFinish::Save() {
-  if (m_pWizard != nullptr) SaveVectorDocumentAs(m_hWnd, m_pWizard->GetDocument().GetOutputDocument());
+int CPublishFinish::Save() {
+  return m_pWizard != nullptr ? SaveVectorDocumentAs(m_hWnd, m_pWizard->GetDocument().GetOutputDocument()) : 0;
+}
+
+int CPublishFinish::Perform(int id) {
+  IOrvDocument* output = m_pWizard != nullptr ? m_pWizard->GetDocument().GetOutputDocument() : nullptr;
+  switch (id) {
+    case kPrintId: return PrintVectorDocument(m_hWnd, LoadText(kJobTitleText).c_str(), output);
+    case kSaveId: return Save();
+    case kPdfId: return ExportVectorDocumentToPDF(m_hWnd, output);
+    case kImagesId: return ExportVectorPagesAsImages(m_hWnd, output);
+    case kDrawingProgramId: {
+      const WaitCursor wait;
+      return m_pWizard != nullptr ? m_pWizard->GetDocument().ExportToDrawingProgram() : 0;
+    }
+    default: return -1;
+  }
 }
 
 BOOL CPublishFinish::RunAction(int id) {
-  IOrvDocument* output = m_pWizard != nullptr ? m_pWizard->GetDocument().GetOutputDocument() : nullptr;
-  switch (id) {
-    case kPrintId: PrintVectorDocument(m_hWnd, LoadText(kJobTitleText).c_str(), output); break;
-    case kSaveId: Save(); break;
-    case kPdfId: ExportVectorDocumentToPDF(m_hWnd, output); break;
-    case kImagesId: ExportVectorPagesAsImages(m_hWnd, output); break;
-    case kDrawingProgramId: {
-      const WaitCursor wait;
-      if (m_pWizard != nullptr) m_pWizard->GetDocument().ExportToDrawingProgram();
-      break;
-    }
-    default: return FALSE;
-  }
-  m_bUnsaved = FALSE;
+  const int done = Perform(id);
+  if (done < 0) return FALSE;
+  // Only an action that did its work frees Finish from asking: after a failed one the
+  // publication is still nowhere but here.
+  if (done != 0) m_bUnsaved = FALSE;
   return TRUE;
 }
 
@@ -88,10 +94,8 @@ BOOL CPublishFinish::OnWizardFinish() {
   if (m_bUnsaved) {
     const int answer = AppMessageBoxId(m_hWnd, kSaveQuestionText, MB_YESNOCANCEL | MB_ICONQUESTION, -1);
     if (answer == IDCANCEL) return FALSE;
-    if (answer == IDYES) {
-      m_bUnsaved = FALSE;
-      Save();
-    }
+    if (answer == IDYES && Save() == 0) return FALSE;
+    m_bUnsaved = FALSE;
   }
   return CPublishPage::OnWizardFinish();
 }

@@ -22,7 +22,7 @@ class CPublishFinish : public CPublishPage {
   BOOL OnSetActive() override;
   BOOL OnWizardFinish() override;
 
-  // Set each time the page is shown; every action clears it.
+  // Set each time the page is shown; every action that did its work clears it.
   BOOL IsUnsaved() const { return m_bUnsaved; }
 
  protected:
@@ -31,7 +31,10 @@ class CPublishFinish : public CPublishPage {
  private:
   // Runs the action of the button; FALSE for another control.
   BOOL RunAction(int id);
-  void Save();
+  // The routine of the button: nonzero when it did its work, 0 when it failed, -1 for another
+  // control.
+  int Perform(int id);
+  int Save();
 
   std::array<CTipButton, 6> m_buttons;
   BOOL m_bUnsaved = TRUE;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The finish page on the headless host at the end of a publication of photos with texts: the
-// question when finishing without an action, and the publication exported to PDF through the
-// page's button and read by Poppler and qpdf, after which Finish ends the wizard at once.
+// question when finishing without an action, a failed save after which Finish still asks, and
+// the publication exported to PDF through the page's button and read by Poppler and qpdf, after
+// which Finish ends the wizard at once.
 #include "klu/publish/publisher/finish_page.h"
 
 #include <chrono>
@@ -97,6 +98,24 @@ TEST_F(FinishPageTest, FinishingWithoutAnActionAsksAndCancelKeepsThePage) {
     wizard.PressButton(PSBTN_BACK);
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_TRUE(page->IsUnsaved()) << "coming back sets the flag again";
+  });
+}
+
+TEST_F(FinishPageTest, ASaveThatFailsLeavesThePublicationUnsaved) {
+  const fs::path nowhere = root_ / "no such folder" / "book.kvp";
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishFinish* page = WalkToFinish(wizard);
+    ASSERT_NE(page, nullptr);
+    const auto live = std::make_shared<bool>(true);
+    AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{[&](HWND save) {
+                   ::SetDlgItemTextW(save, kFileNameId, Wide(nowhere).c_str());
+                   Press(save, ::GetDlgItem(save, kFileNameId) ? IDOK : IDCANCEL);
+                 }}),
+                 live);
+    Press(page->m_hWnd, CPublishFinish::kSaveId);
+    *live = false;
+    EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_TRUE(page->IsUnsaved()) << "Finish still asks to save";
   });
 }
 
