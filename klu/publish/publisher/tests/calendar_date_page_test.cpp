@@ -63,11 +63,14 @@ class CalendarDatePageTest : public PublishWizardFixture {
     CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, nullptr, kCalendarPublication);
     wizard.SetTemplatePattern(pattern.empty() ? TemplatePattern() : pattern);
     host::WhenIdle([&] {
-      wizard.PressButton(PSBTN_NEXT);
-      wizard.PressButton(PSBTN_NEXT);
-      auto* page = dynamic_cast<C*>(wizard.GetActivePage());
-      ASSERT_NE(page, nullptr);
-      steps(wizard, *page);
+      // A failed assertion leaves only the inner steps, so the wizard is cancelled all the same.
+      [&] {
+        wizard.PressButton(PSBTN_NEXT);
+        wizard.PressButton(PSBTN_NEXT);
+        auto* page = dynamic_cast<C*>(wizard.GetActivePage());
+        ASSERT_NE(page, nullptr);
+        steps(wizard, *page);
+      }();
       wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
     ASSERT_NE(wizard.DoModal(), -1);
