@@ -2,20 +2,17 @@
 #include "klu/publish/publisher/calendar_date_page.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "kba/calendar.h"
 #include "klu/publish/publisher/calendar_names_dialog.h"
 #include "klu/publish/publisher/publish_wizard.h"
-#include "klu/publish/publisher/template_inspection.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/user.h"
 #include "platform/win/format.h"
-#include "platform/win/profile.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -23,7 +20,6 @@ namespace {
 constexpr UINT kTitleText = 60521;
 constexpr UINT kSubtitleText = 60522;
 constexpr int kWeekCalendarKind = 3;
-constexpr DWORD kFileLength = 260;
 
 LRESULT Selected(HWND page, int id) { return ::SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0); }
 
@@ -169,31 +165,15 @@ void CPublishCalendar1::ShowSummary() {
   ::SetDlgItemTextW(m_hWnd, kSummary, summary.c_str());
 }
 
-std::wstring CPublishCalendar1::TemplateDocument(CPublishTemplate& chosen) {
-  const std::wstring folder = chosen.Extract(L"");
-  if (folder.empty()) return {};
-  wchar_t file[kFileLength] = {};
-  ::GetPrivateProfileStringW(L"General", L"File", L"", file, kFileLength, (folder + L"details.ini").c_str());
-  return file[0] ? folder + file : std::wstring();
-}
-
 // A week calendar offers its first week, a month calendar its first month; the calendar's page
 // turns to the template's orientation; the preview shows the document, which the publication
 // takes as its template.
 void CPublishCalendar1::LoadTemplateDocument(const std::wstring& path) {
-  int width = 0, height = 0, kind = 0;
-  std::unique_ptr<PublishPresetList> presets;
-  if (!InspectTemplateFile(path.c_str(), &width, &height, &kind, &presets)) return;
+  const int kind = TurnToCalendarTemplate(*m_pWizard, path);
+  if (kind < 0) return;
   weekCalendar_ = kind == kWeekCalendarKind;
   ShowDate();
-  const PageFormat& format = m_pWizard->m_calendar.pageFormat;
-  if ((width > height) != (format.formatWidth > format.formatHeight)) {
-    m_pWizard->RotateCalendarFormat(height > width ? 1 : 0);
-  }
-  COrvSmartPtr<IUnknown> loaded;
-  IOrvGlobal* global = m_pWizard->GetDocument().GetGlobal();
-  if (global == nullptr || FAILED(global->LoadDocument(nullptr, path.c_str(), &loaded, 0, 0, 0, 0, 0))) return;
-  preview_.ShowDocument(loaded.get());
+  ShowCalendarTemplate(preview_, *m_pWizard, path);
 }
 
 void CPublishCalendar1::OnTemplateChanged(int item) {
@@ -201,7 +181,7 @@ void CPublishCalendar1::OnTemplateChanged(int item) {
   if (chosen == selected_) return;
   selected_ = chosen;
   if (!chosen) return;
-  const std::wstring document = TemplateDocument(*chosen);
+  const std::wstring document = CalendarTemplateDocument(*chosen);
   if (document.empty()) {
     selected_ = nullptr;
     return;
@@ -236,11 +216,7 @@ BOOL CPublishCalendar1::OnSetActive() {
   m_pWizard->SetWizardButtonsEx(PSWIZB_BACK | (all.empty() ? 0 : PSWIZB_NEXT), PSWIZB_BACK | PSWIZB_NEXT);
   m_pWizard->ShowPresetBar(FALSE);
   if (all.empty()) return TRUE;
-  size_t index = all.size() - 1;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i]->GetPath() == m_pWizard->templateName) index = i;
-  }
-  const std::wstring document = TemplateDocument(*all[index]);
+  const std::wstring document = CalendarTemplateDocument(*NamedCalendarTemplate(*m_pWizard));
   if (!document.empty()) {
     const WaitCursor wait;
     LoadTemplateDocument(document);

@@ -53,8 +53,6 @@ class CPublishCalendar1 : public CPublishPage {
  private:
   void FillTemplates();
   void OnTemplateChanged(int item);
-  // The document file that the template's description names; empty when it names none.
-  std::wstring TemplateDocument(CPublishTemplate& chosen);
   void LoadTemplateDocument(const std::wstring& path);
   void FillWeeks();
   void OnDateChanged();

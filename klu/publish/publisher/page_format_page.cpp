@@ -7,6 +7,7 @@
 #include "klu/publish/publisher/publish_units.h"
 #include "klu/publish/publisher/publish_wizard.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
@@ -59,12 +60,14 @@ const PageFormat& CPublishFormat::Format() const {
 
 BOOL CPublishFormat::OnInitDialog() {
   CPublishPage::OnInitDialog();
-  // Calendars show no generated layout; the other types' notices say what does not fit.
+  // Calendars show their template; the other types show the generated layout, and their notices
+  // say what does not fit.
   if (!calendarMode_) {
     const std::wstring notice = LoadText(type_ == kImageWithText ? kTextLayoutNotice : kPaperSaverNotice);
     preview_.Create(this, m_resizeStack, kPreviewPlaceholder, kNotice, notice.c_str());
   } else {
-    ::ShowWindow(::GetDlgItem(m_hWnd, kPreviewPlaceholder), SW_HIDE);
+    calendarPreview_.SetWizard(m_pWizard);
+    CreateCalendarPreview(calendarPreview_, this, m_resizeStack, kPreviewPlaceholder);
     ::ShowWindow(::GetDlgItem(m_hWnd, kNotice), SW_HIDE);
   }
   const HWND paper = ::GetDlgItem(m_hWnd, kPaper);
@@ -141,7 +144,19 @@ void CPublishFormat::ShowPreviewOrNotice() {
   preview_.ShowValid(type_ == kImageWithText ? m_pWizard->m_bTextLayoutValid : m_pWizard->m_bPaperSaverValid);
 }
 
-// The generated layout, zoomed to fit; calendars show none.
+// The chosen calendar template, to whose orientation the calendar's page turns; nothing before
+// a template is chosen.
+void CPublishFormat::ShowCalendarTemplate() {
+  if (!calendarMode_ || !m_hWnd || !m_pWizard || m_pWizard->templateName.empty()) return;
+  CPublishTemplate* chosen = NamedCalendarTemplate(*m_pWizard);
+  const std::wstring document = chosen != nullptr ? CalendarTemplateDocument(*chosen) : std::wstring();
+  if (document.empty()) return;
+  const WaitCursor wait;
+  if (TurnToCalendarTemplate(*m_pWizard, document) < 0) return;
+  ::ShowCalendarTemplate(calendarPreview_, *m_pWizard, document);
+}
+
+// The generated layout, zoomed to fit; calendars show their template instead.
 void CPublishFormat::RefreshPreview() {
   if (calendarMode_ || !m_hWnd || !m_pWizard) return;
   preview_.Show(m_pWizard->GetDocument().GetTemplateDocument());
@@ -233,7 +248,10 @@ void CPublishFormat::OnChange() {
                                      format.borderRight, format.borderBottom);
       RefreshPreview();
       break;
-    case kCalendarPublication: m_pWizard->SetCalendarFormat(format); break;
+    case kCalendarPublication:
+      m_pWizard->SetCalendarFormat(format);
+      ShowCalendarTemplate();
+      break;
     case kPaperSaver:
       m_pWizard->SetPaperSaverFormat(format);
       RefreshPreview();
@@ -268,7 +286,11 @@ BOOL CPublishFormat::OnSetActive() {
   if (!CPublishPage::OnSetActive()) return FALSE;
   m_pWizard->SetWizardButtonsEx(PSWIZB_BACK | PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT);
   m_pWizard->ShowPresetBar(calendarMode_ ? FALSE : TRUE);
-  RefreshPreview();
+  if (calendarMode_) {
+    ShowCalendarTemplate();
+  } else {
+    RefreshPreview();
+  }
   return TRUE;
 }
 
@@ -277,6 +299,7 @@ BOOL CPublishFormat::OnKillActive() {
   ReadFields();
   if (calendarMode_) {
     SaveCalendarPageFormat(Format());
+    calendarPreview_.ShowDocument(nullptr);  // the publication lets the template go
     return CExtPropertyPage::OnKillActive();
   }
   return CPublishPage::OnKillActive();

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "klu/controls/values/spin_edit.h"
+#include "klu/publish/publisher/calendar_previews.h"
 #include "klu/publish/publisher/layout_preview.h"
 #include "klu/publish/publisher/publish_page.h"
 #include "klu/publish/publisher/publisher_settings.h"
@@ -54,6 +55,7 @@ class CPublishFormat : public CPublishPage {
 
   CExtSpinEdit& LengthField(Field field) { return fields_[field]; }
   CKluPreviewCtrl& Preview() { return preview_.Control(); }
+  CKdaIndependentPreview_CTS& CalendarPreview() { return calendarPreview_; }
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -66,6 +68,7 @@ class CPublishFormat : public CPublishPage {
   void SelectPaper();
   void ShowOrientation();
   void ShowPreviewOrNotice();
+  void ShowCalendarTemplate();
   void OnPaperChanged();
   void OnOrientation(bool portrait);
   void OnPrinterSetup();
@@ -78,4 +81,6 @@ class CPublishFormat : public CPublishPage {
   int updating_ = 0;
   std::array<CExtSpinEdit, kFieldCount> fields_;
   CPublishLayoutPreview preview_;
+  // Calendars show the chosen template document itself.
+  CKdaIndependentPreview_CTS calendarPreview_;
 };

@@ -3,7 +3,8 @@
 // installed month template, with scripted input: each control's bits in the calendar the
 // publication is built with, the bits it leaves alone, the enabling of the neighbour months and
 // the frame and line fields, the widths in millimetres and inches, a text style dialog's change,
-// the descriptor for template authors, and the months both calendar previews draw.
+// the descriptor for template authors, the months both calendar previews draw, and the page
+// format page showing the template and turning to its orientation.
 #include "klu/publish/publisher/calendar_layout_page.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "klu/publish/publisher/calendar_text_dialog.h"
 #include "klu/publish/publisher/document_objects.h"
 #include "klu/publish/publisher/page_format.h"
+#include "klu/publish/publisher/page_format_page.h"
 #include "klu/publish/publisher/publish_template.h"
 #include "klu/publish/publisher/publish_wizard.h"
 #include "klu/publish/publisher/tests/inspect/build_templates.h"
@@ -291,6 +293,27 @@ TEST_F(CalendarLayoutPageTest, ThePreviewsDrawTheMonthsTheSettingsMake) {
     EXPECT_FALSE(Drawn(date->Preview().GetPreviewCtrl().m_hWnd, wizard.GetDocument().GetTemplateDocument()).empty());
     const int month = wizard.GetDocument().GetCalendarSettings()->month;
     EXPECT_EQ(month, 11) << "a preview does not move the calendar on";
+  });
+}
+
+// The page format page shows the chosen template and turns the calendar's page to the
+// template's orientation.
+TEST_F(CalendarLayoutPageTest, ThePageFormatPageShowsTheTemplateAndTurnsToItsOrientation) {
+  Run([&](CPublishWizard& wizard, C&) {
+    wizard.PressButton(PSBTN_BACK);
+    const PageFormat templates = wizard.m_calendar.pageFormat;
+    PageFormat turned = templates;
+    std::swap(turned.formatWidth, turned.formatHeight);
+    wizard.SetCalendarFormat(turned);
+    wizard.PressButton(PSBTN_BACK);
+    auto* format = dynamic_cast<CPublishFormat*>(wizard.GetActivePage());
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(wizard.m_calendar.pageFormat.formatWidth, templates.formatWidth);
+    EXPECT_EQ(wizard.m_calendar.pageFormat.formatHeight, templates.formatHeight);
+    EXPECT_FALSE(Drawn(format->CalendarPreview().GetPreviewCtrl().m_hWnd, wizard.GetDocument().GetTemplateDocument()).empty())
+        << "the preview draws the template";
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_NE(dynamic_cast<CPublishCalendar1*>(wizard.GetActivePage()), nullptr);
   });
 }
 
