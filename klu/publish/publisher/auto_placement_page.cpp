@@ -87,8 +87,6 @@ LRESULT CPublishAutoPlace::OnWizardNext() {
   CPublishDocument& model = m_pWizard->GetDocument();
   {
     const WaitCursor wait;
-    // Pages a cancelled or failed placement left are built anew, not added to.
-    if (model.GetOutputDocument() != nullptr) model.ClearPages();
     model.BuildPublication(m_pWizard->GetType() == kImageWithText ? 1 : 0);
     model.FillHeadersAndFooters();
     model.SetHighlightedFrame(-1);

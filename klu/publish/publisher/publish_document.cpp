@@ -224,6 +224,7 @@ int CPublishDocument::BuildPages() {
 
 int CPublishDocument::BuildPublication(int clearTemplateTexts) {
   if (!global_ || !template_) return 0;
+  ClearPages();  // a publication built before gives way to the new one
   COrvSmartPtr<IUnknown> made;
   if (FAILED(global_->CreateDocument(&made, 0, 0)) || !(output_ = DocumentOf(made.get()))) {
     Reset();

@@ -84,7 +84,8 @@ class CPublishDocument {
   int ReadTemplatePage(int page, PublishPageInfo& info);
   void RefreshCalendarPreview();
 
-  // Builds the output document from the template; 1 on success, else both documents go.
+  // Builds the output document anew from the template, an earlier one and its pages given up; 1
+  // on success, else both documents go.
   int BuildPublication(int clearTemplateTexts);
   int AddOutputPage(int page, const PublishPageInfo* info, const CopiedContent* content);
   int AppendPage(int n);

@@ -60,7 +60,6 @@ class FinishPageTest : public PublishWizardTest {
     }
     // The publication is built anew over what the placement pages made of it.
     CPublishDocument& publication = wizard.GetDocument();
-    publication.ClearPages();
     EXPECT_EQ(publication.BuildPublication(1), 1);
     for (int frame = 0; frame < 2; ++frame) {
       EXPECT_EQ(publication.PlaceImage(frame, wizard.GetImagePaths()[static_cast<size_t>(frame)].c_str(), 2, 0, frame), 1);

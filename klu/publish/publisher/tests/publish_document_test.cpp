@@ -126,6 +126,19 @@ TEST_F(PublishDocumentTest, DeletingPagesKeepsTheFramesInStep) {
   EXPECT_EQ(model_->FindFrame(2, &page, &index), nullptr);
 }
 
+TEST_F(PublishDocumentTest, BuildingAgainStartsFromTheTemplatesPagesAlone) {
+  GridTemplate();
+  ASSERT_EQ(model_->BuildPublication(0), 1);
+  ASSERT_EQ(model_->AppendPage(1), 1);
+  ASSERT_EQ(model_->BuildPublication(0), 1);
+  EXPECT_EQ(model_->GetOutputPageCount(), 1);
+  int last = 0;
+  model_->GetLastFrameIndex(last);
+  EXPECT_EQ(last, 1) << "no frame of the earlier build's pages is left";
+  int page = 0, index = 0;
+  EXPECT_EQ(model_->FindFrame(2, &page, &index), nullptr);
+}
+
 TEST_F(PublishDocumentTest, TextsNeedTheirLayersToMatch) {
   const struct {
     std::initializer_list<int> layers;
