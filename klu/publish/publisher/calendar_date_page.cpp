@@ -37,7 +37,7 @@ BOOL CPublishCalendar1::OnInitDialog() {
     ::MoveWindow(::GetDlgItem(m_hWnd, week), place.left, place.top, place.right - place.left, place.bottom - place.top,
                  FALSE);
   }
-  for (int id : {kTemplates, kMonthLabel, kMonth, kWeekLabel, kWeek, kYear, kNames, kToday, kSummary}) {
+  for (int id : {kTemplates, kMonthLabel, kMonth, kWeekLabel, kWeek, kYearLabel, kYear, kNames, kToday, kSummary}) {
     m_resizeStack.AddWindow(::GetDlgItem(m_hWnd, id), 1, 3, 1, 3);
   }
   preview_.SetWizard(m_pWizard);

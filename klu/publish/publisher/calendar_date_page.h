@@ -30,6 +30,7 @@ class CPublishCalendar1 : public CPublishPage {
     kToday = 24787,
     kSummary = 24788,
     kPreview = 24789,
+    kYearLabel = 24790,
   };
 
   CPublishCalendar1();

@@ -2,8 +2,9 @@
 // The calendar template and date page in the print publisher wizard on the headless host, with
 // scripted input: the weeks each year offers against the system's ncal (2027, leap years, weeks
 // starting on Monday or Sunday), the year limits, the week clamped to a shorter year, the first
-// month, today's date, the calendar names dialog's choice in the summary and the registry, and
-// the installed month template listed, chosen and handed on.
+// month, today's date, the calendar names dialog's choice in the summary and the registry, the
+// controls' places in a resized wizard, and the installed month template listed, chosen and
+// handed on.
 #include "klu/publish/publisher/calendar_date_page.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "klu/publish/publisher/calendar_names_dialog.h"
@@ -164,6 +166,37 @@ TEST_F(CalendarDatePageTest, TheNamesDialogsChoiceShowsInTheSummaryAndIsStored) 
                                                                      &KbaFreeLoadedStringW);
   EXPECT_STREQ(stored.get(), L"Custom");
   EXPECT_EQ(KbaLoadRegIntW(language, L"firstDayOfWeek", -1, 0, 0, 0), 2);
+}
+
+// A control's rectangle in the wizard's client coordinates.
+RECT RectIn(HWND wizard, HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, wizard, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(CalendarDatePageTest, AResizedWizardKeepsTheDateControlsOnTheLowerEdgeAndGrowsThePreview) {
+  Run([&](CPublishWizard& wizard, C& page) {
+    const int ids[] = {C::kYearLabel, C::kYear, C::kMonth, C::kNames, C::kSummary};
+    std::vector<RECT> before;
+    for (int id : ids) before.push_back(RectIn(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, id)));
+    const RECT preview = RectIn(wizard.m_hWnd, page.Preview().m_hWnd);
+    RECT window{};
+    ::GetWindowRect(wizard.m_hWnd, &window);
+    ::SetWindowPos(wizard.m_hWnd, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top + 100,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    for (size_t i = 0; i < before.size(); ++i) {
+      SCOPED_TRACE(ids[i]);
+      const RECT after = RectIn(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, ids[i]));
+      EXPECT_EQ(after.left - before[i].left, 0);
+      EXPECT_EQ(after.top - before[i].top, 100);
+      EXPECT_EQ(after.bottom - before[i].bottom, 100);
+    }
+    const RECT grown = RectIn(wizard.m_hWnd, page.Preview().m_hWnd);
+    EXPECT_EQ(grown.right - preview.right, 200);
+    EXPECT_EQ(grown.bottom - preview.bottom, 100);
+  });
 }
 
 TEST_F(CalendarDatePageTest, TheInstalledMonthTemplateIsChosenShownByItsMonthAndHandedOn) {
