@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/publisher/image_placement_page.h"
 
+#include "klu/controls/dialogs/resize_stack.h"
+
 #include <algorithm>
 
 #include "kba/orv_document.h"
@@ -46,7 +48,15 @@ CPublishImagePlace::~CPublishImagePlace() { ReleaseView(); }
 BOOL CPublishImagePlace::OnInitDialog() {
   CPublishPage::OnInitDialog();
   RECT place{};
-  if (TakePlaceholder(m_hWnd, kPreviewId, &place)) m_preview.Create(this, place, kPreviewId);
+  if (TakePlaceholder(m_hWnd, kPreviewId, &place) && m_preview.Create(this, place, kPreviewId)) {
+    m_resizeStack.AddWindow(&m_preview, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  }
+  // The list grows downwards; every control below it or below the preview keeps to the lower edge.
+  m_resizeStack.AddDlgItem(m_hWnd, kListId, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
+  for (int id : {kPlaceId, kRemoveId, kPreviousId, kPageTextId, kNextId, kAddPageId, kDeletePageId, kFitLabelId, kFitId,
+                 kOrientationLabelId, kOrientationId}) {
+    m_resizeStack.AddDlgItem(m_hWnd, id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
+  }
   m_preview.SetListener(this);
   m_list.SubclassDlgItem(kListId, this);
   m_fit.SubclassDlgItem(kFitId, this);

@@ -18,7 +18,8 @@ class CPublishImagePlace : public CPublishPage, public TemplatePreviewListener, 
   static constexpr UINT kTitleText = 31176, kSubtitleText = 31175;
   static constexpr int kListId = 22001, kFitId = 22004, kOrientationId = 22005, kPreviousId = 22009,
                        kNextId = 22002, kAddPageId = 21999, kDeletePageId = 22000, kPlaceId = 21998,
-                       kRemoveId = 22010, kPageTextId = 22003, kPreviewId = 22008;
+                       kRemoveId = 22010, kPageTextId = 22003, kPreviewId = 22008, kFitLabelId = 22006,
+                       kOrientationLabelId = 22007;
 
   CPublishImagePlace();
   ~CPublishImagePlace() override;

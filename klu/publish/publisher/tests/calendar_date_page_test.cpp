@@ -168,32 +168,21 @@ TEST_F(CalendarDatePageTest, TheNamesDialogsChoiceShowsInTheSummaryAndIsStored) 
   EXPECT_EQ(KbaLoadRegIntW(language, L"firstDayOfWeek", -1, 0, 0, 0), 2);
 }
 
-// A control's rectangle in the wizard's client coordinates.
-RECT RectIn(HWND wizard, HWND control) {
-  RECT r{};
-  ::GetWindowRect(control, &r);
-  ::MapWindowPoints(nullptr, wizard, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 TEST_F(CalendarDatePageTest, AResizedWizardKeepsTheDateControlsOnTheLowerEdgeAndGrowsThePreview) {
   Run([&](CPublishWizard& wizard, C& page) {
     const int ids[] = {C::kYearLabel, C::kYear, C::kMonth, C::kNames, C::kSummary};
     std::vector<RECT> before;
-    for (int id : ids) before.push_back(RectIn(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, id)));
-    const RECT preview = RectIn(wizard.m_hWnd, page.Preview().m_hWnd);
-    RECT window{};
-    ::GetWindowRect(wizard.m_hWnd, &window);
-    ::SetWindowPos(wizard.m_hWnd, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top + 100,
-                   SWP_NOMOVE | SWP_NOZORDER);
+    for (int id : ids) before.push_back(RectInWizard(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, id)));
+    const RECT preview = RectInWizard(wizard.m_hWnd, page.Preview().m_hWnd);
+    GrowWizard(wizard.m_hWnd, 200, 100);
     for (size_t i = 0; i < before.size(); ++i) {
       SCOPED_TRACE(ids[i]);
-      const RECT after = RectIn(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, ids[i]));
+      const RECT after = RectInWizard(wizard.m_hWnd, ::GetDlgItem(page.m_hWnd, ids[i]));
       EXPECT_EQ(after.left - before[i].left, 0);
       EXPECT_EQ(after.top - before[i].top, 100);
       EXPECT_EQ(after.bottom - before[i].bottom, 100);
     }
-    const RECT grown = RectIn(wizard.m_hWnd, page.Preview().m_hWnd);
+    const RECT grown = RectInWizard(wizard.m_hWnd, page.Preview().m_hWnd);
     EXPECT_EQ(grown.right - preview.right, 200);
     EXPECT_EQ(grown.bottom - preview.bottom, 100);
   });

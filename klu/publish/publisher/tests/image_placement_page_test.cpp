@@ -74,6 +74,37 @@ class ImagePlacementPageTest : public PlacementPagesTest {
   }
 };
 
+TEST_F(ImagePlacementPageTest, AResizedWizardGrowsThePreviewAndTheListAndKeepsTheButtonsOnTheLowerEdge) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    const HWND sheet = wizard.m_hWnd;
+    const HWND list = ::GetDlgItem(page->m_hWnd, CPublishImagePlace::kListId);
+    const HWND place = ::GetDlgItem(page->m_hWnd, CPublishImagePlace::kPlaceId);
+    const HWND fit = ::GetDlgItem(page->m_hWnd, CPublishImagePlace::kFitId);
+    const RECT before[] = {RectInWizard(sheet, page->Preview().m_hWnd), RectInWizard(sheet, list),
+                           RectInWizard(sheet, place), RectInWizard(sheet, fit)};
+    GrowWizard(sheet, 200, 100);
+    const struct {
+      const char* part;
+      RECT after;
+      int dLeft, dTop, dRight, dBottom;
+    } parts[] = {
+        {"preview", RectInWizard(sheet, page->Preview().m_hWnd), 0, 0, 200, 100},
+        {"list", RectInWizard(sheet, list), 0, 0, 0, 100},
+        {"place", RectInWizard(sheet, place), 0, 100, 0, 100},
+        {"fit", RectInWizard(sheet, fit), 0, 100, 0, 100},
+    };
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      SCOPED_TRACE(parts[i].part);
+      EXPECT_EQ(parts[i].after.left - before[i].left, parts[i].dLeft);
+      EXPECT_EQ(parts[i].after.top - before[i].top, parts[i].dTop);
+      EXPECT_EQ(parts[i].after.right - before[i].right, parts[i].dRight);
+      EXPECT_EQ(parts[i].after.bottom - before[i].bottom, parts[i].dBottom);
+    }
+  });
+}
+
 TEST_F(ImagePlacementPageTest, ThePlaceButtonWalksTheFramesAndAddsAPageAfterTheLastOne) {
   Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
     CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);

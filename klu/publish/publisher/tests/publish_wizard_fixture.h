@@ -31,6 +31,22 @@
 #include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
+// A control's rectangle in the client coordinates of the wizard.
+inline RECT RectInWizard(HWND wizard, HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, wizard, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Makes the wizard wider and taller by the given amounts.
+inline void GrowWizard(HWND wizard, int wider, int taller) {
+  RECT window{};
+  ::GetWindowRect(wizard, &window);
+  ::SetWindowPos(wizard, nullptr, 0, 0, window.right - window.left + wider, window.bottom - window.top + taller,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
+
 // A value the wizard stored, -12345 when it stored none.
 inline int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -12345, 0, 0, 0); }
 
