@@ -15,6 +15,7 @@ void CPublishLayoutPreview::Create(CWnd* page, CResizeStack& stack, int placehol
   ::ShowWindow(placeholder, SW_HIDE);
   if (control_.Create(page, area, static_cast<UINT>(placeholderId) + 1)) {
     control_.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    control_.SetPageView(TRUE);  // the whole page, not just what is drawn on it, fits the control
     stack.AddWindow(&control_, 1, 1, 2, 3);
   }
   notice_ = ::GetDlgItem(page->m_hWnd, noticeId);
