@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -131,10 +132,20 @@ fs::path PhotoFolder() {
   return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
 }
 
+// The photo folder, removed however the run ends.
+struct OwnedFolder {
+  fs::path path;
+  ~OwnedFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+};
+
 }  // namespace
 
 int main() {
-  const fs::path photos = PhotoFolder();
+  const OwnedFolder owned{PhotoFolder()};
+  const fs::path& photos = owned.path;
   if (photos.empty()) return 1;
   const fs::path cache = BenchFolder() / "cache";
   fs::create_directories(cache);
@@ -159,7 +170,6 @@ int main() {
   index.Reset();
   KdaContextClose(context);
   KdaDone();
-  fs::remove_all(photos);
 
   const double ratio = refilter.median / direct.median;
   std::printf("refilter of a catalogue query, %d photos, %d of them at most three stars; %d rounds, milliseconds\n",
