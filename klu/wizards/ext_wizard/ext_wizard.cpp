@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kba/folder_api.h"
 #include "kba/registry.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -112,6 +113,7 @@ CExtWizard::CExtWizard(UINT caption, CWnd* parent, UINT startPage, const wchar_t
 CExtWizard::~CExtWizard() = default;
 
 BOOL CExtWizard::OnInitDialog() {
+  if (!m_bFolderOwned && m_pSourceFolder != nullptr) m_callerFolder = kp::ComPtr<IKdaFolder>(m_pSourceFolder);
   // The resizable frame's style is in place before the window layer sizes the sheet round
   // its pages, so the client area keeps the size the pages need.
   if (Has(kExtWizardResizable)) {

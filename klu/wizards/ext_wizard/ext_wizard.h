@@ -19,6 +19,7 @@
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/afx/afxsheet.h"
 
 struct IKdaFolder;
@@ -94,7 +95,9 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   void OnPresetApplied() override;
 
   // The folder whose images the image-selection page lists (null: none) and whether the
-  // wizard opened it itself and must close it; the context it opens folders in.
+  // wizard opened it itself and must close it; the context it opens folders in. A folder the
+  // caller handed over is held by the sheet from its opening to its end, so the caller may
+  // close its own folder while the sheet runs.
   IKdaFolder* m_pSourceFolder = nullptr;
   BOOL m_bFolderOwned = FALSE;
   tagKdaContext* m_pContext = nullptr;
@@ -143,4 +146,5 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   std::unique_ptr<CKBitmapButton> m_pPresetDelete;
   std::unique_ptr<CKBitmapButton> m_pPresetDefault;
   BOOL m_bPresetBarCreated = FALSE;
+  kp::ComPtr<IKdaFolder> m_callerFolder;
 };

@@ -200,6 +200,28 @@ TEST_F(ImageSelectPageTest, AFolderListedAfterThePageOpensFillsTheListAndANewPho
   });
 }
 
+// The browser closing its folder (as it does when the main window goes) while the wizard's page
+// is its sink: the page goes on listing the folder, and the wizard's folder lives to its end.
+TEST_F(ImageSelectPageTest, TheBrowserClosingItsFolderLeavesTheWizardALiveFolder) {
+  {
+    TestWizard wizard(context_, OpenBrowserFolder(first_, {}), false);
+    host::WhenIdle([&] {
+      folder_.Reset();
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "40x30", "plasma:", (first_ / "d.jpg").string()})
+                    .exit_code,
+                0);
+      KdaFolderForceRescan(wizard.m_pSourceFolder);
+      wizard.m_pSourceFolder->CheckForEvents();
+      host::PumpMessages();
+      EXPECT_EQ(Rows(wizard.imagePage), (std::vector<std::string>{"a.jpg+", "b.png+", "c.jpg+", "d.jpg+"}));
+      wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_NE(wizard.DoModal(), -1);
+    int32_t count = 0;
+    EXPECT_EQ(wizard.m_pSourceFolder->GetItemCount(&count, KDA_LIST_ITEMS), S_OK) << "the page is gone";
+  }
+}
+
 TEST_F(ImageSelectPageTest, TheCountAndNextFollowTheTicks) {
   Run(OpenBrowserFolder(first_, {}), false, [&](TestWizard& wizard, TestImagePage& page) {
     const HWND next = ::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT);
