@@ -366,11 +366,11 @@ bool PrintsThePage(Desk& desk, const kelvo::test::PrintServer& server) {
   return OnePageWithTheRectangle(pdf) || desk.Fail("the print is not the one page with the drawn rectangle");
 }
 
-// Ctrl+Shift+E opens the PDF settings, where Alt+R turns off opening a reader and Return goes on
+// Ctrl+Shift+E opens the PDF settings, where Alt+W turns off opening a reader and Return goes on
 // to the save dialog, which takes the name: true once the file holds the page.
 bool ExportsThePage(Desk& desk, const fs::path& pdf) {
   if (!KeysOpenADialog(desk, "ctrl+shift+e")) return false;
-  if (!Keys({"alt+r", "Return"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
+  if (!Keys({"alt+w", "Return"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
     return desk.Fail("the PDF settings did not go on to the save dialog");
   }
   if (!RunTool({"xdotool", "type", "--delay", "10", pdf.string()}, desk.files) || !Keys({"Return"}, desk.files)) {

@@ -4,7 +4,9 @@
 // their choices, the defaults button, the quality arrows, the disabled vector controls and the writer's record.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -272,6 +275,26 @@ TEST_F(PDFConfigDialog, TheChoicesBecomeTheWritersCompressionRecord) {
     dialog.ToCompressionTypes(record);
     EXPECT_EQ(record, c.expected);
   }
+}
+
+// Alt and a letter reach one control only: no two of the dialog's texts share their mnemonic.
+TEST_F(PDFConfigDialog, EachMnemonicBelongsToOneText) {
+  CPDFConfigDlg dialog(nullptr, kKey, FALSE);
+  std::map<wchar_t, std::wstring> owners;
+  Run(dialog, [&](HWND w) {
+    for (HWND child = ::GetWindow(w, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t text[256] = {};
+      ::GetWindowTextW(child, text, 256);
+      const std::wstring shown = text;
+      for (size_t at = shown.find(L'&'); at != std::wstring::npos && at + 1 < shown.size(); at = shown.find(L'&', at + 2)) {
+        if (shown[at + 1] == L'&') continue;
+        const auto [owner, added] = owners.emplace(static_cast<wchar_t>(std::towlower(shown[at + 1])), shown);
+        EXPECT_TRUE(added) << kp::WideToUtf8(shown) << " and " << kp::WideToUtf8(owner->second);
+      }
+    }
+    Click(w, IDCANCEL);
+  });
+  EXPECT_FALSE(owners.empty());
 }
 
 }  // namespace
