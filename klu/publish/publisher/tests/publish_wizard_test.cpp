@@ -15,6 +15,7 @@
 
 #include "kba/components.h"
 #include "kba/folder_api.h"
+#include "kba/kim.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/publish/publisher/own_names_record.h"
@@ -56,7 +57,10 @@ TEST_F(PublishWizardTest, EachTypeBringsItsPagesInOrderAndChoosingAgainReplacesT
     EXPECT_EQ(fs::path(kp::WideToUtf8(wizard.GetFirstImagePath())).filename(), "a.jpg");
     EXPECT_EQ(fs::path(kp::WideToUtf8(wizard.GetImagePaths()[1])).filename(), "c.jpg");
     ASSERT_EQ(wizard.GetActivePage(), wizard.GetTypePage());
-    EXPECT_TRUE(wizard.GetTypePage()->Picture(0).GetImage() != 0) << "the type strip is shown";
+    const HIMAGE strip = wizard.GetTypePage()->Picture(0).GetImage();
+    ASSERT_TRUE(strip != 0) << "the type strip is shown";
+    // Square cells side by side: one for each of the four types, the paper saver's the last.
+    EXPECT_GE(KIMWidth(strip), static_cast<int>(CPublishType::kPictureIds.size()) * KIMHeight(strip));
     for (const auto& c : cases) {
       Choose(wizard, c.type);
       EXPECT_EQ(wizard.GetType(), c.type);
