@@ -235,6 +235,10 @@ class CPaint::XOrvView final : public IOrvView {
   int WT_ExitWork();
   int WT_MainDraw();
   void WT_FlushBuffer(int defer);
+  // The pass is complete: its end told, the idle event set and its area forgotten.
+  void WT_EndPass();
+  // The walk starts again; a pass under way that finds nothing left to draw ends, shown.
+  void WT_ResetWalk();
   void WT_EndWait();
   void WT_CountsChanged() { held_ = pause_ > 0 ? 1 : 0; }
   void Pos_Reset();

@@ -186,8 +186,9 @@ int CPaint::XOrvView::WT_RestoreDB(const PagePair* pages) {
     }
     // The objects the walk pointed at may have changed while the document was handed off.
     EnterCriticalSection(&incomplete_lock_);
-    if (incomplete_) Pos_Reset();
+    const bool under_way = incomplete_ != 0;
     LeaveCriticalSection(&incomplete_lock_);
+    if (under_way) WT_ResetWalk();
   }
   if (pause_ > 0 && --pause_ == 0 && object_) WT_EndWait();
   WT_CountsChanged();
@@ -198,7 +199,7 @@ int CPaint::XOrvView::WT_SetPage(const PagePair* pages) {
   if (exiting_) return 1;
   walk_page_ = pages->page;
   walk_master_ = pages->master;
-  Pos_Reset();
+  WT_ResetWalk();
   return 0;
 }
 
@@ -220,12 +221,12 @@ int CPaint::XOrvView::WT_SetDrawState(uint32_t state) {
     if (state & kDrawMasterPage) {
       if (walk_page_ && walk_page_ != master) {
         walk_master_ = master;
-        Pos_Reset();
+        WT_ResetWalk();
         result = 0;
       }
     } else if (walk_master_) {
       walk_master_ = nullptr;
-      Pos_Reset();
+      WT_ResetWalk();
       result = 0;
     }
   }
@@ -475,6 +476,11 @@ int CPaint::XOrvView::WT_MainDraw() {
   }
   WT_FlushBuffer(0);
   if (interrupted) return 1;
+  WT_EndPass();
+  return 0;
+}
+
+void CPaint::XOrvView::WT_EndPass() {
   object_ = nullptr;
   // The event is on its way before anyone waiting for the idle event goes on.
   Safe_Notify(kViewEventPassFinished);
@@ -482,7 +488,17 @@ int CPaint::XOrvView::WT_MainDraw() {
   if (pass_region_) DeleteObject(pass_region_);
   pass_region_ = nullptr;
   pending_area_ = {};
-  return 0;
+}
+
+void CPaint::XOrvView::WT_ResetWalk() {
+  Pos_Reset();
+  EnterCriticalSection(&incomplete_lock_);
+  const bool ended = object_ == nullptr && incomplete_ != 0;
+  if (ended) incomplete_ = 0;
+  LeaveCriticalSection(&incomplete_lock_);
+  if (!ended) return;
+  WT_FlushBuffer(0);
+  WT_EndPass();
 }
 
 void CPaint::XOrvView::WT_FlushBuffer(int defer) {

@@ -7,9 +7,13 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -255,6 +259,38 @@ TEST_F(ViewTest, InsertingAnObjectHandsOffEveryWorkerAndTheirDrawingComesOutWhol
   EXPECT_EQ(Difference(Photograph(first, "first"), expected), 0);
   EXPECT_EQ(Difference(Photograph(second, "second"), expected), 0);
   EXPECT_EQ(Difference(Photograph(third, "third"), expected), 0);
+}
+
+// A pass cut short while every object goes, the document handed off around the deletion, has
+// nothing left to draw once given back: it ends, and the view is idle again.
+TEST_F(ViewTest, APassWhoseObjectsAllGoWhileHandedOffEnds) {
+  ASSERT_EQ(Boxes(3000, 5), 3000);
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  SteppedClock clock;
+  clock.stop_at_ = 1500;
+  SteppedClock::Current() = &clock;
+  KvdSetViewClock(&SteppedClock::Read);
+  ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
+  ASSERT_TRUE(clock.WaitAsked());
+  ASSERT_EQ(server_->CommandAll(nullptr, kViewHandsOff, nullptr), S_OK);
+  ASSERT_EQ(view->Snapshot().pending, 1);
+  std::vector<tagOBJECTDATA> objects;
+  IOrvObjectEnum* walk = nullptr;
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+  for (tagOBJECTDATA object{}; walk->Next(&object) == S_OK;) objects.push_back(object);
+  walk->Release();
+  ASSERT_EQ(document_->DeleteObjects(objects.data(), static_cast<int32_t>(objects.size())), S_OK);
+  ASSERT_EQ(server_->CommandAll(nullptr, kViewRestore, nullptr), S_OK);
+  KvdSetViewClock(nullptr);
+  // Waiting for the idle view returns; a pass left open would wait for ever.
+  auto synchronized = std::async(std::launch::async, [view] { return view->Synchronize(); });
+  if (synchronized.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "the view never became idle after its objects went\n");
+    std::_Exit(1);
+  }
+  EXPECT_EQ(synchronized.get(), S_OK);
 }
 
 TEST_F(ViewTest, AViewReleasedDuringAPassFinishesItAndStopsItsWorker) {
