@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A year's calendar made through the print publisher wizard on the headless host: twelve photos,
-// the installed month template from January 2027 with weeks starting on Monday or on Sunday, the
+// the installed month template from January of 2027 with weeks starting on Monday or on Sunday,
+// and of the leap year 2028, the
 // photos placed automatically and the publication exported to PDF through the finish page's
 // button. The PDF passes qpdf's check, and the text Poppler lays out shows each month's weeks as
 // ncal shows them, every day in the column of its weekday.
@@ -134,30 +135,30 @@ class CalendarWizardPdfTest : public PublishWizardFixture {
     });
   }
   // A run of the wizard over the photos that makes the calendar into the PDF, then is cancelled.
-  void MakeCalendar(int firstDay, const fs::path& pdf) {
+  void MakeCalendar(int year, int firstDay, const fs::path& pdf) {
     KbaSaveRegBOOLW(L"Dialogs\\PDFConfig", L"ViewResultInReader", FALSE, 0);
     CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, nullptr, kCalendarPublication);
     wizard.SetTemplatePattern(BuildTemplatePattern());
     host::WhenIdle([&] {
-      WalkAndExport(wizard, firstDay, pdf);
+      WalkAndExport(wizard, year, firstDay, pdf);
       wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
     ASSERT_NE(wizard.DoModal(), -1);
   }
-  // The wizard's pages from the photos to the finish page: January 2027 with the first day
-  // given, the days of neighbour months left out, the photos placed, then the PDF exported.
-  static void WalkAndExport(CPublishWizard& wizard, int firstDay, const fs::path& pdf) {
+  // The wizard's pages from the photos to the finish page: January of the year with the first
+  // day given, the days of neighbour months left out, the photos placed, then the PDF exported.
+  static void WalkAndExport(CPublishWizard& wizard, int year, int firstDay, const fs::path& pdf) {
     wizard.PressButton(PSBTN_NEXT);
     wizard.PressButton(PSBTN_NEXT);
     auto* date = dynamic_cast<CPublishCalendar1*>(wizard.GetActivePage());
     ASSERT_NE(date, nullptr);
     wizard.m_calendar.record.firstDayOfWeek = firstDay;
     ::SendDlgItemMessageW(date->m_hWnd, CPublishCalendar1::kMonth, CB_SETCURSEL, 0, 0);
-    const HWND year = ::GetDlgItem(date->m_hWnd, CPublishCalendar1::kYear);
-    ::SetDlgItemTextW(year, kValueEditId, L"2027");
-    ::SendMessageW(year, WM_EXT_FLUSHCHANGE, 0, 0);
+    const HWND yearField = ::GetDlgItem(date->m_hWnd, CPublishCalendar1::kYear);
+    ::SetDlgItemTextW(yearField, kValueEditId, std::to_wstring(year).c_str());
+    ::SendMessageW(yearField, WM_EXT_FLUSHCHANGE, 0, 0);
     const int chosenYear = wizard.m_calendar.record.year, chosenMonth = wizard.m_calendar.record.month;
-    ASSERT_EQ(chosenYear, 2027);
+    ASSERT_EQ(chosenYear, year);
     ASSERT_EQ(chosenMonth, 1);
     wizard.PressButton(PSBTN_NEXT);
     auto* layout = dynamic_cast<CPublishCalendar2*>(wizard.GetActivePage());
@@ -174,10 +175,14 @@ class CalendarWizardPdfTest : public PublishWizardFixture {
 };
 
 TEST_F(CalendarWizardPdfTest, EachMonthShowsTheWeeksNcalShowsInTheColumnsOfTheirWeekdays) {
-  for (int firstDay : {0, 6}) {
-    SCOPED_TRACE(firstDay == 0 ? "weeks from Monday" : "weeks from Sunday");
-    const fs::path pdf = root_ / ("year" + std::to_string(firstDay) + ".pdf");
-    MakeCalendar(firstDay, pdf);
+  struct Case {
+    int year, firstDay;
+  };
+  for (const Case c : {Case{2027, 0}, Case{2027, 6}, Case{2028, 0}}) {
+    const int firstDay = c.firstDay;
+    SCOPED_TRACE(std::to_string(c.year) + (firstDay == 0 ? ", weeks from Monday" : ", weeks from Sunday"));
+    const fs::path pdf = root_ / ("year" + std::to_string(c.year) + "-" + std::to_string(firstDay) + ".pdf");
+    MakeCalendar(c.year, firstDay, pdf);
     ASSERT_TRUE(fs::exists(pdf));
     const auto checked = kelvo::test::RunProgram("/usr/bin/qpdf", {"--check", pdf.string()});
     EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
@@ -191,7 +196,7 @@ TEST_F(CalendarWizardPdfTest, EachMonthShowsTheWeeksNcalShowsInTheColumnsOfTheir
     ASSERT_GE(pages.size(), 12u);
     for (int month = 1; month <= 12; ++month) {
       SCOPED_TRACE(month);
-      EXPECT_EQ(ShownWeeks(pages[static_cast<size_t>(month - 1)]), NcalWeeks(2027, month, firstDay == 6))
+      EXPECT_EQ(ShownWeeks(pages[static_cast<size_t>(month - 1)]), NcalWeeks(c.year, month, firstDay == 6))
           << pages[static_cast<size_t>(month - 1)];
     }
   }
