@@ -3,8 +3,8 @@
 // description of what is selected; clicks that select, add, take out and end the selection, a
 // grouped object selecting its group; rectangles that hold an object edge to edge; all,
 // inverted and none on the visible unlocked layers only; the object hit from the top; the
-// bounds of chosen objects; and moves, turns and deletions of the selection undone to the
-// same document bytes.
+// bounds of chosen objects; moves, turns and deletions of the selection undone to the same
+// document bytes; and blends and compound paths grouped with other objects and ungrouped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +22,10 @@
 #include "vexport/model/tests/document_bytes.h"
 #include "vexport/model/tests/progress_sink.h"
 #include "vexport/model/undo.h"
+#include "vexport/objects/blend_group.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/obj_group.h"
+#include "vexport/objects/path_group.h"
 #include "vexport/objects/pline.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/plugins/module_controls.h"
@@ -385,6 +387,69 @@ TEST(DocumentSelectionTest, GroupingTakesTheUngroupedObjectsAndBothAreUndone) {
   p.UndoLastStep();  // the grouping of a and b
   EXPECT_EQ(GroupNodeOf(a), nullptr);
   EXPECT_EQ(p.Bytes(), ungrouped);
+}
+
+// Links the nodes of layer "A" into `group`, added at the top of the layer, as a compound
+// path's or a blend's members (a blend also gets a spine between them); the group's node.
+CNode* AddGroupOf(Page& p, CObjGroup* group, std::vector<CNode*> members) {
+  CNode* node = p.document->AddObject(p.page, p.Layer("A"), group, nullptr, 0);
+  group->SetLocation(p.page, p.Layer("A"), node);
+  for (CNode* member : members) {
+    group->AddMember(member, p.Layer("A"));
+    auto* object = static_cast<CKWObject*>(nodeGetObject(member));
+    object->SetGroupLink(node, p.Layer("A"), p.page);
+    object->SetPathMember(group->GetType() == kTypePathGroup ? 1 : 0);
+    object->SetBlendMember(group->GetType() == kTypeBlendGroup ? 1 : 0);
+  }
+  if (auto* blend = dynamic_cast<CBlendGroup*>(group)) {
+    auto* spine = new CPLine;
+    spine->AppendNode(p.At(30, 30), kNodeEnd, kNodeLine);
+    spine->AppendNode(p.At(80, 30), kNodeLine, kNodeEnd);
+    blend->SetPath(spine);
+  }
+  return node;
+}
+
+// A blend or a compound path of a and b grouped with c into a new group: the blend or path
+// becomes a member (a and b stay its own), ungrouping gives the document it had before, and
+// both steps are undone to the same bytes.
+TEST(DocumentSelectionTest, BlendsAndCompoundPathsAreGroupedWithOtherObjectsAndUngrouped) {
+  for (const uint32_t kind : {kTypeBlendGroup, kTypePathGroup}) {
+    SCOPED_TRACE(kind);
+    Page p;
+    CNode* a = p.Add("A", {10, 10, 50, 50});
+    CNode* b = p.Add("A", {60, 10, 100, 50});
+    CNode* c = p.Add("A", {110, 10, 150, 50});
+    CObjGroup* made = kind == kTypeBlendGroup ? static_cast<CObjGroup*>(new CBlendGroup) : new CPPGroup;
+    CNode* inner = AddGroupOf(p, made, {a, b});
+    const std::vector<uint8_t> ungrouped = p.Bytes();
+    p.document->SelectGroup(inner, p.Layer("A"));
+    ASSERT_TRUE(p.Selected(inner) && p.Selected(a) && p.Selected(b));
+    EXPECT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 0) << "exactly one group with its members";
+    p.document->SelectObject(p.page, c, p.Layer("A"), 0, 0);
+    ASSERT_EQ(p.document->GroupSelection(p.page, p.Layer("A")), 1);
+    CNode* outer = GroupNodeOf(c);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(GroupNodeOf(inner), outer);
+    EXPECT_EQ(GroupNodeOf(a), inner);
+    EXPECT_EQ(dynamic_cast<CObjGroup*>(nodeGetObject(outer))->GetMemberCount(), 2);
+    const std::vector<uint8_t> grouped = p.Bytes();
+
+    // A click on c selects the new group with everything in it, which ungroups.
+    p.document->DeselectAll(0);
+    p.document->SelectAt(p.At(120, 20), p.page, p.mapper, 0, 0);
+    ASSERT_EQ(p.document->UngroupSelection(p.page), 1);
+    EXPECT_EQ(GroupNodeOf(inner), nullptr);
+    EXPECT_EQ(GroupNodeOf(a), inner);
+    EXPECT_EQ(p.document->UngroupSelection(p.page), 0) << "only a plain group ungroups";
+    EXPECT_EQ(p.Bytes(), ungrouped);
+    p.UndoLastStep();
+    EXPECT_EQ(GroupNodeOf(inner), outer);
+    EXPECT_EQ(p.Bytes(), grouped);
+    p.UndoLastStep();
+    EXPECT_EQ(GroupNodeOf(inner), nullptr);
+    EXPECT_EQ(p.Bytes(), ungrouped);
+  }
 }
 
 TEST(DocumentSelectionTest, ALineEndIsFoundAtEitherEndOfTheTopmostOpenPath) {
