@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "kba/orv_transport.h"
@@ -13,6 +12,7 @@
 #include "vexport/model/object_stream.h"
 #include "vexport/objects/blend_geometry.h"
 #include "vexport/objects/curve_record.h"
+#include "vexport/objects/pline_undo.h"
 #include "vexport/view/blend_steps.h"
 #include "vexport/view/mapper.h"
 
@@ -232,6 +232,8 @@ void CBlendGroup::Select(int32_t on, tagSELECTINFO* selection) {
   SelectAsCompound(on, selection, &tagTYPECOUNTS::blend_groups);
 }
 
+void CBlendGroup::SaveUndo(const UndoLocation* where) { PLineSaveBlendPathUndo(RecordingDocument(where), path_, where); }
+
 void CBlendGroup::PushUndo(const UndoLocation* where, int32_t kind) {
   CKWDoc* document = RecordingDocument(where);
   if (document == nullptr) return;
@@ -271,16 +273,31 @@ void CBlendGroup::EditMouseUp(UINT keys, POINT point, HWND window, const view::C
   path_->EditMouseUp(keys, point, window, mapper, document, page);
   CKWObject *start = nullptr, *end = nullptr;
   if (path_->GetNodeCount() < 2 || !Ends(&start, &end)) return;
-  POINT first, last;
-  path_->GetEndPoints(&first, &last);
-  for (const auto& [member, target] : {std::pair{start, first}, std::pair{end, last}}) {
-    const std::vector<POINT> outline = OutlineOf(member);
+  POINT ends[2];
+  path_->GetEndPoints(&ends[0], &ends[1]);
+  CStdServer *members = nullptr, *layers = nullptr;
+  GetMemberLists(&members, &layers);
+  CNode* entry = srvGetFirst(members);
+  CNode* layer = srvGetFirst(layers);
+  bool moved_any = false;
+  for (const POINT target : ends) {
+    auto* moved = dynamic_cast<CKWObject*>(nodeGetObject(entry));
+    const std::vector<POINT> outline = OutlineOf(moved);
+    const UndoLocation where{page, layer != nullptr ? layer->RealNode() : nullptr, entry->RealNode()};
+    entry = nodeGetNext(entry);
+    layer = nodeGetNext(layer);
     if (outline.empty()) continue;
     const POINT centre = objects::geoCentroid(outline.data(), static_cast<int32_t>(outline.size()));
     const POINT by{target.x - centre.x, target.y - centre.y};
-    CKWObject* moved = member;
-    if (by.x != 0 || by.y != 0) AsPlain(moved, [moved, by] { moved->Move(by, nullptr); });
+    if (by.x == 0 && by.y == 0) continue;
+    AsPlain(moved, [moved, by, where] { moved->Move(by, &where); });
+    moved_any = true;
   }
+  // The spine is recorded again with its objects in place: a redo sets the spine before it
+  // moves the objects, which anchors the spine on their old centroids meanwhile, and this
+  // record, done last, leaves the spine as dragged.
+  const UndoLocation own{page, LayerNode(), OwnNode()};
+  if (moved_any) SaveUndo(&own);
   InvalidateBounds();
 }
 
@@ -294,8 +311,9 @@ void CBlendGroup::UpdateRampEnds() {
   for (const ColorStop& stop : stops) ramp_->AddStop(stop.color, stop.position);
 }
 
-void CBlendGroup::SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path) {
+void CBlendGroup::SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path, const UndoLocation* where) {
   if (path_ == nullptr || nodes == nullptr) return;
+  SaveUndo(where);
   path_->RestoreNodes(nodes, closed, closed_path, nullptr);
   path_->FreeOutline();
   path_->InvalidateBounds();

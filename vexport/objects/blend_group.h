@@ -50,9 +50,12 @@ class CBlendGroup : public CObjGroup {
   void InvalidateBounds() override;
   // Counted as a grouped object inside a group, else as a group and as a blend.
   void Select(int32_t on, tagSELECTINFO* selection) override;
+  // Records the spine's nodes (an edit of the blend is an edit of its spine).
+  void SaveUndo(const UndoLocation* where) override;
 
   // Node editing goes to the spine; when a release leaves the spine's ends off the centroids
-  // of the start and the end, those objects move onto them.
+  // of the start and the end, those objects move onto them, each move recorded for undo at
+  // the member's place when the document records undo.
   int32_t EditMouseDown(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
                         CNode* page) override;
   void EditMouseMove(UINT keys, POINT point, HWND window, const view::CMapper* mapper, CKWDoc* document,
@@ -69,7 +72,7 @@ class CBlendGroup : public CObjGroup {
   // end whose fill is not solid leaves its stop).
   void UpdateRampEnds();
   // The spine's nodes become copies of the given ones, with its two closed flags.
-  void SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path);
+  void SetPathNodes(CStdServer* nodes, int32_t closed, int32_t closed_path, const UndoLocation* where);
   // The start and the end change places, the spine and the ramp run the other way.
   void Reverse(const UndoLocation* where);
   // Takes the spine (owned from now on), replacing any held.

@@ -5,6 +5,7 @@
 
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
+#include "vexport/objects/blend_group.h"
 #include "vexport/objects/pline.h"
 
 namespace vexport {
@@ -53,21 +54,32 @@ void CUndoDataPLine::SetAngles(float angle, int32_t fill_angle, int32_t ramp_ang
 }
 
 void CUndoDataPLine::Apply(tagBOUNDRECT* redraw, int32_t* changed) {
-  auto* line = dynamic_cast<CPLine*>(nodeGetObject(ObjectNode()));
+  CObjBase* object = nodeGetObject(ObjectNode());
+  auto* blend = path_switch_ != 0 ? dynamic_cast<CBlendGroup*>(object) : nullptr;
+  CPLine* line = blend != nullptr ? blend->GetPath() : path_switch_ == 0 ? dynamic_cast<CPLine*>(object) : nullptr;
   if (line == nullptr || nodes_ == nullptr) return;
   const UndoLocation where{PageNode(), LayerNode(), ObjectNode()};
-  line->GetBoundingRect(redraw);
-  if (angle_switch_ != 0) line->RestoreNodesEx(nodes_, closed_, closed_path_, &where, angle_, fill_angle_, ramp_angle_);
+  CKWObject* shown = blend != nullptr ? static_cast<CKWObject*>(blend) : line;
+  shown->GetBoundingRect(redraw);
+  if (blend != nullptr) blend->SetPathNodes(nodes_, closed_, closed_path_, &where);
+  else if (angle_switch_ != 0) line->RestoreNodesEx(nodes_, closed_, closed_path_, &where, angle_, fill_angle_, ramp_angle_);
   else line->RestoreNodes(nodes_, closed_, closed_path_, &where);
   line->SetCurrentNode(has_current_ != 0 ? srvGetNode(line->GetNodeServer(), static_cast<uint32_t>(current_index_))
                                          : nullptr);
   line->UpdateCurrentNodeFlags();
-  line->GetBoundingRect(redraw);
+  shown->GetBoundingRect(redraw);
   if (changed != nullptr) *changed = 1;
 }
 
 void PLineSaveUndo(CKWDoc* document, CPLine* line, const UndoLocation* where) {
   if (CUndoDataPLine* record = NewSnapshot(document, line, where)) document->AddUndoRecord(record);
+}
+
+void PLineSaveBlendPathUndo(CKWDoc* document, CPLine* path, const UndoLocation* where) {
+  CUndoDataPLine* record = NewSnapshot(document, path, where);
+  if (record == nullptr) return;
+  record->SetPathSwitch();
+  document->AddUndoRecord(record);
 }
 
 void PLineSaveUndoEx(CKWDoc* document, CPLine* line, const UndoLocation* where, float angle, const CFillStyle* fill,

@@ -3,7 +3,8 @@
 // its members linked again, draws its start, its steps and its end onto a real bitmap and saves
 // the same bytes; the spine is anchored on the members' centroids; a step is hit, the end object
 // is left to take its own hit; reversing twice restores order, spine and ramp; the records a
-// blend sends, with and without inner ramp stops, and none for a blend of one member.
+// blend sends, with and without inner ramp stops, and none for a blend of one member; and a
+// new or recorded spine, and a spine drag with the object it moves, undone and redone.
 #include "vexport/objects/blend_group.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@
 #include "vexport/model/layer.h"
 #include "vexport/model/page.h"
 #include "vexport/model/tests/bitmap_store_fixture.h"
+#include "vexport/model/tests/document_bytes.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/document_storage.h"
 #include "vexport/objects/tests/edited_object.h"
 #include "vexport/objects/tests/export_core.h"
 #include "vexport/objects/tests/track_window.h"
 #include "vexport/objects/geometry.h"
+#include "vexport/objects/pline_undo.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/shape_renderer.h"
 
@@ -261,7 +264,7 @@ TEST(BlendGroupTest, TheRampEndsFollowTheMembersSolidFillsAndTheSpineTakesNewNod
   source.AppendNode({115000, 15000}, kNodeLine, kNodeEnd);
   tagBOUNDRECT before;
   blend->GetBoundsCopy(&before);
-  blend->SetPathNodes(source.GetNodeServer(), 0, 0);
+  blend->SetPathNodes(source.GetNodeServer(), 0, 0, nullptr);
   EXPECT_EQ(blend->GetPath()->GetNodeCount(), 3u);
   EXPECT_NE(blend->GetPath()->GetNodeServer(), source.GetNodeServer()) << "copies";
   tagBOUNDRECT after;
@@ -328,6 +331,73 @@ TEST_F(BlendUndoTest, StepsAngleRampAndReversalAreUndoneAndRedone) {
   ASSERT_NE(made, nullptr) << "the factory makes the record from its code";
   EXPECT_EQ(made->GetType(), kTypeUndoBlendParam);
   made->Release();
+}
+
+// A new spine, and a change of the spine recorded beforehand, are undone and redone through
+// the blend, whose place the record holds.
+TEST_F(BlendUndoTest, SpineChangesAreUndoneAndRedoneThroughTheBlend) {
+  CPLine source;
+  source.AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+  source.AppendNode({65000, 30000}, kNodeLine, kNodeLine);
+  source.AppendNode({115000, 15000}, kNodeLine, kNodeEnd);
+  CPLine bent;
+  bent.AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+  bent.AppendNode({65000, 0}, kNodeLine, kNodeLine);
+  bent.AppendNode({115000, 15000}, kNodeLine, kNodeEnd);
+  const std::function<void(const UndoLocation*)> edits[] = {
+      [&](const UndoLocation* where) { object->SetPathNodes(source.GetNodeServer(), 0, 0, where); },
+      [&](const UndoLocation* where) {
+        object->SaveUndo(where);
+        object->SetPathNodes(bent.GetNodeServer(), 0, 0, nullptr);
+      },
+  };
+  for (const auto& edit : edits)
+    EditUndoRedoOfType(edit, kTypeUndoDataPLine, [&](CUndoBase* undo) {
+      EXPECT_TRUE(static_cast<CUndoDataPLine*>(undo)->IsBlendPath());
+      EXPECT_EQ(undo->ObjectNode(), node) << "the record lies at the blend";
+    });
+}
+
+// Dragging the spine's first node in a step that recorded the spine moves the start object
+// with undo too: the step undone gives the document's bytes back, done again the dragged ones.
+TEST_F(BlendEditTest, ASpineDragIsUndoneAndRedoneWithItsMovedObject) {
+  CKWDoc* document = new CKWDoc;
+  CBlendGroup* blend = AddBlend(document, {SolidBox(10000, 10000, kRed), SolidBox(70000, 10000, kBlue)});
+  auto* spine = new CPLine;
+  spine->AppendNode({15000, 15000}, kNodeEnd, kNodeLine);
+  spine->AppendNode({75000, 15000}, kNodeLine, kNodeEnd);
+  blend->SetPath(spine);
+  CNode* page = document->GetPage(1);
+  const UndoLocation where{page, FrontLayer(document), srvGetNode(LayerOf(FrontLayer(document))->GetObjectList(), 2)};
+  ASSERT_EQ(nodeGetObject(where.object), blend);
+  const std::vector<uint8_t> before = DocumentBytes(document);
+  document->BeginUndoStep();
+  blend->SaveUndo(&where);
+  ASSERT_EQ(blend->EditMouseDown(0, {15000, 15000}, window, &mapper, document, page), 1);
+  for (const POINT p : {POINT{15000, 30000}, POINT{15000, 40000}})
+    blend->EditMouseMove(MK_LBUTTON, p, window, &mapper, document, page);
+  blend->EditMouseUp(0, {15000, 40000}, window, &mapper, document, page);
+  document->EndUndoStep();
+  const std::vector<uint8_t> dragged = DocumentBytes(document);
+  ASSERT_NE(dragged, before);
+  document->SetRecordToRedo(1);
+  UndoLastStep(document);
+  document->SetRecordToRedo(0);
+  EXPECT_EQ(DocumentBytes(document), before);
+  ASSERT_GT(srvGetCount(document->RedoList()), 0u);
+  document->SetKeepRedo(1);
+  document->BeginUndoStep();
+  while (CNode* last = document->RedoList()->OwnLast()) {
+    auto* record = static_cast<CUndoBase*>(last->Object());
+    record->AddRef();
+    srvDeleteNode(last);
+    record->Apply(nullptr, nullptr);
+    record->Release();
+  }
+  document->EndUndoStep();
+  document->SetKeepRedo(0);
+  EXPECT_EQ(DocumentBytes(document), dragged);
+  document->Release();
 }
 
 TEST(BlendGroupTest, SendsItsBeginRecordMembersSpineAndEnd) {
