@@ -207,9 +207,11 @@ Measured MeasureOn(HDC dc, const LOGFONTA& reference) {
 // The fonts measured so far in device pixels, by description and device resolution.
 class MeasuredFonts {
  public:
+  // Destroyed with the module: the measurements it keeps go when the pack is unloaded, not
+  // left behind unreachable (styles still holding one keep their own share).
   static MeasuredFonts& Shared() {
-    static auto* const fonts = new MeasuredFonts();
-    return *fonts;
+    static MeasuredFonts fonts;
+    return fonts;
   }
 
   Measured Find(const std::string& key) {
