@@ -11,14 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kba/components.h"
-#include "kba/drag_drop.h"
 #include "kba/orv_document.h"
 #include "kba/orv_global.h"
 #include "kba/orv_transport.h"
@@ -28,14 +26,13 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
+#include "vexport/plugins/tests/dropped_files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +59,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::string Utf8(const fs::path& path) {
-  const std::u8string bytes = path.u8string();
-  return std::string(bytes.begin(), bytes.end());
-}
-std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(Utf8(path)); }
+using vexport::test::DroppedFiles;
+using vexport::test::Wide;
 
 // The colour of one pixel of a picture as ImageMagick reads it; false when it cannot tell.
 bool PixelOf(const std::string& png, POINT at, COLORREF* colour) {
@@ -130,26 +124,6 @@ struct Files {
     return file;
   }
 };
-
-// A CF_HDROP list of the names, stored narrow (UTF-8) as the desktop's uri lists give them.
-IDataObject* DroppedFiles(const std::vector<fs::path>& files) {
-  std::string list;
-  for (const fs::path& file : files) list += Utf8(file) + '\0';
-  list += '\0';
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  *drop = DROPFILES{sizeof(DROPFILES), {0, 0}, FALSE, FALSE};
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(block);
-  IDataObject* data = nullptr;
-  if (Kda::CreateDataObject(&data) != S_OK) return nullptr;
-  FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = block;
-  data->SetData(&format, &medium, TRUE);
-  return data;
-}
 
 struct Case {
   std::string name;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A data object offering a dropped file list as the desktop's uri lists give it.
+// Paths as the pack's tests hand them on (UTF-8 bytes, wide names), and a data object offering
+// a dropped file list as the desktop's uri lists give it.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,26 +12,39 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/text.h"
 
 namespace vexport::test {
 
-// A CF_HDROP list of the names, narrow (UTF-8) as the desktop's uri lists give them.
+// A path's bytes, UTF-8 whatever the locale, and its name as wide text.
+inline std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string bytes = path.u8string();
+  return std::string(bytes.begin(), bytes.end());
+}
+inline std::wstring Wide(const std::filesystem::path& path) { return kp::Utf8ToWide(Utf8(path)); }
+
+// A CF_HDROP list of the names, narrow (UTF-8) as the desktop's uri lists give them; null when
+// the data object could not be made or take the list.
 inline IDataObject* DroppedFiles(const std::vector<std::filesystem::path>& files) {
   std::string list;
-  for (const std::filesystem::path& file : files) list += file.string() + '\0';
+  for (const std::filesystem::path& file : files) list += Utf8(file) + '\0';
   list += '\0';
+  IDataObject* data = nullptr;
+  if (Kda::CreateDataObject(&data) != S_OK || data == nullptr) return nullptr;
   HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
   auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
   *drop = DROPFILES{sizeof(DROPFILES), {0, 0}, FALSE, FALSE};
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
   GlobalUnlock(block);
-  IDataObject* data = nullptr;
-  EXPECT_EQ(Kda::CreateDataObject(&data), S_OK);
   FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   medium.tymed = TYMED_HGLOBAL;
   medium.hGlobal = block;
-  EXPECT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+  if (data->SetData(&format, &medium, TRUE) != S_OK) {
+    GlobalFree(block);
+    data->Release();
+    return nullptr;
+  }
   return data;
 }
 

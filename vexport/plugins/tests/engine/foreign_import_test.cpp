@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "kba/components.h"
-#include "kba/drag_drop.h"
 #include "kba/kim.h"
 #include "kba/object_packers.h"
 #include "kba/orv_document.h"
@@ -26,11 +25,10 @@
 #include "platform/com/com.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
-#include "platform/ui/clipboard.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
+#include "vexport/plugins/tests/dropped_files.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +40,8 @@ Interface* Query(IUnknown* object, REFIID iid) {
   return SUCCEEDED(object->QueryInterface(iid, &found)) ? static_cast<Interface*>(found) : nullptr;
 }
 
-// A path's bytes, UTF-8 whatever the locale, and its name as wide text.
-std::string Utf8(const fs::path& path) {
-  const std::u8string bytes = path.u8string();
-  return std::string(bytes.begin(), bytes.end());
-}
-std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(Utf8(path)); }
+using vexport::test::DroppedFiles;
+using vexport::test::Wide;
 
 int32_t Int32At(const std::vector<uint8_t>& record, size_t at) {
   int32_t value;
@@ -102,26 +96,6 @@ class RecordingSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransp
 // filters that import files into a page.
 constexpr uint32_t kIntoPage = 0;
 constexpr uint32_t kNoStyle = 0xFFFFFFFF;
-
-// A CF_HDROP list of the names, stored narrow (UTF-8) as the desktop's uri lists give them.
-IDataObject* DroppedFiles(const std::vector<fs::path>& files) {
-  std::string list;
-  for (const fs::path& file : files) list += Utf8(file) + '\0';
-  list += '\0';
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  *drop = DROPFILES{sizeof(DROPFILES), {0, 0}, FALSE, FALSE};
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(block);
-  IDataObject* data = nullptr;
-  EXPECT_EQ(Kda::CreateDataObject(&data), S_OK);
-  FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = block;
-  EXPECT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
-  return data;
-}
 
 class ForeignImport : public ::testing::Test {
  protected:
