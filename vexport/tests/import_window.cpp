@@ -4,7 +4,7 @@
 // a bitmap, a JPEG, a Windows metafile, an enhanced metafile, and a dropped file list. The
 // engine centres an inserted file on what the view shows and puts a dropped one's corner at the
 // point, so the pixel at the window's centre must show the object's colour once the view has
-// drawn the page again (it is told to after an insertion; a drop redraws by itself). The KBR1X
+// drawn what the insertion or the drop placed there. The KBR1X
 // drawing's rectangle has a gradient fill: anything but paper; the document of format 3.0 holds
 // pages and layers only: its page shows paper there. Writes each screenshot beside the path it
 // is given (the last one at the path) and exits 0 only when every file showed.
@@ -169,9 +169,6 @@ struct Script {
       g_view = view;
       const HRESULT inserted = c.insert(core, view, POINT{kWidth / 2, kHeight / 2});
       if (inserted != S_OK) failures.push_back(c.name + ": the insertion answered " + std::to_string(inserted));
-      // The view is told to draw the page again: what the insertion added shows.
-      view->DrawDocument(nullptr);
-      InvalidateRect(window, nullptr, TRUE);
     } else {
       failures.push_back(c.name + ": no view");
     }

@@ -270,6 +270,9 @@ void CTransportCore::PlaceArrived(const ImportContext& import, IOrvSelection* se
     if (type == kObjectGroupBegin || type == kObjectGroupEnd || type == kObjectBlendBegin) continue;
     object.holder->Transform(&matrix);
   }
+  // The views redraw where the objects arrived and where they were placed.
+  aggregate_->Views().InvalidatePage(info->page, &box);
+  aggregate_->Views().InvalidatePage(info->page, &placed);
 }
 
 HRESULT CTransportCore::ImportFilePlaced(int32_t value, const wchar_t* path, IUnknown* progress, void* channel,
