@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -20,9 +22,11 @@
 #include "platform/ui/clipboard.h"
 #include "vexport/model/document.h"
 #include "vexport/model/color.h"
+#include "vexport/model/document_face.h"
 #include "vexport/model/document_views.h"
 #include "vexport/model/objects_face.h"
 #include "vexport/model/view_server_face.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/bmp_object.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/objects/object_face.h"
@@ -34,6 +38,7 @@
 #include "vexport/plugins/module_start.h"
 #include "vexport/plugins/page_device_mapping.h"
 #include "vexport/plugins/wmf_plugin.h"
+#include "vexport/text/text_format.h"
 #include "vexport/view/mapper.h"
 #include "vexport/view/paint.h"
 #include "vexport/view/paint_server.h"
@@ -268,6 +273,104 @@ HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
   return S_OK;
 }
 
+// A symbol record: the letter's logical font, then the letter, padded to the record's alignment.
+struct SymbolRecord {
+  LOGFONTA font;
+  char letter;
+};
+constexpr size_t kSymbolLetterAt = offsetof(SymbolRecord, letter);
+static_assert(kSymbolLetterAt == 60 && sizeof(SymbolRecord) == 64);
+// A pasted symbol's size in points, and the length of its baseline in document units.
+constexpr float kSymbolSize = 100;
+constexpr LONG kSymbolLine = static_cast<LONG>(kSymbolSize * kUnitsPerInch / 72);
+constexpr int32_t kAlignCentred = 0x8000;
+
+// The record in the block: false for a block too short to hold the letter or longer than the
+// record (another program's data under the name), and for no letter.
+bool ReadSymbol(HGLOBAL block, SymbolRecord* symbol) {
+  const void* locked = GlobalLock(block);
+  if (locked == nullptr) return false;
+  const size_t size = GlobalSize(block);
+  const bool fits = size > kSymbolLetterAt && size <= sizeof(SymbolRecord);
+  if (fits) std::memcpy(symbol, locked, kSymbolLetterAt + 1);
+  GlobalUnlock(block);
+  return fits && symbol->letter != '\0';
+}
+
+// The letter's format: the record's font, black, centred along the path, no indents or
+// spacings, single line spacing, the symbol's size.
+TextFormat SymbolFormat(const LOGFONTA& font) {
+  static_assert(offsetof(TextFormat, face) + sizeof(TextFormat::face) == sizeof(LOGFONTA));
+  TextFormat format{};
+  std::memcpy(&format, &font, sizeof font);
+  format.flags = kAlignCentred;
+  format.line_spacing = 100;
+  format.size = kSymbolSize;
+  return format;
+}
+
+// Solid white over a white-to-black ramp, the fill a new shape starts from.
+CFillStyle SymbolFill() {
+  CFillStyle fill;
+  fill.SetType(CFillStyle::kSolid);
+  const CColor white(RGB(255, 255, 255));
+  fill.SetColor(&white);
+  fill.AddColorStop(white, 0, 1);
+  fill.AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
+  fill.CStyleWords::SetParamA(50);
+  fill.SetParamC(50);
+  fill.SetParamA(0);
+  fill.SetParamB(20);
+  const int32_t extras[9] = {0, 0, 200, 200, 255, 0, 50000, 50000, 0};
+  for (int i = 0; i < 9; ++i) fill.SetExtra(i + 1, extras[i]);
+  return fill;
+}
+
+// The letter set in its format with a mapper in the document's own unit.
+HRESULT SetSymbolText(PastePlace& place, CArtText* text, const SymbolRecord& symbol) {
+  IOrvaneDocument2* faces = nullptr;
+  HRESULT result = place.owner->QueryInterface(IID_IOrvaneDocument2, reinterpret_cast<void**>(&faces));
+  if (result != S_OK) return result;
+  view::CScrMapper* mapper = nullptr;
+  result = faces->CreateMapper(&mapper, 0);
+  if (result == S_OK) {
+    const TextFormat format = SymbolFormat(symbol.font);
+    const char letters[2] = {symbol.letter, '\0'};
+    text->SetText(letters, mapper, &format, nullptr);
+    faces->FreeMapper(mapper);
+  }
+  faces->Release();
+  return result;
+}
+
+// An artistic text of the symbol's letter in its font, white with a black hairline, along a
+// horizontal baseline of the symbol's size centred on the anchor, or on the destination.
+HRESULT InsertSymbol(PastePlace& place, HGLOBAL block) {
+  SymbolRecord symbol{};
+  if (!ReadSymbol(block, &symbol)) return E_FAIL;
+  auto* text = new (std::nothrow) CArtText();
+  if (text == nullptr) return E_OUTOFMEMORY;
+  text->SetParent(place.document);
+  const RECT& d = place.destination;
+  const POINT centre = place.has_anchor ? place.anchor
+                                        : POINT{d.left + (d.right - d.left) / 2, d.top + (d.bottom - d.top) / 2};
+  const LONG start = centre.x - kSymbolLine / 2;
+  text->AppendNode(POINT{start, centre.y}, kNodeEnd, kNodeLine);
+  text->AppendNode(POINT{start + kSymbolLine, centre.y}, kNodeLine, kNodeEnd);
+  const HRESULT result = SetSymbolText(place, text, symbol);
+  if (result != S_OK) {
+    text->Release();
+    return result;
+  }
+  const CFillStyle fill = SymbolFill();
+  text->SetFillStyle(&fill, nullptr);
+  CPenStyle pen;
+  pen.SetKind(CPenStyle::kSolid);
+  pen.SetColor(CColor(RGB(0, 0, 0)));
+  text->SetPenStyle(&pen, nullptr);
+  return Insert(place, text);
+}
+
 // The hit codes that name a part of an object, and the hit test's flags for a colour drop.
 constexpr int32_t kHitInside = 0x01;
 constexpr int32_t kHitShadow = 0x02;
@@ -444,12 +547,11 @@ HRESULT PasteOne(PastePlace& place, IDataObject* data, const PasteFormat& format
     case kPasteFiles:
       result = medium.tymed == TYMED_HGLOBAL ? InsertFiles(place, medium.hGlobal) : E_FAIL;
       break;
+    case kPasteSymbol:
+      result = medium.tymed == TYMED_HGLOBAL ? InsertSymbol(place, medium.hGlobal) : E_FAIL;
+      break;
     case kPasteColor:
       result = medium.tymed == TYMED_HGLOBAL ? DropColor(place, medium.hGlobal) : E_FAIL;
-      break;
-    default:
-      // Symbols are not inserted by this face.
-      result = S_FALSE;
       break;
   }
   ReleaseStgMedium(&medium);

@@ -3,8 +3,8 @@
 // empty native file opens as new, a short or damaged one fails; save, save as and working copies
 // written beside the target and renamed over it, so a save into a folder that refuses the copy
 // leaves the old document's bytes; storages opened and filled; the progress sink handed over;
-// the device mapping and the placing of inserted content; pasted pictures from the desktop
-// clipboard landing on the page.
+// the device mapping and the placing of inserted content; pasted pictures and symbols from the
+// desktop clipboard landing on the page.
 #include "vexport/plugins/document_control.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/page.h"
 #include "vexport/model/tests/document_bytes.h"
+#include "vexport/model/text_style.h"
+#include "vexport/objects/art_text.h"
 #include "vexport/objects/bmp_object.h"
 #include "vexport/objects/rect_shapes.h"
 #include "vexport/objects/wmf_object.h"
@@ -398,21 +400,27 @@ TEST(DocumentControl, InsertedContentIsPlacedByMode) {
   EXPECT_EQ(PlaceInsertedContent(d, &far, &c, kPlaceExactSize, &r), 0);
 }
 
-// A 4 x 2 DIB of 24 bits on the desktop clipboard, and the clipboard's data object.
-IDataObject* ClipboardWithDib() {
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> block(sizeof header + 2 * 12, 0x80);
-  std::memcpy(block.data(), &header, sizeof header);
+// The bytes in a block of their size on the desktop clipboard in the format, and the
+// clipboard's data object.
+IDataObject* ClipboardWith(UINT format, const std::vector<uint8_t>& block) {
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
   std::memcpy(GlobalLock(memory), block.data(), block.size());
   GlobalUnlock(memory);
   EXPECT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  SetClipboardData(CF_DIB, memory);
+  SetClipboardData(format, memory);
   CloseClipboard();
   IDataObject* data = nullptr;
   EXPECT_EQ(OleGetClipboard(&data), S_OK);
   return data;
+}
+
+// A 4 x 2 DIB of 24 bits on the desktop clipboard, and the clipboard's data object.
+IDataObject* ClipboardWithDib() {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> block(sizeof header + 2 * 12, 0x80);
+  std::memcpy(block.data(), &header, sizeof header);
+  return ClipboardWith(CF_DIB, block);
 }
 
 // A new document of one page with the layer "Back", and a mapper in millimetres.
@@ -691,6 +699,90 @@ TEST(DocumentControl, DroppedFilesLandAtTheAnchorEachByItsFilter) {
       EXPECT_NE(dynamic_cast<CWmfObj*>(nodeGetObject(srvGetNode(objects, 1))), nullptr);
     }
     EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), c.placed.size());
+  }
+}
+
+// The first `size` bytes of a symbol record: a bold italic logical font, then the letter.
+std::vector<uint8_t> SymbolBlock(char letter, size_t size) {
+  LOGFONTA font{};
+  font.lfHeight = -40;
+  font.lfWeight = 700;
+  font.lfItalic = 1;
+  std::strcpy(font.lfFaceName, "DejaVu Serif");
+  std::vector<uint8_t> block(64, 0);
+  std::memcpy(block.data(), &font, sizeof font);
+  block[60] = static_cast<uint8_t>(letter);
+  block.resize(size);
+  return block;
+}
+
+// A symbol from the desktop clipboard becomes an artistic text of its letter in its font, white
+// with a black hairline, along a baseline of 100 points centred on the anchor (or on the
+// destination); a block cut before the letter, one longer than a record or one without a letter
+// is refused and inserts nothing.
+TEST(DocumentControl, PastedSymbolIsAnArtisticTextOfItsLetterAndFont) {
+  const struct {
+    const char* what;
+    char letter;
+    size_t size;
+    bool at_anchor;
+    HRESULT result;
+    LONG centre_x, centre_y;
+  } cases[] = {
+      {"the letter alone", 'Q', 61, true, S_OK, 40000, 30000},
+      {"a padded record", 'Q', 64, true, S_OK, 40000, 30000},
+      {"no anchor", 'Q', 64, false, S_OK, 50000, 25000},
+      {"cut before the letter", 'Q', 60, true, E_FAIL, 0, 0},
+      {"longer than a record", 'Q', 65, true, E_FAIL, 0, 0},
+      {"no letter", '\0', 64, true, E_FAIL, 0, 0},
+  };
+  const UINT format = RegisterClipboardFormatW(L"OrvaneSymbol");
+  for (const auto& c : cases) {
+    PasteTarget target;
+    IDataObject* data = ClipboardWith(format, SymbolBlock(c.letter, c.size));
+    const tagORVRECTD destination{0, 100, 0, 50};
+    const double anchor[2] = {40, 30};
+    EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination,
+                                               c.at_anchor ? anchor : nullptr, nullptr, nullptr),
+              c.result)
+        << c.what;
+    data->Release();
+    CStdServer* objects = target.Objects();
+    if (c.result != S_OK) {
+      EXPECT_EQ(srvGetCount(objects), 0u) << c.what;
+      continue;
+    }
+    auto* text = srvGetCount(objects) == 1 ? dynamic_cast<CArtText*>(nodeGetObject(srvGetNode(objects, 0))) : nullptr;
+    ASSERT_NE(text, nullptr) << c.what;
+    EXPECT_EQ(text->Text(), "Q") << c.what;
+    POINT first{};
+    POINT last{};
+    text->GetEndPoints(&first, &last);
+    EXPECT_EQ(std::vector<LONG>({first.x, first.y, last.x, last.y}),
+              std::vector<LONG>({c.centre_x - 17638, c.centre_y, c.centre_x + 17639, c.centre_y}))
+        << c.what << ": 100 points long";
+    const CTextStyle* style = text->TextStyle();
+    ASSERT_NE(style, nullptr) << c.what;
+    EXPECT_STREQ(style->LogFont().lfFaceName, "DejaVu Serif") << c.what;
+    EXPECT_EQ(std::vector<LONG>({style->LogFont().lfHeight, style->LogFont().lfWeight, style->LogFont().lfItalic}),
+              std::vector<LONG>({-40, 700, 1}))
+        << c.what;
+    EXPECT_EQ(style->Size(), 100.0f) << c.what;
+    EXPECT_EQ(style->LineSpacing(), 100.0f) << c.what;
+    EXPECT_EQ(style->Flags() & 0xF000u, 0x8000u) << c.what << ": centred along the baseline";
+    for (const CFillStyle* fill : {text->GetFillStyle(), text->GetTextFillStyle()}) {
+      EXPECT_EQ(fill->GetType(), CFillStyle::kSolid) << c.what;
+      EXPECT_EQ(fill->GetColor().GetRGB(1), RGB(255, 255, 255)) << c.what;
+      EXPECT_EQ(fill->GetColorAt(100, 0), RGB(0, 0, 0)) << c.what << ": a ramp to black";
+    }
+    for (const CPenStyle* pen : {text->GetPenStyle(), text->GetTextPenStyle()}) {
+      EXPECT_EQ(pen->GetType(), CPenStyle::kSolid) << c.what;
+      EXPECT_EQ(pen->GetColor().GetRGB(1), RGB(0, 0, 0)) << c.what;
+    }
+    tagBOUNDRECT box{};
+    text->GetGeometryRect(&box);
+    EXPECT_LT(box.top, c.centre_y - 10000) << c.what << ": the letter rises above its baseline";
+    EXPECT_EQ(target.control.Document()->GetSelectionCount(target.control.Document()->GetPage(1)), 1u) << c.what;
   }
 }
 
