@@ -680,6 +680,7 @@ TEST(DocumentControl, DroppedFilesLandAtTheAnchorEachByItsFilter) {
     std::vector<fs::path> paths;
     for (const char* file : c.files) paths.push_back(dir / file);
     IDataObject* data = test::DroppedFiles(paths);
+    ASSERT_NE(data, nullptr);
     const tagORVRECTD destination{0, 508, 0, 508};
     const double anchor[2] = {10, 20};
     EXPECT_EQ(target.control.face->PasteDataEx(data, 1, "Back", target.mm, &destination, anchor, nullptr, nullptr),
@@ -869,7 +870,9 @@ TEST(DocumentControl, DroppedColourRecoloursThePartOfTheObjectUnderTheAnchor) {
     EXPECT_EQ(shape->GetFillStyle()->GetType(), c.fill_type) << c.what;
     EXPECT_EQ(shape->GetFillStyle()->GetColor().GetRGB(1), c.fill) << c.what;
     EXPECT_EQ(shape->GetPenStyle()->GetType(), c.pen_kind) << c.what;
-    if (c.pen_kind == CPenStyle::kSolid && !c.with_line) EXPECT_EQ(shape->GetPenStyle()->GetColor().GetRGB(1), blue);
+    if (c.pen_kind == CPenStyle::kSolid && !c.with_line) {
+      EXPECT_EQ(shape->GetPenStyle()->GetColor().GetRGB(1), blue);
+    }
     EXPECT_EQ(srvGetCount(target.Objects()), 1u) << c.what << ": nothing is inserted";
     test::UndoLastStep(document);
     EXPECT_EQ(shape->GetFillStyle()->GetType(), CFillStyle::kSolid) << c.what << " undone";

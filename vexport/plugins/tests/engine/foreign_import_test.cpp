@@ -123,7 +123,9 @@ class ForeignImport : public ::testing::Test {
     RecordingSide side(POINT{page.left, page.top});
     side.AddRef();
     EXPECT_NE(import, nullptr);
-    if (import) EXPECT_EQ(core_->PlaceImport(import, &side, nullptr, nullptr, 0), S_OK);
+    if (import) {
+      EXPECT_EQ(core_->PlaceImport(import, &side, nullptr, nullptr, 0), S_OK);
+    }
     return side.seen;
   }
 
