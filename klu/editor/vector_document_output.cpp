@@ -152,25 +152,22 @@ std::string Narrow(const std::wstring& text) {
                                                                                                  : std::string();
 }
 
-// Prints through the engine on the DC, into `output` when it is not empty (the job then is
-// opened here, so that the engine draws its pages into the file).
-void PrintWithEngine(IOrvDocument* document, HDC dc, VectorPrintSettings& settings, int engineCopies,
+// Prints through the engine on the DC in a job opened here, so that the job's own end tells
+// whether it was printed; into `output` when it is not empty. False when the job could not be
+// opened, the engine failed (the job is then abandoned) or the job could not be finished.
+bool PrintWithEngine(IOrvDocument* document, HDC dc, VectorPrintSettings& settings, int engineCopies,
                      const std::wstring& jobName, const std::wstring& output) {
   const tagDEVICETYPE device = PageDocumentDeviceRecord(settings, PassesPostScript(dc));
   tagORVPRINTPARAMS params = PageDocumentPrintParams(settings, engineCopies);
-  const std::string name = Narrow(jobName);
-  if (output.empty()) {
-    document->PrintPages(dc, &device, &params, name.c_str(), nullptr);
-    return;
-  }
-  const DOCINFOW info{sizeof(DOCINFOW), jobName.c_str(), output.c_str(), nullptr, 0};
-  if (StartDocW(dc, &info) <= 0) return;
   params.flags |= kPrintCallerDocument;
-  if (SUCCEEDED(document->PrintPages(dc, &device, &params, name.c_str(), nullptr))) {
-    EndDoc(dc);
-  } else {
+  const std::string name = Narrow(jobName);
+  const DOCINFOW info{sizeof(DOCINFOW), jobName.c_str(), output.empty() ? nullptr : output.c_str(), nullptr, 0};
+  if (StartDocW(dc, &info) <= 0) return false;
+  if (FAILED(document->PrintPages(dc, &device, &params, name.c_str(), nullptr))) {
     AbortDoc(dc);
+    return false;
   }
+  return EndDoc(dc) > 0;
 }
 
 // One page rendered into a white image of the dialog's size and saved under its name; false
@@ -261,8 +258,10 @@ PdfExportOptions MakePdfExportOptions(const CPDFConfigDlg::Values& values, const
   return options;
 }
 
-int PrintPageDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document, IOrvView* view) {
-  if (!document) return 0;
+namespace {
+
+OutputResult PrintDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document, IOrvView* view) {
+  if (!document) return OutputResult::kFailed;
   const int pageCount = document->GetPageCount();
   uint32_t current = 1;
   if (view && FAILED(view->GetCurrentPage(&current))) current = 1;
@@ -273,29 +272,29 @@ int PrintPageDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document
   dialog.m_pd.hInstance = AfxGetResourceHandle();
   dialog.m_pd.lpPrintTemplateName = MAKEINTRESOURCEW(CKCPrintDialog::kTemplateId);
   dialog.m_pd.Flags |= PD_ENABLEPRINTTEMPLATE | PD_RETURNDC;
-  if (RunApplicationPrintDialog(dialog) != IDOK) return 1;
+  if (RunApplicationPrintDialog(dialog) != IDOK) return OutputResult::kCancelled;
   VectorPrintSettings settings = dialog.GetVectorPrintSettings();
   const PosterSheetLists lists(settings);
-  if (!dialog.GetPrinterDC()) return 1;
+  if (!dialog.GetPrinterDC()) return OutputResult::kFailed;
   std::wstring output;
   if (dialog.m_pd.Flags & PD_PRINTTOFILE) {
     output = AskPrintOutputFile(owner);
-    if (output.empty()) return 1;
+    if (output.empty()) return OutputResult::kCancelled;
   }
   const std::wstring name = std::wstring(jobName ? jobName : L"").substr(0, kJobNameLength);
   DEVMODEW* devmode = dialog.GetDevMode();
   const int engineCopies = SetPrinterCopies(devmode, settings.copies);
-  if (!MatchOrientation(owner, document, devmode)) return 1;
+  if (!MatchOrientation(owner, document, devmode)) return OutputResult::kCancelled;
   const WaitCursor wait;
-  if (const HDC dc = dialog.CreatePrinterDC()) {
-    settings.printerDC = dc;
-    PrintWithEngine(document, dc, settings, engineCopies, name, output);
-  }
-  return 1;
+  const HDC dc = dialog.CreatePrinterDC();
+  if (!dc) return OutputResult::kFailed;
+  settings.printerDC = dc;
+  return PrintWithEngine(document, dc, settings, engineCopies, name, output) ? OutputResult::kDone
+                                                                            : OutputResult::kFailed;
 }
 
-int ExportPageDocumentToPDF(HWND owner, IOrvDocument* document) {
-  if (!document) return 0;
+OutputResult ExportPdf(HWND owner, IOrvDocument* document) {
+  if (!document) return OutputResult::kFailed;
   char* face = nullptr;
   if (!CheckFontsEmbeddable(document, &face)) {
     const std::wstring name = kp::Utf8ToWide(face ? face : "");
@@ -303,34 +302,36 @@ int ExportPageDocumentToPDF(HWND owner, IOrvDocument* document) {
   }
   delete[] face;
   CPDFConfigDlg settings(CWnd::FromHandle(owner), kPdfSettingsKey, FALSE);
-  if (settings.DoModal() != IDOK) return 1;
+  if (settings.DoModal() != IDOK) return OutputResult::kCancelled;
   wchar_t path[kPathLength];
-  if (!AskSavePath(owner, kPdfSaveKey, kPdfFilterText, path)) return 1;
+  if (!AskSavePath(owner, kPdfSaveKey, kPdfFilterText, path)) return OutputResult::kCancelled;
   const WaitCursor wait;
   const PdfExportTexts texts{settings.Author(), settings.Title(), settings.Subject(), settings.Keywords(),
                              LoadText(kApplicationTitle)};
   const PdfExportOptions options = MakePdfExportOptions(settings.Settings(), texts, document->GetPageCount());
   const COrvSmartPtr<IOrvTransportCore> core = Query<IOrvTransportCore>(document, IID_IOrvTransportCore);
-  if (!core) return 0;
+  if (!core) return OutputResult::kFailed;
   if (!PathWritable(path)) {
     AppMessageBoxId(owner, kCannotWriteText, MB_OK | MB_ICONERROR, -1);
-    return 0;
+    return OutputResult::kFailed;
   }
   if (core->ExportFile(path, 1, 0, 0, options.ids.data(), options.values.data(), PdfExportOptions::kCount) != S_OK)
-    return 0;
+    return OutputResult::kFailed;
   KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
   if (settings.Settings().viewResult) ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
-  return 1;
+  return OutputResult::kDone;
 }
 
-int RasterizePageDocument(HWND owner, IOrvDocument* document) {
-  if (!document) return 0;
+// A cancel in the progress window still counts as done: the pages before it are written.
+OutputResult Rasterize(HWND owner, IOrvDocument* document) {
+  if (!document) return OutputResult::kFailed;
   const int pageCount = document->GetPageCount();
   RECT pageRect{};
   document->GetPageRect(&pageRect);
-  if (pageRect.left == 0 && pageRect.top == 0 && pageRect.right == 0 && pageRect.bottom == 0) return 0;
+  if (pageRect.left == 0 && pageRect.top == 0 && pageRect.right == 0 && pageRect.bottom == 0)
+    return OutputResult::kFailed;
   CRasterizeMultiDlg dialog(CWnd::FromHandle(owner), pageCount, pageRect);
-  if (dialog.DoModal() != IDOK) return 0;
+  if (dialog.DoModal() != IDOK) return OutputResult::kCancelled;
   const WaitCursor wait;
   CBrowseProgress progress;
   progress.SetTextId(kRasterCaption);
@@ -341,18 +342,38 @@ int RasterizePageDocument(HWND owner, IOrvDocument* document) {
     if (!RasterizePage(owner, document, dialog, pageRect, page, progress)) break;
   }
   progress.DestroyWindow();
-  return 1;
+  return OutputResult::kDone;
 }
 
-int SavePageDocumentAs(HWND owner, IOrvDocument* document) {
+OutputResult SavePackage(HWND owner, IOrvDocument* document) {
   const COrvSmartPtr<IOrvTransportCore> core = Query<IOrvTransportCore>(document, IID_IOrvTransportCore);
-  if (!core) return 0;
+  if (!core) return OutputResult::kFailed;
   wchar_t path[kPathLength];
-  if (!AskSavePath(owner, kPackageSaveKey, kPackageFilterText, path)) return 1;
-  if (core->SaveDocument(path, 0, nullptr, nullptr, 0) != S_OK) return 0;
+  if (!AskSavePath(owner, kPackageSaveKey, kPackageFilterText, path)) return OutputResult::kCancelled;
+  if (core->SaveDocument(path, 0, nullptr, nullptr, 0) != S_OK) return OutputResult::kFailed;
   KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
-  return 1;
+  return OutputResult::kDone;
 }
+
+// The answer of printing, the PDF export and the package save: 1 unless the operation failed.
+int UnlessFailed(OutputResult result) { return result == OutputResult::kFailed ? 0 : 1; }
+// The answer of rasterising: 1 only when the pages were processed.
+int WhenDone(OutputResult result) { return result == OutputResult::kDone ? 1 : 0; }
+
+// The result, also told to the caller that asked for it.
+OutputResult Told(OutputResult result, OutputResult* told) {
+  if (told) *told = result;
+  return result;
+}
+
+}  // namespace
+
+int PrintPageDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document, IOrvView* view) {
+  return UnlessFailed(PrintDocument(owner, jobName, document, view));
+}
+int ExportPageDocumentToPDF(HWND owner, IOrvDocument* document) { return UnlessFailed(ExportPdf(owner, document)); }
+int RasterizePageDocument(HWND owner, IOrvDocument* document) { return WhenDone(Rasterize(owner, document)); }
+int SavePageDocumentAs(HWND owner, IOrvDocument* document) { return UnlessFailed(SavePackage(owner, document)); }
 
 int CheckFontsEmbeddable(IOrvDocument* document, char** faceName) {
   if (faceName) *faceName = nullptr;
@@ -420,11 +441,15 @@ char* ConvertToNarrow(char* buffer, const wchar_t* text, int size, UINT codePage
   return WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr, nullptr) > 0 ? buffer : nullptr;
 }
 
-int PrintVectorDocument(HWND owner, const wchar_t* jobTitle, IOrvDocument* document) {
-  return PrintPageDocument(owner, jobTitle, document, nullptr);
+int PrintVectorDocument(HWND owner, const wchar_t* jobTitle, IOrvDocument* document, OutputResult* result) {
+  return UnlessFailed(Told(PrintDocument(owner, jobTitle, document, nullptr), result));
 }
-int SaveVectorDocumentAs(HWND owner, IOrvDocument* document) { return SavePageDocumentAs(owner, document); }
-int ExportVectorDocumentToPDF(HWND owner, IOrvDocument* document) {
-  return ExportPageDocumentToPDF(owner, document);
+int SaveVectorDocumentAs(HWND owner, IOrvDocument* document, OutputResult* result) {
+  return UnlessFailed(Told(SavePackage(owner, document), result));
 }
-int ExportVectorPagesAsImages(HWND owner, IOrvDocument* document) { return RasterizePageDocument(owner, document); }
+int ExportVectorDocumentToPDF(HWND owner, IOrvDocument* document, OutputResult* result) {
+  return UnlessFailed(Told(ExportPdf(owner, document), result));
+}
+int ExportVectorPagesAsImages(HWND owner, IOrvDocument* document, OutputResult* result) {
+  return WhenDone(Told(Rasterize(owner, document), result));
+}

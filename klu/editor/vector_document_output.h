@@ -20,9 +20,14 @@
 
 struct IOrvView;
 
+// How an operation ended: its work done, left by the user at one of its dialogs or questions,
+// or failed (also without a document).
+enum class OutputResult { kDone, kCancelled, kFailed };
+
 // Prints the document: the vector print dialog (its current page the view's, else 1), print to
 // file, the question about the paper's turn, then the engine prints with the dialog's choices.
-// 1 when a document was given (also when the user cancelled), else 0. `jobName` may be null.
+// 1 when printed or when the user cancelled; 0 when the print failed or without a document.
+// `jobName` may be null.
 int PrintPageDocument(HWND owner, const wchar_t* jobName, IOrvDocument* document, IOrvView* view);
 // The PDF settings dialog, the save dialog and the export. 1 after the dialog unless a step
 // failed (also when the user cancelled); 0 on failure or without a document.
@@ -49,10 +54,13 @@ wchar_t* ConvertToWide(wchar_t* buffer, const char* text, int size, UINT codePag
 char* ConvertToNarrow(char* buffer, const wchar_t* text, int size, UINT codePage);
 
 // The forwarders page publishing calls on its layout document; nothing happens without one.
-int PrintVectorDocument(HWND owner, const wchar_t* jobTitle, IOrvDocument* document);
-int SaveVectorDocumentAs(HWND owner, IOrvDocument* document);
-int ExportVectorDocumentToPDF(HWND owner, IOrvDocument* document);
-int ExportVectorPagesAsImages(HWND owner, IOrvDocument* document);
+// Each answers as the operation it forwards to and, when `result` is given, tells there how the
+// operation ended, so that a caller can tell a cancel from the work done.
+int PrintVectorDocument(HWND owner, const wchar_t* jobTitle, IOrvDocument* document,
+                        OutputResult* result = nullptr);
+int SaveVectorDocumentAs(HWND owner, IOrvDocument* document, OutputResult* result = nullptr);
+int ExportVectorDocumentToPDF(HWND owner, IOrvDocument* document, OutputResult* result = nullptr);
+int ExportVectorPagesAsImages(HWND owner, IOrvDocument* document, OutputResult* result = nullptr);
 
 // The records the engine prints with, from the dialog's choices.
 // The device record: a printer with PostScript pass-through is output kind 3, any other 6,

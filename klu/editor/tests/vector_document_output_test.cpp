@@ -5,7 +5,8 @@
 // portrait paper asking first; the PDF export checked with qpdf, pdffonts and pdftotext, a
 // restricted font warned about, and a failing export that leaves the earlier file and opens
 // nothing; the pages rasterised against the engine's own render (identify); the package save;
-// the font embedding bits and the code page conversions.
+// what the forwarders tell of a print, save or export done, cancelled or failed; the font
+// embedding bits and the code page conversions.
 #include "klu/editor/vector_document_output.h"
 
 #include <fontconfig/fontconfig.h>
@@ -655,6 +656,7 @@ class PageDocumentPrint : public PageDocumentOutput {
   }
 
   std::unique_ptr<kelvo::test::PrintServer> server_;
+  OutputResult told_ = OutputResult::kDone;
 };
 
 TEST_F(PageDocumentPrint, EveryPageReachesThePrintServerAsOneJob) {
@@ -710,6 +712,51 @@ TEST_F(PageDocumentPrint, ThePrinterMakesTheCopiesOfOnePrintedSet) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].copies, 3);
   EXPECT_EQ(PdfInfoValue(sent, "Pages"), "1") << "the engine printed one set";
+}
+
+// What the forwarders answer and tell for a print done, cancelled or refused by the printer, a
+// save and exports left at their dialogs, and a save done; a refusing printer is one of the fake
+// list without an output file.
+TEST_F(PageDocumentPrint, TheForwardersTellTheWorkDoneFromACancelAndAFailure) {
+  SetPageSize(kOrvA4Width, kOrvA4Height);
+  Box(1, {20000, 20000, 60000, 60000});
+  const Step cancelPrint = [](HWND window) { Press(window, IDCANCEL); };
+  const auto print = [this] { return PrintVectorDocument(window_, L"Told", document_, &told_); };
+  const auto save = [this] { return SaveVectorDocumentAs(window_, document_, &told_); };
+  const auto pdf = [this] { return ExportVectorDocumentToPDF(window_, document_, &told_); };
+  const auto images = [this] { return ExportVectorPagesAsImages(window_, document_, &told_); };
+  struct Case {
+    const char* what;
+    std::string printer;  // the fake printer's output file; none: jobs are refused
+    std::vector<Step> steps;
+    std::function<int()> call;
+    int answer;
+    OutputResult result;
+  };
+  const Case cases[] = {
+      {"printed", (folder_ / "told.pdf").string(), {PrintFromDialog(false)}, print, 1, OutputResult::kDone},
+      {"print dialog cancelled", "", {cancelPrint}, print, 1, OutputResult::kCancelled},
+      {"refused by the printer", "", {PrintFromDialog(false)}, print, 0, OutputResult::kFailed},
+      {"saved", "", {SaveAs(folder_ / "told.kvp")}, save, 1, OutputResult::kDone},
+      {"save dialog cancelled", "", {PressIn(kFileNameId, IDCANCEL, "save dialog")}, save, 1,
+       OutputResult::kCancelled},
+      {"PDF settings cancelled", "", {PressIn(CPDFConfigDlg::kTitleId, IDCANCEL, "PDF settings")}, pdf, 1,
+       OutputResult::kCancelled},
+      {"PDF save dialog cancelled", "",
+       {PressIn(CPDFConfigDlg::kTitleId, IDOK, "PDF settings"), PressIn(kFileNameId, IDCANCEL, "save dialog")}, pdf, 1,
+       OutputResult::kCancelled},
+      {"rasterising dialog cancelled", "", {PressIn(CRasterizeMultiDlg::kNameId, IDCANCEL, "rasterize dialog")},
+       images, 0, OutputResult::kCancelled},
+  };
+  for (const Case& c : cases) {
+    kp::print::UseFakeDestinations({FakePhotoPrinter(c.printer)});
+    told_ = static_cast<OutputResult>(-1);
+    EXPECT_EQ(WithAnswers(c.steps, c.call), c.answer) << c.what;
+    EXPECT_EQ(told_, c.result) << c.what;
+  }
+  kp::print::UseCupsDestinations();
+  EXPECT_EQ(PrintVectorDocument(window_, L"None", nullptr, &told_), 0);
+  EXPECT_EQ(told_, OutputResult::kFailed) << "no document";
 }
 
 TEST_F(PageDocumentPrint, PrintToFileWritesTheFileAndSendsNothing) {

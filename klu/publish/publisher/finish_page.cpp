@@ -57,31 +57,35 @@ BOOL CPublishFinish::OnSetActive() {
   return shown;
 }
 
-int CPublishFinish::Save() {
-  return m_pWizard != nullptr ? SaveVectorDocumentAs(m_hWnd, m_pWizard->GetDocument().GetOutputDocument()) : 0;
+OutputResult CPublishFinish::Save() {
+  OutputResult result = OutputResult::kFailed;
+  if (m_pWizard != nullptr) SaveVectorDocumentAs(m_hWnd, m_pWizard->GetDocument().GetOutputDocument(), &result);
+  return result;
 }
 
-int CPublishFinish::Perform(int id) {
+std::optional<OutputResult> CPublishFinish::Perform(int id) {
   IOrvDocument* output = m_pWizard != nullptr ? m_pWizard->GetDocument().GetOutputDocument() : nullptr;
+  OutputResult result = OutputResult::kFailed;
   switch (id) {
-    case kPrintId: return PrintVectorDocument(m_hWnd, LoadText(kJobTitleText).c_str(), output);
+    case kPrintId: PrintVectorDocument(m_hWnd, LoadText(kJobTitleText).c_str(), output, &result); return result;
     case kSaveId: return Save();
-    case kPdfId: return ExportVectorDocumentToPDF(m_hWnd, output);
-    case kImagesId: return ExportVectorPagesAsImages(m_hWnd, output);
+    case kPdfId: ExportVectorDocumentToPDF(m_hWnd, output, &result); return result;
+    case kImagesId: ExportVectorPagesAsImages(m_hWnd, output, &result); return result;
     case kDrawingProgramId: {
       const WaitCursor wait;
-      return m_pWizard != nullptr ? m_pWizard->GetDocument().ExportToDrawingProgram() : 0;
+      const bool started = m_pWizard != nullptr && m_pWizard->GetDocument().ExportToDrawingProgram() != 0;
+      return started ? OutputResult::kDone : OutputResult::kFailed;
     }
-    default: return -1;
+    default: return std::nullopt;
   }
 }
 
 BOOL CPublishFinish::RunAction(int id) {
-  const int done = Perform(id);
-  if (done < 0) return FALSE;
-  // Only an action that did its work frees Finish from asking: after a failed one the
-  // publication is still nowhere but here.
-  if (done != 0) m_bUnsaved = FALSE;
+  const std::optional<OutputResult> result = Perform(id);
+  if (!result) return FALSE;
+  // Only an action that did its work frees Finish from asking: after a cancelled or failed one
+  // the publication is still nowhere but here.
+  if (*result == OutputResult::kDone) m_bUnsaved = FALSE;
   return TRUE;
 }
 
@@ -94,7 +98,8 @@ BOOL CPublishFinish::OnWizardFinish() {
   if (m_bUnsaved) {
     const int answer = AppMessageBoxId(m_hWnd, kSaveQuestionText, MB_YESNOCANCEL | MB_ICONQUESTION, -1);
     if (answer == IDCANCEL) return FALSE;
-    if (answer == IDYES && Save() == 0) return FALSE;
+    // A save that was cancelled or failed keeps the wizard open with its publication.
+    if (answer == IDYES && Save() != OutputResult::kDone) return FALSE;
     m_bUnsaved = FALSE;
   }
   return CPublishPage::OnWizardFinish();

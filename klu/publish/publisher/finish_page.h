@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "klu/controls/themed/tip_button.h"
 #include "klu/publish/publisher/publish_page.h"
+
+enum class OutputResult;
 
 class CPublishFinish : public CPublishPage {
  public:
@@ -22,7 +25,8 @@ class CPublishFinish : public CPublishPage {
   BOOL OnSetActive() override;
   BOOL OnWizardFinish() override;
 
-  // Set each time the page is shown; every action that did its work clears it.
+  // Set each time the page is shown; every action that did its work clears it, while one that
+  // was cancelled or failed leaves it set.
   BOOL IsUnsaved() const { return m_bUnsaved; }
 
  protected:
@@ -31,10 +35,9 @@ class CPublishFinish : public CPublishPage {
  private:
   // Runs the action of the button; FALSE for another control.
   BOOL RunAction(int id);
-  // The routine of the button: nonzero when it did its work, 0 when it failed, -1 for another
-  // control.
-  int Perform(int id);
-  int Save();
+  // The routine of the button and how it ended; nothing for another control.
+  std::optional<OutputResult> Perform(int id);
+  OutputResult Save();
 
   std::array<CTipButton, 6> m_buttons;
   BOOL m_bUnsaved = TRUE;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The finish page on the headless host at the end of a publication of photos with texts: the
-// question when finishing without an action, a failed save after which Finish still asks, and
+// question when finishing without an action, saves and prints cancelled or failed after which
+// Finish still asks, a save cancelled after the question that keeps the wizard open, and
 // the publication exported to PDF through the page's button and read by Poppler and qpdf, after
 // which Finish ends the wizard at once.
 #include "klu/publish/publisher/finish_page.h"
@@ -12,8 +13,11 @@
 #include <regex>
 
 #include "klu/acquire/pdf_config_dialog.h"
+#include "klu/publish/print/tests/fake_photo_printer.h"
+#include "klu/publish/print/vector_print_dialog.h"
 #include "klu/publish/publisher/drawing_program.h"
 #include "klu/publish/publisher/tests/publish_wizard_fixture.h"
+#include "platform/print/printers.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/win/errors.h"
 #include "platform/win/registry.h"
@@ -100,21 +104,64 @@ TEST_F(FinishPageTest, FinishingWithoutAnActionAsksAndCancelKeepsThePage) {
   });
 }
 
-TEST_F(FinishPageTest, ASaveThatFailsLeavesThePublicationUnsaved) {
+// Actions that did not do their work: a save into a folder that does not exist, a save dialog
+// cancelled, a print the printer refuses (a printer of the fake list without an output file)
+// and a print dialog cancelled.
+TEST_F(FinishPageTest, AnActionCancelledOrFailedLeavesThePublicationUnsaved) {
   const fs::path nowhere = root_ / "no such folder" / "book.kvp";
+  const Step saveNowhere = [&](HWND save) {
+    ::SetDlgItemTextW(save, kFileNameId, Wide(nowhere).c_str());
+    Press(save, ::GetDlgItem(save, kFileNameId) ? IDOK : IDCANCEL);
+  };
+  const Step cancel = [](HWND window) { Press(window, IDCANCEL); };
+  const Step print = [](HWND window) {
+    const bool printDialog = dynamic_cast<CKCPrintDialog*>(CWnd::FromHandlePermanent(window)) != nullptr;
+    EXPECT_TRUE(printDialog) << "no print dialog";
+    Press(window, printDialog ? IDOK : IDCANCEL);
+  };
+  struct Case {
+    const char* what;
+    int button;
+    Step step;
+  };
+  const Case cases[] = {{"a save that fails", CPublishFinish::kSaveId, saveNowhere},
+                        {"a save dialog cancelled", CPublishFinish::kSaveId, cancel},
+                        {"a print the printer refuses", CPublishFinish::kPrintId, print},
+                        {"a print dialog cancelled", CPublishFinish::kPrintId, cancel}};
+  kp::print::UseFakeDestinations({FakePhotoPrinter("")});
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishFinish* page = WalkToFinish(wizard);
+    ASSERT_NE(page, nullptr);
+    for (const Case& c : cases) {
+      // Each case comes to the page afresh, which sets the flag again.
+      wizard.PressButton(PSBTN_BACK);
+      wizard.PressButton(PSBTN_NEXT);
+      ASSERT_EQ(wizard.GetActivePage(), page);
+      const auto live = std::make_shared<bool>(true);
+      AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{c.step}), live);
+      Press(page->m_hWnd, c.button);
+      *live = false;
+      EXPECT_TRUE(page->IsUnsaved()) << c.what << ": Finish still asks to save";
+    }
+  });
+  kp::print::UseCupsDestinations();
+  EXPECT_FALSE(fs::exists(nowhere));
+}
+
+TEST_F(FinishPageTest, ASaveCancelledAfterTheQuestionKeepsTheWizardOnThePage) {
   Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
     CPublishFinish* page = WalkToFinish(wizard);
     ASSERT_NE(page, nullptr);
     const auto live = std::make_shared<bool>(true);
-    AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{[&](HWND save) {
-                   ::SetDlgItemTextW(save, kFileNameId, Wide(nowhere).c_str());
-                   Press(save, ::GetDlgItem(save, kFileNameId) ? IDOK : IDCANCEL);
-                 }}),
+    AnswerInTurn(wizard.m_hWnd,
+                 std::make_shared<std::deque<Step>>(std::deque<Step>{
+                     [](HWND box) { ::SendDlgItemMessageW(box, IDYES, BM_CLICK, 0, 0); },
+                     [](HWND save) { Press(save, IDCANCEL); }}),
                  live);
-    Press(page->m_hWnd, CPublishFinish::kSaveId);
+    wizard.PressButton(PSBTN_FINISH);
     *live = false;
-    EXPECT_FALSE(fs::exists(nowhere));
-    EXPECT_TRUE(page->IsUnsaved()) << "Finish still asks to save";
+    EXPECT_EQ(wizard.GetActivePage(), page) << "the publication is not left unsaved";
+    EXPECT_TRUE(page->IsUnsaved());
   });
 }
 
