@@ -14,7 +14,7 @@
 #include "kba/media_context.h"
 #include "kba/orv_document.h"
 #include "kba/orv_transport.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/publish_document.h"
 #include "klu/publish/publisher/publisher_settings.h"

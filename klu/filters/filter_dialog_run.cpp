@@ -14,7 +14,7 @@
 #include "klu/filters/filter_helpers.h"
 #include "klu/filters/filter_page.h"
 #include "klu/filters/filter_registry.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"

@@ -11,7 +11,7 @@
 #include "klu/filters/save_image_as.h"
 #include "klu/gps/gps_import_dialog.h"
 #include "klu/gps/gps_metadata.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "kba/media_context.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"

@@ -5,7 +5,7 @@
 
 #include "kba/kim_formats.h"
 #include "kba/orv_document.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/publish_document.h"
 #include "klu/publish/publisher/publish_template.h"
 #include "klu/shell/shell_helpers.h"

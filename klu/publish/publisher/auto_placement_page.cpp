@@ -2,7 +2,7 @@
 #include "klu/publish/publisher/auto_placement_page.h"
 
 #include "kba/registry.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/publish_wizard.h"
 #include "klu/shell/shell_helpers.h"

@@ -26,7 +26,7 @@
 #include "klu/gps/gps_track.h"
 #include "klu/gps/gps_track_match.h"
 #include "platform/ui/afx/afxfiledlg.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/preferences_opener.h"
 #include "klu/shell/shell_helpers.h"

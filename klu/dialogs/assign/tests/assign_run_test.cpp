@@ -14,7 +14,7 @@
 #include "kba/kim_info.h"
 #include "klu/dialogs/assign/assign_page.h"
 #include "klu/dialogs/assign/tests/assign_photos.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 

@@ -7,7 +7,7 @@
 
 #include "kba/orv_mapper.h"
 #include "kba/orv_view.h"
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/publish_template.h"
 #include "klu/publish/publisher/tests/placement_pages_fixture.h"

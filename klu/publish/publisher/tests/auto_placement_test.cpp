@@ -5,7 +5,7 @@
 // whose PDF export poppler and qpdf accept.
 #include "klu/publish/publisher/auto_placement.h"
 
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/tests/publication_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/host_null.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/tests/publication_fixture.h"
 #include "platform/ui/host_null.h"

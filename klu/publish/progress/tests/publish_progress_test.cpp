@@ -2,7 +2,7 @@
 // The publishing progress window on the headless host: its children laid out on the window's
 // width and centred on the parent, its text line formatted from a numbered text, and the
 // cancel flag set by the button and by Escape, which the run reads at its next check.
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/publish_progress.h"
+#include "klu/publish/progress/publish_progress.h"
 
 #include <algorithm>
 #include <string>
