@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tools/base_tool.h"
@@ -246,8 +247,18 @@ void DrawPathInView(HDC dc, IOrvMapper* mapper, const tagMEGAPPLINE_RT* path) {
   if (!path) return;
   for (int32_t l = 0; l < path->count; ++l) {
     const tagMEGAPLINE_RT& line = path->lines[l];
+    if (line.count < 1) continue;
+    // The points go into the view with their kinds, so that curves are flattened there, at the
+    // size they are seen: a polyline through a curve's control points would leave the curve.
     std::vector<POINT> pixels(static_cast<size_t>(line.count));
     mapper->TransformPoints(line.points, pixels.data(), line.count, nullptr, nullptr, 0);
-    if (!pixels.empty()) Polyline(dc, pixels.data(), static_cast<int>(pixels.size()));
+    const tagMEGAPLINE_RT viewed{pixels.data(), line.kinds, line.count, line.flags};
+    POLYGON flat = MEGAPLINEToPOLYGON(&viewed);
+    std::vector<POINT> drawn(flat.points, flat.points + flat.count);
+    Delete(flat);
+    if (line.flags != 0 && drawn.size() > 1 && (drawn.back().x != drawn[0].x || drawn.back().y != drawn[0].y)) {
+      drawn.push_back(drawn[0]);
+    }
+    if (!drawn.empty()) Polyline(dc, drawn.data(), static_cast<int>(drawn.size()));
   }
 }

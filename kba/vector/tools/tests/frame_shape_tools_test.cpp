@@ -368,6 +368,22 @@ TEST_F(FrameShapeToolTest, AnArcHandleSetsItsAngle) {
   }
 }
 
+TEST_F(FrameShapeToolTest, TheRestOfAnArcsEllipseIsMarkedAlongTheCurve) {
+  // An open arc over the top: the rest of the ellipse, a pie through the centre, runs below.
+  ASSERT_NE(Edit<CEllipseShapeTool>(CLSID_EllipseObj, EllipseRecord(0.5f, 2.0f, 1)), nullptr);
+  const std::string still = Photograph("arc-marks");
+  for (const double angle : {2.6, 4.0, 5.5}) {
+    // On the ellipse of the 100 by 60 frame about its centre, where the arc leaves off.
+    const POINT on{static_cast<LONG>(std::lround(kCentre.x + 50 * std::cos(angle))),
+                   static_cast<LONG>(std::lround(kCentre.y - 30 * std::sin(angle)))};
+    EXPECT_LT(ColourNear(still, on, "white"), 25) << "no mark on the ellipse at " << angle << " radians";
+  }
+  // The grey frame outline stands where the ellipse runs near it, not cancelled by the mark.
+  for (const POINT side : {ViewPoint(125, 140), ViewPoint(175, 140), ViewPoint(100, 100), ViewPoint(100, 120)}) {
+    EXPECT_NE(PixelOf(still, side), "srgb(255,255,255)") << "the frame outline has a gap at " << side;
+  }
+}
+
 TEST_F(FrameShapeToolTest, TheAngleCommandsSwapTheAnglesOrCloseTheEllipse) {
   auto* tool = Edit<CEllipseShapeTool>(CLSID_EllipseObj, EllipseRecord(0.5f, 2.0f, 0));
   ASSERT_NE(tool, nullptr);
