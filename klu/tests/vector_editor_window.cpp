@@ -20,7 +20,7 @@
 // star's frame handles once the shape tool edits it (photographed before and after the drag); a
 // drag of a corner handle grows the star, whose saved record reaches where the drag ended with
 // its arms and profile kept, the handles and outline drawn whole on the new frame, and Ctrl+Z
-// puts it back. Each time the program ends when asked. It
+// puts it back. Each time the program ends when asked, also after a step that failed. It
 // runs with user folders of its own.
 #include <QImage>
 
@@ -605,6 +605,32 @@ bool DarkInside(const QImage& screen, const Box& box) {
   return false;
 }
 
+// Whether the in-place text editor is open on the cell: its frame line, pure blue, lies round
+// the cell's light inside (the current cell's frame is black).
+bool EditorShown(const Desk& desk, const Box& cell) {
+  constexpr int kRim = 3;
+  const Box around{cell.left - kRim, cell.top - kRim, cell.right + kRim, cell.bottom + kRim};
+  return ColourBox(Grab(desk.Shot()), around, RGB(0, 0, 255)).Width() > 0;
+}
+
+// A double click on the cell opens its text editor. The program tells a double click from two
+// clicks by when it handles them, so on a busy machine the pair may arrive as two clicks, which
+// only make the cell current: the double click is repeated until the editor shows. A repeat
+// cannot act twice: on a cell not being edited it opens the editor, in the open editor of an
+// empty cell it selects nothing.
+bool EditorOpens(const Desk& desk, POINT at, const Box& cell) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  do {
+    if (!RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "--repeat", "2",
+                  "--delay", "80", "1"},
+                 desk.files)) {
+      return desk.Fail("xdotool did not double-click in the table");
+    }
+    if (WaitFor(seconds(10), [&] { return EditorShown(desk, cell); })) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return desk.Fail("a double click on C3 does not open the cell's text editor");
+}
+
 // Clicks move the current cell's frame: from the first cell to the clicked one, the cell it
 // left shown as before, neither inverted nor framed. Then a double click edits the cell, a
 // typed digit shows in it, Escape ends the edit and keeps the digit, and Ctrl+S writes the
@@ -640,11 +666,9 @@ void EditsACell(Desk& desk, const fs::path& package, page_packages::Engine& engi
     return;
   }
   // The double click edits C3; the digit typed shows in it, also once Escape has ended the edit.
-  if (!RunTool({"xdotool", "mousemove", std::to_string(third.x), std::to_string(third.y), "click", "--repeat", "2",
-                "--delay", "80", "1"},
-               desk.files) ||
-      !Keys({"4"}, desk.files)) {
-    desk.Fail("xdotool did not double-click and type in the table");
+  if (!EditorOpens(desk, third, thirdPlain)) return;
+  if (!Keys({"4"}, desk.files)) {
+    desk.Fail("xdotool did not type in the table");
     return;
   }
   if (!WaitFor(kPatience, [&] { return DarkInside(Grab(desk.Shot()), thirdPlain); })) {
@@ -806,7 +830,17 @@ void WithProgramOn(const fs::path& file, Desk desk, Steps steps) {
   if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
     desk.Fail("the program's communication window was not found");
   } else {
+    const size_t failed = desk.failures.size();
     steps(desk);
+    // A step that failed may leave the document changed, and the program would ask whether to
+    // save it before ending: Ctrl+S saves it first.
+    if (desk.failures.size() != failed) {
+      std::error_code none;
+      const auto written = fs::last_write_time(file, none);
+      if (Keys({"ctrl+s"}, desk.files)) {
+        WaitFor(seconds(10), [&] { return fs::last_write_time(file, none) != written; });
+      }
+    }
   }
   if (!klu.Stop(seconds(10))) desk.Fail("the program did not end when asked to with " + file.filename().string());
 }
