@@ -607,10 +607,10 @@ bool DarkInside(const QImage& screen, const Box& box) {
 
 // Whether the in-place text editor is open on the cell: its frame line, pure blue, lies round
 // the cell's light inside (the current cell's frame is black).
-bool EditorShown(const Desk& desk, const Box& cell) {
+bool EditorShown(const QImage& screen, const Box& cell) {
   constexpr int kRim = 3;
   const Box around{cell.left - kRim, cell.top - kRim, cell.right + kRim, cell.bottom + kRim};
-  return ColourBox(Grab(desk.Shot()), around, RGB(0, 0, 255)).Width() > 0;
+  return ColourBox(screen, around, RGB(0, 0, 255)).Width() > 0;
 }
 
 // A double click on the cell opens its text editor. The program tells a double click from two
@@ -626,9 +626,33 @@ bool EditorOpens(const Desk& desk, POINT at, const Box& cell) {
                  desk.files)) {
       return desk.Fail("xdotool did not double-click in the table");
     }
-    if (WaitFor(seconds(10), [&] { return EditorShown(desk, cell); })) return true;
+    if (WaitFor(seconds(10), [&] { return EditorShown(Grab(desk.Shot()), cell); })) return true;
   } while (std::chrono::steady_clock::now() < deadline);
   return desk.Fail("a double click on C3 does not open the cell's text editor");
+}
+
+// The digit typed into the cell's open editor shows in the cell. A refresh of the table that a
+// busy machine delivers late ends an edit that has just begun; when the editor has gone with
+// the cell still empty and the tool's marks drawn again (the view not in the middle of a
+// redraw), the key reached no editor, and the double click and the key are repeated: a digit
+// that reached the editor stays in the cell when the edit ends, so a repeat cannot type twice.
+bool TypedInCell(const Desk& desk, POINT at, const Box& cell) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  bool lost = false;
+  do {
+    if (!EditorOpens(desk, at, cell)) return false;
+    if (!Keys({"4"}, desk.files)) return desk.Fail("xdotool did not type in the table");
+    lost = false;
+    const bool ended = WaitFor(kPatience, [&] {
+      const QImage screen = Grab(desk.Shot());
+      if (DarkInside(screen, cell)) return true;
+      const RECT page{desk.page.left, desk.page.top, desk.page.right, desk.page.bottom};
+      lost = !EditorShown(screen, cell) && BandIn(screen, page);
+      return lost;
+    });
+    if (ended && !lost) return true;
+  } while (lost && std::chrono::steady_clock::now() < deadline);
+  return desk.Fail("the digit typed after a double click on C3 does not show in the cell");
 }
 
 // Clicks move the current cell's frame: from the first cell to the clicked one, the cell it
@@ -666,15 +690,7 @@ void EditsACell(Desk& desk, const fs::path& package, page_packages::Engine& engi
     return;
   }
   // The double click edits C3; the digit typed shows in it, also once Escape has ended the edit.
-  if (!EditorOpens(desk, third, thirdPlain)) return;
-  if (!Keys({"4"}, desk.files)) {
-    desk.Fail("xdotool did not type in the table");
-    return;
-  }
-  if (!WaitFor(kPatience, [&] { return DarkInside(Grab(desk.Shot()), thirdPlain); })) {
-    desk.Fail("the digit typed after a double click on C3 does not show in the cell");
-    return;
-  }
+  if (!TypedInCell(desk, third, thirdPlain)) return;
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell_typed.png"), kMinColours, desk.failures);
   if (!Keys({"Escape"}, desk.files)) {
     desk.Fail("xdotool did not press Escape");
