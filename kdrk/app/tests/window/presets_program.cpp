@@ -102,11 +102,12 @@ class PresetsRun {
     if (!FindPresetList(&box)) return Fail("no preset list on the rebar");
     const QImage closed = Grab(kPresetStrip);
     const POINT at{client_.x + (box.left + box.right) / 2, client_.y + box.top};
-    kp::ui::qt_host::FakeMouse(at, 1, true);
-    kp::ui::qt_host::FakeMouse(at, 1, false);
-    // The dropped list covers the preview's top below the box.
+    // The dropped list covers the preview's top below the box: that area is taken before the
+    // click, since the list may drop before a picture taken after it.
     const RECT below{box.left, box.top + 12, box.right, box.top + 60};
     const QImage shut = Grab(below);
+    kp::ui::qt_host::FakeMouse(at, 1, true);
+    kp::ui::qt_host::FakeMouse(at, 1, false);
     if (!WaitFor(kPatience, [&] { return Grab(below) != shut; })) return Fail("the preset list did not open");
     kp::ui::qt_host::GrabScreenPng((root_ / "dropped.png").string());
     fs::copy_file(root_ / "dropped.png", fs::path(screenshot_).replace_filename("kdrk_presets_list.png"),
