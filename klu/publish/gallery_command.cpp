@@ -8,13 +8,11 @@ namespace {
 
 const bool kRunnerInstalled = [] {
   SetTaskWizardRunner(kHtmlPublishCommand, [](const TaskWizardLaunch& launch) {
-    CWnd owner;
-    if (launch.parent != nullptr) owner.Attach(launch.parent);
-    CHtmlPublishWizard wizard(launch.parent != nullptr ? &owner : nullptr, 0, launch.registryKey.c_str(),
+    // The browser's window is already a framework window, which a second object cannot attach.
+    CWnd* owner = launch.parent != nullptr ? CWnd::FromHandle(launch.parent) : nullptr;
+    CHtmlPublishWizard wizard(owner, 0, launch.registryKey.c_str(),
                               static_cast<int>(launch.flags), launch.context, launch.folderHandle, 0, 0);
-    const INT_PTR result = wizard.DoModal();
-    if (launch.parent != nullptr) owner.Detach();
-    return result;
+    return wizard.DoModal();
   });
   return true;
 }();

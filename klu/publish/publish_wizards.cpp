@@ -93,14 +93,12 @@ SitePassSink PageSink(CHtmlPublishSitePublish& page) {
 // the publication type of the command; the runner is installed when the program starts.
 const bool kPublishRunnerInstalled = [] {
   SetTaskWizardRunner(kPublishCommandId, [](const TaskWizardLaunch& launch) {
-    CWnd owner;
-    if (launch.parent != nullptr) owner.Attach(launch.parent);
-    CPublishWizard wizard(launch.parent != nullptr ? &owner : nullptr, 0, launch.registryKey.c_str(),
+    // The browser's window is already a framework window, which a second object cannot attach.
+    CWnd* owner = launch.parent != nullptr ? CWnd::FromHandle(launch.parent) : nullptr;
+    CPublishWizard wizard(owner, 0, launch.registryKey.c_str(),
                           static_cast<int>(launch.flags), launch.context, launch.folderHandle, nullptr,
                           launch.publishType);
-    const INT_PTR result = wizard.DoModal();
-    if (launch.parent != nullptr) owner.Detach();
-    return result;
+    return wizard.DoModal();
   });
   return true;
 }();

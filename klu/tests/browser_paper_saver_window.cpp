@@ -57,7 +57,7 @@ bool WalkToFinish(Walk& walk) {
   if (!walk.Press({"alt+r"}, "Alt+R did not choose trimming")) return false;
   walk.Photograph("paper_saver_placing.png");
   if (!walk.Next("automatic placement page")) return false;
-  if (!publisher_screen::ThumbnailShown(walk)) return false;
+  if (!publisher_screen::ThumbnailShown(walk, publisher_screen::kPlacementThumbnail, "image placement page")) return false;
   walk.Photograph("paper_saver_by_hand.png");
   if (!walk.Next("image placement page")) return false;
   walk.Photograph(fs::path(walk.screenshot).filename().string());

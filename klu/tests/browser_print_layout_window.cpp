@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print publisher run from the main program's browser on a real desktop: "klu /b" on a
 // folder of six photos; through the X server a click and Ctrl+A select them and Ctrl+P opens the
-// publisher. Its pages are walked with Next and each photographed: the photos, the publication
-// type (Alt+L: a layout from a template), the template page with the two-photo layout and its
-// header, footer and title texts, the automatic placement and the placement by hand; the finish
-// page exports the publication to PDF and Finish closes the wizard. qpdf finds the PDF sound,
+// publisher. Its pages are walked with Next and each photographed: the photos (once the first
+// one's thumbnail shows), the publication type (Alt+L: a layout from a template), the template
+// page with the two-photo layout and its header, footer and title texts, the automatic placement
+// and the placement by hand; the finish page exports the publication to PDF and Finish closes the wizard. qpdf finds the PDF sound,
 // pdfinfo counts its three pages of A4, pdfimages lists one image for each photo and pdftotext
 // reads the titles and footers the template's fields expand to.
 #include <sstream>
@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using publisher_screen::Walk;
 
 bool WalkToFinish(Walk& walk) {
+  if (!publisher_screen::ThumbnailShown(walk, publisher_screen::kPhotosThumbnail, "photos page")) return false;
   walk.Photograph("print_layout_photos.png");
   if (!walk.Next("photos page")) return false;
   if (!walk.Press({"alt+l"}, "Alt+L did not choose a layout from a template")) return false;
@@ -30,7 +31,7 @@ bool WalkToFinish(Walk& walk) {
   if (!walk.Next("template page")) return false;
   walk.Photograph("print_layout_placing.png");
   if (!walk.Next("automatic placement page")) return false;
-  if (!publisher_screen::ThumbnailShown(walk)) return false;
+  if (!publisher_screen::ThumbnailShown(walk, publisher_screen::kPlacementThumbnail, "image placement page")) return false;
   walk.Photograph("print_layout_by_hand.png");
   if (!walk.Next("image placement page")) return false;
   walk.Photograph(fs::path(walk.screenshot).filename().string());

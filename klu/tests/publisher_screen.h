@@ -118,19 +118,19 @@ inline bool ExportAndFinish(Walk& walk, const fs::path& pdf) {
   return true;
 }
 
-// Where the image placement page shows its first photo's thumbnail, from the wizard's top left
-// corner.
+// Where the photos page and the image placement page show their first photo's thumbnail, from
+// the wizard's top left corner.
+constexpr RECT kPhotosThumbnail{50, 160, 130, 210};
 constexpr RECT kPlacementThumbnail{30, 100, 100, 150};
 
-// Waits until the image placement page shows the first photo's thumbnail (the page's
-// thumbnails load after it shows): far more colours than its "Loading preview..." box.
-inline bool ThumbnailShown(Walk& walk) {
-  const RECT cell = kPlacementThumbnail;
+// Waits until the page shows the first photo's thumbnail in `cell` (a page's thumbnails load
+// after it shows): far more colours than its "Loading preview..." box.
+inline bool ThumbnailShown(Walk& walk, const RECT& cell, const std::string& page) {
   const RECT wizard = wizard_screen::ActiveWindowRect();
   const RECT area{wizard.left + cell.left, wizard.top + cell.top, wizard.left + cell.right, wizard.top + cell.bottom};
   return screen_area::Stands((walk.root / "step.png").string(), area, kPatience,
                              [](const QImage& shown) { return screen_area::Colours(shown) > 1000; }) ||
-         walk.Fail("the image placement page showed no thumbnail of the first photo");
+         walk.Fail("the " + page + " showed no thumbnail of the first photo");
 }
 
 // The PDF settings of the user folders below `root` open no reader once the file is written (in
