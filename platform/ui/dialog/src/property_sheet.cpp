@@ -651,12 +651,11 @@ void SheetIdle(void* context) {
   }
 }
 
+// An owner that something else disabled already still hears of every idle turn, and stays
+// disabled afterwards: only an owner the sheet disabled is enabled again.
 INT_PTR RunModalSheet(HWND sheet, HWND owner) {
-  if (owner != nullptr && IsWindowEnabled(owner)) {
-    EnableWindow(owner, FALSE);
-  } else {
-    owner = nullptr;
-  }
+  const bool disabled_here = owner != nullptr && IsWindowEnabled(owner);
+  if (disabled_here) EnableWindow(owner, FALSE);
   ModalSheet modal{sheet, owner};
   ModalLoop loop;
   loop.msgf_code = MSGF_DIALOGBOX;
@@ -667,7 +666,7 @@ INT_PTR RunModalSheet(HWND sheet, HWND owner) {
   RunModalLoop(loop);
   const SheetState* state = IsWindow(sheet) ? StateOf(sheet) : nullptr;
   const INT_PTR result = state != nullptr && state->saved ? 1 : 0;
-  if (owner != nullptr) EnableWindow(owner, TRUE);
+  if (disabled_here) EnableWindow(owner, TRUE);
   if (IsWindow(sheet)) DestroyWindow(sheet);
   return result;
 }
