@@ -651,11 +651,12 @@ void SheetIdle(void* context) {
   }
 }
 
-// An owner that something else disabled already still hears of every idle turn, and stays
-// disabled afterwards: only an owner the sheet disabled is enabled again.
 INT_PTR RunModalSheet(HWND sheet, HWND owner) {
-  const bool disabled_here = owner != nullptr && IsWindowEnabled(owner);
-  if (disabled_here) EnableWindow(owner, FALSE);
+  if (owner != nullptr && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+  } else {
+    owner = nullptr;
+  }
   ModalSheet modal{sheet, owner};
   ModalLoop loop;
   loop.msgf_code = MSGF_DIALOGBOX;
@@ -666,7 +667,7 @@ INT_PTR RunModalSheet(HWND sheet, HWND owner) {
   RunModalLoop(loop);
   const SheetState* state = IsWindow(sheet) ? StateOf(sheet) : nullptr;
   const INT_PTR result = state != nullptr && state->saved ? 1 : 0;
-  if (disabled_here) EnableWindow(owner, TRUE);
+  if (owner != nullptr) EnableWindow(owner, TRUE);
   if (IsWindow(sheet)) DestroyWindow(sheet);
   return result;
 }

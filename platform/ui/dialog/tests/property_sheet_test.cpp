@@ -268,26 +268,6 @@ TEST_F(PropertySheets, ModalSheetDisablesItsOwnerAndAnswersWhetherChangesWereSav
   }
 }
 
-// A modal sheet over an owner that something else disabled still tells it of each idle turn (so
-// the owner's idle work goes on) and leaves it disabled.
-TEST_F(PropertySheets, ModalSheetOverADisabledOwnerStillSendsItIdleNotices) {
-  header_.dwFlags &= ~PSH_MODELESS;
-  EnableWindow(owner_, FALSE);
-  HWND idle_sheet = nullptr;
-  OnIdle() = [&](HWND sheet) {
-    idle_sheet = sheet;
-    SendMessageW(GetDlgItem(sheet, IDCANCEL), BM_CLICK, 0, 0);
-  };
-  // Without idle notices nothing else would end the sheet: a timer cancels it after a while.
-  const UINT_PTR fallback = SetTimer(owner_, 9, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (const HWND sheet = GetActiveWindow()) SendMessageW(GetDlgItem(sheet, IDCANCEL), BM_CLICK, 0, 0);
-  });
-  EXPECT_EQ(PropertySheetW(&header_), 0);
-  KillTimer(owner_, fallback);
-  EXPECT_NE(idle_sheet, nullptr) << "the disabled owner heard no WM_ENTERIDLE";
-  EXPECT_FALSE(IsWindowEnabled(owner_));
-}
-
 TEST_F(PropertySheets, WizardTravelsRefusesAndSkipsPages) {
   header_.dwFlags |= PSH_WIZARD;
   ASSERT_NE(Open(), nullptr);

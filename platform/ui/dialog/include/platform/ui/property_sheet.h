@@ -207,8 +207,5 @@ extern "C" KPLATFORM_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAG
 // Frees a handle that no sheet holds (a sheet destroys the handles it was given).
 extern "C" KPLATFORM_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 // A modal sheet answers 1 when the user saved changes (OK, Apply or Finish), 0 when not,
-// -1 when it could not be made; a modeless one (PSH_MODELESS) answers its window. While a modal
-// sheet waits for input its owner (the parent's top-level window) receives WM_ENTERIDLE
-// (MSGF_DIALOGBOX) each time the queue runs empty, also when it was disabled already; only an
-// owner the sheet disabled itself is enabled again at the end.
+// -1 when it could not be made; a modeless one (PSH_MODELESS) answers its window.
 extern "C" KPLATFORM_API INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header);
