@@ -31,6 +31,8 @@ struct PrintSize {
 };
 constexpr PrintSize kSizes[] = {{90, 130, 2, "90", "130"}, {50, 50, 2, "50", "50"}, {35, 45, 2, "35", "45"}};
 
+// The spacing is typed again once the sizes are in: keys sent just after the page came may
+// reach it before its fields take them, and typing the same value twice changes nothing.
 bool AddSizes(Walk& walk) {
   if (!walk.Type("alt+s", "2")) return false;
   for (const PrintSize& size : kSizes) {
@@ -40,7 +42,7 @@ bool AddSizes(Walk& walk) {
       return false;
     }
   }
-  return true;
+  return walk.Type("alt+s", "2");
 }
 
 bool WalkToFinish(Walk& walk) {
