@@ -106,8 +106,8 @@ int32_t PlaceInsertedContent(const RECT& d, const POINT* anchor, const RECT* con
   if (content == nullptr || mode == kPlaceQuarterInset) {
     r = {d.left + width / 4, d.top + height / 4, d.right - width / 4, d.bottom - height / 4};
   } else if (mode == kPlaceAspect) {
-    const double cw = std::fabs(double{content->right} - content->left);
-    const double ch = std::fabs(double{content->bottom} - content->top);
+    const double cw = std::fabs(static_cast<double>(content->right) - content->left);
+    const double ch = std::fabs(static_cast<double>(content->bottom) - content->top);
     const int64_t w = width / 2;
     const double h = cw != 0 ? std::trunc(static_cast<double>(w) * ch / cw) : static_cast<double>(w);
     if (!Fits(static_cast<int64_t>(std::fmin(std::fabs(h), 4e18)))) return 0;
