@@ -2,8 +2,8 @@
 // Resizing and compositing beside their peers in the same process: a 6000x4000 photo resized
 // to 1920x1280 (linear, cubic) and supersampled to 256 pixels against libvips' resize and
 // shrink and ImageMagick's resize and scale (whose times include reading the photo's file,
-// timed alone as ImageMagickRead); a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
-// against pixman's operators and libvips' composite; a 24-megapixel Porter-Duff over against
+// timed alone as ImageMagickRead); a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply),
+// on one thread and on all, against pixman's operators (one thread) and libvips' composite; a 24-megapixel Porter-Duff over against
 // pixman's, on one thread and on all. Run from the optimised build:
 // build-release/bench/imageops_bench.
 #include <omp.h>
@@ -111,12 +111,17 @@ struct Layers {
   }
 };
 
+// Arguments: the mode, threads (0 all). On one thread it does pixman's work, which runs on one.
 void OursBlit(benchmark::State& state) {
   Layers layers;
   const RECT all{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const int threads = static_cast<int>(state.range(1));
+  const int every = omp_get_max_threads();
+  if (threads > 0) omp_set_num_threads(threads);
   for (auto _ : state) {
     KimTransparentBlt2Fast(layers.source, layers.backdrop, layers.alpha, 0, 0, all, all, static_cast<int>(state.range(0)));
   }
+  omp_set_num_threads(every);
 }
 
 // The same pictures as pixman's 32-bit pixels: the source premultiplied with its alpha.
@@ -209,7 +214,7 @@ BENCHMARK(ImageMagickResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->
     ->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 // Mode 0 over, 13 multiply.
-BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursBlit)->Args({0, 1})->Args({13, 1})->Args({0, 0})->Args({13, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursPorterDuff)->Args({0, 1})->Args({6, 1})->Args({0, 0})->Args({6, 0})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -26,14 +26,14 @@ using D8 = hn::Rebind<uint8_t, DF>;
 using VF = hn::Vec<DF>;
 using VI = hn::Vec<DI>;
 using Bytes = hn::Vec<D8>;
+using LaneIndices = decltype(hn::IndicesFromVec(DF(), hn::Zero(DI())));
 
 VF Float(VI v) { return hn::ConvertTo(DF(), v); }
 
 // The whole quotient of non-negative integers below 2^24, as the kernels' integer division.
 VI Quotient(VI numerator, VI divisor) { return hn::ConvertTo(DI(), hn::Div(Float(numerator), Float(divisor))); }
 
-// The blend function of a separable mode on 8-bit channels (full scale 255), as a float; mode
-// 0 is the normal kernel's source colour.
+// The blend function of a separable mode on 8-bit channels (full scale 255), as a float.
 template <int Mode>
 VF Blend(VI s, VI b) {
   const DI di;
@@ -43,7 +43,6 @@ VF Blend(VI s, VI b) {
   const auto d = hn::Set(di, 256);
   const auto clamp = [&](VI v) { return hn::Min(hn::Max(v, zero), f); };
   const auto fs = hn::Sub(f, s), fb = hn::Sub(f, b);
-  if constexpr (Mode == 0) return Float(s);
   if constexpr (Mode == 12) return Float(hn::Min(s, b));
   if constexpr (Mode == 13) return hn::Mul(hn::Mul(Float(s), Float(b)), hn::Set(DF(), 1.0f / 255.0f));
   if constexpr (Mode == 14) return Float(hn::Max(zero, hn::Sub(f, Quotient(hn::Mul(fb, d), hn::Add(s, hn::Set(di, 1))))));
@@ -89,6 +88,51 @@ VF Blend(VI s, VI b) {
   if constexpr (Mode == 28) return Float(hn::Sub(f, hn::Abs(hn::Sub(fs, b))));
 }
 
+// The bytes of values in [0, 256), truncated toward zero as the kernels' conversions do.
+Bytes Truncated(VF value) { return hn::U8FromU32(hn::BitCast(DU(), hn::ConvertTo(DI(), value))); }
+
+// The weights of the kernels' frame without backdrop alpha (over and atop alike): the source
+// weight and the backdrop weight (1 - it) x 1. Their sum is exactly 1 in single precision for
+// each of the 256 alphas, so the kernels' division by it changes nothing and is left out.
+VF SourceWeights(const uint8_t* source_alpha) {
+  const D8 d8;
+  return hn::Mul(Float(hn::PromoteTo(DI(), hn::LoadU(d8, source_alpha))), hn::Set(DF(), 1.0f / 255.0f));
+}
+
+// Lane k of part `part` of a run of three vectors of channel bytes belongs to pixel
+// (part x lanes + k) / 3 of the run.
+LaneIndices PixelOfByte(int part) {
+  const DU du;
+  const auto byte = hn::Iota(du, static_cast<uint32_t>(part) * static_cast<uint32_t>(hn::Lanes(du)));
+  // x / 3 as x times 43691 / 2^17, exact for every x below 2^16.
+  const auto pixel = hn::ShiftRight<17>(hn::Mul(byte, hn::Set(du, 43691u)));
+  return hn::IndicesFromVec(DF(), hn::BitCast(DI(), pixel));
+}
+
+// Normal blending under the over weighting: every channel byte alike, so the bytes stay in
+// their order and each takes its pixel's weights; the sum is truncated as the kernel does.
+void OverRow(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop, uint8_t* destination,
+             int width) {
+  const LaneIndices parts[3] = {PixelOfByte(0), PixelOfByte(1), PixelOfByte(2)};
+  const DI di;
+  const D8 d8;
+  const int lanes = static_cast<int>(hn::Lanes(di));
+  const auto one = hn::Set(DF(), 1.0f);
+  int x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    const auto weights = SourceWeights(source_alpha + x);
+    for (int part = 0; part < 3; ++part) {
+      const auto ws = hn::TableLookupLanes(weights, parts[part]);
+      const auto wb = hn::Sub(one, ws);
+      const int at = 3 * x + part * lanes;
+      const auto s = Float(hn::PromoteTo(di, hn::LoadU(d8, source + at)));
+      const auto b = Float(hn::PromoteTo(di, hn::LoadU(d8, backdrop + at)));
+      hn::StoreU(Truncated(hn::Add(hn::Mul(s, ws), hn::Mul(b, wb))), d8, destination + at);
+    }
+  }
+  KimBlendRow8Scalar(0, source, source_alpha, backdrop, destination, x, width);
+}
+
 // As many pixels a step as the vector holds floats; bytes are deinterleaved into three
 // channel vectors and interleaved again on the way out.
 template <int Mode>
@@ -100,26 +144,19 @@ void RowOf(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* ba
   const int lanes = static_cast<int>(hn::Lanes(df));
   const auto one = hn::Set(df, 1.0f);
   const auto half = hn::Set(df, 0.5f);
-  const auto scale = hn::Set(df, 1.0f / 255.0f);
   const auto widen = [&](Bytes v) { return hn::PromoteTo(di, v); };
   int x = 0;
   for (; x + lanes <= width; x += lanes) {
-    // The kernels' frame without backdrop alpha (over and atop alike): the source weight and
-    // the backdrop weight (1 - it) x 1. Their sum is exactly 1 in single precision for each of
-    // the 256 alphas, so the kernels' division by it changes nothing and is left out.
-    const auto ws = hn::Mul(Float(widen(hn::LoadU(d8, source_alpha + x))), scale);
-    const auto wb = hn::Sub(one, ws);  // times the backdrop's alpha of 1, which changes nothing
+    const auto ws = SourceWeights(source_alpha + x);
+    const auto wb = hn::Sub(one, ws);
     Bytes s0, s1, s2, b0, b1, b2;
     hn::LoadInterleaved3(d8, source + 3 * x, s0, s1, s2);
     hn::LoadInterleaved3(d8, backdrop + 3 * x, b0, b1, b2);
     const auto channel = [&](Bytes s, Bytes b) {
       const VI backdrop_value = widen(b);
       const auto blended = Blend<Mode>(widen(s), backdrop_value);
-      auto value = hn::Add(hn::Mul(blended, ws), hn::Mul(Float(backdrop_value), wb));
-      // Normal blending truncates the sum itself; the other modes add one half first.
-      if constexpr (Mode != 0) value = hn::Add(value, half);
-      // Truncated toward zero; the value lies in [0, 256), so its low byte is the result.
-      return hn::U8FromU32(hn::BitCast(DU(), hn::ConvertTo(di, value)));
+      const auto value = hn::Add(hn::Mul(blended, ws), hn::Mul(Float(backdrop_value), wb));
+      return Truncated(hn::Add(value, half));  // one half, then truncation
     };
     hn::StoreInterleaved3(channel(s0, b0), channel(s1, b1), channel(s2, b2), d8, destination + 3 * x);
   }
@@ -132,7 +169,7 @@ void BlendRow8Target(int mode, const uint8_t* source, const uint8_t* source_alph
   static constexpr Row kRows[] = {RowOf<12>, RowOf<13>, RowOf<14>, RowOf<15>, RowOf<16>, RowOf<17>,
                                   RowOf<18>, RowOf<19>, RowOf<20>, RowOf<21>, RowOf<22>, RowOf<23>,
                                   RowOf<24>, RowOf<25>, RowOf<26>, RowOf<27>, RowOf<28>};
-  const Row row = mode == 0 ? RowOf<0> : kRows[mode - kKimFirstBlendMode];
+  const Row row = mode == 0 ? OverRow : kRows[mode - kKimFirstBlendMode];
   row(source, source_alpha, backdrop, destination, width);
 }
 

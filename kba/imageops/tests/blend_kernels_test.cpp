@@ -113,6 +113,51 @@ TEST(BlendKernels, RowsGiveTheKernelsBytesOnEveryTarget) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The over row takes each channel byte's weights from its own pixel: at widths about every
+// vector's end (a lone pixel, one short of, at and one past 4, 8 and 16 pixels, several runs
+// and a tail) and under transparent, opaque and varied alphas it gives the kernel's bytes on
+// every target, and writes nothing beyond the row.
+TEST(BlendKernels, OverRowTakesEachPixelsAlphaAtEveryWidth) {
+  struct Case {
+    const char* alphas;
+    uint8_t (*alpha)(int pixel);
+  };
+  const Case cases[] = {
+      {"transparent", [](int) -> uint8_t { return 0; }},
+      {"opaque", [](int) -> uint8_t { return 255; }},
+      {"varied", [](int pixel) { return static_cast<uint8_t>(1 + pixel * 37 % 254); }},
+  };
+  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  constexpr int kLongest = 50;
+  for (const Case& c : cases) {
+    std::array<uint8_t, kLongest> alpha{};
+    std::array<uint8_t, 3 * kLongest> source{}, backdrop{}, expected{};
+    for (int x = 0; x < kLongest; ++x) {
+      alpha[static_cast<size_t>(x)] = c.alpha(x);
+      for (int k = 3 * x; k < 3 * x + 3; ++k) {
+        source[static_cast<size_t>(k)] = static_cast<uint8_t>(k * 29 + 3);
+        backdrop[static_cast<size_t>(k)] = static_cast<uint8_t>(250 - k * 11);
+      }
+      KimBlendNormal8(&source[static_cast<size_t>(3 * x)], &backdrop[static_cast<size_t>(3 * x)],
+                      &expected[static_cast<size_t>(3 * x)], &alpha[static_cast<size_t>(x)], nullptr, nullptr, 3,
+                      KimAlphaWeightOver);
+    }
+    for (const int64_t target : targets) {
+      hwy::SetSupportedTargetsForTest(target);
+      for (const int width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 49}) {
+        std::array<uint8_t, 3 * kLongest> row{};
+        row.fill(7);
+        KimBlendRow8(0, source.data(), alpha.data(), backdrop.data(), row.data(), width);
+        EXPECT_TRUE(std::equal(row.begin(), row.begin() + 3 * width, expected.begin()))
+            << hwy::TargetName(target) << ", " << c.alphas << ", width " << width;
+        EXPECT_TRUE(std::all_of(row.begin() + 3 * width, row.end(), [](uint8_t v) { return v == 7; }))
+            << hwy::TargetName(target) << ", " << c.alphas << ", width " << width << ": wrote beyond the row";
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(BlendKernels, NonSeparableModes) {
   const auto kernel = [](int mode) { return KimBlendModeKernel(mode, KimBlendFormat::k24A8); };
   // Saturation over a grey backdrop leaves it as it is.

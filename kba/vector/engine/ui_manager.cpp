@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "kba/components.h"
 #include "kba/orv_tool_host.h"
@@ -34,11 +37,25 @@ T* Borrowed(IUnknown* object, REFIID iid) {
   return static_cast<T*>(found);
 }
 
+// Frees a group's arrays and the references it held on its controls.
+void Free(Group& group) {
+  for (uint32_t item = 0; item < group.count; ++item) {
+    if (group.controls[item]) group.controls[item]->Release();
+  }
+  delete[] group.controls;
+  if (group.owns_states) delete[] group.states;
+  group = Group{};
+}
+
+// The group table is read and written by the owner's thread and by the views' drawing threads
+// (text drawing finds the document's command group and reads its states), so every access
+// holds the table's lock. Controls are called only on the owner's thread and never under the
+// lock: a control may call the manager again or wait for a view's thread.
 class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
  public:
   ~CUIManager() override {
-    for (uint32_t index = 0; index < kUIMostGroups; ++index) {
-      if (groups_[index].states) UnregisterGroup(index);
+    for (Group& group : groups_) {
+      if (group.states) Free(group);
     }
   }
 
@@ -50,6 +67,7 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
   }
 
   HRESULT RegisterGroup(const GUID* id, uint32_t count, uint32_t* states, int clear, uint32_t* index) override {
+    const std::lock_guard held(lock_);
     const auto free = std::find_if(groups_.begin(), groups_.end(), [](const Group& g) { return !g.states; });
     if (free == groups_.end()) return E_FAIL;
     Group group;
@@ -72,19 +90,20 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
 
   HRESULT UnregisterGroup(uint32_t index) override {
     if (index == kUINoGroup) return E_FAIL;
-    Group* group = Registered(index);
-    if (!group) return E_INVALIDARG;
-    for (uint32_t item = 0; item < group->count; ++item) {
-      if (group->controls[item]) group->controls[item]->Release();
+    Group taken;
+    {
+      const std::lock_guard held(lock_);
+      Group* group = Registered(index);
+      if (!group) return E_INVALIDARG;
+      taken = std::exchange(*group, Group{});
     }
-    delete[] group->controls;
-    if (group->owns_states) delete[] group->states;
-    *group = Group{};
+    Free(taken);
     return S_OK;
   }
 
   HRESULT FindGroup(const GUID* id, int32_t* index) override {
     if (!id || !index) return E_INVALIDARG;
+    const std::lock_guard held(lock_);
     for (uint32_t i = 0; i < kUIMostGroups; ++i) {
       if (groups_[i].states && IsEqualGUID(groups_[i].id, *id)) {
         *index = static_cast<int32_t>(i);
@@ -97,6 +116,7 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
 
   HRESULT GetStateArray(uint32_t index, uint32_t** states) override {
     if (index == kUINoGroup) return E_FAIL;
+    const std::lock_guard held(lock_);
     Group* group = Registered(index);
     if (!group || !states) return E_INVALIDARG;
     *states = group->states;
@@ -105,20 +125,21 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
 
   HRESULT SetControl(uint32_t index, uint32_t item, IOrvUICtrlObject* control) override {
     if (index == kUINoGroup) return E_FAIL;
+    COrvSmartPtr<IOrvUICtrlObject> previous;
+    const std::lock_guard held(lock_);
     IOrvUICtrlObject** slot = ControlSlot(index, item);
     if (!slot) return E_INVALIDARG;
     if (control) control->AddRef();
-    if (*slot) (*slot)->Release();
-    *slot = control;
+    previous.Attach(std::exchange(*slot, control));  // released after the lock
     return S_OK;
   }
 
   // An enabled command goes to the tool host's tools as event 26, on the host document's thread.
   HRESULT FireCommand(uint32_t index, uint32_t item) override {
     if (index == kUINoGroup) return E_FAIL;
-    uint32_t* state = State(index, item);
-    if (!state) return E_INVALIDARG;
-    if (!(*state & kUIStateEnabled) || !tool_host_) return S_FALSE;
+    uint32_t state = 0;
+    if (GetState(index, item, &state) != S_OK) return E_INVALIDARG;
+    if (!(state & kUIStateEnabled) || !tool_host_) return S_FALSE;
     tagORVTOOLPROPERTY command{};
     command.size = sizeof command;
     command.version = 2;
@@ -141,6 +162,7 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
   }
   HRESULT GetState(uint32_t index, uint32_t item, uint32_t* value) override {
     if (index == kUINoGroup) return E_FAIL;
+    const std::lock_guard held(lock_);
     uint32_t* state = State(index, item);
     if (!state || !value) return E_INVALIDARG;
     *value = *state;
@@ -148,26 +170,39 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
   }
 
   HRESULT Invoke(uint32_t index, uint32_t item, intptr_t value, int refresh) override {
-    IOrvUICtrlObject* control = nullptr;
-    if (const HRESULT usable = Control(index, item, &control); usable != S_OK) return usable;
+    COrvSmartPtr<IOrvUICtrlObject> control;
+    if (const HRESULT usable = Control(index, item, control); usable != S_OK) return usable;
     const HRESULT result = control->Invoke(index, item, value);
-    if (result == S_OK && refresh) control->StateChanged(index, item, *State(index, item));
+    // The control may have withdrawn its group meanwhile: then there is no state to show.
+    uint32_t state = 0;
+    if (result == S_OK && refresh && GetState(index, item, &state) == S_OK) control->StateChanged(index, item, state);
     return result;
   }
   HRESULT Query(uint32_t index, uint32_t item, intptr_t value) override {
-    IOrvUICtrlObject* control = nullptr;
-    if (const HRESULT usable = Control(index, item, &control); usable != S_OK) return usable;
+    COrvSmartPtr<IOrvUICtrlObject> control;
+    if (const HRESULT usable = Control(index, item, control); usable != S_OK) return usable;
     return control->Query(index, item, value);
   }
   HRESULT Refresh(uint32_t index) override {
     if (index == kUINoGroup) return E_INVALIDARG;
-    Group* group = Registered(index);
-    if (!group) return E_INVALIDARG;
-    if (!OnOwnerThread()) return S_FALSE;
+    struct Shown {
+      uint32_t item;
+      uint32_t state;
+      COrvSmartPtr<IOrvUICtrlObject> control;
+    };
+    std::vector<Shown> shown;
+    {
+      const std::lock_guard held(lock_);
+      Group* group = Registered(index);
+      if (!group) return E_INVALIDARG;
+      if (!OnOwnerThread()) return S_FALSE;
+      for (uint32_t item = 0; item < group->count; ++item) {
+        if (group->controls[item]) shown.push_back({item, group->states[item], COrvSmartPtr(group->controls[item])});
+      }
+    }
     HRESULT last = S_FALSE;
-    for (uint32_t item = 0; item < group->count; ++item) {
-      if (!group->controls[item]) continue;
-      last = group->controls[item]->StateChanged(index, item, group->states[item]);
+    for (const Shown& each : shown) {
+      last = each.control->StateChanged(index, each.item, each.state);
       if (last < 0) break;
     }
     return last;
@@ -186,28 +221,35 @@ class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
     Group* group = Registered(index);
     return group && item < group->count ? &group->controls[item] : nullptr;
   }
-  // The item's control when it may be called now: S_OK; E_FAIL without one; 1 off the thread.
-  HRESULT Control(uint32_t index, uint32_t item, IOrvUICtrlObject** control) {
+  // The item's control, with a reference, when it may be called now: S_OK; E_FAIL without one;
+  // 1 off the owner's thread.
+  HRESULT Control(uint32_t index, uint32_t item, COrvSmartPtr<IOrvUICtrlObject>& control) {
     if (index == kUINoGroup) return E_FAIL;
+    const std::lock_guard held(lock_);
     IOrvUICtrlObject** slot = ControlSlot(index, item);
     if (!slot || !*slot) return E_FAIL;
     if (!OnOwnerThread()) return S_FALSE;
-    *control = *slot;
+    control = COrvSmartPtr(*slot);
     return S_OK;
   }
   template <typename Rule>
   HRESULT Change(uint32_t index, uint32_t item, int notify, uint32_t told, Rule rule) {
     if (index == kUINoGroup) return E_FAIL;
-    uint32_t* state = State(index, item);
-    if (!state) return E_INVALIDARG;
-    const uint32_t changed = rule(*state);
-    if (changed == *state) return S_FALSE;
-    *state = changed;
-    IOrvUICtrlObject* control = groups_[index].controls[item];
-    if (notify && control && OnOwnerThread()) control->StateChanged(index, item, told);
+    COrvSmartPtr<IOrvUICtrlObject> control;
+    {
+      const std::lock_guard held(lock_);
+      uint32_t* state = State(index, item);
+      if (!state) return E_INVALIDARG;
+      const uint32_t changed = rule(*state);
+      if (changed == *state) return S_FALSE;
+      *state = changed;
+      if (notify && OnOwnerThread()) control = COrvSmartPtr(groups_[index].controls[item]);
+    }
+    if (control) control->StateChanged(index, item, told);
     return S_OK;
   }
 
+  std::mutex lock_;  // guards groups_
   std::array<Group, kUIMostGroups> groups_{};
   void* context_ = nullptr;
   IUnknown* view_ = nullptr;       // not counted
