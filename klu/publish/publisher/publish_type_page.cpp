@@ -11,7 +11,7 @@
 namespace {
 
 constexpr wchar_t kTypeValue[] = L"type";
-constexpr wchar_t kPicturePack[] = L"kluimgs.dat";
+constexpr wchar_t kPicturePack[] = L"icons.ksi";
 constexpr wchar_t kStripName[] = L"publish_types_48.png";
 
 }  // namespace
