@@ -2,9 +2,11 @@
 // The support library's start and stop in a fresh process beside the floor of any fresh process,
 // whole processes in the same run: each iteration of BM_KbaInitDone starts kba_start_child,
 // which loads libkba.so with dlopen and calls KbaInit and KbaDone; each of BM_TrueProcess starts
-// /bin/true. Counters: the shared objects the child has mapped and its peak resident set; the
-// run ends with the difference and the ratio of the medians. The goal is the start and
-// stop within 10 ms.
+// /bin/true. Beside them the floor of a decoding child: BM_EmptyKbaChild starts an empty program
+// linked with the support library, BM_EmptyJpegChild one linked with libjpeg alone, as djpeg
+// is. Counters: the shared objects each child has mapped and its peak resident set; the run
+// ends with the difference and the ratio of the medians of each pair. The goal is the start
+// and stop within 10 ms.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -96,10 +98,24 @@ void BM_KbaInitDone(benchmark::State& state) {
 
 void BM_TrueProcess(benchmark::State& state) { TimeProcess(state, "/bin/true", {"/bin/true"}, {}); }
 
+// An empty child of the benchmark's folder, timed under its own name.
+void TimeEmptyChild(benchmark::State& state, const std::string& name) {
+  const std::string child = (BenchBin() / name).string();
+  TimeProcess(state, name, {child}, {child, "--count"});
+}
+
+void BM_EmptyKbaChild(benchmark::State& state) { TimeEmptyChild(state, "kba_empty_child"); }
+void BM_EmptyJpegChild(benchmark::State& state) { TimeEmptyChild(state, "jpeg_empty_child"); }
+
 BENCHMARK(BM_KbaInitDone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 BENCHMARK(BM_TrueProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK(BM_EmptyKbaChild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+BENCHMARK(BM_EmptyJpegChild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
-void PrintRatio() { PrintMedianRatio("KbaInit+KbaDone in a fresh process", "libkba.so", "/bin/true"); }
+void PrintRatio() {
+  PrintMedianRatio("KbaInit+KbaDone in a fresh process", "libkba.so", "/bin/true");
+  PrintMedianRatio("An empty program linked with the support library", "kba_empty_child", "jpeg_empty_child");
+}
 
 }  // namespace
 
