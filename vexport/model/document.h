@@ -37,6 +37,7 @@ class CScrMapper;
 }
 class CDoc_IUnknown;
 class CKWLayer;
+class CKWObject;
 class CKWPage;
 class CNode;
 class CLayerNotify;
@@ -328,6 +329,9 @@ class CKWDoc : public CObjBase {
   // The group and every member, a member group's members too.
   void SelectGroup(CNode* group, CNode* layer);
   void DeselectGroup(CNode* group, CNode* layer);
+  // An end of a blend (the object in the node of the layer) and, once the other end is
+  // selected as well, the blend.
+  void SelectBlendPart(CKWObject* object, CNode* node, CNode* layer);
   // Empties the record; with `show` the description says so.
   void ResetSelectionInfo(int32_t show);
   // The rectangles again from the selected objects; with `recount` their counts too.
@@ -565,6 +569,13 @@ class CKWDoc : public CObjBase {
   // the lists, the page. Deselecting is its reverse.
   void SelectOne(CNode* page, CNode* object, CNode* layer);
   void DeselectOne(CNode* object);
+  // The object, a blend with its two ends / out of the selection: the object, a blend with its
+  // two ends, an end of a blend with its blend.
+  void SelectWhole(CNode* page, CNode* object, CNode* layer);
+  void DeselectWhole(CNode* object);
+  // The object deleted; a blend's end with the other end and the blend, a blend with its two
+  // ends, each unless it is selected (it then goes in its own turn).
+  void DeleteWithBlendParts(CNode* object, CNode* layer, CNode* page);
   // The layer name recomputed and the description shown.
   void SelectionChanged();
   // Exactly one group with its members is selected.

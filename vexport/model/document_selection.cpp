@@ -5,6 +5,8 @@
 // and the insertion and removal of objects in layers with undo.
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -15,6 +17,7 @@
 #include "vexport/model/page.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/undo.h"
+#include "vexport/objects/group_undo.h"
 #include "vexport/objects/obj_group.h"
 #include "vexport/objects/pline.h"
 #include "vexport/view/mapper.h"
@@ -50,6 +53,60 @@ CNode* GroupNodeOf(CKWObject* member) {
   CNode* group = nullptr;
   if (member != nullptr && member->IsGrouped()) member->GetGroupLink(&group, nullptr, nullptr);
   return group;
+}
+
+bool IsSelected(CNode* node) { return node != nullptr && (nodeGetUserFlags(node) & kNodeSelected) != 0; }
+
+bool IsBlend(CKWObject* object) { return object != nullptr && object->GetType() == kTypeBlendGroup; }
+
+// The node of the blend whose end the object is, null for any other object.
+CNode* BlendOf(CKWObject* end) {
+  CNode* group = GroupNodeOf(end);
+  return group != nullptr && end->IsBlendMember() && IsBlend(ObjectOf(group)) ? group : nullptr;
+}
+
+// Each member of the group with the layer entry at its position (`layer` where that is missing).
+template <typename Visit>
+void ForEachMember(CObjGroup* group, CNode* layer, Visit visit) {
+  CStdServer* nodes = nullptr;
+  CStdServer* layers = nullptr;
+  group->GetMemberLists(&nodes, &layers);
+  CNode* member_layer = srvGetFirst(layers);
+  for (CNode* member = srvGetFirst(nodes); member != nullptr; member = nodeGetNext(member)) {
+    visit(member->RealNode(), member_layer != nullptr ? member_layer->RealNode() : layer);
+    member_layer = nodeGetNext(member_layer);
+  }
+}
+
+// The group lets go of the members still linked to it. While undo records (and so keeps the
+// group when it is deleted from its layer), a record that links them to it again comes first,
+// and a blend's ends keep their blend switch for that record, so that an undo gives the blend
+// back whole; otherwise they are plain objects again.
+void LetGoOfMembers(CKWDoc* document, CNode* group_node) {
+  CObjGroup* group = GroupOf(group_node);
+  if (group == nullptr) return;
+  std::vector<CKWObject*> linked;
+  std::vector<CNode*> nodes;
+  ForEachMember(group, nullptr, [&](CNode* member, CNode*) {
+    CKWObject* object = ObjectOf(member);
+    if (object == nullptr || GroupNodeOf(object) != group_node) return;
+    linked.push_back(object);
+    nodes.push_back(member);
+  });
+  if (linked.empty()) return;
+  const bool recording = document->IsRecordingUndo() && group->LayerNode() != nullptr;
+  if (recording) {
+    if (auto* record = new (std::nothrow) CUndoGroup()) {
+      record->SetKind(kGroupUndoUngrouped);
+      record->SetValues(group->GetType() == kTypePathGroup ? 1 : 0, 0);
+      record->Init(group_node, group->LayerNode(), group->PageNode());
+      for (CNode* member : nodes) record->AddMember(member);
+      document->AddUndoRecord(record);
+    }
+  }
+  group->ReleaseMembers();
+  if (!recording && IsBlend(group))
+    for (CKWObject* end : linked) end->SetBlendMember(0);
 }
 
 // The outermost group the object lies in, and the group's layer; the object itself when it is
@@ -185,47 +242,61 @@ void CKWDoc::SelectGroup(CNode* group, CNode* layer) {
   auto* members = dynamic_cast<CObjGroup*>(ObjectOf(group));
   if (members == nullptr) return;
   CNode* page = selection_page_ != nullptr ? selection_page_ : members->PageNode();
-  if ((nodeGetUserFlags(group) & kNodeSelected) == 0) SelectOne(page, group, layer);
-  CStdServer* nodes = nullptr;
-  CStdServer* layers = nullptr;
-  members->GetMemberLists(&nodes, &layers);
-  CNode* member_layer = srvGetFirst(layers);
-  for (CNode* member = srvGetFirst(nodes); member != nullptr; member = nodeGetNext(member)) {
-    CNode* real = member->RealNode();
-    CNode* real_layer = member_layer != nullptr ? member_layer->RealNode() : layer;
-    if (IsGroupKind(ObjectOf(real))) SelectGroup(real, real_layer);
-    else if ((nodeGetUserFlags(real) & kNodeSelected) == 0) SelectOne(page, real, real_layer);
-    member_layer = nodeGetNext(member_layer);
-  }
+  if (!IsSelected(group)) SelectOne(page, group, layer);
+  ForEachMember(members, layer, [&](CNode* member, CNode* member_layer) {
+    if (IsGroupKind(ObjectOf(member))) SelectGroup(member, member_layer);
+    else if (!IsSelected(member)) SelectOne(page, member, member_layer);
+  });
 }
 
 void CKWDoc::DeselectGroup(CNode* group, CNode* layer) {
   auto* members = dynamic_cast<CObjGroup*>(ObjectOf(group));
   if (members == nullptr) return;
-  if ((nodeGetUserFlags(group) & kNodeSelected) != 0) DeselectOne(group);
-  CStdServer* nodes = nullptr;
-  CStdServer* layers = nullptr;
-  members->GetMemberLists(&nodes, &layers);
-  CNode* member_layer = srvGetFirst(layers);
-  for (CNode* member = srvGetFirst(nodes); member != nullptr; member = nodeGetNext(member)) {
-    CNode* real = member->RealNode();
-    if (IsGroupKind(ObjectOf(real))) DeselectGroup(real, member_layer != nullptr ? member_layer->RealNode() : layer);
-    else if ((nodeGetUserFlags(real) & kNodeSelected) != 0) DeselectOne(real);
-    member_layer = nodeGetNext(member_layer);
+  if (IsSelected(group)) DeselectOne(group);
+  ForEachMember(members, layer, [&](CNode* member, CNode* member_layer) {
+    if (IsGroupKind(ObjectOf(member))) DeselectGroup(member, member_layer);
+    else if (IsSelected(member)) DeselectOne(member);
+  });
+}
+
+void CKWDoc::SelectBlendPart(CKWObject* object, CNode* node, CNode* layer) {
+  CNode* blend = BlendOf(object);
+  CObjGroup* group = GroupOf(blend);
+  CNode* page = selection_page_ != nullptr || group == nullptr ? selection_page_ : group->PageNode();
+  if (!IsSelected(node)) SelectOne(page, node, layer);
+  if (group == nullptr || IsSelected(blend)) return;
+  bool other_selected = false;
+  ForEachMember(group, layer, [&](CNode* member, CNode*) { other_selected |= member != node && IsSelected(member); });
+  if (other_selected) SelectOne(selection_page_, blend, group->LayerNode());
+}
+
+void CKWDoc::SelectWhole(CNode* page, CNode* object, CNode* layer) {
+  SelectOne(page, object, layer);
+  if (IsBlend(ObjectOf(object))) SelectGroup(object, layer);
+}
+
+void CKWDoc::DeselectWhole(CNode* object) {
+  CKWObject* shape = ObjectOf(object);
+  if (IsBlend(shape)) {
+    DeselectGroup(object, nullptr);
+    return;
   }
+  DeselectOne(object);
+  if (CNode* blend = BlendOf(shape); IsSelected(blend)) DeselectOne(blend);
 }
 
 void CKWDoc::SelectObject(CNode* page, CNode* object, CNode* layer, int32_t, int32_t replace) {
   if (replace != 0 || page != selection_page_) DeselectAll(0);
-  if ((nodeGetUserFlags(object) & kNodeSelected) == 0) SelectOne(page, object, layer);
+  if (!IsSelected(object)) SelectWhole(page, object, layer);
   if (replace == 0) RecalcSelection(0);
   SelectionChanged();
 }
 
 void CKWDoc::DeselectObject(CNode* page, CNode* object, int32_t recalc) {
   if (page == nullptr || page != selection_page_) return;
-  if ((nodeGetUserFlags(object) & kNodeSelected) != 0) DeselectOne(object);
-  if (recalc != 0) RecalcSelection(0);
+  if (IsSelected(object)) DeselectWhole(object);
+  // Counted again too: the counts of what left would stay in the description.
+  if (recalc != 0) RecalcSelection(1);
   SelectionChanged();
 }
 
@@ -271,11 +342,12 @@ void CKWDoc::SelectInRect(const RECT& rect, CNode* page, int32_t add) {
   ForEachOpenLayer(page, [&](CNode* layer) {
     for (CNode* object = srvGetFirst(LayerOf(layer)->GetObjectList()); object != nullptr; object = nodeGetNext(object)) {
       CKWObject* shape = ObjectOf(object);
-      if (shape == nullptr || (nodeGetUserFlags(object) & kNodeSelected) != 0 || shape->IsGrouped()) continue;
+      if (shape == nullptr || IsSelected(object) || (shape->IsGrouped() && BlendOf(shape) == nullptr)) continue;
       tagBOUNDRECT bounds;
       shape->GetBoundingRect(&bounds);
       if (!Within(bounds, rect)) continue;
-      if (IsGroupKind(shape)) SelectGroup(object, layer);
+      if (shape->IsGrouped()) SelectBlendPart(shape, object, layer);
+      else if (IsGroupKind(shape)) SelectGroup(object, layer);
       else SelectOne(page, object, layer);
     }
   });
@@ -313,25 +385,30 @@ CNode* CKWDoc::FindLineEnd(POINT point, CNode* page, const view::CMapper* mapper
 }
 
 void CKWDoc::SelectAt(POINT point, CNode* page, const view::CMapper* mapper, int32_t add, int32_t keep) {
-  auto [hit, layer] = FindFromTop(
-      page, [&](CKWObject* shape) { return !IsGroupKind(shape) && shape->HitTest(point, mapper, 0) != 0; });
+  // Groups take no clicks themselves, except a blend on its intermediate shapes.
+  auto [hit, layer] = FindFromTop(page, [&](CKWObject* shape) {
+    return (!IsGroupKind(shape) || IsBlend(shape)) && shape->HitTest(point, mapper, 0) != 0;
+  });
   if (hit == nullptr) {
     ShowSelectionInfo(&selection_, selection_.count == 0 ? 1 : 0);
     return;
   }
   const bool adding = add != 0 && page == selection_page_;
-  CNode* chosen = OutermostGroup(hit, &layer);
+  CKWObject* shape = ObjectOf(hit);
+  const bool blend_end = BlendOf(shape) != nullptr;
+  CNode* chosen = blend_end ? hit : OutermostGroup(hit, &layer);
   const bool grouped = chosen != hit;
-  if ((nodeGetUserFlags(hit) & kNodeSelected) == 0) {
+  if (!IsSelected(hit)) {
     if (!adding) DeselectAll(0);
-    if (grouped) SelectGroup(chosen, layer);
-    else SelectOne(page, hit, layer);
+    if (blend_end) SelectBlendPart(shape, hit, layer);
+    else if (grouped) SelectGroup(chosen, layer);
+    else SelectWhole(page, hit, layer);
   } else if (keep == 0) {
     if (!adding) {
       DeselectAll(0);
     } else {
       if (grouped) DeselectGroup(chosen, layer);
-      else DeselectOne(hit);
+      else DeselectWhole(hit);
       RecalcSelection(1);
     }
   }
@@ -487,11 +564,15 @@ CNode* CKWDoc::AddObject(CNode* page, CNode* layer, CObjBase* object, CNode* ref
 
 void CKWDoc::UnlinkObject(CNode* object, CNode* layer, CNode* page) {
   CKWObject* shape = ObjectOf(object);
-  if ((nodeGetUserFlags(object) & kNodeSelected) != 0) {
+  if (IsSelected(object)) {
     if (shape != nullptr) shape->Select(0, nullptr);
     SelectionRemove(object);
   }
-  if (CNode* group = GroupNodeOf(shape)) {
+  if (CNode* blend = BlendOf(shape)) {
+    // A blend's end takes its blend with it.
+    LetGoOfMembers(this, blend);
+    DeleteObject(blend, GroupOf(blend)->LayerNode(), page);
+  } else if (CNode* group = GroupNodeOf(shape)) {
     auto* owner = dynamic_cast<CObjGroup*>(ObjectOf(group));
     const UndoLocation where{page, layer, object};
     shape->LeaveGroup(&where);
@@ -501,7 +582,7 @@ void CKWDoc::UnlinkObject(CNode* object, CNode* layer, CNode* page) {
       DeleteObject(group, owner->LayerNode(), page);
     }
   }
-  if (auto* group = dynamic_cast<CObjGroup*>(shape)) group->ReleaseMembers();
+  if (IsGroupKind(shape)) LetGoOfMembers(this, object);
   nodeClearUserFlags(object, kNodeSelected);
 }
 
@@ -544,11 +625,34 @@ void CKWDoc::DeleteSelection(CNode* page, int32_t, int32_t) {
     srvDeleteNode(srvGetFirst(selected_layers_));
     nodeClearUserFlags(object, kNodeSelected);
     if (CKWObject* shape = ObjectOf(object)) shape->Select(0, nullptr);
-    // A group's member that was deleted before it leaves no node behind to delete.
-    if (object->Server() != nullptr) DeleteObject(object, layer, page);
+    // A group's member or a blend's part that was deleted before it leaves no node behind.
+    if (object->Server() != nullptr) DeleteWithBlendParts(object, layer, page);
     object->Release();
   }
   ResetSelectionInfo(1);
+}
+
+void CKWDoc::DeleteWithBlendParts(CNode* object, CNode* layer, CNode* page) {
+  CKWObject* shape = ObjectOf(object);
+  CNode* blend = IsBlend(shape) ? object : BlendOf(shape);
+  CObjGroup* group = GroupOf(blend);
+  if (group == nullptr) {
+    DeleteObject(object, layer, page);
+    return;
+  }
+  // An end takes the other end (which takes the blend) and then the blend; a blend goes first,
+  // letting go of its ends, which follow. Each deletion may release the nodes of the others.
+  std::vector<std::pair<CNode*, CNode*>> partners;
+  ForEachMember(group, group->LayerNode(), [&](CNode* member, CNode* member_layer) {
+    if (member != object) partners.emplace_back(member, member_layer);
+  });
+  if (blend != object) partners.emplace_back(blend, group->LayerNode());
+  for (const auto& partner : partners) partner.first->AddRef();
+  if (blend == object) DeleteObject(object, layer, page);
+  for (const auto& [partner, partner_layer] : partners)
+    if (!IsSelected(partner) && partner->Server() != nullptr) DeleteObject(partner, partner_layer, page);
+  if (blend != object) DeleteObject(object, layer, page);
+  for (const auto& partner : partners) partner.first->Release();
 }
 
 }  // namespace vexport

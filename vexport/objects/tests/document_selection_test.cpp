@@ -4,7 +4,9 @@
 // grouped object selecting its group; rectangles that hold an object edge to edge; all,
 // inverted and none on the visible unlocked layers only; the object hit from the top; the
 // bounds of chosen objects; moves, turns and deletions of the selection undone to the same
-// document bytes; and blends and compound paths grouped with other objects and ungrouped.
+// document bytes; blends and compound paths grouped with other objects and ungrouped; a
+// blend's ends selected alone or with the blend, and deleted with their blend, undone to the
+// same bytes and a whole blend again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -510,6 +512,196 @@ TEST(DocumentSelectionTest, TheSelectionShowsItsHandlesAndMarksUntilDrawnAgain) 
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
+  }
+}
+
+// A blend of a (left) and b (right) whose five steps fill the gap between them, and c below,
+// all in layer "A"; clicks at pixels.
+struct BlendPage {
+  Page p;
+  CNode* a = p.Add("A", {10, 10, 30, 30});
+  CNode* b = p.Add("A", {130, 10, 150, 30});
+  CNode* c = p.Add("A", {60, 100, 100, 140});
+  CNode* blend = AddGroupOf(p, new CBlendGroup, {a, b});
+  // The spine anchored on the ends' centroids, as the first drawing or hit test does.
+  BlendPage() {
+    tagBOUNDRECT bounds;
+    static_cast<CKWObject*>(nodeGetObject(blend))->GetBoundingRect(&bounds);
+  }
+  void Click(int x, int y, int32_t add) { p.document->SelectAt(p.At(x, y), p.page, p.mapper, add, 0); }
+  // The names of the layer's objects, in list order, that are selected (`selected`) or all;
+  // an object made by the test is "group".
+  std::string Names(bool selected) {
+    std::string names;
+    for (CNode* node = srvGetFirst(LayerOf(p.Layer("A"))->GetObjectList()); node != nullptr; node = nodeGetNext(node)) {
+      if (selected && !p.Selected(node)) continue;
+      const char* name = node == a ? "a" : node == b ? "b" : node == c ? "c" : node == blend ? "blend" : "group";
+      names += names.empty() ? name : std::string(" ") + name;
+    }
+    return names;
+  }
+};
+
+constexpr POINT kStartAt{15, 20}, kEndAt{145, 20}, kStepAt{80, 20};
+
+constexpr const char* kBlendText = "1\xC3\x97 IDS_OBJ_BLEGROUP";
+
+TEST(DocumentSelectionTest, ABlendsEndsAreSelectedAloneAndTheBlendWithBothOrByItsSteps) {
+  const struct {
+    const char* name;
+    void (*choose)(BlendPage& s);
+    const char* selected;
+    const char* status;  // null: not checked
+  } cases[] = {
+      {"a click on an end", [](BlendPage& s) { s.Click(kStartAt.x, kStartAt.y, 0); }, "a",
+       "IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
+      {"a click on the other end added",
+       [](BlendPage& s) {
+         s.Click(kStartAt.x, kStartAt.y, 0);
+         s.Click(kEndAt.x, kEndAt.y, 1);
+       },
+       "a b blend", kBlendText},
+      {"a click on a step", [](BlendPage& s) { s.Click(kStepAt.x, kStepAt.y, 0); }, "a b blend", kBlendText},
+      {"a step clicked again with add",
+       [](BlendPage& s) {
+         s.Click(kStepAt.x, kStepAt.y, 0);
+         s.Click(kStepAt.x, kStepAt.y, 1);
+       },
+       "", "---"},
+      {"an end taken out with add",
+       [](BlendPage& s) {
+         s.Click(kStepAt.x, kStepAt.y, 0);
+         s.Click(kStartAt.x, kStartAt.y, 1);
+       },
+       "b", "IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
+      {"the blend as an object", [](BlendPage& s) { s.p.document->SelectObject(s.p.page, s.blend, s.p.Layer("A"), 0, 1); },
+       "a b blend", kBlendText},
+      {"the blend deselected as an object",
+       [](BlendPage& s) {
+         s.p.document->SelectAll(s.p.page, 0);
+         s.p.document->DeselectObject(s.p.page, s.blend, 1);
+       },
+       "c", "IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
+      {"a rectangle around the blend",
+       [](BlendPage& s) { s.p.document->SelectInRect(RECT{0, 0, 160000, 50000}, s.p.page, 0); },
+       "a b blend", kBlendText},
+      {"a rectangle around a blend grouped with c",
+       [](BlendPage& s) {
+         s.p.document->SelectObject(s.p.page, s.blend, s.p.Layer("A"), 0, 1);
+         s.p.document->SelectObject(s.p.page, s.c, s.p.Layer("A"), 0, 0);
+         ASSERT_EQ(s.p.document->GroupSelection(s.p.page, s.p.Layer("A")), 1);
+         s.p.document->SelectInRect(RECT{0, 0, 160000, 50000}, s.p.page, 0);
+       },
+       "a b blend", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BlendPage s;
+    c.choose(s);
+    EXPECT_EQ(s.Names(true), c.selected);
+    EXPECT_EQ(s.p.document->GetSelectionCount(s.p.page), srvGetCount(s.p.document->GetSelectionList()));
+    if (c.status != nullptr) EXPECT_EQ(s.p.status.Last(), c.status);
+  }
+}
+
+// Deleting any part of a blend deletes the whole blend (its ends, its spine and its steps) and
+// nothing else; undone, the document has its bytes again and the blend is whole: a click on
+// each end selects the blend.
+TEST(DocumentSelectionTest, ADeletedPartOfABlendTakesTheWholeBlendAndIsUndoneToAWholeBlend) {
+  const struct {
+    const char* name;
+    void (*choose)(BlendPage& s);
+    const char* left;
+  } cases[] = {
+      {"an end", [](BlendPage& s) { s.Click(kStartAt.x, kStartAt.y, 0); }, "c"},
+      {"the other end", [](BlendPage& s) { s.Click(kEndAt.x, kEndAt.y, 0); }, "c"},
+      {"the blend by a step", [](BlendPage& s) { s.Click(kStepAt.x, kStepAt.y, 0); }, "c"},
+      {"both ends",
+       [](BlendPage& s) {
+         s.Click(kStartAt.x, kStartAt.y, 0);
+         s.Click(kEndAt.x, kEndAt.y, 1);
+       },
+       "c"},
+      {"an end with another object",
+       [](BlendPage& s) {
+         s.Click(120 - 40, 120, 0);
+         s.Click(kEndAt.x, kEndAt.y, 1);
+       },
+       ""},
+      {"a blend grouped with c, by the group",
+       [](BlendPage& s) {
+         s.p.document->SelectObject(s.p.page, s.blend, s.p.Layer("A"), 0, 1);
+         s.p.document->SelectObject(s.p.page, s.c, s.p.Layer("A"), 0, 0);
+         ASSERT_EQ(s.p.document->GroupSelection(s.p.page, s.p.Layer("A")), 1);
+         s.p.document->DeselectAll(0);
+         s.Click(kStepAt.x, kStepAt.y, 0);
+         ASSERT_EQ(s.Names(true), "a b c blend group");
+       },
+       ""},
+      {"the blend alone",
+       [](BlendPage& s) {
+         for (CNode* node : {s.a, s.b, s.c}) s.p.document->SelectObject(s.p.page, node, s.p.Layer("A"), 0, 0);
+         s.p.document->InvertSelection(s.p.page, 0);
+         ASSERT_EQ(s.Names(true), "blend");
+       },
+       "c"},
+  };
+  for (const auto& c : cases) {
+    for (const bool undoable : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (undoable ? " in an undo step" : ""));
+      BlendPage s;
+      c.choose(s);
+      const std::vector<uint8_t> before = s.p.Bytes();
+      const uint32_t objects = s.p.document->Settings().object_count;
+      if (undoable) s.p.document->BeginUndoStep();
+      s.p.document->DeleteSelection(s.p.page, 0, 0);
+      if (undoable) s.p.document->EndUndoStep();
+      EXPECT_EQ(s.Names(false), c.left);
+      EXPECT_EQ(s.p.document->GetSelectionCount(s.p.page), 0u);
+      if (!undoable) continue;
+      s.p.UndoLastStep();
+      EXPECT_EQ(s.p.Bytes(), before);
+      EXPECT_EQ(s.p.document->Settings().object_count, objects);
+      s.Click(kStartAt.x, kStartAt.y, 0);
+      s.Click(kEndAt.x, kEndAt.y, 1);
+      EXPECT_EQ(s.Names(true), "a b blend") << "a whole blend again";
+    }
+  }
+}
+
+TEST(DocumentSelectionTest, AnEndTakenOutOfTheDocumentLeavesTheOtherEndAPlainObject) {
+  BlendPage s;
+  CObjBase* taken = s.p.document->DetachObject(s.a, s.p.Layer("A"), s.p.page);
+  ASSERT_NE(taken, nullptr);
+  taken->Release();
+  EXPECT_EQ(s.Names(false), "b c") << "the blend went with its end";
+  auto* end = static_cast<CKWObject*>(nodeGetObject(s.b));
+  EXPECT_FALSE(end->IsGrouped());
+  EXPECT_FALSE(end->IsBlendMember()) << "b draws, hits and exports as itself";
+  s.Click(kEndAt.x, kEndAt.y, 0);
+  EXPECT_EQ(s.Names(true), "b");
+}
+
+// A group or compound path deleted with its members: undone, the members are its own again.
+TEST(DocumentSelectionTest, ADeletedGroupsMembersAreItsOwnAgainAfterTheUndo) {
+  for (const uint32_t kind : {kTypeGroup, kTypePathGroup}) {
+    SCOPED_TRACE(kind);
+    Page p;
+    CNode* a = p.Add("A", {10, 10, 50, 50});
+    CNode* b = p.Add("A", {30, 30, 80, 80});
+    CObjGroup* made = kind == kTypePathGroup ? new CPPGroup : new CObjGroup;
+    CNode* group = AddGroupOf(p, made, {a, b});
+    const std::vector<uint8_t> before = p.Bytes();
+    p.document->SelectGroup(group, p.Layer("A"));
+    p.document->BeginUndoStep();
+    p.document->DeleteSelection(p.page, 0, 0);
+    p.document->EndUndoStep();
+    p.UndoLastStep();
+    EXPECT_EQ(p.Bytes(), before);
+    for (CNode* member : {a, b}) {
+      EXPECT_EQ(GroupNodeOf(member), group);
+      EXPECT_EQ(static_cast<CKWObject*>(nodeGetObject(member))->IsPathMember(), kind == kTypePathGroup);
+    }
   }
 }
 
