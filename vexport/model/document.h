@@ -291,8 +291,9 @@ class CKWDoc : public CObjBase {
   // The object leaves the selection and its group and its layer's list: while undo records the
   // node is kept by the undo record, else released. One object fewer.
   void DeleteObject(CNode* object, CNode* layer, CNode* page);
-  // The object leaves the selection and its group bookkeeping (a group left with fewer than two
-  // members is deleted; a group lets go of its members).
+  // The object leaves the selection and its group bookkeeping: a blend's end takes its blend with
+  // it, a member of another group leaves it (a group left with fewer than two members is
+  // deleted); a group lets go of its members, recorded so that an undo links them again.
   void UnlinkObject(CNode* object, CNode* layer, CNode* page);
   // The object unlinked and taken out of its layer: its reference goes to the caller; null when
   // the node or layer is missing. One object fewer.
@@ -314,14 +315,19 @@ class CKWDoc : public CObjBase {
   // The selection changes. The views would let go of the document and suspend their redraw
   // (the suspend switches); a document has no views yet.
   // The first object under the point: selected (with the add switch on the selection page,
-  // added to the selection; else alone), a grouped one as its outermost group; an already
-  // selected one is taken out with the add switch and ends the selection without it, unless
-  // `keep`.
+  // added to the selection; else alone), a grouped one as its outermost group, a blend's end
+  // by itself (the blend joins once both ends are selected), a blend (hit on its steps) with its
+  // ends; an already selected one is taken out with the add switch and ends the selection
+  // without it, unless `keep`.
   void SelectAt(POINT point, CNode* page, const view::CMapper* mapper, int32_t add, int32_t keep);
   // Every object of the visible unlocked layers whose bounds lie in the rectangle (edges
-  // included), groups as wholes, added with the add switch on the selection page.
+  // included), groups as wholes, a grouped blend's ends as for a click; added with the add
+  // switch on the selection page.
   void SelectInRect(const RECT& rect, CNode* page, int32_t add);
+  // The object, a blend with its two ends.
   void SelectObject(CNode* page, CNode* object, CNode* layer, int32_t suspend, int32_t replace);
+  // The object out of the selection, a blend with its two ends, a blend's end with its blend;
+  // with `recalc` the rectangles and counts again.
   void DeselectObject(CNode* page, CNode* object, int32_t recalc);
   void SelectAll(CNode* page, int32_t suspend);
   void DeselectAll(int32_t suspend);
@@ -363,7 +369,8 @@ class CKWDoc : public CObjBase {
   void ScaleSelection(const RECT& from, const RECT& to, int32_t invalidate, int32_t suspend);
   void RotateSelection(POINT centre, float angle, int32_t invalidate, int32_t suspend);
   void MirrorSelection(POINT a, POINT b, int32_t invalidate, int32_t suspend);
-  // Every selected object of the selection page deleted; the record emptied.
+  // Every selected object of the selection page deleted, any part of a blend with the whole
+  // blend; the record emptied.
   void DeleteSelection(CNode* page, int32_t invalidate, int32_t suspend);
   // The selected objects not grouped yet become the members of a new group at the top of the
   // layer, which is selected with them, in one undo step. 0 (nothing changed) with nothing

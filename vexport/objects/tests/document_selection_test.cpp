@@ -574,8 +574,9 @@ TEST(DocumentSelectionTest, ABlendsEndsAreSelectedAloneAndTheBlendWithBothOrByIt
          s.Click(kStartAt.x, kStartAt.y, 1);
        },
        "b", "IDS_OBJ_RECTANGLE IDS_OBJ_ON_LAYER A"},
-      {"the blend as an object", [](BlendPage& s) { s.p.document->SelectObject(s.p.page, s.blend, s.p.Layer("A"), 0, 1); },
-       "a b blend", kBlendText},
+      {"the blend as an object",
+       [](BlendPage& s) { s.p.document->SelectObject(s.p.page, s.blend, s.p.Layer("A"), 0, 1); }, "a b blend",
+       kBlendText},
       {"the blend deselected as an object",
        [](BlendPage& s) {
          s.p.document->SelectAll(s.p.page, 0);
@@ -624,7 +625,7 @@ TEST(DocumentSelectionTest, ADeletedPartOfABlendTakesTheWholeBlendAndIsUndoneToA
        "c"},
       {"an end with another object",
        [](BlendPage& s) {
-         s.Click(120 - 40, 120, 0);
+         s.Click(80, 120, 0);  // on c
          s.Click(kEndAt.x, kEndAt.y, 1);
        },
        ""},
