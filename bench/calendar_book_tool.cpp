@@ -6,12 +6,11 @@
 // wizard's own operations, the template's layout loaded into the publication, which the
 // automatic placement fills a month a photo; the calendar is exported through the page engine's
 // PDF writer.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/publisher_engine.h"
-#include "kba/runtime.h"
+#include "bench/tool_main.h"
 #include "klu/publish/publisher/publish_wizard.h"
 #include "platform/win/profile.h"
 
@@ -50,17 +49,8 @@ bool MakeCalendar(int year, const char* pdf, char** photos, int count, tagKdaCon
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: calendar_book_tool <year> <out.pdf> <photo>...\n");
-    return 2;
-  }
-  KbaInit();
-  bool made = false;
-  {
+  return RunTool("calendar_book_tool", argc >= 4, "<year> <out.pdf> <photo>...", "the calendar was not made", [&] {
     const PublisherEngine engine;
-    made = engine.Ready() && MakeCalendar(std::atoi(argv[1]), argv[2], argv + 3, argc - 3, engine.Context());
-  }
-  if (!made) std::fprintf(stderr, "calendar_book_tool: the calendar was not made\n");
-  KbaDone();
-  return made ? 0 : 1;
+    return engine.Ready() && MakeCalendar(std::atoi(argv[1]), argv[2], argv + 3, argc - 3, engine.Context());
+  });
 }

@@ -5,10 +5,10 @@
 // files at full size and writes it as a TIFF.
 #include <cstdio>
 
+#include "bench/tool_main.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
-#include "kba/runtime.h"
 #include "klu/wizards/panorama/panorama_data.h"
 #include "klu/wizards/panorama/panorama_render.h"
 #include "klu/wizards/panorama/point_matcher.h"
@@ -17,29 +17,25 @@
 
 namespace {
 
-int Stitch(int count, char** photos, const char* out) {
+// Loads, stitches, renders and writes the panorama; false, with what failed said, at the first
+// step that fails.
+bool Stitch(int count, char** photos, const char* out) {
   CPanoramaData project;
   for (int i = 0; i < count; ++i) {
     project.AddImage(kp::Utf8ToWide(photos[i]).c_str());
-    if (!project.LoadImageAt(i, &project.camera)) return std::fprintf(stderr, "%s did not load\n", photos[i]), 1;
+    if (!project.LoadImageAt(i, &project.camera)) return std::fprintf(stderr, "%s did not load\n", photos[i]), false;
   }
   project.UpdateImagesPerRow();
   CPointMatcher matcher;
   matcher.Init();
-  if (!StitchPanorama(&project, &matcher, 0, {})) return std::fprintf(stderr, "the stitching failed\n"), 1;
-  if (!Render(&project, 0, 0, kRenderSource, nullptr, 100, 24, {})) return std::fprintf(stderr, "no rendering\n"), 1;
-  return KIMSaveImageA(project.hResultView, out, kKimFormatTIFF, 0, 0, nullptr) ? 0 : 1;
+  if (!StitchPanorama(&project, &matcher, 0, {})) return std::fprintf(stderr, "the stitching failed\n"), false;
+  if (!Render(&project, 0, 0, kRenderSource, nullptr, 100, 24, {})) return std::fprintf(stderr, "no rendering\n"), false;
+  return KIMSaveImageA(project.hResultView, out, kKimFormatTIFF, 0, 0, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: panorama_stitch_tool <out.tif> <photo> <photo>...\n");
-    return 2;
-  }
-  KbaInit();
-  const int result = Stitch(argc - 2, argv + 2, argv[1]);
-  KbaDone();
-  return result;
+  return RunTool("panorama_stitch_tool", argc >= 4, "<out.tif> <photo> <photo>...", "the panorama was not made",
+                 [&] { return Stitch(argc - 2, argv + 2, argv[1]); });
 }

@@ -4,11 +4,10 @@
 // two rows, each with its numbered title, every page with its header and footer), places the
 // photos by the automatic placement, which adds the pages, and exports the book through the page
 // engine's PDF writer.
-#include <cstdio>
 #include <string>
 
 #include "bench/publisher_engine.h"
-#include "kba/runtime.h"
+#include "bench/tool_main.h"
 
 namespace {
 
@@ -22,17 +21,8 @@ bool MakeBook(const char* pdf, char** photos, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: photo_book_tool <out.pdf> <photo>...\n");
-    return 2;
-  }
-  KbaInit();
-  bool made = false;
-  {
+  return RunTool("photo_book_tool", argc >= 3, "<out.pdf> <photo>...", "the book was not made", [&] {
     const PublisherEngine engine;
-    made = engine.Ready() && MakeBook(argv[1], argv + 2, argc - 2);
-  }
-  if (!made) std::fprintf(stderr, "photo_book_tool: the book was not made\n");
-  KbaDone();
-  return made ? 0 : 1;
+    return engine.Ready() && MakeBook(argv[1], argv + 2, argc - 2);
+  });
 }

@@ -3,15 +3,14 @@
 // beside it: "postcard_tool <width> <height> <out.tif> <photo>..." lays the photos on a template
 // of rows of three elements, each filled as the postcards wizard fills it (loaded, placed,
 // reduced and sharpened), draws the card and writes it as a TIFF.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/tool_main.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
-#include "kba/runtime.h"
 #include "klu/wizards/postcards/postcards_preview.h"
 #include "platform/win/text.h"
 
@@ -42,15 +41,9 @@ bool Build(int width, int height, const char* out, const std::vector<std::wstrin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: postcard_tool <width> <height> <out.tif> <photo>...\n");
-    return 2;
-  }
-  KbaInit();
-  std::vector<std::wstring> photos;
-  for (int i = 4; i < argc; ++i) photos.push_back(kp::Utf8ToWide(argv[i]));
-  const bool done = Build(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], photos);
-  KbaDone();
-  if (!done) std::fprintf(stderr, "postcard_tool: the card was not made\n");
-  return done ? 0 : 1;
+  return RunTool("postcard_tool", argc >= 5, "<width> <height> <out.tif> <photo>...", "the card was not made", [&] {
+    std::vector<std::wstring> photos;
+    for (int i = 4; i < argc; ++i) photos.push_back(kp::Utf8ToWide(argv[i]));
+    return Build(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], photos);
+  });
 }

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The start-up of the suite's side of a whole-process benchmark: the arguments checked, the
+// support library started for the work and stopped after it, the outcome said on the error
+// output and given as the exit status.
+#pragma once
+
+#include <cstdio>
+
+#include "kba/runtime.h"
+
+// 2, with "usage: <tool> <arguments>" said, when the arguments do not fit; otherwise `work` runs
+// between the library's start and stop: 0 when it succeeds, 1 with "<tool>: <failure>" said when
+// it fails.
+template <typename Work>
+int RunTool(const char* tool, bool fits, const char* arguments, const char* failure, Work work) {
+  if (!fits) {
+    std::fprintf(stderr, "usage: %s %s\n", tool, arguments);
+    return 2;
+  }
+  KbaInit();
+  const bool done = work();
+  KbaDone();
+  if (!done) std::fprintf(stderr, "%s: %s\n", tool, failure);
+  return done ? 0 : 1;
+}
