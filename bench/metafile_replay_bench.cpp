@@ -68,20 +68,14 @@ int ReplayFile(const char* file, const char* out) {
 std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
 void Replayed(benchmark::State& state) {
-  const std::string out = (BenchFolder() / "records.txt").string();
-  for (auto _ : state) {
-    if (SpawnAndWait({Self(), "--replay", MetafileFile().string(), out}, true) != 0) state.SkipWithError("replay failed");
-  }
+  TimeProgramRuns(state, {Self(), "--replay", MetafileFile().string(), (BenchFolder() / "records.txt").string()},
+                  "replay failed");
   state.counters["records"] = RecordCount();
 }
 
 void ConvertedToSvg(benchmark::State& state) {
-  const std::string out = (BenchFolder() / "records.svg").string();
-  for (auto _ : state) {
-    if (!RunReference({"emf2svg-conv", "-i", MetafileFile().string(), "-o", out})) {
-      state.SkipWithError("emf2svg-conv failed");
-    }
-  }
+  TimeProgramRuns(state, {"emf2svg-conv", "-i", MetafileFile().string(), "-o", (BenchFolder() / "records.svg").string()},
+                  "emf2svg-conv failed");
   state.counters["records"] = RecordCount();
 }
 
