@@ -49,6 +49,11 @@ class SteppedClock {
     return current;
   }
   static uint64_t Read() { return Current()->Tick(); }
+  // Becomes the clock that the workers read.
+  void Install() {
+    Current() = this;
+    KvdSetViewClock(&Read);
+  }
 
   // Worker side: one reading per drawn object (and one as object drawing starts).
   uint64_t Tick() {
@@ -102,6 +107,16 @@ class SteppedClock {
   bool asked_ = false;
 };
 
+// Starts a pass of `view` under `clock`, which holds the worker at reading `stop_at` until the
+// test has asked it something; fails when the pass does not start or never gets there.
+::testing::AssertionResult DrawUntilAsked(CPaint::XOrvView* view, SteppedClock& clock, uint64_t stop_at) {
+  clock.stop_at_ = stop_at;
+  clock.Install();
+  if (view->DrawDocument(nullptr) != S_OK) return ::testing::AssertionFailure() << "the pass did not start";
+  if (!clock.WaitAsked()) return ::testing::AssertionFailure() << "the worker never took reading " << stop_at;
+  return ::testing::AssertionSuccess();
+}
+
 
 TEST_F(ViewTest, ADocumentMakesViewsWhoseWorkersRunBelowNormalAndDrawItsPage) {
   ASSERT_EQ(Boxes(40), 40);
@@ -137,13 +152,10 @@ TEST_F(ViewTest, ARequestQueuedDuringALongPassIsServedBeforeTheNextObject) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->Synchronize(), S_OK);
   tcProcessCalls(0);  // the first pass's end, queued to this thread as it finished
-  SteppedClock clock;
-  clock.stop_at_ = 5001;  // the first reading starts object drawing, one per object after it
-  SteppedClock::Current() = &clock;
-  KvdSetViewClock(&SteppedClock::Read);
   const long finished = Events(kViewEventPassFinished);
-  ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
-  ASSERT_TRUE(clock.WaitAsked());
+  SteppedClock clock;
+  // The first reading starts object drawing, one per object after it.
+  ASSERT_TRUE(DrawUntilAsked(view, clock, 5001));
   // The worker takes the pause before it draws object 5001.
   EXPECT_EQ(view->Command(kViewPause, nullptr), 0);
   EXPECT_EQ(clock.Readings(), 5001u);
@@ -173,8 +185,7 @@ TEST_F(ViewTest, APassShowsItsWorkAtMostEveryHalfSecondOnTheHostClock) {
   // Each reading of the clock waits while the test moves the host's virtual clock on.
   SteppedClock clock;
   clock.lockstep_ = true;
-  SteppedClock::Current() = &clock;
-  KvdSetViewClock(&SteppedClock::Read);
+  clock.Install();
   // What earlier drawing left to present is presented now.
   kp::ui::null_host::PumpMessages();
   kp::ui::null_host::TakePresented(window);
@@ -230,11 +241,7 @@ TEST_F(ViewTest, InsertingAnObjectHandsOffEveryWorkerAndTheirDrawingComesOutWhol
 
   // Objects go in while the first view's pass is half done.
   SteppedClock clock;
-  clock.stop_at_ = 1500;
-  SteppedClock::Current() = &clock;
-  KvdSetViewClock(&SteppedClock::Read);
-  ASSERT_EQ(first->DrawDocument(nullptr), S_OK);
-  ASSERT_TRUE(clock.WaitAsked());
+  ASSERT_TRUE(DrawUntilAsked(first, clock, 1500));
   // The document's own bracket around a change of its lists, with insertions inside it.
   ASSERT_EQ(server_->CommandAll(nullptr, kViewHandsOff, nullptr), S_OK);
   const uint64_t held = clock.Readings();
@@ -269,11 +276,7 @@ TEST_F(ViewTest, APassWhoseObjectsAllGoWhileHandedOffEnds) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->Synchronize(), S_OK);
   SteppedClock clock;
-  clock.stop_at_ = 1500;
-  SteppedClock::Current() = &clock;
-  KvdSetViewClock(&SteppedClock::Read);
-  ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
-  ASSERT_TRUE(clock.WaitAsked());
+  ASSERT_TRUE(DrawUntilAsked(view, clock, 1500));
   ASSERT_EQ(server_->CommandAll(nullptr, kViewHandsOff, nullptr), S_OK);
   ASSERT_EQ(view->Snapshot().pending, 1);
   std::vector<tagOBJECTDATA> objects;
@@ -299,8 +302,7 @@ TEST_F(ViewTest, AViewReleasedDuringAPassFinishesItAndStopsItsWorker) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->Synchronize(), S_OK);
   SteppedClock clock;  // counts the readings, one per object drawn
-  SteppedClock::Current() = &clock;
-  KvdSetViewClock(&SteppedClock::Read);
+  clock.Install();
   ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
   const long destroyed = Events(kViewEventDestroyed);
   views_.pop_back();
