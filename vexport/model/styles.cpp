@@ -162,6 +162,19 @@ void CFillStyle::GetParams(int32_t* type, int32_t* centre_x, int32_t* centre_y, 
   *steps = step_count_;
 }
 
+void CFillStyle::SetStartingValues(const CColor& color) {
+  SetType(kSolid);
+  SetColor(&color);
+  AddColorStop(CColor(RGB(255, 255, 255)), 0, 1);
+  AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
+  CStyleWords::SetParamA(50);  // the centre, 50 % across
+  SetParamC(50);               // and down
+  SetParamA(0);
+  SetParamB(20);
+  const int32_t extras[9] = {0, 0, 200, 200, 255, 0, 50000, 50000, 0};
+  for (int i = 0; i < 9; ++i) SetExtra(i + 1, extras[i]);
+}
+
 void CFillStyle::AddColorStop(CColor color, uint32_t position, int32_t unique) {
   auto at = [position](const ColorStop& stop) { return stop.position >= position; };
   const auto place = std::find_if(stops_.begin(), stops_.end(), at);

@@ -100,6 +100,9 @@ class CFillStyle : public CStyleWords {
 
   void SetColor(const CColor* color) { color_ = *color; }
   CColor GetColor() const { return color_; }
+  // What a new fill starts from: solid `color`, with a white-to-black ramp about the centre in
+  // 20 bands and a new fill's image parameters.
+  void SetStartingValues(const CColor& color);
 
   // After a Load in place of a fill: its loaded entry is kept as a copy of the loaded fill
   // keeps it (a use taken, the loaded use given back), so a number whose entry is gone

@@ -104,17 +104,7 @@ HRESULT XOrvaneObject::GetTransparencyStyle(IOrvaneFillStyle** face, int32_t fla
   *face = nullptr;
   if (object_->GetTransparencyStyle() == nullptr && (flags & 0x10) != 0) {
     CFillStyle ramp;
-    ramp.SetType(CFillStyle::kSolid);
-    ramp.AddColorStop(CColor(RGB(255, 255, 255)), 0, 1);
-    ramp.AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
-    ramp.CStyleWords::SetParamA(50);  // the centre, 50 % across
-    ramp.SetParamC(50);               // and down
-    ramp.SetParamA(0);
-    ramp.SetParamB(20);
-    const CColor grey(RGB(128, 128, 128));
-    ramp.SetColor(&grey);
-    const int32_t extras[9] = {0, 0, 200, 200, 255, 0, 50000, 50000, 0};
-    for (int i = 0; i < 9; ++i) ramp.SetExtra(i + 1, extras[i]);
+    ramp.SetStartingValues(CColor(RGB(128, 128, 128)));
     object_->SetTransparencyStyle(&ramp, nullptr);
     if (object_->GetTransparencyStyle() == nullptr) return E_OUTOFMEMORY;
   }

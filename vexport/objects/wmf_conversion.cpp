@@ -40,21 +40,6 @@ struct ConvertState {
   std::vector<DWORD> copy;  // the current record, in words for its alignment
 };
 
-// Solid white with a white-to-black ramp: the fill a converted shape starts from.
-void DefaultFill(CFillStyle& fill) {
-  fill.SetType(CFillStyle::kSolid);
-  const CColor white(RGB(255, 255, 255));
-  fill.SetColor(&white);
-  fill.AddColorStop(white, 0, 1);
-  fill.AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
-  fill.CStyleWords::SetParamA(50);
-  fill.SetParamC(50);
-  fill.SetParamA(0);
-  fill.SetParamB(20);
-  const int32_t extras[9] = {0, 0, 200, 200, 255, 0, 50000, 50000, 0};
-  for (int i = 0; i < 9; ++i) fill.SetExtra(i + 1, extras[i]);
-}
-
 // A black hairline.
 void DefaultPen(CPenStyle& pen) {
   pen.SetKind(CPenStyle::kSolid);
@@ -245,7 +230,7 @@ CKWObject* CWmfObj::ConvertToCurve(const UndoLocation* where) {
   POINT low{}, high{};
   objects::geoBoundingBox(&low, &high, Corners(), 4);
   s.target = RECT{low.x, low.y, high.x, high.y};
-  DefaultFill(s.fill);
+  s.fill.SetStartingValues(CColor(RGB(255, 255, 255)));
   DefaultPen(s.pen);
   HDC dc = CreateCompatibleDC(nullptr);
   EnumMetaFile(dc, metafile_, WmfConvertRecord, reinterpret_cast<LPARAM>(&s));

@@ -309,23 +309,6 @@ TextFormat SymbolFormat(const LOGFONTA& font) {
   return format;
 }
 
-// Solid white over a white-to-black ramp, the fill a new shape starts from.
-CFillStyle SymbolFill() {
-  CFillStyle fill;
-  fill.SetType(CFillStyle::kSolid);
-  const CColor white(RGB(255, 255, 255));
-  fill.SetColor(&white);
-  fill.AddColorStop(white, 0, 1);
-  fill.AddColorStop(CColor(RGB(0, 0, 0)), 100, 1);
-  fill.CStyleWords::SetParamA(50);
-  fill.SetParamC(50);
-  fill.SetParamA(0);
-  fill.SetParamB(20);
-  const int32_t extras[9] = {0, 0, 200, 200, 255, 0, 50000, 50000, 0};
-  for (int i = 0; i < 9; ++i) fill.SetExtra(i + 1, extras[i]);
-  return fill;
-}
-
 // The letter set in its format with a mapper in the document's own unit.
 HRESULT SetSymbolText(PastePlace& place, CArtText* text, const SymbolRecord& symbol) {
   IOrvaneDocument2* faces = nullptr;
@@ -362,7 +345,8 @@ HRESULT InsertSymbol(PastePlace& place, HGLOBAL block) {
     text->Release();
     return result;
   }
-  const CFillStyle fill = SymbolFill();
+  CFillStyle fill;
+  fill.SetStartingValues(CColor(RGB(255, 255, 255)));
   text->SetFillStyle(&fill, nullptr);
   CPenStyle pen;
   pen.SetKind(CPenStyle::kSolid);
