@@ -4,7 +4,6 @@
 // are played into a memory device context meanwhile, so that its current position, pen and
 // brush follow the metafile.
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "kba/kim.h"
@@ -204,20 +203,11 @@ void ConvertRecord(HDC dc, ConvertState& s, WORD function, const Params& p, size
 
 int WmfConvertRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int handles, LPARAM data) {
   auto& s = *reinterpret_cast<ConvertState*>(data);
-  DWORD size = 0;
-  std::memcpy(&size, record, sizeof size);
-  const size_t words = size;
-  if (words < 3) return 1;
-  try {
-    s.copy.assign((words + 1) / 2, 0);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  std::memcpy(s.copy.data(), record, words * sizeof(WORD));
-  auto* copy_words = reinterpret_cast<WORD*>(s.copy.data());
-  ConvertRecord(dc, s, copy_words[2], Params(copy_words, words - 3), words);
-  PlayMetaFileRecord(dc, table, record, static_cast<UINT>(handles));
-  return 1;
+  return WithRecordCopy(record, s.copy, [&](WORD* words, size_t count) {
+    ConvertRecord(dc, s, words[2], Params(words, count - 3), count);
+    PlayMetaFileRecord(dc, table, record, static_cast<UINT>(handles));
+    return 1;
+  });
 }
 
 }  // namespace

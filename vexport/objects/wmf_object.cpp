@@ -184,26 +184,16 @@ void PlayRecoloured(HDC dc, HANDLETABLE* table, const METARECORD* record, int ha
 
 int WmfPlayRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int handles, LPARAM data) {
   auto& s = *reinterpret_cast<PlayState*>(data);
-  // The record may lie at any address: its fields are read as bytes.
-  DWORD size = 0;
-  std::memcpy(&size, record, sizeof size);
-  const size_t words = size;
-  if (words < 3) return 1;
-  try {
-    s.copy.assign((words + 1) / 2, 0);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  std::memcpy(s.copy.data(), record, words * sizeof(WORD));
-  WORD* copy_words = reinterpret_cast<WORD*>(s.copy.data());
-  Params params(copy_words, words - 3);
-  const WORD function = copy_words[2];
-  const RecordUse use = MapRecord(s, function, params);
-  if (use == RecordUse::kMapping || (use == RecordUse::kDrawing && NoMapping(s))) return 1;
-  const auto* copy = reinterpret_cast<const METARECORD*>(s.copy.data());
-  if (function != kSelectObject && (s.mode == 1 || s.colour_mode != 1)) PlayRecoloured(dc, table, copy, handles, s);
-  else PlayMetaFileRecord(dc, table, copy, static_cast<UINT>(handles));
-  return 1;
+  return WithRecordCopy(record, s.copy, [&](WORD* words, size_t count) {
+    Params params(words, count - 3);
+    const WORD function = words[2];
+    const RecordUse use = MapRecord(s, function, params);
+    if (use == RecordUse::kMapping || (use == RecordUse::kDrawing && NoMapping(s))) return 1;
+    const auto* copy = reinterpret_cast<const METARECORD*>(words);
+    if (function != kSelectObject && (s.mode == 1 || s.colour_mode != 1)) PlayRecoloured(dc, table, copy, handles, s);
+    else PlayMetaFileRecord(dc, table, copy, static_cast<UINT>(handles));
+    return 1;
+  });
 }
 
 void DrawCrossedBox(HDC dc, const POINT c[4]) {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile records that the metafile object maps when it plays and reads when it breaks
-// itself into shapes, and a record's parameters as the record stores them.
+// itself into shapes, a record's parameters as the record stores them, and the aligned copy of a
+// record that both work on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
 
+#include "platform/gdi/metafile.h"
 #include "platform/win/types.h"
 
 namespace vexport {
@@ -68,6 +73,25 @@ class Params {
   WORD* words_;
   size_t count_;
 };
+
+// Copies `record` into `copy` in whole words, for their alignment (the record may lie at any
+// address, so its size is read as bytes), and hands the copy and its length in words to `use`.
+// The enumeration's answer: `use`'s; 1, to go on, for a record shorter than its header; 0, to
+// stop, when there is no memory for the copy.
+template <typename Use>
+int WithRecordCopy(const METARECORD* record, std::vector<DWORD>& copy, Use use) {
+  DWORD size = 0;
+  std::memcpy(&size, record, sizeof size);
+  const size_t words = size;
+  if (words < 3) return 1;
+  try {
+    copy.assign((words + 1) / 2, 0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  std::memcpy(copy.data(), record, words * sizeof(WORD));
+  return use(reinterpret_cast<WORD*>(copy.data()), words);
+}
 
 }  // namespace wmf
 }  // namespace vexport
