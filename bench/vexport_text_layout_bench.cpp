@@ -5,12 +5,11 @@
 // and width. pango-view's side is the time of its run with many layouts less that of its run
 // with one, per layout, so its start and its reading of the file are not counted. Run from the
 // optimised build: build-release/bench/vexport_text_layout_bench.
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "bench/bench_main.h"
+#include "bench/pango_view_runs.h"
 #include "vexport/model/document.h"
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
@@ -22,7 +21,6 @@ using namespace vexport;
 
 const size_t kCharacters = BenchWork<size_t>(10000, 500);
 constexpr int32_t kFrameWidth = 400 * 25400 / 72;  // 400 points in document units
-constexpr int kPangoRuns = 40;
 
 // Words of 2 to 9 letters and a blank, kCharacters in all.
 const std::string& Text() {
@@ -95,27 +93,10 @@ void OursKeystroke(benchmark::State& state) {
   }
 }
 
-double PangoSeconds(const std::string& file, int runs) {
-  const std::string command = "pango-view -q --runs=" + std::to_string(runs) +
-                              " --font='Liberation Sans 12' --width=400 --wrap=word --dpi=96 " + file;
-  const auto start = std::chrono::steady_clock::now();
-  FILE* run = popen(command.c_str(), "r");
-  if (run == nullptr || pclose(run) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void PangoLayout(benchmark::State& state) {
   const std::string file = (BenchFolder() / "text.txt").string();
   std::ofstream(file) << Text();
-  for (auto _ : state) {
-    const double one = PangoSeconds(file, 1);
-    const double many = PangoSeconds(file, 1 + kPangoRuns);
-    if (one < 0 || many < 0) {
-      state.SkipWithError("pango-view did not run");
-      break;
-    }
-    state.SetIterationTime(std::max(many - one, 0.0) / kPangoRuns);
-  }
+  TimePangoViewLayouts(state, "--font='Liberation Sans 12' --width=400 --wrap=word --dpi=96 " + file);
 }
 
 }  // namespace
