@@ -26,6 +26,7 @@
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/objects_face.h"
 #include "vexport/model/styles.h"
+#include "vexport/model/tests/memory_storage.h"
 #include "vexport/model/units.h"
 #include "vexport/model/view_server_face.h"
 #include "vexport/objects/document_identity.h"
@@ -40,18 +41,9 @@
 namespace {
 
 using namespace vexport;
+using test::MemoryStorage;
 
 constexpr int kWidth = 100, kHeight = 80;
-
-IStorage* MemoryStorage() {
-  ILockBytes* bytes = nullptr;
-  EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
-  IStorage* storage = nullptr;
-  EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage),
-            S_OK);
-  bytes->Release();
-  return storage;
-}
 
 // A 32-bit bitmap in a memory device context.
 struct Canvas {
