@@ -269,6 +269,31 @@ HRESULT CDoc_IOrvaneControl::Open(const char* name, uint32_t flags, IStorage** s
   return E_NOTIMPL;
 }
 
+void CDoc_IOrvaneControl::Remember(const char* name) {
+  has_remembered_ = name != nullptr;
+  remembered_ = name != nullptr ? name : "";
+}
+
+template <typename Begin>
+HRESULT CDoc_IOrvaneControl::StartOn(TemporaryFile& working, IStorage* opened, IStorage** handed, Begin begin) {
+  CDoc_IPersistStorage* face = link_.Owner()->Storage();
+  if (face == nullptr) {
+    opened->Release();
+    return E_OUTOFMEMORY;
+  }
+  face->HandsOffStorage();
+  const HRESULT result = begin(face, opened);
+  if (FAILED(result)) {
+    opened->Release();
+    return result;
+  }
+  if (!working_.empty()) unlink(working_.c_str());
+  working_ = working.Keep();
+  open_ = 1;
+  Hand(opened, handed);
+  return S_OK;
+}
+
 // Only an empty file is a new document: a short one that is not a compound file fails to load
 // like any damaged document, so the next save cannot overwrite it with an empty one.
 HRESULT CDoc_IOrvaneControl::OpenNative(const char* name, uint32_t flags, IStorage** storage) {
@@ -285,54 +310,24 @@ HRESULT CDoc_IOrvaneControl::OpenNative(const char* name, uint32_t flags, IStora
   IStorage* opened = nullptr;
   HRESULT result = OpenStorageFile(working.Path(), &opened);
   if (FAILED(result)) return result;
-  CDoc_IPersistStorage* face = link_.Owner()->Storage();
-  if (face == nullptr) {
-    opened->Release();
-    return E_OUTOFMEMORY;
-  }
-  face->HandsOffStorage();
-  face->SetRefuseProtected((flags & kOpenAllowProtected) ? 0 : 1);
-  result = face->Load(opened);
-  face->SetRefuseProtected(1);
-  if (FAILED(result)) {
-    opened->Release();
-    return result;
-  }
-  if (!working_.empty()) unlink(working_.c_str());
-  working_ = working.Keep();
-  open_ = 1;
-  Remember(name);
-  Hand(opened, storage);
-  return S_OK;
+  const int32_t refuse_protected = (flags & kOpenAllowProtected) ? 0 : 1;
+  result = StartOn(working, opened, storage, [refuse_protected](CDoc_IPersistStorage* face, IStorage* on) {
+    face->SetRefuseProtected(refuse_protected);
+    const HRESULT loaded = face->Load(on);
+    face->SetRefuseProtected(1);
+    return loaded;
+  });
+  if (SUCCEEDED(result)) Remember(name);
+  return result;
 }
 
 HRESULT CDoc_IOrvaneControl::BeginNew(IStorage** storage) {
   TemporaryFile working(TemporaryFile::TemporaryFolder(), kWorkingPrefix);
   if (working.Path().empty()) return E_FAIL;
   IStorage* created = nullptr;
-  HRESULT result = CreateStorageFile(working.Path(), &created);
+  const HRESULT result = CreateStorageFile(working.Path(), &created);
   if (FAILED(result)) return result;
-  CDoc_IPersistStorage* face = link_.Owner()->Storage();
-  if (face == nullptr) {
-    created->Release();
-    return E_OUTOFMEMORY;
-  }
-  face->HandsOffStorage();
-  result = face->InitNew(created);
-  if (FAILED(result)) {
-    created->Release();
-    return result;
-  }
-  if (!working_.empty()) unlink(working_.c_str());
-  working_ = working.Keep();
-  open_ = 1;
-  Hand(created, storage);
-  return S_OK;
-}
-
-void CDoc_IOrvaneControl::Remember(const char* name) {
-  has_remembered_ = name != nullptr;
-  remembered_ = name != nullptr ? name : "";
+  return StartOn(working, created, storage, [](CDoc_IPersistStorage* face, IStorage* on) { return face->InitNew(on); });
 }
 
 // The storage face clears the modified mark when it saves; the working storage is not the
@@ -393,19 +388,15 @@ HRESULT CDoc_IOrvaneControl::OpenFromStorage(IStorage* storage, HANDLE cancel) {
   result = CreateStorageFile(working.Path(), &created);
   if (FAILED(result)) return result;
   if (copy) result = storage->CopyTo(0, nullptr, nullptr, created);
-  CDoc_IPersistStorage* face = link_.Owner()->Storage();
-  if (SUCCEEDED(result) && face == nullptr) result = E_OUTOFMEMORY;
-  if (SUCCEEDED(result)) {
-    face->HandsOffStorage();
-    result = copy ? face->Load(created) : face->InitNew(created);
+  if (FAILED(result)) {
+    created->Release();
+    return result;
   }
-  created->Release();
-  if (FAILED(result)) return result;
-  if (!working_.empty()) unlink(working_.c_str());
-  working_ = working.Keep();
-  open_ = 1;
-  Remember(nullptr);
-  return S_OK;
+  result = StartOn(working, created, nullptr, [copy](CDoc_IPersistStorage* face, IStorage* on) {
+    return copy ? face->Load(on) : face->InitNew(on);
+  });
+  if (SUCCEEDED(result)) Remember(nullptr);
+  return result;
 }
 
 HRESULT CDoc_IOrvaneControl::CopyToStorage(IStorage* storage) {

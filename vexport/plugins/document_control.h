@@ -21,8 +21,10 @@ DEFINE_GUID(IID_IOrvaneControl2, 0x99CB2623, 0x0709, 0x11D0, 0x94, 0x6A, 0x00, 0
 
 namespace vexport {
 
+class CDoc_IPersistStorage;
 class CDoc_IUnknown;
 class CKWDoc;
+class TemporaryFile;
 namespace view {
 class CScrMapper;
 struct IOrvaneView2;
@@ -123,6 +125,12 @@ class CDoc_IOrvaneControl final : public IOrvaneControl2 {
   HRESULT OpenNative(const char* name, uint32_t flags, IStorage** storage);
   // A new document in a fresh working file; the working storage goes to `storage` when asked.
   HRESULT BeginNew(IStorage** storage);
+  // The document starts on `opened`, the storage of the working file, through `begin` (the
+  // storage face's loading or new start, the face handed off its old storage first): the
+  // working file becomes the document's, and `opened` goes to `handed` when asked. `opened` is
+  // released when the start fails or it is not asked for.
+  template <typename Begin>
+  HRESULT StartOn(TemporaryFile& working, IStorage* opened, IStorage** handed, Begin begin);
   // Saves the document into its working storage with the flags as the save flags.
   HRESULT SaveIntoWorking(CKWDoc* document, uint32_t flags);
   void Remember(const char* name);
