@@ -112,6 +112,18 @@ HRESULT Insert(PastePlace& place, CKWObject* object) {
   return S_OK;
 }
 
+// The object with its corners on the box, added as Insert adds it.
+HRESULT InsertIn(PastePlace& place, CKWObject4P* object, const RECT& box) {
+  const POINT corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  object->SetCorners(corners, nullptr);
+  return Insert(place, object);
+}
+
+// Where the content goes by the mode, from the destination and the anchor; false when nowhere.
+bool Place(const PastePlace& place, const RECT& content, int32_t mode, RECT* at) {
+  return PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, mode, at) != 0;
+}
+
 // A bitmap object of the image (taken over) at its size of `units` document units for `pixels`
 // pixels, by default 96 pixels an inch.
 HRESULT InsertImage(PastePlace& place, HIMAGE image, int64_t units = kUnitsPerInch, int64_t pixels = kPixelsPerInch) {
@@ -121,9 +133,7 @@ HRESULT InsertImage(PastePlace& place, HIMAGE image, int64_t units = kUnitsPerIn
   const RECT size{0, 0, static_cast<LONG>(std::min<int64_t>(width, INT32_MAX)),
                   static_cast<LONG>(std::min<int64_t>(height, INT32_MAX))};
   RECT at{};
-  if (width > INT32_MAX || height > INT32_MAX ||
-      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &size, kPlaceExactSize,
-                           &at) == 0) {
+  if (width > INT32_MAX || height > INT32_MAX || !Place(place, size, kPlaceExactSize, &at)) {
     KIMDeleteImage(image);
     return E_FAIL;
   }
@@ -138,9 +148,7 @@ HRESULT InsertImage(PastePlace& place, HIMAGE image, int64_t units = kUnitsPerIn
     bitmap->Release();
     return E_FAIL;
   }
-  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
-  bitmap->SetCorners(corners, nullptr);
-  return Insert(place, bitmap);
+  return InsertIn(place, bitmap, at);
 }
 
 // A copy of the metafile, or null.
@@ -170,8 +178,7 @@ int32_t PictureMode(const METAFILEPICT& picture, RECT* content) {
 // A metafile object of the metafile (taken over) with the content's place by the mode.
 HRESULT InsertMetafile(PastePlace& place, HMETAFILE metafile, const RECT& content, int32_t mode) {
   RECT at{};
-  if (mode < 0 ||
-      PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, mode, &at) == 0) {
+  if (mode < 0 || !Place(place, content, mode, &at)) {
     DeleteMetaFile(metafile);
     return E_FAIL;
   }
@@ -183,9 +190,7 @@ HRESULT InsertMetafile(PastePlace& place, HMETAFILE metafile, const RECT& conten
   object->SetParent(place.document);
   const int32_t window[4] = {0, 0, 1000, 1000};
   object->SetMetafile(metafile, window);
-  const POINT corners[4] = {{at.left, at.top}, {at.right, at.top}, {at.right, at.bottom}, {at.left, at.bottom}};
-  object->SetCorners(corners, nullptr);
-  return Insert(place, object);
+  return InsertIn(place, object, at);
 }
 
 // A metafile object with a copy of the picture's metafile.
@@ -266,9 +271,7 @@ HRESULT InsertDocument(PastePlace& place, IStorage* storage) {
   const tagBOUNDRECT& bounds = place.document->Selection().geometry;
   const RECT content{bounds.left, bounds.top, bounds.right, bounds.bottom};
   RECT at{};
-  if (PlaceInsertedContent(place.destination, place.has_anchor ? &place.anchor : nullptr, &content, kPlaceGiven, &at) ==
-      0)
-    return E_FAIL;
+  if (!Place(place, content, kPlaceGiven, &at)) return E_FAIL;
   place.document->MoveSelection(POINT{at.left - content.left, at.top - content.top}, 0, 0);
   return S_OK;
 }
