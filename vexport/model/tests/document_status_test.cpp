@@ -9,6 +9,7 @@
 
 #include "vexport/model/document.h"
 #include "vexport/model/progress.h"
+#include "vexport/model/tests/progress_sink.h"
 #include "vexport/model/units.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/plugins/module_controls.h"
@@ -18,25 +19,8 @@ namespace {
 
 using namespace vexport;
 
-struct StatusSink final : IOrvaneStatusCtrl {
-  std::vector<std::pair<int32_t, std::string>> texts;
-  StatusSink() { SetModuleStatusCtrl(this); }
-  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Reserved(intptr_t) override { return S_OK; }
-  HRESULT SetPaneText(int32_t pane, const char* text) override {
-    texts.emplace_back(pane, text);
-    return S_OK;
-  }
-};
-
 TEST(DocumentStatusTest, TextsShowValuesInTheMappersUnitInTheirPanes) {
-  StatusSink sink;
+  test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
   owner->AddRef();
   auto* document = new CKWDoc;

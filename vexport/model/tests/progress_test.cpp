@@ -72,26 +72,11 @@ TEST(ProgressTest, ASignalledEventAsksToCancel) {
   EXPECT_EQ(without.SetPercent(0, 0), S_FALSE);
 }
 
-struct StatusSink final : IOrvaneStatusCtrl {
-  std::vector<std::pair<int32_t, std::string>> texts;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Reserved(intptr_t) override { return E_NOTIMPL; }
-  HRESULT SetPaneText(int32_t pane, const char* text) override {
-    texts.emplace_back(pane, text);
-    return S_OK;
-  }
-};
-
 TEST(ProgressTest, TheStatusPassesTextsToTheSink) {
   COrvaneStatus* status = CreateStatus();
   EXPECT_EQ(status->SetPaneText(1, "none"), S_FALSE);
-  StatusSink sink;
-  SetModuleStatusCtrl(&sink);
+  test::RecordingStatusSink sink;
+  sink.reserved = E_NOTIMPL;
   EXPECT_EQ(status->SetPaneText(2, "IDS_STATUS_READY"), S_OK);
   EXPECT_EQ(status->Reserved(0), E_NOTIMPL);
   SetModuleStatusCtrl(nullptr);

@@ -18,6 +18,7 @@
 #include "vexport/model/document.h"
 #include "vexport/model/progress.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/tests/progress_sink.h"
 #include "vexport/objects/document_identity.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/objects/tests/track_window.h"
@@ -197,25 +198,8 @@ TEST_F(TableEditing, PlainTextPastesOntoTheEditorsText) {
   EXPECT_EQ(Stored(t), Expected({"kept and more", nullptr, "x and more", nullptr}));
 }
 
-struct StatusSink final : IOrvaneStatusCtrl {
-  std::vector<std::string> pane_two;
-  StatusSink() { SetModuleStatusCtrl(this); }
-  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Reserved(intptr_t) override { return S_OK; }
-  HRESULT SetPaneText(int32_t pane, const char* text) override {
-    if (pane == 2) pane_two.emplace_back(text);
-    return S_OK;
-  }
-};
-
 TEST_F(TableEditing, TheStatusShowsTheCurrentCell) {
-  StatusSink sink;
+  test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
   owner->AddRef();
   auto* document = new CKWDoc;
@@ -229,7 +213,7 @@ TEST_F(TableEditing, TheStatusShowsTheCurrentCell) {
     grid.table.OnKeyDown(VK_RETURN);
     grid.table.EndEdit();
   }
-  EXPECT_EQ(sink.pane_two, (std::vector<std::string>{" dx:  0  dy:  0", " dx:  2  dy:  1", " dx:  2  dy:  1",
+  EXPECT_EQ(sink.Pane(2), (std::vector<std::string>{" dx:  0  dy:  0", " dx:  2  dy:  1", " dx:  2  dy:  1",
                                                      " dx:  2  dy:  2"}));
   document->Release();
   owner->Release();

@@ -17,6 +17,7 @@
 #include "vexport/objects/document_identity.h"
 #include "vexport/plugins/module_controls.h"
 #include "vexport/model/tests/mem_stream.h"
+#include "vexport/model/tests/progress_sink.h"
 #include "vexport/text/tests/text_fixture.h"
 
 namespace vexport::test {
@@ -289,39 +290,22 @@ TEST(ParTextEdit, AnEmptyTextInEditModeShowsAWhiteFrame) {
   DestroyWindow(window);
 }
 
-struct StatusSink final : IOrvaneStatusCtrl {
-  std::vector<std::string> pane_two;
-  StatusSink() { SetModuleStatusCtrl(this); }
-  ~StatusSink() { SetModuleStatusCtrl(nullptr); }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IOrvaneStatusCtrl || iid == IID_IUnknown ? this : nullptr;
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Reserved(intptr_t) override { return S_OK; }
-  HRESULT SetPaneText(int32_t pane, const char* text) override {
-    if (pane == 2) pane_two.emplace_back(text);
-    return S_OK;
-  }
-};
-
 // A key that moves the caret and a typed character each show the caret's line and column.
 TEST(ParTextEdit, KeysAndTypingShowTheCaretsLineAndColumn) {
   const HWND window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  StatusSink sink;
+  test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
   owner->AddRef();
   {
     EditFixture f("abcd");
     f.document->SetOwner(owner);
     f.text->BeginEdit(window, f.mapper, nullptr);
-    sink.pane_two.clear();
+    sink.texts.clear();
     f.text->OnKeyDown(VK_END, 1, 0);
     f.text->OnChar('x', 1, 0);
     f.text->OnKeyDown(VK_LEFT, 1, 0);
-    EXPECT_EQ(sink.pane_two, (std::vector<std::string>{"Line 1, column 5", "Line 1, column 6", "Line 1, column 5"}));
+    EXPECT_EQ(sink.Pane(2), (std::vector<std::string>{"Line 1, column 5", "Line 1, column 6", "Line 1, column 5"}));
     f.text->EndEdit();
   }
   owner->Release();
@@ -332,7 +316,7 @@ TEST(ParTextEdit, KeysAndTypingShowTheCaretsLineAndColumn) {
 TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
   const HWND window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  StatusSink sink;
+  test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
   owner->AddRef();
   {
@@ -341,9 +325,9 @@ TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
     char short_name[] = "mm";
     f.unit.short_name = short_name;
     f.text->BeginEdit(window, f.mapper, nullptr);
-    sink.pane_two.clear();
+    sink.texts.clear();
     f.text->EndEdit();
-    EXPECT_EQ(sink.pane_two, std::vector<std::string>{"dx: ---.-- mm dy: ---.-- mm"});
+    EXPECT_EQ(sink.Pane(2), std::vector<std::string>{"dx: ---.-- mm dy: ---.-- mm"});
     f.unit.short_name = nullptr;
   }
   owner->Release();
