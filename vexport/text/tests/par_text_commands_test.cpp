@@ -151,16 +151,15 @@ TEST(ParTextCommands, ColoursFromTheFillThePenAndTheWholeTextRecordNoUndo) {
     std::function<void(CParText&, const UndoLocation*)> colour;
     int32_t coloured_from, coloured_to;  // the characters in red afterwards
   };
+  const auto red_fill = [](CParText& t, const UndoLocation* where) {
+    CFillStyle fill;
+    fill.SetType(CFillStyle::kSolid);
+    const CColor red(kRed);
+    fill.SetColor(&red);
+    t.SetFillStyle(&fill, where);
+  };
   const std::vector<Case> cases = {
-      {"fill in edit mode colours the selection", true,
-       [](CParText& t, const UndoLocation* where) {
-         CFillStyle fill;
-         fill.SetType(CFillStyle::kSolid);
-         const CColor red(kRed);
-         fill.SetColor(&red);
-         t.SetFillStyle(&fill, where);
-       },
-       1, 4},
+      {"fill in edit mode colours the selection", true, red_fill, 1, 4},
       {"pen in edit mode colours the selection", true,
        [](CParText& t, const UndoLocation* where) {
          CPenStyle pen;
@@ -177,15 +176,7 @@ TEST(ParTextCommands, ColoursFromTheFillThePenAndTheWholeTextRecordNoUndo) {
        1, 4},
       {"no pen colour changes nothing", true,
        [](CParText& t, const UndoLocation* where) { t.SetPenColor(nullptr, where); }, 0, 0},
-      {"fill outside edit mode leaves the characters", false,
-       [](CParText& t, const UndoLocation* where) {
-         CFillStyle fill;
-         fill.SetType(CFillStyle::kSolid);
-         const CColor red(kRed);
-         fill.SetColor(&red);
-         t.SetFillStyle(&fill, where);
-       },
-       0, 0},
+      {"fill outside edit mode leaves the characters", false, red_fill, 0, 0},
       {"the whole text in or outside edit mode", false,
        [](CParText& t, const UndoLocation*) { EXPECT_EQ(t.SetColorAll(new CColor(kRed)), 0); }, 0, 8},
   };
