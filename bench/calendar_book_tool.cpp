@@ -11,26 +11,21 @@
 
 #include "bench/publisher_engine.h"
 #include "bench/tool_main.h"
+#include "klu/publish/publisher/calendar_previews.h"
 #include "klu/publish/publisher/publish_wizard.h"
-#include "platform/win/profile.h"
 
 namespace {
 
-constexpr int kFileLength = 260;
-
 // The layout document of the wizard's chosen calendar template, loaded; null when it cannot be.
 COrvSmartPtr<IUnknown> LoadChosenLayout(CPublishWizard& wizard) {
-  for (const auto& chosen : wizard.GetCalendarTemplates().GetTemplates()) {
-    if (chosen->GetPath() != wizard.templateName) continue;
-    const std::wstring folder = chosen->Extract(L"");
-    wchar_t file[kFileLength] = {};
-    ::GetPrivateProfileStringW(L"General", L"File", L"", file, kFileLength, (folder + L"details.ini").c_str());
-    COrvSmartPtr<IUnknown> loaded;
-    if (wizard.GetDocument().GetGlobal()->LoadDocument(nullptr, (folder + file).c_str(), &loaded, 0, 0, 0, 0, 0) == S_OK) {
-      return loaded;
-    }
+  CPublishTemplate* chosen = NamedCalendarTemplate(wizard);
+  const std::wstring document = chosen != nullptr ? CalendarTemplateDocument(*chosen) : std::wstring();
+  COrvSmartPtr<IUnknown> loaded;
+  if (document.empty() ||
+      wizard.GetDocument().GetGlobal()->LoadDocument(nullptr, document.c_str(), &loaded, 0, 0, 0, 0, 0) != S_OK) {
+    return {};
   }
-  return {};
+  return loaded;
 }
 
 bool MakeCalendar(int year, const char* pdf, char** photos, int count, tagKdaContext* context) {
