@@ -36,11 +36,9 @@
 #include "tests/support/test_support.h"
 #include "vexport/model/document.h"
 #include "vexport/model/layer.h"
-#include "vexport/model/medium.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/model/page.h"
-#include "vexport/model/storage_helpers.h"
-#include "vexport/model/stream.h"
+#include "vexport/model/tests/saved_document.h"
 #include "vexport/model/text_style.h"
 #include "vexport/model/text_style_manager.h"
 #include "vexport/table/table.h"
@@ -224,29 +222,6 @@ struct EditWindow {
       return shows(shot);
     });
   }
-  // The document written to a file and read back from it.
-  CKWDoc* SavedAndRead() {
-    auto* medium = new CMemMedium();
-    auto* stream = new CStream(medium);
-    medium->Release();
-    EXPECT_EQ(StreamSaveDocument(stream, document, 0), 0);
-    std::string bytes(static_cast<size_t>(stream->GetPos()), '\0');
-    stream->Rewind();
-    stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream->Release();
-    const fs::path file = kelvo::test::MakeTempDir("edited") / "edited.kvd";
-    kelvo::test::WriteFileBytes(file, bytes);
-    const std::string read = kelvo::test::ReadFileBytes(file);
-    auto* back_medium = new CMemMedium();
-    auto* back = new CStream(back_medium);
-    back_medium->Release();
-    back->Write(read.data(), static_cast<uint32_t>(read.size()));
-    back->Rewind();
-    CObjBase* object = nullptr;
-    EXPECT_EQ(StreamLoadDocument(back, &object, nullptr), 0);
-    back->Release();
-    return dynamic_cast<CKWDoc*>(object);
-  }
 };
 
 // The first object of the document's first layer.
@@ -386,7 +361,7 @@ TEST(TextTableWindow, TypedTextIsSavedAndItsCopyReachesOtherProgramsAsTextAndRic
 
   edited_text = nullptr;
   text->EndEdit();
-  CKWDoc* back = w.SavedAndRead();
+  CKWDoc* back = test::SavedAndRead(w.document);
   ASSERT_NE(back, nullptr);
   CParText* read = FirstObjectOf<CParText>(back);
   ASSERT_NE(read, nullptr);
@@ -438,7 +413,7 @@ TEST(TextTableWindow, ATableCellTypedIntoThroughItsEditorKeepsTheTextInTheSavedD
 
   edited_table = nullptr;
   table->EndEdit();
-  CKWDoc* back = w.SavedAndRead();
+  CKWDoc* back = test::SavedAndRead(w.document);
   ASSERT_NE(back, nullptr);
   CTable* read = FirstObjectOf<CTable>(back);
   ASSERT_NE(read, nullptr);

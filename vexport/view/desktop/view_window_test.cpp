@@ -29,10 +29,8 @@
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 #include "vexport/model/guide_line.h"
-#include "vexport/model/medium.h"
 #include "vexport/model/page.h"
-#include "vexport/model/storage_helpers.h"
-#include "vexport/model/stream.h"
+#include "vexport/model/tests/saved_document.h"
 #include "vexport/objects/draw_marks.h"
 #include "vexport/view/page_render.h"
 #include "vexport/view/paint.h"
@@ -162,30 +160,6 @@ LRESULT ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The document written to a file and read back from it.
-CKWDoc* SavedAndRead(CKWDoc* document) {
-  auto* medium = new CMemMedium();
-  auto* stream = new CStream(medium);
-  medium->Release();
-  EXPECT_EQ(StreamSaveDocument(stream, document, 0), 0);
-  std::string bytes(static_cast<size_t>(stream->GetPos()), '\0');
-  stream->Rewind();
-  stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  stream->Release();
-  const auto file = kelvo::test::MakeTempDir("document") / "page.kvd";
-  kelvo::test::WriteFileBytes(file, bytes);
-  const std::string read = kelvo::test::ReadFileBytes(file);
-  auto* back_medium = new CMemMedium();
-  auto* back = new CStream(back_medium);
-  back_medium->Release();
-  back->Write(read.data(), static_cast<uint32_t>(read.size()));
-  back->Rewind();
-  vexport::CObjBase* object = nullptr;
-  EXPECT_EQ(StreamLoadDocument(back, &object, nullptr), 0);
-  back->Release();
-  return static_cast<CKWDoc*>(object);
-}
-
 // The window as the X server shows it, as RGB rows.
 std::string Screenshot(HWND window, const std::string& name) {
   QWindow* shown = desktop_test::DesktopWindowOf(window);
@@ -243,7 +217,7 @@ TEST(ViewWindowTest, TheWindowShowsThePageAsItRendersBeforeAndAfterTheWheelScrol
   original.Add("A", {0, 60, 30, 80}, RGB(0, 160, 0), true);
   original.Add("A", {10, 10, 50, 40}, RGB(255, 0, 0));
   original.Add<CCircle>("B", {40, 30, 90, 70}, RGB(0, 0, 255));
-  CKWDoc* document = SavedAndRead(original.document);
+  CKWDoc* document = vexport::test::SavedAndRead(original.document);
   ASSERT_NE(document, nullptr);
 
   WNDCLASSW wc{};
@@ -346,7 +320,7 @@ TEST(ViewWindowTest, CtrlAndTheWheelZoomABarDragScrollsAndAGuideLineLandsWhereIt
   // A horizontal guide over white paper: the shapes leave the band from 40 to 60 mm free left of
   // 40 mm.
   PageOf(original.page)->AddHorizontalGuide(44 * kMm, 2 * kMm, 35 * kMm, 0, 0);
-  CKWDoc* document = SavedAndRead(original.document);
+  CKWDoc* document = vexport::test::SavedAndRead(original.document);
   ASSERT_NE(document, nullptr);
 
   WNDCLASSW wc{};
