@@ -37,6 +37,7 @@
 #include "vexport/view/page_drawing.h"
 #include "vexport/view/paint.h"
 #include "vexport/view/paint_server.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace {
 
@@ -108,13 +109,7 @@ class DocumentViewTest : public ::testing::Test {
     document_->AddPage(nullptr, 0);
     ASSERT_EQ(doc_->CreateMapper(&mm_, kUnitMillimetre), S_OK);
     AddRectangle();
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"DocumentViewTestWindow";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, L"DocumentViewTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 320, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = vexport::test::MakeTestWindow(400, 320);
     ASSERT_NE(window_, nullptr);
     server_ = document_->GetPaintServer();
     ASSERT_NE(server_, nullptr);
@@ -304,8 +299,7 @@ TEST_F(DocumentViewTest, TheViewServerWalksMakesAndRepaintsTheDocumentsViews) {
   view::IOrvaneView2* out = nullptr;
   EXPECT_EQ(server->CreateView(&out, nullptr, 0), E_INVALIDARG);
   EXPECT_EQ(out, nullptr);
-  const HWND other_window = CreateWindowExW(0, L"DocumentViewTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160,
-                                            nullptr, nullptr, nullptr, nullptr);
+  const HWND other_window = vexport::test::MakeTestWindow(200, 160);
   view::IOrvaneView2* second = nullptr;
   ASSERT_EQ(server->CreateView(&second, other_window, 0), S_OK);
   ASSERT_NE(second, nullptr);

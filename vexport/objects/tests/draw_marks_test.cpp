@@ -27,6 +27,7 @@
 #include "vexport/view/output_device.h"
 #include "vexport/view/paint.h"
 #include "vexport/view/paint_server.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace {
 
@@ -228,13 +229,7 @@ TEST_F(MarksTest, AViewOfADocumentWithASelectionShowsItsFrame) {
   document->GetAttachedData()->width = 200000;
   document->GetAttachedData()->height = 150000;
   document->GetAttachedData()->page = {0, 0, 200000, 150000};
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcW;
-  window_class.lpszClassName = L"DrawMarksTestWindow";
-  RegisterClassExW(&window_class);
-  const HWND window = CreateWindowExW(0, L"DrawMarksTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                      nullptr, nullptr, nullptr, nullptr);
+  const HWND window = vexport::test::MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   {
     view::CPaintServer server;

@@ -8,6 +8,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace vexport::test {
 
@@ -18,13 +19,7 @@ struct TrackWindow : ::testing::Test {
   tagUNIT unit{0, nullptr, nullptr, 1, 1, 0};  // one unit an inch
   view::CScrMapper mapper;
   void SetUp() override {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportTrackTestWindow";
-    RegisterClassExW(&window_class);
-    window = CreateWindowExW(0, L"VexportTrackTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = vexport::test::MakeTestWindow(100, 80);
     ASSERT_NE(window, nullptr);
     const RECT client{0, 0, 100, 80};
     mapper.OInit(&sheet, &unit, &client);

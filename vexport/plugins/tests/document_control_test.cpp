@@ -51,6 +51,7 @@
 #include "vexport/plugins/tests/dropped_files.h"
 #include "vexport/plugins/tests/picture_data.h"
 #include "vexport/view/paint.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace {
 
@@ -827,11 +828,6 @@ TEST(DocumentControl, DroppedColourRecoloursThePartOfTheObjectUnderTheAnchor) {
       {"none inside with line", 30, 30, true, kColorNone, S_OK, CFillStyle::kNone, red, CPenStyle::kSolid},
       {"none on the edge", 50, 20, true, kColorNone, S_OK, CFillStyle::kSolid, red, CPenStyle::kNoLine},
   };
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcW;
-  window_class.lpszClassName = L"ColourDropWindow";
-  RegisterClassExW(&window_class);
   for (const auto& c : cases) {
     PasteTarget target;
     CKWDoc* document = target.control.Document();
@@ -850,8 +846,7 @@ TEST(DocumentControl, DroppedColourRecoloursThePartOfTheObjectUnderTheAnchor) {
     ASSERT_EQ(document->FindLayer(document->GetPage(1), "Back", &layer), 0);
     shape->SetParent(document);
     ASSERT_NE(document->AddObject(document->GetPage(1), layer, shape, nullptr, 0), nullptr);
-    HWND window = CreateWindowExW(0, L"ColourDropWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 320, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = test::MakeTestWindow(400, 320);
     ASSERT_NE(window, nullptr);
     view::IOrvaneView2* view = nullptr;
     ASSERT_EQ(target.control.face->CreateView(&view, window, 0), S_OK);

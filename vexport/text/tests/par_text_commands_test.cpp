@@ -15,22 +15,13 @@
 #include "vexport/model/node.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/text/tests/text_fixture.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace vexport::test {
 namespace {
 
 constexpr uint32_t kAlignment = 0xF000;
 constexpr COLORREF kBlack = RGB(0, 0, 0), kRed = RGB(200, 0, 0);
-
-HWND MakeWindow() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcW;
-  window_class.lpszClassName = L"ParTextCommandsTestWindow";
-  RegisterClassExW(&window_class);
-  return CreateWindowExW(0, L"ParTextCommandsTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                         nullptr, nullptr, nullptr);
-}
 
 // Three paragraphs "ab", "cd" and "ef" in a 12-point left-aligned style, in a 60 x 40 mm frame;
 // the document's current style is that one.
@@ -73,7 +64,7 @@ std::function<std::string(CommandFixture&)> Is(const std::string& value) {
 std::string BigFace(CommandFixture& f) { return Face(*f.store->GetStyle(f.big)); }
 
 TEST(ParTextCommands, EachReachesExactlyItsCharactersAndParagraph) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(400, 300);
   ASSERT_NE(window, nullptr);
   const auto none = [](CommandFixture&) {};
   const auto current_face = [](CommandFixture& f) {
@@ -143,7 +134,7 @@ TEST(ParTextCommands, RealignedLinesStandWhereTheirAlignmentPutsThem) {
 }
 
 TEST(ParTextCommands, ColoursFromTheFillThePenAndTheWholeTextRecordNoUndo) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(400, 300);
   ASSERT_NE(window, nullptr);
   struct Case {
     const char* name;
@@ -219,7 +210,7 @@ TEST(ParTextCommands, ColoursFromTheFillThePenAndTheWholeTextRecordNoUndo) {
 // A style chosen with nothing selected is what typing takes next, on a line with characters and
 // on an empty one, where the caret also moves to the chosen alignment's start.
 TEST(ParTextCommands, AStyleChosenAtTheCaretIsTheOneTypingTakes) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(400, 300);
   ASSERT_NE(window, nullptr);
   {
     CommandFixture f;

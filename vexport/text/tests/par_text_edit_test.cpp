@@ -19,21 +19,12 @@
 #include "vexport/model/tests/mem_stream.h"
 #include "vexport/model/tests/progress_sink.h"
 #include "vexport/text/tests/text_fixture.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace vexport::test {
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
-
-HWND MakeWindow() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcW;
-  window_class.lpszClassName = L"ParTextEditTestWindow";
-  RegisterClassExW(&window_class);
-  return CreateWindowExW(0, L"ParTextEditTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                         nullptr, nullptr, nullptr);
-}
 
 // A text in a 60 x 40 mm frame 5 mm from the sheet's corner, holding `content` in one style.
 struct EditFixture : TextFixture {
@@ -101,7 +92,7 @@ Step ShiftKey(UINT code) { return {Step::kShiftKey, code}; }
 Step Char(char c) { return {Step::kChar, static_cast<UINT>(static_cast<uint8_t>(c))}; }
 
 TEST(ParTextEdit, ScriptsLeaveTheExpectedText) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   // The first line's band lies 5 to about 10 mm down; x from the frame's left edge at 5 mm.
   const std::vector<EditCase> cases = {
@@ -173,7 +164,7 @@ std::vector<COLORREF> Band(HWND window, int top, int bottom) {
 // painted there travels with them), leaves those before it as they were, and draws the new
 // character in the gap.
 TEST(ParTextEdit, TypingInsideALineScrollsThePixelsAfterTheCaret) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   EditFixture f("abcd efgh");
   f.text->caret = 2;
@@ -214,7 +205,7 @@ TEST(ParTextEdit, TypingInsideALineScrollsThePixelsAfterTheCaret) {
 // A character typed at a line's end is drawn at once, in its cell after the line's old end,
 // with no repaint of the window.
 TEST(ParTextEdit, TypingAtALinesEndDrawsTheCharacter) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   EditFixture f("abcd efgh");
   f.text->caret = 9;
@@ -240,7 +231,7 @@ TEST(ParTextEdit, TypingAtALinesEndDrawsTheCharacter) {
 // the frame and puts it back after, so that the caret is shown once where it stands and
 // leaves nothing behind when it goes; a selection is shown inverted over the new drawing.
 TEST(ParTextEdit, DrawingTheEditedTextKeepsItsCaretAndSelection) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   SetCaretBlinkTime(0x7FFFFFFF);
   EditFixture f("abcd efgh");
@@ -273,7 +264,7 @@ TEST(ParTextEdit, DrawingTheEditedTextKeepsItsCaretAndSelection) {
 // An empty text being edited shows a white frame to type into, without the placeholder box
 // and its diagonals that it shows outside edit mode.
 TEST(ParTextEdit, AnEmptyTextInEditModeShowsAWhiteFrame) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   EditFixture f("");
   f.text->BeginEdit(window, f.mapper, nullptr);
@@ -292,7 +283,7 @@ TEST(ParTextEdit, AnEmptyTextInEditModeShowsAWhiteFrame) {
 
 // A key that moves the caret and a typed character each show the caret's line and column.
 TEST(ParTextEdit, KeysAndTypingShowTheCaretsLineAndColumn) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
@@ -314,7 +305,7 @@ TEST(ParTextEdit, KeysAndTypingShowTheCaretsLineAndColumn) {
 
 // Leaving edit mode in a view of millimetres shows no distance in the unit's short name.
 TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   test::RecordingStatusSink sink;
   auto* owner = new CDoc_IUnknown(nullptr);
@@ -337,7 +328,7 @@ TEST(ParTextEdit, LeavingEditModeShowsNoDistance) {
 // A text destroyed in edit mode after the view let its mapper go leaves the mapper's
 // notifications safely: the mapper is there until the text has left it.
 TEST(ParTextEdit, ATextOutlivingItsViewsMapperLeavesItSafely) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   auto* own = new view::CScrMapper();
   {
@@ -356,7 +347,7 @@ TEST(ParTextEdit, ATextOutlivingItsViewsMapperLeavesItSafely) {
 // The caret after entering edit mode: 2 pixels wide, as high as the character before it, at
 // the line's caret point; drawn by inverting the white frame there.
 TEST(ParTextEdit, CaretIsTwoPixelsWideAtTheCaretPoint) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   SetCaretBlinkTime(0x7FFFFFFF);
   EditFixture f("ab  ");
@@ -402,7 +393,7 @@ bool RedNear(HWND window, int x, int y) {
 // centred one. Marks painted into the text on both sides travel with it, which a redraw would
 // have wiped out, and the new character is drawn in the gap.
 TEST(ParTextEdit, TypingMovesThePixelsAsTheAlignmentPlacesTheText) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   struct Case {
     const char* name;
@@ -463,7 +454,7 @@ struct ViewOnWindow {
 // character (to the right, and down less one character's height), and the caret stands inside
 // it at its character after the scroll.
 TEST(ParTextEdit, TheViewScrollsToKeepTheCaretVisible) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   struct Case {
     const char* name;
@@ -521,7 +512,7 @@ TEST(ParTextEdit, TheViewScrollsToKeepTheCaretVisible) {
 // Zooming the edited view in makes the caret as high as its character at the new scale and
 // places it at the character's new place; after the edit the mapper tells the text nothing.
 TEST(ParTextEdit, TheCaretFollowsTheViewsZoom) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   SetCaretBlinkTime(0x7FFFFFFF);
   EditFixture f("abcd");
@@ -547,7 +538,7 @@ TEST(ParTextEdit, TheCaretFollowsTheViewsZoom) {
 // A text handed another mapper for its window keeps editing at that mapper's scale: the caret
 // goes to the line's end as the new mapper places it.
 TEST(ParTextEdit, AnAttachedMapperPlacesTheCaret) {
-  const HWND window = MakeWindow();
+  const HWND window = MakeTestWindow(kWidth, kHeight);
   ASSERT_NE(window, nullptr);
   EditFixture f("abcd");
   f.text->BeginEdit(window, f.mapper, nullptr);

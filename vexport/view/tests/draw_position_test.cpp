@@ -20,6 +20,7 @@
 #include "vexport/model/server.h"
 #include "vexport/view/output_device.h"
 #include "vexport/view/tests/page_fixture.h"
+#include "vexport/view/tests/test_window.h"
 #include "vexport/view/view_marks.h"
 
 namespace {
@@ -99,13 +100,7 @@ uint64_t Jumping() { return jumping += 1000; }
 class PainterTest : public testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportPainterTestWindow";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, L"VexportPainterTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 320, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = vexport::test::MakeTestWindow(400, 320);
     ASSERT_NE(window_, nullptr);
     const RECT client{0, 0, 400, 320};
     const RECT page{0, 0, 100 * kMm, 80 * kMm};

@@ -15,6 +15,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "vexport/view/mapper.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ constexpr int kSide = 200;
 class GuideDragTest : public testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportGuideTestWindow";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, L"VexportGuideTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, kSide, kSide, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = vexport::test::MakeTestWindow(kSide, kSide);
     ASSERT_NE(window_, nullptr);
     sheet_.page = {0, 0, 200000, 200000};
     const RECT client{0, 0, kSide, kSide};

@@ -17,6 +17,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/host_null.h"
+#include "vexport/view/tests/test_window.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ constexpr COLORREF kRed = RGB(220, 0, 0);
 class DeviceTest : public testing::Test {
  protected:
   void Open(int width, int height) {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"VexportDeviceTestWindow";
-    RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, L"VexportDeviceTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = vexport::test::MakeTestWindow(width, height);
     ASSERT_NE(window_, nullptr);
     UpdateWindow(window_);
     const RECT client{0, 0, width, height};

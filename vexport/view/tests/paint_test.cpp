@@ -25,6 +25,7 @@
 #include "vexport/objects/document_identity.h"
 #include "vexport/view/paint_server.h"
 #include "vexport/view/tests/page_fixture.h"
+#include "vexport/view/tests/test_window.h"
 #include "vexport/view/view_marks.h"
 
 namespace {
@@ -89,23 +90,13 @@ struct Listener final : IDrawListener {
   bool PassDone() { return WaitForSingleObject(pass_done, kPatience) == WAIT_OBJECT_0; }
 };
 
-HWND OpenWindow(int width, int height) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcW;
-  window_class.lpszClassName = L"VexportViewTestWindow";
-  RegisterClassExW(&window_class);
-  return CreateWindowExW(0, L"VexportViewTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                         nullptr, nullptr, nullptr);
-}
-
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
     owner_->AddRef();
     doc_.document->SetOwner(owner_);
     ASSERT_EQ(server_.OInit(doc_.document), 1);
-    window_ = OpenWindow(400, 320);
+    window_ = vexport::test::MakeTestWindow(400, 320);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
@@ -494,7 +485,7 @@ TEST_F(ViewTest, ANewViewStopsAndResumesTheOthersAndFacesFindTheirViews) {
   Listener& first_listener = listener_;
   CPaint* first = Open(window_, &first_listener);
   ASSERT_NE(first, nullptr);
-  const HWND other_window = OpenWindow(300, 200);
+  const HWND other_window = vexport::test::MakeTestWindow(300, 200);
   CPaint* second = Open(other_window, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first_listener.stops, 1);
@@ -518,7 +509,7 @@ TEST_F(ViewTest, ANewViewStopsAndResumesTheOthersAndFacesFindTheirViews) {
 
 TEST_F(ViewTest, UpdateViewsRepaintsTheFirstViewAtOnceAndInvalidatesTheOthers) {
   CPaint* first = Open(window_, nullptr);
-  const HWND other_window = OpenWindow(300, 200);
+  const HWND other_window = vexport::test::MakeTestWindow(300, 200);
   CPaint* other = Open(other_window, nullptr);
   ASSERT_TRUE(first != nullptr && other != nullptr);
   for (HWND w : {window_, other_window}) ValidateRect(w, nullptr);
@@ -664,7 +655,7 @@ bool WindowShows(HWND window, COLORREF colour) {
 // gone from the window, and a layer added meanwhile is drawn.
 TEST(ViewOfLayerChangesTest, AViewDrawsWhatTheLayersHoldAfterEachChange) {
   kp::ui::null_host::Scope host;
-  const HWND window = OpenWindow(400, 320);
+  const HWND window = vexport::test::MakeTestWindow(400, 320);
   PageDocument doc({"A", "B"});
   doc.Add("A", {10, 10, 40, 40}, RGB(255, 0, 0));
   doc.Add("B", {50, 10, 80, 40}, RGB(0, 0, 255));
@@ -707,7 +698,7 @@ TEST(ViewOfLayerChangesTest, AViewDrawsWhatTheLayersHoldAfterEachChange) {
 // pages go, and the host letting go of the view later touches nothing of the document.
 TEST(ViewOfAGoneDocumentTest, AViewItsHostHoldsLetsGoOfTheDocumentWithIt) {
   kp::ui::null_host::Scope host;
-  const HWND window = OpenWindow(400, 320);
+  const HWND window = vexport::test::MakeTestWindow(400, 320);
   auto* doc = new PageDocument({"A"});
   for (int i = 0; i < 20; ++i) doc->Add("A", {i, i, 50 + i, 40 + i}, RGB(255, 0, 0));
   CPaintServer* server = doc->document->GetPaintServer();
