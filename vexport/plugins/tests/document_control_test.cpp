@@ -554,12 +554,11 @@ TEST(DocumentControl, MetafilePictureOnTheDesktopClipboardIsPasted) {
     GlobalUnlock(block);
     FORMATETC format{3, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
     if (in_data_object) {
-      IDataObject* source = nullptr;
-      ASSERT_EQ(Kda::CreateDataObject(&source), S_OK);
       STGMEDIUM medium{};
       medium.tymed = TYMED_MFPICT;
       medium.hGlobal = block;
-      ASSERT_EQ(source->SetData(&format, &medium, TRUE), S_OK);
+      IDataObject* source = test::OfferedData(format, medium);
+      ASSERT_NE(source, nullptr);
       ASSERT_EQ(OleSetClipboard(source), S_OK);
       source->Release();
     } else {
@@ -607,14 +606,13 @@ TEST(DocumentControl, PastedDocumentIsMergedAtTheAnchor) {
                              &storage),
             S_OK);
   ASSERT_EQ(source.control.face->CopyToStorage(storage), S_OK);
-  IDataObject* data = nullptr;
-  ASSERT_EQ(Kda::CreateDataObject(&data), S_OK);
   FORMATETC format{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"KelvoMetafile")), nullptr, DVASPECT_CONTENT, -1,
                    TYMED_ISTORAGE};
   STGMEDIUM medium{};
   medium.tymed = TYMED_ISTORAGE;
   medium.pstg = storage;
-  ASSERT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+  IDataObject* data = test::OfferedData(format, medium);
+  ASSERT_NE(data, nullptr);
 
   PasteTarget target;
   const double anchor[2] = {12, 34};
@@ -790,8 +788,6 @@ TEST(DocumentControl, PastedSymbolIsAnArtisticTextOfItsLetterAndFont) {
 
 // A colour record offered as "OrvaneColor".
 IDataObject* ColorData(uint32_t kind, COLORREF rgb) {
-  IDataObject* data = nullptr;
-  EXPECT_EQ(Kda::CreateDataObject(&data), S_OK);
   const tagCOLORDATA record{kind, rgb, 0, {0}};
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof record);
   std::memcpy(GlobalLock(block), &record, sizeof record);
@@ -801,7 +797,8 @@ IDataObject* ColorData(uint32_t kind, COLORREF rgb) {
   STGMEDIUM medium{};
   medium.tymed = TYMED_HGLOBAL;
   medium.hGlobal = block;
-  EXPECT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+  IDataObject* data = test::OfferedData(format, medium);
+  EXPECT_NE(data, nullptr);
   return data;
 }
 
