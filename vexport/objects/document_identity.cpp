@@ -30,39 +30,23 @@ CDoc_IUnknown::~CDoc_IUnknown() {
 
 HRESULT CDoc_IUnknown::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (IsEqualIID(iid, IID_IPersistStorage) && storage_ != nullptr) {
-    *object = static_cast<IPersistStorage*>(storage_);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualIID(iid, IID_IOrvaneDocument) || IsEqualIID(iid, IID_IOrvaneDocument2)) {
+  const auto is = [&iid](const IID& id) { return IsEqualIID(iid, id) != 0; };
+  if (is(IID_IPersistStorage)) {
+    *object = storage_ != nullptr ? static_cast<IPersistStorage*>(storage_) : nullptr;
+  } else if (is(IID_IOrvaneDocument) || is(IID_IOrvaneDocument2)) {
     *object = static_cast<IOrvaneDocument2*>(&document_face_);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualIID(iid, IID_IOrvaneObjects) || IsEqualIID(iid, IID_IOrvaneObjects2)) {
+  } else if (is(IID_IOrvaneObjects) || is(IID_IOrvaneObjects2)) {
     *object = static_cast<IOrvaneObjects2*>(&objects_face_);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualIID(iid, IID_IOrvaneViewServer)) {
+  } else if (is(IID_IOrvaneViewServer)) {
     *object = static_cast<IOrvaneViewServer*>(&view_server_);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualIID(iid, IID_IOrvaneControl) || IsEqualIID(iid, IID_IOrvaneControl2)) {
+  } else if (is(IID_IOrvaneControl) || is(IID_IOrvaneControl2)) {
     *object = static_cast<IOrvaneControl2*>(&control_face_);
-    AddRef();
-    return S_OK;
-  }
-  if (IsEqualIID(iid, IID_IExportToDCMapper)) {
+  } else if (is(IID_IExportToDCMapper)) {
     *object = static_cast<IExportToDCMapper*>(&device_mapper_);
-    AddRef();
-    return S_OK;
+  } else {
+    *object = is(IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
   }
-  if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-  *object = static_cast<IUnknown*>(this);
+  if (*object == nullptr) return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
