@@ -12,7 +12,6 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
 #include "klu/wizards/postcards/postcards_preview.h"
-#include "platform/win/text.h"
 
 namespace {
 
@@ -41,9 +40,6 @@ bool Build(int width, int height, const char* out, const std::vector<std::wstrin
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunTool("postcard_tool", argc >= 5, "<width> <height> <out.tif> <photo>...", "the card was not made", [&] {
-    std::vector<std::wstring> photos;
-    for (int i = 4; i < argc; ++i) photos.push_back(kp::Utf8ToWide(argv[i]));
-    return Build(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], photos);
-  });
+  return RunTool("postcard_tool", argc >= 5, "<width> <height> <out.tif> <photo>...", "the card was not made",
+                 [&] { return Build(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], WidePaths(argv + 4, argc - 4)); });
 }

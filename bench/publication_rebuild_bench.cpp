@@ -13,6 +13,7 @@
 #include "bench/bench_main.h"
 #include "bench/book_photos.h"
 #include "bench/publisher_engine.h"
+#include "platform/win/text.h"
 
 namespace {
 

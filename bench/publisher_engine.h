@@ -22,7 +22,6 @@
 #include "platform/com/com.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/module.h"
-#include "platform/win/text.h"
 
 class PublisherEngine {
  public:
@@ -55,12 +54,6 @@ class PublisherEngine {
   HMODULE texts_ = nullptr;
   void* engine_ = nullptr;
 };
-
-inline std::vector<std::wstring> WidePaths(char** paths, int count) {
-  std::vector<std::wstring> wide;
-  for (int i = 0; i < count; ++i) wide.push_back(kp::Utf8ToWide(paths[i]));
-  return wide;
-}
 
 // The photo book's layout on A4 with `border` micrometres all round: four photos a page in two
 // columns and two rows, each with its numbered title, every page with its header and footer.
