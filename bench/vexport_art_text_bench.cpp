@@ -8,14 +8,13 @@
 // run with one, per drawing, so its start, its reading of the file and its writing of the image
 // are not counted. Run from the optimised build:
 // build-release/bench/vexport_art_text_bench.
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/pango_view_runs.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -32,7 +31,6 @@ namespace {
 using namespace vexport;
 
 const size_t kLetters = BenchWork<size_t>(1000, 50);
-constexpr int kPangoRuns = 40;
 // 96 pixels an inch in document units of 1/25400 inch.
 constexpr double kUnitsPerPixel = 25400.0 / 96;
 constexpr int kWidth = 2000, kRunPixels = 1800, kRowPixels = 50;
@@ -137,28 +135,11 @@ void OursLettersOnPath(benchmark::State& state) {
   state.counters["pixels_per_inch"] = canvas.mapper->absDBtoVWx(25400);
 }
 
-double PangoSeconds(const std::string& file, const std::string& image, int runs) {
-  const std::string command = "pango-view -q --runs=" + std::to_string(runs) +
-                              " --font='Liberation Sans 24' --dpi=96 --antialias=none -o " + image + " " + file;
-  const auto start = std::chrono::steady_clock::now();
-  FILE* run = popen(command.c_str(), "r");
-  if (run == nullptr || pclose(run) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void PangoLettersInLine(benchmark::State& state) {
   const std::string file = (BenchFolder() / "letters.txt").string();
   const std::string image = (BenchFolder() / "letters.png").string();
   std::ofstream(file) << Text();
-  for (auto _ : state) {
-    const double one = PangoSeconds(file, image, 1);
-    const double many = PangoSeconds(file, image, 1 + kPangoRuns);
-    if (one < 0 || many < 0) {
-      state.SkipWithError("pango-view did not run");
-      break;
-    }
-    state.SetIterationTime(std::max(many - one, 0.0) / kPangoRuns);
-  }
+  TimePangoViewLayouts(state, "--font='Liberation Sans 24' --dpi=96 --antialias=none -o " + image + " " + file);
 }
 
 }  // namespace
