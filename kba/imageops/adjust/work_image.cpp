@@ -98,8 +98,8 @@ void CAIPWorkImage::Free() {
   KbaSetLastError(0);
 }
 
-int CAIPWorkImage::LuminanceBin(const BYTE* pixel) const {
-  if (IsSixteenBit()) return Luminance16(reinterpret_cast<const uint16_t*>(pixel)) >> 8;
+int CAIPWorkImage::LuminanceBin(const BYTE* pixel, bool sixteenBit) const {
+  if (sixteenBit) return Luminance16(reinterpret_cast<const uint16_t*>(pixel)) >> 8;
   return static_cast<int>(lumR[pixel[2]] + lumG[pixel[1]] + lumB[pixel[0]] + 0.5);
 }
 
@@ -111,11 +111,12 @@ int CAIPWorkImage::BuildHistogram(int makeGrey) {
   if (!image) return fail(-3);
   histogram.reset(new (std::nothrow) double[levels]());
   if (!histogram) return fail(-2);
-  const int pixelBytes = IsSixteenBit() ? 6 : 3;
+  const bool sixteenBit = IsSixteenBit();
+  const int pixelBytes = sixteenBit ? 6 : 3;
   if (!makeGrey) {
     for (uint32_t row = 0; row < height; ++row) {
       const BYTE* pixel = MemoryRow(row);
-      for (uint32_t x = 0; x < width; ++x, pixel += pixelBytes) histogram[LuminanceBin(pixel)] += 1;
+      for (uint32_t x = 0; x < width; ++x, pixel += pixelBytes) histogram[LuminanceBin(pixel, sixteenBit)] += 1;
     }
     return fail(0);
   }
@@ -131,13 +132,14 @@ int CAIPWorkImage::MakeGreyImage() {
   const RoundingToNearest nearest;
   BYTE* greyBits = KIMGetBits(greyImage);
   const size_t greyStride = static_cast<size_t>(KIMGetScanBytes(greyImage));
-  const int pixelBytes = IsSixteenBit() ? 6 : 3;
+  const bool sixteenBit = IsSixteenBit();
+  const int pixelBytes = sixteenBit ? 6 : 3;
   for (uint32_t row = 0; row < height; ++row) {
     const BYTE* pixel = MemoryRow(row);
     BYTE* grey = greyBits + row * greyStride;
     for (uint32_t x = 0; x < width; ++x, pixel += pixelBytes) {
-      grey[x] = static_cast<BYTE>(IsSixteenBit() ? LuminanceBin(pixel)
-                                                 : std::nearbyint(lumR[pixel[2]] + lumG[pixel[1]] + lumB[pixel[0]]));
+      grey[x] = static_cast<BYTE>(sixteenBit ? LuminanceBin(pixel, true)
+                                             : std::nearbyint(lumR[pixel[2]] + lumG[pixel[1]] + lumB[pixel[0]]));
     }
   }
   return 1;

@@ -158,7 +158,8 @@ class CAIPWorkImage {
   BYTE* MemoryRow(uint32_t row) const { return bits + static_cast<size_t>(row) * stride; }
 
  private:
-  int LuminanceBin(const BYTE* pixel) const;
+  // The histogram bin of a pixel; the depth is asked once by the caller, not for every pixel.
+  int LuminanceBin(const BYTE* pixel, bool sixteenBit) const;
 };
 
 // On a non-decreasing 256-entry table: the last index i >= 1 below the first entry that
