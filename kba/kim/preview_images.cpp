@@ -117,16 +117,22 @@ bool ReduceTransparent(HIMAGE working, HIMAGE alpha, HIMAGE result, Size size) {
   return true;
 }
 
-// Any other image: resampled from a 24-bit working copy (a copy also of a 24-bit image, which
-// premultiplying would otherwise change for the caller), through its transparency image or
-// colour keys as opacity. False when no copy could be made.
+// Any other image: an opaque 24-bit image resampled as it is; else resampled from a 24-bit
+// working copy (a copy also of a 24-bit image, which premultiplying would otherwise change for
+// the caller), through its transparency image or colour keys as opacity. False when no copy
+// could be made.
 bool ReduceColour(HIMAGE image, HIMAGE result, Size size) {
+  const bool transparent = KIMIsImageTransparent(image) != 0;
+  if (KIMbpp(image) == 24 && !transparent) {
+    IPLResize(image, result, size.width, size.height, 3, 1);
+    return true;
+  }
   const KimImageRef working(KIMbpp(image) == 24
                                 ? KIMCreateImageFrom(image, 0)
                                 : KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
   if (!working) return false;
   int owned = 0;
-  const HIMAGE alpha = KIMIsImageTransparent(image) ? KimGetTransparencyAsAlpha(image, 0, &owned) : 0;
+  const HIMAGE alpha = transparent ? KimGetTransparencyAsAlpha(image, 0, &owned) : 0;
   const KimImageRef owned_alpha(owned ? alpha : 0);
   if (!alpha || !ReduceTransparent(working.Get(), alpha, result, size)) {
     IPLResize(working.Get(), result, size.width, size.height, 3, 1);
