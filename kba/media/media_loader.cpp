@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/media_loader.h"
 
+#include <omp.h>
+
 #include <cwctype>
 #include <string>
 
@@ -32,6 +34,21 @@ constexpr UINT kLargePreviewFlags = 0x4000008;
 constexpr UINT kScreenPreviewFlags = 0xC000008;
 constexpr wchar_t kVideoExtensions[] = L".avi;.qt;.mov;.mpg;.mpeg;.mpe;.m1v;.asf;.wmv;.mp4;";
 constexpr wchar_t kAudioExtensions[] = L".wav;.mpa;.mp2;.mp3;.au;.aif;.aiff;.snd;.wma;.mid;.midi;.rmi;";
+
+// Thumbnails are made many at a time, each on a thread of its own (the worker's pool, a
+// caller's threads): the parallel regions of one thumbnail's small reductions run on its own
+// thread for as long as this lives, instead of every thread starting a team of its own whose
+// threads then wait for the cores the other thumbnails keep busy.
+class OwnThreadRegions {
+ public:
+  OwnThreadRegions() : saved_(omp_get_max_threads()) { omp_set_num_threads(1); }
+  ~OwnThreadRegions() { omp_set_num_threads(saved_); }
+  OwnThreadRegions(const OwnThreadRegions&) = delete;
+  OwnThreadRegions& operator=(const OwnThreadRegions&) = delete;
+
+ private:
+  const int saved_;
+};
 
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
@@ -201,6 +218,7 @@ int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadK
     int width = 0;
     int height = 0;
     KdaContextGetThumbnailSize(context, &width, &height);
+    const OwnThreadRegions ownThread;
     // Thumbnails are drawn over the cell's background through their transparency.
     record->object = reinterpret_cast<void*>(LoadFilePreview(context, width, height, path, attributes, &result, true));
     record->kind = KDA_LOADED_IMAGE;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails of a folder of real files through the media worker and the disk cache.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/cache_manager.h"
@@ -419,6 +422,36 @@ TEST_F(MediaThumbnails, ThumbnailAgreesWithVipsthumbnail) {
   EXPECT_GE(psnr, 30.0);
   KIMDeleteImage(theirs);
   KdaFreeLoadedImage(&record);
+}
+
+size_t ProcessThreads() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Thumbnails are made many at once, one to a thread: a thumbnail's reduction (large enough to
+// be spread over the cores when made alone) starts no threads of its own, and the calling
+// thread's team size is as it was afterwards.
+TEST_F(MediaThumbnails, AThumbnailIsMadeOnItsCallersThreadAlone) {
+  const fs::path photo = dir_ / "large.jpg";
+  SavePicture(photo, kKimFormatJPEG, 2400, 1600);
+  KdaContextSetThumbnailSizes(context_, 256, 256);
+  size_t before = 0;
+  size_t after = 0;
+  int team = 0;
+  std::thread caller([&] {
+    omp_set_num_threads(4);
+    before = ProcessThreads();
+    KdaLoadedImage record{};
+    EXPECT_EQ(KdaLoadMediaFileW(context_, photo.wstring().c_str(), KDA_LOAD_THUMBNAIL, &record, nullptr, nullptr,
+                                nullptr),
+              1);
+    after = ProcessThreads();
+    team = omp_get_max_threads();
+    KdaFreeLoadedImage(&record);
+  });
+  caller.join();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(team, 4);
 }
 
 HRESULT KeepLoaded(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
