@@ -22,6 +22,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include "platform/gdi/text.h"
+
 namespace kp::gdi {
 
 // The lock that every use of FreeType and HarfBuzz objects holds.
@@ -91,7 +93,19 @@ class SizedFace {
     std::vector<short> contours;
     FT_Pos advance = 0;  // 26.6 pixels along x
   };
-  std::map<uint32_t, std::shared_ptr<const LoadedOutline>>& OutlineSlots() const { return outlines_; }
+  // What the outline code keeps of a glyph: its loaded outline and, made from it, the outline in
+  // the records it hands out after the transform last asked for, so that the many asks for a
+  // glyph in one transform (the same letters of a text, drawing after drawing) make them once.
+  struct TransformedOutline {
+    FT_Matrix matrix{};
+    GLYPHMETRICS metrics{};  // the black box and the advance
+    std::vector<BYTE> records;
+  };
+  struct OutlineSlot {
+    std::shared_ptr<const LoadedOutline> loaded;
+    std::shared_ptr<const TransformedOutline> transformed;
+  };
+  std::map<uint32_t, OutlineSlot>& OutlineSlots() const { return outlines_; }
 
  private:
   friend class FontFace;
@@ -108,7 +122,7 @@ class SizedFace {
   mutable std::array<uint32_t, 256> latin_glyphs_;
   // Text without a script (digits, punctuation) and Latin text.
   mutable std::array<std::unique_ptr<const PlainCharacters>, 2> plain_characters_;
-  mutable std::map<uint32_t, std::shared_ptr<const LoadedOutline>> outlines_;
+  mutable std::map<uint32_t, OutlineSlot> outlines_;
 };
 
 }  // namespace kp::gdi

@@ -126,12 +126,14 @@ GLYPHMETRICS MetricsOf(FT_Outline& outline, const FT_Vector& advance) {
 }
 
 using LoadedOutline = SizedFace::LoadedOutline;
+using TransformedOutline = SizedFace::TransformedOutline;
+using OutlineSlot = SizedFace::OutlineSlot;
 
-// The glyph's outline at the sized face's size, loaded on first use and kept with the face;
-// null when it cannot be loaded as an outline. With the sized face's lock held.
-std::shared_ptr<const LoadedOutline> OutlineOf(const SizedFace& sized, uint32_t glyph) {
+// The glyph's slot with its outline at the sized face's size, loaded on first use and kept with
+// the face; null when it cannot be loaded as an outline. With the sized face's lock held.
+OutlineSlot* SlotOf(const SizedFace& sized, uint32_t glyph) {
   auto& slots = sized.OutlineSlots();
-  if (const auto found = slots.find(glyph); found != slots.end()) return found->second;
+  if (const auto found = slots.find(glyph); found != slots.end()) return &found->second;
   FT_Face face = sized.Ft();
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -143,25 +145,14 @@ std::shared_ptr<const LoadedOutline> OutlineOf(const SizedFace& sized, uint32_t 
   loaded->tags.assign(outline.tags, outline.tags + outline.n_points);
   loaded->contours.assign(outline.contours, outline.contours + outline.n_contours);
   loaded->advance = face->glyph->advance.x;
-  slots.emplace(glyph, loaded);
-  return loaded;
+  return &slots.emplace(glyph, OutlineSlot{loaded, nullptr}).first->second;
 }
 
-// The records and black box of one glyph of one sized face after one transform.
-struct TransformedOutline {
-  std::weak_ptr<SizedFace> sized;
-  uint32_t glyph = 0;
-  FT_Matrix matrix{};
-  GLYPHMETRICS metrics{};
-  std::vector<BYTE> records;
+bool SameMatrix(const FT_Matrix& a, const FT_Matrix& b) {
+  return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy;
+}
 
-  bool Is(const std::shared_ptr<SizedFace>& face, uint32_t index, const FT_Matrix& m) const {
-    return glyph == index && matrix.xx == m.xx && matrix.xy == m.xy && matrix.yx == m.yx && matrix.yy == m.yy &&
-           !sized.owner_before(face) && !face.owner_before(sized) && !sized.expired();
-  }
-};
-
-TransformedOutline Transform(const LoadedOutline& loaded, const FT_Matrix& matrix) {
+std::shared_ptr<const TransformedOutline> Transform(const LoadedOutline& loaded, const FT_Matrix& matrix) {
   std::vector<FT_Vector> points = loaded.points;
   std::vector<char> tags = loaded.tags;
   std::vector<short> contours = loaded.contours;
@@ -174,12 +165,42 @@ TransformedOutline Transform(const LoadedOutline& loaded, const FT_Matrix& matri
   FT_Outline_Transform(&outline, &matrix);
   FT_Vector advance{loaded.advance, 0};
   FT_Vector_Transform(&advance, &matrix);
-  TransformedOutline result;
-  result.matrix = matrix;
-  result.metrics = MetricsOf(outline, advance);
-  result.records = RecordsOf(outline);
+  auto result = std::make_shared<TransformedOutline>();
+  result->matrix = matrix;
+  result->metrics = MetricsOf(outline, advance);
+  result->records = RecordsOf(outline);
   return result;
 }
+
+// The glyph's records after the transform: those its slot keeps when they are of that
+// transform, else made and kept there; null when the glyph has no outline.
+std::shared_ptr<const TransformedOutline> TransformedOf(const SizedFace& sized, uint32_t glyph,
+                                                        const FT_Matrix& matrix) {
+  std::shared_ptr<const LoadedOutline> loaded;
+  {
+    const auto lock = sized.Lock();
+    const OutlineSlot* slot = SlotOf(sized, glyph);
+    if (slot == nullptr) return nullptr;
+    if (slot->transformed && SameMatrix(slot->transformed->matrix, matrix)) return slot->transformed;
+    loaded = slot->loaded;
+  }
+  std::shared_ptr<const TransformedOutline> made = Transform(*loaded, matrix);
+  const auto lock = sized.Lock();
+  sized.OutlineSlots()[glyph].transformed = made;
+  return made;
+}
+
+// The records asked for last on this thread, for the glyph of a sized face.
+struct LastOutline {
+  std::weak_ptr<SizedFace> sized;
+  uint32_t glyph = 0;
+  std::shared_ptr<const TransformedOutline> outline;
+
+  bool Is(const std::shared_ptr<SizedFace>& face, uint32_t index, const FT_Matrix& m) const {
+    return outline && glyph == index && SameMatrix(outline->matrix, m) && !sized.owner_before(face) &&
+           !face.owner_before(sized) && !sized.expired();
+  }
+};
 
 }  // namespace
 
@@ -199,24 +220,18 @@ DWORD NativeOutline(const ResolvedFont& font, UINT character, UINT format, const
   if (!found.face || !found.sized) return GDI_ERROR;
   const FT_Matrix matrix = MatrixOf(transform);
   // Callers ask for the size first, then for the records, with the same glyph and transform:
-  // the last outline made on this thread answers the second call.
-  thread_local TransformedOutline last;
+  // the last outline asked for on this thread answers the second call.
+  thread_local LastOutline last;
   if (!last.Is(found.sized, found.glyph, matrix)) {
-    std::shared_ptr<const LoadedOutline> loaded;
-    {
-      const auto lock = found.sized->Lock();
-      loaded = OutlineOf(*found.sized, found.glyph);
-    }
-    if (!loaded) return GDI_ERROR;
-    last = Transform(*loaded, matrix);
-    last.sized = found.sized;
-    last.glyph = found.glyph;
+    auto made = TransformedOf(*found.sized, found.glyph, matrix);
+    if (!made) return GDI_ERROR;
+    last = LastOutline{found.sized, found.glyph, std::move(made)};
   }
-  *metrics = last.metrics;
-  const auto needed = static_cast<DWORD>(last.records.size());
+  *metrics = last.outline->metrics;
+  const auto needed = static_cast<DWORD>(last.outline->records.size());
   if (needed == 0 || !buffer || size == 0) return needed;
   if (size < needed) return GDI_ERROR;
-  std::memcpy(buffer, last.records.data(), needed);
+  std::memcpy(buffer, last.outline->records.data(), needed);
   return needed;
 }
 
