@@ -223,8 +223,14 @@ LONG Clamped(int64_t value) {
 
 }  // namespace
 
-POINT DeviceContext::ToSurface(POINT logical) const {
+POINT DeviceContext::ToSurface(POINT logical) const { return ToSurface(logical, MappingScale()); }
+
+void DeviceContext::ToSurface(std::span<const POINT> logical, POINT* surface) const {
   const Scale scale = MappingScale();
+  for (const POINT& p : logical) *surface++ = ToSurface(p, scale);
+}
+
+POINT DeviceContext::ToSurface(POINT logical, const Scale& scale) const {
   if (scale.Unit()) {
     return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),
             ShiftClamped(logical.y, int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y)};

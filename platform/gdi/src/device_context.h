@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ class DeviceContext final : public Object {
   // Logical to surface coordinates and back, through the mapping mode: the fixed modes scale
   // by the device's resolution (the printer's, else the screen's) and turn y upwards.
   POINT ToSurface(POINT logical) const;
+  // Each of the points to `surface`, the mapping worked out once.
+  void ToSurface(std::span<const POINT> logical, POINT* surface) const;
   // The start and the signed size in surface pixels of a logical extent from `at`.
   std::pair<POINT, SIZE> ToSurfaceExtent(POINT at, int width, int height) const;
   RECT ToSurface(const RECT& logical) const;  // corners ordered
@@ -213,6 +216,7 @@ class DeviceContext final : public Object {
     bool Unit() const { return x_device == x_logical && y_device == y_logical; }
   };
   Scale MappingScale() const;
+  POINT ToSurface(POINT logical, const Scale& scale) const;
   std::pair<int, int> Resolution() const;
 
   std::shared_ptr<DibSection> bitmap_;

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
+
+#include "platform/gdi/src/thread_kept.h"
 
 namespace kp::gdi {
 namespace {
@@ -22,6 +23,7 @@ Int CeilDiv(Int a, Int b) {
 }
 
 LONG Clamp(Wide value, LONG low, LONG high) { return static_cast<LONG>(std::clamp<Wide>(value, low, high)); }
+LONG Clamp(int64_t value, LONG low, LONG high) { return static_cast<LONG>(std::clamp<int64_t>(value, low, high)); }
 
 // An edge going from `top` to `bottom` (top.y < bottom.y); `direction` is +1 when the
 // polygon runs downwards along it. It crosses the sample lines of rows `first_row` to
@@ -54,8 +56,15 @@ struct ActiveEdge {
   LONG x;             // the crossing cut to the box
 };
 
-// Whether every product and quotient of the edge's crossings fits in 64 bits.
+// Whether every product and quotient of the edge's crossings fits in 64 bits: surely so when
+// the offset, the width, the height and the scale are each below 2^30 (2^32 for the scale),
+// else as 128 bits reckon it.
 bool IsNarrow(const Edge& edge, int64_t scale) {
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  const auto small = [](int64_t v) { return v > -kSmall && v < kSmall; };
+  if (small(edge.top.x) && small(edge.bottom.x - edge.top.x) && small(edge.bottom.y - edge.top.y) &&
+      scale < (int64_t{1} << 32))
+    return true;
   constexpr Wide kLimit = Wide{1} << 62;
   const Wide height = Wide{edge.bottom.y} - edge.top.y;
   const Wide dx = Wide{edge.bottom.x} - edge.top.x;
@@ -63,19 +72,19 @@ bool IsNarrow(const Edge& edge, int64_t scale) {
   return reach < kLimit && height * scale < kLimit;
 }
 
-// The first row whose sample line y * scale lies at or below `y`: pixel units need no
-// division, and 64 bits divide far faster than 128 where they suffice.
-Wide RowAtOrBelow(int64_t y, int64_t scale) {
+// The first row whose sample line y * scale lies at or below `y`, cut to [low, high]: pixel
+// units need no division, and 64 bits divide and compare far faster than 128 where they suffice.
+LONG RowAtOrBelow(int64_t y, int64_t scale, LONG low, LONG high) {
   constexpr int64_t kLimit = int64_t{1} << 62;
-  if (scale == 1) return y;
-  if (y > -kLimit && y < kLimit && scale < kLimit) return CeilDiv<int64_t>(y, scale);
-  return CeilDiv<Wide>(y, scale);
+  if (scale == 1) return Clamp(y, low, high);
+  if (y > -kLimit && y < kLimit && scale < kLimit) return Clamp(CeilDiv<int64_t>(y, scale), low, high);
+  return Clamp(CeilDiv<Wide>(y, scale), low, high);
 }
 
 // The rows whose sample line y * scale lies in [top.y, bottom.y), cut to the box.
 void PlaceRows(Edge& edge, int64_t scale, const RECT& box) {
-  edge.first_row = Clamp(RowAtOrBelow(edge.top.y, scale), box.top, box.bottom);
-  edge.end_row = Clamp(RowAtOrBelow(edge.bottom.y, scale), box.top, box.bottom);
+  edge.first_row = RowAtOrBelow(edge.top.y, scale, box.top, box.bottom);
+  edge.end_row = RowAtOrBelow(edge.bottom.y, scale, box.top, box.bottom);
 }
 
 // The edges of the polygons that cross a sample line inside the box.
@@ -86,7 +95,7 @@ void EdgesOf(std::span<const FixedPoint> points, std::span<const int> counts, in
     if (count <= 0 || start + static_cast<size_t>(count) > points.size()) break;
     for (int i = 0; i < count; ++i) {
       const FixedPoint& a = points[start + static_cast<size_t>(i)];
-      const FixedPoint& b = points[start + static_cast<size_t>((i + 1) % count)];
+      const FixedPoint& b = points[start + static_cast<size_t>(i + 1 < count ? i + 1 : 0)];
       if (a.y == b.y) continue;
       Edge edge = a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1};
       PlaceRows(edge, scale, box);
@@ -118,15 +127,22 @@ void Activate(ActiveEdge& active, const Edge& edge, LONG y, int64_t scale, const
   const int64_t height = edge.bottom.y - edge.top.y;
   const int64_t dx = edge.bottom.x - edge.top.x;
   active.denominator = height * scale;
-  const int64_t numerator = edge.top.x * height + (int64_t{y} * scale - edge.top.y) * dx;
-  active.first = CeilDiv<int64_t>(numerator, active.denominator);
-  active.deficit = active.first * active.denominator - numerator;
+  if (scale == 1 && y == edge.top.y) {
+    // Pixel vertices: the edge starts on this row's sample line, at its top vertex.
+    active.first = edge.top.x;
+    active.deficit = 0;
+  } else {
+    const int64_t numerator = edge.top.x * height + (int64_t{y} * scale - edge.top.y) * dx;
+    active.first = CeilDiv<int64_t>(numerator, active.denominator);
+    active.deficit = active.first * active.denominator - numerator;
+  }
   // An edge that reaches a second row is taller than the scale, so scale * dx fits as the
-  // numerator does.
+  // numerator does. A steep edge moves by less than a pixel a row and needs no division.
   if (y + 1 < edge.end_row) {
     const int64_t move = scale * dx;
-    active.step = FloorDiv<int64_t>(move, active.denominator);
-    active.step_rest = move - active.step * active.denominator;
+    const int64_t d = active.denominator;
+    active.step = move >= 0 && move < d ? 0 : move < 0 && move >= -d ? -1 : FloorDiv<int64_t>(move, d);
+    active.step_rest = move - active.step * d;
   }
   active.x = Clamp(active.first, box.left, box.right);
 }
@@ -167,31 +183,38 @@ void EmitRow(LONG y, const std::vector<ActiveEdge>& crossings, FillRule rule, Sp
   }
 }
 
-// The working lists of a fill, kept by each thread from one fill to the next so that the many
-// small fills of a drawing allocate nothing. A fill started from within another (by its sink)
-// finds them taken and makes its own.
+// The working lists of a fill.
 struct FillLists {
   std::vector<Edge> edges;
   std::vector<uint64_t> order;  // an edge's first row (from the box's top) above its index
+  std::vector<uint32_t> starts;  // where each row's edges begin in `order`
   std::vector<ActiveEdge> active;
 };
-thread_local FillLists kept_lists;
 
-class BorrowedLists {
- public:
-  BorrowedLists() : lists_(std::exchange(kept_lists, {})) {
-    lists_.edges.clear();
-    lists_.order.clear();
-    lists_.active.clear();
+// The edges in the order of their first rows, those of a row in the order they came: counted
+// out row by row when the rows they start on are few beside the edges (a shape's outline), else
+// sorted, to the same order.
+void OrderByFirstRow(const std::vector<Edge>& edges, LONG top, FillLists& lists) {
+  std::vector<uint64_t>& order = lists.order;
+  const auto key = [&](size_t i) { return static_cast<uint64_t>(int64_t{edges[i].first_row} - top) << 32 | i; };
+  LONG low = edges[0].first_row, high = low;
+  for (const Edge& edge : edges) {
+    low = std::min(low, edge.first_row);
+    high = std::max(high, edge.first_row);
   }
-  ~BorrowedLists() { kept_lists = std::move(lists_); }
-  BorrowedLists(const BorrowedLists&) = delete;
-  BorrowedLists& operator=(const BorrowedLists&) = delete;
-  FillLists* operator->() { return &lists_; }
-
- private:
-  FillLists lists_;
-};
+  const auto rows = static_cast<size_t>(int64_t{high} - low) + 1;
+  order.resize(edges.size());
+  if (rows > 4 * edges.size()) {
+    for (size_t i = 0; i < edges.size(); ++i) order[i] = key(i);
+    std::sort(order.begin(), order.end());
+    return;
+  }
+  std::vector<uint32_t>& starts = lists.starts;
+  starts.assign(rows + 1, 0);
+  for (const Edge& edge : edges) ++starts[static_cast<size_t>(edge.first_row - low) + 1];
+  for (size_t r = 1; r < rows; ++r) starts[r] += starts[r - 1];
+  for (size_t i = 0; i < edges.size(); ++i) order[starts[static_cast<size_t>(edges[i].first_row - low)]++] = key(i);
+}
 
 }  // namespace
 
@@ -201,14 +224,15 @@ class BorrowedLists {
 void FillPolygons(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, FillRule rule,
                   const RECT& box, SpanSink& out) {
   if (box.left >= box.right || box.top >= box.bottom) return;
-  BorrowedLists lists;
+  ThreadKept<FillLists> lists;
+  lists->edges.clear();
+  lists->order.clear();
+  lists->active.clear();
   std::vector<Edge>& edges = lists->edges;
   EdgesOf(points, counts, scale, box, edges);
   if (edges.empty()) return;
-  std::vector<uint64_t>& order = lists->order;
-  for (size_t i = 0; i < edges.size(); ++i)
-    order.push_back(static_cast<uint64_t>(int64_t{edges[i].first_row} - box.top) << 32 | i);
-  std::sort(order.begin(), order.end());
+  OrderByFirstRow(edges, box.top, *lists);
+  const std::vector<uint64_t>& order = lists->order;
   const auto edge_at = [&](size_t n) -> const Edge& { return edges[order[n] & 0xFFFFFFFFu]; };
   std::vector<ActiveEdge>& active = lists->active;
   size_t next = 0;

@@ -17,13 +17,14 @@
 #include "platform/gdi/src/rop3.h"
 #include "platform/gdi/src/shape_box.h"
 #include "platform/gdi/src/shape_draw.h"
+#include "platform/gdi/src/thread_kept.h"
 
 namespace kp::gdi {
 namespace {
 
 std::vector<POINT> ToSurface(const DeviceContext& dc, const POINT* points, size_t count) {
   std::vector<POINT> out(count);
-  for (size_t i = 0; i < count; ++i) out[i] = dc.ToSurface(points[i]);
+  dc.ToSurface(std::span<const POINT>(points, count), out.data());
   return out;
 }
 
@@ -78,11 +79,11 @@ void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed)
 void FillArea(const DeviceContext& dc, const std::vector<POINT>& points, std::span<const int> counts) {
   auto painter = AreaPainter(dc);
   if (!painter) return;
-  std::vector<FixedPoint> fixed;
-  fixed.reserve(points.size());
-  for (const POINT& p : points) fixed.push_back({p.x, p.y});
+  ThreadKept<std::vector<FixedPoint>> fixed;
+  fixed->clear();
+  for (const POINT& p : points) fixed->push_back({p.x, p.y});
   const FillRule rule = dc.State().poly_fill_mode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
-  FillPolygons(fixed, counts, 1, rule, ClipBox(dc), *painter);
+  FillPolygons(*fixed, counts, 1, rule, ClipBox(dc), *painter);
 }
 
 namespace {
@@ -94,7 +95,10 @@ bool DrawPolygons(DeviceContext& dc, const POINT* points, const INT* counts, int
     if (counts[i] < 2) return false;
     total += static_cast<size_t>(counts[i]);
   }
-  const std::vector<POINT> surface = ToSurface(dc, points, total);
+  ThreadKept<std::vector<POINT>> kept;
+  std::vector<POINT>& surface = *kept;
+  surface.resize(total);
+  dc.ToSurface(std::span<const POINT>(points, total), surface.data());
   if (dc.Path().Recording()) {
     // Inside BeginPath and EndPath each polygon becomes a closed figure of the path.
     size_t first = 0;
