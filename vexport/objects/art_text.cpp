@@ -167,27 +167,55 @@ uint32_t ArtGlyphs::Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uin
   return size;
 }
 
+const ArtGlyphs::Flattened* ArtGlyphs::Upright(uint8_t code, int32_t scale) const {
+  GLYPHMETRICS metrics{};
+  const uint32_t size = Outline(code, &metrics, &fetched_);
+  if (size == 0) return nullptr;
+  Flattened& kept = flattened_[code];
+  if (kept.scale != scale || kept.outline != fetched_) {
+    kept.outline.swap(fetched_);
+    kept.scale = scale;
+    kept.points.clear();
+    kept.counts.clear();
+    view::OutlineToPoints(kept.outline.data(), size, &kept.points, &kept.counts, scale);
+  }
+  return &kept;
+}
+
+namespace {
+
+// Rounded half away from zero, as std::lround rounds, without its call: the whole part is exact
+// and the rest below one is exact too for values of less than 2^62.
+LONG RoundHalfAway(double value) {
+  if (!(std::fabs(value) < 0x1p62)) return static_cast<LONG>(std::lround(value));
+  const auto whole = static_cast<int64_t>(value);
+  const double rest = value - static_cast<double>(whole);
+  return static_cast<LONG>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+}
+
+}  // namespace
+
 ArtTurn::ArtTurn(float degrees)
     : cos_(std::cos(degrees * kPi / 180.0)), sin_(std::sin(degrees * kPi / 180.0)) {}
 
 POINT ArtTurn::operator()(double x, double y) const {
-  return POINT{static_cast<LONG>(std::lround(cos_ * x - sin_ * y)), static_cast<LONG>(std::lround(sin_ * x + cos_ * y))};
+  return POINT{RoundHalfAway(cos_ * x - sin_ * y), RoundHalfAway(sin_ * x + cos_ * y)};
 }
 
 bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
                          std::vector<int32_t>* counts) const {
-  GLYPHMETRICS metrics{};
-  std::vector<uint8_t> buffer;
-  const uint32_t size = Outline(letter.code, &metrics, &buffer);
+  const Flattened* upright = Upright(letter.code, scale);
   points->clear();
   counts->clear();
-  if (size == 0) return false;
-  view::OutlineToPoints(buffer.data(), size, points, counts, scale);
+  if (upright == nullptr) return false;
   const ArtTurn turn(letter.angle);
-  for (POINT& p : *points) {
-    const POINT turned = turn(p.x, p.y);
-    p = POINT{letter.at.x + turned.x + offset.x, letter.at.y - turned.y + offset.y};
+  const LONG x = letter.at.x + offset.x, y = letter.at.y + offset.y;
+  points->resize(upright->points.size());
+  for (size_t i = 0; i < upright->points.size(); ++i) {
+    const POINT turned = turn(upright->points[i].x, upright->points[i].y);
+    (*points)[i] = POINT{x + turned.x, y - turned.y};
   }
+  *counts = upright->counts;
   return !counts->empty();
 }
 

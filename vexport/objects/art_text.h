@@ -7,6 +7,7 @@
 // a fixed angle) at their place along it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +50,10 @@ struct ArtLine {
   POINT offset;
 };
 
-// Glyphs of a style's font at one height on a screen device context, turned by an angle.
+// Glyphs of a style's font at one height on a screen device context, turned by an angle. The
+// outline is fetched for every letter asked for; a letter whose outline and scale are those it
+// had last in this pass keeps the points they were flattened into then, so a pass flattens each
+// distinct letter once.
 class ArtGlyphs {
  public:
   ArtGlyphs(const LOGFONTA& font, LONG height);
@@ -65,9 +69,21 @@ class ArtGlyphs {
                 std::vector<int32_t>* counts) const;
 
  private:
+  // A letter's outline as last fetched and its points, upright and scaled.
+  struct Flattened {
+    std::vector<uint8_t> outline;
+    int32_t scale = 0;
+    std::vector<POINT> points;
+    std::vector<int32_t> counts;
+  };
+  // The letter's upright points at `scale`, from its outline fetched now; null for no outline.
+  const Flattened* Upright(uint8_t code, int32_t scale) const;
+
   HDC dc_;
   HFONT font_;
   HGDIOBJ previous_;
+  mutable std::vector<uint8_t> fetched_;
+  mutable std::array<Flattened, 256> flattened_;
 };
 
 class CArtText : public CPLine {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "kba/orv_transport.h"
 #include "kba/style_transport.h"
@@ -36,54 +37,94 @@ constexpr uint32_t kRecordTextOnPath = 60;
 constexpr size_t kTextRecordHead = 80;
 constexpr uint32_t kFlagsRotated = 0x20000000u, kFlagsUpright = 0x20000100u;
 
-// One drawn letter's device contours.
-struct DeviceLetter {
-  std::vector<POINT> points;
-  std::vector<int32_t> counts;
+// The device contours of a line's drawn letters end to end, and where each letter's begin.
+// A draw keeps one for all its lines, so its letters allocate nothing once it has grown.
+class DeviceLetters {
+ public:
+  void Clear() {
+    points_.clear();
+    counts_.clear();
+    letters_.clear();
+  }
+  // Appends a letter of document points mapped to the device; consecutive equal points inside
+  // each contour are dropped (the counts reduced) when `drop_repeats` asks.
+  void Add(const view::CMapper* mapper, const std::vector<POINT>& points, const std::vector<int32_t>& counts,
+           POINT device_offset, bool drop_repeats) {
+    const size_t first = points_.size();
+    letters_.push_back({first, counts_.size(), counts.size()});
+    points_.resize(first + points.size());
+    mapper->DBtoVWArray(points.data(), static_cast<int32_t>(points.size()), points_.data() + first, device_offset.x,
+                        device_offset.y, 0, 0);
+    counts_.insert(counts_.end(), counts.begin(), counts.end());
+    if (drop_repeats) DropRepeats(first, counts_.size() - counts.size());
+  }
+  bool Empty() const { return letters_.empty(); }
+  size_t Letters() const { return letters_.size(); }
+  const POINT* Points(size_t letter) const { return points_.data() + letters_[letter].first_point; }
+  const int32_t* Counts(size_t letter) const { return counts_.data() + letters_[letter].first_count; }
+  int32_t Contours(size_t letter) const { return static_cast<int32_t>(letters_[letter].contours); }
+  // Every letter's contours as one poly-polygon.
+  const POINT* AllPoints() const { return points_.data(); }
+  const int32_t* AllCounts() const { return counts_.data(); }
+  int32_t AllContours() const { return static_cast<int32_t>(counts_.size()); }
+
+ private:
+  struct Letter {
+    size_t first_point;
+    size_t first_count;
+    size_t contours;
+  };
+  // The points from `first` on kept without their repeats, in place, contour by contour from
+  // count `first_count` on.
+  void DropRepeats(size_t first, size_t first_count) {
+    size_t from = first, to = first;
+    for (size_t c = first_count; c < counts_.size(); ++c) {
+      int32_t kept = 0;
+      for (int32_t i = 0; i < counts_[c]; ++i, ++from) {
+        const POINT p = points_[from];
+        if (kept > 0 && points_[to - 1].x == p.x && points_[to - 1].y == p.y) continue;
+        points_[to++] = p;
+        ++kept;
+      }
+      counts_[c] = kept;
+    }
+    points_.resize(to);
+  }
+
+  std::vector<POINT> points_;
+  std::vector<int32_t> counts_;
+  std::vector<Letter> letters_;
 };
 
-// Consecutive equal points inside each contour dropped, the counts reduced.
-void DropRepeats(DeviceLetter* letter) {
-  std::vector<POINT> points;
-  std::vector<int32_t> counts;
-  size_t at = 0;
-  for (const int32_t count : letter->counts) {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i, ++at) {
-      const POINT p = letter->points[at];
-      if (kept > 0 && points.back().x == p.x && points.back().y == p.y) continue;
-      points.push_back(p);
-      ++kept;
-    }
-    counts.push_back(kept);
+// A solid brush of one colour, the null pen and the non-zero rule selected while it lives, to
+// fill letters without an edge.
+class SolidFill {
+ public:
+  SolidFill(HDC dc, COLORREF colour)
+      : dc_(dc),
+        brush_(CreateSolidBrush(colour)),
+        old_brush_(SelectObject(dc, brush_)),
+        old_pen_(SelectObject(dc, GetStockObject(NULL_PEN))),
+        old_mode_(SetPolyFillMode(dc, WINDING)) {}
+  ~SolidFill() {
+    SetPolyFillMode(dc_, old_mode_);
+    SelectObject(dc_, old_pen_);
+    SelectObject(dc_, old_brush_);
+    DeleteObject(brush_);
   }
-  letter->points = std::move(points);
-  letter->counts = std::move(counts);
-}
+  SolidFill(const SolidFill&) = delete;
+  SolidFill& operator=(const SolidFill&) = delete;
+  void Fill(const DeviceLetters& letters, size_t letter) const {
+    static_assert(std::is_same_v<INT, int32_t>, "contour counts go to the polygon call as they are");
+    PolyPolygon(dc_, letters.Points(letter), letters.Counts(letter), letters.Contours(letter));
+  }
 
-// Every letter's contours appended into one poly-polygon.
-void Gather(const std::vector<DeviceLetter>& letters, std::vector<POINT>* points, std::vector<int32_t>* counts) {
-  for (const DeviceLetter& letter : letters) {
-    points->insert(points->end(), letter.points.begin(), letter.points.end());
-    counts->insert(counts->end(), letter.counts.begin(), letter.counts.end());
-  }
-}
-
-// Each letter's contours filled by the non-zero rule in one colour, without an edge.
-void FillSolid(HDC dc, const std::vector<DeviceLetter>& letters, COLORREF colour) {
-  const HBRUSH brush = CreateSolidBrush(colour);
-  const HGDIOBJ old_brush = SelectObject(dc, brush);
-  const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
-  const int old_mode = SetPolyFillMode(dc, WINDING);
-  for (const DeviceLetter& letter : letters) {
-    const std::vector<INT> counts(letter.counts.begin(), letter.counts.end());
-    PolyPolygon(dc, letter.points.data(), counts.data(), static_cast<int>(counts.size()));
-  }
-  SetPolyFillMode(dc, old_mode);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(brush);
-}
+ private:
+  HDC dc_;
+  HBRUSH brush_;
+  HGDIOBJ old_brush_, old_pen_;
+  int old_mode_;
+};
 
 bool Overlaps(const tagBOUNDRECT& a, const RECT* b) {
   return b == nullptr || (a.left <= b->right && a.right >= b->left && a.top <= b->bottom && a.bottom >= b->top);
@@ -154,42 +195,43 @@ int32_t CArtText::DrawLetters(HDC dc, const view::CMapper* mapper, const RECT* u
   ArtGlyphs glyphs(style->LogFont(), kArtDrawHeight);
   CPenStyle no_pen;
   CFillStyle no_fill;
+  const bool filled = quality != view::kQualityWireFrame && fill->GetType() != CFillStyle::kNone;
+  const bool solid = filled && fill->GetType() == CFillStyle::kSolid;
+  const bool lined = pen->GetType() != CPenStyle::kNoLine;
+  const COLORREF colour = solid ? fill->GetColor().GetRGB(context != nullptr ? context->colour_mode : 1) : 0;
   std::vector<POINT> points;
   std::vector<int32_t> counts;
+  // A solidly filled letter is filled as soon as it is mapped (the brush chosen at a line's first
+  // drawn letter); the letters are kept for the line's other fills and for its pen, which come
+  // after all its fills.
+  DeviceLetters drawn;
   for (const ArtLine& line : LayOut()) {
-    std::vector<DeviceLetter> drawn;
+    drawn.Clear();
     tagBOUNDRECT text_box;
-    for (const ArtLetter& letter : line.letters) {
-      if (screen && letter.code < '!') continue;
-      if (!glyphs.Contours(letter, line.offset, s, &points, &counts)) continue;
-      const tagBOUNDRECT box = BoxOf(points);
-      if (screen && !Overlaps(box, update)) continue;
-      text_box.Union(&box);
-      DeviceLetter device;
-      device.points.resize(points.size());
-      mapper->DBtoVWArray(points.data(), static_cast<int32_t>(points.size()), device.points.data(), device_offset.x,
-                          device_offset.y, 0, 0);
-      device.counts = counts;
-      if (quality != view::kQualitySmooth) DropRepeats(&device);
-      drawn.push_back(std::move(device));
-    }
-    if (drawn.empty()) continue;
-    const RECT box{text_box.left, text_box.top, text_box.right, text_box.bottom};
-    if (quality != view::kQualityWireFrame && fill->GetType() != CFillStyle::kNone) {
-      if (fill->GetType() == CFillStyle::kSolid) {
-        FillSolid(dc, drawn, fill->GetColor().GetRGB(context != nullptr ? context->colour_mode : 1));
-      } else {
-        std::vector<POINT> all;
-        std::vector<int32_t> all_counts;
-        Gather(drawn, &all, &all_counts);
-        view::shpDrawPolyPolygonDev(dc, mapper, all.data(), all_counts.data(), static_cast<int32_t>(all_counts.size()),
-                                    fill, &no_pen, context, update, &box);
+    {
+      std::optional<SolidFill> solid_fill;
+      for (const ArtLetter& letter : line.letters) {
+        if (screen && letter.code < '!') continue;
+        if (!glyphs.Contours(letter, line.offset, s, &points, &counts)) continue;
+        const tagBOUNDRECT box = BoxOf(points);
+        if (screen && !Overlaps(box, update)) continue;
+        text_box.Union(&box);
+        drawn.Add(mapper, points, counts, device_offset, quality != view::kQualitySmooth);
+        if (!solid) continue;
+        if (!solid_fill) solid_fill.emplace(dc, colour);
+        solid_fill->Fill(drawn, drawn.Letters() - 1);
+        if (!lined) drawn.Clear();
       }
     }
-    if (pen->GetType() == CPenStyle::kNoLine) continue;
-    for (DeviceLetter& letter : drawn)
-      view::shpDrawPolyPolygonDev(dc, mapper, letter.points.data(), letter.counts.data(),
-                                  static_cast<int32_t>(letter.counts.size()), &no_fill, pen, context, update, &box);
+    if (drawn.Empty()) continue;
+    const RECT box{text_box.left, text_box.top, text_box.right, text_box.bottom};
+    if (filled && !solid)
+      view::shpDrawPolyPolygonDev(dc, mapper, drawn.AllPoints(), drawn.AllCounts(), drawn.AllContours(), fill,
+                                  &no_pen, context, update, &box);
+    if (!lined) continue;
+    for (size_t i = 0; i < drawn.Letters(); ++i)
+      view::shpDrawPolyPolygonDev(dc, mapper, drawn.Points(i), drawn.Counts(i), drawn.Contours(i), &no_fill, pen,
+                                  context, update, &box);
   }
   return 1;
 }

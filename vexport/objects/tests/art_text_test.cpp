@@ -205,6 +205,26 @@ TEST(ArtTextTest, LettersFollowThePathRoundItsTurn) {
   EXPECT_EQ(want.back().angle, 90.0f) << "the text reaches past the turn";
 }
 
+TEST(ArtTextTest, TurnedPointsRoundToTheNearestHalvesAwayFromZero) {
+  const struct {
+    float degrees;
+    double x, y;
+    POINT want;
+  } cases[] = {{0, 2.5, -2.5, {3, -3}},
+               {0, 0.49999999999999994, -0.49999999999999994, {0, 0}},
+               {0, 2e9 + 0.5, -2e9 - 0.5, {2000000001, -2000000001}},
+               {180, 2.5, 0, {-3, 0}},
+               {90, 2, 3, {-3, 2}},
+               {30, 1000, 0, {866, 500}},
+               {-30, 0, -1000, {-500, -866}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const POINT got = ArtTurn(c.degrees)(c.x, c.y);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+  }
+}
+
 TEST(ArtTextTest, UprightLettersKeepTheFixedAngleAndOnlyStepBackAlongX) {
   Page page(kTurn, "WAVE OF", 24);
   page.text->SetPlacement(30, 0, 0, nullptr);
@@ -292,11 +312,19 @@ TEST(ArtTextTest, BoundsGrowByTheLargerShadowOffsetOnEachSide) {
 Page* Word(const char* letters = "Ok") { return new Page({{4000, 32000}, {76000, 32000}}, letters, 60); }
 
 TEST(ArtTextTest, LettersDrawFromTheirOutlinesWithShadowAndAsSilhouette) {
+  // The pen goes round each letter after all of them are filled; a gradient fills the letters
+  // together.
   const struct {
     const char* golden;
     bool shadow;
     int32_t mode;
-  } cases[] = {{"art_text.txt", false, 0}, {"art_text_shadow.txt", true, 0}, {"art_text_silhouette.txt", true, 1}};
+    bool pen = false;
+    bool gradient = false;
+  } cases[] = {{"art_text.txt", false, 0},
+               {"art_text_shadow.txt", true, 0},
+               {"art_text_silhouette.txt", true, 1},
+               {"art_text_pen.txt", false, 0, true},
+               {"art_text_gradient.txt", false, 0, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::unique_ptr<Page> page(Word());
@@ -308,12 +336,35 @@ TEST(ArtTextTest, LettersDrawFromTheirOutlinesWithShadowAndAsSilhouette) {
       shadow.SetYOffset(2000);
       page->text->SetTextShadowStyle(&shadow, nullptr);
     }
+    if (c.pen) {
+      CPenStyle pen;
+      pen.SetKind(CPenStyle::kSolid);
+      page->text->SetTextPenStyle(&pen, nullptr);
+    }
+    if (c.gradient) {
+      CFillStyle fill;
+      fill.SetType(CFillStyle::kLinear);
+      fill.AddColorStop(CColor(RGB(0, 0, 255)), 0, 0);
+      fill.AddColorStop(CColor(RGB(0, 255, 0)), 100, 0);
+      page->text->SetTextFillStyle(&fill, nullptr);
+    }
     Canvas canvas;
     const view::ShapeContext context;
     EXPECT_EQ(page->text->DrawContent(canvas.dc, canvas.mapper, &kAll, &context, c.mode), 1);
     EXPECT_EQ(canvas.Picture(), Golden(c.golden)) << canvas.Picture();
-    EXPECT_EQ(page->text->GetTextFillStyle()->GetColor().GetRGB(1), RGB(255, 0, 0)) << "the fill put back";
+    if (!c.gradient)
+      EXPECT_EQ(page->text->GetTextFillStyle()->GetColor().GetRGB(1), RGB(255, 0, 0)) << "the fill put back";
   }
+}
+
+TEST(ArtTextTest, UnderAnInvertingMixOverlappingLettersEachInvertTheirOwnPixels) {
+  // The path runs back over itself, so the letters on the way back lie over those before them.
+  std::unique_ptr<Page> page(new Page({{6000, 26000}, {36000, 26000}, {36000, 19000}, {6000, 19000}}, "OOOOO", 40));
+  Canvas canvas;
+  SetROP2(canvas.dc, R2_NOT);
+  const view::ShapeContext context;
+  EXPECT_EQ(page->text->DrawContent(canvas.dc, canvas.mapper, &kAll, &context, 0), 1);
+  EXPECT_EQ(canvas.Picture(), Golden("art_text_inverted.txt")) << canvas.Picture();
 }
 
 TEST(ArtTextTest, AnEmptyTextDrawsNothingAndIsNotBigEnough) {
