@@ -5,9 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kba/file_previews.h"
-#include "kba/kim.h"
-#include "kba/kim_formats.h"
 #include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
@@ -17,9 +14,7 @@
 #include "klu/publish/publisher/page_format.h"
 #include "klu/publish/publisher/publish_document.h"
 #include "klu/publish/publisher/publish_object_writers.h"
-#include "klu/publish/publisher/publish_text_fields.h"
 #include "klu/utils/app_media_context.h"
-#include "platform/win/text.h"
 
 namespace {
 
@@ -73,34 +68,6 @@ std::vector<uint8_t> PictureRecord(const PublishFrame& frame, int orientation, i
   Put<int32_t>(bytes, kPictureStyleIdAt, bitmapStyle);
   Put<uint32_t>(bytes, kPictureStyleKindAt, kStyleKindBitmap);
   return bytes;
-}
-
-// The path in the narrow form the bitmap style links, when the path survives it.
-bool NarrowPath(const wchar_t* path, std::string& narrow) {
-  narrow = kp::WideToUtf8(path);
-  return kp::Utf8ToWide(narrow) == path;
-}
-
-}  // namespace
-
-// Where a picture comes from: the linked file, or a preview image of it.
-struct PictureSource {
-  std::string path;
-  HIMAGE preview = 0;
-  ~PictureSource() {
-    if (preview) KIMDeleteImage(preview);
-  }
-};
-
-namespace {
-
-// The file itself when the bitmap core reads it and its path survives the narrow form, else its
-// preview; false when there is neither.
-bool ChoosePictureSource(const wchar_t* path, PictureSource& source) {
-  tagKimFileInfo info{};
-  if (KIMGetInfoFileW(path, &info) && NarrowPath(path, source.path)) return true;
-  source.preview = KdaGetFilePreviewW(GetAppMediaContext(), path);
-  return source.preview != 0;
 }
 
 // The first selected object of the document.
@@ -198,12 +165,10 @@ int CPublishDocument::LinkPicture(IOrvDocument* output, const PublishFrame& fram
 }
 
 void CPublishDocument::WritePhotoTexts(int frame, const wchar_t* path) {
-  std::wstring title(kTextLength, L'\0'), description(kTextLength, L'\0');
-  const wchar_t* texts[] = {title_.c_str(), description_.c_str()};
-  wchar_t* outputs[] = {title.data(), description.data()};
-  const size_t sizes[] = {kTextLength, kTextLength};
-  ExpandPublishFields(stamp_, GetAppMediaContext(), path, 2, texts, outputs, sizes, 0, frame + 1, -1, -1, -1);
-  SetImageTexts(frame, title.c_str(), description.c_str());
+  const std::vector<std::wstring> texts = memo_.Expand(stamp_, GetAppMediaContext(), path,
+                                                      {title_.c_str(), description_.c_str()}, kTextLength, frame + 1,
+                                                      -1, -1, -1);
+  SetImageTexts(frame, texts[0].c_str(), texts[1].c_str());
 }
 
 int CPublishDocument::PlaceImage(int frame, const wchar_t* path, int fitMode, int orientation, int64_t value) {
@@ -211,15 +176,15 @@ int CPublishDocument::PlaceImage(int frame, const wchar_t* path, int fitMode, in
   int page = 0, index = 0;
   const PublishFrame* found = FindFrame(frame, &page, &index);
   if (!found) return 0;
-  PictureSource source;
-  if (!ChoosePictureSource(path, source)) return 1;  // nothing to show: the frame stays as it was
+  const PictureSource* source = memo_.PictureOf(GetAppMediaContext(), path);
+  if (!source) return 1;  // nothing to show: the frame stays as it was
   PublishPlacedImage& entry = LivePage(page)->images[index];
   const PausedViews paused(output_.get());
   if (entry.object.holder) {
     DeletePicture(entry.object);
     entry = PublishPlacedImage{};
   }
-  if (!LinkPicture(output_.get(), *found, page, source, fitMode, orientation)) return 0;
+  if (!LinkPicture(output_.get(), *found, page, *source, fitMode, orientation)) return 0;
   tagOBJECTDATA picture{};
   if (!FirstSelected(output_.get(), picture)) return 0;
   entry = PublishPlacedImage{picture, fitMode, orientation, value};

@@ -13,7 +13,6 @@
 #include "klu/publish/publisher/document_objects.h"
 #include "klu/publish/publisher/page_format.h"
 #include "klu/publish/publisher/publish_object_writers.h"
-#include "klu/publish/publisher/publish_text_fields.h"
 #include "platform/com/com.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"
@@ -317,10 +316,13 @@ int CPublishDocument::LivePageCount() const { return static_cast<int>(pages_.siz
 
 void CPublishDocument::SetTextTemplates(const wchar_t* header, const wchar_t* footer, const wchar_t* title,
                                         const wchar_t* description) {
-  header_ = header ? header : L"";
-  footer_ = footer ? footer : L"";
-  title_ = title ? title : L"";
-  description_ = description ? description : L"";
+  const std::wstring texts[] = {header ? header : L"", footer ? footer : L"", title ? title : L"",
+                                description ? description : L""};
+  if (texts[0] != header_ || texts[1] != footer_ || texts[2] != title_ || texts[3] != description_) memo_.ForgetTexts();
+  header_ = texts[0];
+  footer_ = texts[1];
+  title_ = texts[2];
+  description_ = texts[3];
   GetLocalTime(&stamp_);
 }
 
@@ -331,13 +333,10 @@ void CPublishDocument::FillHeadersAndFooters() {
   for (int page = 1; page <= pages; ++page) {
     const PublishPageInfo* info = LivePage(page)->info;
     if (!info->hasHeader && !info->hasFooter) continue;
-    std::wstring header(kTextLength, L'\0'), footer(kTextLength, L'\0');
-    const wchar_t* texts[] = {header_.c_str(), footer_.c_str()};
-    wchar_t* outputs[] = {header.data(), footer.data()};
-    const size_t sizes[] = {kTextLength, kTextLength};
-    ExpandPublishFields(stamp_, nullptr, nullptr, 2, texts, outputs, sizes, 0, -1, -1, page, pages);
-    if (info->hasHeader) SetHeaderText(page, header.c_str());
-    if (info->hasFooter) SetFooterText(page, footer.c_str());
+    const std::vector<std::wstring> texts =
+        memo_.Expand(stamp_, nullptr, nullptr, {header_.c_str(), footer_.c_str()}, kTextLength, -1, -1, page, pages);
+    if (info->hasHeader) SetHeaderText(page, texts[0].c_str());
+    if (info->hasFooter) SetFooterText(page, texts[1].c_str());
   }
 }
 

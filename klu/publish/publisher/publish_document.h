@@ -18,10 +18,10 @@
 #include "kba/orv_view.h"
 #include "klu/publish/publisher/calendar_records.h"
 #include "klu/publish/publisher/copied_content.h"
+#include "klu/publish/publisher/publication_memo.h"
 #include "klu/publish/publisher/publish_blocks.h"
 #include "klu/publish/publisher/template_descriptor.h"
 
-struct PictureSource;
 struct GridFrameStyle;
 struct GridTextStyle;
 
@@ -186,4 +186,6 @@ class CPublishDocument {
   CalendarTextStyle yearStyle_{};
   std::wstring calendarDataName_;
   CPublishBlocks blocks_;
+  // What one build leaves for the next: the photos' and pages' texts and the photos' pictures.
+  CPublicationMemo memo_;
 };
