@@ -5,8 +5,6 @@
 // fitting is chosen each time the page is entered, and the preview shows the whole page.
 #include "klu/publish/publisher/auto_placement_page.h"
 
-#include "kba/orv_mapper.h"
-#include "kba/orv_view.h"
 #include "klu/publish/progress/publish_progress.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/publish_template.h"
@@ -146,28 +144,7 @@ TEST_F(AutoPlacementPageTest, ThePreviewFitsTheWholePage) {
   Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
     CPublishAutoPlace* page = GoToPlacement(wizard);
     ASSERT_NE(page, nullptr);
-    IOrvDocument* layout = wizard.GetDocument().GetTemplateDocument();
-    ASSERT_NE(layout, nullptr);
-    const HWND preview = page->Preview().Control().m_hWnd;
-    COrvSmartPtr<IOrvViewServer> server;
-    COrvSmartPtr<IOrvView> view;
-    COrvSmartPtr<IOrvMapper> mapper;
-    ASSERT_TRUE(SUCCEEDED(layout->QueryInterface(IID_IOrvViewServer, reinterpret_cast<void**>(&server))) &&
-                SUCCEEDED(server->FindView(preview, &view)) && view && SUCCEEDED(view->GetDefaultMapper(&mapper)) &&
-                mapper);
-    RECT sheet{}, shown{}, client{};
-    ASSERT_TRUE(SUCCEEDED(layout->GetPageRect(&sheet)));
-    ASSERT_TRUE(SUCCEEDED(mapper->TransformRects(&sheet, &shown, 1, nullptr, nullptr, 0)));
-    ::GetClientRect(preview, &client);
-    const RECT page_on_screen{std::min(shown.left, shown.right), std::min(shown.top, shown.bottom),
-                              std::max(shown.left, shown.right), std::max(shown.top, shown.bottom)};
-    EXPECT_GE(page_on_screen.left, client.left - 1);
-    EXPECT_GE(page_on_screen.top, client.top - 1);
-    EXPECT_LE(page_on_screen.right, client.right + 1);
-    EXPECT_LE(page_on_screen.bottom, client.bottom + 1);
-    EXPECT_TRUE(3 * (page_on_screen.right - page_on_screen.left) >= 2 * (client.right - client.left) ||
-                3 * (page_on_screen.bottom - page_on_screen.top) >= 2 * (client.bottom - client.top))
-        << "the page is zoomed to the preview, not left small";
+    ExpectSheetFitted(wizard.GetDocument().GetTemplateDocument(), page->Preview().Control().m_hWnd);
   });
 }
 

@@ -3,7 +3,8 @@
 // placed by the automatic placement into a grid of two frames a page: the place button's walk
 // over frames and pages, a photo dragged from the thumbnail list onto a frame by scripted mouse
 // input, the fit and orientation choices placing the selected frame's photo again, deleting a
-// page after the question, and Finish saving the publication to the output path of a run.
+// page after the question, Finish saving the publication to the output path of a run, and the
+// preview fitting the whole sheet.
 #include "klu/publish/publisher/image_placement_page.h"
 
 #include "kba/orv_view.h"
@@ -102,6 +103,22 @@ TEST_F(ImagePlacementPageTest, AResizedWizardGrowsThePreviewAndTheListAndKeepsTh
       EXPECT_EQ(parts[i].after.right - before[i].right, parts[i].dRight);
       EXPECT_EQ(parts[i].after.bottom - before[i].bottom, parts[i].dBottom);
     }
+  });
+}
+
+// The publication's sheet fits the preview on the first page, once the wizard grew, and on the
+// next page.
+TEST_F(ImagePlacementPageTest, ThePreviewFitsTheWholeSheetOnEachPageAndWhenTheWizardGrows) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceAsTheyAre);
+    ASSERT_NE(page, nullptr);
+    IOrvDocument* output = wizard.GetDocument().GetOutputDocument();
+    ExpectSheetFitted(output, page->Preview().m_hWnd);
+    GrowWizard(wizard.m_hWnd, 300, 200);
+    ExpectSheetFitted(output, page->Preview().m_hWnd);
+    Press(*page, CPublishImagePlace::kNextId);
+    ASSERT_EQ(PageText(*page), L"Page 2 of 2");
+    ExpectSheetFitted(output, page->Preview().m_hWnd);
   });
 }
 

@@ -2,7 +2,7 @@
 // The paper saver page in the print publisher wizard on the headless host: lists of sizes and
 // the sheets or the "does not fit" notice each gives, the sizes Add refuses and takes turned,
 // the ready-made list following the fields in millimetres and inches, and the question on Next
-// when there are fewer prints than photos.
+// when there are fewer prints than photos, and a preview that fits a whole sheet.
 #include "klu/publish/publisher/paper_saver_page.h"
 
 #include "klu/editor/tests/message_box_answer.h"
@@ -129,6 +129,22 @@ TEST_F(PaperSaverPageTest, TheReadyMadeListFollowsTheFieldsInEitherUnit) {
     EXPECT_NEAR(page->height, 6.0f, 1e-6);
     EXPECT_EQ(wizard.m_paperSaver.PHWidth, 101600);
     EXPECT_EQ(wizard.m_paperSaver.PHHeight, 152400);
+  });
+}
+
+// The sheets' preview shows a whole sheet, not only the prints on it, also once the wizard grew.
+TEST_F(PaperSaverPageTest, ThePreviewFitsTheWholeSheet) {
+  Run(kPaperSaver, nullptr, [&](CPublishWizard& wizard) {
+    CPublishPaperSaver* page = GoToPaperSaver(wizard);
+    ASSERT_NE(page, nullptr);
+    Fields(*page, 90, 130, 2);
+    Press(*page, CPublishPaperSaver::kAddId);
+    Fields(*page, 35, 45, 2);
+    Press(*page, CPublishPaperSaver::kAddId);
+    const HWND preview = page->Preview().Control().m_hWnd;
+    ExpectSheetFitted(wizard.GetDocument().GetTemplateDocument(), preview);
+    GrowWizard(wizard.m_hWnd, 300, 200);
+    ExpectSheetFitted(wizard.GetDocument().GetTemplateDocument(), preview);
   });
 }
 
