@@ -3,13 +3,12 @@
 // the page it shows mapped into the window, and the frames drawn over each drawing (an empty
 // frame hatched in grey, a filled one left alone until it is highlighted in red), read back
 // from the window's pixels by ImageMagick.
-#include <map>
-#include <sstream>
 
 #include "kba/orv_device_type.h"
 #include "kba/thread_calls.h"
 #include "klu/publish/publisher/page_format.h"
 #include "klu/publish/publisher/tests/publication_fixture.h"
+#include "klu/publish/publisher/tests/window_colours.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
@@ -34,20 +33,9 @@ class FramePreviewTest : public PublicationTest {
   std::map<std::string, long> ColoursInside(int frame) {
     EXPECT_EQ(view_->Synchronize(), S_OK);
     tcProcessCalls(0);
-    const std::string png = (folder_ / "preview.png").string();
-    EXPECT_TRUE(kp::ui::null_host::DumpSurfacePng(window_, png));
     RECT bounds{};
     EXPECT_EQ(model_->GetFrameBounds(view_, frame, &bounds), 1);
-    const std::string crop = std::to_string(bounds.right - bounds.left + 1) + "x" +
-                             std::to_string(bounds.bottom - bounds.top + 1) + "+" + std::to_string(bounds.left) + "+" +
-                             std::to_string(bounds.top);
-    std::istringstream histogram(Run("/usr/local/bin/convert", {png, "-crop", crop, "-format", "%c", "histogram:info:-"}));
-    std::map<std::string, long> counts;
-    for (std::string line; std::getline(histogram, line);) {
-      const auto hash = line.find('#');
-      if (hash != std::string::npos) counts[line.substr(hash, 7)] += std::stol(line);
-    }
-    return counts;
+    return ColoursIn(window_, bounds, folder_ / "preview.png");
   }
   HWND window_ = nullptr;
   IOrvView* view_ = nullptr;
@@ -89,7 +77,7 @@ TEST_F(FramePreviewTest, EmptyFramesAreHatchedAndTheHighlightedOneOutlinedInRed)
   ASSERT_EQ(model_->PlaceImage(1, kp::Utf8ToWide(photo.string()).c_str(), 0, 0, 0), 1);
   ASSERT_EQ(model_->CreatePreviewView(window_, &view_), 1);
   const auto empty = ColoursInside(0);
-  EXPECT_GT(empty.count("#808080") ? empty.at("#808080") : 0, 200) << "the empty frame's hatch";
+  EXPECT_GT(PixelsOf(empty, "#808080"), 200) << "the empty frame's hatch";
   const auto filled = ColoursInside(1);
   EXPECT_EQ(filled.count("#808080"), 0u) << "a filled frame is not drawn over";
   EXPECT_EQ(filled.count("#FF0000"), 0u);
@@ -97,7 +85,7 @@ TEST_F(FramePreviewTest, EmptyFramesAreHatchedAndTheHighlightedOneOutlinedInRed)
   model_->SetHighlightedFrame(1);
   view_->DrawDocument(nullptr);
   const auto highlighted = ColoursInside(1);
-  EXPECT_GT(highlighted.count("#FF0000") ? highlighted.at("#FF0000") : 0, 100) << "the highlight's outline";
+  EXPECT_GT(PixelsOf(highlighted, "#FF0000"), 100) << "the highlight's outline";
   EXPECT_EQ(highlighted.count("#808080"), 0u) << "no hatch over the photo";
   EXPECT_EQ(ColoursInside(0).count("#FF0000"), 0u);
 }

@@ -3,15 +3,17 @@
 // placed by the automatic placement into a grid of two frames a page: the place button's walk
 // over frames and pages, a photo dragged from the thumbnail list onto a frame by scripted mouse
 // input, the fit and orientation choices placing the selected frame's photo again, deleting a
-// page after the question, Finish saving the publication to the output path of a run, and the
-// preview fitting the whole sheet.
+// page after the question, Finish saving the publication to the output path of a run, the
+// preview fitting the whole sheet, and the frames drawn over it.
 #include "klu/publish/publisher/image_placement_page.h"
 
 #include "kba/orv_view.h"
+#include "kba/thread_calls.h"
 #include "klu/editor/tests/message_box_answer.h"
 #include "klu/publish/publisher/auto_placement.h"
 #include "klu/publish/publisher/auto_placement_page.h"
 #include "klu/publish/publisher/tests/placement_pages_fixture.h"
+#include "klu/publish/publisher/tests/window_colours.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/list_view.h"
 
@@ -119,6 +121,31 @@ TEST_F(ImagePlacementPageTest, ThePreviewFitsTheWholeSheetOnEachPageAndWhenTheWi
     Press(*page, CPublishImagePlace::kNextId);
     ASSERT_EQ(PageText(*page), L"Page 2 of 2");
     ExpectSheetFitted(output, page->Preview().m_hWnd);
+  });
+}
+
+// The frames drawn over the page's preview, read back from its pixels: empty frames hatched in
+// grey, the selected one outlined in red, the outline following the selection.
+TEST_F(ImagePlacementPageTest, ThePreviewHatchesTheEmptyFramesAndOutlinesTheSelectedOneInRed) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishImagePlace* page = GoToPlacement(wizard, kPlaceNothing);
+    ASSERT_NE(page, nullptr);
+    const auto inside = [&](int frame) {
+      EXPECT_EQ(page->View()->Synchronize(), S_OK);
+      tcProcessCalls(0);
+      RECT bounds{};
+      EXPECT_EQ(wizard.GetDocument().GetFrameBounds(page->View(), frame, &bounds), 1);
+      return ColoursIn(page->Preview().m_hWnd, bounds, root_ / "placement.png");
+    };
+    const auto selected = inside(0), other = inside(1);
+    EXPECT_GT(PixelsOf(selected, "#808080"), 200) << "the selected empty frame's hatch";
+    EXPECT_GT(PixelsOf(selected, "#FF0000"), 100) << "the selection's outline";
+    EXPECT_GT(PixelsOf(other, "#808080"), 200) << "the other empty frame's hatch";
+    EXPECT_EQ(PixelsOf(other, "#FF0000"), 0);
+    host::Click(FramePoint(wizard, *page, 1));
+    ASSERT_EQ(page->Preview().GetSelectedFrame(), 1);
+    EXPECT_EQ(PixelsOf(inside(0), "#FF0000"), 0) << "the outline left the first frame";
+    EXPECT_GT(PixelsOf(inside(1), "#FF0000"), 100);
   });
 }
 
