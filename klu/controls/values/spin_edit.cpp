@@ -408,6 +408,11 @@ LRESULT CExtSpinParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (spinEdit) spinEdit->FocusWithSelection();
       return 0;
+    case WM_GETDLGCODE:
+      // A label that holds the field answers for it: the dialog's keys no longer pass over it as
+      // a label, so the mnemonic of the field's own label reaches it.
+      if (spinEdit) return CWnd::WindowProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_STATIC);
+      break;
     case WM_ENABLE:
       if (spinEdit) spinEdit->Enable(static_cast<BOOL>(wParam));
       return 0;

@@ -187,6 +187,19 @@ TEST_F(SpinEditTest, EnterEscapeAndFocusLossRewriteTheNormalForm) {
   EXPECT_EQ(SCR_NONE, spin_.GetChangeReason());
 }
 
+// A field made over a label of the template: the mnemonic of its own label before it gives it
+// the focus, where the dialog's keys would pass over a plain label to the check box after it.
+TEST_F(SpinEditTest, ItsLabelsMnemonicGivesTheFieldOverALabelTheFocus) {
+  CreateWindowExW(0, L"Static", L"&Columns:", WS_CHILD | WS_VISIBLE, 20, 0, 100, 16, window_, nullptr, nullptr, nullptr);
+  Make(1, 99, 1, L"%.0f");
+  const HWND box = CreateWindowExW(0, L"Button", L"Page &header", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                                   20, 60, 100, 16, window_, nullptr, nullptr, nullptr);
+  SetFocus(box);
+  MSG alt{window_, WM_SYSCHAR, L'c', 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessageW(window_, &alt));
+  EXPECT_EQ(spin_.m_hWnd, GetFocus());
+}
+
 TEST_F(SpinEditTest, EnterSendsOkWhenAsked) {
   placeholder_ = AddPlaceholder(kId, RECT{20, 20, 120, 42});
   CExtSliderSpin field;
