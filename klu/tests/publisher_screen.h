@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the window programs that run the print publisher from the main program's browser share:
-// six photos made by ImageMagick, "klu /b" on their folder with user folders of its own, the
-// photos selected and the publisher opened (Ctrl+P) and placed, a page left by its Next button
-// once the screen has answered, and the finish page's export to PDF through the PDF settings
-// and Save As, then Finish, until the wizard has gone.
+// What the window programs that run the print publisher share: six photos made by ImageMagick,
+// the publisher reached either from "klu /b" on their folder (the photos selected, Ctrl+P) or
+// through the program's print-publishing start on that folder, which runs it alone, with user
+// folders of its own and put at (90, 60) in 1100 x 880; the walk of each publication type's
+// pages to the finish page, each page left by its Next button once the screen has answered and
+// photographed; and the finish page's export to PDF through the PDF settings and Save As, then
+// Finish, until the wizard has gone.
 #pragma once
 
 #include <filesystem>
@@ -50,12 +52,22 @@ inline bool Settled(const fs::path& root) {
                              [](const QImage&) { return true; });
 }
 
-// What a walk keeps (the scratch folder, the screenshot's path and the failures) and does.
+// A point of the window that has the keyboard, from its top left corner, on the screen.
+inline POINT OnActive(POINT at) {
+  const RECT wizard = wizard_screen::ActiveWindowRect();
+  return POINT{wizard.left + at.x, wizard.top + at.y};
+}
+
+// What a walk keeps (the scratch folder, the screenshot's path, the failures and the stem of
+// its pages' screenshots) and does.
 struct Walk : wizard_screen::WizardRun {
+  std::string pages;
   // The screenshot beside the program's own, named `name`.
   void Photograph(const std::string& name) {
     editor_screen::Photograph(editor_screen::Sibling(screenshot, name), failures);
   }
+  // The screenshot of the page `page` of this walk.
+  void PhotographPage(const std::string& page) { Photograph(pages + "_" + page + ".png"); }
   // Next, once the screen has answered it: the next page drawn and standing.
   bool Next(const std::string& page) {
     return editor_screen::Answered([&] { return wizard_screen::ClickNext(root); }, root) ||
@@ -73,8 +85,19 @@ struct Walk : wizard_screen::WizardRun {
   }
 };
 
+// Once the wizard has the keyboard, it is put at (90, 60) in 1100 x 880.
+inline bool PlacePublisher(Walk& walk) {
+  if (!WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, walk.root); })) {
+    return walk.Fail("the print publisher did not take the keyboard");
+  }
+  RunTool({"xdotool", "getactivewindow", "windowsize", "1100", "880", "windowmove", "90", "60"}, walk.root);
+  return (WaitFor(kPatience, [&] { return wizard_screen::ActiveWindowRect().right == 90 + 1100; }) &&
+          Settled(walk.root)) ||
+         walk.Fail("the publisher did not take its place");
+}
+
 // Once the thumbnails show, a click on the first one and Ctrl+A select the photos and Ctrl+P
-// opens the publisher, which is put at (90, 60) in 1100 x 880.
+// opens the publisher.
 inline bool OpenPublisher(Walk& walk) {
   const std::string shot = (walk.root / "step.png").string();
   if (!screen_area::Stands(shot, wizard_screen::kCell, kPatience,
@@ -85,13 +108,8 @@ inline bool OpenPublisher(Walk& walk) {
       !editor_screen::KeysEachAnswered({"ctrl+a"}, walk.root)) {
     return walk.Fail("a click and Ctrl+A did not select the photos");
   }
-  if (!Keys({"ctrl+p"}, walk.root) || !WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, walk.root); })) {
-    return walk.Fail("Ctrl+P did not open the print publisher");
-  }
-  RunTool({"xdotool", "getactivewindow", "windowsize", "1100", "880", "windowmove", "90", "60"}, walk.root);
-  return (WaitFor(kPatience, [&] { return wizard_screen::ActiveWindowRect().right == 90 + 1100; }) &&
-          Settled(walk.root)) ||
-         walk.Fail("the publisher did not take its place");
+  if (!Keys({"ctrl+p"}, walk.root)) return walk.Fail("xdotool did not press Ctrl+P");
+  return PlacePublisher(walk);
 }
 
 // The finish page's "Export to PDF" (Alt+D) opens the PDF settings, whose Return goes on to
@@ -133,6 +151,147 @@ inline bool ThumbnailShown(Walk& walk, const RECT& cell, const std::string& page
          walk.Fail("the " + page + " showed no thumbnail of the first photo");
 }
 
+// The photos page once its first thumbnail shows, then the type page, where `typeKey` chooses
+// the publication type; both photographed.
+inline bool ChooseType(Walk& walk, const std::string& typeKey) {
+  if (!ThumbnailShown(walk, kPhotosThumbnail, "photos page")) return false;
+  walk.PhotographPage("photos");
+  if (!walk.Next("photos page")) return false;
+  if (!walk.Press({typeKey}, typeKey + " did not choose the publication type")) return false;
+  walk.PhotographPage("type");
+  return walk.Next("type page");
+}
+
+// On the placement page (the wizard at its place): the second photo's thumbnail in the list
+// and the middles of the first page's two frames of the two-photo template.
+constexpr POINT kSecondThumbnail{65, 214};
+constexpr POINT kFirstFrame{626, 285};
+constexpr RECT kFirstFrameArea{560, 200, 690, 370};
+
+// The second photo dragged from the list onto the first frame, which held the first photo: the
+// press on its thumbnail, a move out of it (the drag begins), a move onto the frame and the
+// release. The frame shows the photo once the screen has answered.
+inline bool DragSecondPhotoOntoFirstFrame(Walk& walk) {
+  const RECT wizard = wizard_screen::ActiveWindowRect();
+  const RECT frame{wizard.left + kFirstFrameArea.left, wizard.top + kFirstFrameArea.top,
+                   wizard.left + kFirstFrameArea.right, wizard.top + kFirstFrameArea.bottom};
+  const std::string shot = (walk.root / "step.png").string();
+  const QImage before = screen_area::Now(shot, frame);
+  return (editor_screen::DragOnScreen(OnActive(kSecondThumbnail), OnActive(kFirstFrame), walk.root) &&
+          screen_area::Changes(shot, frame, before, kPatience)) ||
+         walk.Fail("the second photo dragged onto the first frame did not show there");
+}
+
+// The automatic placement page, then the placement page once it shows the photos (the progress
+// window of the placement has gone), with `byHand` done there, and the finish page, its
+// photograph the program's own screenshot.
+inline bool PlaceAndFinish(Walk& walk, const std::function<bool(Walk&)>& byHand = nullptr) {
+  walk.PhotographPage("placing");
+  if (!walk.Next("automatic placement page")) return false;
+  if (!WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, walk.root); })) {
+    return walk.Fail("the automatic placement did not end on the placement page");
+  }
+  if (!ThumbnailShown(walk, kPlacementThumbnail, "image placement page")) return false;
+  if (byHand && !byHand(walk)) return false;
+  walk.PhotographPage("by_hand");
+  if (!walk.Next("image placement page")) return false;
+  walk.Photograph(fs::path(walk.screenshot).filename().string());
+  return true;
+}
+
+// A layout from a template (Alt+L): the template page's first template, two photos a page with
+// its header, footer and title texts; the second photo dragged onto the first frame by hand.
+inline bool WalkLayout(Walk& walk) {
+  if (!ChooseType(walk, "alt+l")) return false;
+  walk.PhotographPage("template");
+  return walk.Next("template page") && PlaceAndFinish(walk, DragSecondPhotoOntoFirstFrame);
+}
+
+// The text typed into the page header of the photos with texts.
+constexpr char kTypedHeader[] = "Kelvo walk header";
+// The page header's text button on the photos-with-texts page, from the wizard's corner, and
+// the text dialog's OK from the dialog's.
+constexpr POINT kHeaderTextButton{215, 199};
+constexpr POINT kTextDialogOk{324, 347};
+
+// Photos with texts (Alt+P): two columns (Alt+C) and two rows (Alt+R), the page header switched
+// on (Alt+H) and its text dialog's text replaced by the typed header.
+inline bool WalkImageText(Walk& walk) {
+  if (!ChooseType(walk, "alt+p")) return false;
+  walk.PhotographPage("format");
+  if (!walk.Next("page format page")) return false;
+  if (!walk.Type("alt+c", "2") || !walk.Type("alt+r", "2") ||
+      !walk.Press({"alt+h"}, "Alt+H did not switch the page header on")) {
+    return false;
+  }
+  walk.PhotographPage("grid");
+  if (!editor_screen::ClickAnswered(OnActive(kHeaderTextButton), 1, walk.root) ||
+      !WaitFor(kPatience, [&] { return WindowActive("Text", walk.root); }) || !Settled(walk.root)) {
+    return walk.Fail("the page header's text button opened no text dialog");
+  }
+  if (!RunTool({"xdotool", "type", "--delay", "20", kTypedHeader}, walk.root) || !Settled(walk.root)) {
+    return walk.Fail("the text dialog did not take the header");
+  }
+  walk.PhotographPage("header_text");
+  if (!editor_screen::ClickAnswered(OnActive(kTextDialogOk), 1, walk.root) ||
+      !WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, walk.root); }) || !Settled(walk.root)) {
+    return walk.Fail("the text dialog's OK did not go back to the page");
+  }
+  walk.PhotographPage("texts");
+  return walk.Next("photos with texts page") && PlaceAndFinish(walk);
+}
+
+// A calendar (Alt+C): the year typed (Alt+Y) and January chosen as the first month (Alt+M,
+// Home) on the date page, then the layout page.
+template <int Year>
+inline bool WalkCalendar(Walk& walk) {
+  if (!ChooseType(walk, "alt+c")) return false;
+  walk.PhotographPage("format");
+  if (!walk.Next("page format page")) return false;
+  if (!walk.Type("alt+y", std::to_string(Year)) || !walk.Press({"Tab"}, "Tab did not leave the year")) return false;
+  if (!Keys({"alt+m"}, walk.root) || !Keys({"Home"}, walk.root) || !Settled(walk.root)) {
+    return walk.Fail("the first month could not be chosen");
+  }
+  walk.PhotographPage("date");
+  if (!walk.Next("date page")) return false;
+  walk.PhotographPage("layout");
+  return walk.Next("layout page") && PlaceAndFinish(walk);
+}
+
+// The paper saver's sizes: width, height and number of prints, as typed.
+struct PrintSize {
+  double width, height;  // millimetres
+  int prints;
+  const char* widthText;
+  const char* heightText;
+};
+constexpr PrintSize kPrintSizes[] = {{90, 130, 2, "90", "130"}, {50, 50, 2, "50", "50"}, {35, 45, 2, "35", "45"}};
+
+// The spacing is typed again once the sizes are in: keys sent just after the page came may
+// reach it before its fields take them, and typing the same value twice changes nothing.
+inline bool AddPrintSizes(Walk& walk) {
+  if (!walk.Type("alt+s", "2")) return false;
+  for (const PrintSize& size : kPrintSizes) {
+    if (!walk.Type("alt+w", size.widthText) || !walk.Type("alt+h", size.heightText) ||
+        !walk.Type("alt+p", std::to_string(size.prints)) ||
+        !walk.Press({"alt+a"}, std::string("Add did not take ") + size.widthText + " x " + size.heightText)) {
+      return false;
+    }
+  }
+  return walk.Type("alt+s", "2");
+}
+
+// The paper saver (Alt+S): the spacing and three sizes of two prints each added by their fields
+// (Alt+W, Alt+H, Alt+P and Add); the automatic placement trims the photos to their prints (Alt+R).
+inline bool WalkPaperSaver(Walk& walk) {
+  if (!ChooseType(walk, "alt+s")) return false;
+  walk.PhotographPage("format");
+  if (!walk.Next("page format page") || !AddPrintSizes(walk)) return false;
+  walk.PhotographPage("sizes");
+  if (!walk.Next("paper saver page")) return false;
+  return walk.Press({"alt+r"}, "Alt+R did not choose trimming") && PlaceAndFinish(walk);
+}
+
 // The PDF settings of the user folders below `root` open no reader once the file is written (in
 // the store beside the first start's record), so that no other program takes the screen.
 inline bool KeepReaderShut(const fs::path& root) {
@@ -141,22 +300,32 @@ inline bool KeepReaderShut(const fs::path& root) {
                      "INSERT INTO key_values VALUES (7, 'ViewResultInReader', 'VIEWRESULTINREADER', 4, X'00000000');"});
 }
 
-// The browser on the photos' folder with user folders of its own below a scratch folder named
-// after `stem`, `steps` walked once its window shows (their screenshots beside `screenshot`); the
-// failures.
+// How the walk reaches the publisher: from the browser, or through the program's one-shot
+// print-publishing start.
+enum class Start { kBrowser, kPublishMode };
+
+// The program on the photos' folder with user folders of its own below a scratch folder named
+// after `stem`, the publisher reached as `start` says and put at its place, then `steps` walked
+// (the pages' screenshots beside `screenshot`, named after `pages`); the failures.
 inline std::vector<std::string> RunOnPhotos(const std::string& stem, const std::string& screenshot,
+                                            const std::string& pages, Start start,
                                             const std::function<void(Walk&)>& steps) {
   const fs::path root = window_program::TakeOwnUserFolders(stem);
   if (root.empty()) return {"no scratch folder"};
   if (!KeepReaderShut(root)) return {"sqlite3 could not write the settings store"};
-  if (!MakePhotos(root / "photos")) return {"ImageMagick did not make the photos"};
+  const fs::path photos = root / "photos";
+  if (!MakePhotos(photos)) return {"ImageMagick did not make the photos"};
   fs::create_directories(root / "out");
+  const bool browser = start == Start::kBrowser;
+  const std::vector<std::string> arguments =
+      browser ? std::vector<std::string>{"/b", photos.string()} : std::vector<std::string>{"/publish:" + photos.string()};
+  const std::string shownTitle = browser ? kTitle : kWizardTitle;
   return window_program::RunKluOnDesktop(
-      root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", (root / "photos").string()}, kTitle, kPatience,
-      [&] { return editor_screen::WindowShown(kTitle, root); },
+      root, fs::path(KELVO_BIN_DIR) / "klu", arguments, shownTitle, kPatience,
+      [&] { return editor_screen::WindowShown(shownTitle, root); },
       [&](std::vector<std::string>& failures) {
-        Walk walk{{root, screenshot, failures}};
-        steps(walk);
+        Walk walk{{root, screenshot, failures}, pages};
+        if (browser ? OpenPublisher(walk) : PlacePublisher(walk)) steps(walk);
       },
       stem.c_str());
 }

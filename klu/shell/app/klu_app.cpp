@@ -367,6 +367,9 @@ bool CKluApp::CreateMainFrame() {
 
 BOOL CKluApp::RunStartMode() {
   if (IsOneShotTask(m_nStartMode)) {
+    // The wizard's pages show previews of the media worker, which reach this thread while the
+    // wizard's modal loop idles only through the hook.
+    InstallIdleHook();
     const HWND frame = m_pFrame->GetSafeHwnd();
     return RunOneShotTask(
         *this, {[frame](const wchar_t* start, const wchar_t* output) { CMainFrame::RunPublishWizard(frame, start, output); },

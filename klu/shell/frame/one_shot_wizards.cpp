@@ -3,6 +3,7 @@
 // anaglyph wizard, and the print-publishing and HTML gallery wizards on a prepared folder.
 #include "kba/folder_api.h"
 #include "klu/publish/publish_wizards.h"
+#include "klu/shell/files/folder_object.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/utils/app_media_context.h"
@@ -18,7 +19,7 @@ constexpr int kPublishPageSet = 19;
 constexpr int kHtmlPublishPageSet = 3;
 
 // Runs the wizard on the folder of the path, opened from the folder model with the publishing
-// filter and read again (no folder without a path); nothing when the path opens no folder.
+// filter and listed anew (no folder without a path); nothing when the path opens no folder.
 template <typename Run>
 void WithPublishFolder(const wchar_t* path, Run run) {
   if (path == nullptr || *path == L'\0') {
@@ -29,6 +30,9 @@ void WithPublishFolder(const wchar_t* path, Run run) {
   if (folder == nullptr) return;
   KdaFolderSetFilter(folder, kPublishFilter);
   KdaFolderForceRescan(folder);
+  // The folder lists what it found when it next checks for its events, which nothing else does
+  // before the wizard's first page shows the folder's photos: now.
+  if (const kp::ComPtr<IKdaFolder> items = FolderObject(folder)) items->CheckForEvents();
   run(folder);
   KdaFolderClose(folder);
 }
