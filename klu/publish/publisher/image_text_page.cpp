@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr UINT kTitleText = 31169;
-constexpr UINT kSubtitleText = 31165;
+constexpr UINT kPageTitleText = 31169;
+constexpr UINT kPageSubtitleText = 31165;
 constexpr UINT kNoticeText = 31166;
 constexpr uint32_t kSwitchedOff = 0x80000000u;
 
@@ -44,7 +44,7 @@ constexpr TextPart kParts[CPublishDTI::kPartCount] = {
 
 }  // namespace
 
-CPublishDTI::CPublishDTI() : CPublishPage(kTemplate) { SetHeaderTextIds(kTitleText, kSubtitleText); }
+CPublishDTI::CPublishDTI() : CPublishPage(kTemplate) { SetHeaderTextIds(kPageTitleText, kPageSubtitleText); }
 
 BOOL CPublishDTI::Checked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED; }
 

@@ -165,6 +165,7 @@ TEST_F(PublisherPagesTest, TheImageTextPageHandsTheWholeLayoutToTheWizardAndItIs
   Run(kImageWithText, [&](CPublishWizard& wizard, HWND) {
     wizard.PressButton(PSBTN_NEXT);
     ASSERT_EQ(wizard.GetActivePage(), wizard.GetSlotPage(kImageTextSlot));
+    EXPECT_EQ(wizard.GetHeader().GetTitle(), L"Photos with texts");
     const HWND page = wizard.GetActivePage()->m_hWnd;
     const ImageTextSettings& s = wizard.m_imageText;
     Type(page, I::kColumns, L"2");
