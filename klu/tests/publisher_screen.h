@@ -85,14 +85,17 @@ struct Walk : wizard_screen::WizardRun {
   }
 };
 
-// Once the wizard has the keyboard, it is put at (90, 60) in 1100 x 880.
+// Once the wizard has the keyboard, it is put at (90, 60) in 1100 x 880; it has taken its place
+// when its strip of buttons along the lower edge is drawn there (the frame around the page may
+// be drawn some time after the page itself).
 inline bool PlacePublisher(Walk& walk) {
   if (!WaitFor(kPatience, [&] { return WindowActive(kWizardTitle, walk.root); })) {
     return walk.Fail("the print publisher did not take the keyboard");
   }
   RunTool({"xdotool", "getactivewindow", "windowsize", "1100", "880", "windowmove", "90", "60"}, walk.root);
+  constexpr RECT kButtonStrip{90 + 800, 60 + 830, 90 + 1090, 60 + 870};
   return (WaitFor(kPatience, [&] { return wizard_screen::ActiveWindowRect().right == 90 + 1100; }) &&
-          Settled(walk.root)) ||
+          screen_area::Drawn((walk.root / "step.png").string(), kButtonStrip, 3, kPatience) && Settled(walk.root)) ||
          walk.Fail("the publisher did not take its place");
 }
 
