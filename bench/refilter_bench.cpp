@@ -4,8 +4,10 @@
 // to "at most three stars", which finds 10,000 of them. Timed: from binding the refiltered
 // query's folder until its source has finished and every listed item has been walked ("folder
 // ready"; the folder is released after the clock stops). Beside it, the same rows read with
-// SQLite directly from the same catalogue file in the same run. One run; prints the median and slowest of the rounds in milliseconds, the
-// ratio, and whether the refilter stays within three times the direct read and under 100 ms.
+// SQLite directly from the same catalogue file in the same run, on a connection that SQLite does
+// not lock, as the catalogue's, and for comparison on one in its default locking mode. One run;
+// prints the median and slowest of the rounds in milliseconds, the ratios, and whether the
+// refilter stays within three times the unlocked direct read and under 100 ms.
 // Run from the optimised build: build-rel/bench/refilter_bench.
 #include <sqlite3.h>
 
@@ -110,6 +112,15 @@ Figures Time(const std::function<int()>& work) {
   return {sorted[sorted.size() / 2], sorted.back(), rows};
 }
 
+// The direct reads of the catalogue file on a connection opened read-only with `flags`.
+Figures TimeDirectRead(const std::string& file, int flags) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | flags, nullptr);
+  const Figures figures = Time([&] { return ReadRowsDirectly(db); });
+  sqlite3_close(db);
+  return figures;
+}
+
 // The times to folder ready of `rounds` openings of the query. Each folder is released after its clock has
 // stopped: its teardown is not part of being ready.
 Figures TimeOpening(tagKdaContext* context, const std::wstring& text, int rounds) {
@@ -163,10 +174,11 @@ int main() {
   const int before = TimeOpening(context, whole, 1).rows;
   const Figures refilter = TimeOpening(context, refiltered, kRounds);
 
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((cache / "data.kelvo-index-cache").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const Figures direct = Time([&] { return ReadRowsDirectly(db); });
-  sqlite3_close(db);
+  // Like the catalogue's connection, one that SQLite need not lock, since one thread uses it at
+  // a time; beside it, for comparison with earlier runs, one in SQLite's default locking mode.
+  const std::string file = (cache / "data.kelvo-index-cache").string();
+  const Figures direct = TimeDirectRead(file, SQLITE_OPEN_NOMUTEX);
+  const Figures locked = TimeDirectRead(file, 0);
   index.Reset();
   KdaContextClose(context);
   KdaDone();
@@ -179,7 +191,9 @@ int main() {
               refilter.rows);
   std::printf("  SQLite read directly      median %8.2f  slowest %8.2f  (%d rows)\n", direct.median, direct.slowest,
               direct.rows);
+  std::printf("  SQLite read, default lock median %8.2f  slowest %8.2f  (%d rows): refilter %.2f x\n", locked.median,
+              locked.slowest, locked.rows, refilter.median / locked.median);
   std::printf("  refilter / direct read    %.2f x; within %.0f x and under %.0f ms: %s\n", ratio, kFloorRatio, kFloorMs,
               ratio <= kFloorRatio && refilter.median < kFloorMs ? "yes" : "no");
-  return refilter.rows == kFound && direct.rows == kFound ? 0 : 1;
+  return refilter.rows == kFound && direct.rows == kFound && locked.rows == kFound ? 0 : 1;
 }

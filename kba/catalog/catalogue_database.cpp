@@ -34,6 +34,10 @@ constexpr char kNeutralTokenizer[] = "kelvo_neutral";
 constexpr char kPragmas[] =
     "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA cache_size=20000;PRAGMA wal_autocheckpoint=10000;";
 
+// One connection serves every thread of the process, but each operation holds the index's lock
+// from start to end, so SQLite need not lock the connection again on every call.
+constexpr int kConnectionThreading = SQLITE_OPEN_NOMUTEX;
+
 constexpr const char* kFullTextTables[] = {"CatImageFTS", "CatImageSimpleFTS"};
 
 // The columns that queries sort or filter by, or join on. Every index costs each write a page
@@ -164,7 +168,7 @@ HRESULT CKluIndex::Open() {
       active_tokenizer_ = tokenizer_;
       if (!db_) {
         const int result = sqlite3_open_v2(kp::WideToUtf8(path).c_str(), &db_,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kConnectionThreading, nullptr);
         if (result != SQLITE_OK) throw SqliteException(result);
       }
       ConfigureConnection();
@@ -179,7 +183,7 @@ HRESULT CKluIndex::Open() {
 }
 
 bool CKluIndex::MatchesStoredVersion(bool& busy) {
-  if (sqlite3_open_v2(kp::WideToUtf8(FilePath()).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+  if (sqlite3_open_v2(kp::WideToUtf8(FilePath()).c_str(), &db_, SQLITE_OPEN_READWRITE | kConnectionThreading,
                       nullptr) != SQLITE_OK) {
     return false;
   }

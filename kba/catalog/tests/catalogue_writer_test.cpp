@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/catalog/catalogue_database.h"
@@ -235,6 +237,34 @@ TEST_F(CatalogueWriter, ASearchGoingOnWhileTheSegmentsMergeFindsEveryPhoto) {
   EXPECT_EQ(fullest(), "1");  // the merge went through beside the reader
   EXPECT_EQ(search([] {}), kPhotos);
   EXPECT_EQ(sqlite3_close(reader), SQLITE_OK);
+}
+
+// One catalogue serves several threads at once, one operation at a time: each thread writes its
+// photos and counts and searches between the writes, every call succeeds and sees at least its
+// own photos, and every photo is there at the end.
+TEST_F(CatalogueWriter, SeveralThreadsShareOneCatalogue) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 40;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int i = 1; i <= kEach; ++i) {
+        CatalogueTestItem item(Photo("T" + std::to_string(thread) + "_" + std::to_string(i) + ".jpg"));
+        item.texts[4] = L"Harbour at dusk";
+        int32_t all = 0, found = 0;
+        if (index_->WriteItem(&item) != S_OK || index_->GetImageCount(&all) != S_OK ||
+            index_->CountQuery(L"index://ft:dusk", &found) != S_OK || all < i || found < i) {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failed, 0);
+  int32_t count = 0;
+  EXPECT_EQ(index_->GetImageCount(&count), S_OK);
+  EXPECT_EQ(count, kThreads * kEach);
 }
 
 // A write cut off at any of its steps leaves a file that opens, holds the image whole or not
