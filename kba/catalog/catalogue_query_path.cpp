@@ -88,22 +88,34 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
 // a status thread would free into the query thread's heap while it reads.
 class FoundPaths {
  public:
-  // A copy of `path`, with its terminator, kept as long as the paths.
-  const wchar_t* Keep(std::wstring_view path) {
-    const size_t needed = path.size() + 1;
+  // The wide text of the UTF-8 `path`, with its terminator, kept as long as the paths. Plain
+  // ASCII, what nearly every path is, is widened straight into the block.
+  std::wstring_view Keep(std::string_view path) {
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      const std::wstring wide = kp::Utf8ToWide(path);
+      return Close(std::copy(wide.begin(), wide.end(), Room(wide.size())), wide.size());
+    }
+    return Close(std::copy(path.begin(), path.end(), Room(path.size())), path.size());
+  }
+
+ private:
+  // Room for `length` units and a terminator at the end of the last block.
+  wchar_t* Room(size_t length) {
+    const size_t needed = length + 1;
     if (blocks_.empty() || used_ + needed > size_) {
       size_ = std::max(kBlockChars, needed);
       blocks_.push_back(std::make_unique_for_overwrite<wchar_t[]>(size_));
       used_ = 0;
     }
-    wchar_t* kept = blocks_.back().get() + used_;
-    path.copy(kept, path.size());
-    kept[path.size()] = L'\0';
-    used_ += needed;
-    return kept;
+    return blocks_.back().get() + used_;
+  }
+  // Terminates the `length` units that end at `end` and takes them from the block.
+  std::wstring_view Close(wchar_t* end, size_t length) {
+    *end = L'\0';
+    used_ += length + 1;
+    return {end - length, length};
   }
 
- private:
   static constexpr size_t kBlockChars = size_t{1} << 15;
   std::vector<std::unique_ptr<wchar_t[]>> blocks_;
   size_t used_ = 0;  // of the last block
@@ -248,9 +260,9 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
         index, nullptr,
         [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
           while (statement.Step() == SQLITE_ROW) {
-            const std::wstring path = statement.ColumnText(1);
+            const std::string_view path = statement.ColumnTextView(1);
             if (path.empty()) continue;
-            Found found{{paths.Keep(path), path.size()}, statement.ColumnInt64(0), {}, Outcome::kPending, {}, {}};
+            Found found{paths.Keep(path), statement.ColumnInt64(0), {}, Outcome::kPending, {}, {}};
             if (informed &&
                 FAILED(KluCreateResultInfo(&index, search_text, found.id, statement.ColumnFloat(2),
                                            statement.ColumnFloat(3), found.info.Put()))) {
@@ -271,7 +283,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
       if (found.outcome == Outcome::kPending) Make(found, status, context, filter_.Get());
       switch (found.outcome) {
         case Outcome::kListed:
-          AddPath(found.listed.Get());
+          AddPath(std::move(found.listed));
           break;
         case Outcome::kAbsent:
           ListAbsent(found, mounted, gone);

@@ -126,7 +126,9 @@ float KluSqliteStatement::ColumnFloat(int column) const {
 
 std::wstring KluSqliteStatement::ColumnText(int column) const { return kp::Utf8ToWide(TextOf(Required(), column)); }
 
-std::string KluSqliteStatement::ColumnTextUtf8(int column) const { return std::string(TextOf(Required(), column)); }
+std::string KluSqliteStatement::ColumnTextUtf8(int column) const { return std::string(ColumnTextView(column)); }
+
+std::string_view KluSqliteStatement::ColumnTextView(int column) const { return TextOf(Required(), column); }
 
 int KluSqlExec(sqlite3* db, const char* sql) {
   if (!db || !sql) throw SqliteException(SQLITE_MISUSE);

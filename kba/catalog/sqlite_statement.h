@@ -73,6 +73,8 @@ class KluSqliteStatement {
   float ColumnFloat(int column) const;  // the stored double, narrowed
   std::wstring ColumnText(int column) const;
   std::string ColumnTextUtf8(int column) const;
+  // The column's UTF-8 text where SQLite keeps it, valid until the next step.
+  std::string_view ColumnTextView(int column) const;
 
  private:
   sqlite3_stmt* Required() const;

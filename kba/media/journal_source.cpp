@@ -154,11 +154,16 @@ HRESULT CKluFolderSource_ThreadSafePathList::AddItem(IKluPath* path, int32_t cre
   return AddPath(carrying.Get());
 }
 
-HRESULT CKluFolderSource_ThreadSafePathList::AddPath(IKluPath* path) {
+HRESULT CKluFolderSource_ThreadSafePathList::AddPath(IKluPath* path) { return AddPath(kp::ComPtr<IKluPath>(path)); }
+
+HRESULT CKluFolderSource_ThreadSafePathList::AddPath(kp::ComPtr<IKluPath>&& path) {
   if (!path) return E_INVALIDARG;
-  auto* entry = new (std::nothrow) PendingPath{nullptr, 0, path};
-  if (!entry) return E_OUTOFMEMORY;
-  path->AddRef();
+  auto* entry = new (std::nothrow) PendingPath{nullptr, 0, path.Get()};
+  if (!entry) {
+    path = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  static_cast<void>(path.Detach());
   entry->sequence = ++sequence_;
   entry->next = pending_.load(std::memory_order_relaxed);
   while (!pending_.compare_exchange_weak(entry->next, entry, std::memory_order_release, std::memory_order_relaxed)) {

@@ -64,6 +64,8 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
 
   // From any thread: queues the path (with a reference) for the folder.
   HRESULT AddPath(IKluPath* path);
+  // The same, taking over the caller's reference, which goes whatever the result.
+  HRESULT AddPath(kp::ComPtr<IKluPath>&& path);
   // From any thread: queues the path with its item (made with the creation flags), so that
   // the folder need not make it again; without an item the path alone.
   HRESULT AddItem(IKluPath* path, int32_t creationFlags, IKdaItem* item);

@@ -11,8 +11,9 @@ constexpr size_t kSmallestTable = 16;
 }  // namespace
 
 void KdaRecordLocations::Add(uint64_t key, KdaFolderItemRecord* record) {
-  // A table at most half full keeps the searches short, hits and misses alike.
-  if ((count_ + 1) * 2 > slots_.size()) Rebuild(slots_.empty() ? kSmallestTable : slots_.size() * 2);
+  // A table at most three quarters full keeps the searches short, and touches half the memory
+  // of one at most half full when a large listing fills it.
+  if ((count_ + 1) * 4 > slots_.size() * 3) Rebuild(slots_.empty() ? kSmallestTable : slots_.size() * 2);
   Place(key, record);
   ++count_;
 }

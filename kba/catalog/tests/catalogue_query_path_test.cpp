@@ -24,6 +24,7 @@
 #include "platform/com/stream.h"
 #include "platform/com/unknown.h"
 #include "platform/win/process.h"
+#include "platform/win/text.h"
 #include "tests/support/folder_names.h"
 #include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
@@ -310,6 +311,23 @@ TEST_F(CatalogueQueryResults, MatchedWordsWaitForTheIndexingThread) {
 
 // Among more photos than one batch of file status reads, a query that the catalogue sorts lists
 // the photos whose files are there in the catalogue's order, and the gone photos' rows leave it.
+// Photos are found by their paths whatever the characters of their names: plain ASCII, accented
+// Latin, Cyrillic, Chinese and a character beyond the Basic Multilingual Plane.
+TEST_F(CatalogueQueryResults, PhotosOfEveryScriptAreListedByTheirNames) {
+  const std::vector<std::string> names = {"plain.jpg", "\xC3\xA9t\xC3\xA9.jpg", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.jpg",
+                                          "\xE7\x85\xA7\xE7\x89\x87.jpg", "\xF0\x9F\x8C\xB7.jpg"};
+  for (const std::string& name : names) {
+    const fs::path file = photos_ / name;
+    std::ofstream(file) << 'x';
+    CatalogueTestItem item(kp::Utf8ToWide(file.string()));
+    ASSERT_EQ(index_->WriteItem(&item), S_OK) << name;
+  }
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(QueryFolderNames(context_, L"index://folder: " + photos_.wstring()), expected);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CatImages"), std::to_string(names.size()));
+}
+
 TEST_F(CatalogueQueryResults, GoneFilesAmongManyLeaveTheCatalogueAndTheRestKeepTheirOrder) {
   std::vector<std::string> kept;
   for (size_t i = 0; i < 2 * kFileStatusBatch + 10; ++i) {

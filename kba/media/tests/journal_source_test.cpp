@@ -226,6 +226,37 @@ TEST(JournalSourceTest, ConcurrentWorkersKeepTheirOrder) {
   EXPECT_EQ(calls.back(), "end 2");
 }
 
+// A worker may add a path with a reference of its own, or hand over the one it holds: either
+// way the source then holds one reference to it until it lets the path go, and the path is
+// delivered. A null path is refused.
+TEST(JournalSourceTest, AddedPathsHoldOneReferenceEachUntilTheSourceGoes) {
+  const kp::ComPtr<IKluPath> path(Make<TestPath>(L"photo").Get());
+  const auto references = [&] {
+    path->AddRef();
+    return path->Release();
+  };
+  for (const bool handed : {false, true}) {
+    SCOPED_TRACE(handed);
+    auto source = Make<ListTestSource>();
+    if (handed) {
+      kp::ComPtr<IKluPath> held = path;
+      EXPECT_EQ(source->AddPath(std::move(held)), S_OK);
+      EXPECT_FALSE(held);
+    } else {
+      EXPECT_EQ(source->AddPath(path.Get()), S_OK);
+    }
+    EXPECT_EQ(references(), 2u);
+    RecordingUpdater updater;
+    EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_OK);
+    EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "found photo 0", "end 0"}));
+    source = nullptr;
+    EXPECT_EQ(references(), 1u);
+  }
+  const auto source = Make<ListTestSource>();
+  EXPECT_EQ(source->AddPath(kp::ComPtr<IKluPath>()), E_INVALIDARG);
+  EXPECT_EQ(source->AddPath(static_cast<IKluPath*>(nullptr)), E_INVALIDARG);
+}
+
 // Paths added after a merge join the list at the first poll more than 350 ms after it: the
 // test polls until the second path arrives and checks that it never came sooner.
 TEST(JournalSourceTest, PathsAddedSoonAfterADeliveryWaitForTheNextMerge) {
