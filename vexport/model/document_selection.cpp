@@ -78,10 +78,10 @@ void ForEachMember(CObjGroup* group, CNode* layer, Visit visit) {
   }
 }
 
-// The group lets go of the members still linked to it. While undo records (and so keeps the
-// group when it is deleted from its layer), a record that links them to it again comes first,
-// and a blend's ends keep their blend switch for that record, so that an undo gives the blend
-// back whole; otherwise they are plain objects again.
+// The group lets go of the members still linked to it, and a blend's ends are plain objects
+// again. While undo records (and so keeps the group when it is deleted from its layer), a record
+// that links them to it again, a blend's ends as its ends, comes first, so that an undo gives
+// the group back whole.
 void LetGoOfMembers(CKWDoc* document, CNode* group_node) {
   CObjGroup* group = GroupOf(group_node);
   if (group == nullptr) return;
@@ -94,8 +94,7 @@ void LetGoOfMembers(CKWDoc* document, CNode* group_node) {
     nodes.push_back(member);
   });
   if (linked.empty()) return;
-  const bool recording = document->IsRecordingUndo() && group->LayerNode() != nullptr;
-  if (recording) {
+  if (document->IsRecordingUndo() && group->LayerNode() != nullptr) {
     if (auto* record = new (std::nothrow) CUndoGroup()) {
       record->SetKind(kGroupUndoUngrouped);
       record->SetValues(group->GetType() == kTypePathGroup ? 1 : 0, 0);
@@ -105,7 +104,7 @@ void LetGoOfMembers(CKWDoc* document, CNode* group_node) {
     }
   }
   group->ReleaseMembers();
-  if (!recording && IsBlend(group))
+  if (IsBlend(group))
     for (CKWObject* end : linked) end->SetBlendMember(0);
 }
 

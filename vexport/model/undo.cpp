@@ -35,7 +35,11 @@ Record* NewRecordLike(CUndoBase* like) {
 
 void CUndoBase::Apply(tagBOUNDRECT*, int32_t*) {}
 
+CUndoBase::~CUndoBase() { nodeRelease(object_node_); }
+
 void CUndoBase::Init(CNode* object_node, CNode* layer_node, CNode* page_node) {
+  if (object_node != nullptr) object_node->AddRef();
+  nodeRelease(object_node_);
   object_node_ = object_node;
   layer_node_ = layer_node;
   page_node_ = page_node;
@@ -51,11 +55,16 @@ void CUndoBase::AddInverse(CKWDoc* document, CUndoBase* inverse) {
   document->AddUndoRecord(inverse);
 }
 
-CUndoListRecord::~CUndoListRecord() { Spend(); }
+CUndoListRecord::~CUndoListRecord() {
+  Spend();
+  nodeRelease(previous_);
+}
 
 void CUndoListRecord::SetList(CServer* list, CNode* previous) {
   if (list != nullptr) list->AddRef();
+  if (previous != nullptr) previous->AddRef();
   Spend();
+  nodeRelease(previous_);
   list_ = list;
   previous_ = previous;
 }

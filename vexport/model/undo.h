@@ -4,6 +4,8 @@
 // applying a record restores that state (and hands the inverse record to the document while it
 // records). The kinds that act on a list put a node back where it was (removal, addition, a
 // change of stacking order); the parameter record keeps the values a shape's setter had before.
+// A record holds a reference to its object's node, so that a node taken out of the document
+// while the record lives stays a node (emptied of its object) that the record passes over.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +37,15 @@ enum UndoType : uint32_t {
 
 class CUndoBase : public CObjBase {
  public:
+  // Lets the object node go.
+  ~CUndoBase() override;
   uint32_t GetType() override { return kTypeUndoBase; }
   // Restores what the record holds, reports the object's bounds into `redraw` and sets
   // `changed`; the base restores nothing.
   virtual void Apply(tagBOUNDRECT* redraw, int32_t* changed);
 
-  // Where the object lies: its node, the layer node and the page node (none is counted).
+  // Where the object lies: its node (counted), the layer node and the page node (the undo lists
+  // are emptied before a layer or a page goes).
   void Init(CNode* object_node, CNode* layer_node, CNode* page_node);
 
   CNode* ObjectNode() const { return object_node_; }
@@ -66,7 +71,8 @@ class CUndoBase : public CObjBase {
 };
 
 // The base of the records that put a node back into a layer's list. The list is held with a
-// reference until the record is applied; an applied record is spent and does nothing more.
+// reference until the record is applied, the previous node until the record goes; an applied
+// record is spent and does nothing more.
 class CUndoListRecord : public CUndoBase {
  public:
   ~CUndoListRecord() override;

@@ -6,10 +6,26 @@
 #include "vexport/model/document.h"
 #include "vexport/model/node_helpers.h"
 #include "vexport/objects/kw_object.h"
+#include "vexport/objects/obj_group.h"
 
 namespace vexport {
 
+CUndoGroup::~CUndoGroup() {
+  for (CNode* member : members_) nodeRelease(member);
+}
+
+void CUndoGroup::AddMember(CNode* node) {
+  if (node == nullptr) return;
+  members_.push_back(node);
+  node->AddRef();
+}
+
 void CUndoGroup::Apply(tagBOUNDRECT*, int32_t* changed) {
+  // A group taken out of the document (its node emptied, or left out of its layer) takes no
+  // members back.
+  CObjGroup* group = GroupOf(ObjectNode());
+  if (kind_ == kGroupUndoUngrouped && (group == nullptr || ObjectNode()->Server() == nullptr)) return;
+  const bool blend = kind_ == kGroupUndoUngrouped && TypeOf(group) == kTypeBlendGroup;
   for (CNode* member : members_) {
     auto* object = dynamic_cast<CKWObject*>(nodeGetObject(member));
     if (object == nullptr) continue;
@@ -20,6 +36,7 @@ void CUndoGroup::Apply(tagBOUNDRECT*, int32_t* changed) {
       object->SetGroupLink(ObjectNode(), nullptr, nullptr);
       object->SetPathMember(values_[0]);
     }
+    object->SetBlendMember(blend ? 1 : 0);
   }
   if (changed != nullptr && (values_[0] != 0 || values_[1] != 0)) *changed = 1;
   CKWDoc* document = RecordingDocument();
@@ -28,7 +45,7 @@ void CUndoGroup::Apply(tagBOUNDRECT*, int32_t* changed) {
   if (inverse == nullptr) return;
   inverse->SetKind(kind_ == kGroupUndoGrouped ? kGroupUndoUngrouped : kGroupUndoGrouped);
   inverse->SetValues(values_[0], values_[1]);
-  inverse->members_ = members_;
+  for (CNode* member : members_) inverse->AddMember(member);
   AddInverse(document, inverse);
 }
 

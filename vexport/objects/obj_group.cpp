@@ -2,7 +2,6 @@
 #include "vexport/objects/obj_group.h"
 
 #include <new>
-#include <utility>
 
 #include "kba/orv_transport.h"
 #include "vexport/model/document.h"
@@ -50,6 +49,16 @@ CServer* LayersOf(CNode* page) {
   return owner != nullptr ? owner->GetLayerList() : nullptr;
 }
 
+// The first and the last entry of a list of two entries or more change places; the entries
+// move, so the references they hold stay.
+void SwapFirstAndLast(CStdServer* list) {
+  CNode* first = list->OwnFirst();
+  CNode* last = list->OwnLast();
+  list->Attach(list->Detach(last), nullptr);
+  list->Detach(first);
+  list->Attach(first, list->OwnLast());
+}
+
 // The position of a node in the list that holds it (a partial save counts the selected nodes
 // before it), or -1.
 int32_t PositionOf(CNode* node, bool partial) {
@@ -76,7 +85,7 @@ CObjGroup::~CObjGroup() {
 }
 
 void CObjGroup::AppendLinks(CNode* member, CNode* layer) {
-  srvAddToEnd(members_, nodeCreate(member, kNodeNoReference));
+  srvAddToEnd(members_, nodeCreateLink(member));
   srvAddToEnd(layers_, nodeCreate(layer, kNodeNoReference));
 }
 
@@ -258,17 +267,10 @@ int32_t ExportAlone(CKWObject* member, IOrvTransportCore* core, void* style_map,
 void CObjGroup::SwapEnds() {
   srvLockForWrite(members_);
   srvLockForWrite(layers_);
-  std::vector<CNode*> members, layers;
-  for (CNode* entry = members_->GetFirst(); entry != nullptr; entry = members_->GetNext(entry))
-    members.push_back(entry->RealNode());
-  for (CNode* entry = layers_->GetFirst(); entry != nullptr; entry = layers_->GetNext(entry))
-    layers.push_back(entry->RealNode());
-  if (members.size() > 1 && members.size() == layers.size()) {
-    std::swap(members.front(), members.back());
-    std::swap(layers.front(), layers.back());
-    while (CNode* entry = members_->OwnFirst()) srvDeleteNode(entry);
-    while (CNode* entry = layers_->OwnFirst()) srvDeleteNode(entry);
-    for (size_t i = 0; i < members.size(); ++i) AppendLinks(members[i], layers[i]);
+  const uint32_t count = srvGetCount(members_);
+  if (count > 1 && count == srvGetCount(layers_)) {
+    SwapFirstAndLast(members_);
+    SwapFirstAndLast(layers_);
   }
   srvUnlock(layers_);
   srvUnlock(members_);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A group of drawing objects. It does not own its members: they stay in their layers, and the
-// group keeps uncounted links to their nodes and, at the same positions, to their layers. The
+// group keeps links to their nodes, each holding a reference to the node (a member taken out of
+// the document leaves an empty node behind, never a freed one), and at the same positions
+// uncounted links to their layers (a layer goes with the page that holds the group). The
 // stored form names the members by positions (layer in the page, object in the layer), which a
 // notification turns back into links once the whole document is loaded.
 #pragma once

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A document's saved bytes, and its last undo step applied, for tests that check an edit
+// A document's saved bytes, and its last undo or redo step applied, for tests that check an edit
 // undone to the same document.
 #pragma once
 
@@ -26,9 +26,8 @@ inline std::vector<uint8_t> DocumentBytes(CKWDoc* document) {
   return bytes;
 }
 
-// Applies the records of the last undo step, the newest first.
-inline void UndoLastStep(CKWDoc* document) {
-  CStdServer* list = document->UndoList();
+// Applies the records of the list's last step, the newest first.
+inline void ApplyLastStep(CStdServer* list) {
   while (CNode* last = list->OwnLast()) {
     auto* record = static_cast<CUndoBase*>(last->Object());
     record->AddRef();
@@ -39,6 +38,24 @@ inline void UndoLastStep(CKWDoc* document) {
     record->Release();
     if (begin) break;
   }
+}
+
+inline void UndoLastStep(CKWDoc* document) { ApplyLastStep(document->UndoList()); }
+
+// The last undo step applied with its inverse records kept as a redo step.
+inline void UndoLastStepForRedo(CKWDoc* document) {
+  document->SetRecordToRedo(1);
+  UndoLastStep(document);
+  document->SetRecordToRedo(0);
+}
+
+// The last redo step applied in an undo step of its own, which takes the inverse records.
+inline void RedoLastStep(CKWDoc* document) {
+  document->SetKeepRedo(1);
+  document->BeginUndoStep();
+  ApplyLastStep(document->RedoList());
+  document->EndUndoStep();
+  document->SetKeepRedo(0);
 }
 
 }  // namespace vexport::test
