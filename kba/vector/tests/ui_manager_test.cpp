@@ -125,6 +125,31 @@ TEST(UIManager, ControlsAreCalledOnlyOnTheManagersThread) {
   recorder->Release();
 }
 
+// A control that withdraws its own group when invoked, as a closing panel does.
+class Withdrawer final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
+ public:
+  explicit Withdrawer(IOrvUIManager* manager) : manager_(manager) {}
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t index, uint32_t, intptr_t) override { return manager_->UnregisterGroup(index); }
+  HRESULT Query(uint32_t, uint32_t, intptr_t) override { return S_OK; }
+
+ private:
+  IOrvUIManager* manager_;
+};
+
+TEST(UIManager, AControlThatWithdrawsItsGroupWhileInvokedOutlivesTheCall) {
+  Manager m;
+  uint32_t index = 0;
+  ASSERT_EQ(m.it->RegisterGroup(&kGroup, 1, nullptr, 0, &index), S_OK);
+  auto* control = new Withdrawer(m.it);
+  control->AddRef();
+  m.it->SetControl(index, 0, control);
+  control->Release();  // the manager's reference is the only one, and the withdrawal drops it
+  EXPECT_EQ(m.it->Invoke(index, 0, 0, 1), S_OK);
+  int32_t found = 0;
+  EXPECT_EQ(m.it->FindGroup(&kGroup, &found), E_FAIL) << "the group is gone";
+}
+
 TEST(UIManager, TheProcesssManagerAnswersDialogData) {
   KbaInit();
   ASSERT_EQ(KvdInit(0, nullptr, nullptr), 0);
