@@ -24,6 +24,15 @@ constexpr uint32_t kPropertyPageItem = 3;
 constexpr intptr_t kTablePropertyPage = 4;
 constexpr uint32_t kFrameAt = 44;
 constexpr int kBorderTolerance = 4;
+// The record's type word and the table block's own address and array pointers: they tell how
+// and where a record was made, not what table it holds.
+constexpr uint32_t kTypeAt = 4, kBlockAddressAt = kTableBlockAt + 4, kBlockArraysAt = kTableBlockAt + 20;
+
+void ClearPlaceFields(std::vector<uint8_t>& record) {
+  std::memset(record.data() + kTypeAt, 0, 4);
+  std::memset(record.data() + kBlockAddressAt, 0, 8);
+  std::memset(record.data() + kBlockArraysAt, 0, 16);
+}
 
 }  // namespace
 
@@ -162,6 +171,18 @@ HRESULT CTableShapeTool::LoadTableRecord() {
     styles->Release();
   }
   return S_OK;
+}
+
+bool CTableShapeTool::ObjectHoldsCopy() const {
+  uint32_t size = 0;
+  if (!object_ || FAILED(object_->GetRecordSize(kRecordTable, &size, 0)) || size != record_.size()) return false;
+  std::vector<uint8_t> held(size, 0);
+  if (FAILED(object_->PackRecord(kRecordTable, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(held.data()), 0))) {
+    return false;
+  }
+  std::vector<uint8_t> copy = record_;
+  for (std::vector<uint8_t>* record : {&held, &copy}) ClearPlaceFields(*record);
+  return held == copy;
 }
 
 void CTableShapeTool::ReloadAfterOutsideChange() {

@@ -135,6 +135,9 @@ class CTableShapeTool : public CShapeTool {
   // State and hit testing.
   HRESULT LoadTableRecord();
   void FreeTableRecord();
+  // Whether the object holds the table of the tool's copy: a change the tool did not make may
+  // be another object's, or give the table what it held already.
+  bool ObjectHoldsCopy() const;
   void ReloadAfterOutsideChange();
   // Takes a newly built record in place of the tool's and sets up new marks with cell (0, 0).
   void InstallRecord(std::vector<uint8_t> record);

@@ -255,7 +255,9 @@ void CTableShapeTool::UpdatePasteCommand() {
 }
 
 void CTableShapeTool::OnRangeEvent(IOrvTool*, uint32_t code, void*) {
-  if (code == kEventObjectChanged && !applying_ && Table()) ReloadAfterOutsideChange();
+  // Only a change that left the object's table other than the tool's copy is reloaded: the
+  // reload ends a cell edit and the selection.
+  if (code == kEventObjectChanged && !applying_ && Table() && !ObjectHoldsCopy()) ReloadAfterOutsideChange();
   if (code != kEventClipboardChanged) return;
   if (active_view_) {
     UpdatePasteCommand();

@@ -62,6 +62,46 @@ TEST_F(TableCellsTest, TypedTextsMoveBetweenCellsWithThePassedKeys) {
   EXPECT_EQ(Texts(Stored()), kEmpty3x4);
 }
 
+// Changes the tool did not make that leave the table as the tool holds it.
+enum class SameTable { kOwnRecordAgain, kNoObjectNamed };
+
+class TableEditSurvivesTest : public TableCellsTest, public testing::WithParamInterface<SameTable> {
+ protected:
+  void ChangeFromOutside() {
+    if (GetParam() == SameTable::kNoObjectNamed) {
+      host_->OnEvent(nullptr, kEventObjectChanged, nullptr);
+      return;
+    }
+    std::vector<uint8_t> record = Stored();
+    ASSERT_EQ(table_->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data())), S_OK);
+  }
+};
+
+// Such a change arriving while a cell is edited ends neither the edit nor the selection: the
+// text typed after it is the cell's.
+TEST_P(TableEditSurvivesTest, AChangeThatLeavesTheTableAsItWas) {
+  Start(3, 4);
+  Click(CellMiddle(1, 2));
+  Mouse(kToolLeftDouble, CellMiddle(1, 2));
+  Mouse(kToolLeftUp, CellMiddle(1, 2));
+  ASSERT_TRUE(tool_->Editing());
+  ChangeFromOutside();
+  Settle();
+  EXPECT_TRUE(tool_->Editing());
+  Type(L"4");
+  Press(kToolKeyEscape);
+  Settle();
+  EXPECT_EQ(Texts(Stored()), L"|||/||4|/|||");
+  EXPECT_EQ(tool_->CurrentRow(), 1);
+  EXPECT_EQ(tool_->CurrentColumn(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TableEditSurvivesTest,
+                         testing::Values(SameTable::kOwnRecordAgain, SameTable::kNoObjectNamed),
+                         [](const testing::TestParamInfo<SameTable>& info) {
+                           return info.param == SameTable::kOwnRecordAgain ? "OwnRecordAgain" : "NoObjectNamed";
+                         });
+
 TEST_F(TableCellsTest, EnterF2AndCommandsWhileEditing) {
   Start(3, 4);
   Click(CellMiddle(1, 1));
