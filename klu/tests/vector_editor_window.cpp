@@ -35,6 +35,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "klu/browser/communication_window.h"
@@ -616,8 +617,9 @@ bool EditorShown(const QImage& screen, const Box& cell) {
 // A double click on the cell opens its text editor. The program tells a double click from two
 // clicks by when it handles them, so on a busy machine the pair may arrive as two clicks, which
 // only make the cell current: the double click is repeated until the editor shows. A repeat
-// cannot act twice: on a cell not being edited it opens the editor, in the open editor of an
-// empty cell it selects nothing.
+// cannot act twice: on a cell not being edited it opens the editor; in an open editor of the
+// empty cell its first press, off the text, ends the edit before anything was typed, and its
+// second opens it again.
 bool EditorOpens(const Desk& desk, POINT at, const Box& cell) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   do {
@@ -629,30 +631,6 @@ bool EditorOpens(const Desk& desk, POINT at, const Box& cell) {
     if (WaitFor(seconds(10), [&] { return EditorShown(Grab(desk.Shot()), cell); })) return true;
   } while (std::chrono::steady_clock::now() < deadline);
   return desk.Fail("a double click on C3 does not open the cell's text editor");
-}
-
-// The digit typed into the cell's open editor shows in the cell. A refresh of the table that a
-// busy machine delivers late ends an edit that has just begun; when the editor has gone with
-// the cell still empty and the tool's marks drawn again (the view not in the middle of a
-// redraw), the key reached no editor, and the double click and the key are repeated: a digit
-// that reached the editor stays in the cell when the edit ends, so a repeat cannot type twice.
-bool TypedInCell(const Desk& desk, POINT at, const Box& cell) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  bool lost = false;
-  do {
-    if (!EditorOpens(desk, at, cell)) return false;
-    if (!Keys({"4"}, desk.files)) return desk.Fail("xdotool did not type in the table");
-    lost = false;
-    const bool ended = WaitFor(kPatience, [&] {
-      const QImage screen = Grab(desk.Shot());
-      if (DarkInside(screen, cell)) return true;
-      const RECT page{desk.page.left, desk.page.top, desk.page.right, desk.page.bottom};
-      lost = !EditorShown(screen, cell) && BandIn(screen, page);
-      return lost;
-    });
-    if (ended && !lost) return true;
-  } while (lost && std::chrono::steady_clock::now() < deadline);
-  return desk.Fail("the digit typed after a double click on C3 does not show in the cell");
 }
 
 // Clicks move the current cell's frame: from the first cell to the clicked one, the cell it
@@ -689,8 +667,20 @@ void EditsACell(Desk& desk, const fs::path& package, page_packages::Engine& engi
     desk.Fail("a click on C3 did not move the frame there from B2 and leave B2 as it was");
     return;
   }
+  // The program judges a double click by when it handles the presses: a double click sent within
+  // that time after the click on C3 was handled would pair its first press with that click, and
+  // its second press, on the open editor of the empty cell, would end the edit.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 1));
   // The double click edits C3; the digit typed shows in it, also once Escape has ended the edit.
-  if (!TypedInCell(desk, third, thirdPlain)) return;
+  if (!EditorOpens(desk, third, thirdPlain)) return;
+  if (!Keys({"4"}, desk.files)) {
+    desk.Fail("xdotool did not type in the table");
+    return;
+  }
+  if (!WaitFor(kPatience, [&] { return DarkInside(Grab(desk.Shot()), thirdPlain); })) {
+    desk.Fail("the digit typed after a double click on C3 does not show in the cell");
+    return;
+  }
   PhotographScreen(Sibling(desk.screenshot, "vector_editor_cell_typed.png"), kMinColours, desk.failures);
   if (!Keys({"Escape"}, desk.files)) {
     desk.Fail("xdotool did not press Escape");
