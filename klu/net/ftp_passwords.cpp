@@ -6,9 +6,8 @@
 #include <utility>
 
 #if KELVO_HAVE_LIBSECRET
-#include <libsecret/secret.h>
-
 #include "kba/debug_log.h"
+#include "klu/net/secret_functions.h"
 #include "platform/win/text.h"
 #endif
 
@@ -71,36 +70,42 @@ bool Answered(GError* error) {
   if (!error) return true;
   const std::wstring line = L"The Secret Service did not answer for an FTP password: " + kp::Utf8ToWide(error->message);
   Kba::DebugLogPrintW(Kba::DltGeneral, line.c_str());
-  g_error_free(error);
+  Secret()->g_error_free(error);
   return false;
 }
 
 FtpPasswordResult ServiceLookup(int connectionId, FtpPassword which, std::wstring& text) {
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return FtpPasswordResult::kServiceUnreachable;
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, kConnectionAttribute, connectionId,
+  gchar* secret = library->secret_password_lookup_sync(Schema(), nullptr, &error, kConnectionAttribute, connectionId,
                                               kWhichAttribute, WhichName(which), nullptr);
   if (!Answered(error)) return FtpPasswordResult::kServiceUnreachable;
   if (!secret) return FtpPasswordResult::kNotFound;
   text = kp::Utf8ToWide(secret);
-  secret_password_free(secret);
+  library->secret_password_free(secret);
   return FtpPasswordResult::kFound;
 }
 
 bool ServiceStore(int connectionId, FtpPassword which, const std::wstring& text) {
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return false;
   // The label is what the desktop's password manager shows: the connection, never the password.
   std::string label = "Kelvo FTP connection " + std::to_string(connectionId);
   if (which == FtpPassword::kProxy) label += " (proxy)";
   GError* error = nullptr;
   const gboolean stored =
-      secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), kp::WideToUtf8(text).c_str(),
+      library->secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), kp::WideToUtf8(text).c_str(),
                                  nullptr, &error, kConnectionAttribute, connectionId, kWhichAttribute,
                                  WhichName(which), nullptr);
   return Answered(error) && stored;
 }
 
 bool ServiceForget(int connectionId) {
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return false;
   GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, kConnectionAttribute, connectionId, nullptr);
+  library->secret_password_clear_sync(Schema(), nullptr, &error, kConnectionAttribute, connectionId, nullptr);
   return Answered(error);
 }
 

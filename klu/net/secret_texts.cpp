@@ -2,9 +2,8 @@
 #include "klu/net/secret_texts.h"
 
 #if KELVO_HAVE_LIBSECRET
-#include <libsecret/secret.h>
-
 #include "kba/debug_log.h"
+#include "klu/net/secret_functions.h"
 #include "platform/win/text.h"
 #endif
 
@@ -31,7 +30,7 @@ bool Answered(GError* error) {
   if (!error) return true;
   const std::wstring line = L"The Secret Service did not answer: " + kp::Utf8ToWide(error->message);
   Kba::DebugLogPrintW(Kba::DltGeneral, line.c_str());
-  g_error_free(error);
+  Secret()->g_error_free(error);
   return false;
 }
 
@@ -43,26 +42,32 @@ bool Answered(GError* error) {
 
 SecretTextResult LoadSecretText(const char* name, std::wstring& text) {
   text.clear();
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return SecretTextResult::kServiceUnreachable;
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, kNameAttribute, name, nullptr);
+  gchar* secret = library->secret_password_lookup_sync(Schema(), nullptr, &error, kNameAttribute, name, nullptr);
   if (!Answered(error)) return SecretTextResult::kServiceUnreachable;
   if (!secret) return SecretTextResult::kNotFound;
   text = kp::Utf8ToWide(secret);
-  secret_password_free(secret);
+  library->secret_password_free(secret);
   return SecretTextResult::kFound;
 }
 
 BOOL StoreSecretText(const char* name, const char* label, const std::wstring& text) {
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return FALSE;
   GError* error = nullptr;
-  const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label,
+  const gboolean stored = library->secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label,
                                                      kp::WideToUtf8(text).c_str(), nullptr, &error, kNameAttribute,
                                                      name, nullptr);
   return Answered(error) && stored ? TRUE : FALSE;
 }
 
 BOOL ForgetSecretText(const char* name) {
+  const SecretFunctions* library = Secret();
+  if (library == nullptr) return FALSE;
   GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, kNameAttribute, name, nullptr);
+  library->secret_password_clear_sync(Schema(), nullptr, &error, kNameAttribute, name, nullptr);
   return Answered(error) ? TRUE : FALSE;
 }
 

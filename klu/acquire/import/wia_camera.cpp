@@ -27,11 +27,32 @@
 #include "klu/utils/text_helpers.h"
 #include "klu/wizards/date_tokens.h"
 #include "platform/win/clock.h"
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace {
 
 constexpr UINT kTransferCaption = 30249;
+
+// libgphoto2, loaded when the first camera is looked for: a start that looks for none maps
+// neither it nor its port library and drivers. Without them no camera is ever found.
+#define KLU_GPHOTO2_FUNCTIONS(X) \
+  X(gp_abilities_list_detect) X(gp_abilities_list_free) X(gp_abilities_list_get_abilities) \
+  X(gp_abilities_list_load) X(gp_abilities_list_lookup_model) X(gp_abilities_list_new) X(gp_camera_exit) \
+  X(gp_camera_file_delete) X(gp_camera_file_get) X(gp_camera_file_get_info) X(gp_camera_folder_list_files) \
+  X(gp_camera_folder_list_folders) X(gp_camera_init) X(gp_camera_new) X(gp_camera_set_abilities) \
+  X(gp_camera_set_port_info) X(gp_camera_unref) X(gp_context_new) X(gp_context_unref) \
+  X(gp_file_get_data_and_size) X(gp_file_new) X(gp_file_new_from_fd) X(gp_file_unref) X(gp_list_count) \
+  X(gp_list_free) X(gp_list_get_name) X(gp_list_get_value) X(gp_list_new) X(gp_port_info_list_free) \
+  X(gp_port_info_list_get_info) X(gp_port_info_list_load) X(gp_port_info_list_lookup_path) \
+  X(gp_port_info_list_new)
+struct Gphoto2Functions {
+  KLU_GPHOTO2_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(Gphoto2Functions, Gphoto2, KLU_GPHOTO2_FUNCTIONS, L"" KLU_GPHOTO2_FILE, L"" KLU_GPHOTO2_PORT_FILE)
+
+// The library's functions where a camera library was loaded (every camera comes from one).
+const Gphoto2Functions& Gp() { return *Gphoto2(); }
 
 std::mutex addedLock;
 std::vector<DetectedCamera>& AddedCameras() {
@@ -42,15 +63,18 @@ std::vector<DetectedCamera>& AddedCameras() {
 // One context and the two lists every camera call needs: the drivers and the ports.
 class CameraLibrary {
  public:
-  CameraLibrary() : context_(gp_context_new()) {
-    gp_abilities_list_new(&abilities_);
-    gp_port_info_list_new(&ports_);
-    loaded_ = gp_abilities_list_load(abilities_, context_) >= GP_OK && gp_port_info_list_load(ports_) >= GP_OK;
+  CameraLibrary() {
+    if (Gphoto2() == nullptr) return;
+    context_ = Gp().gp_context_new();
+    Gp().gp_abilities_list_new(&abilities_);
+    Gp().gp_port_info_list_new(&ports_);
+    loaded_ = Gp().gp_abilities_list_load(abilities_, context_) >= GP_OK && Gp().gp_port_info_list_load(ports_) >= GP_OK;
   }
   ~CameraLibrary() {
-    gp_port_info_list_free(ports_);
-    gp_abilities_list_free(abilities_);
-    gp_context_unref(context_);
+    if (context_ == nullptr) return;
+    Gp().gp_port_info_list_free(ports_);
+    Gp().gp_abilities_list_free(abilities_);
+    Gp().gp_context_unref(context_);
   }
   CameraLibrary(const CameraLibrary&) = delete;
   CameraLibrary& operator=(const CameraLibrary&) = delete;
@@ -62,42 +86,42 @@ class CameraLibrary {
     std::vector<DetectedCamera> found;
     if (!loaded_) return found;
     CameraList* list = nullptr;
-    gp_list_new(&list);
-    if (gp_abilities_list_detect(abilities_, ports_, list, context_) >= GP_OK) {
-      for (int i = 0; i < gp_list_count(list); ++i) {
+    Gp().gp_list_new(&list);
+    if (Gp().gp_abilities_list_detect(abilities_, ports_, list, context_) >= GP_OK) {
+      for (int i = 0; i < Gp().gp_list_count(list); ++i) {
         const char* name = nullptr;
         const char* port = nullptr;
-        gp_list_get_name(list, i, &name);
-        gp_list_get_value(list, i, &port);
+        Gp().gp_list_get_name(list, i, &name);
+        Gp().gp_list_get_value(list, i, &port);
         if (name && port) found.push_back({kp::Utf8ToWide(name), kp::Utf8ToWide(port)});
       }
     }
-    gp_list_free(list);
+    Gp().gp_list_free(list);
     return found;
   }
 
   // A camera of that driver on that port, initialised; null when it does not answer.
   Camera* Open(const DetectedCamera& wanted) const {
     if (!loaded_) return nullptr;
-    const int model = gp_abilities_list_lookup_model(abilities_, kp::WideToUtf8(wanted.name).c_str());
-    const int port = gp_port_info_list_lookup_path(ports_, kp::WideToUtf8(wanted.port).c_str());
+    const int model = Gp().gp_abilities_list_lookup_model(abilities_, kp::WideToUtf8(wanted.name).c_str());
+    const int port = Gp().gp_port_info_list_lookup_path(ports_, kp::WideToUtf8(wanted.port).c_str());
     if (model < 0 || port < 0) return nullptr;
     CameraAbilities abilities;
     GPPortInfo info;
-    if (gp_abilities_list_get_abilities(abilities_, model, &abilities) < GP_OK) return nullptr;
-    if (gp_port_info_list_get_info(ports_, port, &info) < GP_OK) return nullptr;
+    if (Gp().gp_abilities_list_get_abilities(abilities_, model, &abilities) < GP_OK) return nullptr;
+    if (Gp().gp_port_info_list_get_info(ports_, port, &info) < GP_OK) return nullptr;
     Camera* camera = nullptr;
-    if (gp_camera_new(&camera) < GP_OK) return nullptr;
-    if (gp_camera_set_abilities(camera, abilities) < GP_OK || gp_camera_set_port_info(camera, info) < GP_OK ||
-        gp_camera_init(camera, context_) < GP_OK) {
-      gp_camera_unref(camera);
+    if (Gp().gp_camera_new(&camera) < GP_OK) return nullptr;
+    if (Gp().gp_camera_set_abilities(camera, abilities) < GP_OK || Gp().gp_camera_set_port_info(camera, info) < GP_OK ||
+        Gp().gp_camera_init(camera, context_) < GP_OK) {
+      Gp().gp_camera_unref(camera);
       return nullptr;
     }
     return camera;
   }
 
  private:
-  GPContext* context_;
+  GPContext* context_ = nullptr;
   CameraAbilitiesList* abilities_ = nullptr;
   GPPortInfoList* ports_ = nullptr;
   bool loaded_ = false;
@@ -106,8 +130,8 @@ class CameraLibrary {
 struct CameraCloser {
   GPContext* context;
   void operator()(Camera* camera) const {
-    gp_camera_exit(camera, context);
-    gp_camera_unref(camera);
+    Gp().gp_camera_exit(camera, context);
+    Gp().gp_camera_unref(camera);
   }
 };
 using OpenCamera = std::unique_ptr<Camera, CameraCloser>;
@@ -131,16 +155,16 @@ OpenCamera OpenNamedCamera(const CameraLibrary& library, const wchar_t* name) {
 std::vector<std::string> ListNames(Camera* camera, GPContext* context, const std::string& folder, bool folders) {
   std::vector<std::string> names;
   CameraList* list = nullptr;
-  gp_list_new(&list);
-  const int result = folders ? gp_camera_folder_list_folders(camera, folder.c_str(), list, context)
-                             : gp_camera_folder_list_files(camera, folder.c_str(), list, context);
+  Gp().gp_list_new(&list);
+  const int result = folders ? Gp().gp_camera_folder_list_folders(camera, folder.c_str(), list, context)
+                             : Gp().gp_camera_folder_list_files(camera, folder.c_str(), list, context);
   if (result >= GP_OK) {
-    for (int i = 0; i < gp_list_count(list); ++i) {
+    for (int i = 0; i < Gp().gp_list_count(list); ++i) {
       const char* name = nullptr;
-      if (gp_list_get_name(list, i, &name) >= GP_OK && name) names.emplace_back(name);
+      if (Gp().gp_list_get_name(list, i, &name) >= GP_OK && name) names.emplace_back(name);
     }
   }
-  gp_list_free(list);
+  Gp().gp_list_free(list);
   return names;
 }
 
@@ -168,7 +192,7 @@ FILETIME FileTimeOfUnixTime(time_t time) {
 
 time_t ItemTime(Camera* camera, GPContext* context, const std::string& folder, const std::string& name) {
   CameraFileInfo info{};
-  if (gp_camera_file_get_info(camera, folder.c_str(), name.c_str(), &info, context) < GP_OK) return 0;
+  if (Gp().gp_camera_file_get_info(camera, folder.c_str(), name.c_str(), &info, context) < GP_OK) return 0;
   return (info.file.fields & GP_FILE_INFO_MTIME) ? info.file.mtime : 0;
 }
 
@@ -203,12 +227,12 @@ int FindListedItem(const CExtListCtrl* list, int number) {
 // The camera's preview of the item as an image, through a file of its own that is removed at once.
 HIMAGE LoadPreview(Camera* camera, GPContext* context, const std::string& folder, const std::string& name) {
   CameraFile* file = nullptr;
-  if (gp_file_new(&file) < GP_OK) return 0;
+  if (Gp().gp_file_new(&file) < GP_OK) return 0;
   HIMAGE image = 0;
   const char* data = nullptr;
   unsigned long size = 0;
-  if (gp_camera_file_get(camera, folder.c_str(), name.c_str(), GP_FILE_TYPE_PREVIEW, file, context) >= GP_OK &&
-      gp_file_get_data_and_size(file, &data, &size) >= GP_OK && size > 0) {
+  if (Gp().gp_camera_file_get(camera, folder.c_str(), name.c_str(), GP_FILE_TYPE_PREVIEW, file, context) >= GP_OK &&
+      Gp().gp_file_get_data_and_size(file, &data, &size) >= GP_OK && size > 0) {
     const char* temp = std::getenv("TMPDIR");
     std::string path = std::string(temp && *temp ? temp : "/tmp") + "/kelvo-camera-preview-XXXXXX";
     const int fd = ::mkstemp(path.data());
@@ -219,7 +243,7 @@ HIMAGE LoadPreview(Camera* camera, GPContext* context, const std::string& folder
       ::unlink(path.c_str());
     }
   }
-  gp_file_unref(file);
+  Gp().gp_file_unref(file);
   return image;
 }
 
@@ -248,9 +272,9 @@ std::wstring WriteItem(Camera* camera, GPContext* context, const std::string& fo
   CameraFile* file = nullptr;
   bool written = false;
   const int handed = ::dup(fd);  // the camera file closes the descriptor it is given
-  if (handed >= 0 && gp_file_new_from_fd(&file, handed) >= GP_OK) {
-    written = gp_camera_file_get(camera, folder.c_str(), name.c_str(), GP_FILE_TYPE_NORMAL, file, context) >= GP_OK;
-    gp_file_unref(file);
+  if (handed >= 0 && Gp().gp_file_new_from_fd(&file, handed) >= GP_OK) {
+    written = Gp().gp_camera_file_get(camera, folder.c_str(), name.c_str(), GP_FILE_TYPE_NORMAL, file, context) >= GP_OK;
+    Gp().gp_file_unref(file);
   } else if (handed >= 0) {
     ::close(handed);
   }
@@ -405,7 +429,7 @@ int CWiaCamera::TransferItems(DiskDeviceTransfer* request) {
       RunPostCopySteps(nullptr, {written}, *request);
       if (request->readOnly) MakeReadOnly(written);
     }
-    if (move) gp_camera_file_delete(camera.get(), folder.c_str(), item.c_str(), context);
+    if (move) Gp().gp_camera_file_delete(camera.get(), folder.c_str(), item.c_str(), context);
     return !(progress && progress->IsCancelled());
   });
   progress.reset();

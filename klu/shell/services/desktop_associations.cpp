@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/win/library_functions.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -24,6 +25,14 @@ constexpr char kDefaultsGroup[] = "[Default Applications]";
 // Where the previous defaults are kept, value name = MIME type, below the current user.
 constexpr char kPreviousDefaultsKey[] = "Software\\Applications\\kelvo.desktop\\PreviousDefaults";
 constexpr char kReservedInExec[] = " \t\n\"'\\><~|&;$*?#()`";
+
+// GIO, loaded on the first type question: the types come from the shared MIME database through
+// it, and a start that asks none maps neither it nor the libraries under it.
+#define KLU_GIO_FUNCTIONS(X) X(g_content_type_guess) X(g_content_type_get_mime_type) X(g_free)
+struct GioFunctions {
+  KLU_GIO_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(GioFunctions, Gio, KLU_GIO_FUNCTIONS, L"" KLU_GIO_FILE, L"" KLU_GLIB_FILE)
 
 std::string XdgFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -223,12 +232,14 @@ void KeepPreviousDefault(const std::string& mimeType, const std::string& value) 
 
 std::string MimeTypeOfExtension(const std::string& extension) {
   if (extension.size() < 2 || extension[0] != '.') return {};
+  const GioFunctions* gio = Gio();
+  if (gio == nullptr) return {};
   gboolean uncertain = FALSE;
-  gchar* type = g_content_type_guess(("file" + extension).c_str(), nullptr, 0, &uncertain);
-  gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  gchar* type = gio->g_content_type_guess(("file" + extension).c_str(), nullptr, 0, &uncertain);
+  gchar* mime = type ? gio->g_content_type_get_mime_type(type) : nullptr;
   std::string result = mime && !uncertain ? mime : "";
-  g_free(mime);
-  g_free(type);
+  gio->g_free(mime);
+  gio->g_free(type);
   return result == "application/octet-stream" ? std::string() : result;
 }
 
