@@ -191,6 +191,7 @@ BOOL CKluApp::InitInstance() {
   if (!StartLibraries()) return EndStart(1);
   ParseCommandLine();
   if (HandOffToRunningInstance(*this)) return EndStart(0);
+  m_textWarmUp.Start();
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   // The page engine and its plug-ins come first: the media layer learns at its start which
@@ -459,6 +460,7 @@ bool CKluApp::ComponentEngineWorks() {
 
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
+  m_textWarmUp.Wait();
   // A screen capture run ends with the application: its hot keys and windows go, its counter is kept.
   if (CScreenCaptureController* capture = FrameModuleHost().GetScreenCaptureController(); capture->IsRunning())
     capture->Stop();

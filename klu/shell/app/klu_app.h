@@ -17,6 +17,7 @@
 #include "klu/net/web_file_fetch.h"
 #include "klu/shell/app/command_line.h"
 #include "klu/shell/app/termination_signal.h"
+#include "klu/shell/app/text_warm_up.h"
 #include "klu/shell/app/volume_monitor.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
@@ -142,6 +143,8 @@ class CKluApp : public CWinApp, public KluStartFields {
   // SIGTERM closes the main frame as the user's close does (then nothing is lost).
   CTerminationWatch m_terminationWatch;
   CThreadList m_webFetchThreads;
+  // The interface fonts made ready beside the start; waited for before the end.
+  TextWarmUp m_textWarmUp;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;
 };
