@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A warm start of klu to its mapped main window on the X server, beside a minimal Qt program
 // that shows one window (the floor), in the same run. Each iteration starts the program with a
-// settings folder of its own, waits for the X server to map its first top-level window and
-// ends it; the run ends with both medians and their ratio. Run under a virtual X server:
+// settings folder of its own and a runtime folder in memory, waits for the X server to map its
+// first top-level window and ends it; the run ends with both medians and their ratio. Run under
+// a virtual X server:
 // tools/with-xvfb build-release/bench/klu_start_bench. The goal is a start within twice the
 // bare Qt window's. KELVO_KLU_BEFORE may name another build's klu, timed in the same run, so
 // that a change is measured against what it changes, like for like.
@@ -96,6 +97,19 @@ void TimeStarts(benchmark::State& state, const std::string& side, const std::str
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
+// A private folder of the run in the memory file system, removed when the run ends; empty when
+// none could be made.
+std::string g_runtime = "/dev/shm/kelvo-bench-runtime-XXXXXX";
+
+fs::path RuntimeFolder() {
+  if (mkdtemp(g_runtime.data()) == nullptr) return {};
+  std::atexit([] {
+    std::error_code error;
+    fs::remove_all(g_runtime, error);
+  });
+  return g_runtime;
+}
+
 void BM_KluStart(benchmark::State& state) {
   TimeStarts(state, "klu", (BenchBin().parent_path() / "bin/klu").string());
 }
@@ -123,9 +137,13 @@ int main(int argc, char** argv) {
   fs::create_directories(home / ".config");
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  const fs::path runtime = BenchFolder() / "runtime";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  // The runtime folder lies in memory, as a desktop session's does: the files klu makes there
+  // at its start (the message service's class index) are forced to a disk nobody keeps them on.
+  const fs::path runtime = RuntimeFolder();
+  if (runtime.empty()) {
+    std::fprintf(stderr, "klu_start_bench: no runtime folder could be made in /dev/shm\n");
+    return 1;
+  }
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   // The first-run wizard's window would be timed for the main window's.
   if (!fs::exists(home / ".config/kelvo/registry.db") && !kelvo::test::PlantFirstStartDone(home / ".config")) {
