@@ -3,6 +3,7 @@
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/timer.h"
 #include "platform/ui/core/src/window.h"
 #include "platform/ui/host.h"
@@ -122,6 +123,7 @@ LRESULT Dispatch(const MSG* msg) {
     SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
     return 0;
   }
+  if (msg->message == WM_PAINT) PaintDueFrame(msg->hwnd);
   return CallCurrentProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -114,17 +114,6 @@ bool NeedsPaint(const Window& window) {
   return !window.update.Empty() || window.internal_paint || window.frame_pending;
 }
 
-// Whether `area` (client coordinates; none: the whole window) holds all of the window's frame,
-// so that validating it leaves no WM_NCPAINT due. A window without a frame has nothing there.
-bool CoversFrame(const Window& window, const std::optional<Region>& area) {
-  if (!area) return true;
-  const LONG left = window.window_rect.left - window.client_rect.left;
-  const LONG top = window.window_rect.top - window.client_rect.top;
-  const RECT whole{left, top, left + RectWidth(window.window_rect), top + RectHeight(window.window_rect)};
-  const RECT client{0, 0, RectWidth(window.client_rect), RectHeight(window.client_rect)};
-  return Region(whole).Combined(Region(client), RegionOp::kDiff).Combined(*area, RegionOp::kDiff).Empty();
-}
-
 // RedrawWindow's work on one window and, as the flags and WS_CLIPCHILDREN say, its
 // children; `area` is in the window's client coordinates (none: all of it).
 void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
@@ -142,7 +131,9 @@ void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
     // that part was invalidated.
     window.update = area ? window.update.Combined(target, RegionOp::kDiff) : Region();
     if (window.update.Empty() || (flags & RDW_NOERASE)) window.erase_pending = false;
-    if ((flags & RDW_NOFRAME) || CoversFrame(window, area)) window.frame_pending = false;
+    // A frame due is painted before the next WM_PAINT reaches the window, whatever the window
+    // validates; only RDW_NOFRAME takes it back.
+    if (flags & RDW_NOFRAME) window.frame_pending = false;
     if (flags & RDW_NOINTERNALPAINT) window.internal_paint = false;
   }
   const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window.style & WS_CLIPCHILDREN));
@@ -362,12 +353,16 @@ bool NeedsPaintNow(HWND hwnd) {
   return window && VisibleLocked(*window) && NeedsPaint(*window) && window->thread == CurrentThreadId();
 }
 
-// Sends WM_PAINT to the window and then its children, those that need painting.
+// Sends WM_PAINT to the window and then its children, those that need painting, each with its
+// frame painted first when that is due.
 void UpdateTree(HWND hwnd) {
-  if (NeedsPaintNow(hwnd)) SendToWindow(hwnd, WM_PAINT, 0, 0);
-  for (HWND child : Descendants(hwnd)) {
-    if (NeedsPaintNow(child)) SendToWindow(child, WM_PAINT, 0, 0);
-  }
+  const auto paint = [](HWND window) {
+    if (!NeedsPaintNow(window)) return;
+    PaintDueFrame(window);
+    SendToWindow(window, WM_PAINT, 0, 0);
+  };
+  paint(hwnd);
+  for (HWND child : Descendants(hwnd)) paint(child);
 }
 
 void EraseNow(HWND hwnd) {
@@ -501,6 +496,16 @@ auto WithUpdate(HWND hwnd, BOOL erase, Body&& body) {
 }
 
 }  // namespace
+
+void PaintDueFrame(HWND hwnd) {
+  {
+    const WindowGuard lock(WindowLock());
+    Window* const window = FindWindowLocked(hwnd);
+    if (!window || !window->frame_pending) return;
+    window->frame_pending = false;
+  }
+  PaintFrame(hwnd);
+}
 
 std::optional<MSG> FindPaintMessage(const WindowFilter& filter, MessageRange range) {
   if (!range.Contains(WM_PAINT)) return std::nullopt;

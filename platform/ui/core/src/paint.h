@@ -13,6 +13,9 @@ namespace kp::ui {
 // children) that the read accepts. It stays until the window is validated.
 std::optional<MSG> FindPaintMessage(const WindowFilter& filter, MessageRange range);
 
+// Sends WM_NCPAINT when the window's frame is due, and takes it: a window's frame is painted
+// before its WM_PAINT, whether the window then paints or only validates its client area.
+void PaintDueFrame(HWND hwnd);
 // Adds the window's whole client area (and its children's with `children`) to the update
 // region, with an erase and a frame repaint as asked.
 void InvalidateWindow(HWND hwnd, bool erase, bool frame, bool children);

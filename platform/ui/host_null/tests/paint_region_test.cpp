@@ -137,37 +137,32 @@ TEST_F(Painting, ValidatedWindowsGetNoPaint) {
   DestroyWindow(hwnd);
 }
 
-// A window that answers its first WM_PAINT by validating alone gets no second one once the
-// validated area held its frame as well; a frame left out is painted by the next WM_PAINT.
-TEST_F(Painting, ValidatingAPaintClearsTheFrameItCovers) {
+// A window that answers its WM_PAINT by validating alone gets its frame painted all the same,
+// before the paint, and no second WM_PAINT, whatever part of itself it validates.
+TEST_F(Painting, AFrameDueIsPaintedBeforeThePaintWhateverTheWindowValidates) {
   enum class Answer { kWholeRect, kWholeRgn, kHugeRect, kClientRect };
   struct Case {
     const char* name;
     DWORD style;
     Answer answer;
-    size_t paints;
   };
   const DWORD framed = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
   const Case cases[] = {
-      {"whole window by rectangle", framed, Answer::kWholeRect, 1},
-      {"whole window by region", framed, Answer::kWholeRgn, 1},
-      {"rectangle over the frame", framed, Answer::kHugeRect, 1},
-      {"client area of a framed window", framed, Answer::kClientRect, 2},
-      {"client area of a window without frame", WS_POPUP, Answer::kClientRect, 1},
+      {"whole window by rectangle", framed, Answer::kWholeRect},
+      {"whole window by region", framed, Answer::kWholeRgn},
+      {"rectangle over the frame", framed, Answer::kHugeRect},
+      {"client area of a framed window", framed, Answer::kClientRect},
+      {"client area of a window without frame", WS_POPUP, Answer::kClientRect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HWND hwnd = Top(c.style);
     null_host::PumpMessages();
-    size_t paints = 0;
+    std::vector<UINT> seen;
     log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message == WM_NCPAINT) seen.push_back(message);
       if (message != WM_PAINT) return std::nullopt;
-      if (++paints > 1) {  // later paints take the update as painting does
-        PAINTSTRUCT ps{};
-        BeginPaint(window, &ps);
-        EndPaint(window, &ps);
-        return 0;
-      }
+      seen.push_back(message);
       RECT client{};
       GetClientRect(window, &client);
       const RECT huge{-1000, -1000, 1000, 1000};
@@ -180,11 +175,63 @@ TEST_F(Painting, ValidatingAPaintClearsTheFrameItCovers) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     MSG msg{};
     for (int i = 0; i < 20 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
-    EXPECT_EQ(paints, c.paints);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCPAINT, WM_PAINT}));
     EXPECT_FALSE(PeekMessageW(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "a paint is still due";
     log_.SetHandler(nullptr);
     DestroyWindow(hwnd);
   }
+}
+
+// A bordered child whose paint only validates its client area gets its border drawn over
+// whatever its place held, by a queued paint and by UpdateWindow alike; a frame taken back with
+// RDW_NOFRAME stays as it was.
+TEST_F(Painting, ValidatingTheClientAreaLeavesTheBorderToBePainted) {
+  const HWND top = Top();
+  const HWND child = CreateWindowExW(0, bare_log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 10,
+                                     10, 50, 40, top, nullptr, nullptr, nullptr);
+  null_host::PumpMessages();
+  bare_log_.SetHandler([](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    ValidateRect(window, nullptr);
+    return 0;
+  });
+  const COLORREF border = GetSysColor(COLOR_WINDOWFRAME);
+  // Green over the border, as the pixels of what lay there before.
+  const auto stale = [&] {
+    const HDC dc = GetDC(top);
+    const HBRUSH green = CreateSolidBrush(kGreen);
+    const RECT place{10, 10, 60, 50};
+    FillRect(dc, &place, green);
+    DeleteObject(green);
+    ReleaseDC(top, dc);
+    EXPECT_EQ(SurfacePixel(top, 10, 10), kGreen);
+  };
+  struct Case {
+    const char* name;
+    bool update_now;
+    UINT validate;  // extra flags of a validation before the paint; 0: none
+    COLORREF edge;
+  };
+  const Case cases[] = {
+      {"a queued paint", false, 0, border},
+      {"UpdateWindow", true, 0, border},
+      {"the client area validated first", false, RDW_VALIDATE, border},
+      {"the frame taken back", false, RDW_VALIDATE | RDW_NOFRAME, kGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stale();
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    if (c.validate) RedrawWindow(child, nullptr, nullptr, c.validate);
+    if (c.update_now) UpdateWindow(child);
+    null_host::PumpMessages();
+    EXPECT_EQ(SurfacePixel(top, 10, 10), c.edge);
+    EXPECT_EQ(SurfacePixel(top, 59, 49), c.edge);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, child, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "a paint is still due";
+  }
+  bare_log_.SetHandler(nullptr);
+  DestroyWindow(top);
 }
 
 TEST_F(Painting, EraseUsesTheClassBrushAndWithoutOneLeavesItToThePaint) {
