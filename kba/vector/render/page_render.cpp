@@ -15,6 +15,7 @@
 #include "kba/vector/model/view_mapper.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/pdf/export_sink.h"
+#include "kba/vector/render/attached_image.h"
 #include "kba/vector/render/job_comments.h"
 #include "kba/vector/render/page_background.h"
 #include "platform/gdi/bitmap_dc.h"
@@ -55,21 +56,6 @@ void Unite(RECT* into, const RECT& r) {
   *into = {std::min(into->left, r.left), std::min(into->top, r.top), std::max(into->right, r.right),
            std::max(into->bottom, r.bottom)};
 }
-
-// Images over the caller's bitmaps, given back without freeing them.
-class AttachedImage {
- public:
-  explicit AttachedImage(HBITMAP bitmap) : image_(bitmap ? KIMCreateImageAttach(bitmap) : 0) {}
-  ~AttachedImage() {
-    if (image_) KIMDeleteImageDetach(image_);
-  }
-  AttachedImage(const AttachedImage&) = delete;
-  AttachedImage& operator=(const AttachedImage&) = delete;
-  HIMAGE get() const { return image_; }
-
- private:
-  HIMAGE image_;
-};
 
 HRESULT MakeContext(COrvSmartPtr<IOrvDrawContext>& out, HDC dc, IOrvMapper* mapper, IOrvDocument* document,
                     const RECT* clip, const DeviceRecord& device, HIMAGE target, HIMAGE second, CExportBase* sink) {

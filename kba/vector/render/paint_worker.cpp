@@ -14,6 +14,7 @@
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/objects/object_holder.h"
+#include "kba/vector/render/attached_image.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/render/page_background.h"
 #include "kba/vector/render/paint.h"
@@ -436,9 +437,17 @@ int CPaint::XOrvView::WT_MainDraw() {
   IOrvStyleManager* manager = nullptr;
   device_->LockBuffer();
   HDC dc = device_->GetBufferDC();
-  if (mapper) KvdCreateDrawContext(&context, 0, dc, mapper, identity_, &pending_area_, &type, 0, 0, 0, nullptr);
-  if (context) context->GetStyleManager(&manager);
+  // The objects draw into the buffer's pixels too, so that a bitmap turned or distorted on the
+  // page warps into them and soft effects find the picture they lie over. The pass's clip region
+  // is selected first: the context keeps it as the mask of what it draws into those pixels, so
+  // that smoothed edges outside the region are not blended once more over what is already there.
+  const auto* buffer = static_cast<const tagSCREENBUFFER*>(device_->GetBuffer());
+  const AttachedImage target(buffer ? buffer->bitmap : nullptr);
   if (pass_region_) SelectClipRgn(dc, pass_region_);
+  if (mapper) {
+    KvdCreateDrawContext(&context, 0, dc, mapper, identity_, &pending_area_, &type, target.get(), 0, 0, nullptr);
+  }
+  if (context) context->GetStyleManager(&manager);
   device_->UnlockBuffer();
 
   const KvdViewClock clock = view_clock;

@@ -29,6 +29,7 @@
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/render/tests/view_fixture.h"
 #include "kba/vector/render/tests/view_scene.h"
+#include "kba/vector/tests/image_target.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
@@ -386,30 +387,47 @@ TEST_F(ViewTest, TheViewListHandsOffAndRestoresAllButOneView) {
   EXPECT_NE(views->FindPaint(a), nullptr);
 }
 
+// Plainly drawn, a scrolled view equals a fresh one pixel for pixel. Smoothed, the redrawn strips
+// blend no edge twice; only an edge exactly between two samples may come out a shade apart, as
+// the view's origin rounds it.
 TEST_F(ViewTest, ScrollingThenRedrawingEqualsAFreshDrawingPixelForPixel) {
   ASSERT_EQ(Boxes(400, 21), 400);
-  CPaint::XOrvView* scrolled = Show();
-  ASSERT_NE(scrolled, nullptr);
-  ASSERT_EQ(scrolled->SetDrawState(0x10), S_OK);
   const RECT page = *data_->GetPageRect();
-  WholePixels(scrolled, {page.left, page.top});
-  ASSERT_EQ(scrolled->DrawDocument(nullptr), S_OK);
-  ASSERT_EQ(scrolled->Synchronize(), S_OK);
-  // One gesture of pixel steps, then its end redraws what it uncovered.
-  for (SIZE step : {SIZE{37, 0}, SIZE{0, 23}, SIZE{-11, 5}, SIZE{60, -41}}) ASSERT_EQ(scrolled->ScrollBy(&step, 0), S_OK);
-  ASSERT_EQ(scrolled->ScrollEnd(), S_OK);
-  ASSERT_EQ(scrolled->Synchronize(), S_OK);
-  RECT view{};
-  scrolled->Owner()->GetMapper()->GetView(&view);
-  EXPECT_EQ(view.left, page.left + 86 * 254);
-  EXPECT_EQ(view.top, page.top - 13 * 254);
+  for (const uint32_t quality : {5u, 6u}) {
+    SCOPED_TRACE(quality);
+    const std::string name = std::to_string(quality);
+    CPaint::XOrvView* scrolled = Show();
+    ASSERT_NE(scrolled, nullptr);
+    ASSERT_EQ(scrolled->SetDrawState(0x10), S_OK);
+    ASSERT_EQ(scrolled->SetRedrawQuality(quality), S_OK);
+    WholePixels(scrolled, {page.left, page.top});
+    ASSERT_EQ(scrolled->DrawDocument(nullptr), S_OK);
+    ASSERT_EQ(scrolled->Synchronize(), S_OK);
+    // One gesture of pixel steps, then its end redraws what it uncovered.
+    for (SIZE step : {SIZE{37, 0}, SIZE{0, 23}, SIZE{-11, 5}, SIZE{60, -41}}) {
+      ASSERT_EQ(scrolled->ScrollBy(&step, 0), S_OK);
+    }
+    ASSERT_EQ(scrolled->ScrollEnd(), S_OK);
+    ASSERT_EQ(scrolled->Synchronize(), S_OK);
+    RECT view{};
+    scrolled->Owner()->GetMapper()->GetView(&view);
+    EXPECT_EQ(view.left, page.left + 86 * 254);
+    EXPECT_EQ(view.top, page.top - 13 * 254);
 
-  CPaint::XOrvView* fresh = Show();
-  ASSERT_EQ(fresh->SetDrawState(0x10), S_OK);
-  WholePixels(fresh, {view.left, view.top});
-  ASSERT_EQ(fresh->DrawDocument(nullptr), S_OK);
-  ASSERT_EQ(fresh->Synchronize(), S_OK);
-  EXPECT_EQ(Difference(Photograph(scrolled, "scrolled"), Photograph(fresh, "fresh")), 0);
+    CPaint::XOrvView* fresh = Show();
+    ASSERT_EQ(fresh->SetDrawState(0x10), S_OK);
+    ASSERT_EQ(fresh->SetRedrawQuality(quality), S_OK);
+    WholePixels(fresh, {view.left, view.top});
+    ASSERT_EQ(fresh->DrawDocument(nullptr), S_OK);
+    ASSERT_EQ(fresh->Synchronize(), S_OK);
+    const std::string a = Photograph(scrolled, "scrolled" + name), b = Photograph(fresh, "fresh" + name);
+    if (quality == 5) EXPECT_EQ(Difference(a, b), 0);
+    if (quality == 6) {
+      const double difference = MagickMeanDifference(a, b);
+      EXPECT_GE(difference, 0);
+      EXPECT_LT(difference, 0.0005);
+    }
+  }
 }
 
 TEST_F(ViewTest, ScrollDataAndScrollMessagesFollowTheSheetAndTheBars) {
