@@ -215,6 +215,8 @@ class CKluPreviewCtrl : public CWnd {
   // Vector documents: a view of the page engine draws the record's document into the window.
   BOOL CreateDocumentView();
   void FitDocumentView();
+  // The view's zoom mode that fits a page: the whole page with `pageView`, else its drawing.
+  uint32_t FitZoom() const;
   void ReleaseDocument();
   void PaintDocument();
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Vector documents in the preview control: the record's document draws itself through a view
 // of the page engine made on the control's window, fitted to the window as a whole page or as
-// its drawing, and updates the window when it is painted.
+// its drawing, on every page it turns to, and updates the window when it is painted.
 #include "klu/viewer/preview_ctrl.h"
 
 #include <utility>
@@ -60,9 +60,11 @@ void CKluPreviewCtrl::FitDocumentView() {
     if (m_hWnd) GetClientRect(&client);
     documentView->SetClient(&client);
     documentView->Zoom(0, nullptr);
-    documentView->Zoom(pageView ? kZoomWholePage : kZoomDrawing, nullptr);
+    documentView->Zoom(FitZoom(), nullptr);
   });
 }
+
+uint32_t CKluPreviewCtrl::FitZoom() const { return pageView ? kZoomWholePage : kZoomDrawing; }
 
 void CKluPreviewCtrl::ReleaseDocument() {
   if (documentView) std::exchange(documentView, nullptr)->Release();
@@ -89,7 +91,8 @@ int CKluPreviewCtrl::GetCurrentPage() const {
 void CKluPreviewCtrl::SetCurrentPage(int page) {
   if (!record || record->kind != KDA_LOADED_VECTOR || !documentView || customize->IsLoading()) return;
   documentView->SetCurrentPage(static_cast<uint32_t>(page));
-  documentView->Zoom(kZoomDrawing, nullptr);
+  // Another page is fitted as the first one was: a control showing whole pages keeps doing so.
+  documentView->Zoom(FitZoom(), nullptr);
 }
 
 void CKluPreviewCtrl::SetDeviceFlag(BOOL on) {

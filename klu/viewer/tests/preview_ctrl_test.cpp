@@ -16,12 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "kba/components.h"
 #include "kba/kim.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_transparency.h"
+#include "kba/object_packers.h"
+#include "kba/orv_document.h"
+#include "kba/orv_mapper.h"
+#include "kba/orv_object.h"
+#include "kba/orv_transport.h"
+#include "kba/orv_view.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -35,6 +42,8 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
+#include "tests/support/started_page_engine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -432,4 +441,71 @@ TEST_F(PreviewCtrlTest, TheHistogramsVisibilityLivesUnderTheOwnersKey) {
   EXPECT_EQ(1, KbaLoadRegBOOLW(L"Histogram\\Slideshow", L"HistogramVisible", 0, 0)) << "left alone";
 }
 
+
+// A document's view fitted to the control shows whole pages with `SetPageView`, also after
+// turning to another page; without it every page is zoomed to its drawing.
+TEST_F(PreviewCtrlTest, TurningThePageKeepsTheFitOfTheFirstPage) {
+  kelvo::test::StartedPageEngine engine;
+  ASSERT_EQ(engine.Start(), S_OK);
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
+  auto* document = static_cast<IOrvDocument*>(made);
+  ASSERT_EQ(document->Create(1, 1, 1, nullptr, nullptr), S_OK);
+  ASSERT_EQ(document->AddPageAfter(1), S_OK);
+  RECT page{};
+  ASSERT_EQ(document->GetPageRect(&page), S_OK);
+  // A small rectangle near the top-left corner of each page, a different one on each.
+  void* found = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IOrvTransportCore, &found), S_OK);
+  auto* core = static_cast<IOrvTransportCore*>(found);
+  void* channel = nullptr;
+  ASSERT_EQ(core->OpenMappedDocumentChannel(&channel), S_OK);
+  const RECT drawn[2] = {{page.left + 5000, page.top + 5000, page.left + 25000, page.top + 15000},
+                         {page.left + 8000, page.top + 6000, page.left + 20000, page.top + 30000}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(objTransportActivePos(core, channel, 0, i + 1, 0), S_OK);
+    ASSERT_EQ(objTransportRectangleSimple(core, channel, 0, 2, 7, kNoStyle, kNoStyle, drawn[i].left, drawn[i].top,
+                                          drawn[i].right, drawn[i].bottom, 0, 0.0f),
+              S_OK);
+  }
+  core->CloseChannel(channel, 0);
+  core->Release();
+  void* servers = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IOrvViewServer, &servers), S_OK);
+  auto* server = static_cast<IOrvViewServer*>(servers);
+  // The page's corners in the control's pixels.
+  const auto shown = [&](const RECT& r) {
+    IOrvView* view = nullptr;
+    IOrvMapper* mapper = nullptr;
+    RECT pixels{};
+    if (server->FindView(ctrl_.m_hWnd, &view) == S_OK && SUCCEEDED(view->GetDefaultMapper(&mapper))) {
+      const POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+      POINT out[2]{};
+      mapper->TransformPoints(corners, out, 2, nullptr, nullptr, 0);
+      pixels = {out[0].x, out[0].y, out[1].x, out[1].y};
+    }
+    if (mapper) mapper->Release();
+    if (view) view->Release();
+    return pixels;
+  };
+  const auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+  // Whether the rectangle fills the control's width or height, within a few pixels.
+  const auto fills = [](const RECT& r) {
+    return std::abs((r.right - r.left) - kClientWidth) <= 4 || std::abs((r.bottom - r.top) - kClientHeight) <= 4;
+  };
+  for (const BOOL whole : {TRUE, FALSE}) {
+    SCOPED_TRACE(whole ? "whole pages" : "drawings");
+    ctrl_.SetPageView(whole);
+    KdaLoadedImage record{KDA_LOADED_VECTOR, document, GetCurrentThreadId()};
+    ASSERT_TRUE(ctrl_.SetImage(&record, -1, FALSE));
+    const RECT first = shown(page);
+    ctrl_.SetCurrentPage(2);
+    EXPECT_EQ(ctrl_.GetCurrentPage(), 2);
+    EXPECT_EQ(same(shown(page), first), whole != FALSE) << "the page fills the control as the first page did";
+    EXPECT_EQ(fills(shown(drawn[1])), whole == FALSE) << "the page's drawing fills the control";
+    ctrl_.Clear(TRUE, TRUE);
+  }
+  server->Release();
+  document->Release();
+}
 }  // namespace
