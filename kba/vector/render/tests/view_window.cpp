@@ -240,6 +240,9 @@ int Run(const std::string& screenshot) {
     auto* view = static_cast<CPaint::XOrvView*>(made_view);
     // The page frame only: what the window shows is the objects over paper.
     view->SetDrawState(0x10);
+    // Unsmoothed, as the plain drawing is: smoothed edges that lie exactly between two samples
+    // may come out a shade apart once scrolled, which the views' own tests allow for.
+    view->SetRedrawQuality(5);
     view->EnableScroll(window, SB_HORZ, window, SB_VERT);
     view->SetCurrentPage(1);
     view->Zoom(6, nullptr);
