@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -157,23 +158,42 @@ wchar_t WideOf(uint8_t code) {
 }  // namespace
 
 uint32_t ArtGlyphs::Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* buffer) const {
+  const uint32_t size = Fetch(code, metrics, buffer);
+  buffer->resize(size);
+  return size;
+}
+
+uint32_t ArtGlyphs::Fetch(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* room) const {
+  // The records are asked for straight into the room there is, which fits most letters after the
+  // first; only a letter they do not fit (or an empty room) asks for their size before them.
   MAT2 upright;
   view::MakeRotationMatrix(&upright, 0);
   const wchar_t wide = WideOf(code);
-  const DWORD size = GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, 0, nullptr, &upright);
-  if (size == GDI_ERROR || size == 0) return 0;
-  buffer->assign(size, 0);
-  if (GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, size, buffer->data(), &upright) == GDI_ERROR) return 0;
-  return size;
+  const auto fetch = [&]() {
+    const DWORD got = GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, static_cast<DWORD>(room->size()), room->data(),
+                                       &upright);
+    return got == GDI_ERROR ? std::nullopt : std::optional<DWORD>(got);
+  };
+  std::optional<DWORD> fetched = room->empty() ? std::nullopt : fetch();
+  if (!fetched) {
+    // A failure with room enough for the records is no outline.
+    const DWORD needed = GetGlyphOutlineW(dc_, wide, GGO_NATIVE, metrics, 0, nullptr, &upright);
+    if (needed != GDI_ERROR && needed > room->size()) {
+      room->resize(needed);
+      fetched = fetch();
+    }
+  }
+  return fetched.value_or(0);
 }
 
 const ArtGlyphs::Flattened* ArtGlyphs::Upright(uint8_t code, int32_t scale) const {
   GLYPHMETRICS metrics{};
-  const uint32_t size = Outline(code, &metrics, &fetched_);
+  const uint32_t size = Fetch(code, &metrics, &fetched_);
   if (size == 0) return nullptr;
   Flattened& kept = flattened_[code];
-  if (kept.scale != scale || kept.outline != fetched_) {
-    kept.outline.swap(fetched_);
+  const bool same = kept.outline.size() == size && std::memcmp(kept.outline.data(), fetched_.data(), size) == 0;
+  if (kept.scale != scale || !same) {
+    kept.outline.assign(fetched_.begin(), fetched_.begin() + size);
     kept.scale = scale;
     kept.points.clear();
     kept.counts.clear();
@@ -202,18 +222,42 @@ POINT ArtTurn::operator()(double x, double y) const {
   return POINT{RoundHalfAway(cos_ * x - sin_ * y), RoundHalfAway(sin_ * x + cos_ * y)};
 }
 
+bool ArtTurn::Quarter(int* cosine, int* sine) const {
+  // Off whole numbers by less than this, the turned point of coordinates below 2^32 is off the
+  // whole one by far less than half a unit, and rounds to it.
+  constexpr double kNear = 1e-12;
+  const double whole_cos = std::round(cos_), whole_sin = std::round(sin_);
+  if (std::fabs(cos_ - whole_cos) >= kNear || std::fabs(sin_ - whole_sin) >= kNear) return false;
+  *cosine = static_cast<int>(whole_cos);
+  *sine = static_cast<int>(whole_sin);
+  return true;
+}
+
 bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
                          std::vector<int32_t>* counts) const {
   const Flattened* upright = Upright(letter.code, scale);
-  points->clear();
-  counts->clear();
-  if (upright == nullptr) return false;
+  if (upright == nullptr) {
+    points->clear();
+    counts->clear();
+    return false;
+  }
   const ArtTurn turn(letter.angle);
   const LONG x = letter.at.x + offset.x, y = letter.at.y + offset.y;
+  // Resized, not cleared first: every point is written below, and only new room is zeroed.
   points->resize(upright->points.size());
-  for (size_t i = 0; i < upright->points.size(); ++i) {
-    const POINT turned = turn(upright->points[i].x, upright->points[i].y);
-    (*points)[i] = POINT{x + turned.x, y - turned.y};
+  int cosine = 0, sine = 0;
+  if (turn.Quarter(&cosine, &sine)) {
+    // Letters along level and upright runs: whole-number turns, without rounding.
+    for (size_t i = 0; i < upright->points.size(); ++i) {
+      const int64_t px = upright->points[i].x, py = upright->points[i].y;
+      const POINT turned{static_cast<LONG>(cosine * px - sine * py), static_cast<LONG>(sine * px + cosine * py)};
+      (*points)[i] = POINT{x + turned.x, y - turned.y};
+    }
+  } else {
+    for (size_t i = 0; i < upright->points.size(); ++i) {
+      const POINT turned = turn(upright->points[i].x, upright->points[i].y);
+      (*points)[i] = POINT{x + turned.x, y - turned.y};
+    }
   }
   *counts = upright->counts;
   return !counts->empty();

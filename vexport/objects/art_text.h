@@ -60,7 +60,8 @@ class ArtGlyphs {
   ~ArtGlyphs();
   ArtGlyphs(const ArtGlyphs&) = delete;
   ArtGlyphs& operator=(const ArtGlyphs&) = delete;
-  // The native outline of the letter upright into `buffer`: its size (0 for none).
+  // The native outline of the letter upright into `buffer`, asked for at once when the buffer
+  // has room for it: its size (0 for none), the buffer cut to it.
   uint32_t Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* buffer) const;
   // The letter's contours in document points: its outline scaled by `scale`, turned by its
   // angle about its origin and placed at `at` moved by `offset` (y upwards in the glyph,
@@ -76,6 +77,9 @@ class ArtGlyphs {
     std::vector<POINT> points;
     std::vector<int32_t> counts;
   };
+  // The letter's native outline records upright into `room`, which grows when they do not fit
+  // and is never shrunk: their size (0 for none).
+  uint32_t Fetch(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* room) const;
   // The letter's upright points at `scale`, from its outline fetched now; null for no outline.
   const Flattened* Upright(uint8_t code, int32_t scale) const;
 
@@ -215,6 +219,9 @@ class ArtTurn {
  public:
   explicit ArtTurn(float degrees);
   POINT operator()(double x, double y) const;
+  // Whether the turn is a whole number of quarter turns, with its cosine and sine as whole
+  // numbers: it then takes every point of 32-bit coordinates to the point those make.
+  bool Quarter(int* cosine, int* sine) const;
 
  private:
   double cos_, sin_;

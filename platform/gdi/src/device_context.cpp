@@ -227,6 +227,13 @@ POINT DeviceContext::ToSurface(POINT logical) const { return ToSurface(logical, 
 
 void DeviceContext::ToSurface(std::span<const POINT> logical, POINT* surface) const {
   const Scale scale = MappingScale();
+  if (scale.Unit()) {
+    // Only moved: the shift is worked out once for all the points.
+    const int64_t dx = int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x;
+    const int64_t dy = int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y;
+    for (const POINT& p : logical) *surface++ = {ShiftClamped(p.x, dx), ShiftClamped(p.y, dy)};
+    return;
+  }
   for (const POINT& p : logical) *surface++ = ToSurface(p, scale);
 }
 

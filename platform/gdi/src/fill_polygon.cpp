@@ -45,7 +45,7 @@ struct Edge {
 // moves from row to row by a whole step and a remainder, without a division: `first` is the
 // pixel and `deficit` what the numerator lacks of first * denominator (0 <= deficit <
 // denominator). Other edges divide in 128 bits at every row.
-struct ActiveEdge {
+struct EdgeWalk {
   const Edge* edge;
   bool narrow;
   int64_t first;
@@ -53,7 +53,15 @@ struct ActiveEdge {
   int64_t denominator;
   int64_t step;       // whole pixels the crossing moves by from one row to the next
   int64_t step_rest;  // and the remainder of that move (0 <= step_rest < denominator)
-  LONG x;             // the crossing cut to the box
+};
+
+// An edge crossing the current row, as the row's list in crossing order holds it: small, so
+// that keeping the list in order moves little; the edge's walk stays by its index.
+struct Crossing {
+  LONG x;  // the crossing cut to the box
+  int32_t direction;
+  LONG end_row;
+  uint32_t edge;
 };
 
 // Whether every product and quotient of the edge's crossings fits in 64 bits: surely so when
@@ -87,15 +95,19 @@ void PlaceRows(Edge& edge, int64_t scale, const RECT& box) {
   edge.end_row = RowAtOrBelow(edge.bottom.y, scale, box.top, box.bottom);
 }
 
+FixedPoint Fixed(const FixedPoint& p) { return p; }
+FixedPoint Fixed(const POINT& p) { return {p.x, p.y}; }
+
 // The edges of the polygons that cross a sample line inside the box.
-void EdgesOf(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, const RECT& box,
+template <typename Point>
+void EdgesOf(std::span<const Point> points, std::span<const int> counts, int64_t scale, const RECT& box,
              std::vector<Edge>& edges) {
   size_t start = 0;
   for (const int count : counts) {
     if (count <= 0 || start + static_cast<size_t>(count) > points.size()) break;
     for (int i = 0; i < count; ++i) {
-      const FixedPoint& a = points[start + static_cast<size_t>(i)];
-      const FixedPoint& b = points[start + static_cast<size_t>(i + 1 < count ? i + 1 : 0)];
+      const FixedPoint a = Fixed(points[start + static_cast<size_t>(i)]);
+      const FixedPoint b = Fixed(points[start + static_cast<size_t>(i + 1 < count ? i + 1 : 0)]);
       if (a.y == b.y) continue;
       Edge edge = a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1};
       PlaceRows(edge, scale, box);
@@ -112,141 +124,157 @@ Wide WideCrossing(const Edge& edge, LONG y, int64_t scale) {
   return CeilDiv<Wide>(numerator, height * scale);
 }
 
-// Sets up `active` (a new element of the active list, written in place: the many short edges of
-// small shapes make copying each one in a measurable cost) for the edge at row `y`.
-void Activate(ActiveEdge& active, const Edge& edge, LONG y, int64_t scale, const RECT& box) {
-  active.edge = &edge;
-  active.narrow = IsNarrow(edge, scale);
-  active.step = 0;
-  active.step_rest = 0;
-  if (!active.narrow) {
-    active.first = active.deficit = active.denominator = 0;
-    active.x = Clamp(WideCrossing(edge, y, scale), box.left, box.right);
-    return;
+// Sets up the walk of the edge from row `y` on and answers its crossing there, cut to the box.
+LONG Activate(EdgeWalk& walk, const Edge& edge, LONG y, int64_t scale, const RECT& box) {
+  walk.edge = &edge;
+  walk.narrow = IsNarrow(edge, scale);
+  walk.step = 0;
+  walk.step_rest = 0;
+  if (!walk.narrow) {
+    walk.first = walk.deficit = walk.denominator = 0;
+    return Clamp(WideCrossing(edge, y, scale), box.left, box.right);
   }
   const int64_t height = edge.bottom.y - edge.top.y;
   const int64_t dx = edge.bottom.x - edge.top.x;
-  active.denominator = height * scale;
+  walk.denominator = height * scale;
   if (scale == 1 && y == edge.top.y) {
     // Pixel vertices: the edge starts on this row's sample line, at its top vertex.
-    active.first = edge.top.x;
-    active.deficit = 0;
+    walk.first = edge.top.x;
+    walk.deficit = 0;
   } else {
     const int64_t numerator = edge.top.x * height + (int64_t{y} * scale - edge.top.y) * dx;
-    active.first = CeilDiv<int64_t>(numerator, active.denominator);
-    active.deficit = active.first * active.denominator - numerator;
+    walk.first = CeilDiv<int64_t>(numerator, walk.denominator);
+    walk.deficit = walk.first * walk.denominator - numerator;
   }
   // An edge that reaches a second row is taller than the scale, so scale * dx fits as the
   // numerator does. A steep edge moves by less than a pixel a row and needs no division.
   if (y + 1 < edge.end_row) {
     const int64_t move = scale * dx;
-    const int64_t d = active.denominator;
-    active.step = move >= 0 && move < d ? 0 : move < 0 && move >= -d ? -1 : FloorDiv<int64_t>(move, d);
-    active.step_rest = move - active.step * d;
+    const int64_t d = walk.denominator;
+    walk.step = move >= 0 && move < d ? 0 : move < 0 && move >= -d ? -1 : FloorDiv<int64_t>(move, d);
+    walk.step_rest = move - walk.step * d;
   }
-  active.x = Clamp(active.first, box.left, box.right);
+  return Clamp(walk.first, box.left, box.right);
 }
 
-// The crossing at the next row's sample line.
-void Advance(ActiveEdge& active, LONG next_y, int64_t scale, const RECT& box) {
-  if (!active.narrow) {
-    active.x = Clamp(WideCrossing(*active.edge, next_y, scale), box.left, box.right);
-    return;
-  }
-  active.first += active.step;
-  active.deficit -= active.step_rest;
-  if (active.deficit < 0) {
-    active.deficit += active.denominator;
-    ++active.first;
-  }
-  active.x = Clamp(active.first, box.left, box.right);
+// Moves the walk on to the next row's sample line and answers its crossing there, cut to the box.
+LONG Advance(EdgeWalk& walk, LONG next_y, int64_t scale, const RECT& box) {
+  if (!walk.narrow) return Clamp(WideCrossing(*walk.edge, next_y, scale), box.left, box.right);
+  // Without a branch: `carry` is all ones when the remainder ran below zero.
+  walk.deficit -= walk.step_rest;
+  const int64_t carry = walk.deficit >> 63;
+  walk.deficit += walk.denominator & carry;
+  walk.first += walk.step - carry;
+  return Clamp(walk.first, box.left, box.right);
 }
 
-// The active edges in the order of their crossings. They were in order at the row before and
-// edges seldom pass each other, so an insertion sort does little work.
-void SortByCrossing(std::vector<ActiveEdge>& active) {
-  for (size_t i = 1; i < active.size(); ++i) {
-    if (active[i - 1].x <= active[i].x) continue;
-    const ActiveEdge moving = active[i];
-    size_t j = i;
-    for (; j > 0 && active[j - 1].x > moving.x; --j) active[j] = active[j - 1];
-    active[j] = moving;
-  }
-}
-
-void EmitRow(LONG y, const std::vector<ActiveEdge>& crossings, FillRule rule, SpanSink& out) {
-  int winding = 0;
-  for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-    winding += rule == FillRule::kAlternate ? 1 : crossings[i].edge->direction;
-    const bool inside = rule == FillRule::kAlternate ? (winding & 1) != 0 : winding != 0;
-    if (inside && crossings[i].x < crossings[i + 1].x) out.Span(y, crossings[i].x, crossings[i + 1].x);
-  }
+// Puts `crossing` after the first `count` crossings of `list`, which are in order, and moves it
+// left past those crossing further right: the crossings were in order at the row before and
+// edges seldom pass each other, so little moves. Ties keep the order they came in.
+void PlaceInOrder(std::vector<Crossing>& list, size_t count, Crossing crossing) {
+  size_t j = count;
+  for (; j > 0 && list[j - 1].x > crossing.x; --j) list[j] = list[j - 1];
+  list[j] = crossing;
 }
 
 // The working lists of a fill.
 struct FillLists {
   std::vector<Edge> edges;
-  std::vector<uint64_t> order;  // an edge's first row (from the box's top) above its index
-  std::vector<uint32_t> starts;  // where each row's edges begin in `order`
-  std::vector<ActiveEdge> active;
+  // By row from the first row any edge starts on: the last edge starting there, or kNone.
+  std::vector<uint32_t> row_chain;
+  std::vector<uint32_t> chained;  // by edge: the edge before it starting on its row, or kNone
+  std::vector<EdgeWalk> walks;    // by edge, while it is active
+  std::vector<Crossing> active;   // the edges crossing the current row, in crossing order
 };
 
-// The edges in the order of their first rows, those of a row in the order they came: counted
-// out row by row when the rows they start on are few beside the edges (a shape's outline), else
-// sorted, to the same order.
-void OrderByFirstRow(const std::vector<Edge>& edges, LONG top, FillLists& lists) {
-  std::vector<uint64_t>& order = lists.order;
-  const auto key = [&](size_t i) { return static_cast<uint64_t>(int64_t{edges[i].first_row} - top) << 32 | i; };
+constexpr uint32_t kNone = UINT32_MAX;
+
+// The edges chained by the rows they start on, from the first such row on, which it answers:
+// one pass, the order within a row of no account (edges crossing at the same pixel bound no run).
+// The rows run at most over the box.
+LONG ChainByFirstRow(FillLists& lists) {
+  const std::vector<Edge>& edges = lists.edges;
   LONG low = edges[0].first_row, high = low;
   for (const Edge& edge : edges) {
     low = std::min(low, edge.first_row);
     high = std::max(high, edge.first_row);
   }
-  const auto rows = static_cast<size_t>(int64_t{high} - low) + 1;
-  order.resize(edges.size());
-  if (rows > 4 * edges.size()) {
-    for (size_t i = 0; i < edges.size(); ++i) order[i] = key(i);
-    std::sort(order.begin(), order.end());
-    return;
+  lists.row_chain.assign(static_cast<size_t>(int64_t{high} - low) + 1, kNone);
+  lists.chained.resize(edges.size());
+  for (uint32_t i = 0; i < edges.size(); ++i) {
+    uint32_t& last = lists.row_chain[static_cast<size_t>(edges[i].first_row - low)];
+    lists.chained[i] = last;
+    last = i;
   }
-  std::vector<uint32_t>& starts = lists.starts;
-  starts.assign(rows + 1, 0);
-  for (const Edge& edge : edges) ++starts[static_cast<size_t>(edge.first_row - low) + 1];
-  for (size_t r = 1; r < rows; ++r) starts[r] += starts[r - 1];
-  for (size_t i = 0; i < edges.size(); ++i) order[starts[static_cast<size_t>(edges[i].first_row - low)]++] = key(i);
+  return low;
+}
+
+// The rows are walked from the top with the edges that cross each row's sample line (the
+// active edges): an edge joins at its first row and leaves after its last, and its crossing
+// moves on from row to row, so a row costs only its own edges. One pass over a row's crossings
+// hands its runs out, drops the edges that end there and moves the others on to the next row,
+// putting them back in order as it goes; the edges starting at the next row are then placed
+// among them. An edge's walk stays where its index puts it; the row's list holds its crossing.
+template <typename Point>
+void FillEdges(std::span<const Point> points, std::span<const int> counts, int64_t scale, FillRule rule,
+               const RECT& box, SpanSink& out) {
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  ThreadKept<FillLists> lists;
+  std::vector<Edge>& edges = lists->edges;
+  edges.clear();
+  EdgesOf(points, counts, scale, box, edges);
+  if (edges.empty()) return;
+  const LONG low = ChainByFirstRow(*lists);
+  const std::vector<uint32_t>& row_chain = lists->row_chain;
+  const std::vector<uint32_t>& chained = lists->chained;
+  std::vector<EdgeWalk>& walks = lists->walks;
+  walks.resize(edges.size());
+  std::vector<Crossing>& active = lists->active;
+  active.resize(edges.size());
+  const bool alternate = rule == FillRule::kAlternate;
+  size_t row = 0;    // the current row, counted from `low`
+  size_t count = 0;  // the crossings of the current row, at the front of `active`
+  while (true) {
+    if (count == 0) {
+      while (row < row_chain.size() && row_chain[row] == kNone) ++row;
+      if (row >= row_chain.size()) break;
+    }
+    const auto y = static_cast<LONG>(low + static_cast<int64_t>(row));
+    for (uint32_t e = row < row_chain.size() ? row_chain[row] : kNone; e != kNone; e = chained[e]) {
+      const Edge& edge = edges[e];
+      const LONG x = Activate(walks[e], edge, y, scale, box);
+      PlaceInOrder(active, count, Crossing{x, edge.direction, edge.end_row, e});
+      ++count;
+    }
+    const LONG next_y = y + 1;
+    int winding = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+      Crossing crossing = active[i];
+      winding += alternate ? 1 : crossing.direction;
+      const bool inside = alternate ? (winding & 1) != 0 : winding != 0;
+      if (inside && i + 1 < count && crossing.x < active[i + 1].x) out.Span(y, crossing.x, active[i + 1].x);
+      if (crossing.end_row <= next_y) continue;
+      // Only places before i are written, so the crossing after this one is still this row's.
+      crossing.x = Advance(walks[crossing.edge], next_y, scale, box);
+      PlaceInOrder(active, kept, crossing);
+      ++kept;
+    }
+    count = kept;
+    ++row;
+  }
 }
 
 }  // namespace
 
-// The rows are walked from the top with the edges that cross each row's sample line (the
-// active edges): an edge joins at its first row and leaves after its last, and its crossing
-// moves on from row to row, so a row costs only its own edges.
 void FillPolygons(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, FillRule rule,
                   const RECT& box, SpanSink& out) {
-  if (box.left >= box.right || box.top >= box.bottom) return;
-  ThreadKept<FillLists> lists;
-  lists->edges.clear();
-  lists->order.clear();
-  lists->active.clear();
-  std::vector<Edge>& edges = lists->edges;
-  EdgesOf(points, counts, scale, box, edges);
-  if (edges.empty()) return;
-  OrderByFirstRow(edges, box.top, *lists);
-  const std::vector<uint64_t>& order = lists->order;
-  const auto edge_at = [&](size_t n) -> const Edge& { return edges[order[n] & 0xFFFFFFFFu]; };
-  std::vector<ActiveEdge>& active = lists->active;
-  size_t next = 0;
-  LONG y = 0;
-  while (next < order.size() || !active.empty()) {
-    if (active.empty()) y = edge_at(next).first_row;
-    for (; next < order.size() && edge_at(next).first_row == y; ++next)
-      Activate(active.emplace_back(), edge_at(next), y, scale, box);
-    SortByCrossing(active);
-    EmitRow(y, active, rule, out);
-    ++y;
-    std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->end_row <= y; });
-    for (ActiveEdge& a : active) Advance(a, y, scale, box);
-  }
+  FillEdges(points, counts, scale, rule, box, out);
+}
+
+void FillPolygons(std::span<const POINT> points, std::span<const int> counts, FillRule rule, const RECT& box,
+                  SpanSink& out) {
+  FillEdges(points, counts, 1, rule, box, out);
 }
 
 }  // namespace kp::gdi

@@ -24,5 +24,8 @@ struct FixedPoint {
 // area by `rule`, handing the runs of rows inside `box` to `out`, cut to `box`.
 void FillPolygons(std::span<const FixedPoint> points, std::span<const int> counts, int64_t scale, FillRule rule,
                   const RECT& box, SpanSink& out);
+// The same for vertices on whole pixels.
+void FillPolygons(std::span<const POINT> points, std::span<const int> counts, FillRule rule, const RECT& box,
+                  SpanSink& out);
 
 }  // namespace kp::gdi

@@ -30,15 +30,26 @@ void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
 }
 
 BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
+    : BrushPainter(dc, Rop3UsesPattern(rop_index) ? dc.Brush() : nullptr, rop_index) {}
+
+BrushPainter::BrushPainter(const DeviceContext& dc, std::shared_ptr<BrushBase> brush, uint8_t rop_index)
     : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
-  if (Rop3UsesPattern(rop_index)) brush_ = dc.Brush();
+  if (Rop3UsesPattern(rop_index)) brush_ = std::move(brush);
   mix_ = UniformMix(dc, surface_, brush_.get(), rop_index);
+  if (const auto& rects = dc.Clip().Rects(); rects.size() == 1) one_clip_rect_ = rects[0];
   if (mix_ || dc.State().bk_mode != TRANSPARENT) return;
   lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
   origin_ = BrushOrigin(dc);
 }
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
+  if (mix_ && one_clip_rect_) {
+    // The clip is that rectangle alone: the run is cut to it without looking the clip up.
+    const RECT& clip = *one_clip_rect_;
+    const LONG left = std::max(x0, clip.left), right = std::min(x1, clip.right);
+    if (y >= clip.top && y < clip.bottom && left < right) MixNative(surface_, left, y, right - left, *mix_);
+    return;
+  }
   if (mix_) {
     MixSpan(dc_, surface_, y, x0, x1, *mix_);
     return;

@@ -68,6 +68,8 @@ class HatchBrush;
 class BrushPainter final : public SpanSink {
  public:
   BrushPainter(const DeviceContext& dc, uint8_t rop_index);
+  // With the DC's selected brush as the caller found it.
+  BrushPainter(const DeviceContext& dc, std::shared_ptr<BrushBase> brush, uint8_t rop_index);
   void Span(LONG y, LONG x0, LONG x1) override;
 
  private:
@@ -81,6 +83,7 @@ class BrushPainter final : public SpanSink {
   // How a one-colour brush combines with the pixels, found once: on a paletted surface the
   // brush's nearest entry costs a search of the palette, too much for every run.
   std::optional<ConstantMix> mix_;
+  std::optional<RECT> one_clip_rect_;  // the clip when it is one rectangle
 };
 
 // Paints runs in one RGB colour (0x00RRGGBB) under the DC's mix mode.

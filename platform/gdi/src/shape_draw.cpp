@@ -36,9 +36,9 @@ std::shared_ptr<Pen> VisiblePen(const DeviceContext& dc) {
 
 // Paints with the selected brush by the mix mode; none for a hollow brush.
 std::optional<BrushPainter> AreaPainter(const DeviceContext& dc) {
-  const auto brush = dc.Brush();
+  auto brush = dc.Brush();
   if (!brush || brush->Hollow()) return std::nullopt;
-  return std::optional<BrushPainter>(std::in_place, dc, Rop2ToRop3(dc.State().rop2));
+  return std::optional<BrushPainter>(std::in_place, dc, std::move(brush), Rop2ToRop3(dc.State().rop2));
 }
 
 }  // namespace
@@ -79,11 +79,8 @@ void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed)
 void FillArea(const DeviceContext& dc, const std::vector<POINT>& points, std::span<const int> counts) {
   auto painter = AreaPainter(dc);
   if (!painter) return;
-  ThreadKept<std::vector<FixedPoint>> fixed;
-  fixed->clear();
-  for (const POINT& p : points) fixed->push_back({p.x, p.y});
   const FillRule rule = dc.State().poly_fill_mode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
-  FillPolygons(*fixed, counts, 1, rule, ClipBox(dc), *painter);
+  FillPolygons(std::span<const POINT>(points), counts, rule, ClipBox(dc), *painter);
 }
 
 namespace {
@@ -109,6 +106,7 @@ bool DrawPolygons(DeviceContext& dc, const POINT* points, const INT* counts, int
     return true;
   }
   FillArea(dc, surface, std::span<const int>(counts, static_cast<size_t>(polygons)));
+  if (!VisiblePen(dc)) return true;  // found once rather than for each polygon's outline
   size_t start = 0;
   for (int i = 0; i < polygons; ++i) {
     Stroke(dc, std::span<const POINT>(surface).subspan(start, static_cast<size_t>(counts[i])), true);
@@ -311,11 +309,8 @@ extern "C" KPLATFORM_API BOOL PolyPolygonRuns(const POINT* points, const INT* co
     if (counts[i] < 2) return FALSE;
     total += static_cast<size_t>(counts[i]);
   }
-  std::vector<kp::gdi::FixedPoint> fixed;
-  fixed.reserve(total);
-  for (size_t i = 0; i < total; ++i) fixed.push_back({points[i].x, points[i].y});
   kp::gdi::SpanFunction runs([&](LONG y, LONG x0, LONG x1) { run(context, y, x0, x1); });
-  kp::gdi::FillPolygons(fixed, std::span<const int>(counts, static_cast<size_t>(polygons)), 1,
+  kp::gdi::FillPolygons(std::span<const POINT>(points, total), std::span<const int>(counts, static_cast<size_t>(polygons)),
                         fill_mode == WINDING ? kp::gdi::FillRule::kWinding : kp::gdi::FillRule::kAlternate, *box,
                         runs);
   return TRUE;

@@ -3,29 +3,46 @@
 // shapes of a drawing allocate nothing once the lists have grown.
 #pragma once
 
-#include <utility>
+#include <optional>
 
 namespace kp::gdi {
 
-// The thread's kept value of type T, taken for the life of this object and put back after. A
-// use begun while another holds it (a sink that draws again) finds it taken and starts from an
-// empty value of its own. The holder clears what it takes.
+// The thread's kept value of type T, used in place for the life of this object. A use begun
+// while another holds it (a sink that draws again) finds it taken and works on an empty value of
+// its own. The holder clears what it takes.
 template <typename T>
 class ThreadKept {
  public:
-  ThreadKept() : value_(std::exchange(Slot(), T{})) {}
-  ~ThreadKept() { Slot() = std::move(value_); }
+  ThreadKept() {
+    Kept& kept = Slot();
+    if (kept.taken) {
+      value_ = &own_.emplace();
+      return;
+    }
+    kept.taken = true;
+    held_ = &kept;
+    value_ = &kept.value;
+  }
+  ~ThreadKept() {
+    if (held_) held_->taken = false;
+  }
   ThreadKept(const ThreadKept&) = delete;
   ThreadKept& operator=(const ThreadKept&) = delete;
-  T& operator*() { return value_; }
-  T* operator->() { return &value_; }
+  T& operator*() { return *value_; }
+  T* operator->() { return value_; }
 
  private:
-  static T& Slot() {
-    thread_local T kept;
+  struct Kept {
+    T value;
+    bool taken = false;
+  };
+  static Kept& Slot() {
+    thread_local Kept kept;
     return kept;
   }
-  T value_;
+  Kept* held_ = nullptr;
+  std::optional<T> own_;
+  T* value_ = nullptr;
 };
 
 }  // namespace kp::gdi

@@ -225,6 +225,27 @@ TEST(ArtTextTest, TurnedPointsRoundToTheNearestHalvesAwayFromZero) {
   }
 }
 
+// Whole quarter turns move whole points by whole numbers, to the point the rounded turn gives,
+// out to the ends of 32 bits; other angles are no quarter turns.
+TEST(ArtTextTest, QuarterTurnsTakeWholePointsWhereTheRoundedTurnDoes) {
+  const POINT points[] = {{0, 0}, {7, -3}, {-2147483647, 2147483647}, {2147483647, -5}, {123456789, -987654321}};
+  for (const float degrees : {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 360.0f}) {
+    SCOPED_TRACE(degrees);
+    const ArtTurn turn(degrees);
+    int cosine = 0, sine = 0;
+    ASSERT_TRUE(turn.Quarter(&cosine, &sine));
+    for (const POINT& p : points) {
+      const POINT want = turn(p.x, p.y);
+      EXPECT_EQ(int64_t{cosine} * p.x - int64_t{sine} * p.y, want.x);
+      EXPECT_EQ(int64_t{sine} * p.x + int64_t{cosine} * p.y, want.y);
+    }
+  }
+  for (const float degrees : {30.0f, 89.99f, 180.01f, 0.001f}) {
+    int cosine = 0, sine = 0;
+    EXPECT_FALSE(ArtTurn(degrees).Quarter(&cosine, &sine)) << degrees;
+  }
+}
+
 TEST(ArtTextTest, UprightLettersKeepTheFixedAngleAndOnlyStepBackAlongX) {
   Page page(kTurn, "WAVE OF", 24);
   page.text->SetPlacement(30, 0, 0, nullptr);
@@ -455,6 +476,27 @@ TEST(ArtTextTest, APennedLetterIsHitOnItsOutline) {
   const POINT edge = objects::geoMidPoint(points[0], points[1]);
   EXPECT_EQ(page->text->HitTestEx(edge, canvas.mapper, 0, &code), 1);
   EXPECT_EQ(code, 8);
+}
+
+// A letter's outline is the same records and size whether the buffer had no room, too little or
+// more than enough, and the buffer is cut to them.
+TEST(ArtTextTest, ALetterOutlineIsTheSameWhateverRoomTheBufferHad) {
+  std::unique_ptr<Page> page(Word("Ag"));
+  ArtGlyphs glyphs(page->text->TextStyle()->LogFont(), kArtDrawHeight);
+  for (int code = '!'; code <= 0xFF; ++code) {
+    SCOPED_TRACE(code);
+    GLYPHMETRICS metrics{};
+    std::vector<uint8_t> want;
+    const uint32_t size = glyphs.Outline(static_cast<uint8_t>(code), &metrics, &want);
+    ASSERT_EQ(want.size(), size);
+    for (const size_t room : {size_t{1}, size_t{1} << 16}) {
+      std::vector<uint8_t> buffer(room, 0xA5);
+      GLYPHMETRICS got_metrics{};
+      EXPECT_EQ(glyphs.Outline(static_cast<uint8_t>(code), &got_metrics, &buffer), size) << room;
+      EXPECT_EQ(buffer, want) << room;
+      EXPECT_EQ(std::memcmp(&got_metrics, &metrics, sizeof metrics), 0) << room;
+    }
+  }
 }
 
 // The pixels of a drawing that differ from another's lie on an edge of one of them: each has a
