@@ -117,6 +117,28 @@ TEST(Polygons, NeighboursSharingAnEdgeShareNoPixel) {
   EXPECT_EQ(canvas.Mask()[5], "######..");
 }
 
+// A polygon lands where the viewport and window origins move it, and a one-rectangle clip keeps
+// the rows and columns outside it untouched.
+TEST(Polygons, LandWhereTheOriginsMoveThemInsideTheClipRectangle) {
+  Canvas canvas(8, 8);
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+  SetViewportOrgEx(canvas.dc(), 3, 2, nullptr);
+  SetWindowOrgEx(canvas.dc(), 1, 1, nullptr);
+  const POINT square[] = {{-2, -1}, {4, -1}, {4, 5}, {-2, 5}};  // (0, 0) to (6, 6) on the surface
+  ASSERT_TRUE(Polygon(canvas.dc(), square, 4));
+  EXPECT_EQ(canvas.Mask(),
+            (Rows{"######..", "######..", "######..", "######..", "######..", "######..", "........", "........"}));
+  Canvas clipped(8, 8);
+  SelectObject(clipped.dc(), GetStockObject(NULL_PEN));
+  SelectObject(clipped.dc(), GetStockObject(BLACK_BRUSH));
+  IntersectClipRect(clipped.dc(), 2, 1, 5, 4);
+  const POINT all[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+  ASSERT_TRUE(Polygon(clipped.dc(), all, 4));
+  EXPECT_EQ(clipped.Mask(),
+            (Rows{"........", "..###...", "..###...", "..###...", "........", "........", "........", "........"}));
+}
+
 TEST(Polygons, RefuseTooFewPoints) {
   Canvas canvas(4, 4);
   const POINT points[] = {{0, 0}, {3, 0}, {3, 3}};

@@ -499,6 +499,30 @@ TEST(ArtTextTest, ALetterOutlineIsTheSameWhateverRoomTheBufferHad) {
   }
 }
 
+// A letter turned by quarter turns and by other angles has the contours its upright points turned
+// and rounded give, placed at its point.
+TEST(ArtTextTest, TurnedLettersAreTheirUprightPointsTurnedAndRounded) {
+  std::unique_ptr<Page> page(Word("Ag"));
+  const CTextStyle* style = page->text->TextStyle();
+  const auto scale = static_cast<int32_t>(style->Size());
+  ArtGlyphs glyphs(style->LogFont(), kArtDrawHeight);
+  std::vector<POINT> upright, points;
+  std::vector<int32_t> counts;
+  ASSERT_TRUE(glyphs.Contours(ArtLetter{'g', {0, 0}, 0, 0}, {0, 0}, scale, &upright, &counts));
+  for (const float degrees : {90.0f, 180.0f, 270.0f, -90.0f, 30.0f}) {
+    SCOPED_TRACE(degrees);
+    const ArtLetter letter{'g', {5000, -7000}, degrees, 0};
+    ASSERT_TRUE(glyphs.Contours(letter, {11, 13}, scale, &points, &counts));
+    ASSERT_EQ(points.size(), upright.size());
+    const ArtTurn turn(degrees);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const POINT turned = turn(upright[i].x, -upright[i].y);
+      EXPECT_EQ(points[i].x, 5011 + turned.x) << i;
+      EXPECT_EQ(points[i].y, -6987 - turned.y) << i;
+    }
+  }
+}
+
 // The pixels of a drawing that differ from another's lie on an edge of one of them: each has a
 // neighbour of another letter there.
 void ExpectDrawsLike(const std::string& picture, const std::string& like) {
