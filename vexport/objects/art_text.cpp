@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -155,7 +156,26 @@ wchar_t WideOf(uint8_t code) {
   return MultiByteToWideChar(CP_ACP, 0, &narrow, 1, &wide, 1) == 1 ? wide : static_cast<wchar_t>(code);
 }
 
+// The least and greatest of k * v for v in [low, high] and k one of -1, 0 and 1.
+std::pair<int64_t, int64_t> Times(int k, LONG low, LONG high) {
+  if (k > 0) return {low, high};
+  if (k < 0) return {-int64_t{high}, -int64_t{low}};
+  return {0, 0};
+}
+
 }  // namespace
+
+RECT ArtBoundsOf(const std::vector<POINT>& points) {
+  if (points.empty()) return RECT{};
+  RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const POINT& p : points) {
+    bounds.left = std::min(bounds.left, p.x);
+    bounds.right = std::max(bounds.right, p.x);
+    bounds.top = std::min(bounds.top, p.y);
+    bounds.bottom = std::max(bounds.bottom, p.y);
+  }
+  return bounds;
+}
 
 uint32_t ArtGlyphs::Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* buffer) const {
   const uint32_t size = Fetch(code, metrics, buffer);
@@ -198,6 +218,7 @@ const ArtGlyphs::Flattened* ArtGlyphs::Upright(uint8_t code, int32_t scale) cons
     kept.points.clear();
     kept.counts.clear();
     view::OutlineToPoints(kept.outline.data(), size, &kept.points, &kept.counts, scale);
+    kept.bounds = ArtBoundsOf(kept.points);
   }
   return &kept;
 }
@@ -234,7 +255,7 @@ bool ArtTurn::Quarter(int* cosine, int* sine) const {
 }
 
 bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
-                         std::vector<int32_t>* counts) const {
+                         std::vector<int32_t>* counts, RECT* bounds) const {
   const Flattened* upright = Upright(letter.code, scale);
   if (upright == nullptr) {
     points->clear();
@@ -253,11 +274,22 @@ bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, s
       const POINT turned{static_cast<LONG>(cosine * px - sine * py), static_cast<LONG>(sine * px + cosine * py)};
       (*points)[i] = POINT{x + turned.x, y - turned.y};
     }
+    if (bounds != nullptr) {
+      // The turned points' extremes are those of the upright ones, turned the same way.
+      const RECT& up = upright->bounds;
+      const auto [x_low_a, x_high_a] = Times(cosine, up.left, up.right);
+      const auto [x_low_b, x_high_b] = Times(-sine, up.top, up.bottom);
+      const auto [y_low_a, y_high_a] = Times(sine, up.left, up.right);
+      const auto [y_low_b, y_high_b] = Times(cosine, up.top, up.bottom);
+      *bounds = RECT{x + static_cast<LONG>(x_low_a + x_low_b), y - static_cast<LONG>(y_high_a + y_high_b),
+                     x + static_cast<LONG>(x_high_a + x_high_b), y - static_cast<LONG>(y_low_a + y_low_b)};
+    }
   } else {
     for (size_t i = 0; i < upright->points.size(); ++i) {
       const POINT turned = turn(upright->points[i].x, upright->points[i].y);
       (*points)[i] = POINT{x + turned.x, y - turned.y};
     }
+    if (bounds != nullptr) *bounds = ArtBoundsOf(*points);
   }
   *counts = upright->counts;
   return !counts->empty();

@@ -65,9 +65,10 @@ class ArtGlyphs {
   uint32_t Outline(uint8_t code, GLYPHMETRICS* metrics, std::vector<uint8_t>* buffer) const;
   // The letter's contours in document points: its outline scaled by `scale`, turned by its
   // angle about its origin and placed at `at` moved by `offset` (y upwards in the glyph,
-  // downwards on the page); false for no outline.
+  // downwards on the page); false for no outline. `bounds`, when asked for, gets the least and
+  // greatest coordinates of the points (left, top, right, bottom), for a letter with points.
   bool Contours(const ArtLetter& letter, POINT offset, int32_t scale, std::vector<POINT>* points,
-                std::vector<int32_t>* counts) const;
+                std::vector<int32_t>* counts, RECT* bounds = nullptr) const;
 
  private:
   // A letter's outline as last fetched and its points, upright and scaled.
@@ -76,6 +77,7 @@ class ArtGlyphs {
     int32_t scale = 0;
     std::vector<POINT> points;
     std::vector<int32_t> counts;
+    RECT bounds{};  // the least and greatest coordinates of `points`
   };
   // The letter's native outline records upright into `room`, which grows when they do not fit
   // and is never shrunk: their size (0 for none).
@@ -226,6 +228,9 @@ class ArtTurn {
  private:
   double cos_, sin_;
 };
+
+// The least and greatest coordinates of the points (left, top, right, bottom); all zero for none.
+RECT ArtBoundsOf(const std::vector<POINT>& points);
 
 // The margin a pen adds round a letter or path: five widths with a line end, none without a
 // line, else its width.

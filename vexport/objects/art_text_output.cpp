@@ -130,17 +130,12 @@ bool Overlaps(const tagBOUNDRECT& a, const RECT* b) {
   return b == nullptr || (a.left <= b->right && a.right >= b->left && a.top <= b->bottom && a.bottom >= b->top);
 }
 
-tagBOUNDRECT BoxOf(const std::vector<POINT>& points) {
-  if (points.empty()) return tagBOUNDRECT{};
-  tagBOUNDRECT box{points[0].x, points[0].y, points[0].x, points[0].y, 1};
-  for (const POINT& p : points) {
-    box.left = std::min<int32_t>(box.left, p.x);
-    box.right = std::max<int32_t>(box.right, p.x);
-    box.top = std::min<int32_t>(box.top, p.y);
-    box.bottom = std::max<int32_t>(box.bottom, p.y);
-  }
-  return box;
+// The box of the points whose least and greatest coordinates are `bounds`; empty for none.
+tagBOUNDRECT BoxOf(bool none, const RECT& bounds) {
+  return none ? tagBOUNDRECT{} : tagBOUNDRECT{bounds.left, bounds.top, bounds.right, bounds.bottom, 1};
 }
+
+tagBOUNDRECT BoxOf(const std::vector<POINT>& points) { return BoxOf(points.empty(), ArtBoundsOf(points)); }
 
 void MakeBlack(CFillStyle* fill, CPenStyle* pen, CShadowStyle* shadow) {
   const CColor black(RGB(0, 0, 0));
@@ -212,8 +207,9 @@ int32_t CArtText::DrawLetters(HDC dc, const view::CMapper* mapper, const RECT* u
       std::optional<SolidFill> solid_fill;
       for (const ArtLetter& letter : line.letters) {
         if (screen && letter.code < '!') continue;
-        if (!glyphs.Contours(letter, line.offset, s, &points, &counts)) continue;
-        const tagBOUNDRECT box = BoxOf(points);
+        RECT bounds{};
+        if (!glyphs.Contours(letter, line.offset, s, &points, &counts, &bounds)) continue;
+        const tagBOUNDRECT box = BoxOf(points.empty(), bounds);
         if (screen && !Overlaps(box, update)) continue;
         text_box.Union(&box);
         drawn.Add(mapper, points, counts, device_offset, quality != view::kQualitySmooth);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -373,8 +375,9 @@ TEST(ArtTextTest, LettersDrawFromTheirOutlinesWithShadowAndAsSilhouette) {
     const view::ShapeContext context;
     EXPECT_EQ(page->text->DrawContent(canvas.dc, canvas.mapper, &kAll, &context, c.mode), 1);
     EXPECT_EQ(canvas.Picture(), Golden(c.golden)) << canvas.Picture();
-    if (!c.gradient)
+    if (!c.gradient) {
       EXPECT_EQ(page->text->GetTextFillStyle()->GetColor().GetRGB(1), RGB(255, 0, 0)) << "the fill put back";
+    }
   }
 }
 
@@ -500,7 +503,7 @@ TEST(ArtTextTest, ALetterOutlineIsTheSameWhateverRoomTheBufferHad) {
 }
 
 // A letter turned by quarter turns and by other angles has the contours its upright points turned
-// and rounded give, placed at its point.
+// and rounded give, placed at its point, and the bounds of those points.
 TEST(ArtTextTest, TurnedLettersAreTheirUprightPointsTurnedAndRounded) {
   std::unique_ptr<Page> page(Word("Ag"));
   const CTextStyle* style = page->text->TextStyle();
@@ -512,14 +515,22 @@ TEST(ArtTextTest, TurnedLettersAreTheirUprightPointsTurnedAndRounded) {
   for (const float degrees : {90.0f, 180.0f, 270.0f, -90.0f, 30.0f}) {
     SCOPED_TRACE(degrees);
     const ArtLetter letter{'g', {5000, -7000}, degrees, 0};
-    ASSERT_TRUE(glyphs.Contours(letter, {11, 13}, scale, &points, &counts));
+    RECT bounds{};
+    ASSERT_TRUE(glyphs.Contours(letter, {11, 13}, scale, &points, &counts, &bounds));
     ASSERT_EQ(points.size(), upright.size());
     const ArtTurn turn(degrees);
+    RECT want{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (size_t i = 0; i < points.size(); ++i) {
       const POINT turned = turn(upright[i].x, -upright[i].y);
       EXPECT_EQ(points[i].x, 5011 + turned.x) << i;
       EXPECT_EQ(points[i].y, -6987 - turned.y) << i;
+      want = {std::min(want.left, points[i].x), std::min(want.top, points[i].y), std::max(want.right, points[i].x),
+              std::max(want.bottom, points[i].y)};
     }
+    EXPECT_EQ(bounds.left, want.left);
+    EXPECT_EQ(bounds.top, want.top);
+    EXPECT_EQ(bounds.right, want.right);
+    EXPECT_EQ(bounds.bottom, want.bottom);
   }
 }
 
