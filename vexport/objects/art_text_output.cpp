@@ -42,7 +42,7 @@ constexpr uint32_t kFlagsRotated = 0x20000000u, kFlagsUpright = 0x20000100u;
 class DeviceLetters {
  public:
   void Clear() {
-    points_.clear();
+    used_ = 0;
     counts_.clear();
     letters_.clear();
   }
@@ -50,9 +50,11 @@ class DeviceLetters {
   // each contour are dropped (the counts reduced) when `drop_repeats` asks.
   void Add(const view::CMapper* mapper, const std::vector<POINT>& points, const std::vector<int32_t>& counts,
            POINT device_offset, bool drop_repeats) {
-    const size_t first = points_.size();
+    const size_t first = used_;
     letters_.push_back({first, counts_.size(), counts.size()});
-    points_.resize(first + points.size());
+    // The room only grows: what lies past the points in use is written before it is read.
+    if (points_.size() < first + points.size()) points_.resize(first + points.size());
+    used_ = first + points.size();
     mapper->DBtoVWArray(points.data(), static_cast<int32_t>(points.size()), points_.data() + first, device_offset.x,
                         device_offset.y, 0, 0);
     counts_.insert(counts_.end(), counts.begin(), counts.end());
@@ -75,23 +77,30 @@ class DeviceLetters {
     size_t contours;
   };
   // The points from `first` on kept without their repeats, in place, contour by contour from
-  // count `first_count` on.
+  // count `first_count` on. Every point is written where the next kept one goes and the place
+  // moves on unless it repeats the last kept, so the points need no branch: repeats come as they
+  // will.
   void DropRepeats(size_t first, size_t first_count) {
+    static_assert(sizeof(POINT) == sizeof(uint64_t), "a point compares as one word");
+    POINT* const data = points_.data();
     size_t from = first, to = first;
     for (size_t c = first_count; c < counts_.size(); ++c) {
-      int32_t kept = 0;
+      const size_t start = to;
+      uint64_t last = 0;  // the last point kept, which is the last point seen
       for (int32_t i = 0; i < counts_[c]; ++i, ++from) {
-        const POINT p = points_[from];
-        if (kept > 0 && points_[to - 1].x == p.x && points_[to - 1].y == p.y) continue;
-        points_[to++] = p;
-        ++kept;
+        uint64_t point = 0;
+        std::memcpy(&point, &data[from], sizeof point);
+        std::memcpy(&data[to], &point, sizeof point);
+        to += static_cast<size_t>((to == start) | (point != last));
+        last = point;
       }
-      counts_[c] = kept;
+      counts_[c] = static_cast<int32_t>(to - start);
     }
-    points_.resize(to);
+    used_ = to;
   }
 
   std::vector<POINT> points_;
+  size_t used_ = 0;  // the points of `points_` in use
   std::vector<int32_t> counts_;
   std::vector<Letter> letters_;
 };

@@ -381,6 +381,46 @@ TEST(ArtTextTest, LettersDrawFromTheirOutlinesWithShadowAndAsSilhouette) {
   }
 }
 
+// Drawn at the usual quality, a letter's device contours hold no point twice in a row: the
+// polygons of the drawing recorded into a metafile show it, contour by contour.
+TEST(ArtTextTest, DrawnContoursHoldNoPointTwiceInARow) {
+  std::unique_ptr<Page> page(Word("Ok"));
+  Canvas canvas;  // its mapper
+  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  const view::ShapeContext context;
+  EXPECT_EQ(page->text->DrawContent(recorder, canvas.mapper, &kAll, &context, 0), 1);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  constexpr uint32_t kPolygonRecord = 3, kPolyPolygonRecord = 8;
+  size_t contours = 0;
+  for (size_t at = 0; at + 8 <= bytes.size() && u32(at + 4) >= 8; at += u32(at + 4)) {
+    const uint32_t type = u32(at);
+    if (type != kPolygonRecord && type != kPolyPolygonRecord) continue;
+    const size_t polygons = type == kPolygonRecord ? 1 : u32(at + 24);
+    const size_t head = at + (type == kPolygonRecord ? 24 : 28);
+    std::vector<uint32_t> counts{type == kPolygonRecord ? u32(at + 24) : 0};
+    if (type == kPolyPolygonRecord) {
+      counts.clear();
+      for (size_t i = 0; i < polygons; ++i) counts.push_back(u32(head + 4 * (i + 1)));
+    }
+    size_t point = head + 4 + (type == kPolygonRecord ? 0 : 4 * polygons);
+    for (const uint32_t count : counts) {
+      ++contours;
+      for (uint32_t i = 1; i < count; ++i, point += 8)
+        EXPECT_NE(std::memcmp(bytes.data() + point, bytes.data() + point + 8, 8), 0) << "contour " << contours << " at " << i;
+      point += 8;
+    }
+  }
+  EXPECT_NE(contours, 0u) << "the letters were recorded as polygons";
+}
+
 TEST(ArtTextTest, UnderAnInvertingMixOverlappingLettersEachInvertTheirOwnPixels) {
   // The path runs back over itself, so the letters on the way back lie over those before them.
   std::unique_ptr<Page> page(new Page({{6000, 26000}, {36000, 26000}, {36000, 19000}, {6000, 19000}}, "OOOOO", 40));
