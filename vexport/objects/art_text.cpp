@@ -262,7 +262,8 @@ bool ArtGlyphs::Contours(const ArtLetter& letter, POINT offset, int32_t scale, s
     counts->clear();
     return false;
   }
-  const ArtTurn turn(letter.angle);
+  if (!turn_ || turn_->first != letter.angle) turn_.emplace(letter.angle, ArtTurn(letter.angle));
+  const ArtTurn& turn = turn_->second;
   const LONG x = letter.at.x + offset.x, y = letter.at.y + offset.y;
   // Resized, not cleared first: every point is written below, and only new room is zeroed.
   points->resize(upright->points.size());

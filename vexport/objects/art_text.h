@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +52,19 @@ struct ArtLine {
   POINT offset;
 };
 
+// Points turned by an angle in degrees anticlockwise with y upwards, rounded.
+class ArtTurn {
+ public:
+  explicit ArtTurn(float degrees);
+  POINT operator()(double x, double y) const;
+  // Whether the turn is a whole number of quarter turns, with its cosine and sine as whole
+  // numbers: it then takes every point of 32-bit coordinates to the point those make.
+  bool Quarter(int* cosine, int* sine) const;
+
+ private:
+  double cos_, sin_;
+};
+
 // Glyphs of a style's font at one height on a screen device context, turned by an angle. The
 // outline is fetched for every letter asked for; a letter whose outline and scale are those it
 // had last in this pass keeps the points they were flattened into then, so a pass flattens each
@@ -89,6 +104,8 @@ class ArtGlyphs {
   HFONT font_;
   HGDIOBJ previous_;
   mutable std::vector<uint8_t> fetched_;
+  // The turn of the angle last asked for: letters along a run share their angle.
+  mutable std::optional<std::pair<float, ArtTurn>> turn_;
   mutable std::array<Flattened, 256> flattened_;
 };
 
@@ -216,18 +233,6 @@ class CArtText : public CPLine {
   tagUNIT* point_unit_ = nullptr;
 };
 
-// Points turned by an angle in degrees anticlockwise with y upwards, rounded.
-class ArtTurn {
- public:
-  explicit ArtTurn(float degrees);
-  POINT operator()(double x, double y) const;
-  // Whether the turn is a whole number of quarter turns, with its cosine and sine as whole
-  // numbers: it then takes every point of 32-bit coordinates to the point those make.
-  bool Quarter(int* cosine, int* sine) const;
-
- private:
-  double cos_, sin_;
-};
 
 // The least and greatest coordinates of the points (left, top, right, bottom); all zero for none.
 RECT ArtBoundsOf(const std::vector<POINT>& points);
