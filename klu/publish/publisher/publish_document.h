@@ -138,8 +138,8 @@ class CPublishDocument {
   int GenerateSheets(int width, int height, int left, int top, int right, int bottom, int spacing, const SIZE* sizes,
                      const int32_t* counts, int n);
 
-  // The publication leaving the publisher: saved in the engine's format by the file name's
-  // extension, or saved into a private temporary file that the drawing program is started
+  // The publication leaving the publisher: saved in the format of the file name's extension (a
+  // PDF document of every page, or what the plug-in of the extension writes), or saved into a private temporary file that the drawing program is started
   // on. 1 on success, 0 without an output document or on failure.
   int SaveDocument(const wchar_t* path) const;
   int ExportToDrawingProgram() const;

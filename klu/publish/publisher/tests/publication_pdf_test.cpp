@@ -55,6 +55,26 @@ class PublicationPdfTest : public PublicationTest {
   GridTextStyle band_ = Band();
 };
 
+// A start with an output path saves there by the extension, in either case of its letters.
+TEST_F(PublicationPdfTest, APublicationSavedUnderAPdfNameIsAPdfOfEveryPage) {
+  ASSERT_EQ(model_->GenerateGrid(-1, 210000, 297000, 10000, 10000, 10000, 10000, 2, 2, 5000, 5000, nullptr, {}, {},
+                                 {}, {}, nullptr),
+            1);
+  ASSERT_EQ(model_->BuildPublication(1), 1);
+  ASSERT_EQ(model_->AppendPage(1), 1);
+  for (const int frame : {0, 4}) {
+    const auto photo = Photo("p" + std::to_string(frame) + ".jpg", "red", "64x48");
+    ASSERT_EQ(model_->PlaceImage(frame, kp::Utf8ToWide(photo.string()).c_str(), 2, 0, frame), 1);
+  }
+  for (const char* name : {"direct.pdf", "DIRECT.PDF"}) {
+    const auto pdf = folder_ / name;
+    ASSERT_EQ(model_->SaveDocument(kp::Utf8ToWide(pdf.string()).c_str()), 1) << name;
+    Run("/usr/bin/qpdf", {"--check", pdf.string()});
+    const std::string info = Run("/usr/bin/pdfinfo", {pdf.string()});
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+2\\n"))) << name << "\n" << info;
+  }
+}
+
 TEST_F(PublicationPdfTest, APhotoBookShowsItsFieldsAndPhotos) {
   model_->SetTextTemplates(L"Album page {PAGE} of {PAGES}", L"Printed {PAGE}", L"Photo {II}", nullptr);
   ASSERT_EQ(model_->GenerateGrid(-1, 210000, 297000, 10000, 10000, 10000, 10000, 2, 2, 5000, 5000, nullptr,
