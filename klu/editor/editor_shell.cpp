@@ -8,3 +8,7 @@ IKluEditorShell* registeredShell = nullptr;
 IKluEditorShell* EditorShell() { return registeredShell; }
 
 void SetEditorShell(IKluEditorShell* shell) { registeredShell = shell; }
+
+int OpenVectorDocument(IUnknown* document) {
+  return document != nullptr && registeredShell != nullptr && registeredShell->OpenInVectorEditorTab(document) ? 1 : 0;
+}

@@ -2,12 +2,15 @@
 // What the editors ask of the main window: bringing the module tab that holds the editor to the
 // front before it asks the user about its document, so that the question is never put over
 // another tab, closing that tab, its full-screen mode, its file name, the bar area and the
-// switch to the Manager or a Viewer. The editor library cannot reach the shell, which links
+// switch to the Manager or a Viewer, and a page document handed over to the vector editor tab
+// (OpenVectorDocument). The editor library cannot reach the shell, which links
 // it, so the shell registers its form here at start and removes it when it goes; without one
 // nothing is brought forward.
 #pragma once
 
 #include "platform/win/types.h"
+
+struct IUnknown;
 
 class IKluEditorShell {
  public:
@@ -31,9 +34,17 @@ class IKluEditorShell {
   virtual void ShowActiveInManager() {}
   // The same to a Viewer tab, the first one when `reuse` is set.
   virtual void ShowActiveInViewer(BOOL /*reuse*/) {}
+  // The page document opened in the vector editor tab (made when there is none), which takes
+  // over one reference to it; FALSE when it is no page document or no editor could be had, and
+  // the reference stays the caller's.
+  virtual BOOL OpenInVectorEditorTab(IUnknown* /*document*/) { return FALSE; }
 };
 
 // The registered shell, or null.
 IKluEditorShell* EditorShell();
 // Registers the shell (null removes it).
 void SetEditorShell(IKluEditorShell* shell);
+// The document handed over to the registered shell's vector editor tab, which takes the
+// reference the caller added for it; 1 on success, 0 when no shell is registered, the object is
+// no page document or no editor could be had (the reference then stays the caller's).
+int OpenVectorDocument(IUnknown* document);

@@ -41,9 +41,6 @@ BOOL CPublishFinish::OnInitDialog() {
     }
   }
   ::EnableWindow(::GetDlgItem(m_hWnd, kDrawingProgramId), IsDrawingProgramAvailable());
-  // The hand-over to the vector editor needs the main window's editor tab, which a wizard run
-  // on its own does not have.
-  ::EnableWindow(::GetDlgItem(m_hWnd, kEditorId), FALSE);
   return TRUE;
 }
 
@@ -63,6 +60,12 @@ OutputResult CPublishFinish::Save() {
   return result;
 }
 
+OutputResult CPublishFinish::OpenInVectorEditor() {
+  if (m_pWizard != nullptr && m_pWizard->GetDocument().OpenInVectorEditor()) return OutputResult::kDone;
+  AppMessageBoxId(m_hWnd, kEditorFailedText, MB_OK | MB_ICONEXCLAMATION, -1);
+  return OutputResult::kFailed;
+}
+
 std::optional<OutputResult> CPublishFinish::Perform(int id) {
   IOrvDocument* output = m_pWizard != nullptr ? m_pWizard->GetDocument().GetOutputDocument() : nullptr;
   OutputResult result = OutputResult::kFailed;
@@ -71,6 +74,7 @@ std::optional<OutputResult> CPublishFinish::Perform(int id) {
     case kSaveId: return Save();
     case kPdfId: ExportVectorDocumentToPDF(m_hWnd, output, &result); return result;
     case kImagesId: ExportVectorPagesAsImages(m_hWnd, output, &result); return result;
+    case kEditorId: return OpenInVectorEditor();
     case kDrawingProgramId: {
       const WaitCursor wait;
       const bool started = m_pWizard != nullptr && m_pWizard->GetDocument().ExportToDrawingProgram() != 0;
@@ -86,6 +90,8 @@ BOOL CPublishFinish::RunAction(int id) {
   // Only an action that did its work frees Finish from asking: after a cancelled or failed one
   // the publication is still nowhere but here.
   if (*result == OutputResult::kDone) m_bUnsaved = FALSE;
+  // The editor holds the publication now, so the wizard ends at once.
+  if (id == kEditorId && *result == OutputResult::kDone && m_pWizard != nullptr) m_pWizard->PressButton(PSBTN_FINISH);
   return TRUE;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The last page of every kind of publication: the finished publication printed, saved as a
-// page document, exported to PDF or as one image per page, or opened in the drawing program.
-// Finishing without having done any of these asks whether to save first.
+// page document, exported to PDF or as one image per page, opened in the vector editor (which
+// ends the wizard) or in the drawing program. Finishing without having done any of these asks
+// whether to save first.
 #pragma once
 
 #include <array>
@@ -15,7 +16,8 @@ enum class OutputResult;
 class CPublishFinish : public CPublishPage {
  public:
   static constexpr UINT kTemplate = 3274;
-  static constexpr UINT kTitleText = 31172, kSubtitleText = 31171, kJobTitleText = 31189, kSaveQuestionText = 31190;
+  static constexpr UINT kTitleText = 31172, kSubtitleText = 31171, kJobTitleText = 31189, kSaveQuestionText = 31190,
+                       kEditorFailedText = 31197;
   static constexpr int kPrintId = 21986, kSaveId = 21988, kPdfId = 21980, kImagesId = 21987, kEditorId = 21979,
                        kDrawingProgramId = 21995;
 
@@ -38,6 +40,9 @@ class CPublishFinish : public CPublishPage {
   // The routine of the button and how it ended; nothing for another control.
   std::optional<OutputResult> Perform(int id);
   OutputResult Save();
+  // The hand-over to the vector editor; when no editor takes the publication the user is told
+  // and the wizard keeps it.
+  OutputResult OpenInVectorEditor();
 
   std::array<CTipButton, 6> m_buttons;
   BOOL m_bUnsaved = TRUE;

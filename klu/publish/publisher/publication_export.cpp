@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The publication saved by its path's extension (a PDF document through the engine's PDF writer,
-// every other format through the plug-in the transport core picks), and handed to the separate
-// drawing program as a private temporary file the program is started on with an argument vector.
+// every other format through the plug-in the transport core picks), handed over to the vector
+// editor, and handed to the separate drawing program as a private temporary file the program is
+// started on with an argument vector.
 #include <spawn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 
 #include "kba/media_util.h"
 #include "kba/orv_transport.h"
+#include "kba/orv_undo.h"
 #include "klu/acquire/pdf_config_dialog.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/vector_document_output.h"
 #include "klu/publish/publisher/drawing_program.h"
 #include "klu/publish/publisher/publish_document.h"
@@ -76,5 +79,20 @@ int CPublishDocument::ExportToDrawingProgram() const {
     ::unlink(name.c_str());
     return 0;
   }
+  return 1;
+}
+
+int CPublishDocument::OpenInVectorEditor() {
+  if (!output_) return 0;
+  IOrvDocument* output = output_.get();
+  KvdUndoEnableTracking(output);
+  output->AddRef();
+  if (!OpenVectorDocument(output)) {
+    output->Release();
+    KvdUndoDisableTracking(output);
+    return 0;
+  }
+  ClearPages();
+  template_.Clear();
   return 1;
 }

@@ -143,6 +143,10 @@ class CPublishDocument {
   // on. 1 on success, 0 without an output document or on failure.
   int SaveDocument(const wchar_t* path) const;
   int ExportToDrawingProgram() const;
+  // The publication handed over to the vector editor tab with its undo recording resumed; from
+  // then on the editor alone holds it and the model has neither it nor the template. 0 without
+  // an output document or when no editor took it, and the publication stays as it was.
+  int OpenInVectorEditor();
 
   IOrvGlobal* GetGlobal() const { return global_.get(); }
   IOrvDocument* GetTemplateDocument() const { return template_.get(); }

@@ -8,6 +8,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/raw_converter_photos.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/editor/vector_editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -138,6 +139,11 @@ void CModuleTabSet::ShowInManager(const wchar_t* path) {
   if (browser != nullptr && *text != L'\0') ShowPathInBrowser(*browser, text);
   ActivateManagerTabOfBrowser(browser);
   if (browser != nullptr) ::SetFocus(browser->GetSafeHwnd());
+}
+
+BOOL CModuleTabSet::OpenInVectorEditorTab(IUnknown* document) {
+  CKluVectorEditor* editor = OpenVectorEditorTab();
+  return editor != nullptr && editor->AttachDocument(document);
 }
 
 void CModuleTabSet::ShowActiveInManager() {

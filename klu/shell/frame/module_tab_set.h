@@ -238,6 +238,8 @@ class CModuleTabSet : public IPanelMenuHost,
   void ShowInManager(const wchar_t* path);
   void ShowActiveInManager() override;
   void ShowActiveInViewer(BOOL reuse) override;
+  // A page document handed over (the publisher's publication) opens in the vector editor tab.
+  BOOL OpenInVectorEditorTab(IUnknown* document) override;
   void ShowActiveInEditor();
   void ShowActiveInRawConverter();
   // The main bar's module buttons 1 to 4 (Manager, Viewer, Editor, RAW); nothing while a

@@ -3,7 +3,8 @@
 // question when finishing without an action, saves and prints cancelled or failed after which
 // Finish still asks, a save cancelled after the question that keeps the wizard open, and
 // the publication exported to PDF through the page's button and read by Poppler and qpdf, after
-// which Finish ends the wizard at once.
+// which Finish ends the wizard at once, and the publication handed over to a vector editor
+// (which ends the wizard) or kept with a message when no editor takes it.
 #include "klu/publish/publisher/finish_page.h"
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <regex>
 
+#include "kba/orv_undo.h"
 #include "klu/acquire/pdf_config_dialog.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/publish/print/tests/fake_photo_printer.h"
 #include "klu/publish/print/vector_print_dialog.h"
 #include "klu/publish/publisher/drawing_program.h"
@@ -50,6 +53,15 @@ void AnswerInTurn(HWND wizard, std::shared_ptr<std::deque<Step>> steps, std::sha
   });
 }
 void Press(HWND window, int id) { ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+// Answers a message box with the button, noting its text.
+Step ReadBox(std::wstring& text, int button) {
+  return [&text, button](HWND box) {
+    wchar_t shown[256] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, shown, 256);
+    text = shown;
+    ::SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+  };
+}
 
 class FinishPageTest : public PublishWizardTest {
  protected:
@@ -87,13 +99,7 @@ TEST_F(FinishPageTest, FinishingWithoutAnActionAsksAndCancelKeepsThePage) {
         << "no drawing program is installed";
     std::wstring asked;
     const auto live = std::make_shared<bool>(true);
-    AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{[&](HWND box) {
-                   wchar_t text[256] = {};
-                   ::GetDlgItemTextW(box, 0xFFFF, text, 256);
-                   asked = text;
-                   ::SendDlgItemMessageW(box, IDCANCEL, BM_CLICK, 0, 0);
-                 }}),
-                 live);
+    AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{ReadBox(asked, IDCANCEL)}), live);
     wizard.PressButton(PSBTN_FINISH);
     *live = false;
     EXPECT_NE(asked.find(L"save it first"), std::wstring::npos) << kp::WideToUtf8(asked);
@@ -204,6 +210,80 @@ TEST_F(FinishPageTest, APublicationExportedToPdfHoldsItsPagesTextsAndPhotos) {
   }
   const std::string images = Tool("/usr/bin/pdfimages", {"-list", pdf.string()});
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + 2) << "one image per filled frame:\n" << images;
+}
+
+// Whether a step begun on the document would record its changes for undo.
+bool RecordsUndo(IUnknown* document) {
+  KvdUndoStartTracking(document, nullptr, "step");
+  const bool recording = KvdUndoIsTracking(document) != 0;
+  KvdUndoStopTracking(document);
+  return recording;
+}
+
+// A main window's editor shell that keeps what it is handed.
+class TakingEditorShell : public IKluEditorShell {
+ public:
+  ~TakingEditorShell() override {
+    if (taken != nullptr) taken->Release();
+  }
+  void ActivateTabOfWindow(HWND) override {}
+  void CloseTabOfWindow(HWND) override {}
+  void ToggleFullScreen() override {}
+  BOOL OpenInVectorEditorTab(IUnknown* document) override {
+    taken = document;
+    return TRUE;
+  }
+  IUnknown* taken = nullptr;
+};
+
+TEST_F(FinishPageTest, ThePublicationHandedToTheVectorEditorLeavesTheWizard) {
+  TakingEditorShell shell;
+  SetEditorShell(&shell);
+  INT_PTR ended = 0;
+  {
+    CPublishWizard wizard(nullptr, 0, kPublishKey, 19, context_, handle_, nullptr, kImageWithText);
+    wizard.SetTemplatePattern(Wide(root_ / "templates" / "*.KPT"));
+    host::WhenIdle([&] {
+      CPublishFinish* page = WalkToFinish(wizard);
+      ASSERT_NE(page, nullptr);
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, CPublishFinish::kEditorId)));
+      Press(page->m_hWnd, CPublishFinish::kEditorId);
+      if (::IsWindow(wizard.m_hWnd)) wizard.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ended = wizard.DoModal();
+    EXPECT_EQ(wizard.GetDocument().GetOutputDocument(), nullptr) << "the editor alone holds the publication";
+    EXPECT_EQ(wizard.GetDocument().GetTemplateDocument(), nullptr);
+  }
+  SetEditorShell(nullptr);
+  EXPECT_EQ(ended, ID_WIZFINISH) << "the wizard ends at once, without asking to save";
+  ASSERT_NE(shell.taken, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(shell.taken->QueryInterface(IID_IOrvDocument, &found), S_OK);
+  auto* document = static_cast<IOrvDocument*>(found);
+  EXPECT_EQ(document->GetPageCount(), 1);
+  EXPECT_TRUE(RecordsUndo(document)) << "the editor can undo its changes";
+  document->Release();
+}
+
+// Started on its own there is no main window whose editor could take the publication.
+TEST_F(FinishPageTest, WithoutAnEditorThePublicationStaysInTheWizard) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishFinish* page = WalkToFinish(wizard);
+    ASSERT_NE(page, nullptr);
+    IOrvDocument* publication = wizard.GetDocument().GetOutputDocument();
+    ASSERT_NE(publication, nullptr);
+    std::wstring told;
+    const auto live = std::make_shared<bool>(true);
+    AnswerInTurn(wizard.m_hWnd, std::make_shared<std::deque<Step>>(std::deque<Step>{ReadBox(told, IDOK)}), live);
+    Press(page->m_hWnd, CPublishFinish::kEditorId);
+    *live = false;
+    EXPECT_NE(told.find(L"vector editor"), std::wstring::npos) << kp::WideToUtf8(told);
+    EXPECT_EQ(wizard.GetActivePage(), page);
+    EXPECT_TRUE(page->IsUnsaved());
+    EXPECT_EQ(wizard.GetDocument().GetOutputDocument(), publication);
+    EXPECT_EQ(publication->GetPageCount(), 1);
+    EXPECT_FALSE(RecordsUndo(publication)) << "the publisher still builds it without undo";
+  });
 }
 
 TEST_F(FinishPageTest, TheDrawingProgramIsStartedOnAPrivateCopyOfThePublication) {
