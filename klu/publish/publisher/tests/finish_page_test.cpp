@@ -20,6 +20,7 @@
 #include "klu/publish/print/vector_print_dialog.h"
 #include "klu/publish/publisher/drawing_program.h"
 #include "klu/publish/publisher/tests/publish_wizard_fixture.h"
+#include "klu/publish/publisher/tests/window_colours.h"
 #include "platform/print/printers.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/win/errors.h"
@@ -218,6 +219,31 @@ bool RecordsUndo(IUnknown* document) {
   const bool recording = KvdUndoIsTracking(document) != 0;
   KvdUndoStopTracking(document);
   return recording;
+}
+
+// Each action button shows a picture of the icon strips: its picture's square at the left end
+// holds a colour that the same square at the right end, plain button face, does not.
+TEST_F(FinishPageTest, TheActionButtonsShowTheirPictures) {
+  Run(kImageWithText, nullptr, [&](CPublishWizard& wizard) {
+    CPublishFinish* page = WalkToFinish(wizard);
+    ASSERT_NE(page, nullptr);
+    ::RedrawWindow(wizard.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    host::PumpMessages();
+    for (const int id : {CPublishFinish::kPrintId, CPublishFinish::kSaveId, CPublishFinish::kPdfId,
+                         CPublishFinish::kImagesId, CPublishFinish::kEditorId}) {
+      const HWND button = ::GetDlgItem(page->m_hWnd, id);
+      RECT client{};
+      ::GetClientRect(button, &client);
+      const int size = client.bottom > 30 ? 24 : 16, edge = (client.bottom - size) / 2;
+      const RECT left{edge + 1, edge, edge + size, edge + size - 1};
+      const RECT right{client.right - edge - size, edge, client.right - edge - 1, edge + size - 1};
+      const std::string name = "button-" + std::to_string(id) + ".png";
+      const auto picture = ColoursIn(button, left, root_ / name), face = ColoursIn(button, right, root_ / name);
+      const bool own = std::any_of(picture.begin(), picture.end(),
+                                   [&](const auto& colour) { return face.count(colour.first) == 0; });
+      EXPECT_TRUE(own) << "button " << id << " shows no picture";
+    }
+  });
 }
 
 // A main window's editor shell that keeps what it is handed.
