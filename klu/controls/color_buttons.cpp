@@ -78,7 +78,9 @@ void CButtonColor::DrawItem(LPDRAWITEMSTRUCT draw) {
   ScopedMemDCBuffer buffer(draw->hDC, client);
   const HDC dc = buffer.dc();
   const int state = (draw->itemState & ODS_DISABLED) ? 4 : (draw->itemState & ODS_SELECTED) ? 3 : hot ? 2 : 1;
-  theThemeManager.DrawButtonFace(dc, client, state, themed);
+  // A push button's face in the state (the highlight face of menus and tool bars would show a
+  // disabled button as a dark block), the colour over its content unless disabled.
+  theThemeManager.DrawPushButton(dc, m_hWnd, client, state, FALSE, themed);
   RECT content = theThemeManager.GetButtonContentRect(dc, m_hWnd, client, state, themed);
   if (state != 4) FillSolidRectInclusive(dc, content, color);
   if (draw->itemState & ODS_FOCUS) CThemeManager::DrawFocusRect(dc, content);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "klu/controls/theme/theme_manager.h"
@@ -47,6 +48,15 @@ class ColorButtonsTest : public testing::Test {
                                       owner_.wnd.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr,
                                       nullptr);
     ASSERT_TRUE(button_.SubclassWindow(hwnd));
+  }
+  // The button drawn whole onto the canvas in the owner-draw state.
+  void Draw(Canvas& canvas, UINT state) {
+    DRAWITEMSTRUCT item{};
+    item.hwndItem = button_.m_hWnd;
+    item.hDC = canvas.dc();
+    item.rcItem = RECT{0, 0, 60, 24};
+    item.itemState = state;
+    button_.DrawItem(&item);
   }
   std::wstring TipText() {
     wchar_t text[160]{};
@@ -92,13 +102,23 @@ TEST_F(ColorButtonsTest, TheFaceIsFilledWithTheColourUnlessDisabled) {
   button_.SetColor(RGB(30, 160, 90));
   for (const bool disabled : {false, true}) {
     Canvas canvas(60, 24);
-    DRAWITEMSTRUCT item{};
-    item.hwndItem = button_.m_hWnd;
-    item.hDC = canvas.dc();
-    item.rcItem = RECT{0, 0, 60, 24};
-    item.itemState = disabled ? ODS_DISABLED : 0;
-    button_.DrawItem(&item);
+    Draw(canvas, disabled ? ODS_DISABLED : 0);
     EXPECT_EQ(GetPixel(canvas.dc(), 30, 12) == RGB(30, 160, 90), !disabled) << disabled;
+  }
+}
+
+// Disabled, the button is a disabled push button of the dialog, light grey like the others,
+// not the dark selection face of menus and tool bars.
+TEST_F(ColorButtonsTest, ADisabledButtonHasThePlainDisabledFace) {
+  MakeButton(FALSE);
+  button_.SetColor(RGB(30, 160, 90));
+  Canvas canvas(60, 24);
+  Draw(canvas, ODS_DISABLED);
+  for (const POINT at : {POINT{30, 12}, POINT{5, 5}, POINT{54, 18}}) {
+    const COLORREF pixel = GetPixel(canvas.dc(), at.x, at.y);
+    const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+    EXPECT_GT(std::min({r, g, b}), 170) << at.x << "," << at.y << ": " << std::hex << pixel;
+    EXPECT_LT(std::max({r, g, b}) - std::min({r, g, b}), 24) << at.x << "," << at.y << ": " << std::hex << pixel;
   }
 }
 
