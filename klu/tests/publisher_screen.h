@@ -309,10 +309,12 @@ enum class Start { kBrowser, kPublishMode };
 
 // The program on the photos' folder with user folders of its own below a scratch folder named
 // after `stem`, the publisher reached as `start` says and put at its place, then `steps` walked
-// (the pages' screenshots beside `screenshot`, named after `pages`); the failures.
+// (the pages' screenshots beside `screenshot`, named after `pages`); the failures. A one-shot
+// start given an `output` name is started with the output path of that name in "out".
 inline std::vector<std::string> RunOnPhotos(const std::string& stem, const std::string& screenshot,
                                             const std::string& pages, Start start,
-                                            const std::function<void(Walk&)>& steps) {
+                                            const std::function<void(Walk&)>& steps,
+                                            const std::string& output = "") {
   const fs::path root = window_program::TakeOwnUserFolders(stem);
   if (root.empty()) return {"no scratch folder"};
   if (!KeepReaderShut(root)) return {"sqlite3 could not write the settings store"};
@@ -320,8 +322,9 @@ inline std::vector<std::string> RunOnPhotos(const std::string& stem, const std::
   if (!MakePhotos(photos)) return {"ImageMagick did not make the photos"};
   fs::create_directories(root / "out");
   const bool browser = start == Start::kBrowser;
-  const std::vector<std::string> arguments =
+  std::vector<std::string> arguments =
       browser ? std::vector<std::string>{"/b", photos.string()} : std::vector<std::string>{"/publish:" + photos.string()};
+  if (!browser && !output.empty()) arguments.push_back("/output:" + (root / "out" / output).string());
   const std::string shownTitle = browser ? kTitle : kWizardTitle;
   return window_program::RunKluOnDesktop(
       root, fs::path(KELVO_BIN_DIR) / "klu", arguments, shownTitle, kPatience,

@@ -9,8 +9,14 @@
 // photos with texts (a two-by-two grid and a typed page header), a calendar (of 2028, a leap
 // year) or a paper saver (three sizes, two prints each). The finish page exports the
 // publication to PDF and Finish closes the wizard (and ends a one-shot start); qpdf, pdfinfo,
-// pdfimages, pdftotext, ncal and pdftoppm's rasters read the PDF back.
+// pdfimages, pdftotext, ncal and pdftoppm's rasters read the PDF back. The one-shot start of a
+// layout is also given an output path ending in ".pdf" ("/output:"), so that the placement
+// page's Finish saves the publication there as a PDF and ends the program.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "klu/tests/publisher_pdf.h"
 #include "klu/tests/publisher_screen.h"
@@ -18,7 +24,9 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using publisher_screen::Walk;
+using window_program::WaitFor;
 
 // Each publication type, numbered as the type page offers them: its walk and check, its name
 // and the exported file.
@@ -40,11 +48,44 @@ constexpr bool kStartMode = KELVO_PUBLISH_START != 0;
 const std::string kStem = std::string(kStartMode ? "publish_start_" : "browser_") + kWalk.name;
 const std::string kProgram = kStem + "_window";
 
+// The start with an output path: the walk ends with the placement page's Finish, which writes
+// the PDF and closes the publisher.
+std::vector<std::string> WalkToOutputPath(const std::string& screenshot) {
+  constexpr char kOutput[] = "direct.pdf";
+  // The session's user folders, its temporary folder among them, go with it: the next session
+  // makes its own where this one did.
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string before = temporary != nullptr ? temporary : "";
+  auto failures = publisher_screen::RunOnPhotos(
+      "kelvo-" + kStem + "_output", screenshot, kStem + "_output", publisher_screen::Start::kPublishMode,
+      [&](Walk& walk) {
+        if (!kWalk.publication.walk(walk)) return;
+        const auto pdf = walk.root / "out" / kOutput;
+        if (!WaitFor(publisher_screen::kPatience, [&] {
+              return fs::exists(pdf) && !editor_screen::WindowShown(publisher_screen::kWizardTitle, walk.root);
+            })) {
+          walk.Fail("Finish with an output path wrote no " + pdf.string());
+          return;
+        }
+        kWalk.publication.check(pdf, walk);
+      },
+      kOutput);
+  if (before.empty()) {
+    ::unsetenv("TMPDIR");
+  } else {
+    ::setenv("TMPDIR", before.c_str(), 1);
+  }
+  return failures;
+}
+
 int Main(const std::string& screenshot) {
+  std::vector<std::string> failures;
+  if constexpr (kStartMode && KELVO_PUBLICATION == 0) failures = WalkToOutputPath(screenshot);
   const auto start = kStartMode ? publisher_screen::Start::kPublishMode : publisher_screen::Start::kBrowser;
-  const auto failures = publisher_screen::RunOnPhotos(
+  const auto walked = publisher_screen::RunOnPhotos(
       "kelvo-" + kStem, screenshot, kStem, start,
       [](Walk& walk) { publisher_pdf::WalkExportAndCheck(kWalk.publication, walk.root / "out" / kWalk.pdf, walk); });
+  failures.insert(failures.end(), walked.begin(), walked.end());
   return window_program::ReportFailures(kProgram.c_str(), failures);
 }
 
