@@ -77,9 +77,8 @@ bool AskSavePath(HWND owner, const wchar_t* key, UINT filterText, wchar_t (&path
          IDOK;
 }
 
-// Whether the export can write the path, found without touching the file: the writer makes its
-// file beside the target and renames it over the target, so the folder must take a new file and
-// a file already there must open for writing.
+}  // namespace
+
 bool PathWritable(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'/');
   const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash + 1);
@@ -91,6 +90,8 @@ bool PathWritable(const std::wstring& path) {
   CloseHandle(file);
   return true;
 }
+
+namespace {
 
 // The page size of the document's page setup, in document units.
 SIZE PageSize(IOrvDocument* document) {

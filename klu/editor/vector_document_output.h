@@ -39,6 +39,11 @@ int RasterizePageDocument(HWND owner, IOrvDocument* document);
 // cancelled; 0 on failure or without a document.
 int SavePageDocumentAs(HWND owner, IOrvDocument* document);
 
+// Whether the export can write the path, found without touching the file: the writer makes its
+// file beside the target and renames it over the target, so the folder must take a new file and
+// a file already there must open for writing.
+bool PathWritable(const std::wstring& path);
+
 // 1 when every font style of the document may be embedded; else 0 with the first face name
 // that may not, in a new narrow string the caller frees with delete[].
 int CheckFontsEmbeddable(IOrvDocument* document, char** faceName);

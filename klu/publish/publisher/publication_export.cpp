@@ -45,8 +45,10 @@ bool StartDrawingProgram(const std::string& program, const std::string& file) {
 }
 
 // Every page into the PDF file with the PDF export's default settings, since a start with an
-// output path asks for none.
+// output path asks for none. A path it cannot write fails before the writer, which would tell
+// the user itself: the caller says what failed.
 bool ExportPdf(IOrvTransportCore& core, const wchar_t* path, int pageCount) {
+  if (!PathWritable(path)) return false;
   const PdfExportTexts texts{L"", L"", L"", L"", LoadText(kApplicationTitle)};
   const PdfExportOptions options = MakePdfExportOptions(CPDFConfigDlg::Values{}, texts, pageCount);
   return core.ExportFile(path, 1, 0, 0, options.ids.data(), options.values.data(), PdfExportOptions::kCount) == S_OK;
