@@ -38,11 +38,18 @@ std::array<std::atomic<BYTE>, 256> g_async_keys{};
 thread_local std::array<BYTE, 256> t_keys{};
 
 // The last button press, for double clicks.
+// When a press happened: by the input device's own clock (milliseconds, wrapping at 2^32)
+// when the host tells it, else when it is handled, by the host's clock.
+struct PressTime {
+  uint64_t ms = 0;
+  bool device = false;
+};
+
 struct LastClick {
   HWND hwnd = nullptr;
   UINT message = 0;
   POINT pt{};
-  uint64_t time = 0;
+  PressTime time;
   bool was_double = false;
 };
 std::mutex g_click_lock;
@@ -233,17 +240,25 @@ bool HasDoubleClicks(HWND hwnd) {
   return window && (window->window_class->style & CS_DBLCLKS);
 }
 
+// Whether `later` came within the double-click time of `earlier`. Presses are compared by the
+// device's times when both have one: a program that handles its input late (a busy machine)
+// must not make two separate clicks one double click.
+bool SoonAfter(const PressTime& earlier, const PressTime& later) {
+  if (earlier.device != later.device) return false;
+  const uint64_t elapsed = later.device ? static_cast<uint32_t>(later.ms - earlier.ms) : later.ms - earlier.ms;
+  return elapsed <= kDoubleClickTime;
+}
+
 // A second press of the same button on the same window, soon and near enough, is a double
 // click (for windows whose class asks for them); a third starts again.
-bool IsDoubleClick(HWND hwnd, UINT message, POINT screen, LRESULT hit) {
+bool IsDoubleClick(HWND hwnd, UINT message, POINT screen, LRESULT hit, PressTime now) {
   const std::lock_guard lock(g_click_lock);
-  const uint64_t now = HostNowMs();
   const LONG half_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
   const LONG half_y = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   const LastClick& last = g_last_click;
   const bool near = std::abs(screen.x - last.pt.x) <= half_x && std::abs(screen.y - last.pt.y) <= half_y;
   const bool repeat = !last.was_double && last.hwnd == hwnd && last.message == message &&
-                      now - last.time <= kDoubleClickTime && near;
+                      SoonAfter(last.time, now) && near;
   const bool is_double = repeat && (hit != HTCLIENT || HasDoubleClicks(hwnd));
   g_last_click = LastClick{hwnd, message, screen, now, is_double};
   return is_double;
@@ -261,7 +276,7 @@ bool ActivateOnClick(HWND target, LRESULT hit, UINT message) {
   return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
 }
 
-void MouseButtonEvent(MouseButton button, bool down, POINT screen) {
+void MouseButtonEvent(MouseButton button, bool down, POINT screen, PressTime time) {
   SetCursorPosition(screen);
   const ButtonInfo info = Button(button);
   SetAsync(info.vk, down);
@@ -284,7 +299,7 @@ void MouseButtonEvent(MouseButton button, bool down, POINT screen) {
     SendToWindow(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(info.down_message)));
   }
-  const bool is_double = IsDoubleClick(target, info.down_message, screen, hit);
+  const bool is_double = IsDoubleClick(target, info.down_message, screen, hit, time);
   PostMouse(target, hit, info.down_message + (is_double ? 2 : 0), extra, screen);
 }
 
@@ -562,7 +577,14 @@ void InjectMouseMove(POINT screen) {
 
 void InjectMouseButton(MouseButton button, bool down, POINT screen) {
   RunGuarded<bool>(false, [&] {
-    MouseButtonEvent(button, down, screen);
+    MouseButtonEvent(button, down, screen, PressTime{HostNowMs(), false});
+    return true;
+  });
+}
+
+void InjectMouseButtonAt(MouseButton button, bool down, POINT screen, uint32_t device_ms) {
+  RunGuarded<bool>(false, [&] {
+    MouseButtonEvent(button, down, screen, PressTime{device_ms, true});
     return true;
   });
 }

@@ -153,6 +153,37 @@ TEST_F(Input, DoubleClicksNeedTheClassStyle) {
   EXPECT_TRUE(log_.MessagesOf(first_, {WM_LBUTTONDBLCLK}).empty());
 }
 
+// Presses whose device gave their times are judged by those times, not by when they are
+// handled: a program busy for a while must not join two separate clicks, nor split a quick
+// double click that reaches it late.
+TEST_F(Input, DoubleClicksAreJudgedByTheDevicesTimesWhenItGivesThem) {
+  const POINT at{120, 120};
+  const auto press = [&](uint32_t device_ms) {
+    kp::ui::InjectMouseMove(at);
+    kp::ui::InjectMouseButtonAt(kp::ui::MouseButton::kLeft, true, at, device_ms);
+    kp::ui::InjectMouseButtonAt(kp::ui::MouseButton::kLeft, false, at, device_ms + 50);
+    null_host::PumpMessages();
+  };
+  const struct {
+    const char* what;
+    uint32_t first, second;  // the device's times
+    unsigned handled_apart;  // on the host's clock
+    bool is_double;
+  } cases[] = {
+      {"two clicks handled at once, apart on the device", 1000, 1000 + GetDoubleClickTime() + 1, 0, false},
+      {"a quick double click handled late", 1000, 1200, GetDoubleClickTime() * 3, true},
+      {"a double click across the device clock's wrap", 0xFFFFFF00u, 0x40u, 0, true},
+  };
+  for (const auto& c : cases) {
+    log_.Clear();
+    null_host::AdvanceClock(GetDoubleClickTime() * 10);  // no earlier press counts
+    press(c.first);
+    null_host::AdvanceClock(c.handled_apart);
+    press(c.second);
+    EXPECT_EQ(log_.MessagesOf(first_, {WM_LBUTTONDBLCLK}).size(), c.is_double ? 1u : 0u) << c.what;
+  }
+}
+
 TEST_F(Input, CaptureTakesTheMouseAndReleaseTellsTheWindow) {
   SetCapture(first_);
   null_host::MoveMouse(POINT{700, 700});  // outside every window

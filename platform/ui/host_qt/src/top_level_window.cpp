@@ -191,7 +191,7 @@ void TopLevelWindow::MouseButton(QMouseEvent* event, bool down, bool double_clic
   const POINT screen = ToPoint(event->globalPosition().toPoint());
   host_.MouseEventBegins(screen);
   InjectMouseMove(screen);
-  InjectMouseButton(*button, down, screen);
+  InjectMouseButtonAt(*button, down, screen, static_cast<uint32_t>(event->timestamp()));
   host_.MouseEventEnds();
   host_.NoteInjected();
 }

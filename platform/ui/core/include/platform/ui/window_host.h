@@ -167,6 +167,9 @@ KPLATFORM_API bool NextTimerDue(uint64_t* due_ms);
 enum class MouseButton { kLeft, kRight, kMiddle, kX1, kX2 };
 KPLATFORM_API void InjectMouseMove(POINT screen);
 KPLATFORM_API void InjectMouseButton(MouseButton button, bool down, POINT screen);
+// The same with the time the input device gave the button event (its own clock in milliseconds,
+// wrapping at 2^32), by which two presses are judged a double click or not.
+KPLATFORM_API void InjectMouseButtonAt(MouseButton button, bool down, POINT screen, uint32_t device_ms);
 // delta in WHEEL_DELTA units (120 per notch); horizontal: WM_MOUSEHWHEEL.
 KPLATFORM_API void InjectMouseWheel(POINT screen, int delta, bool horizontal);
 // A key press or release with its virtual-key code and scan code (0: a default per key).
