@@ -11,6 +11,8 @@
 // before another thread reads it. A device owns its locks and handles: it cannot be copied.
 #pragma once
 
+#include <mutex>
+
 #include "kba/node_server.h"
 #include "kba/vector/model/view_mapper.h"
 #include "kba/vector/objects/device_type.h"
@@ -56,8 +58,16 @@ class CDestDevice : public CObjBase {
   virtual int TryLockBuffer();
 
   CMapper* Mapper() const { return mapper_; }
-  const tagDEVICETYPE& DeviceType() const { return device_type_; }
-  void SetDeviceType(const tagDEVICETYPE& type) { device_type_ = type; }
+  // The kind record is read by the view's drawing thread while the window's thread may change
+  // it (the redraw quality, the tool-feedback kind bit): each read and write is whole.
+  tagDEVICETYPE DeviceType() const {
+    const std::lock_guard held(device_type_lock_);
+    return device_type_;
+  }
+  void SetDeviceType(const tagDEVICETYPE& type) {
+    const std::lock_guard held(device_type_lock_);
+    device_type_ = type;
+  }
 
  protected:
   explicit CDestDevice(CMapper* mapper);
@@ -69,7 +79,8 @@ class CDestDevice : public CObjBase {
   CRITICAL_SECTION buffer_lock_;
   HANDLE device_lock_;
   CMapper* mapper_;  // not owned
-  tagDEVICETYPE device_type_;
+  mutable std::mutex device_type_lock_;
+  tagDEVICETYPE device_type_;  // guarded by device_type_lock_
 };
 
 // Draws straight into a device context that its owner keeps; it has one lock, the device lock.
