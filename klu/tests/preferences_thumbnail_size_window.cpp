@@ -75,9 +75,20 @@ bool ChooseLargestSize(const std::string& screenshot, const fs::path& root, std:
     failures.push_back("the Settings menu's Preferences item did not open the preferences");
     return false;
   }
-  if (!ClickAnswered(kThumbnailsRow, 1, root) || !ClickAnswered(kSizeList, 1, root) ||
+  // The dropped list is a window of its own, mapped some time after the click: the entry is
+  // clicked once it shows, or the click would fall on the page beneath it.
+  const std::string shot = (root / "size_list.png").string();
+  const RECT entry{kLargestSize.x - 40, kLargestSize.y - 6, kLargestSize.x + 40, kLargestSize.y + 6};
+  // The page is drawn to its end before the place of the entry is taken as it looks closed.
+  if (!ClickAnswered(kThumbnailsRow, 1, root) ||
+      !screen_area::Stands(shot, entry, kPatience, [](const QImage&) { return true; })) {
+    failures.push_back("the preferences' page list did not answer the click");
+    return false;
+  }
+  const QImage closed = screen_area::Of(shot, entry);
+  if (!ClickAnswered(kSizeList, 1, root) || !screen_area::Changes(shot, entry, closed, kPatience) ||
       !ClickAnswered(kLargestSize, 1, root)) {
-    failures.push_back("the thumbnail page's size list did not answer the clicks");
+    failures.push_back("the thumbnail page's size list did not drop down and take the click");
     return false;
   }
   Photograph(screenshot, failures);

@@ -144,10 +144,15 @@ class WebFetchTest : public testing::Test {
     return WaitForEnd(worker);
   }
 
+  // The final status, once the worker's thread has ended too: the status is set before the
+  // thread leaves, and a worker whose thread still runs takes no next fetch.
   static int32_t WaitForEnd(CGetWebFileThread& worker) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (worker.Status() != CGetWebFileThread::kFinished && worker.Status() != CGetWebFileThread::kFailed &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto ended = [&] {
+      const int32_t status = worker.Status();
+      return (status == CGetWebFileThread::kFinished || status == CGetWebFileThread::kFailed) && !worker.IsRunning();
+    };
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return worker.Status();
