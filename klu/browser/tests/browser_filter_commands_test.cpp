@@ -265,7 +265,13 @@ TEST_F(BrowserFilterCommands, AStoredChainRunsOverTheSelectedPhotosIntoANewFolde
   const fs::path shoot = root_ / "shoot", out = root_ / "developed", driven = root_ / "driven";
   fs::create_directories(shoot);
   const std::vector<std::string> photos = {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
-  for (const std::string& name : photos) browser_test::MakePhoto(shoot / name, "96x64");
+  // Plasma photos of fixed seeds: the comparison with ImageMagick's resize below holds a
+  // tolerance, which random photos would now and then exceed by their content alone.
+  for (size_t i = 0; i < photos.size(); ++i) {
+    const auto made = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-seed", std::to_string(i + 1), "-size", "96x64",
+                                                               "plasma:", (shoot / photos[i]).string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  }
   std::ofstream(shoot / "p3x.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0 damaged", 12);
   const std::wstring chain = L"Negative | Size PSRadio=2 PSPercent=50 | Format PFPalette=100 | Path PPFolderR=1 PPFolder=";
   {

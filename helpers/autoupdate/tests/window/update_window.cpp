@@ -223,9 +223,16 @@ TEST_F(UpdateWindow, AForcedStartBringsTheHiddenAutomaticRunToTheFront) {
   const std::vector<std::string> forced = Updater("forced");
   EXPECT_EQ(RunProgram(forced[0], {forced.begin() + 1, forced.end()}, kDesktop).exit_code, 0);
   ASSERT_TRUE(WaitFor([] { return !UpdaterWindow().empty(); }, std::chrono::seconds(30))) << "the running updater stayed hidden";
-  const std::string window = UpdaterWindow();
-  // The window shown is the automatic run's, now the active one.
-  EXPECT_EQ(RunProgram("/usr/bin/xdotool", {"getwindowpid", window}).out, std::to_string(automatic) + "\n");
+  // The window shown is the automatic run's, now the active one. Its process is named once the
+  // window manager has taken the window, which a busy machine may delay.
+  std::string window;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        window = UpdaterWindow();
+        return RunProgram("/usr/bin/xdotool", {"getwindowpid", window}).out == std::to_string(automatic) + "\n";
+      },
+      std::chrono::seconds(30)))
+      << "the window shown is not the automatic run's";
   EXPECT_TRUE(WaitFor([&] { return RunProgram("/usr/bin/xdotool", {"getactivewindow"}).out == window + "\n"; },
                       std::chrono::seconds(10)));
   std::this_thread::sleep_for(std::chrono::seconds(1));
