@@ -267,11 +267,7 @@ TEST_F(BrowserFilterCommands, AStoredChainRunsOverTheSelectedPhotosIntoANewFolde
   const std::vector<std::string> photos = {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
   // Plasma photos of fixed seeds: the comparison with ImageMagick's resize below holds a
   // tolerance, which random photos would now and then exceed by their content alone.
-  for (size_t i = 0; i < photos.size(); ++i) {
-    const auto made = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-seed", std::to_string(i + 1), "-size", "96x64",
-                                                               "plasma:", (shoot / photos[i]).string()});
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-  }
+  for (size_t i = 0; i < photos.size(); ++i) browser_test::MakePhoto(shoot / photos[i], "96x64", static_cast<int>(i + 1));
   std::ofstream(shoot / "p3x.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0 damaged", 12);
   const std::wstring chain = L"Negative | Size PSRadio=2 PSPercent=50 | Format PFPalette=100 | Path PPFolderR=1 PPFolder=";
   {

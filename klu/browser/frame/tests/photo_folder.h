@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kba/folder_api.h"
 #include "kba/folder_items.h"
@@ -22,8 +23,11 @@
 
 namespace browser_test {
 
-inline void MakePhoto(const std::filesystem::path& path, const std::string& size) {
-  const auto run = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", size, "plasma:", path.string()});
+// A plasma photo; random unless `seed` names one (for checks whose tolerance the content sets).
+inline void MakePhoto(const std::filesystem::path& path, const std::string& size, int seed = 0) {
+  std::vector<std::string> args = {"convert", "-size", size, "plasma:", path.string()};
+  if (seed != 0) args.insert(args.begin() + 1, {"-seed", std::to_string(seed)});
+  const auto run = kelvo::test::RunProgram("/usr/bin/env", args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
 }
 
