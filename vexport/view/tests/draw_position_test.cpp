@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -240,6 +241,10 @@ TEST_F(PainterTest, AStoppedPassResumesWhereItStoodAndTwoStopsNeedTwoResumes) {
   EXPECT_EQ(listener_.worker_resumes, 0) << "one stop is still in force";
   EXPECT_EQ(recorder_.Order(), drawn) << "nothing drawn while parked";
   painter_->Resume(nullptr, PageLayers(), MasterLayers());
+  // The worker tells of its resumption from its own thread once it wakes.
+  for (DWORD waited = 0; listener_.worker_resumes == 0 && waited < kPatience; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(listener_.worker_resumes, 1);
   if (drawn.size() < 5) ASSERT_TRUE(PassDone());
   EXPECT_EQ(recorder_.Order(), (std::vector<int>{1, 2, 3, 4, 5})) << "the pass goes on where it stood";
