@@ -16,6 +16,11 @@ constexpr DWORD kFileMarkBits = 0x7;  // FILE_ATTRIBUTE_READONLY | HIDDEN | SYST
 // The marks of the path (following links); 0 when it has none or they cannot be read.
 DWORD ReadFileMarks(const std::string& path);
 
+// The marks of `name` inside the open folder `folder` (following links), without walking the
+// folder's path again; `path` is the whole path, read instead on a kernel that cannot read an
+// extended attribute relative to a folder.
+DWORD ReadFileMarksAt(int folder, const std::string& name, const std::string& path);
+
 // Stores the marks (only kFileMarkBits count); 0 removes the attribute. Answers 0 or the errno
 // of the failure; removing marks that a file system cannot keep is no failure.
 int WriteFileMarks(const std::string& path, DWORD marks);

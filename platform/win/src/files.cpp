@@ -64,39 +64,54 @@ bool IsMountPoint(const struct statx& info) {
   return statx(AT_FDCWD, "/", 0, STATX_INO, &root) != 0 || !SameFile(info, root);
 }
 
+// Where a status is read: a whole path, or a name inside a folder a search holds open, which
+// the kernel then does not walk again for every entry.
+struct StatPlace {
+  int folder;                // AT_FDCWD for a whole path
+  const std::string& name;   // relative to `folder`
+  const std::string& path;   // the whole path
+};
+
+DWORD MarksAt(const StatPlace& place) {
+  return place.folder == AT_FDCWD ? kp::ReadFileMarks(place.path)
+                                  : kp::ReadFileMarksAt(place.folder, place.name, place.path);
+}
+
 // Follows symbolic links, reporting them with the symbolic-link tag; a dangling link is
 // reported as itself. Leaves errno on failure.
-std::optional<FileStatus> StatPath(const std::string& path) {
+std::optional<FileStatus> StatAt(const StatPlace& place) {
   constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
   // A link named with a trailing separator is still the link, as long as it leads to a folder.
-  std::string name = path;
+  std::string name = place.name;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   struct statx info {};
-  if (statx(AT_FDCWD, name.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) return std::nullopt;
-  const bool trailing = name.size() != path.size();
+  if (statx(place.folder, name.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) return std::nullopt;
+  const bool trailing = name.size() != place.name.size();
   FileStatus status;
   if (S_ISLNK(info.stx_mode)) {
     status.reparse_tag = IO_REPARSE_TAG_SYMLINK;
     struct statx target {};
-    if (statx(AT_FDCWD, path.c_str(), 0, kMask, &target) == 0) {
+    if (statx(place.folder, place.name.c_str(), 0, kMask, &target) == 0) {
       info = target;
     } else if (trailing) {
       return std::nullopt;
     }
-  } else if (trailing && statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) {
+  } else if (trailing && statx(place.folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) {
     return std::nullopt;
   } else if (IsMountPoint(info)) {
     status.reparse_tag = IO_REPARSE_TAG_MOUNT_POINT;
   }
   status.directory = S_ISDIR(info.stx_mode);
   status.owner_writable = (info.stx_mode & S_IWUSR) != 0;
-  status.marks = kp::ReadFileMarks(path);
+  status.marks = MarksAt(place);
   status.size = status.directory ? 0 : info.stx_size;
   status.last_access = FileTimeFrom(info.stx_atime);
   status.last_write = FileTimeFrom(info.stx_mtime);
   status.creation = (info.stx_mask & STATX_BTIME) ? FileTimeFrom(info.stx_btime) : status.last_write;
   return status;
 }
+
+std::optional<FileStatus> StatPath(const std::string& path) { return StatAt({AT_FDCWD, path, path}); }
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -260,9 +275,14 @@ bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != st
 
 // ---- Searches ----
 
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
 struct FindSearch {
   std::mutex mutex;
   std::string folder;  // empty (the current folder) or ending in '/'
+  std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
   size_t next = 0;
 };
@@ -322,31 +342,28 @@ void SortEntries(std::vector<std::string>& names) {
   for (auto& entry : keyed) names.push_back(std::move(entry.second));
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
 // Whether the listing's own type of an entry leaves it possibly a folder: a folder, a link
 // (which may lead to one) or a type the file system does not tell.
 bool MayBeFolder(const dirent& entry) {
   return entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
 }
 
-DWORD ListMatches(const std::string& folder, std::string_view pattern, bool foldersOnly,
-                  std::vector<std::string>& names) {
-  const std::string path = folder.empty() ? "." : folder;
-  std::unique_ptr<DIR, DirectoryCloser> directory(opendir(path.c_str()));
-  if (!directory) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno);
+DWORD ListMatches(std::string_view pattern, bool foldersOnly, FindSearch& search) {
+  const std::string path = search.folder.empty() ? "." : search.folder;
+  search.listing.reset(opendir(path.c_str()));
+  if (!search.listing) {
+    return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno);
+  }
   const bool root = IsFileSystemRoot(path);
   const WildcardPattern matcher(pattern);
-  while (const dirent* entry = readdir(directory.get())) {
+  while (const dirent* entry = readdir(search.listing.get())) {
     const std::string_view name = entry->d_name;
     if (root && IsDotEntry(name)) continue;  // a root folder has no "." and ".." entries on Windows
     if (foldersOnly && !MayBeFolder(*entry)) continue;
-    if (matcher.Matches(name)) names.emplace_back(name);
+    if (matcher.Matches(name)) search.names.emplace_back(name);
   }
-  SortEntries(names);
-  return names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+  SortEntries(search.names);
+  return search.names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
 DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
@@ -355,7 +372,7 @@ DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& sear
   search.folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) return ERROR_FILE_NOT_FOUND;
-  if (HasWildcards(last)) return ListMatches(search.folder, last, foldersOnly, search.names);
+  if (HasWildcards(last)) return ListMatches(last, foldersOnly, search);
   if (!StatPath(pattern)) return MissingPathError(pattern, errno);
   search.names.push_back(last);
   return ERROR_SUCCESS;
@@ -389,7 +406,9 @@ template <typename Data>
 bool ReportNext(FindSearch& search, Data& data) {
   while (search.next < search.names.size()) {
     const std::string& name = search.names[search.next++];
-    if (const auto status = StatPath(search.folder + name)) {
+    const std::string path = search.folder + name;
+    const int folder = search.listing ? dirfd(search.listing.get()) : AT_FDCWD;
+    if (const auto status = StatAt({folder, folder == AT_FDCWD ? path : name, path})) {
       FillFindData(name, *status, data);
       return true;
     }

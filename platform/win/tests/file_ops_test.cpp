@@ -3,6 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +19,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/file_handles.h"
+#include "platform/win/files.h"
 #include "platform/win/format.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
@@ -299,6 +305,33 @@ TEST_F(FileOpsTest, ReadOnlyAttributeComesAndGoes) {
                  {{"missing", ERROR_FILE_NOT_FOUND}});
 }
 
+// The attributes a wildcard search reports for `name`; 0 when it does not list it.
+DWORD ListedAttributes(const std::wstring& pattern, const char* name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  DWORD attributes = 0;
+  do {
+    if (found.cFileName == kp::Utf8ToWide(name)) attributes = found.dwFileAttributes;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return attributes;
+}
+
+// Makes the kernel answer ENOSYS to the call that reads an extended attribute relative to a
+// folder, as a kernel older than that call does, for the rest of this process.
+bool HideRelativeAttributeReads() {
+  constexpr unsigned kGetXattrAt = 464;
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kGetXattrAt, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
 // The bits without a POSIX meaning live in an extended attribute: a marked folder still takes
 // new files, and every way of reading attributes reports the marks.
 TEST_F(FileOpsTest, MarksLiveInTheExtendedAttribute) {
@@ -322,6 +355,7 @@ TEST_F(FileOpsTest, MarksLiveInTheExtendedAttribute) {
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     FindClose(search);
     EXPECT_EQ(found.dwFileAttributes, expected) << name;
+    EXPECT_EQ(ListedAttributes(Path("*"), name), expected) << name;
   }
 
   // The file's read-only bit is its permission; clearing everything removes the attribute.
@@ -330,4 +364,22 @@ TEST_F(FileOpsTest, MarksLiveInTheExtendedAttribute) {
   ASSERT_TRUE(SetFileAttributesW(Path("dir").c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesW(Path("file.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(getxattr((folder_ / "dir").c_str(), "user.kelvo.attributes", text, sizeof text), -1);
+}
+
+// On a kernel that cannot read an attribute relative to a folder, a listing reads the marks by
+// the whole path and still reports them.
+TEST_F(FileOpsTest, AListingReportsMarksWhereTheKernelCannotReadThemRelativeToTheFolder) {
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(SetFileAttributesW(Path("file.txt").c_str(), kMarks));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool hidden =
+        HideRelativeAttributeReads() && syscall(464, -1, "", 0, "", nullptr, 0) == -1 && errno == ENOSYS;
+    _exit(!hidden ? 2 : ListedAttributes(Path("*"), "file.txt") == kMarks ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the call could not be hidden; 1: the marks were not reported";
 }
