@@ -64,7 +64,7 @@ class SqlBuilder {
     } else {
       sql = "SELECT CIM_ID,CIM_OriginalPath";
       sql += !full_text_ ? ",-1 AS CIM_RT_SEARCH_RANK"
-                         : ",klu_rank(matchinfo(" + Table() + ")) AS CIM_RT_SEARCH_RANK";
+                         : ",klu_rank(matchinfo(" + Table() + ",'pcy')) AS CIM_RT_SEARCH_RANK";
       if (position_) {
         sql += ",klu_gpscalcdist(CIG_LongitudeMin,CIG_LatitudeMin,?,?) AS CIM_RT_SEARCH_GPSDISTANCE";
         distance_slot_ = built_.parameters.size();

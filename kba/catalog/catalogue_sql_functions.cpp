@@ -55,9 +55,12 @@ double KluRankFromMatchInfo(const void* blob, size_t bytes) {
     std::memcpy(&value, static_cast<const char*>(blob) + index * sizeof value, sizeof value);
     return value;
   };
-  const uint64_t triples = uint64_t{word(0)} * word(1);
+  const uint64_t cells = uint64_t{word(0)} * word(1);
+  // One value a cell when the blob holds this row's hits alone, else a triple whose first
+  // value is this row's hits.
+  const uint64_t stride = words - 2 == cells ? 1 : 3;
   double rank = 0;
-  for (uint64_t triple = 0; triple < triples && 2 + triple * 3 < words; ++triple) rank += word(2 + triple * 3);
+  for (uint64_t cell = 0; cell < cells && 2 + cell * stride < words; ++cell) rank += word(2 + cell * stride);
   return rank;
 }
 

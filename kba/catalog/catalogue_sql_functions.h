@@ -16,7 +16,10 @@ inline constexpr double kKluEarthRadius = 6372000.0;
 double KluGpsDistance(double longitude1, double latitude1, double longitude2, double latitude2);
 
 // The rank of a full-text row from its matchinfo() blob: the hits of every phrase in every
-// column of this row, summed. 0 for a blob too short for its own counts.
+// column of this row, summed. The blob is matchinfo's default one (three values for each
+// phrase and column, the first being this row's hits) or its 'pcy' one (this row's hits
+// alone, which spares SQLite counting the hits of every row). 0 for a blob too short for its
+// own counts.
 double KluRankFromMatchInfo(const void* blob, size_t bytes);
 
 // Registers the collation and the two functions; SQLite's result code.

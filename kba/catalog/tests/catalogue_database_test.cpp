@@ -194,8 +194,17 @@ TEST(CatalogueSqlFunctions, RankCountsHitsAndCollationSortsNamesAsNumbers) {
              "INSERT INTO t VALUES ('dog','bird');"
              "CREATE TABLE n(x TEXT COLLATE klu_coll_lwcsicmp_num);"
              "INSERT INTO n VALUES ('img10'),('IMG2'),('img1'),('Img2a');");
-  EXPECT_EQ(kba_catalog_test::QueryInt(db, "SELECT klu_rank(matchinfo(t)) FROM t WHERE t MATCH 'cat'"), 3);
-  EXPECT_EQ(kba_catalog_test::QueryInt(db, "SELECT klu_rank(matchinfo(t)) FROM t WHERE t MATCH 'cat OR dog' AND rowid=1"), 4);
+  // matchinfo's default blob and its 'pcy' one, this row's hits alone, give the same rank.
+  const struct {
+    const char* match;
+    int rank;
+  } cases[] = {{"cat", 3}, {"cat OR dog", 4}, {"cat dog", 4}, {"\"cat dog\"", 1}, {"cat NEAR/0 dog", 2}};
+  for (const auto& c : cases) {
+    for (const char* blob : {"matchinfo(t)", "matchinfo(t,'pcy')"}) {
+      const std::string sql = std::string("SELECT klu_rank(") + blob + ") FROM t WHERE t MATCH '" + c.match + "' AND rowid=1";
+      EXPECT_EQ(kba_catalog_test::QueryInt(db, sql.c_str()), c.rank) << sql;
+    }
+  }
   KluSqliteStatement sorted;
   sorted.Prepare(db, "SELECT group_concat(x,' ') FROM (SELECT x FROM n ORDER BY x)");
   ASSERT_EQ(sorted.Step(), SQLITE_ROW);
