@@ -99,15 +99,21 @@ int32_t DecodeToken(FtsCursor& cursor, const uint8_t* bytes, int32_t length) {
   return count;
 }
 
+bool IsScalarValue(UChar32 character) {
+  return (character >= 0 && character < 0xD800) || (character > 0xDFFF && character <= 0x10FFFF);
+}
+
 // Writes the first `count` characters of the token buffer as terminated UTF-8 into the output
-// buffer: its byte count, or -1 when memory runs out.
+// buffer, in one pass with room for the longest encoding; a character that is no Unicode
+// scalar value becomes U+FFFD. Its byte count, or -1 when memory runs out.
 int WriteOutput(FtsCursor& cursor, size_t count) {
-  const int characters = static_cast<int>(count);
-  const int bytes =
-      characters ? WideCharToMultiByte(CP_UTF8, 0, cursor.token.data(), characters, nullptr, 0, nullptr, nullptr) : 0;
-  if (!cursor.output.Fit(static_cast<size_t>(bytes) + 1)) return -1;
-  if (bytes)
-    WideCharToMultiByte(CP_UTF8, 0, cursor.token.data(), characters, cursor.output.data(), bytes, nullptr, nullptr);
+  if (!cursor.output.Fit(count * U8_MAX_LENGTH + 1)) return -1;
+  auto* output = reinterpret_cast<uint8_t*>(cursor.output.data());
+  int32_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const auto character = static_cast<UChar32>(cursor.token[i]);
+    U8_APPEND_UNSAFE(output, bytes, IsScalarValue(character) ? character : kReplacementCharacter);
+  }
   cursor.output[bytes] = '\0';
   return bytes;
 }
