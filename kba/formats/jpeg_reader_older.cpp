@@ -101,6 +101,19 @@ int RowDepth(const jpeg_decompress_struct& info) {
   return info.out_color_components == 4 ? 32 : 24;
 }
 
+// One decoded row's buffer, which its next reader finds in the processor's cache: libjpeg writes
+// rows that start on a 16-byte boundary with stores that go past the cache, and each row is read
+// again at once (converted, or taken by the sink), so the row starts 4 bytes past such a boundary.
+class CachedRow {
+ public:
+  explicit CachedRow(size_t length) : bytes_(length + kOffset) {}
+  uint8_t* data() { return bytes_.data() + kOffset; }
+
+ private:
+  static constexpr size_t kOffset = 4;
+  std::vector<uint8_t> bytes_;
+};
+
 // Decodes every row and hands it to the sink; KIM_OLD_CANCELLED when the sink stops, else
 // KIM_OLD_OK (a library failure ends the rows early).
 WORD DeliverRows(tagKimFileRecord& record, KimJpegDecompressor& decoder, KimRowCallback per_row) {
@@ -114,8 +127,8 @@ WORD DeliverRows(tagKimFileRecord& record, KimJpegDecompressor& decoder, KimRowC
     return KIM_OLD_WRONG_FORMAT;
   }
   const int depth = RowDepth(info);
-  std::vector<uint8_t> decoded(static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components));
-  std::vector<uint8_t> row(static_cast<size_t>(KimFileRecordRowLength(static_cast<int32_t>(info.output_width), depth)));
+  CachedRow decoded(static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components));
+  CachedRow row(static_cast<size_t>(KimFileRecordRowLength(static_cast<int32_t>(info.output_width), depth)));
   JSAMPROW target = depth == 32 ? decoded.data() : row.data();
   while (info.output_scanline < info.output_height) {
     const auto index = static_cast<int32_t>(info.output_scanline);

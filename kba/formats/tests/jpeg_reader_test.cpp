@@ -535,7 +535,7 @@ TEST_F(JpegReaderTest, OlderFormsReportTheFileAndDeliverTheSameRows) {
   EXPECT_EQ(KimGetInfoJPEG(&record, (folder_ / "missing.jpg").wstring().c_str(), 0), KIM_OLD_CANNOT_OPEN);
 }
 
-TEST_F(JpegReaderTest, OlderFormsForAPreviewDeliverTheReferenceDecodersScaledRows) {
+TEST_F(JpegReaderTest, OlderFormsForASizeDeliverTheReferenceDecodersRows) {
   struct Case {
     int wantedWidth;
     int wantedHeight;
@@ -544,7 +544,8 @@ TEST_F(JpegReaderTest, OlderFormsForAPreviewDeliverTheReferenceDecodersScaledRow
   const std::string jpeg = Encode({"-quality", "85"});
   const std::filesystem::path path = folder_ / "older.jpg";
   kelvo::test::WriteFileBytes(path, "padding!" + jpeg);
-  for (const Case c : {Case{90, 70, 2}, Case{20, 15, 8}}) {
+  // A wanted width of 0 is the full size.
+  for (const Case c : {Case{0, 0, 1}, Case{90, 70, 2}, Case{20, 15, 8}}) {
     const RawImage reference = Djpeg(folder_, jpeg, c.denominator);
     tagKimFileRecord record{};
     ASSERT_EQ(KimGetInfoJPEGForSize(&record, path.wstring().c_str(), 8, c.wantedWidth, c.wantedHeight), KIM_OLD_OK);
