@@ -2,13 +2,13 @@
 #include "kba/runtime/benchmark_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdarg>
 #include <cwchar>
 #include <mutex>
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/clock.h"
 #include "platform/win/debug_output.h"
@@ -52,6 +52,14 @@ KbaBenchmarkSlot* FindSlot(KbaBenchmarkTable* table, const std::wstring& key, bo
   return nullptr;
 }
 
+// The used slots: those before the first free one, as slots are taken in array order and never
+// freed.
+int UsedSlots(const KbaBenchmarkTable* table) {
+  int used = 0;
+  while (used < KbaBenchmarkTable::kSlots && table->slots[used].key[0] != L'\0') ++used;
+  return used;
+}
+
 int64_t Counter() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
@@ -85,31 +93,30 @@ void KbaBenchmarkStop(KbaBenchmarkTable* table, const wchar_t* name) {
   ++slot->stops;
 }
 
+// Only the used slots are read: the report runs at every unload of the library, and the free
+// slots of an untouched table are pages the process never had to touch.
 void KbaBenchmarkReport(const KbaBenchmarkTable* table) {
+  const int used = UsedSlots(table);
+  if (used == 0) return;
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
-  std::array<int, KbaBenchmarkTable::kSlots> order;
+  std::vector<int> order(static_cast<size_t>(used));
   std::iota(order.begin(), order.end(), 0);
   // Keys compare as strings of unsigned 16-bit characters.
   const auto key_of = [&](int i) { return kp::WideToUtf16(table->slots[i].key); };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key_of(a) < key_of(b); });
-  bool written = false;
   const std::wstring ruler(115, L'-');
+  KbaDebugOutputF(L"\n Benchmark results\n");
+  KbaDebugOutputF(L".%s\n", ruler.c_str());
+  KbaDebugOutputF(L"|       time |     cycles | time/cycle | item\n");
+  KbaDebugOutputF(L"|%s\n", std::wstring(115, L'=').c_str());
   for (const int i : order) {
     const KbaBenchmarkSlot& slot = table->slots[i];
-    if (slot.key[0] == L'\0') continue;
-    if (!written) {
-      KbaDebugOutputF(L"\n Benchmark results\n");
-      KbaDebugOutputF(L".%s\n", ruler.c_str());
-      KbaDebugOutputF(L"|       time |     cycles | time/cycle | item\n");
-      KbaDebugOutputF(L"|%s\n", std::wstring(115, L'=').c_str());
-      written = true;
-    }
     const double time = static_cast<double>(slot.total) / static_cast<double>(frequency.QuadPart);
     KbaDebugOutputF(L"| % 10.6f | % 10d | % 10.6f | %s (%I64d)\n", time, slot.starts, time / slot.starts, slot.key,
                     slot.total);
   }
-  if (written) KbaDebugOutputF(L"'%s\n", ruler.c_str());
+  KbaDebugOutputF(L"'%s\n", ruler.c_str());
 }
 
 void KbaDebugOutputF(const wchar_t* format, ...) {
