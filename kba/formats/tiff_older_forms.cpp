@@ -16,6 +16,7 @@
 #include "kba/formats/tiff_write_helpers.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/kim/file_access_scopes.h"
+#include "kba/kim/icm/profile_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
@@ -86,6 +87,8 @@ void ConvertIndexedRow(const RowPlan& plan, const tagKimFileRecord& record, cons
 }
 
 void ConvertRgbRow(const RowPlan& plan, const BYTE* stored, BYTE* row) {
+  // Rows of three 8-bit samples become rows of three bytes by one exchange of the outer two.
+  if (plan.sampleBytes == 1 && plan.d.pixelBytes == 3 && plan.target == 24) return KimSwapRedBlue(stored, row, plan.d.width);
   const int high = plan.d.highByte;
   for (uint32_t x = 0; x < plan.d.width; ++x) {
     const BYTE* pixel = stored + static_cast<size_t>(x) * plan.d.pixelBytes;
@@ -230,7 +233,8 @@ WORD DeliverStrips(TIFF* tiff, const RowPlan& plan, tagKimFileRecord& record, Ki
       if (TIFFReadEncodedStrip(tiff, index, strip.data(), strip_size) < 0) return KIM_OLD_READ_ERROR;
       loaded = index;
     }
-    std::fill(row.begin(), row.end(), BYTE{0});
+    // Rows of up to 8 bits are put together bit by bit; deeper rows are written whole.
+    if (plan.target <= 8) std::fill(row.begin(), row.end(), BYTE{0});
     if (!ConvertRow(plan, record, strip.data() + (y % rows_per_strip) * scanline, row.data())) {
       return KIM_OLD_READ_ERROR;
     }
