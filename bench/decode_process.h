@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_spawn.h"
@@ -91,24 +92,45 @@ inline void SwapFirstAndThirdBytes(BYTE* to, const BYTE* from, int64_t length) {
   SwapFirstAndThirdBytesPlainly(to, from, length);
 }
 
-// Writes one row of blue, green, red pixels to a PPM file as red, green, blue through `rgb`
-// (as long as the row's pixel bytes); false when the write fails.
-inline bool WritePpmRow(const BYTE* row, std::vector<BYTE>& rgb, FILE* out) {
-  SwapFirstAndThirdBytes(rgb.data(), row, static_cast<int64_t>(rgb.size()));
-  return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-}
+// The red, green, blue rows of a PPM file, gathered in strips of 16 rows and written a strip at
+// a time, as the peers write whole strips, instead of a write or two a row.
+class PpmStrips {
+ public:
+  PpmStrips(FILE* out, int width) : out_(out), rowBytes_(static_cast<size_t>(width) * 3), strip_(rowBytes_ * kRows) {}
+
+  // Adds one row of blue, green, red pixels; false when a write fails.
+  bool Add(const BYTE* row) {
+    SwapFirstAndThirdBytes(strip_.data() + filled_, row, static_cast<int64_t>(rowBytes_));
+    filled_ += rowBytes_;
+    return filled_ < strip_.size() || Flush();
+  }
+
+  // Writes the rows gathered so far; false when the write fails.
+  bool Flush() {
+    const size_t length = std::exchange(filled_, 0);
+    return std::fwrite(strip_.data(), 1, length, out_) == length;
+  }
+
+ private:
+  static constexpr size_t kRows = 16;
+  FILE* out_;
+  size_t rowBytes_;
+  std::vector<BYTE> strip_;
+  size_t filled_ = 0;
+};
 
 // A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
 inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   if (KIMbpp(image) != 24) return false;
   const int width = KIMWidth(image);
   std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
-  std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
-  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
+  PpmStrips strips(out, width);
+  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return strips.Add(row); }) &&
+         strips.Flush();
 }
 
 // The path forms' rows of a 24-bit picture for the decoder's wanted size as a binary PPM, each
-// row written as it comes.
+// row gathered as it comes.
 inline bool WriteRowsAsPpm(const ProcessDecoder& decoder, const std::filesystem::path& input, FILE* out) {
   const PathForms& forms = *decoder.rows;
   tagKimFileRecord record{};
@@ -117,16 +139,12 @@ inline bool WriteRowsAsPpm(const ProcessDecoder& decoder, const std::filesystem:
     return false;
   }
   std::fprintf(out, "P6\n%d %d\n255\n", record.width, record.height);
-  struct Sink {
-    FILE* out;
-    std::vector<BYTE> rgb;
-  } sink{out, std::vector<BYTE>(static_cast<size_t>(record.width) * 3)};
-  record.rowUser = &sink;
+  PpmStrips strips(out, record.width);
+  record.rowUser = &strips;
   record.rowSink = [](tagKimFileRecord* owner, const BYTE* row, int32_t) -> WORD {
-    Sink& target = *static_cast<Sink*>(owner->rowUser);
-    return WritePpmRow(row, target.rgb, target.out) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
+    return static_cast<PpmStrips*>(owner->rowUser)->Add(row) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
   };
-  return forms.load(&record, input.c_str(), 0, decoder.width, decoder.height, nullptr) == KIM_OLD_OK;
+  return forms.load(&record, input.c_str(), 0, decoder.width, decoder.height, nullptr) == KIM_OLD_OK && strips.Flush();
 }
 
 // The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.

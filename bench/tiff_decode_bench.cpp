@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decodes a 24-megapixel photo-like TIFF file, LZW and deflate with the horizontal predictor in
+// strips of 16 rows, as whole processes on both sides: this program started again to read the
+// file and write its pixels uncompressed into a PPM file, beside tiffcp decoding the same file
+// and writing it uncompressed into a TIFF file of the same folder, so that program start, fresh
+// memory and the output count alike. Our side goes two ways: through the stream reader into an
+// image of the whole picture, and through the row-by-row path loader, whose rows go to the
+// output as they come, as tiffcp writes its strips. The process rows go by the wall clock: their
+// work is in the children.
+// Run from the optimised build: build-release/bench/tiff_decode_bench.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_images.h"
+#include "bench/bench_run.h"
+#include "bench/bench_smoke.h"
+#include "bench/decode_process.h"
+#include "kba/formats/tiff_codec.h"
+#include "kba/kim.h"
+
+namespace {
+
+const int kWidth = BenchWork(6000, 600);
+const int kHeight = BenchWork(4000, 400);  // 24 megapixels
+
+// The photo as a TIFF file of the given compression ("lzw:2", "zip:2"), made once with ppm2tiff.
+std::filesystem::path MakeFile(const char* name, const char* compression) {
+  const std::filesystem::path file = BenchFolder() / name;
+  if (!RunReference({"ppm2tiff", "-c", compression, "-r", "16", PhotoPpmFile(BenchFolder(), kWidth, kHeight).string(),
+                     file.string()})) {
+    std::abort();
+  }
+  return file;
+}
+
+const std::filesystem::path& LzwFile() {
+  static const std::filesystem::path path = MakeFile("lzw.tif", "lzw:2");
+  return path;
+}
+const std::filesystem::path& DeflateFile() {
+  static const std::filesystem::path path = MakeFile("deflate.tif", "zip:2");
+  return path;
+}
+
+// The TIFF codec's path forms decode at full size only: the wanted size goes unused.
+constexpr PathForms kTiffRows{
+    [](tagKimFileRecord* record, const wchar_t* path, DWORD offset, int, int) {
+      return KimGetTIFFFileInfoW(record, path, offset);
+    },
+    [](tagKimFileRecord* record, const char* path, DWORD offset, int, int, KimRowCallback per_row) {
+      return KimLoadTIFFFileA(record, path, offset, per_row);
+    }};
+
+constexpr ProcessDecoder kDecoders[] = {
+    {"tiff", &KimLoadTIFFFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
+    {"tiff-rows", nullptr, 0, nullptr, 0, 0, &kTiffRows},
+};
+
+void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const ProcessDecoder& decoder) {
+  const std::string input = file.string();
+  const std::string output = (BenchFolder() / "ours.ppm").string();
+  for (auto _ : state) {
+    if (!DecodeAsProcess(decoder, input, output)) state.SkipWithError("decode process failed");
+  }
+}
+
+// The reference: tiffcp writes the same file uncompressed; the whole child process is timed.
+void Tiffcp(benchmark::State& state, const std::filesystem::path& file) {
+  const std::string input = file.string();
+  const std::string output = (BenchFolder() / "tiffcp.tif").string();
+  for (auto _ : state) {
+    if (!RunReference({"tiffcp", "-c", "none", input, output})) state.SkipWithError("tiffcp failed");
+  }
+}
+
+void LzwProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[0]); }
+void LzwRowsProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[1]); }
+void LzwTiffcp(benchmark::State& state) { Tiffcp(state, LzwFile()); }
+void DeflateProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[0]); }
+void DeflateRowsProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[1]); }
+void DeflateTiffcp(benchmark::State& state) { Tiffcp(state, DeflateFile()); }
+
+BENCHMARK(LzwProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(LzwRowsProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(LzwTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateRowsProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }
