@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -189,6 +191,16 @@ inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDe
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// Whether both files hold the same bytes, and some: the check that two processes wrote the
+// same output.
+inline bool SameFileBytes(const std::filesystem::path& first, const std::filesystem::path& second) {
+  std::ifstream a(first, std::ios::binary);
+  std::ifstream b(second, std::ios::binary);
+  const std::vector<char> left{std::istreambuf_iterator<char>(a), {}};
+  const std::vector<char> right{std::istreambuf_iterator<char>(b), {}};
+  return !left.empty() && left == right;
 }
 
 // The benchmark's side: this program started again to decode `input` into `output` once.

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,21 +93,13 @@ std::vector<std::string> DjpegCommand(const char* scale, const std::string& outp
   return {"djpeg", "-dct", "int", "-scale", scale, "-outfile", output, file};
 }
 
-bool SameBytes(const std::filesystem::path& first, const std::filesystem::path& second) {
-  std::ifstream a(first, std::ios::binary);
-  std::ifstream b(second, std::ios::binary);
-  const std::vector<char> left{std::istreambuf_iterator<char>(a), {}};
-  const std::vector<char> right{std::istreambuf_iterator<char>(b), {}};
-  return !left.empty() && left == right;
-}
-
 // Both sides write the same PPM at this scale: checked once before either is timed.
 bool SameOutputAsDjpeg(const ProcessDecoder& decoder, const char* scale) {
   const std::string file = SourceFile().string();
   const auto ours = Folder() / "ours.ppm";
   const auto theirs = Folder() / "djpeg.ppm";
   const bool same = DecodeAsProcess(decoder, file, ours.string()) &&
-                    RunReference(DjpegCommand(scale, theirs.string(), file)) && SameBytes(ours, theirs);
+                    RunReference(DjpegCommand(scale, theirs.string(), file)) && SameFileBytes(ours, theirs);
   std::filesystem::remove(ours);
   std::filesystem::remove(theirs);
   return same;
