@@ -24,8 +24,8 @@
 #include "kba/kim_streams.h"
 
 // The path forms of a codec for a wanted size (0 wide: full size): its information reader and
-// its row-by-row loader, whose rows go to the output as they come, without an image of the
-// whole picture.
+// its row-by-row loader, whose rows go to the output a strip at a time as they come, without
+// an image of the whole picture.
 struct PathForms {
   WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset, int wanted_width, int wanted_height);
   WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, int wanted_width, int wanted_height,
@@ -34,7 +34,8 @@ struct PathForms {
 
 // One way this program decodes as a process: the reader, its load flags and how the image's
 // pixels are written out; the size wanted of a preview, if any. With `rows`, the path forms
-// decode instead (at that wanted size), each 24-bit row written to a PPM file as it comes.
+// decode instead (at that wanted size), their 24-bit rows written to a PPM file in strips as
+// they come.
 struct ProcessDecoder {
   const char* name;
   KimStreamReader reader;

@@ -3,9 +3,9 @@
 // reader, in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: this
 // program started again to decode the file once and write the PPM djpeg writes, beside the
 // reference decoder djpeg doing the same with the same file, so that program start, fresh memory
-// and the output count alike. At every scale the row-by-row path loader hands each row to the
-// output as it is decoded, as djpeg writes its rows, instead of filling an image of the whole
-// picture first. Both sides' PPMs are compared once before they are timed.
+// and the output count alike. At every scale the row-by-row path loader hands each row on as it
+// is decoded and the rows go out a strip of 16 at a time, instead of filling an image of the
+// whole picture first. Both sides' PPMs are compared once before they are timed.
 // The process rows go by the wall clock: their work is in the children, not in this process.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
