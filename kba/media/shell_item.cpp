@@ -19,7 +19,6 @@
 #include "kba/media_context.h"
 #include "kba/media_formats.h"
 #include "kba/paths.h"
-#include "platform/shell/file_info.h"
 #include "platform/win/file_handles.h"
 #include "platform/win/files.h"
 #include "platform/win/sync.h"
@@ -160,19 +159,29 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   return S_OK;
 }
 
-// A folder of the shell that has no path (the computer folder): named by the shell.
+// A folder of the shell that has no path (the computer folder): named by the shell. Its type
+// name is asked when first wanted, as a file's is: the description comes from the desktop's
+// type database, which the navigator's first listing would otherwise load.
 HRESULT CKluShellItem::BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record) {
   record->flags |= flags::kFolder | flags::kHasSubfolders;
   record->medium = KDA_MEDIUM_SHELL_FOLDER;
   SHFILEINFOW info{};
-  if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info),
-                      SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME)) {
+  if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info), SHGFI_PIDL | SHGFI_DISPLAYNAME)) {
     return E_FAIL;
   }
   record->displayName = info.szDisplayName;
-  record->typeName = info.szTypeName;
-  record->typeNameSettled = true;
   return S_OK;
+}
+
+// The shell's answer about this item for `flags`: asked by its ID list for a folder of the shell
+// (which has no path), else by its path and the attributes it was built with.
+DWORD_PTR CKluShellItem::AskShell(UINT flags, SHFILEINFOW* info) const {
+  if (record_.pathString.empty()) {
+    return SHGetFileInfoW(reinterpret_cast<LPCWSTR>(KluShellPathOf(record_.path.Get())->IdList()), 0, info,
+                          sizeof(*info), flags | SHGFI_PIDL);
+  }
+  const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  return SHGetFileInfoW(record_.target.c_str(), attributes, info, sizeof(*info), flags | SHGFI_USEFILEATTRIBUTES);
 }
 
 void CKluShellItem::ApplyRawTable(Record* record) {
@@ -364,13 +373,9 @@ HRESULT CKluShellItem::GetDisplayName(wchar_t* buffer, size_t length) {
 }
 
 HRESULT CKluShellItem::GetTypeName(wchar_t* buffer, size_t length) {
-  if (!record_.typeNameSettled && !record_.target.empty()) {
+  if (!record_.typeNameSettled) {
     SHFILEINFOW info{};
-    const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (SHGetFileInfoW(record_.target.c_str(), attributes, &info, sizeof(info),
-                       SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES)) {
-      record_.typeName = info.szTypeName;
-    }
+    if (AskShell(SHGFI_TYPENAME, &info)) record_.typeName = info.szTypeName;
     record_.typeNameSettled = true;
   }
   return KdaCopyItemText(record_.typeName.c_str(), buffer, length);
@@ -400,12 +405,7 @@ HRESULT CKluShellItem::GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* ov
     if (*kept >= 0) continue;
     SHFILEINFOW info{};
     info.iIcon = -1;
-    const bool list = record_.pathString.empty();
-    const LPCWSTR name = list ? reinterpret_cast<LPCWSTR>(KluShellPathOf(record_.path.Get())->IdList())
-                              : record_.target.c_str();
-    const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    SHGetFileInfoW(name, attributes, &info, sizeof(info),
-                   SHGFI_SYSICONINDEX | open | (list ? SHGFI_PIDL : SHGFI_USEFILEATTRIBUTES));
+    AskShell(SHGFI_SYSICONINDEX | open, &info);
     *kept = info.iIcon;
   }
   if (icon) *icon = record_.icon;

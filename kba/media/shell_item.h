@@ -12,6 +12,7 @@
 #include "kba/kim.h"
 #include "kba/media/item_base.h"
 #include "platform/com/unknown.h"
+#include "platform/shell/file_info.h"
 
 class CKluPath_Shell;
 struct IKluCacheManager;
@@ -106,6 +107,7 @@ class CKluShellItem : public CKluItem_Base {
       : CKluItem_Base(context, info), options_(options), record_(std::move(record)) {}
   static HRESULT Build(CKluPath_Shell* path, int32_t mediumHint, Record* record);
   static HRESULT BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record);
+  DWORD_PTR AskShell(UINT flags, SHFILEINFOW* info) const;
   static void ApplyRawTable(Record* record);
   // A copy of the record for a clone: the metadata only when the options let them share it.
   Record CloneRecord() const;

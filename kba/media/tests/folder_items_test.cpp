@@ -531,6 +531,25 @@ TEST_F(Items, InfoSourceOfThePathAnswersFirst) {
   EXPECT_NE(clone->GetDetailValue(nullptr, &details), S_OK);
 }
 
+TEST_F(Items, ComputerFolderItemIsNamedAndTypedByTheShell) {
+  PIDLIST_ABSOLUTE list = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &list), S_OK);
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(KluCreateShellPathFromPidl(list, 1, path.Put()), S_OK);
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(path->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+  wchar_t text[MAX_PATH];
+  EXPECT_EQ(item->GetDisplayName(text, MAX_PATH), S_OK);
+  EXPECT_STREQ(text, L"Computer");
+  // Its type is the shell's description of a folder, as the folder's own list shows it.
+  SHFILEINFOW info{};
+  ASSERT_TRUE(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info), SHGFI_PIDL | SHGFI_TYPENAME));
+  ILFree(list);
+  ASSERT_NE(info.szTypeName[0], L'\0');
+  EXPECT_EQ(item->GetTypeName(text, MAX_PATH), S_OK);
+  EXPECT_STREQ(text, info.szTypeName);
+}
+
 TEST_F(Items, FileItemKnowsItsFile) {
   const fs::path big = dir_ / "Big Photo.JPG";
   kelvo::test::WriteFileBytes(big, "");

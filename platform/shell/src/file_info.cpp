@@ -52,10 +52,12 @@ std::wstring TypeDescription(const std::wstring& path, bool folder) {
   return text;
 }
 
-void FillFields(SHFILEINFOW* info, UINT flags, const std::wstring& name, const std::wstring& type, DWORD attributes,
+// The fields that `flags` ask for; the type is described only then, since the description
+// loads the desktop's type database.
+void FillFields(SHFILEINFOW* info, UINT flags, const std::wstring& name, const std::wstring& path, DWORD attributes,
                 bool folder) {
   if (flags & SHGFI_DISPLAYNAME) CopyCut(name, info->szDisplayName);
-  if (flags & SHGFI_TYPENAME) CopyCut(type, info->szTypeName);
+  if (flags & SHGFI_TYPENAME) CopyCut(TypeDescription(path, folder), info->szTypeName);
   if (flags & SHGFI_ATTRIBUTES) info->dwAttributes = attributes;
   if (flags & SHGFI_SYSICONINDEX) {
     info->iIcon = !folder ? KP_ICON_FILE : (flags & SHGFI_OPENICON) ? KP_ICON_FOLDER_OPEN : KP_ICON_FOLDER;
@@ -72,7 +74,7 @@ DWORD_PTR Answer(UINT flags) {
 
 // The computer folder has no path: it is named by the shell itself.
 DWORD_PTR ComputerFolderInfo(SHFILEINFOW* info, UINT flags) {
-  FillFields(info, flags, L"Computer", TypeDescription(L"", true), FILE_ATTRIBUTE_DIRECTORY, true);
+  FillFields(info, flags, L"Computer", L"", FILE_ATTRIBUTE_DIRECTORY, true);
   return Answer(flags);
 }
 
@@ -96,7 +98,6 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
   }
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  FillFields(info, flags, LastComponent(file), (flags & SHGFI_TYPENAME) ? TypeDescription(file, folder) : L"",
-             attributes, folder);
+  FillFields(info, flags, LastComponent(file), file, attributes, folder);
   return Answer(flags);
 }
