@@ -58,9 +58,10 @@ class TemporaryFile {
     }
     return false;
   }
-  // Writes the content, forces it to the disk and closes the file; every step checked.
-  bool Fill(const std::function<bool(int fd)>& fill) {
-    if (!fill(fd_) || fsync(fd_) != 0) return false;
+  // Writes the content, forces it to the disk when durable and closes the file; every step
+  // checked.
+  bool Fill(const std::function<bool(int fd)>& fill, bool durable) {
+    if (!fill(fd_) || (durable && fsync(fd_) != 0)) return false;
     const int fd = fd_;
     fd_ = -1;
     return close(fd) == 0;
@@ -109,11 +110,12 @@ std::string LinkChainEnd(std::string path) {
 
 namespace {
 
-int Replace(const std::string& target, const struct stat* replaced, const std::function<bool(int fd)>& fill) {
+int Replace(const std::string& target, const struct stat* replaced, const std::function<bool(int fd)>& fill,
+            bool durable = true) {
   errno = 0;
   TemporaryFile temporary;
-  if (!temporary.Create(target, replaced) || !temporary.Fill(fill) || !temporary.ReplaceTarget(target) ||
-      !SyncFolder(FolderOf(target))) {
+  if (!temporary.Create(target, replaced) || !temporary.Fill(fill, durable) || !temporary.ReplaceTarget(target) ||
+      (durable && !SyncFolder(FolderOf(target)))) {
     return errno ? errno : EIO;
   }
   return 0;
@@ -121,10 +123,22 @@ int Replace(const std::string& target, const struct stat* replaced, const std::f
 
 }  // namespace
 
-int ReplaceFileContent(const std::string& target, std::string_view bytes) {
+namespace {
+
+int ReplaceWithBytes(const std::string& target, std::string_view bytes, bool durable) {
   struct stat info {};
   const bool existed = stat(target.c_str(), &info) == 0;
-  return Replace(target, existed ? &info : nullptr, [bytes](int fd) { return WriteAll(fd, bytes); });
+  return Replace(target, existed ? &info : nullptr, [bytes](int fd) { return WriteAll(fd, bytes); }, durable);
+}
+
+}  // namespace
+
+int ReplaceFileContent(const std::string& target, std::string_view bytes) {
+  return ReplaceWithBytes(target, bytes, true);
+}
+
+int ReplaceFileContentForReaders(const std::string& target, std::string_view bytes) {
+  return ReplaceWithBytes(target, bytes, false);
 }
 
 int ReplaceFileContentWith(const std::string& target, const std::function<bool(int fd)>& fill) {

@@ -16,7 +16,9 @@ int WriteClassIndex(const std::string& socket_path, const std::vector<std::wstri
     bytes += WideToUtf8(name);
     bytes += '\0';
   }
-  return ReplaceFileContent(ClassIndexPath(socket_path), bytes);
+  // The index goes with its process (and its socket), so a crash of the system leaves nothing it
+  // would have to find again: it is replaced whole for the readers, without a disk sync.
+  return ReplaceFileContentForReaders(ClassIndexPath(socket_path), bytes);
 }
 
 std::optional<bool> IndexListsClass(const std::string& socket_path, const std::wstring& class_name) {

@@ -22,6 +22,13 @@ KPLATFORM_API std::string LinkChainEnd(std::string path);
 // folder's final sync failed.
 KPLATFORM_API int ReplaceFileContent(const std::string& target, std::string_view bytes);
 
+// The same replacement without forcing anything to the disk: a reader still finds the old
+// content or the new one whole, but after a crash of the system either may be there, or
+// neither. For files that live no longer than the process that writes them (those of the
+// runtime folder, which lies in memory and is emptied with each session), where a disk sync
+// protects nothing and costs the writer its time.
+KPLATFORM_API int ReplaceFileContentForReaders(const std::string& target, std::string_view bytes);
+
 // Writes all the bytes to the descriptor, again after a short write or an interruption; false
 // with errno (ENOSPC when the system takes nothing more).
 KPLATFORM_API bool WriteAll(int fd, std::string_view bytes);
