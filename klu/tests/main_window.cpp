@@ -140,8 +140,9 @@ class MainWindowRun {
     CheckWindow(id);
     // The start maps no part of the web engine, nor an OpenGL driver (a GLX vendor library) for
     // the context its pages share: the first page loads them. Nor GIO, which the first type
-    // name loads.
-    for (const char* later : {"libkplatform_web_engine.so", "libQt6WebEngineCore.so", "libGLX_", "libgio-2.0.so"}) {
+    // name loads, nor libxml2, which the first template's settings load.
+    for (const char* later :
+         {"libkplatform_web_engine.so", "libQt6WebEngineCore.so", "libGLX_", "libgio-2.0.so", "libxml2.so"}) {
       if (klu.HasMapped(later)) Fail(std::string("the start mapped ") + later);
     }
     if (!klu.HasMapped("libkba.so")) Fail("the maps of klu were not read");

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/template_settings/controls_xml.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/valid.h>
-#include <libxml/xmlIO.h>
 #include <wchar.h>
 
 #include <filesystem>
@@ -15,6 +11,7 @@
 #include "klu/publish/html/publish_file_utils.h"
 #include "klu/publish/template_settings/field_controls.h"
 #include "klu/publish/template_settings/template_variables.h"
+#include "klu/publish/template_settings/xml_functions.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/win/text.h"
 
@@ -27,7 +24,7 @@ constexpr int kGpsIndent = 62;
 constexpr size_t kPageTitleLimit = 8191;
 
 struct DocumentFree {
-  void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+  void operator()(xmlDoc* document) const { Xml()->xmlFreeDoc(document); }
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
 
@@ -41,9 +38,9 @@ xmlParserInputPtr RefuseExternal(const char* /*url*/, const char* /*id*/, xmlPar
 }
 
 void QuietAndClosed() {
-  xmlSetExternalEntityLoader(RefuseExternal);
-  xmlSetGenericErrorFunc(nullptr, Silent);
-  xmlSetStructuredErrorFunc(nullptr, SilentStructured);
+  Xml()->xmlSetExternalEntityLoader(RefuseExternal);
+  Xml()->xmlSetGenericErrorFunc(nullptr, Silent);
+  Xml()->xmlSetStructuredErrorFunc(nullptr, SilentStructured);
 }
 
 std::wstring Wide(const xmlChar* text) {
@@ -52,21 +49,21 @@ std::wstring Wide(const xmlChar* text) {
 
 std::wstring OwnedWide(xmlChar* text) {
   std::wstring wide = Wide(text);
-  xmlFree(text);
+  (*Xml()->xmlFree)(text);
   return wide;
 }
 
 bool IsElement(const xmlNode* node, const char* name) {
   return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
-         xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+         Xml()->xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 bool NameIs(const xmlAttr* attribute, const char* name) {
-  return attribute->ns == nullptr && xmlStrcmp(attribute->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+  return attribute->ns == nullptr && Xml()->xmlStrcmp(attribute->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 std::wstring AttributeText(xmlDoc* document, const xmlAttr* attribute) {
-  return OwnedWide(xmlNodeListGetString(document, attribute->children, 1));
+  return OwnedWide(Xml()->xmlNodeListGetString(document, attribute->children, 1));
 }
 
 // Leading blanks and a sign, then digits up to the first other character; 0 without any, and
@@ -104,36 +101,40 @@ std::string DtdInside(const xmlDtd* subset, const std::wstring& folder) {
 bool Valid(xmlDoc* document, const std::wstring& folder) {
   const xmlDtd* subset = document->intSubset;
   if (subset == nullptr) return true;
-  const xmlNode* root = xmlDocGetRootElement(document);
-  if (root == nullptr || subset->name == nullptr || xmlStrcmp(subset->name, root->name) != 0) return false;
+  const XmlFunctions& xml = *Xml();
+  const xmlNode* root = xml.xmlDocGetRootElement(document);
+  if (root == nullptr || subset->name == nullptr || xml.xmlStrcmp(subset->name, root->name) != 0) return false;
   xmlDtd* external = nullptr;
   if (subset->SystemID != nullptr) {
     const std::string path = DtdInside(subset, folder);
     std::string bytes;
     if (path.empty() || !ReadAllBytes(path, bytes)) return false;
     xmlParserInputBuffer* input =
-        xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+        xml.xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
     if (input == nullptr) return false;
-    external = xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_NONE);
+    external = xml.xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_NONE);
     if (external == nullptr) return false;
   }
-  xmlValidCtxt* context = xmlNewValidCtxt();
+  xmlValidCtxt* context = xml.xmlNewValidCtxt();
   if (context == nullptr) {
-    xmlFreeDtd(external);
+    xml.xmlFreeDtd(external);
     return false;
   }
   context->error = Silent;
   context->warning = Silent;
-  const int valid = external != nullptr ? xmlValidateDtd(context, document, external) : xmlValidateDocument(context, document);
-  xmlFreeValidCtxt(context);
-  xmlFreeDtd(external);
+  const int valid =
+      external != nullptr ? xml.xmlValidateDtd(context, document, external) : xml.xmlValidateDocument(context, document);
+  xml.xmlFreeValidCtxt(context);
+  xml.xmlFreeDtd(external);
   return valid == 1;
 }
 
+// Nothing without libxml2, as for a file that does not parse.
 Document Parse(const std::string& bytes, const std::wstring& folder) {
+  if (!Xml()) return nullptr;
   QuietAndClosed();
-  Document document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "controls.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  Document document(Xml()->xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "controls.xml", nullptr,
+                                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (document && !Valid(document.get(), folder)) document.reset();
   return document;
 }
@@ -287,7 +288,7 @@ void ParseSettingsItem(CPagesCombo* pages, xmlDoc* document, xmlNode* node, CCtr
     ReadItemAttribute(document, attribute, item);
   }
   if (kind == ItemKind::kVoid) item.indent = 0;
-  if (kind == ItemKind::kText || kind == ItemKind::kCombo) item.content = OwnedWide(xmlNodeGetContent(node));
+  if (kind == ItemKind::kText || kind == ItemKind::kCombo) item.content = OwnedWide(Xml()->xmlNodeGetContent(node));
   CVariable* variable = RegisterVariable(kind, item, variables);
   if (kind == ItemKind::kContainer) {
     std::unique_ptr<CCtrlContainer> inner;
@@ -339,7 +340,7 @@ void LoadControlsXml(CPagesCombo* pages, const std::wstring& path, CWnd* parent,
   Document document;
   const std::string file = kp::WideToUtf8(path);
   if (ReadAllBytes(file, bytes)) document = Parse(bytes, kp::Utf8ToWide(fs::path(file).parent_path().string()));
-  xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+  xmlNode* root = document ? Xml()->xmlDocGetRootElement(document.get()) : nullptr;
   if (IsElement(root, "PAGES")) {
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
       if (IsElement(node, "PAGE")) ParseSettingsPage(pages, document.get(), node, parent, xs, ys, variables, sampleFile, 0);
