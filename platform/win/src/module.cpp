@@ -72,11 +72,13 @@ std::string ModuleFileName(std::wstring_view name) {
   return "lib" + WideToUtf8(ToLowerSimple(name.substr(0, dot))) + ".so";
 }
 
+// The loaded object whose mapping holds the address, found without the search of its symbol
+// table for the nearest symbol that dladdr makes (a scan of all its symbols, for each function
+// that GetProcAddress finds).
 const link_map* LinkMapOfAddress(const void* address) {
-  Dl_info info;
-  link_map* entry = nullptr;
-  if (!dladdr1(address, &info, reinterpret_cast<void**>(&entry), RTLD_DL_LINKMAP)) return nullptr;
-  return entry;
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(address), &found) != 0) return nullptr;
+  return found.dlfo_link_map;
 }
 
 bool IsProgram(const link_map* entry) {
