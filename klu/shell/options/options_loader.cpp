@@ -267,9 +267,7 @@ bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) 
 void CKluCoordinator::Load() {
   ClearChanges();
   ImportRequestedSettings();
-  for (const Option& option : kOptions) LoadOption(*this, option);
-  for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
-  LoadSpecialOptions();
+  LoadStoredOptions();
   if (!IsCacheOpen()) OpenCache();
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
   SetPluginPathList(plugins);
@@ -278,6 +276,15 @@ void CKluCoordinator::Load() {
   HandOverToBitmapCore();
   LoadLabelTable();
   ClearChanges();
+}
+
+// The options are some three hundred small values, read at each start: they are read in one
+// transaction of the user's hive rather than one each.
+void CKluCoordinator::LoadStoredOptions() {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  for (const Option& option : kOptions) LoadOption(*this, option);
+  for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
+  LoadSpecialOptions();
 }
 
 void CKluCoordinator::LoadSpecialOptions() {

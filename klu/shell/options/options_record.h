@@ -816,6 +816,8 @@ class CKluCoordinator {
   const wchar_t* DerivedFolder(int index, bool check);
   static bool ShellPath(const wchar_t* folder, kp::ComPtr<IKluPath>& out);
   void DeriveFolders(const wchar_t* previous);
+  // Every option the store holds, read together.
+  void LoadStoredOptions();
   // The options that are not read as they stand: paths, lists, pairs and fallbacks.
   void LoadSpecialOptions();
   void HandOverToBitmapCore();
