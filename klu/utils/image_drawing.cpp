@@ -54,6 +54,9 @@ HBITMAP Bitmap32(int w, int h, Pixel&& pixel) {
   return bitmap;
 }
 
+// A w x h top-down 32-bit DIB section, all black: a new section's pixels are zeroed.
+HBITMAP BlackBitmap32(int w, int h) { return Bitmap32(w, h, [](int, int, uint8_t*) {}); }
+
 // The pixels of a bottom-up image, looked up once for all the pixels read from it.
 class ImagePixels {
  public:
@@ -425,9 +428,9 @@ void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background) {
 namespace {
 
 // The pixels of a polygon, filled with its outline, as a mask of the frame's size.
-std::vector<bool> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
-  std::vector<bool> mask(static_cast<size_t>(w) * h);
-  const HBITMAP bitmap = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
+std::vector<uint8_t> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
+  std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+  const HBITMAP bitmap = BlackBitmap32(w, h);
   {
     const kp::gdi::BitmapDC dc(bitmap);
     if (dc.Get()) {
@@ -445,9 +448,9 @@ std::vector<bool> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
 
 // Copies the gradient into the 24-bit frame wherever the mask is set (the polygon as clip
 // region), straight between the two bitmaps' rows.
-void FillMasked(HIMAGE frame, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from,
+void FillMasked(HIMAGE frame, const std::vector<uint8_t>& mask, int w, int h, const RECT& area, COLORREF from,
                 COLORREF to, bool vertical) {
-  const HBITMAP gradient = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
+  const HBITMAP gradient = BlackBitmap32(w, h);
   {
     const kp::gdi::BitmapDC source(gradient);
     const HDC from_dc = source.Get();
@@ -457,11 +460,17 @@ void FillMasked(HIMAGE frame, const std::vector<bool>& mask, int w, int h, const
   BITMAP description{};
   GetObjectW(gradient, sizeof description, &description);
   const auto* colors = static_cast<const uint8_t*>(description.bmBits);
+  BYTE* const bits = KIMGetBits(frame);
+  const ptrdiff_t scan = KIMGetScanBytes(frame);
   for (int y = 0; colors && y < h; ++y) {
-    BYTE* row = KIMGetBits(frame) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(frame);
+    BYTE* row = bits + static_cast<ptrdiff_t>(h - 1 - y) * scan;
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (mask[i]) std::copy_n(colors + i * 4, 3, row + static_cast<ptrdiff_t>(x) * 3);
+      if (!mask[i]) continue;
+      BYTE* const out = row + static_cast<ptrdiff_t>(x) * 3;
+      out[0] = colors[i * 4];
+      out[1] = colors[i * 4 + 1];
+      out[2] = colors[i * 4 + 2];
     }
   }
   DeleteObject(gradient);
@@ -480,7 +489,7 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
                                  {w - 6, 8}, {58, 8}, {53, 3}, {10, 3}, {3, 10}}
             : std::vector<POINT>{{3, 12}, {6, 9}, {w - 7, 9}, {w - 4, 12}, {w - 4, 8},
                                  {w - 6, 6}, {36, 6}, {33, 3}, {8, 3}, {3, 8}};
-  const std::vector<bool> front_mask = PolygonMask(front, w, h), back_mask = PolygonMask(back, w, h);
+  const std::vector<uint8_t> front_mask = PolygonMask(front, w, h), back_mask = PolygonMask(back, w, h);
   {
     const kp::gdi::BitmapDC dc(KIMGetBitmap(frame));
     if (const HDC drawing = dc.Get()) {
@@ -492,8 +501,10 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
     }
   }
   if (const HIMAGE alpha = KIMCreateGrayScaleImage(w, h)) {
+    BYTE* const bits = KIMGetBits(alpha);
+    const ptrdiff_t scan = KIMGetScanBytes(alpha);
     for (int y = 0; y < h; ++y) {
-      BYTE* row = KIMGetBits(alpha) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(alpha);
+      BYTE* row = bits + static_cast<ptrdiff_t>(h - 1 - y) * scan;
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         row[x] = front_mask[i] || back_mask[i] ? 255 : 0;
