@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A warm start of klu to its mapped main window on the X server, beside a minimal Qt program
-// that shows one window (the floor), in the same run. Each iteration starts the program with a
-// settings folder of its own and a runtime folder in memory, waits for the X server to map its
-// first top-level window and ends it; the run ends with both medians and their ratio. Run under
+// that shows one window (the floor), in the same run. Each iteration starts each program in turn
+// with the run's settings folder and a runtime folder in memory, waits for the X server to map
+// its first top-level window and ends it; the run ends with the medians and their ratios. Run under
 // a virtual X server:
 // tools/with-xvfb build-release/bench/klu_start_bench. The goal is a start within twice the
 // bare Qt window's. KELVO_KLU_BEFORE may name another build's klu, timed in the same run, so
@@ -78,20 +78,41 @@ double SecondsToFirstMap(const std::string& program) {
   return seconds;
 }
 
-// Each iteration reports its own time; the first start of a program warms the caches.
-void TimeStarts(benchmark::State& state, const std::string& side, const std::string& program) {
-  if (SecondsToFirstMap(program) < 0) {
-    state.SkipWithError(("no window from " + program).c_str());
-    return;
-  }
-  for (auto _ : state) {
-    const double seconds = SecondsToFirstMap(program);
-    if (seconds < 0) {
-      state.SkipWithError(("no window from " + program).c_str());
+// One program timed under a side's name.
+struct Side {
+  std::string name, program;
+};
+
+// The sides in the order each round starts them.
+std::vector<Side>& Sides() {
+  static std::vector<Side> sides;
+  return sides;
+}
+
+// Each round starts every side once, in turn, so that the machine's load, which moves over a
+// run, weighs on each side alike, and each round begins with the next side, so that no side
+// always follows the same one; the iteration's time is klu's. The first start of each program
+// warms the caches.
+void BM_Starts(benchmark::State& state) {
+  for (const Side& side : Sides()) {
+    if (SecondsToFirstMap(side.program) < 0) {
+      state.SkipWithError(("no window from " + side.program).c_str());
       return;
     }
-    state.SetIterationTime(seconds);
-    SideTimes(side).push_back(seconds);
+  }
+  size_t round = 0;
+  for (auto _ : state) {
+    for (size_t turn = 0; turn < Sides().size(); ++turn) {
+      const Side& side = Sides()[(round + turn) % Sides().size()];
+      const double seconds = SecondsToFirstMap(side.program);
+      if (seconds < 0) {
+        state.SkipWithError(("no window from " + side.program).c_str());
+        return;
+      }
+      SideTimes(side.name).push_back(seconds);
+      if (side.name == "klu") state.SetIterationTime(seconds);
+    }
+    ++round;
   }
 }
 
@@ -110,24 +131,10 @@ fs::path RuntimeFolder() {
   return g_runtime;
 }
 
-void BM_KluStart(benchmark::State& state) {
-  TimeStarts(state, "klu", (BenchBin().parent_path() / "bin/klu").string());
-}
-void BM_QtWindowStart(benchmark::State& state) {
-  TimeStarts(state, "a bare Qt window", (BenchBin() / "qt_window_peer").string());
-}
-
-void BM_KluBeforeStart(benchmark::State& state, const std::string& program) {
-  TimeStarts(state, "klu before", program);
-}
-
 void PrintRatio() {
   PrintMedianRatio("klu to its first window", "klu", "a bare Qt window");
   PrintMedianRatio("klu to its first window", "klu", "klu before");
 }
-
-BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
-BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 }  // namespace
 
@@ -150,11 +157,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "klu_start_bench: sqlite3 could not write the settings store\n");
     return 1;
   }
-  if (const char* before = std::getenv("KELVO_KLU_BEFORE")) {
-    benchmark::RegisterBenchmark("BM_KluBeforeStart", BM_KluBeforeStart, std::string(before))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(BenchIterations(10));
-  }
+  Sides() = {{"klu", (BenchBin().parent_path() / "bin/klu").string()},
+             {"a bare Qt window", (BenchBin() / "qt_window_peer").string()}};
+  if (const char* before = std::getenv("KELVO_KLU_BEFORE")) Sides().push_back({"klu before", before});
+  benchmark::RegisterBenchmark("BM_Starts", BM_Starts)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(BenchIterations(10));
   return RunLibraryBenchmarks(argc, argv, nullptr, &PrintRatio);
 }
