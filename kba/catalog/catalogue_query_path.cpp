@@ -137,12 +137,13 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   ~CKluFolderSource_IndexQuery() override { StopThread(); }
 
   // The first listing starts the worker with the folder's sort mode and a copy of its filter;
-  // rows that the SQL sorted keep their order in the folder.
+  // rows that the SQL sorted keep their order in the folder. The photos found are shown without
+  // their thumbnails being loaded ahead, as a search may find far more than are looked at.
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override {
     if (!started_) {
       started_ = true;
       sort_mode_ = sortMode;
-      SetBatchFlags(0, 0, 0, KluQuerySortsBy(sortMode) ? KLU_UPDATE_KEEP_ORDER : 0);
+      SetBatchFlags(0, 0, KLU_FOUND_NO_PREFETCH, KluQuerySortsBy(sortMode) ? KLU_UPDATE_KEEP_ORDER : 0);
       if (const HRESULT copied = CopyFilter(filter); FAILED(copied)) return copied;
       if (const HRESULT hr = StartThread(&CKluFolderSource_IndexQuery::Worker, this, kBelowNormalPriority); FAILED(hr)) {
         return hr;

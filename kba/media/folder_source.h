@@ -19,6 +19,8 @@ inline constexpr IID IID_IKluFolderUpdater = {
 
 // Flags of EndUpdate: the items are not re-sorted.
 constexpr uint32_t KLU_UPDATE_KEEP_ORDER = 0x2;
+// Flags of ItemFound: the folder loads the item's thumbnail only once it is shown, not ahead.
+constexpr uint32_t KLU_FOUND_NO_PREFETCH = 0x1;
 // Flags of ItemRemoved and MarkAllRemoved: a removed item's entries leave the disk cache.
 constexpr uint32_t KLU_UPDATE_PURGE_CACHE = 0x4;
 

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kAllGroups = 0xFFFFFFFF;
-constexpr uint32_t kFoundNoPrefetch = 0x1;
 constexpr uint32_t kBecameHidden = 0x1;
 constexpr uint32_t kBecameShown = 0x2;
 constexpr int32_t kItemOptions = 5;
@@ -152,7 +151,7 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key,
   record->owner = owner;
   record->item = std::move(item);
   record->key = key;
-  record->state = 0x22000001 | ((flags & kFoundNoPrefetch) ? KDA_RECORD_NO_PREFETCH : 0);
+  record->state = 0x22000001 | ((flags & KLU_FOUND_NO_PREFETCH) ? KDA_RECORD_NO_PREFETCH : 0);
   RegisterLinkTarget(record);
   batch.locations.Add(key, record);
   return created;
@@ -201,7 +200,7 @@ HRESULT CKluVirtualFolder::ReconcileRecord(Batch& batch, KdaFolderItemRecord* re
                                                               : KDA_BATCH_UNCHANGED);
     }
   }
-  if (flags & kFoundNoPrefetch) {
+  if (flags & KLU_FOUND_NO_PREFETCH) {
     record->state |= KDA_RECORD_NO_PREFETCH;
   } else {
     record->state &= ~KDA_RECORD_NO_PREFETCH;

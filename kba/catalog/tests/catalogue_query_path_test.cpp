@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
@@ -20,6 +21,7 @@
 #include "kba/catalog/tests/context_catalogue.h"
 #include "kba/catalog/tests/query_folder_names.h"
 #include "kba/folder_filter.h"
+#include "kba/media/folder_source.h"
 #include "kba/media/path_data.h"
 #include "platform/com/stream.h"
 #include "platform/com/unknown.h"
@@ -348,4 +350,62 @@ TEST_F(CatalogueQueryResults, GoneFilesAmongManyLeaveTheCatalogueAndTheRestKeepT
   ASSERT_TRUE(folder);
   EXPECT_EQ(ListedNames(folder.Get()), kept);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM CatImages"), std::to_string(kept.size()));
+}
+
+namespace {
+
+// An updater that writes down the flags its source gives each found path and each batch's end.
+class FlagsUpdater final : public COrvUnknown<IKluFolderUpdater, IID_IKluFolderUpdater> {
+ public:
+  HRESULT BeginUpdate(KluUpdateBatch** batch) override {
+    *batch = reinterpret_cast<KluUpdateBatch*>(this);
+    return S_OK;
+  }
+  HRESULT EndUpdate(KluUpdateBatch*, uint32_t flags) override {
+    endFlags = flags;
+    return S_OK;
+  }
+  HRESULT MarkAllRemoved(KluUpdateBatch*, void*, uint32_t) override { return S_OK; }
+  HRESULT ItemFound(KluUpdateBatch*, IKluPath*, void*, uint32_t flags) override {
+    found.push_back(flags);
+    return S_OK;
+  }
+  HRESULT ItemChanged(KluUpdateBatch*, IKluPath*, void*, uint32_t) override { return S_OK; }
+  HRESULT ItemRemoved(KluUpdateBatch*, IKluPath*, IKluPath*, uint32_t) override { return S_OK; }
+
+  std::vector<uint32_t> found;
+  uint32_t endFlags = ~0u;
+};
+
+}  // namespace
+
+// The search's source reports every photo it found for showing without its thumbnail loaded
+// ahead, and tells the folder to keep the order only when the SQL sorted the rows.
+TEST_F(CatalogueQueryResults, SourceReportsPhotosWithoutPrefetchAndKeepsOnlyTheSqlOrder) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    const fs::path file = photos_ / name;
+    std::ofstream(file) << 'x';
+    CatalogueTestItem item(file.wstring());
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+  }
+  struct Case {
+    int32_t sortMode;
+    uint32_t endFlags;
+  };
+  for (const Case& c : {Case{2, KLU_UPDATE_KEEP_ORDER}, Case{0, 0}}) {
+    SCOPED_TRACE(c.sortMode);
+    kp::ComPtr<IKluFolderSource> source;
+    ASSERT_EQ(QueryPath(L"index://folder: " + photos_.wstring())->BindToObject(context_, IID_IKluFolderSource,
+                                                                              source.PutVoid()),
+              S_OK);
+    const kp::ComPtr<FlagsUpdater> updater(new FlagsUpdater);
+    source->Enumerate(updater.Get(), nullptr, c.sortMode);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!source->IsComplete() && std::chrono::steady_clock::now() < give_up) {
+      source->CheckForChanges(updater.Get(), nullptr, c.sortMode);
+      Sleep(1);
+    }
+    EXPECT_EQ(updater->found, std::vector<uint32_t>(3, KLU_FOUND_NO_PREFETCH));
+    EXPECT_EQ(updater->endFlags, c.endFlags);
+  }
 }
