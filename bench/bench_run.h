@@ -18,21 +18,24 @@
 #include "kba/runtime.h"
 
 inline const std::filesystem::path& BenchFolder() {
-  struct RunScope {
+  struct RunFolder {
     std::filesystem::path folder;
-    RunScope() {
+    RunFolder() {
       std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
       folder = mkdtemp(pattern.data());
       KeepUserFoldersIn(folder);
-      KbaInit();
     }
-    ~RunScope() {
-      KbaDone();
-      std::filesystem::remove_all(folder);
-    }
+    ~RunFolder() { std::filesystem::remove_all(folder); }
   };
-  static const RunScope scope;
-  return scope.folder;
+  // The library stops before the folder goes. The folder is made first and on its own, so that
+  // a start that ends the process (resources that cannot be loaded) still removes it.
+  struct Library {
+    Library() { KbaInit(); }
+    ~Library() { KbaDone(); }
+  };
+  static const RunFolder run;
+  static const Library library;
+  return run.folder;
 }
 
 // The times of `rounds` runs of the work, in milliseconds, shortest first.

@@ -155,10 +155,12 @@ struct OwnedFolder {
 }  // namespace
 
 int main() {
+  // The library starts first: a run whose resources cannot be loaded ends there, before it
+  // has made a photo folder that it would leave behind.
+  const fs::path cache = BenchFolder() / "cache";
   const OwnedFolder owned{PhotoFolder()};
   const fs::path& photos = owned.path;
   if (photos.empty()) return 1;
-  const fs::path cache = BenchFolder() / "cache";
   fs::create_directories(cache);
   KdaInit();
   tagKdaContext* context = KdaContextCreate_V6W(0, 0);
