@@ -2,19 +2,93 @@
 #include "kba/catalog/file_status_reads.h"
 
 #include <system_error>
+#include <thread>
 #include <utility>
+
+namespace {
+
+// Reading threads kept for the whole process and lent to each set of reads. A listing would
+// otherwise start a dozen threads every time, which costs more than reading a thousand files,
+// and each new thread's stack and heap would be touched afresh.
+class ReadingThreads {
+ public:
+  // The threads of the process, never released: idle ones wait until the process ends.
+  static ReadingThreads& Shared() {
+    static ReadingThreads* const threads = new ReadingThreads;
+    return *threads;
+  }
+
+  // Runs `work` on an idle thread, or on a new one when none is idle, then `done` once the
+  // thread is idle again; false when no thread can be had.
+  bool Lend(std::function<void()> work, std::function<void()> done) {
+    std::unique_lock hold(mutex_);
+    if (idle_ == 0) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      ++idle_;
+    }
+    --idle_;
+    jobs_.push_back({std::move(work), std::move(done)});
+    hold.unlock();
+    given_.notify_one();
+    return true;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock hold(mutex_);
+    for (;;) {
+      given_.wait(hold, [this] { return !jobs_.empty(); });
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      hold.unlock();
+      job.work();
+      hold.lock();
+      ++idle_;
+      hold.unlock();
+      job.done();
+      job = {};
+      hold.lock();
+    }
+  }
+
+  struct Job {
+    std::function<void()> work, done;
+  };
+  std::mutex mutex_;
+  std::condition_variable given_;
+  std::deque<Job> jobs_;
+  int idle_ = 0;  // threads waiting for a job, less the jobs lent to them and not yet taken
+};
+
+}  // namespace
 
 KluFileStatusReads::KluFileStatusReads(int threads, MakeFollower makeFollower) : makeFollower_(std::move(makeFollower)) {
   for (int i = 0; i < threads; ++i) {
-    try {
-      threads_.emplace_back([this] {
-        const std::unique_ptr<Follower> follower = makeFollower_ ? makeFollower_() : nullptr;
-        while (Batch* batch = Take(true)) Read(*batch, follower.get());
-      });
-    } catch (const std::system_error&) {
+    {
+      const std::lock_guard hold(mutex_);
+      ++reading_;
+    }
+    if (!ReadingThreads::Shared().Lend([this] { ReadBatches(); }, [this] { CountOut(); })) {
+      const std::lock_guard hold(mutex_);
+      --reading_;
       break;
     }
   }
+}
+
+void KluFileStatusReads::ReadBatches() {
+  const std::unique_ptr<Follower> follower = makeFollower_ ? makeFollower_() : nullptr;
+  while (Batch* batch = Take(true)) Read(*batch, follower.get());
+}
+
+// The last touch of the reads by a thread: the destructor may go on once the count is down.
+void KluFileStatusReads::CountOut() {
+  const std::lock_guard hold(mutex_);
+  if (--reading_ == 0) stopped_.notify_all();
 }
 
 KluFileStatusReads::KluFileStatusReads(const std::vector<const wchar_t*>& paths, int threads)
@@ -29,7 +103,8 @@ KluFileStatusReads::~KluFileStatusReads() {
     stop_ = true;
   }
   opened_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  std::unique_lock hold(mutex_);
+  stopped_.wait(hold, [this] { return reading_ == 0; });
 }
 
 void KluFileStatusReads::Add(const wchar_t* path, void* row) {

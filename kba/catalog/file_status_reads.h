@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/win/file_ops.h"
@@ -40,13 +39,14 @@ class KluFileStatusReads {
   };
   using MakeFollower = std::function<std::unique_ptr<Follower>()>;
 
-  // Starts up to `threads` threads that wait for the files, each with a follower from
-  // `makeFollower` when given. Threads that cannot be started leave their batches to At, which
-  // follows none of them: a row read there is left to the asking thread.
+  // Has up to `threads` threads wait for the files, each with a follower from `makeFollower`
+  // when given: reading threads that the process keeps between reads, started when none is
+  // idle. Threads that cannot be started leave their batches to At, which follows none of
+  // them: a row read there is left to the asking thread.
   explicit KluFileStatusReads(int threads, MakeFollower makeFollower = {});
   // The same with every file given at once.
   KluFileStatusReads(const std::vector<const wchar_t*>& paths, int threads);
-  // Lets the threads finish the batches they hold and waits for them.
+  // Lets the threads finish the batches they hold and waits until they are done with these reads.
   ~KluFileStatusReads();
   KluFileStatusReads(const KluFileStatusReads&) = delete;
   KluFileStatusReads& operator=(const KluFileStatusReads&) = delete;
@@ -75,14 +75,20 @@ class KluFileStatusReads {
   Batch* Take(bool wait);
   // Reads the batch's statuses, each followed by `follower` when there is one.
   static void Read(Batch& batch, Follower* follower);
+  // A reading thread's work for these reads: makes its follower, reads the batches it takes
+  // until none is left and releases the follower.
+  void ReadBatches();
+  // A reading thread is done with these reads.
+  void CountOut();
 
   std::deque<Batch> batches_;  // grows under the lock; a batch stays where it is
-  std::mutex mutex_;           // guards the growth of the batches and the four fields below
+  std::mutex mutex_;           // guards the growth of the batches and the five fields below
   std::condition_variable opened_;
+  std::condition_variable stopped_;  // the last reading thread is done with these reads
   size_t open_ = 0;  // the batches open to the threads
   size_t next_ = 0;  // the first open batch that no one has taken
   bool finished_ = false;
   bool stop_ = false;
+  int reading_ = 0;  // the threads lent to these reads that have not counted themselves out
   MakeFollower makeFollower_;
-  std::vector<std::thread> threads_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/clock.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -145,5 +146,49 @@ TEST(FileStatusReads, EachReadingThreadFollowsTheFilesItRead) {
     EXPECT_EQ(followers.made.size(), static_cast<size_t>(threads));
     EXPECT_EQ(followers.released, followers.made);
     EXPECT_EQ(followers.made.count(std::this_thread::get_id()), 0u);
+  }
+}
+
+namespace {
+
+// The kernel's ids of the threads of the process.
+std::set<DWORD> ProcessThreads() {
+  std::set<DWORD> threads;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    threads.insert(static_cast<DWORD>(std::stoul(entry.path().filename().string())));
+  }
+  return threads;
+}
+
+// Notes the kernel's id of the thread that made it.
+class ThreadNoter final : public KluFileStatusReads::Follower {
+ public:
+  ThreadNoter(std::mutex& mutex, std::set<DWORD>& threads) {
+    const std::lock_guard hold(mutex);
+    threads.insert(GetCurrentThreadId());
+  }
+  void Follow(void*, const KluFileStatusReads::Status&) override {}
+};
+
+}  // namespace
+
+// The reading threads outlive the reads and serve the next ones: every thread that read is
+// still there once the reads are gone, and the next reads read on threads that were there.
+TEST(FileStatusReads, ReadingThreadsAreKeptForTheNextReads) {
+  const fs::path file = kelvo::test::MakeTempDir("kept") / "f";
+  std::ofstream(file) << 'x';
+  const std::wstring path = file.wstring();
+  std::mutex mutex;
+  std::set<DWORD> first, second, kept;
+  for (std::set<DWORD>* readers : {&first, &second}) {
+    {
+      KluFileStatusReads reads(3, [&] { return std::make_unique<ThreadNoter>(mutex, *readers); });
+      reads.Add(path.c_str());
+      reads.Finish();
+      EXPECT_TRUE(reads.At(0).there);
+    }
+    if (kept.empty()) kept = ProcessThreads();
+    ASSERT_FALSE(readers->empty());
+    for (const DWORD reader : *readers) EXPECT_EQ(kept.count(reader), 1u) << reader;
   }
 }
