@@ -277,17 +277,21 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     statuses.Finish();
     std::vector<int64_t> gone;
     std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
+    std::vector<kp::ComPtr<IKluPath>> run;  // the paths listed since the last hand-over
     for (size_t at = 0; at < rows.size(); ++at) {
       if (ShouldContinue() != 1) break;
+      // The folder takes the paths over a run at a time: one entry a batch, not one a photo.
+      if (run.size() == kFileStatusBatch) AddPaths(std::move(run));
+      if (run.empty()) run.reserve(kFileStatusBatch);
       Found& found = rows[at];
       const KluFileStatusReads::Status& status = statuses.At(at);
       if (found.outcome == Outcome::kPending) Make(found, status, context, filter_.Get());
       switch (found.outcome) {
         case Outcome::kListed:
-          AddPath(std::move(found.listed));
+          run.push_back(std::move(found.listed));
           break;
         case Outcome::kAbsent:
-          ListAbsent(found, mounted, gone);
+          ListAbsent(found, mounted, run, gone);
           break;
         case Outcome::kNoPath:
           gone.push_back(found.id);
@@ -296,17 +300,19 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
           break;
       }
     }
+    if (!run.empty()) AddPaths(std::move(run));
     index.DeleteImages(gone);
   }
 
-  // A photo on a medium that is not connected stays listed, as a placeholder; any other whose
-  // file is gone leaves the catalogue.
-  void ListAbsent(const Found& found, std::optional<kba::media::MountTable>& mounted, std::vector<int64_t>& gone) {
+  // A photo on a medium that is not connected stays listed: its placeholder joins the run. Any
+  // other whose file is gone leaves the catalogue.
+  void ListAbsent(const Found& found, std::optional<kba::media::MountTable>& mounted,
+                  std::vector<kp::ComPtr<IKluPath>>& run, std::vector<int64_t>& gone) {
     if (!mounted) mounted = kba::media::CurrentMountTable();
     kp::ComPtr<IKluPath> placeholder;
     if (kba::media::IsOnAbsentMedium(std::wstring(found.path), *mounted) &&
         SUCCEEDED(CreateZombiePath(found.location.Get(), placeholder.Put()))) {
-      AddPath(placeholder.Get());
+      run.push_back(std::move(placeholder));
     } else {
       gone.push_back(found.id);
     }

@@ -140,9 +140,8 @@ void CKluFolderSource_JournalBase::RefreshOwners(Batch& batch) {
 
 CKluFolderSource_ThreadSafePathList::~CKluFolderSource_ThreadSafePathList() {
   StopThread();
-  for (PendingPath* entry = pending_.exchange(nullptr); entry;) {
-    const std::unique_ptr<PendingPath> owned(entry);
-    entry->path->Release();
+  for (PendingPaths* entry = pending_.exchange(nullptr); entry;) {
+    const std::unique_ptr<PendingPaths> owned(entry);
     entry = entry->next;
   }
 }
@@ -158,13 +157,26 @@ HRESULT CKluFolderSource_ThreadSafePathList::AddPath(IKluPath* path) { return Ad
 
 HRESULT CKluFolderSource_ThreadSafePathList::AddPath(kp::ComPtr<IKluPath>&& path) {
   if (!path) return E_INVALIDARG;
-  auto* entry = new (std::nothrow) PendingPath{nullptr, 0, path.Get()};
-  if (!entry) {
+  std::vector<kp::ComPtr<IKluPath>> one;
+  try {
+    one.push_back(std::move(path));
+  } catch (const std::bad_alloc&) {
     path = nullptr;
     return E_OUTOFMEMORY;
   }
-  static_cast<void>(path.Detach());
-  entry->sequence = ++sequence_;
+  return AddPaths(std::move(one));
+}
+
+HRESULT CKluFolderSource_ThreadSafePathList::AddPaths(std::vector<kp::ComPtr<IKluPath>>&& paths) {
+  std::vector<kp::ComPtr<IKluPath>> taken = std::move(paths);
+  paths.clear();
+  if (taken.empty() || std::any_of(taken.begin(), taken.end(), [](const auto& path) { return !path; })) {
+    return E_INVALIDARG;
+  }
+  const auto count = static_cast<uint32_t>(taken.size());
+  auto* entry = new (std::nothrow) PendingPaths{nullptr, 0, std::move(taken)};
+  if (!entry) return E_OUTOFMEMORY;
+  entry->first = sequence_.fetch_add(count) + 1;
   entry->next = pending_.load(std::memory_order_relaxed);
   while (!pending_.compare_exchange_weak(entry->next, entry, std::memory_order_release, std::memory_order_relaxed)) {
   }
@@ -241,12 +253,15 @@ BOOL CKluFolderSource_ThreadSafePathList::MergePending(BOOL force) {
   last_merge_ = now ? now : 1;
   std::vector<std::pair<uint32_t, kp::ComPtr<IKluPath>>> taken;
   bool out_of_order = false;
-  for (PendingPath* entry = pending_.exchange(nullptr, std::memory_order_acquire); entry;) {
-    const std::unique_ptr<PendingPath> owned(entry);
-    out_of_order = out_of_order || (!taken.empty() && entry->sequence >= taken.back().first);
-    kp::ComPtr<IKluPath> path;
-    path.Attach(entry->path);
-    taken.emplace_back(entry->sequence, std::move(path));
+  // The entries come newest first, and so does each run's last path: the runs are taken from
+  // their ends, so that the list is reversed as a whole below.
+  for (PendingPaths* entry = pending_.exchange(nullptr, std::memory_order_acquire); entry;) {
+    const std::unique_ptr<PendingPaths> owned(entry);
+    for (size_t at = entry->paths.size(); at-- > 0;) {
+      const uint32_t sequence = entry->first + static_cast<uint32_t>(at);
+      out_of_order = out_of_order || (!taken.empty() && sequence >= taken.back().first);
+      taken.emplace_back(sequence, std::move(entry->paths[at]));
+    }
     entry = entry->next;
   }
   // Several workers may push out of order; a list that keeps its order follows the numbers.

@@ -66,6 +66,10 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   HRESULT AddPath(IKluPath* path);
   // The same, taking over the caller's reference, which goes whatever the result.
   HRESULT AddPath(kp::ComPtr<IKluPath>&& path);
+  // From any thread: queues a run of paths, numbered one after another, taking over the
+  // references, which go whatever the result; the vector is left empty. A worker that finds
+  // many paths hands them on in runs, so that the folder takes over one entry per run.
+  HRESULT AddPaths(std::vector<kp::ComPtr<IKluPath>>&& paths);
   // From any thread: queues the path with its item (made with the creation flags), so that
   // the folder need not make it again; without an item the path alone.
   HRESULT AddItem(IKluPath* path, int32_t creationFlags, IKdaItem* item);
@@ -89,10 +93,10 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   BOOL MergePending(BOOL force);
 
  private:
-  struct PendingPath {
-    PendingPath* next;
-    uint32_t sequence;
-    IKluPath* path;  // one reference
+  struct PendingPaths {
+    PendingPaths* next;
+    uint32_t first;  // the number of the first path; the others follow it
+    std::vector<kp::ComPtr<IKluPath>> paths;
   };
   // Reports the paths from `first` on in one batch, after MarkAllRemoved when `relist`.
   HRESULT Deliver(IKluFolderUpdater* updater, size_t first, bool relist);
@@ -102,7 +106,7 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
 
   // The workers' pushes sit on a cache line of their own: the folder's thread reads the fields
   // below while it waits, and sharing their line would stall every push.
-  alignas(64) std::atomic<PendingPath*> pending_{nullptr};
+  alignas(64) std::atomic<PendingPaths*> pending_{nullptr};
   std::atomic<uint32_t> sequence_{0};
   alignas(64) DWORD last_merge_ = 0;
   std::vector<kp::ComPtr<IKluPath>> paths_;

@@ -88,18 +88,27 @@ std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); 
 
 void Touch(const fs::path& path) { std::ofstream(path, std::ios::app) << "x"; }
 
-// What a worker adds: the names, one path each, stopping early when asked to.
+// What a worker adds: the names, one path each, stopping early when asked to; one at a time,
+// or in runs of `run` paths.
 struct WorkerJob {
   CKluFolderSource_ThreadSafePathList* source;
   std::vector<std::wstring> names;
+  size_t run = 1;
 };
 
 DWORD AddNames(void* argument) {
   auto* job = static_cast<WorkerJob*>(argument);
+  std::vector<kp::ComPtr<IKluPath>> run;
   for (const std::wstring& name : job->names) {
     if (job->source->ShouldContinue() == 0) break;
-    job->source->AddPath(Make<TestPath>(name).Get());
+    if (job->run == 1) {
+      job->source->AddPath(Make<TestPath>(name).Get());
+      continue;
+    }
+    run.emplace_back(Make<TestPath>(name).Get());
+    if (run.size() == job->run) EXPECT_EQ(job->source->AddPaths(std::move(run)), S_OK);
   }
+  if (!run.empty()) EXPECT_EQ(job->source->AddPaths(std::move(run)), S_OK);
   return 0;
 }
 
@@ -178,52 +187,61 @@ TEST(JournalSourceTest, LostChangesListAgainAndAGoneFolderIsReported) {
   EXPECT_TRUE(updater.Take().empty());
 }
 
+// One at a time or in runs, a worker's paths arrive in the order it added them.
 TEST(JournalSourceTest, WorkerPathsArriveInTheOrderOfAddition) {
-  const auto source = Make<ListTestSource>();
-  RecordingUpdater updater;
-  EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_FALSE);
-  WorkerJob job{source.Get(), {L"one", L"two", L"three"}};
-  ASSERT_EQ(source->StartThread(AddNames, &job, THREAD_PRIORITY_BELOW_NORMAL), S_OK);
-  EXPECT_EQ(source->StartThread(AddNames, &job, THREAD_PRIORITY_BELOW_NORMAL), E_UNEXPECTED);
-  AwaitIdle(*source.Get());
-  ASSERT_EQ(source->StopThread(), S_OK);
-  EXPECT_EQ(source->ShouldContinue(), E_UNEXPECTED);
-  EXPECT_EQ(source->StopThread(), S_FALSE);
+  for (const size_t run : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(run);
+    const auto source = Make<ListTestSource>();
+    RecordingUpdater updater;
+    EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_FALSE);
+    WorkerJob job{source.Get(), {L"one", L"two", L"three"}, run};
+    ASSERT_EQ(source->StartThread(AddNames, &job, THREAD_PRIORITY_BELOW_NORMAL), S_OK);
+    EXPECT_EQ(source->StartThread(AddNames, &job, THREAD_PRIORITY_BELOW_NORMAL), E_UNEXPECTED);
+    AwaitIdle(*source.Get());
+    ASSERT_EQ(source->StopThread(), S_OK);
+    EXPECT_EQ(source->ShouldContinue(), E_UNEXPECTED);
+    EXPECT_EQ(source->StopThread(), S_FALSE);
 
-  source->SetBatchFlags(0, 0, 1, 0);
-  EXPECT_FALSE(source->IsComplete());
-  EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_OK);
-  EXPECT_EQ(updater.Take(),
-            (std::vector<std::string>{"begin", "found one 1", "found two 1", "found three 1", "end 0"}));
-  EXPECT_TRUE(source->IsComplete());
-  EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_FALSE);
-  EXPECT_TRUE(updater.Take().empty());
+    source->SetBatchFlags(0, 0, 1, 0);
+    EXPECT_FALSE(source->IsComplete());
+    EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_OK);
+    EXPECT_EQ(updater.Take(),
+              (std::vector<std::string>{"begin", "found one 1", "found two 1", "found three 1", "end 0"}));
+    EXPECT_TRUE(source->IsComplete());
+    EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_FALSE);
+    EXPECT_TRUE(updater.Take().empty());
+  }
 }
 
+// A worker's paths keep their order among another thread's, whether it adds them one at a
+// time or in runs (of a size that does not divide their count).
 TEST(JournalSourceTest, ConcurrentWorkersKeepTheirOrder) {
-  const auto source = Make<ListTestSource>();
-  source->SetBatchFlags(0, 0, 0, KLU_UPDATE_KEEP_ORDER);
-  WorkerJob first{source.Get(), {}};
-  std::vector<std::wstring> second_names;
-  for (int i = 0; i < 200; ++i) {
-    first.names.push_back(L"a" + std::to_wstring(i));
-    second_names.push_back(L"b" + std::to_wstring(i));
-  }
-  ASSERT_EQ(source->StartThread(AddNames, &first, THREAD_PRIORITY_BELOW_NORMAL), S_OK);
-  for (const std::wstring& name : second_names) source->AddPath(Make<TestPath>(name).Get());
-  AwaitIdle(*source.Get());
-  source->StopThread();
+  for (const size_t run : {size_t{1}, size_t{7}}) {
+    SCOPED_TRACE(run);
+    const auto source = Make<ListTestSource>();
+    source->SetBatchFlags(0, 0, 0, KLU_UPDATE_KEEP_ORDER);
+    WorkerJob first{source.Get(), {}, run};
+    std::vector<std::wstring> second_names;
+    for (int i = 0; i < 200; ++i) {
+      first.names.push_back(L"a" + std::to_wstring(i));
+      second_names.push_back(L"b" + std::to_wstring(i));
+    }
+    ASSERT_EQ(source->StartThread(AddNames, &first, THREAD_PRIORITY_BELOW_NORMAL), S_OK);
+    for (const std::wstring& name : second_names) source->AddPath(Make<TestPath>(name).Get());
+    AwaitIdle(*source.Get());
+    source->StopThread();
 
-  RecordingUpdater updater;
-  source->Enumerate(&updater, nullptr, 0);
-  const std::vector<std::string> calls = updater.Take();
-  ASSERT_EQ(calls.size(), 2u + 1u + 400u);
-  int next[2] = {0, 0};
-  for (size_t i = 2; i + 1 < calls.size(); ++i) {
-    const int who = calls[i][6] == 'a' ? 0 : 1;
-    EXPECT_EQ(calls[i], std::string("found ") + "ab"[who] + std::to_string(next[who]++) + " 0");
+    RecordingUpdater updater;
+    source->Enumerate(&updater, nullptr, 0);
+    const std::vector<std::string> calls = updater.Take();
+    ASSERT_EQ(calls.size(), 2u + 1u + 400u);
+    int next[2] = {0, 0};
+    for (size_t i = 2; i + 1 < calls.size(); ++i) {
+      const int who = calls[i][6] == 'a' ? 0 : 1;
+      EXPECT_EQ(calls[i], std::string("found ") + "ab"[who] + std::to_string(next[who]++) + " 0");
+    }
+    EXPECT_EQ(calls.back(), "end 2");
   }
-  EXPECT_EQ(calls.back(), "end 2");
 }
 
 // A worker may add a path with a reference of its own, or hand over the one it holds: either
@@ -255,6 +273,10 @@ TEST(JournalSourceTest, AddedPathsHoldOneReferenceEachUntilTheSourceGoes) {
   const auto source = Make<ListTestSource>();
   EXPECT_EQ(source->AddPath(kp::ComPtr<IKluPath>()), E_INVALIDARG);
   EXPECT_EQ(source->AddPath(static_cast<IKluPath*>(nullptr)), E_INVALIDARG);
+  std::vector<kp::ComPtr<IKluPath>> with_null(2);
+  with_null[0] = path;
+  EXPECT_EQ(source->AddPaths(std::move(with_null)), E_INVALIDARG);
+  EXPECT_EQ(references(), 1u);
 }
 
 // Paths added after a merge join the list at the first poll more than 350 ms after it: the
