@@ -89,13 +89,19 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
 class FoundPaths {
  public:
   // The wide text of the UTF-8 `path`, with its terminator, kept as long as the paths. Plain
-  // ASCII, what nearly every path is, is widened straight into the block.
+  // ASCII, what nearly every path is, is widened straight into the block in one pass that
+  // notes any byte of a longer sequence; a path with one is decoded again.
   std::wstring_view Keep(std::string_view path) {
-    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-      const std::wstring wide = kp::Utf8ToWide(path);
-      return Close(std::copy(wide.begin(), wide.end(), Room(wide.size())), wide.size());
+    wchar_t* const room = Room(path.size());
+    unsigned char seen = 0;
+    for (size_t at = 0; at < path.size(); ++at) {
+      const auto unit = static_cast<unsigned char>(path[at]);
+      seen |= unit;
+      room[at] = unit;
     }
-    return Close(std::copy(path.begin(), path.end(), Room(path.size())), path.size());
+    if (seen < 0x80) return Close(room + path.size(), path.size());
+    const std::wstring wide = kp::Utf8ToWide(path);
+    return Close(std::copy(wide.begin(), wide.end(), Room(wide.size())), wide.size());
   }
 
  private:
