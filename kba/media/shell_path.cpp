@@ -23,8 +23,10 @@
 #include "platform/com/malloc.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/errors.h"
+#include "platform/win/file_handles.h"
 #include "kba/media/util.h"
 #include "platform/win/files.h"
+#include "platform/win/sync.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -331,15 +333,13 @@ bool KluIsMissingError(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
 }
 
+// Opening the folder for listing asks the system for the rights to read its entries, without
+// reading any: a search would list the whole folder (thousands of names) to answer.
 HRESULT KluFolderReadError(const std::wstring& folder) {
-  std::wstring pattern = folder;
-  if (pattern.empty() || pattern.back() != L'/') pattern.push_back(L'/');
-  pattern.push_back(L'*');
-  WIN32_FIND_DATAW entry{};
-  const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories,
-                                       nullptr, 0);
-  if (find != INVALID_HANDLE_VALUE) {
-    FindClose(find);
+  const HANDLE opened = CreateFileW(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) {
+    CloseHandle(opened);
     return S_OK;
   }
   const DWORD error = GetLastError();
