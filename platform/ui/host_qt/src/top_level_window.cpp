@@ -36,16 +36,43 @@ std::optional<kp::ui::MouseButton> ButtonOf(Qt::MouseButton button) {
   }
 }
 
-// The pixels of `area` of a surface, made opaque.
-QImage OpaqueCopy(const SurfaceView& surface, const QRect& area) {
-  QImage image(area.size(), QImage::Format_RGB32);
-  for (int y = 0; y < area.height(); ++y) {
+// Copies the pixels of `area` of a surface, made opaque, to `to` (`stride` pixels a row).
+void CopyOpaque(const SurfaceView& surface, const QRect& area, uint32_t* to, size_t stride) {
+  for (int y = 0; y < area.height(); ++y, to += stride) {
     const uint32_t* from = surface.pixels + static_cast<size_t>(area.y() + y) * static_cast<size_t>(surface.stride) +
                            static_cast<size_t>(area.x());
-    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
     for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
   }
-  return image;
+}
+
+// The backing store's own image when it holds `area` one pixel a pixel in the surface's 32-bit
+// form, which then takes the pixels straight; a deeper or scaled store is painted instead.
+QImage* DirectImage(QPaintDevice* device, const QRect& area) {
+  if (device->devType() != QInternal::Image) return nullptr;
+  auto* const image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  const bool same_form = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                         format == QImage::Format_ARGB32_Premultiplied;
+  return same_form && image->devicePixelRatio() == 1.0 && image->rect().contains(area) ? image : nullptr;
+}
+
+// Puts `area` of the surface into the backing store's device, made opaque.
+void PutOpaque(const SurfaceView& surface, const QRect& area, QPaintDevice* device) {
+  if (QImage* const image = DirectImage(device, area)) {
+    const auto hold = surface.Hold();
+    auto* const origin = reinterpret_cast<uint32_t*>(image->scanLine(area.y())) + area.x();
+    CopyOpaque(surface, area, origin, static_cast<size_t>(image->bytesPerLine()) / sizeof(uint32_t));
+    return;
+  }
+  QImage part(area.size(), QImage::Format_RGB32);
+  {
+    const auto hold = surface.Hold();
+    CopyOpaque(surface, area, reinterpret_cast<uint32_t*>(part.bits()),
+               static_cast<size_t>(part.bytesPerLine()) / sizeof(uint32_t));
+  }
+  QPainter painter(device);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(area.topLeft(), part);
 }
 
 // The sided modifier keys with the desktop's flags that tell each held; the right ones are
@@ -102,16 +129,8 @@ void TopLevelWindow::Present(const RECT& dirty) {
     area = QRect(QPoint(), size);
   }
   if (area.isEmpty()) return;
-  const QImage part = [&] {
-    const auto hold = surface.Hold();
-    return OpaqueCopy(surface, area);
-  }();
   store_.beginPaint(area);
-  {
-    QPainter painter(store_.paintDevice());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.topLeft(), part);
-  }
+  PutOpaque(surface, area, store_.paintDevice());
   store_.endPaint();
   store_.flush(area);
 }

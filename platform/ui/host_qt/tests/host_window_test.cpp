@@ -93,6 +93,20 @@ LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A child window filled with the colour it is given in its user data.
+LRESULT PatchWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 using desktop_test::DesktopWindowOf;
 using desktop_test::kGiveUpMs;
 using desktop_test::PumpUntil;
@@ -151,6 +165,26 @@ TEST_F(DesktopHost, AWindowsPaintReachesTheScreen) {
   ASSERT_FALSE(grabbed.isNull());
   EXPECT_EQ(grabbed.size(), QGuiApplication::primaryScreen()->geometry().size());
   EXPECT_EQ(grabbed.pixelColor(middle.x, middle.y), QColor(200, 30, 60));
+}
+
+// A child painted again reaches the screen at its own place, and only there.
+TEST_F(DesktopHost, APartPaintedAgainReachesTheScreenInItsPlace) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PatchWindowProc;
+  wc.lpszClassName = L"DesktopHostTestPatch";
+  RegisterClassW(&wc);
+  const HWND top = Open(WS_POPUP);
+  const HWND patch = CreateWindowExW(0, L"DesktopHostTestPatch", L"", WS_CHILD | WS_VISIBLE, 100, 60, 40, 30, top,
+                                     nullptr, nullptr, nullptr);
+  ASSERT_NE(patch, nullptr);
+  SetWindowLongPtrW(patch, GWLP_USERDATA, static_cast<LONG_PTR>(kPaint));
+  const POINT inside{120 + 120, 90 + 75}, corner{120 + 2, 90 + 2}, beside{120 + 145, 90 + 75};
+  ASSERT_TRUE(PumpUntil([&] { return ScreenColorAt(inside) == QColor(200, 30, 60); }));
+  SetWindowLongPtrW(patch, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(20, 160, 90)));
+  InvalidateRect(patch, nullptr, FALSE);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColorAt(inside) == QColor(20, 160, 90); }));
+  EXPECT_EQ(ScreenColorAt(corner), QColor(200, 30, 60));
+  EXPECT_EQ(ScreenColorAt(beside), QColor(200, 30, 60));
 }
 
 TEST_F(DesktopHost, AWindowOfAnotherThreadPaintsThroughTheHostsThread) {
