@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kp {
 namespace {
@@ -46,8 +47,9 @@ DWORD ReadFileMarks(const std::string& path) {
   return length > 0 ? ParseMarks(text, length) : 0;
 }
 
-DWORD ReadFileMarksAt(int folder, const std::string& name, const std::string& path) {
-  if (!relativeReadsWork.load(std::memory_order_relaxed)) return ReadFileMarks(path);
+DWORD ReadFileMarksAt(int folder, const std::string& name, std::string_view folderPath) {
+  const auto wholePath = [&] { return std::string(folderPath) + name; };
+  if (!relativeReadsWork.load(std::memory_order_relaxed)) return ReadFileMarks(wholePath());
   char text[16];
   XattrArgs args{reinterpret_cast<uintptr_t>(text), sizeof text, 0};
   const long length = syscall(SYS_getxattrat, folder, name.c_str(), 0, kMarkName, &args, sizeof args);
@@ -55,7 +57,7 @@ DWORD ReadFileMarksAt(int folder, const std::string& name, const std::string& pa
   // say EPERM, which reading a user attribute never does.
   if (length < 0 && (errno == ENOSYS || errno == EPERM)) {
     relativeReadsWork.store(false, std::memory_order_relaxed);
-    return ReadFileMarks(path);
+    return ReadFileMarks(wholePath());
   }
   return length > 0 ? ParseMarks(text, length) : 0;
 }

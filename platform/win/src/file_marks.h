@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/win/types.h"
 
@@ -17,9 +18,9 @@ constexpr DWORD kFileMarkBits = 0x7;  // FILE_ATTRIBUTE_READONLY | HIDDEN | SYST
 DWORD ReadFileMarks(const std::string& path);
 
 // The marks of `name` inside the open folder `folder` (following links), without walking the
-// folder's path again; `path` is the whole path, read instead on a kernel that cannot read an
-// extended attribute relative to a folder.
-DWORD ReadFileMarksAt(int folder, const std::string& name, const std::string& path);
+// folder's path again. On a kernel that cannot read an extended attribute relative to a folder
+// the whole path, `folderPath` (ending in '/') followed by the name, is read instead.
+DWORD ReadFileMarksAt(int folder, const std::string& name, std::string_view folderPath);
 
 // Stores the marks (only kFileMarkBits count); 0 removes the attribute. Answers 0 or the errno
 // of the failure; removing marks that a file system cannot keep is no failure.

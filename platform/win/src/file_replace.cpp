@@ -121,10 +121,6 @@ int Replace(const std::string& target, const struct stat* replaced, const std::f
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 int ReplaceWithBytes(const std::string& target, std::string_view bytes, bool durable) {
   struct stat info {};
   const bool existed = stat(target.c_str(), &info) == 0;

@@ -67,14 +67,15 @@ bool IsMountPoint(const struct statx& info) {
 // Where a status is read: a whole path, or a name inside a folder a search holds open, which
 // the kernel then does not walk again for every entry.
 struct StatPlace {
-  int folder;                // AT_FDCWD for a whole path
-  const std::string& name;   // relative to `folder`
-  const std::string& path;   // the whole path
+  int folder;                    // AT_FDCWD for a whole path
+  const std::string& name;       // relative to `folder`
+  std::string_view folder_path;  // the open folder's path ending in '/', for a kernel that reads
+                                 // marks only by the whole path; empty for a whole path
 };
 
 DWORD MarksAt(const StatPlace& place) {
-  return place.folder == AT_FDCWD ? kp::ReadFileMarks(place.path)
-                                  : kp::ReadFileMarksAt(place.folder, place.name, place.path);
+  return place.folder == AT_FDCWD ? kp::ReadFileMarks(place.name)
+                                  : kp::ReadFileMarksAt(place.folder, place.name, place.folder_path);
 }
 
 // Follows symbolic links, reporting them with the symbolic-link tag; a dangling link is
@@ -111,7 +112,7 @@ std::optional<FileStatus> StatAt(const StatPlace& place) {
   return status;
 }
 
-std::optional<FileStatus> StatPath(const std::string& path) { return StatAt({AT_FDCWD, path, path}); }
+std::optional<FileStatus> StatPath(const std::string& path) { return StatAt({AT_FDCWD, path, {}}); }
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -406,9 +407,9 @@ template <typename Data>
 bool ReportNext(FindSearch& search, Data& data) {
   while (search.next < search.names.size()) {
     const std::string& name = search.names[search.next++];
-    const std::string path = search.folder + name;
-    const int folder = search.listing ? dirfd(search.listing.get()) : AT_FDCWD;
-    if (const auto status = StatAt({folder, folder == AT_FDCWD ? path : name, path})) {
+    const auto status = search.listing ? StatAt({dirfd(search.listing.get()), name, search.folder})
+                                       : StatPath(search.folder + name);
+    if (status) {
       FillFindData(name, *status, data);
       return true;
     }
