@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,17 +82,23 @@ bool KwgFileStamp::IsZero() const { return *this == KwgFileStamp{}; }
 
 bool KwgFileStamp::operator==(const KwgFileStamp& other) const {
   return attributes == other.attributes && SameTime(creation, other.creation) &&
-         SameTime(lastWrite, other.lastWrite) && sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+         SameTime(lastWrite, other.lastWrite) && sizeHigh == other.sizeHigh && sizeLow == other.sizeLow &&
+         device == other.device && fileId == other.fileId;
 }
 
 CKwgKeywordStore::CKwgKeywordStore() : set_(KwgNodeData{}) {}
 
 KwgFileStamp CKwgKeywordStore::StampOf(const std::wstring& folder) {
+  if (folder.empty()) return {};
+  const std::wstring path = KdaKeywordsFilePath(folder.c_str());
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (folder.empty() || !GetFileAttributesExW(KdaKeywordsFilePath(folder.c_str()).c_str(), GetFileExInfoStandard, &data)) {
+  struct stat identity{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      stat(kp::WideToUtf8(path).c_str(), &identity) != 0) {
     return {};
   }
-  return {data.dwFileAttributes, data.ftCreationTime, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow};
+  return {data.dwFileAttributes, data.ftCreationTime, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow,
+          static_cast<uint64_t>(identity.st_dev), static_cast<uint64_t>(identity.st_ino)};
 }
 
 bool CKwgKeywordStore::Load(const wchar_t* folder) { return KdaReadKeywordsFile(set_, folder) == 1; }

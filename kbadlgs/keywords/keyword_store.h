@@ -17,13 +17,18 @@
 #include "kbadlgs/keyword_tree.h"
 #include "platform/win/types.h"
 
-// What the directory listing says of "keywords.xml": all zero when there is no such file.
+// What the directory listing says of "keywords.xml", and which file it is: all zero when there
+// is no such file. A save puts a new file in place, so the file's identity tells another
+// program's save from this store's own even when both were written within one tick of the file
+// clock and left the same size.
 struct KwgFileStamp {
   DWORD attributes = 0;
   FILETIME creation{};
   FILETIME lastWrite{};
   DWORD sizeHigh = 0;
   DWORD sizeLow = 0;
+  uint64_t device = 0;
+  uint64_t fileId = 0;
   bool IsZero() const;
   bool operator==(const KwgFileStamp& other) const;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kbadlgs/keywords/keyword_store.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -124,6 +125,45 @@ TEST(KeywordStore, AnotherWritersChangeIsLoadedWithTheExpansionsKept) {
   EXPECT_EQ(viewer.Set().FindKeyword(L"Places")->value->place->value.payload.collapsed, 0);
   EXPECT_EQ(viewer.Set().FindKeyword(L"Europe")->value->place->value.payload.collapsed, 1);
   EXPECT_EQ(viewer.Set().FindKeyword(L"Asia")->value->place->value.payload.selected, 0);
+}
+
+// Two files of the same size whose listings read alike: made within one tick of the file clock
+// and given one last-write time. False when no pair came out alike.
+bool MakeLookalikeFiles(const fs::path& first, const std::string& firstText, const fs::path& second,
+                        const std::string& secondText) {
+  const timespec written[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    kelvo::test::WriteFileBytes(first, firstText);
+    kelvo::test::WriteFileBytes(second, secondText);
+    if (utimensat(AT_FDCWD, first.c_str(), written, 0) != 0 || utimensat(AT_FDCWD, second.c_str(), written, 0) != 0) {
+      return false;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA a{}, b{};
+    if (GetFileAttributesExW(first.wstring().c_str(), GetFileExInfoStandard, &a) &&
+        GetFileAttributesExW(second.wstring().c_str(), GetFileExInfoStandard, &b) &&
+        a.ftCreationTime.dwLowDateTime == b.ftCreationTime.dwLowDateTime &&
+        a.ftCreationTime.dwHighDateTime == b.ftCreationTime.dwHighDateTime) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Another program's save that reads in the listing like the file this store loaded (same size,
+// same times) is still loaded: it is another file.
+TEST(KeywordStore, AReplacementThatListsLikeTheLoadedFileIsLoaded) {
+  const auto folder = SampleFolder();
+  std::string replaced = kSample;
+  replaced.replace(replaced.find("Prague"), 6, "Poznan");
+  ASSERT_TRUE(MakeLookalikeFiles(folder / "keywords.xml", kSample, folder / "replacement.xml", replaced))
+      << "no two files were made within one tick of the file clock";
+  CKwgKeywordStore store;
+  store.SetKeywordStorage(folder.wstring().c_str());
+  ASSERT_NE(store.Set().FindKeyword(L"Prague"), nullptr);
+  fs::rename(folder / "replacement.xml", folder / "keywords.xml");
+  store.Poll();
+  EXPECT_NE(store.Set().FindKeyword(L"Poznan"), nullptr);
+  EXPECT_EQ(store.Set().FindKeyword(L"Prague"), nullptr);
 }
 
 // Two programs edit one file at once, each with its own store: each loads the other's change
