@@ -16,6 +16,7 @@
 #include "kba/media_util.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -89,10 +90,23 @@ bool IsPrefixWithoutCase(const std::wstring& prefix, const std::wstring& text) {
   return true;
 }
 
+// ICU's default locale loads with the first index version a catalogue asks for.
+#define KBA_ICU_LOCALE_FUNCTIONS(X) X(uloc_getDefault) X(uloc_getLCID)
+struct IcuLocaleFunctions {
+  KBA_ICU_LOCALE_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(IcuLocaleFunctions, IcuLocale, KBA_ICU_LOCALE_FUNCTIONS, L"" KBA_ICU_UC_FILE)
+
+// The LCID of ICU's default locale; 0, as for a locale without one, when ICU is not present.
+uint32_t DefaultLocaleLcid() {
+  const IcuLocaleFunctions* icu = IcuLocale();
+  return icu ? icu->uloc_getLCID(icu->uloc_getDefault()) : 0;
+}
+
 }  // namespace
 
 std::string KluIndexVersionText(const char* tokenizer_version) {
-  return "IndexVersion:21;CollationLCID:" + std::to_string(uloc_getLCID(uloc_getDefault())) + ";" +
+  return "IndexVersion:21;CollationLCID:" + std::to_string(DefaultLocaleLcid()) + ";" +
          (tokenizer_version ? tokenizer_version : "");
 }
 

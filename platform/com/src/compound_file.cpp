@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/com/src/compound_file.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "platform/win/text.h"
 
 namespace kp::com::cfb {
 namespace {
@@ -59,17 +59,18 @@ class SectorOwners {
   std::vector<bool> taken_;
 };
 
-// Names are mostly ASCII: their upper case needs no trip through the case tables.
-UChar32 UpperCase(char16_t c) {
-  if (c >= 0x80) return u_toupper(c);
-  return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
+// The platform's simple upper case of one UTF-16 unit (a surrogate stays as it is).
+wchar_t UpperCase(char16_t c) {
+  wchar_t upper = c;
+  CharUpperBuffW(&upper, 1);
+  return upper;
 }
 
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
-    const UChar32 x = UpperCase(a[i]);
-    const UChar32 y = UpperCase(b[i]);
+    const wchar_t x = UpperCase(a[i]);
+    const wchar_t y = UpperCase(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;

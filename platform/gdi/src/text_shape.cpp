@@ -13,10 +13,20 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace kp::gdi {
 namespace {
+
+// ICU's bidirectional algorithm loads with the first text that may hold right-to-left runs.
+// Without the library such a text is one run in the paragraph's direction.
+#define ICU_BIDI_FUNCTIONS(X) \
+  X(ubidi_openSized) X(ubidi_close) X(ubidi_setPara) X(ubidi_countRuns) X(ubidi_getVisualRun)
+struct IcuBidiFunctions {
+  ICU_BIDI_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(IcuBidiFunctions, IcuBidi, ICU_BIDI_FUNCTIONS, L"" KP_LIBICUUC_FILE)
 
 struct Run {
   size_t start = 0;
@@ -33,12 +43,14 @@ bool MayNeedBidi(std::wstring_view text, bool rtl) {
 }
 
 struct BidiDeleter {
-  void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+  void operator()(UBiDi* bidi) const { IcuBidi()->ubidi_close(bidi); }
 };
 
 // The directional runs of the text in visual order, left to right.
 std::vector<Run> VisualRuns(std::wstring_view text, bool rtl) {
   if (!MayNeedBidi(text, rtl)) return {Run{0, text.size(), false}};
+  const IcuBidiFunctions* icu = IcuBidi();
+  if (!icu) return {Run{0, text.size(), rtl}};
   const std::u16string utf16 = kp::WideToUtf16(text);
   // The character each UTF-16 unit belongs to; the conversion leaves no lone surrogates, so
   // every lead unit starts a pair.
@@ -48,15 +60,15 @@ std::vector<Run> VisualRuns(std::wstring_view text, bool rtl) {
     if (U16_IS_LEAD(utf16[unit])) owner[++unit] = i;
   }
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_openSized(static_cast<int32_t>(utf16.size()), 0, &status));
-  ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), rtl ? 1 : 0, nullptr, &status);
-  const int32_t count = ubidi_countRuns(bidi.get(), &status);
+  std::unique_ptr<UBiDi, BidiDeleter> bidi(icu->ubidi_openSized(static_cast<int32_t>(utf16.size()), 0, &status));
+  icu->ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), rtl ? 1 : 0, nullptr, &status);
+  const int32_t count = icu->ubidi_countRuns(bidi.get(), &status);
   if (U_FAILURE(status)) return {Run{0, text.size(), rtl}};
   std::vector<Run> runs;
   for (int32_t i = 0; i < count; ++i) {
     int32_t start = 0;
     int32_t length = 0;
-    const UBiDiDirection direction = ubidi_getVisualRun(bidi.get(), i, &start, &length);
+    const UBiDiDirection direction = icu->ubidi_getVisualRun(bidi.get(), i, &start, &length);
     const size_t first = owner[static_cast<size_t>(start)];
     const size_t end = owner[static_cast<size_t>(start + length - 1)] + 1;
     runs.push_back({first, end - first, direction == UBIDI_RTL});

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Date and time texts through ICU's date formats. The SYSTEMTIME fields are formatted as
-// they stand: they are turned into a moment read as UTC and formatted in UTC, so no time zone
-// or daylight saving rule of the machine can shift them.
+// Date and time texts through ICU's date formats, locales through ICU's locale names. The
+// SYSTEMTIME fields are formatted as they stand: they are turned into a moment read as UTC and
+// formatted in UTC, so no time zone or daylight saving rule of the machine can shift them.
 #include "platform/win/locale.h"
 
-#include <unicode/locid.h>
 #include <unicode/ucol.h>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +39,18 @@ struct IcuI18nFunctions {
 };
 KP_FUNCTION_TABLE(IcuI18nFunctions, IcuI18n, ICU_I18N_FUNCTIONS, L"" KP_LIBICUI18N_FILE)
 
+// ICU's locale names and LCIDs load with the first locale a call names, reads from the
+// environment or asks for by LCID. Without the library no locale is known.
+#define ICU_LOCALE_FUNCTIONS(X) \
+  X(uloc_getName) X(uloc_getLanguage) X(uloc_getCountry) X(uloc_getScript) X(uloc_getLCID) X(uloc_getLocaleForLCID)
+struct IcuLocaleFunctions {
+  ICU_LOCALE_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(IcuLocaleFunctions, IcuLocale, ICU_LOCALE_FUNCTIONS, L"" KP_LIBICUUC_FILE)
+
+// A locale is held by ICU's name for it ("en_US", "zh_Hant_TW").
+using LocaleName = std::string;
+
 // What to format: a date or a time, in one of ICU's styles.
 struct Request {
   bool date;
@@ -69,32 +79,48 @@ std::string EnvironmentLocaleName(std::initializer_list<const char*> variables) 
   return name == "C" || name == "POSIX" ? std::string() : name;
 }
 
+// What one of ICU's locale readers (`read`: uloc_getName, uloc_getLanguage, ...) gives for
+// `from`: a string of any length, empty when the reader fails.
+template <typename Read, typename From>
+std::string LocaleText(Read read, From from) {
+  std::string text(ULOC_FULLNAME_CAPACITY, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = read(from, text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    text.assign(static_cast<size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    length = read(from, text.data(), length, &status);
+  }
+  text.resize(U_SUCCESS(status) ? static_cast<size_t>(std::max(length, 0)) : 0);
+  return text;
+}
+
 // The locale of a category (LC_TIME, LC_COLLATE); US English where none is named.
-icu::Locale EnvironmentLocale(const char* category) {
+LocaleName EnvironmentLocale(const IcuLocaleFunctions& icu, const char* category) {
   const std::string name = EnvironmentLocaleName({"LC_ALL", category, "LANG"});
-  return name.empty() ? icu::Locale("en", "US") : icu::Locale(name.c_str());
+  return name.empty() ? LocaleName("en_US") : LocaleText(icu.uloc_getName, name.c_str());
 }
 
 // The language the environment names for messages: LC_ALL, LC_MESSAGES, then LANG.
 LANGID EnvironmentUiLanguage() {
   const std::string name = EnvironmentLocaleName({"LC_ALL", "LC_MESSAGES", "LANG"});
   constexpr LANGID kUsEnglish = 0x0409;
-  if (name.empty()) return kUsEnglish;
-  const uint32_t lcid = uloc_getLCID(name.c_str());
+  const IcuLocaleFunctions* icu = name.empty() ? nullptr : IcuLocale();
+  const uint32_t lcid = icu ? icu->uloc_getLCID(name.c_str()) : 0;
   return lcid != 0 ? static_cast<LANGID>(lcid & 0xFFFF) : kUsEnglish;
 }
 
-std::optional<icu::Locale> LocaleOf(LCID lcid, const char* category = "LC_TIME") {
-  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale(category);
-  char name[ULOC_FULLNAME_CAPACITY];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = uloc_getLocaleForLCID(lcid, name, sizeof name, &status);
-  if (U_FAILURE(status) || length <= 0) return std::nullopt;
-  return icu::Locale(name);
+std::optional<LocaleName> LocaleOf(LCID lcid, const char* category = "LC_TIME") {
+  const IcuLocaleFunctions* icu = IcuLocale();
+  if (!icu) return std::nullopt;
+  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale(*icu, category);
+  const std::string name = LocaleText(icu->uloc_getLocaleForLCID, lcid);
+  if (name.empty()) return std::nullopt;
+  return LocaleText(icu->uloc_getName, name.c_str());
 }
 
 // The Windows ANSI code page of a locale's language.
-unsigned AnsiCodePageOf(const icu::Locale& locale) {
+unsigned AnsiCodePageOf(const LocaleName& locale) {
   struct Languages {
     unsigned code_page;
     std::initializer_list<std::string_view> languages;
@@ -112,9 +138,11 @@ unsigned AnsiCodePageOf(const icu::Locale& locale) {
       {932, {"ja"}},
       {949, {"ko"}},
   };
-  const std::string_view language = locale.getLanguage();
+  const IcuLocaleFunctions& icu = *IcuLocale();
+  const std::string language = LocaleText(icu.uloc_getLanguage, locale.c_str());
   if (language == "zh") {
-    const std::string_view region = locale.getCountry(), script = locale.getScript();
+    const std::string region = LocaleText(icu.uloc_getCountry, locale.c_str());
+    const std::string script = LocaleText(icu.uloc_getScript, locale.c_str());
     const bool traditional = script == "Hant" || region == "TW" || region == "HK" || region == "MO";
     return traditional ? 950 : 936;
   }
@@ -139,17 +167,17 @@ std::optional<UDate> MomentOf(const SYSTEMTIME& time) {
 }
 
 // The pattern with every two-digit year ("yy") widened to the full year, quoted text kept.
-icu::UnicodeString WidenTwoDigitYears(const icu::UnicodeString& pattern) {
-  icu::UnicodeString widened;
+std::u16string WidenTwoDigitYears(const std::u16string& pattern) {
+  std::u16string widened;
   bool quoted = false;
-  for (int32_t i = 0; i < pattern.length();) {
+  for (size_t i = 0; i < pattern.size();) {
     const char16_t c = pattern[i];
-    int32_t end = i + 1;
+    size_t end = i + 1;
     if (c == u'\'') quoted = !quoted;
     else if (!quoted) {
-      while (end < pattern.length() && pattern[end] == c) ++end;
+      while (end < pattern.size() && pattern[end] == c) ++end;
     }
-    if (!quoted && c == u'y' && end - i == 2) widened.append(u'y');
+    if (!quoted && c == u'y' && end - i == 2) widened.push_back(u'y');
     else widened.append(pattern, i, end - i);
     i = end;
   }
@@ -159,24 +187,24 @@ icu::UnicodeString WidenTwoDigitYears(const icu::UnicodeString& pattern) {
 // The ICU pattern of a Windows picture: the date calls read d, M, y and g, the time calls h,
 // H, m, s and t; quoted text ('...', '' for a quote) and every other character stand as
 // written.
-icu::UnicodeString PatternOfPicture(std::wstring_view picture, bool date) {
+std::u16string PatternOfPicture(std::wstring_view picture, bool date) {
   const std::wstring_view codes = date ? L"dMyg" : L"hHmst";
-  icu::UnicodeString pattern;
+  std::u16string pattern;
   bool quoted = false;  // a quoted run of literal letters is open in the pattern
   const auto closeQuote = [&] {
-    if (quoted) pattern.append(u'\'');
+    if (quoted) pattern.push_back(u'\'');
     quoted = false;
   };
   const auto literal = [&](wchar_t c) {
     if (c == L'\'') {
       pattern.append(u"''");
     } else if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z')) {
-      if (!quoted) pattern.append(u'\'');
+      if (!quoted) pattern.push_back(u'\'');
       quoted = true;
-      pattern.append(static_cast<char16_t>(c));
+      pattern.push_back(static_cast<char16_t>(c));
     } else {
       closeQuote();
-      pattern.append(icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(&c), 1));
+      pattern.append(kp::WideToUtf16(std::wstring_view(&c, 1)));
     }
   };
   for (size_t i = 0; i < picture.size();) {
@@ -216,8 +244,8 @@ icu::UnicodeString PatternOfPicture(std::wstring_view picture, bool date) {
         pattern.append(u"a");
         break;
       default:
-        pattern.append(static_cast<char16_t>(c));
-        if (run >= 2) pattern.append(static_cast<char16_t>(c));
+        pattern.push_back(static_cast<char16_t>(c));
+        if (run >= 2) pattern.push_back(static_cast<char16_t>(c));
         break;
     }
   }
@@ -233,43 +261,43 @@ using DateFormatter = std::unique_ptr<UDateFormat, DateFormatCloser>;
 constexpr UChar kGmt[] = u"GMT";
 
 // The pattern a format follows, as ICU writes it.
-icu::UnicodeString PatternOf(const UDateFormat* format) {
+std::u16string PatternOf(const UDateFormat* format) {
   const IcuI18nFunctions& icu = *IcuI18n();
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = icu.udat_toPattern(format, false, nullptr, 0, &status);
-  icu::UnicodeString pattern;
+  const int32_t length = std::max(icu.udat_toPattern(format, false, nullptr, 0, &status), 0);
+  std::u16string pattern(static_cast<size_t>(length) + 1, u'\0');
   status = U_ZERO_ERROR;
-  icu.udat_toPattern(format, false, pattern.getBuffer(length + 1), length + 1, &status);
-  pattern.releaseBuffer(U_SUCCESS(status) ? length : 0);
+  icu.udat_toPattern(format, false, pattern.data(), length + 1, &status);
+  pattern.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
   return pattern;
 }
 
 // The format of the request in the locale, in GMT (the moments are local times already); null
 // when ICU's formats cannot be had.
-DateFormatter FormatterFor(const Request& request, const icu::Locale& locale) {
+DateFormatter FormatterFor(const Request& request, const LocaleName& locale) {
   const IcuI18nFunctions* icu = IcuI18n();
   if (!icu) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   if (request.picture) {
-    const icu::UnicodeString pattern = PatternOfPicture(*request.picture, request.date);
-    DateFormatter formatter(icu->udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.getName(), kGmt, -1,
-                                           pattern.getBuffer(), pattern.length(), &status));
+    const std::u16string pattern = PatternOfPicture(*request.picture, request.date);
+    DateFormatter formatter(icu->udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), kGmt, -1, pattern.data(),
+                                           static_cast<int32_t>(pattern.size()), &status));
     return U_SUCCESS(status) ? std::move(formatter) : nullptr;
   }
   const UDateFormatStyle time_style = request.date ? UDAT_NONE : request.style;
   const UDateFormatStyle date_style = request.date ? request.style : UDAT_NONE;
-  DateFormatter formatter(icu->udat_open(time_style, date_style, locale.getName(), kGmt, -1, nullptr, 0, &status));
+  DateFormatter formatter(icu->udat_open(time_style, date_style, locale.c_str(), kGmt, -1, nullptr, 0, &status));
   if (U_FAILURE(status)) return nullptr;
   if (request.date && request.style == UDAT_SHORT) {
-    const icu::UnicodeString widened = WidenTwoDigitYears(PatternOf(formatter.get()));
-    icu->udat_applyPattern(formatter.get(), false, widened.getBuffer(), widened.length());
+    const std::u16string widened = WidenTwoDigitYears(PatternOf(formatter.get()));
+    icu->udat_applyPattern(formatter.get(), false, widened.data(), static_cast<int32_t>(widened.size()));
   }
   return formatter;
 }
 
 // One run of an ICU pattern letter as the Windows picture code of the same field; empty for
 // fields a picture cannot show (time zones, fractions of a second).
-std::wstring PictureCode(char16_t letter, int32_t run) {
+std::wstring PictureCode(char16_t letter, size_t run) {
   switch (letter) {
     case u'd': return run >= 2 ? L"dd" : L"d";
     case u'E':
@@ -294,22 +322,22 @@ bool IsPatternLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A'
 
 // The Windows picture of an ICU pattern: quoted text stays quoted, other characters as they
 // stand (the narrow no-break space as a blank, as the texts have it).
-std::wstring PictureOfPattern(const icu::UnicodeString& pattern) {
+std::wstring PictureOfPattern(const std::u16string& pattern) {
   std::wstring picture;
-  for (int32_t i = 0; i < pattern.length();) {
+  for (size_t i = 0; i < pattern.size();) {
     const char16_t c = pattern[i];
     if (c == u'\'') {
-      int32_t end = i + 1;
-      while (end < pattern.length() && pattern[end] != u'\'') ++end;
+      size_t end = i + 1;
+      while (end < pattern.size() && pattern[end] != u'\'') ++end;
       picture.append(L"'");
-      for (int32_t k = i + 1; k < end; ++k) picture.push_back(static_cast<wchar_t>(pattern[k]));
+      for (size_t k = i + 1; k < end; ++k) picture.push_back(static_cast<wchar_t>(pattern[k]));
       picture.append(L"'");
-      i = std::min(end + 1, pattern.length());
+      i = std::min(end + 1, pattern.size());
       continue;
     }
-    int32_t end = i + 1;
+    size_t end = i + 1;
     if (IsPatternLetter(c)) {
-      while (end < pattern.length() && pattern[end] == c) ++end;
+      while (end < pattern.size() && pattern[end] == c) ++end;
       picture.append(PictureCode(c, end - i));
     } else {
       picture.push_back(c == kNarrowNoBreakSpace ? L' ' : static_cast<wchar_t>(c));
@@ -319,13 +347,13 @@ std::wstring PictureOfPattern(const icu::UnicodeString& pattern) {
   return picture;
 }
 
-std::optional<std::wstring> DefaultPicture(const Request& request, const icu::Locale& locale) {
+std::optional<std::wstring> DefaultPicture(const Request& request, const LocaleName& locale) {
   const DateFormatter formatter = FormatterFor(request, locale);
   if (!formatter) return std::nullopt;
   return PictureOfPattern(PatternOf(formatter.get()));
 }
 
-std::optional<std::wstring> Text(const Request& request, const icu::Locale& locale, UDate moment) {
+std::optional<std::wstring> Text(const Request& request, const LocaleName& locale, UDate moment) {
   const DateFormatter formatter = FormatterFor(request, locale);
   if (!formatter) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
@@ -356,7 +384,7 @@ int FormatMoment(LCID lcid, Request request, const SYSTEMTIME* given, LPCWSTR fo
     GetLocalTime(&now);
     given = &now;
   }
-  const std::optional<icu::Locale> locale = LocaleOf(lcid);
+  const std::optional<LocaleName> locale = LocaleOf(lcid);
   const std::optional<UDate> moment = MomentOf(RelevantFields(*given, request.date));
   if (!locale || !moment) return Fail(ERROR_INVALID_PARAMETER);
   try {
@@ -388,7 +416,7 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
   const LCTYPE type = LCType & ~LOCALE_NOUSEROVERRIDE;
   if (type == LOCALE_IDEFAULTANSICODEPAGE) {
-    const std::optional<icu::Locale> locale = LocaleOf(Locale, "LC_CTYPE");
+    const std::optional<LocaleName> locale = LocaleOf(Locale, "LC_CTYPE");
     if (!locale) return Fail(ERROR_INVALID_PARAMETER);
     return CopyOut(std::to_wstring(AnsiCodePageOf(*locale)), lpLCData, cchData);
   }
@@ -397,7 +425,7 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (type == LOCALE_SLONGDATE) request = Request{true, UDAT_FULL, {}};
   if (type == LOCALE_STIMEFORMAT) request = Request{false, UDAT_MEDIUM, {}};
   if (!request) return Fail(ERROR_INVALID_FLAGS);
-  const std::optional<icu::Locale> locale = LocaleOf(Locale);
+  const std::optional<LocaleName> locale = LocaleOf(Locale);
   if (!locale) return Fail(ERROR_INVALID_PARAMETER);
   try {
     const std::optional<std::wstring> picture = DefaultPicture(*request, *locale);
@@ -419,7 +447,8 @@ LCID LocaleNameToLCID(LPCWSTR lpName, DWORD) {
   std::string name;
   for (const wchar_t* c = lpName; c && *c && *c <= 0x7F; ++c) name.push_back(*c == L'-' ? '_' : static_cast<char>(*c));
   const bool whole = lpName && name.size() == std::wcslen(lpName);
-  const uint32_t lcid = whole && !name.empty() ? uloc_getLCID(name.c_str()) : 0;
+  const IcuLocaleFunctions* icu = whole && !name.empty() ? IcuLocale() : nullptr;
+  const uint32_t lcid = icu ? icu->uloc_getLCID(name.c_str()) : 0;
   if (lcid == 0) Fail(ERROR_INVALID_PARAMETER);
   return lcid;
 }
@@ -446,10 +475,10 @@ const UCollator* CollatorFor(LCID lcid, bool ignore_case) {
   const std::string name =
       user ? EnvironmentLocaleName({"LC_ALL", "LC_COLLATE", "LANG"}) : "lcid:" + std::to_string(lcid);
   if (kept.collator && kept.name == name && kept.ignore_case == ignore_case) return kept.collator.get();
-  const std::optional<icu::Locale> locale = LocaleOf(lcid, "LC_COLLATE");
+  const std::optional<LocaleName> locale = LocaleOf(lcid, "LC_COLLATE");
   if (!locale) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCollator, CollatorCloser> collator(icu->ucol_open(locale->getName(), &status));
+  std::unique_ptr<UCollator, CollatorCloser> collator(icu->ucol_open(locale->c_str(), &status));
   if (U_FAILURE(status) || !collator) return nullptr;
   // The secondary strength tells letters and accents apart but not case.
   icu->ucol_setStrength(collator.get(), ignore_case ? UCOL_SECONDARY : UCOL_TERTIARY);

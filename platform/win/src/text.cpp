@@ -16,6 +16,7 @@
 
 #include "platform/win/char_class.h"
 #include "platform/win/errors.h"
+#include "platform/win/library_functions.h"
 
 namespace {
 
@@ -24,6 +25,27 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsScalarValue(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 uint32_t ToUnit(wchar_t c) { return static_cast<uint32_t>(c); }
+
+// ICU's character properties and decompositions load with the first character beyond ASCII
+// that is mapped, classified or decomposed: ASCII answers without them. Without the library
+// such a character maps to itself, is no letter or digit and has no base letter.
+#define ICU_TEXT_FUNCTIONS(X) \
+  X(u_toupper) X(u_tolower) X(u_foldCase) X(u_isalnum) X(unorm2_getNFDInstance) X(unorm2_getDecomposition)
+struct IcuTextFunctions {
+  ICU_TEXT_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(IcuTextFunctions, IcuText, ICU_TEXT_FUNCTIONS, L"" KP_LIBICUUC_FILE)
+
+// ICU's functions for a scalar value; null for other values, which ICU is not asked about, and
+// when the library is missing.
+const IcuTextFunctions* IcuFor(wchar_t c) { return IsScalarValue(ToUnit(c)) ? IcuText() : nullptr; }
+
+// The character as ICU's simple mapping `map` gives it, or itself where ICU has no answer.
+template <auto map, typename... Options>
+wchar_t MappedBy(wchar_t c, Options... options) {
+  const IcuTextFunctions* icu = IcuFor(c);
+  return icu ? static_cast<wchar_t>((icu->*map)(c, options...)) : c;
+}
 
 // The length of the run of ASCII units of `text` from `from` on.
 template <typename Unit>
@@ -125,11 +147,11 @@ std::string EncodeUtf8(std::wstring_view text, bool* had_invalid) {
 // folder maps every character of every comparison.
 wchar_t UpperOf(wchar_t c) {
   if (ToUnit(c) < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-  return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_toupper(c)) : c;
+  return MappedBy<&IcuTextFunctions::u_toupper>(c);
 }
 wchar_t LowerOf(wchar_t c) {
   if (ToUnit(c) < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-  return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_tolower(c)) : c;
+  return MappedBy<&IcuTextFunctions::u_tolower>(c);
 }
 
 template <typename Map>
@@ -240,12 +262,13 @@ Converted DecodeCodePage(UINT code_page, std::string_view bytes, bool strict, st
 // The first code point of the character's canonical decomposition (an accented letter's base
 // letter), or the character itself when it has none.
 wchar_t BaseLetter(wchar_t c) {
-  if (!IsScalarValue(ToUnit(c))) return c;
+  const IcuTextFunctions* icu = IcuFor(c);
+  if (!icu) return c;
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  const UNormalizer2* nfd = icu->unorm2_getNFDInstance(&status);
   UChar decomposition[32];
-  const int32_t length = U_SUCCESS(status) ? unorm2_getDecomposition(nfd, static_cast<UChar32>(c), decomposition,
-                                                                     std::size(decomposition), &status)
+  const int32_t length = U_SUCCESS(status) ? icu->unorm2_getDecomposition(nfd, static_cast<UChar32>(c), decomposition,
+                                                                          std::size(decomposition), &status)
                                            : 0;
   if (U_FAILURE(status) || length <= 0) return c;
   int32_t index = 0;
@@ -400,7 +423,7 @@ std::wstring ToLowerSimple(std::wstring_view text) { return MapEach(text, LowerO
 std::wstring FoldCaseSimple(std::wstring_view text) {
   return MapEach(text, [](wchar_t c) {
     if (ToUnit(c) < 0x80) return LowerOf(c);
-    return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)) : c;
+    return MappedBy<&IcuTextFunctions::u_foldCase>(c, uint32_t{U_FOLD_CASE_DEFAULT});
   });
 }
 
@@ -478,7 +501,13 @@ DWORD CharLowerBuffW(LPWSTR text, DWORD length) {
   return length;
 }
 
-BOOL IsCharAlphaNumericW(WCHAR c) { return IsScalarValue(ToUnit(c)) && u_isalnum(c) ? TRUE : FALSE; }
+BOOL IsCharAlphaNumericW(WCHAR c) {
+  if (ToUnit(c) < 0x80) {
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ? TRUE : FALSE;
+  }
+  const IcuTextFunctions* icu = IcuFor(c);
+  return icu && icu->u_isalnum(c) ? TRUE : FALSE;
+}
 
 int lstrlenW(LPCWSTR text) { return text ? static_cast<int>(std::wcslen(text)) : 0; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/fts_tokenizer.h"
 #include "kba/catalog/tokenizers.h"
 #include "kba/formats/dicom_codec.h"
@@ -34,8 +35,11 @@
 #include "platform/media/decoder.h"
 #include "platform/media/sound_server.h"
 #include "platform/shell/file_info.h"
+#include "platform/win/char_class.h"
 #include "platform/win/files.h"
 #include "platform/win/library_functions.h"
+#include "platform/win/locale.h"
+#include "platform/win/text.h"
 #include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
@@ -55,7 +59,7 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
-                                L"" KBA_DEFLATE_FILE}) {
+                                L"" KBA_DEFLATE_FILE, L"" KBA_ICU_UC_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -301,6 +305,22 @@ TEST_F(MissingLibrary, ZlibStreamsUnpackWithoutLibdeflate) {
   EXPECT_EQ(KIMdecompress(back.data(), &size, packed.data(), packed_size), -5) << "too little room";
   EXPECT_EQ(size, 10u);
   EXPECT_FALSE(SharedObjectMapped(KBA_DEFLATE_FILE));
+}
+
+// Without ICU's common library ASCII keeps its answers; other characters map to themselves and
+// are no letters, no locale is known, and a catalogue's collation LCID is 0.
+TEST_F(MissingLibrary, TextBeyondAsciiAndLocalesHaveNoAnswersWithoutIcu) {
+  EXPECT_EQ(kp::ToUpperSimple(L"photo \u00e9t\u00e9"), L"PHOTO \u00e9T\u00e9");
+  EXPECT_TRUE(kp::EqualsNoCase(L"Photo", L"PHOTO"));
+  EXPECT_FALSE(kp::EqualsNoCase(L"\u00e9t\u00e9", L"\u00c9T\u00c9"));
+  EXPECT_TRUE(IsCharAlphaNumericW(L'q'));
+  EXPECT_FALSE(IsCharAlphaNumericW(L'\u00e9'));
+  EXPECT_EQ(LocaleNameToLCID(L"de-DE", 0), 0u);
+  wchar_t text[32] = {};
+  EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, text, 32), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(KluIndexVersionText("v"), "IndexVersion:21;CollationLCID:0;v");
+  EXPECT_FALSE(SharedObjectMapped(KBA_ICU_UC_FILE));
 }
 
 }  // namespace
