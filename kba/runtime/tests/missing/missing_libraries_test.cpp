@@ -41,6 +41,7 @@
 #include "platform/win/locale.h"
 #include "platform/win/text.h"
 #include "tests/support/started_library.h"
+#include "tests/support/text_canvas.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -321,6 +322,22 @@ TEST_F(MissingLibrary, TextBeyondAsciiAndLocalesHaveNoAnswersWithoutIcu) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(KluIndexVersionText("v"), "IndexVersion:21;CollationLCID:0;v");
   EXPECT_FALSE(SharedObjectMapped(KBA_ICU_UC_FILE));
+}
+
+// Without ICU's bidirectional runs a Hebrew word is one run in the paragraph's direction: its
+// first letter stands at the left, where it stands drawn alone.
+TEST_F(MissingLibrary, RightToLeftTextIsOneRunWithoutIcu) {
+  constexpr int kWidth = 100, kHeight = 30;
+  kelvo::test::Canvas alef(kWidth, kHeight), word(kWidth, kHeight);
+  TextOutW(alef.dc(), 10, 5, L"\u05D0", 1);
+  TextOutW(word.dc(), 10, 5, L"\u05D0\u05D1", 2);
+  SIZE size{};
+  GetTextExtentPoint32W(alef.dc(), L"\u05D0", 1, &size);
+  ASSERT_GT(size.cx, 4);
+  const std::vector<uint32_t> one = alef.Pixels(), both = word.Pixels();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 10; x < 10 + size.cx - 2; ++x) ASSERT_EQ(both[y * kWidth + x], one[y * kWidth + x]) << x << "," << y;
+  }
 }
 
 }  // namespace
