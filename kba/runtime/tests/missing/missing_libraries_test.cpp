@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/catalog/fts_tokenizer.h"
+#include "kba/custom_info_file.h"
 #include "kba/catalog/tokenizers.h"
 #include "kba/formats/dicom_codec.h"
 #include "kba/formats/jpeg12_decoder.h"
@@ -55,7 +56,7 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
-                                L"" KBA_DEFLATE_FILE}) {
+                                L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -301,6 +302,17 @@ TEST_F(MissingLibrary, ZlibStreamsUnpackWithoutLibdeflate) {
   EXPECT_EQ(KIMdecompress(back.data(), &size, packed.data(), packed_size), -5) << "too little room";
   EXPECT_EQ(size, 10u);
   EXPECT_FALSE(SharedObjectMapped(KBA_DEFLATE_FILE));
+}
+
+// Without expat a custom information file reads as one that does not parse: it opens, with no rows.
+TEST_F(MissingLibrary, CustomInfoFilesHaveNoRowsWithoutExpat) {
+  const fs::path file = folder_ / "custominfo.xml";
+  const std::vector<KimCustomInfoRow> written = {{L"Place", L"text", L"", L"", L"", L"", L""}};
+  ASSERT_TRUE(KimWriteCustomInfoFile(file.wstring().c_str(), written));
+  std::vector<KimCustomInfoRow> rows = written;
+  EXPECT_TRUE(KimReadCustomInfoFile(file.wstring().c_str(), rows));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_EXPAT_FILE));
 }
 
 }  // namespace
