@@ -5,10 +5,14 @@
 // no job touches another's library.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "kba/custom_info_file.h"
+#include "kba/runtime/tests/preview_package.h"
+#include "kba/vector_documents.h"
+#include "platform/win/global_memory.h"
 #include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
@@ -17,8 +21,8 @@ namespace {
 using kelvo::test::SharedObjectMapped;
 
 struct FirstUseCase {
-  const char* file;               // the library's file name
-  std::function<bool()> job;      // true when the job answers as with the library linked
+  const char* file;           // the library's file name
+  std::function<bool()> job;  // true when the job answers as with the library linked
 };
 
 // A custom information file of one row.
@@ -27,8 +31,21 @@ bool CustomInfoRowRead() {
   return rows.size() == 1 && rows[0].label == L"Place";
 }
 
+// A vector document package's preview: the block holds the entry without its 14-byte header.
+bool PackagePreviewRead() {
+  const std::string preview(14, 'h');
+  const auto package = PreviewPackage(kelvo::test::MakeTempDir("start-first-use"), preview + "pixels");
+  const HGLOBAL block = Kvd4xLoadCompressedPreviewData(package.c_str());
+  if (!block) return false;
+  const bool read = GlobalSize(block) == 20 && std::memcmp(GlobalLock(block), "pixels", 6) == 0;
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return read;
+}
+
 const FirstUseCase kCases[] = {
     {KBA_EXPAT_FILE, CustomInfoRowRead},
+    {KBA_MINIZIP_FILE, PackagePreviewRead},
 };
 
 class StartFirstUse : public StartedLibrary {};

@@ -28,6 +28,8 @@
 #include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "kba/runtime/tests/preview_package.h"
+#include "kba/vector_documents.h"
 #include "kba/metadata/certificate_store.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/ipp/ippi_fft.h"
@@ -56,7 +58,7 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
-                                L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE}) {
+                                L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE, L"" KBA_MINIZIP_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -313,6 +315,13 @@ TEST_F(MissingLibrary, CustomInfoFilesHaveNoRowsWithoutExpat) {
   EXPECT_TRUE(KimReadCustomInfoFile(file.wstring().c_str(), rows));
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(SharedObjectMapped(KBA_EXPAT_FILE));
+}
+
+// Without minizip no package opens: a vector document package has no preview.
+TEST_F(MissingLibrary, PackagesDoNotOpenWithoutMinizip) {
+  const fs::path package = PreviewPackage(folder_, std::string(40, 'p'));
+  EXPECT_EQ(Kvd4xLoadCompressedPreviewData(package.c_str()), nullptr);
+  EXPECT_FALSE(SharedObjectMapped(KBA_MINIZIP_FILE));
 }
 
 }  // namespace
