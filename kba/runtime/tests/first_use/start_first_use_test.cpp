@@ -10,6 +10,8 @@
 #include <string>
 
 #include "kba/custom_info_file.h"
+#include "kba/formats/png_codec.h"
+#include "kba/formats/tests/reader_test_support.h"
 #include "kba/runtime/tests/preview_package.h"
 #include "kba/vector_documents.h"
 #include "platform/win/global_memory.h"
@@ -43,9 +45,19 @@ bool PackagePreviewRead() {
   return read;
 }
 
+// A 24-bit PNG file of ImageMagick's, its size and pixels (blue, green, red).
+bool PngFileRead() {
+  const auto folder = kelvo::test::MakeTempDir("start-first-use-png");
+  RunShell(folder, "convert -size 40x30 xc:'rgb(10,200,30)' PNG24:a.png");
+  ReaderResult read;
+  ReadWith(&KimLoadPNGFromStream, kelvo::test::ReadFileBytes(folder / "a.png"), read);
+  return read.code == kKbaOk && read.image() && KIMWidth(read.image()) == 40 && KIMGetBits(read.image())[1] == 200;
+}
+
 const FirstUseCase kCases[] = {
     {KBA_EXPAT_FILE, CustomInfoRowRead},
     {KBA_MINIZIP_FILE, PackagePreviewRead},
+    {KBA_PNG_FILE, PngFileRead},
 };
 
 class StartFirstUse : public StartedLibrary {};

@@ -18,6 +18,7 @@
 #include "kba/formats/jpeg12_module.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/formats/png_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/raw_module.h"
 #include "kba/formats/tiff_codec.h"
@@ -58,7 +59,8 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
-                                L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE, L"" KBA_MINIZIP_FILE}) {
+                                L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE, L"" KBA_MINIZIP_FILE,
+                                L"" KBA_PNG_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -322,6 +324,24 @@ TEST_F(MissingLibrary, PackagesDoNotOpenWithoutMinizip) {
   const fs::path package = PreviewPackage(folder_, std::string(40, 'p'));
   EXPECT_EQ(Kvd4xLoadCompressedPreviewData(package.c_str()), nullptr);
   EXPECT_FALSE(SharedObjectMapped(KBA_MINIZIP_FILE));
+}
+
+// Without libpng a PNG file reads as one libpng cannot take, its size too, and no PNG file is
+// written (the stream is left empty).
+TEST_F(MissingLibrary, PngFilesAreNeitherReadNorWrittenWithoutLibpng) {
+  RunShell(folder_, "convert -size 40x30 xc:'rgb(10,200,30)' a.png");
+  const std::string bytes = ReadFileBytes(folder_ / "a.png");
+  for (const uint32_t flags : {KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, kDecodeFlags}) {
+    ReaderResult read;
+    ReadWith(&KimLoadPNGFromStream, bytes, read, flags);
+    EXPECT_EQ(read.code, kKbaWrongFormat);
+    EXPECT_EQ(read.image(), 0u);
+  }
+  KimImageRef image(KimCreateImageEx(40, 30, 24, 0, 1));
+  MemoryStream written;
+  EXPECT_EQ(KimSavePNGToStream(written.stream(), image.Get(), 0, 1, 0, nullptr, nullptr), kKbaCannotOpen);
+  EXPECT_TRUE(written.bytes().empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_PNG_FILE));
 }
 
 }  // namespace
