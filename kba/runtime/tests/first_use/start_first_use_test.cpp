@@ -7,11 +7,14 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kba/custom_info_file.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/tests/reader_test_support.h"
+#include "kba/kim/icm/builtin_profiles.h"
+#include "kba/runtime/tests/platform_profiles.h"
 #include "kba/runtime/tests/preview_package.h"
 #include "kba/vector_documents.h"
 #include "platform/win/global_memory.h"
@@ -54,10 +57,18 @@ bool PngFileRead() {
   return read.code == kKbaOk && read.image() && KIMWidth(read.image()) == 40 && KIMGetBits(read.image())[1] == 200;
 }
 
+// The built-in sRGB profile (an ICC profile, its signature at byte 36), and the platform's.
+bool SrgbProfilesMade() {
+  int size = 0;
+  const std::unique_ptr<BYTE[]> profile(KimICMGetBuiltInSRGBProfileData(size));
+  return profile && size > 128 && std::memcmp(profile.get() + 36, "acsp", 4) == 0 && PlatformMakesSrgbProfile();
+}
+
 const FirstUseCase kCases[] = {
     {KBA_EXPAT_FILE, CustomInfoRowRead},
     {KBA_MINIZIP_FILE, PackagePreviewRead},
     {KBA_PNG_FILE, PngFileRead},
+    {KP_LCMS_FILE, SrgbProfilesMade},
 };
 
 class StartFirstUse : public StartedLibrary {};

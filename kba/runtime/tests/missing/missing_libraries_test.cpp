@@ -24,11 +24,13 @@
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_raw.h"
 #include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "kba/runtime/tests/platform_profiles.h"
 #include "kba/runtime/tests/preview_package.h"
 #include "kba/vector_documents.h"
 #include "kba/metadata/certificate_store.h"
@@ -60,7 +62,7 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
                                 L"" KBA_DEFLATE_FILE, L"" KBA_EXPAT_FILE, L"" KBA_MINIZIP_FILE,
-                                L"" KBA_PNG_FILE}) {
+                                L"" KBA_PNG_FILE, L"" KP_LCMS_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -342,6 +344,16 @@ TEST_F(MissingLibrary, PngFilesAreNeitherReadNorWrittenWithoutLibpng) {
   EXPECT_EQ(KimSavePNGToStream(written.stream(), image.Get(), 0, 1, 0, nullptr, nullptr), kKbaCannotOpen);
   EXPECT_TRUE(written.bytes().empty());
   EXPECT_FALSE(SharedObjectMapped(KBA_PNG_FILE));
+}
+
+// Without Little CMS no profile is made: the built-in sRGB profile has no bytes, and the
+// platform makes none from a logical colour space.
+TEST_F(MissingLibrary, NoProfileIsMadeWithoutLittleCms) {
+  int size = -1;
+  EXPECT_EQ(KimICMGetBuiltInSRGBProfileData(size), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_FALSE(PlatformMakesSrgbProfile());
+  EXPECT_FALSE(SharedObjectMapped(KP_LCMS_FILE));
 }
 
 }  // namespace
