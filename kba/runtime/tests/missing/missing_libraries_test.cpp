@@ -12,22 +12,28 @@
 
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/fts_tokenizer.h"
+#include "kba/custom_info_file.h"
 #include "kba/catalog/tokenizers.h"
 #include "kba/formats/dicom_codec.h"
 #include "kba/formats/jpeg12_decoder.h"
 #include "kba/formats/jpeg12_module.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/formats/png_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/raw_module.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_raw.h"
 #include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "kba/runtime/tests/platform_profiles.h"
+#include "kba/runtime/tests/preview_package.h"
+#include "kba/vector_documents.h"
 #include "kba/metadata/certificate_store.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/ipp/ippi_fft.h"
@@ -60,7 +66,8 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
                                 L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE,
-                                L"" KBA_DEFLATE_FILE, L"" KBA_ICU_UC_FILE}) {
+                                L"" KBA_DEFLATE_FILE, L"" KBA_ICU_UC_FILE, L"" KBA_EXPAT_FILE,
+                                L"" KBA_MINIZIP_FILE, L"" KBA_PNG_FILE, L"" KP_LCMS_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -338,6 +345,52 @@ TEST_F(MissingLibrary, RightToLeftTextIsOneRunWithoutIcu) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 10; x < 10 + size.cx - 2; ++x) ASSERT_EQ(both[y * kWidth + x], one[y * kWidth + x]) << x << "," << y;
   }
+}
+
+// Without expat a custom information file reads as one that does not parse: it opens, with no rows.
+TEST_F(MissingLibrary, CustomInfoFilesHaveNoRowsWithoutExpat) {
+  const fs::path file = folder_ / "custominfo.xml";
+  const std::vector<KimCustomInfoRow> written = {{L"Place", L"text", L"", L"", L"", L"", L""}};
+  ASSERT_TRUE(KimWriteCustomInfoFile(file.wstring().c_str(), written));
+  std::vector<KimCustomInfoRow> rows = written;
+  EXPECT_TRUE(KimReadCustomInfoFile(file.wstring().c_str(), rows));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_EXPAT_FILE));
+}
+
+// Without minizip no package opens: a vector document package has no preview.
+TEST_F(MissingLibrary, PackagesDoNotOpenWithoutMinizip) {
+  const fs::path package = PreviewPackage(folder_, std::string(40, 'p'));
+  EXPECT_EQ(Kvd4xLoadCompressedPreviewData(package.c_str()), nullptr);
+  EXPECT_FALSE(SharedObjectMapped(KBA_MINIZIP_FILE));
+}
+
+// Without libpng a PNG file reads as one libpng cannot take, its size too, and no PNG file is
+// written (the stream is left empty).
+TEST_F(MissingLibrary, PngFilesAreNeitherReadNorWrittenWithoutLibpng) {
+  RunShell(folder_, "convert -size 40x30 xc:'rgb(10,200,30)' a.png");
+  const std::string bytes = ReadFileBytes(folder_ / "a.png");
+  for (const uint32_t flags : {KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, kDecodeFlags}) {
+    ReaderResult read;
+    ReadWith(&KimLoadPNGFromStream, bytes, read, flags);
+    EXPECT_EQ(read.code, kKbaWrongFormat);
+    EXPECT_EQ(read.image(), 0u);
+  }
+  KimImageRef image(KimCreateImageEx(40, 30, 24, 0, 1));
+  MemoryStream written;
+  EXPECT_EQ(KimSavePNGToStream(written.stream(), image.Get(), 0, 1, 0, nullptr, nullptr), kKbaCannotOpen);
+  EXPECT_TRUE(written.bytes().empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_PNG_FILE));
+}
+
+// Without Little CMS no profile is made: the built-in sRGB profile has no bytes, and the
+// platform makes none from a logical colour space.
+TEST_F(MissingLibrary, NoProfileIsMadeWithoutLittleCms) {
+  int size = -1;
+  EXPECT_EQ(KimICMGetBuiltInSRGBProfileData(size), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_FALSE(PlatformMakesSrgbProfile());
+  EXPECT_FALSE(SharedObjectMapped(KP_LCMS_FILE));
 }
 
 }  // namespace
