@@ -163,6 +163,9 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   class Enumerator;
   struct Batch;
   using RecordList = KdaWalkList<KdaFolderItemRecord*>;
+  // The most records, or nodes of the item list, that a block holds when the folder grows
+  // block by block.
+  static constexpr size_t kLargestBlock = 4096;
 
   explicit CKluVirtualFolder(tagKdaContext* context);
   HRESULT Construct(IKluPath* path);
@@ -252,7 +255,8 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   int32_t nesting_ = 0;
   int32_t nestingHighWater_ = 0;
   int32_t changeNotifyLock_ = 0;
-  RecordList items_;
+  // Its nodes in blocks, as the records are: a listing of many items allocates once a block.
+  RecordList items_{kLargestBlock};
   // Every record made, retired ones too, in blocks that grow with the folder, so that a listing
   // of many items allocates once a block instead of once an item; a record stays where it is made.
   std::vector<std::unique_ptr<KdaFolderItemRecord[]>> records_;

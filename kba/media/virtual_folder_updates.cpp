@@ -18,7 +18,6 @@ constexpr uint32_t kBecameHidden = 0x1;
 constexpr uint32_t kBecameShown = 0x2;
 constexpr int32_t kItemOptions = 5;
 constexpr size_t kSmallestRecordBlock = 16;
-constexpr size_t kLargestRecordBlock = 4096;
 
 // Set while any folder of the process runs its event check.
 bool g_eventCheckBusy = false;
@@ -160,7 +159,7 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key,
 KdaFolderItemRecord* CKluVirtualFolder::NewRecord() {
   if (lastBlockUsed_ == lastBlockSize_) {
     // Each block is twice the one before, between the smallest and the largest.
-    const size_t size = std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestRecordBlock);
+    const size_t size = std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestBlock);
     std::unique_ptr<KdaFolderItemRecord[]> block(new (std::nothrow) KdaFolderItemRecord[size]);
     if (!block) return nullptr;
     records_.push_back(std::move(block));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -23,7 +24,14 @@ class KdaWalkList {
   };
 
   KdaWalkList() = default;
-  ~KdaWalkList() { Clear(); }
+  // A list that takes its nodes from blocks of its own, each twice the one before up to
+  // `largestBlock` nodes, and keeps them until it goes: a list that grows to many entries
+  // allocates once a block instead of once an entry, and a removed entry's node serves the next.
+  explicit KdaWalkList(size_t largestBlock) : largestBlock_(std::max(largestBlock, kSmallestBlock)) {}
+  ~KdaWalkList() {
+    Clear();
+    while (block_) ::operator delete(std::exchange(block_, block_->next));
+  }
   KdaWalkList(const KdaWalkList&) = delete;
   KdaWalkList& operator=(const KdaWalkList&) = delete;
 
@@ -31,8 +39,9 @@ class KdaWalkList {
   Node* Append(T value) { return InsertBefore(nullptr, std::move(value)); }
   // Inserts before the node (at the end for null); null when memory runs out.
   Node* InsertBefore(Node* before, T value) {
-    Node* node = new (std::nothrow) Node{std::move(value)};
-    if (!node) return nullptr;
+    void* room = largestBlock_ ? TakeRoom() : ::operator new(sizeof(Node), std::nothrow);
+    if (!room) return nullptr;
+    Node* node = new (room) Node{std::move(value)};
     node->next = before;
     node->previous = before ? before->previous : last_;
     (node->previous ? node->previous->next : first_) = node;
@@ -93,7 +102,7 @@ class KdaWalkList {
   }
   // Frees every node.
   void Clear() {
-    for (Node* node = first_; node;) delete std::exchange(node, node->next);
+    for (Node* node = first_; node;) Free(std::exchange(node, node->next));
     first_ = last_ = nullptr;
     purgePending_ = false;
   }
@@ -110,11 +119,50 @@ class KdaWalkList {
   void Unlink(Node* node) {
     (node->previous ? node->previous->next : first_) = node->next;
     (node->next ? node->next->previous : last_) = node->previous;
-    delete node;
+    Free(node);
+  }
+
+  // A node's room: free, it links to the next free room; the first room of a block links to
+  // the block before.
+  struct Room {
+    Room* next;
+  };
+  static_assert(sizeof(Node) >= sizeof(Room) && alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static constexpr size_t kSmallestBlock = 16;
+
+  // A room for a node of a list with blocks: a freed one, or the next of the last block, or
+  // the first of a new block; null when memory runs out.
+  void* TakeRoom() {
+    if (Room* room = freeRooms_) {
+      freeRooms_ = room->next;
+      return room;
+    }
+    if (blockUsed_ == blockRooms_) {
+      const size_t rooms = std::clamp(blockRooms_ * 2, kSmallestBlock, largestBlock_);
+      void* made = ::operator new((rooms + 1) * sizeof(Node), std::nothrow);
+      if (!made) return nullptr;
+      block_ = new (made) Room{block_};
+      blockRooms_ = rooms;
+      blockUsed_ = 0;
+    }
+    return reinterpret_cast<std::byte*>(block_) + ++blockUsed_ * sizeof(Node);
+  }
+  void Free(Node* node) {
+    node->~Node();
+    if (largestBlock_) {
+      freeRooms_ = new (static_cast<void*>(node)) Room{freeRooms_};
+    } else {
+      ::operator delete(node);
+    }
   }
 
   Node* first_ = nullptr;
   Node* last_ = nullptr;
   int32_t walkDepth_ = 0;
   bool purgePending_ = false;
+  size_t largestBlock_ = 0;  // 0: each node allocated by itself
+  Room* block_ = nullptr;    // the last block
+  size_t blockRooms_ = 0;    // of the last block for nodes, its first room left out
+  size_t blockUsed_ = 0;
+  Room* freeRooms_ = nullptr;
 };
