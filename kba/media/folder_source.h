@@ -4,6 +4,7 @@
 // source reports (`IKluFolderUpdater`).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kba/folder_items.h"
@@ -42,6 +43,22 @@ struct IKluFolderUpdater : IUnknown {
 
  protected:
   ~IKluFolderUpdater() = default;
+};
+
+// A folder's updater answers this one as well, inside the library only: a source that knows
+// how many reports a batch will carry says so before it makes them, and the folder sizes its
+// tables for them at once instead of growing them report by report. Only a hint: a batch may
+// carry fewer or more.
+inline constexpr IID IID_IKluBatchSizing = {
+    0xB220CD5A, 0x5576, 0x4322, {0x80, 0x5A, 0xB1, 0x47, 0x84, 0x4D, 0x47, 0xF8}};
+
+struct IKluBatchSizing : IUnknown {
+  // About `count` ItemFound reports follow in the open batch; E_OUTOFMEMORY when the room
+  // cannot be made, which changes nothing else.
+  virtual HRESULT ExpectFound(KluUpdateBatch* batch, size_t count) = 0;
+
+ protected:
+  ~IKluBatchSizing() = default;
 };
 
 // The producer of a folder's content.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/record_locations.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -13,9 +14,16 @@ constexpr size_t kSmallestTable = 16;
 void KdaRecordLocations::Add(uint64_t key, KdaFolderItemRecord* record) {
   // A table at most three quarters full keeps the searches short, and touches half the memory
   // of one at most half full when a large listing fills it.
-  if ((count_ + 1) * 4 > slots_.size() * 3) Rebuild(slots_.empty() ? kSmallestTable : slots_.size() * 2);
+  if (!Holds(count_ + 1)) Rebuild(slots_.empty() ? kSmallestTable : slots_.size() * 2);
   Place(key, record);
   ++count_;
+}
+
+void KdaRecordLocations::Reserve(size_t count) {
+  if (Holds(count)) return;
+  size_t capacity = std::max(kSmallestTable, slots_.size());
+  while (count * 4 > capacity * 3) capacity *= 2;
+  Rebuild(capacity);
 }
 
 void KdaRecordLocations::Place(uint64_t key, KdaFolderItemRecord* record) {

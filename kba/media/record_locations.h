@@ -13,6 +13,10 @@ struct KdaFolderItemRecord;
 class KdaRecordLocations {
  public:
   void Add(uint64_t key, KdaFolderItemRecord* record);
+  // Makes the table large enough for `count` records in all, so that adding up to that many
+  // does not grow it again.
+  void Reserve(size_t count);
+  size_t Count() const { return count_; }
 
   // The first record of the hash, in the order they were added, that `accept` takes; null
   // when there is none.
@@ -34,6 +38,8 @@ class KdaRecordLocations {
   // The slot where the search for a hash starts: its high bits after a multiplication, so that
   // hashes that differ in their low bits only still spread.
   size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  // Whether the table, at most three quarters full, holds `count` records.
+  bool Holds(size_t count) const { return count * 4 <= slots_.size() * 3; }
   // Makes the table `capacity` slots (a power of two) and places every record again.
   void Rebuild(size_t capacity);
   void Place(uint64_t key, KdaFolderItemRecord* record);

@@ -109,8 +109,12 @@ CKluVirtualFolder::~CKluVirtualFolder() {
 }
 
 HRESULT CKluVirtualFolder::QueryInterface(REFIID iid, void** object) {
-  if (object && IsEqualIID(iid, IID_IKluFolderUpdater)) {
-    *object = static_cast<IKluFolderUpdater*>(updater_);
+  // The updater's interfaces, the library's own sizing one beside the updater's.
+  void* updater = IsEqualIID(iid, IID_IKluFolderUpdater) ? static_cast<void*>(static_cast<IKluFolderUpdater*>(updater_))
+                  : IsEqualIID(iid, IID_IKluBatchSizing)  ? static_cast<void*>(static_cast<IKluBatchSizing*>(updater_))
+                                                          : nullptr;
+  if (object && updater) {
+    *object = updater;
     AddRef();
     return S_OK;
   }

@@ -195,8 +195,9 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   KdaFolderItemRecord* Lookup(Batch& batch, IKluPath* path, uint64_t key);
   static uint64_t KeyOf(IKluPath* path);
   HRESULT AddRecord(Batch& batch, IKluPath* path, uint64_t key, void* owner, uint32_t flags);
-  // A new record in the blocks; null when memory runs out.
-  KdaFolderItemRecord* NewRecord();
+  // A new record in the blocks, a new block as large as the batch expects when the last is
+  // full; null when memory runs out.
+  KdaFolderItemRecord* NewRecord(Batch& batch);
   HRESULT ReconcileRecord(Batch& batch, KdaFolderItemRecord* record, IKluPath* path, void* owner, uint32_t flags);
   HRESULT ApplyBatch(Batch& batch);
   void Deliver(KdaFolderItemRecord* record);

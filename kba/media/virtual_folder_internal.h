@@ -123,7 +123,7 @@ class CKluVirtualFolder::Enumerator final : public COrvUnknown<IKdaFolderEnum, I
 };
 
 // The folder's receiver of source reports; its reference count is the folder's.
-class CKluVirtualFolder::XUpdater final : public IKluFolderUpdater {
+class CKluVirtualFolder::XUpdater final : public IKluFolderUpdater, public IKluBatchSizing {
  public:
   explicit XUpdater(CKluVirtualFolder* folder) : folder_(folder) {}
 
@@ -137,6 +137,7 @@ class CKluVirtualFolder::XUpdater final : public IKluFolderUpdater {
   HRESULT ItemFound(KluUpdateBatch* batch, IKluPath* path, void* owner, uint32_t flags) override;
   HRESULT ItemChanged(KluUpdateBatch* batch, IKluPath* path, void* owner, uint32_t flags) override;
   HRESULT ItemRemoved(KluUpdateBatch* batch, IKluPath* oldPath, IKluPath* newPath, uint32_t flags) override;
+  HRESULT ExpectFound(KluUpdateBatch* batch, size_t count) override;
 
   ~XUpdater() = default;
 
@@ -151,6 +152,11 @@ struct CKluVirtualFolder::Batch {
   int32_t changes = 0;
   kp::ComPtr<IKdaItem> parent;
   KdaRecordLocations locations;
+  // The records that MarkAllRemoved marked: a full listing is expected to name them again.
+  size_t marked = 0;
+  // The new records that the source's reports are expected to make still: a new block of
+  // records takes them all at once.
+  size_t newRecordsExpected = 0;
   bool firstRename = true;
   KdaFolderItemRecord* renamed = nullptr;
   kp::ComPtr<IKluPath> renameTarget;

@@ -3,6 +3,7 @@
 // batches of reports applied to the item list, the notifications they send and the update
 // nesting that groups them.
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "kba/cache_manager.h"
@@ -143,7 +144,7 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key,
   const HRESULT created = path->CreateItem(context_, item.Put(), kItemOptions, batch.parent.Get());
   if (FAILED(created)) return created;
   if (Rejected(filter_.Get(), item.Get())) return created;
-  KdaFolderItemRecord* record = NewRecord();
+  KdaFolderItemRecord* record = NewRecord(batch);
   if (!record) return E_OUTOFMEMORY;
   record->node = items_.Append(record);
   if (!record->node) return E_OUTOFMEMORY;  // the record stays in its block, unused
@@ -156,16 +157,19 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key,
   return created;
 }
 
-KdaFolderItemRecord* CKluVirtualFolder::NewRecord() {
+KdaFolderItemRecord* CKluVirtualFolder::NewRecord(Batch& batch) {
   if (lastBlockUsed_ == lastBlockSize_) {
-    // Each block is twice the one before, between the smallest and the largest.
-    const size_t size = std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestBlock);
+    // Each block is twice the one before, between the smallest and the largest, or holds
+    // every record the batch still expects.
+    const size_t size =
+        std::max(std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestBlock), batch.newRecordsExpected);
     std::unique_ptr<KdaFolderItemRecord[]> block(new (std::nothrow) KdaFolderItemRecord[size]);
     if (!block) return nullptr;
     records_.push_back(std::move(block));
     lastBlockSize_ = size;
     lastBlockUsed_ = 0;
   }
+  if (batch.newRecordsExpected > 0) --batch.newRecordsExpected;
   return &records_.back()[lastBlockUsed_++];
 }
 
@@ -370,12 +374,14 @@ HRESULT CKluVirtualFolder::XUpdater::EndUpdate(KluUpdateBatch* batch, uint32_t f
 HRESULT CKluVirtualFolder::XUpdater::MarkAllRemoved(KluUpdateBatch* batch, void* owner, uint32_t flags) {
   if (const HRESULT hr = folder_->CheckThread(); FAILED(hr)) return hr;
   if (!batch) return E_INVALIDARG;
-  ++BatchOf(batch)->changes;
+  Batch& open = *BatchOf(batch);
+  ++open.changes;
   for (auto* node = folder_->items_.First(); node; node = folder_->items_.Next(node)) {
     KdaFolderItemRecord* record = node->value;
     if (owner && record->owner != owner) continue;
     record->SetBatchState(KDA_BATCH_REMOVED);
     if (flags & KLU_UPDATE_PURGE_CACHE) record->state |= KDA_RECORD_PURGE_CACHE;
+    ++open.marked;
   }
   return S_OK;
 }
@@ -389,6 +395,20 @@ HRESULT CKluVirtualFolder::XUpdater::ItemFound(KluUpdateBatch* batch, IKluPath* 
   KdaFolderItemRecord* record = folder_->Lookup(open, path, key);
   if (!record) return folder_->AddRecord(open, path, key, owner, flags);
   return folder_->ReconcileRecord(open, record, path, owner, flags);
+}
+
+HRESULT CKluVirtualFolder::XUpdater::ExpectFound(KluUpdateBatch* batch, size_t count) {
+  if (const HRESULT hr = folder_->CheckThread(); FAILED(hr)) return hr;
+  if (!batch) return E_INVALIDARG;
+  Batch& open = *BatchOf(batch);
+  // The reports are taken to name the records marked removed again, and new ones besides.
+  open.newRecordsExpected = count - std::min(open.marked, count);
+  try {
+    open.locations.Reserve(open.locations.Count() + open.newRecordsExpected);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
 HRESULT CKluVirtualFolder::XUpdater::ItemChanged(KluUpdateBatch* batch, IKluPath* path, void* owner,

@@ -218,6 +218,42 @@ TEST_F(VirtualFolder, BatchesAnnounceWhatChanged) {
   EXPECT_EQ(updater->EndUpdate(open, 0), S_FALSE);
 }
 
+// A source's count of the reports to come sizes the folder's tables only: too small, too
+// large or none, a full listing that finds the held items again and new ones, or a listing of
+// the new ones alone, announces the same.
+TEST_F(VirtualFolder, ACountOfReportsToComeChangesNothingTheFolderShows) {
+  const std::vector<std::string> held = {"a.jpg", "b.jpg", "c.jpg"};
+  std::vector<std::string> found = held;
+  std::vector<std::string> announced;
+  for (int i = 100; i < 140; ++i) {
+    found.push_back("new" + std::to_string(i) + ".jpg");
+    announced.push_back("200 " + found.back());
+  }
+  announced.insert(announced.end(), {"205", "204"});
+  for (const bool full : {true, false}) {
+    for (const size_t expected : {size_t{0}, size_t{2}, found.size(), size_t{1000}}) {
+      SCOPED_TRACE(std::string(full ? "full listing" : "new ones") + ", expected " + std::to_string(expected));
+      for (const std::string& name : found) fs::remove(dir_ / name);
+      for (const std::string& name : held) Touch(name);
+      Open();
+      for (size_t i = held.size(); i < found.size(); ++i) Touch(found[i]);
+      recorder_.Take();
+      Batch([&](IKluFolderUpdater* updater, KluUpdateBatch* batch) {
+        if (full) updater->MarkAllRemoved(batch, nullptr, 0);
+        kp::ComPtr<IKluBatchSizing> sizing;
+        ASSERT_EQ(updater->QueryInterface(IID_IKluBatchSizing, sizing.PutVoid()), S_OK);
+        if (expected > 0) EXPECT_EQ(sizing->ExpectFound(batch, expected), S_OK);
+        for (size_t i = full ? 0 : held.size(); i < found.size(); ++i) {
+          updater->ItemFound(batch, PathOf(dir_ / found[i]).Get(), nullptr, 0);
+        }
+      });
+      EXPECT_EQ(recorder_.Take(), announced);
+      EXPECT_EQ(Names(), found);
+      folder_.Reset();
+    }
+  }
+}
+
 TEST_F(VirtualFolder, FollowsChangesOnDisk) {
   Touch("a.jpg");
   Open();
