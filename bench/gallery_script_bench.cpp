@@ -10,6 +10,7 @@
 #include <js/Initialization.h>
 #include <js/SourceText.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,8 +21,8 @@
 #include "bench/bench_main.h"
 #include "bench/bench_spawn.h"
 #include "klu/publish/html/html_template.h"
+#include "klu/publish/html/script/script_runtime.h"
 #include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_runtime.h"
 #include "klu/publish/html/tests/log_sink.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
@@ -74,45 +75,63 @@ BENCHMARK(ScriptRGBColorCalls)->Unit(benchmark::kMillisecond);
 
 const wchar_t kLoop[] = L"var s = 0; for (var i = 0; i < 100000000; i++) s = (s + i) | 0; return s;";
 
-// The loop in a context of its own thread, made alike for both sides; one side has the script
-// host's interrupt callback and its watchdog asking for it every period, the other neither.
-void RunLoopInOwnContext(bool interrupted) {
-  if (!kjs::StartEngine()) return;
-  std::thread bare([interrupted] {
-    JSContext* cx = JS_NewContext(kjs::kHeapLimitBytes);
-    JS::InitSelfHostedCode(cx);
-    {
-      std::unique_ptr<kjs::InterruptWatchdog> watchdog;
-      if (interrupted) {
-        JS_AddInterruptCallback(cx, [](JSContext*) { return true; });
-        watchdog = std::make_unique<kjs::InterruptWatchdog>(cx);
-      }
-      JS::RealmOptions options;
-      static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
-      JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kBare, nullptr, JS::FireOnNewGlobalHook, options));
-      JSAutoRealm realm(cx, global);
-      const std::u16string source = kp::WideToUtf16(std::wstring(L"(function () {") + kLoop + L"})()");
-      JS::SourceText<char16_t> text;
-      JS::CompileOptions compile(cx);
-      JS::RootedValue result(cx);
-      if (text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) {
-        JS::Evaluate(cx, compile, text, &result);
-      }
+double SecondsSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// The seconds that the work gives, run on a thread of its own (the engine has one context a
+// thread).
+double OnOwnThread(double (*work)()) {
+  double seconds = 0;
+  std::thread side([&seconds, work] { seconds = work(); });
+  side.join();
+  return seconds;
+}
+
+// The loop's run, timed alike on both sides: a function of the loop called in a new context of
+// a thread of its own. One side is a script host's context, with its interrupt callback and the
+// watchdog asking for it every period; the other is a bare context with neither.
+double HostLoopSeconds() {
+  ScriptBench host;
+  const auto begin = std::chrono::steady_clock::now();
+  host.Run(kLoop);
+  return SecondsSince(begin);
+}
+
+double BareLoopSeconds() {
+  JSContext* cx = JS_NewContext(kjs::kHeapLimitBytes);
+  JS::InitSelfHostedCode(cx);
+  double seconds = 0;
+  {
+    JS::RealmOptions options;
+    static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kBare, nullptr, JS::FireOnNewGlobalHook, options));
+    JSAutoRealm realm(cx, global);
+    const std::u16string source = kp::WideToUtf16(std::wstring(L"(function () {") + kLoop + L"})()");
+    JS::SourceText<char16_t> text;
+    JS::CompileOptions compile(cx);
+    JS::RootedValue result(cx);
+    const auto begin = std::chrono::steady_clock::now();
+    if (text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) {
+      JS::Evaluate(cx, compile, text, &result);
     }
-    JS_DestroyContext(cx);
-  });
-  bare.join();
+    seconds = SecondsSince(begin);
+  }
+  JS_DestroyContext(cx);
+  return seconds;
 }
 
 void LoopWithInterrupt(benchmark::State& state) {
-  for (auto _ : state) RunLoopInOwnContext(true);
+  for (auto _ : state) state.SetIterationTime(OnOwnThread(HostLoopSeconds));
 }
-BENCHMARK(LoopWithInterrupt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoopWithInterrupt)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void LoopWithoutInterrupt(benchmark::State& state) {
-  for (auto _ : state) RunLoopInOwnContext(false);
+  // The host's module starts the engine for the process; a bare context is made after it.
+  Scripts();
+  for (auto _ : state) state.SetIterationTime(OnOwnThread(BareLoopSeconds));
 }
-BENCHMARK(LoopWithoutInterrupt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoopWithoutInterrupt)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 const fs::path& Templates() {
   static const fs::path folder = [] {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/script_text_template.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_text_template.h"
 #include "platform/win/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetProgram(&ScriptProgramTable());
   const std::wstring input = kp::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
   std::vector<std::wstring> lines;
   size_t start = 0;

@@ -2,6 +2,7 @@
 // The gallery API's classes as scripts use them: string lists and the host's tracked lists,
 // text templates, rectangles, points and fonts, and the album with its gallery tree.
 #include <gtest/gtest.h>
+#include <js/GCAPI.h>
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kba/runtime.h"
-#include "klu/publish/html/script_file_functions.h"
+#include "klu/publish/html/script/script_file_functions.h"
 #include "klu/publish/html/tests/script_test_support.h"
 
 namespace {

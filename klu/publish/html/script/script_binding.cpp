@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_binding.h"
+#include "klu/publish/html/script/script_binding.h"
 
 #include <js/Warnings.h>
 #include <jsfriendapi.h>
 
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_global.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/script_global.h"
 #include "platform/win/text.h"
 
 bool ScriptCall::CheckCount() {
@@ -42,7 +42,7 @@ bool ScriptCall::Object(unsigned index, const JSClass* expected, CJSBaseClass** 
 
 bool ScriptCall::Fail(const std::string& message) {
   JS_ReportErrorUTF8(cx_, "%s", message.c_str());
-  if (JSEngine* engine = JSEngine::Of(cx_)) engine->ReportFailure();
+  if (GalleryRuntime* runtime = GalleryRuntime::Of(cx_)) runtime->ReportFailure();
   return false;
 }
 
@@ -87,7 +87,7 @@ bool ScriptCall::ReturnNothing() {
   return true;
 }
 
-CHTMLEngine* HostOf(JSContext*, JSObject* global) {
+ScriptHost* HostOf(JSContext*, JSObject* global) {
   auto* native = kjs::NativeOf(global, &CJSglobal::kClass);
   return native ? native->GetHost() : nullptr;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/picture_rotation.h"
+#include "klu/publish/html/script/picture_rotation.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "kba/kim_fills.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_transparency.h"
-#include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/image_composition.h"
+#include "klu/publish/html/script/image_composition.h"
+#include "klu/publish/html/script/program_functions.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ Layout LayOut(HIMAGE picture, double angle) {
   Layout layout;
   layout.width = KIMWidth(picture);
   layout.height = KIMHeight(picture);
-  const gallery::Bounds bounds = gallery::RotatedBounds(angle, layout.width, layout.height);
+  const gallery::Bounds bounds = Program().RotatedBounds(angle, layout.width, layout.height);
   layout.boundsWidth = std::max(bounds.right - bounds.left, 1);
   layout.boundsHeight = std::max(bounds.bottom - bounds.top, 1);
   layout.canvasWidth = std::max(layout.width, layout.boundsWidth);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
 class CJSGallery : public CJSBaseClass {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/file_confinement.h"
+#include "klu/publish/html/script/file_confinement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,12 +58,6 @@ bool IsLinkAt(int folder, const std::string& name) {
 std::wstring Outside(const std::wstring& path) { return L"access outside the gallery's folders refused: " + path; }
 
 }  // namespace
-
-void FileConfinement::Clear() {
-  write_roots_.clear();
-  read_roots_.clear();
-  read_files_.clear();
-}
 
 FileConfinement::Root FileConfinement::MakeRoot(const std::wstring& folder) {
   Root root;

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_global.h"
+#include "klu/publish/html/script/script_global.h"
 
 #include <js/GlobalObject.h>
 
 #include <memory>
 
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_file_functions.h"
-#include "klu/publish/html/script_text_functions.h"
+#include "klu/publish/html/html_progress_sink.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_file_functions.h"
+#include "klu/publish/html/script/script_text_functions.h"
+#include "klu/publish/html/script_host.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ bool jsCJSglobal::DefineProperties(JSContext* cx, JS::HandleObject object) {
   return JS_DefineProperties(cx, object, kProperties);
 }
 
-bool jsCJSglobal::Attach(JSContext* cx, JS::HandleObject object, CHTMLEngine* host) {
+bool jsCJSglobal::Attach(JSContext* cx, JS::HandleObject object, ScriptHost* host) {
   auto* native = new jsCJSglobal;
   native->Bind(cx, object, object, host);
   kjs::SetNative(object, native);

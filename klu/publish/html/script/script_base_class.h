@@ -10,7 +10,8 @@
 
 #include "platform/win/types.h"
 
-class CHTMLEngine;
+class GalleryRuntime;
+class ScriptHost;
 
 class CJSBaseClass {
  public:
@@ -19,7 +20,7 @@ class CJSBaseClass {
   CJSBaseClass(const CJSBaseClass&) = delete;
   CJSBaseClass& operator=(const CJSBaseClass&) = delete;
 
-  void Bind(JSContext* cx, JSObject* global, JSObject* object, CHTMLEngine* host) {
+  void Bind(JSContext* cx, JSObject* global, JSObject* object, ScriptHost* host) {
     m_cx = cx;
     m_global = global;
     m_object = object;
@@ -31,7 +32,9 @@ class CJSBaseClass {
   JSContext* GetContext() const { return m_cx; }
   JSObject* GetGlobal() const { return m_global; }
   JSObject* GetObject() const { return m_object; }
-  CHTMLEngine* GetHost() const { return m_host; }
+  ScriptHost* GetHost() const { return m_host; }
+  // The runtime of the context that runs the host's scripts; null without a host.
+  GalleryRuntime* GetRuntime() const;
 
   // The language module's text, its "%s" places filled in order, as the status line.
   void ShowStatus(UINT textId, std::initializer_list<std::wstring> values) const;
@@ -44,5 +47,5 @@ class CJSBaseClass {
   JSContext* m_cx = nullptr;
   JSObject* m_global = nullptr;
   JSObject* m_object = nullptr;
-  CHTMLEngine* m_host = nullptr;
+  ScriptHost* m_host = nullptr;
 };

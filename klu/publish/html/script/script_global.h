@@ -5,7 +5,7 @@
 
 #include <jsapi.h>
 
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
 class ScriptCall;
 
@@ -19,7 +19,7 @@ class jsCJSglobal : public CJSglobal {
  public:
   static bool DefineFunctions(JSContext* cx, JS::HandleObject object);
   static bool DefineProperties(JSContext* cx, JS::HandleObject object);
-  static bool Attach(JSContext* cx, JS::HandleObject object, CHTMLEngine* host);
+  static bool Attach(JSContext* cx, JS::HandleObject object, ScriptHost* host);
 };
 
 // A global function: `this` must be the global object; before the global object has a native

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/text_image.h"
+#include "klu/publish/html/script/text_image.h"
 
 #include <algorithm>
 
 #include "kba/kim_drawing.h"
 #include "kba/kim_image_ref.h"
-#include "klu/publish/html/image_composition.h"
-#include "klu/publish/html/script_values.h"
+#include "klu/publish/html/script/image_composition.h"
+#include "klu/publish/html/script/script_values.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/draw.h"

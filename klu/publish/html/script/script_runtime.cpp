@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_runtime.h"
+#include "klu/publish/html/script/script_runtime.h"
 
 #include <js/Initialization.h>
 #include <js/String.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 #include "platform/win/text.h"
 
 namespace kjs {

@@ -11,7 +11,7 @@
 
 class ScriptCall;
 class CJSglobal;
-class JSEngine;
+class ScriptHost;
 
 // The flag bit of the file functions that asks the user for the file.
 constexpr int32_t kShowDialog = 1;
@@ -44,10 +44,10 @@ bool GetStringMD5(ScriptCall& call, CJSglobal& self);
 // as proposed name; the chosen path replaces it. False on Cancel and, with the flag, without a
 // host; true without the flag. The chosen path is no licence: it still goes through the
 // confinement of the call that uses it.
-bool AskWhenFlagged(const JSEngine* host, bool open, const std::wstring& filter, DWORD dialogFlags, int32_t flags,
+bool AskWhenFlagged(const ScriptHost* host, bool open, const std::wstring& filter, DWORD dialogFlags, int32_t flags,
                     std::wstring* path);
 // The same for a text file, with the filter of all files.
-bool AskForTextFile(const JSEngine* host, bool open, int32_t flags, std::wstring* path);
+bool AskForTextFile(const ScriptHost* host, bool open, int32_t flags, std::wstring* path);
 
 // Reads a whole file as the template's scripts read it, decoded in the template's code page;
 // false after the script error when the path lies outside the readable folders, true with

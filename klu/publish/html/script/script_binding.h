@@ -12,10 +12,10 @@
 #include <new>
 #include <string>
 
-#include "klu/publish/html/script_base_class.h"
-#include "klu/publish/html/script_runtime.h"
+#include "klu/publish/html/script/script_base_class.h"
+#include "klu/publish/html/script/script_runtime.h"
 
-class CHTMLEngine;
+class ScriptHost;
 
 class ScriptCall {
  public:
@@ -70,7 +70,7 @@ class ScriptCall {
 };
 
 // The engine that owns the global object's native side; null without one.
-CHTMLEngine* HostOf(JSContext* cx, JSObject* global);
+ScriptHost* HostOf(JSContext* cx, JSObject* global);
 
 // A method of a class whose native type is Native (with its class record Native::kClass).
 // `this` must be an object of that class; otherwise the call fails without a message.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_file_functions.h"
+#include "klu/publish/html/script/script_file_functions.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "kba/kim_formats.h"
-#include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/publish_file_utils.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_global.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/utils/md5_checksum.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_global.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/text.h"
 
@@ -37,7 +34,7 @@ bool PathRule(ScriptCall& call, std::wstring (*rule)(const std::wstring&)) {
 }
 
 const FileConfinement* Confinement(const CJSglobal& self) {
-  return self.GetHost() ? &self.GetHost()->GetConfinement() : nullptr;
+  return self.GetRuntime() ? &self.GetRuntime()->GetConfinement() : nullptr;
 }
 
 // Looks the path up; false after the script error when it lies outside.
@@ -99,7 +96,7 @@ std::string ReadAll(int fd) {
 
 // The first entry of the parent folder that the last component matches as a pattern.
 std::wstring FirstMatch(const std::wstring& pattern) {
-  const std::wstring folder = gallery::GetFilePath(pattern), mask = gallery::StripFilePath(pattern);
+  const std::wstring folder = Program().GetFilePath(pattern), mask = Program().StripFilePath(pattern);
   if (mask.find_first_of(L"*?") == std::wstring::npos) return pattern;
   DIR* listing = opendir(kp::WideToUtf8(folder == pattern ? L"." : folder).c_str());
   if (!listing) return std::wstring();
@@ -117,14 +114,14 @@ std::wstring FirstMatch(const std::wstring& pattern) {
 
 }  // namespace
 
-bool GetFilePath(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::GetFilePath); }
-bool StripFilePath(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::StripFilePath); }
-bool GetFileName(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::GetFileName); }
-bool GetFileExt(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::GetFileExt); }
-bool StripFileExt(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::StripFileExt); }
-bool ForceRBSlash(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::ForceSlash); }
-bool StripRBSlash(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::StripSlash); }
-bool GetReturnPathFromRelativePath(ScriptCall& call, CJSglobal&) { return PathRule(call, gallery::ReturnPath); }
+bool GetFilePath(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().GetFilePath); }
+bool StripFilePath(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().StripFilePath); }
+bool GetFileName(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().GetFileName); }
+bool GetFileExt(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().GetFileExt); }
+bool StripFileExt(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().StripFileExt); }
+bool ForceRBSlash(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().ForceSlash); }
+bool StripRBSlash(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().StripSlash); }
+bool GetReturnPathFromRelativePath(ScriptCall& call, CJSglobal&) { return PathRule(call, Program().ReturnPath); }
 
 bool FileExists(ScriptCall& call, CJSglobal& self) {
   std::wstring path;
@@ -146,7 +143,7 @@ bool GetFileSize(ScriptCall& call, CJSglobal& self) {
   std::wstring pattern;
   struct stat info {};
   bool found = false;
-  if (!call.String(0, &pattern) || !Look(call, self, gallery::GetFilePath(pattern), &info, &found)) return false;
+  if (!call.String(0, &pattern) || !Look(call, self, Program().GetFilePath(pattern), &info, &found)) return false;
   const std::wstring file = FirstMatch(pattern);
   if (file.empty() || !Look(call, self, file, &info, &found)) return file.empty() && call.ReturnInt(0);
   return call.ReturnInt(found && S_ISREG(info.st_mode) ? static_cast<int32_t>(info.st_size & 0xFFFFFFFF) : 0);
@@ -184,8 +181,8 @@ bool CopyFile(ScriptCall& call, CJSglobal& self) {
   if (in < 0) return call.ReturnBool(false);
   if (exists && mode != kOverwrite) {
     if (mode != kAsk) return call.ReturnBool(false);
-    const std::wstring question = LoadTextFilled(kOverwriteQuestionText, {source});
-    if (self.GetHost()->ShowMessage(question, MB_ICONQUESTION | MB_YESNO) != IDYES) return call.ReturnBool(false);
+    const std::wstring question = Program().LoadTextFilled(kOverwriteQuestionText, {source});
+    if (self.GetHost()->ShowMessage(question, MB_ICONQUESTION | MB_YESNO, std::wstring()) != IDYES) return call.ReturnBool(false);
   }
   int out = -1;
   if (!Open(call, self, target, true, &out)) return false;
@@ -211,7 +208,7 @@ bool CreateDir(ScriptCall& call, CJSglobal& self) {
   return call.ReturnBool(true);
 }
 
-bool AskWhenFlagged(const JSEngine* host, bool open, const std::wstring& filter, DWORD dialogFlags, int32_t flags,
+bool AskWhenFlagged(const ScriptHost* host, bool open, const std::wstring& filter, DWORD dialogFlags, int32_t flags,
                     std::wstring* path) {
   if (!(flags & kShowDialog)) return true;
   if (!host) return false;
@@ -221,7 +218,7 @@ bool AskWhenFlagged(const JSEngine* host, bool open, const std::wstring& filter,
   return true;
 }
 
-bool AskForTextFile(const JSEngine* host, bool open, int32_t flags, std::wstring* path) {
+bool AskForTextFile(const ScriptHost* host, bool open, int32_t flags, std::wstring* path) {
   return AskWhenFlagged(host, open, kAllFilesFilter, open ? kOpenDialogFlags : kSaveDialogFlags, flags, path);
 }
 
@@ -231,7 +228,7 @@ bool LoadScriptText(ScriptCall& call, const CJSglobal& self, const std::wstring&
   if (!Open(call, self, path, false, &in)) return false;
   const Descriptor input(in);
   *opened = in >= 0;
-  if (*opened) *text = DecodeText(LoadFileBytes(in), self.GetHost()->GetScriptCodePage());
+  if (*opened) *text = Program().DecodeText(Program().LoadFileBytes(in), self.GetHost()->GetScriptCodePage());
   return true;
 }
 
@@ -253,7 +250,7 @@ bool SaveString(ScriptCall& call, CJSglobal& self) {
   int out = -1;
   if (!Open(call, self, path, true, &out)) return false;
   const Descriptor output(out);
-  if (out >= 0 && WriteAll(out, EncodeText(text, self.GetHost()->GetOutputCodePage()))) {
+  if (out >= 0 && WriteAll(out, Program().EncodeText(text, self.GetHost()->GetOutputCodePage()))) {
     self.GetHost()->AddOutputFile(path);
   }
   return call.ReturnNothing();
@@ -274,10 +271,7 @@ bool GetFileMD5(ScriptCall& call, CJSglobal& self) {
   if (!Open(call, self, path, false, &in)) return false;
   const Descriptor input(in);
   if (in < 0) return call.ReturnString(std::wstring());
-  CMD5Checksum digest;
-  uint8_t block[1024];
-  for (ssize_t got; (got = read(in, block, sizeof block)) > 0;) digest.Update(block, static_cast<size_t>(got));
-  return call.ReturnString(digest.Final());
+  return call.ReturnString(Program().DescriptorMd5(in));
 }
 
 bool GetStringMD5(ScriptCall& call, CJSglobal&) {
@@ -285,8 +279,7 @@ bool GetStringMD5(ScriptCall& call, CJSglobal&) {
   int32_t codePage = 0;
   if (!call.String(0, &text) || !call.Int(1, &codePage)) return false;
   std::string bytes = codePage == kUnicode ? kp::WideToUtf16LEBytes(text, false)
-                                           : EncodeText(text, static_cast<UINT>(codePage));
+                                           : Program().EncodeText(text, static_cast<UINT>(codePage));
   if (codePage != kUnicode) bytes = bytes.substr(0, bytes.find('\0'));
-  return call.ReturnString(
-      CMD5Checksum::GetMD5(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return call.ReturnString(Program().BytesMd5(bytes));
 }

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
-#include "klu/publish/html/script_engine.h"
-#include "klu/shell/shell_helpers.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/program_functions.h"
 
 namespace {
 
 constexpr size_t kLogLimit = 32767;
 
-CVirtHtmlProgressDlg* SinkOf(const CHTMLEngine* host) { return host ? host->GetSink() : nullptr; }
+CVirtHtmlProgressDlg* SinkOf(const ScriptHost* host) { return host ? host->GetSink() : nullptr; }
 
 }  // namespace
 
+GalleryRuntime* CJSBaseClass::GetRuntime() const { return m_host ? GalleryRuntime::Of(m_cx) : nullptr; }
+
 void CJSBaseClass::ShowStatus(UINT textId, std::initializer_list<std::wstring> values) const {
-  ShowStatusText(LoadTextFilled(textId, values));
+  ShowStatusText(Program().LoadTextFilled(textId, values));
 }
 
 void CJSBaseClass::ShowStatusText(const std::wstring& text) const {

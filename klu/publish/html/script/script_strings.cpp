@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_strings.h"
+#include "klu/publish/html/script/script_strings.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
+#include "klu/publish/html/html_progress_sink.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script_host.h"
 
 const JSClass CJSStrings::kClass = kjs::MakeNativeClass("CStrings");
 
@@ -63,7 +64,7 @@ std::wstring CJSStrings::GetLines() const {
 }
 
 void CJSStrings::SetLines(const std::wstring& text) {
-  std::wstring rest = gallery::ReplaceAll(text, L"\r\n", L"\n");
+  std::wstring rest = Program().ReplaceAll(text, L"\r\n", L"\n");
   m_texts.clear();
   for (size_t feed = rest.find(L'\n'); feed != std::wstring::npos; feed = rest.find(L'\n')) {
     m_texts.push_back(rest.substr(0, feed));

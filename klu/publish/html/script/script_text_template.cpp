@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_text_template.h"
+#include "klu/publish/html/script/script_text_template.h"
 
-#include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_file_functions.h"
-#include "klu/publish/html/script_global.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_file_functions.h"
+#include "klu/publish/html/script/script_global.h"
 
 const JSClass CJSTemplate::kClass = kjs::MakeNativeClass("CTemplate");
 
 std::wstring CJSTemplate::Replace(UINT outputCodePage) const {
-  std::wstring result = gallery::ReplaceAll(m_text, L"#{ENCODING}", gallery::CharsetName(outputCodePage));
-  for (const SReplacePair& pair : m_pairs) result = gallery::ReplaceAll(std::move(result), pair.search, pair.replacement);
+  std::wstring result = Program().ReplaceAll(m_text, L"#{ENCODING}", Program().CharsetName(outputCodePage));
+  for (const SReplacePair& pair : m_pairs) result = Program().ReplaceAll(std::move(result), pair.search, pair.replacement);
   return result;
 }
 
@@ -98,7 +98,7 @@ bool Save(ScriptCall& call, CJSTemplate&) {
   int32_t flags = 0;
   if (!call.String(0, &path) || !call.Int(1, &flags)) return false;
   JS_ReportErrorUTF8(call.cx(), "CTemplate::Save() not implemented");
-  if (JSEngine* engine = JSEngine::Of(call.cx())) engine->ReportFailure();
+  if (GalleryRuntime* runtime = GalleryRuntime::Of(call.cx())) runtime->ReportFailure();
   return call.ReturnBool(false);
 }
 

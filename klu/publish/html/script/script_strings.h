@@ -8,7 +8,7 @@
 #include <list>
 #include <string>
 
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
 class CJSStrings : public CJSBaseClass {
  public:

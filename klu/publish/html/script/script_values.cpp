@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_values.h"
+#include "klu/publish/html/script/script_values.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "klu/publish/html/script_binding.h"
+#include "klu/publish/html/script/script_binding.h"
 #include "platform/gdi/text.h"
 
 HFONT CJSFont::CreateGdiFont() const {

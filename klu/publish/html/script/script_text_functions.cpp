@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_text_functions.h"
+#include "klu/publish/html/script/script_text_functions.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "kba/text_templates.h"
-#include "klu/publish/html/gallery_text.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_global.h"
-#include "klu/publish/html/script_values.h"
-#include "klu/utils/app_media_context.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_global.h"
+#include "klu/publish/html/script/script_values.h"
 #include "platform/win/clock.h"
 
 namespace {
@@ -20,7 +19,7 @@ constexpr size_t kEvaluationCapacity = 16384;
 
 // A new CRect holding the bounds; null when it cannot be made.
 bool ReturnRect(ScriptCall& call, CJSglobal& self, const gallery::Bounds& bounds) {
-  JSObject* object = self.GetHost() ? self.GetHost()->ConstructObject("CRect") : nullptr;
+  JSObject* object = self.GetRuntime() ? self.GetRuntime()->ConstructObject("CRect") : nullptr;
   if (auto* rect = static_cast<CJSRect*>(kjs::NativeOf(object, &CJSRect::kClass))) {
     rect->m_left = bounds.left;
     rect->m_top = bounds.top;
@@ -47,7 +46,7 @@ std::wstring Evaluate(const std::wstring& text, const std::wstring& path, int nu
   const wchar_t* sources[] = {text.c_str()};
   wchar_t* outputs[] = {output.data()};
   const size_t capacities[] = {kEvaluationCapacity};
-  Kda::ReplaceExifInStringsW(GetAppMediaContext(), path.empty() ? nullptr : path.c_str(), 1, sources, outputs,
+  Kda::ReplaceExifInStringsW(Program().GetAppMediaContext(), path.empty() ? nullptr : path.c_str(), 1, sources, outputs,
                              capacities, number, &table, 1, 1, nullptr);
   return output.data();
 }
@@ -57,31 +56,31 @@ std::wstring Evaluate(const std::wstring& text, const std::wstring& path, int nu
 bool RGBColor(ScriptCall& call, CJSglobal&) {
   int32_t red = 0, green = 0, blue = 0;
   if (!call.Int(0, &red) || !call.Int(1, &green) || !call.Int(2, &blue)) return false;
-  return call.ReturnInt(gallery::RgbColor(red, green, blue));
+  return call.ReturnInt(Program().RgbColor(red, green, blue));
 }
 
 bool HEXColor(ScriptCall& call, CJSglobal&) {
   int32_t colour = 0;
   if (!call.Int(0, &colour)) return false;
-  return call.ReturnString(gallery::HexColor(colour));
+  return call.ReturnString(Program().HexColor(colour));
 }
 
 bool IntToStr(ScriptCall& call, CJSglobal&) {
   int32_t value = 0, width = 0;
   if (!call.Int(0, &value) || !call.Int(1, &width)) return false;
-  return call.ReturnString(gallery::IntToStr(value, width));
+  return call.ReturnString(Program().IntToStr(value, width));
 }
 
 bool SafeHTML(ScriptCall& call, CJSglobal&) {
   std::wstring text;
   if (!call.String(0, &text)) return false;
-  return call.ReturnString(gallery::SafeHtml(text));
+  return call.ReturnString(Program().SafeHtml(text));
 }
 
 bool StrReplace(ScriptCall& call, CJSglobal&) {
   std::wstring text, search, replacement;
   if (!call.String(0, &text) || !call.String(1, &search) || !call.String(2, &replacement)) return false;
-  return call.ReturnString(gallery::ReplaceAll(std::move(text), search, replacement));
+  return call.ReturnString(Program().ReplaceAll(std::move(text), search, replacement));
 }
 
 bool ReplaceExifStrings(ScriptCall& call, CJSglobal& self) {
@@ -92,8 +91,8 @@ bool ReplaceExifStrings(ScriptCall& call, CJSglobal& self) {
   if (!image.empty() && !Evaluate(L"{CAM_LONGITUDE}", image, 1).empty() && self.GetHost()) {
     gps = self.GetHost()->GetGpsLink();
   }
-  text = gallery::ReplaceAll(std::move(text), L"{GPSLINK}", gps);
-  text = gallery::ReplaceAll(std::move(text), L"{gpslink}", gps);
+  text = Program().ReplaceAll(std::move(text), L"{GPSLINK}", gps);
+  text = Program().ReplaceAll(std::move(text), L"{gpslink}", gps);
   if (!image.empty()) text = Evaluate(tag + text, image, 1);
   if (!other.empty()) text = Evaluate(tag + text, other, -1);
   if (image.empty() && other.empty()) text = Evaluate(tag + text, std::wstring(), 0);
@@ -113,7 +112,7 @@ bool NewFont(ScriptCall& call, CJSglobal& self) {
   std::wstring name;
   int32_t height = 0, style = 0, colour = 0;
   if (!call.String(0, &name) || !call.Int(1, &height) || !call.Int(2, &style) || !call.Int(3, &colour)) return false;
-  JSObject* object = self.GetHost() ? self.GetHost()->ConstructObject("CFont") : nullptr;
+  JSObject* object = self.GetRuntime() ? self.GetRuntime()->ConstructObject("CFont") : nullptr;
   if (auto* font = static_cast<CJSFont*>(kjs::NativeOf(object, &CJSFont::kClass))) {
     font->m_name = name;
     font->m_height = height;
@@ -127,14 +126,14 @@ bool CalcRectAfterRotate(ScriptCall& call, CJSglobal& self) {
   double angle = 0;
   int32_t width = 0, height = 0;
   if (!ReadRotation(call, &angle, &width, &height)) return false;
-  return ReturnRect(call, self, gallery::RotatedBounds(angle, width, height));
+  return ReturnRect(call, self, Program().RotatedBounds(angle, width, height));
 }
 
 bool CalcRectBeforeRotate(ScriptCall& call, CJSglobal& self) {
   double angle = 0;
   int32_t width = 0, height = 0;
   if (!ReadRotation(call, &angle, &width, &height)) return false;
-  return ReturnRect(call, self, gallery::BoundsBeforeRotate(angle, width, height));
+  return ReturnRect(call, self, Program().BoundsBeforeRotate(angle, width, height));
 }
 
 bool GetRotatedImageMap(ScriptCall& call, CJSglobal&) {
@@ -146,6 +145,6 @@ bool GetRotatedImageMap(ScriptCall& call, CJSglobal&) {
   }
   const auto* rect = static_cast<const CJSRect*>(native);
   if (!rect) return call.ReturnString(std::wstring());
-  return call.ReturnString(gallery::RotatedImageMap(std::abs(rect->m_right - rect->m_left),
+  return call.ReturnString(Program().RotatedImageMap(std::abs(rect->m_right - rect->m_left),
                                                     std::abs(rect->m_bottom - rect->m_top), angle, x, y));
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/image_composition.h"
+#include "klu/publish/html/script/image_composition.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_image.h"
+#include "klu/publish/html/script/script_image.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,16 +21,15 @@
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
-#include "klu/publish/html/image_composition.h"
-#include "klu/publish/html/picture_rotation.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_engine.h"
-#include "klu/publish/html/script_file_functions.h"
-#include "klu/publish/html/script_image_effects.h"
-#include "klu/publish/html/script_values.h"
-#include "klu/publish/html/text_image.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/utils/app_media_context.h"
+#include "klu/publish/html/script/gallery_runtime.h"
+#include "klu/publish/html/script/image_composition.h"
+#include "klu/publish/html/script/picture_rotation.h"
+#include "klu/publish/html/script/program_functions.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_file_functions.h"
+#include "klu/publish/html/script/script_image_effects.h"
+#include "klu/publish/html/script/script_values.h"
+#include "klu/publish/html/script/text_image.h"
 #include "platform/win/text.h"
 
 const JSClass CJSImage::kClass = kjs::MakeNativeClass("CImage");
@@ -149,7 +148,7 @@ std::wstring OpenFilter() {
     all += (all.empty() ? L"*" : L";*") + std::wstring(format.extension);
     each += FilterEntry(format);
   }
-  return LoadText(kAllPicturesText) + L"|" + all + L"|" + each;
+  return Program().LoadText(kAllPicturesText) + L"|" + all + L"|" + each;
 }
 
 // The formats a gallery page shows: GIF, JPEG and PNG.
@@ -185,7 +184,7 @@ bool PictureArgument(ScriptCall& call, unsigned index, HIMAGE* picture) {
 bool MayRead(ScriptCall& call, const CJSImage& self, const std::wstring& path, bool* found) {
   struct stat info {};
   std::wstring error;
-  const FileConfinement::Lookup lookup = self.GetHost()->GetConfinement().Stat(path, &info, &error);
+  const FileConfinement::Lookup lookup = self.GetRuntime()->GetConfinement().Stat(path, &info, &error);
   if (lookup == FileConfinement::Lookup::Refused) return call.Fail(kp::WideToUtf8(error));
   *found = lookup == FileConfinement::Lookup::Found && S_ISREG(info.st_mode);
   return true;
@@ -218,7 +217,7 @@ bool LoadDirPreview(ScriptCall& call, CJSImage& self) {
   self.Release();
   if (!self.GetHost()) return call.ReturnBool(false);
   struct stat info {};
-  const FileConfinement& confinement = self.GetHost()->GetConfinement();
+  const FileConfinement& confinement = self.GetRuntime()->GetConfinement();
   const FileConfinement::Lookup lookup = confinement.Stat(folder, &info, &error);
   if (lookup == FileConfinement::Lookup::Refused) return call.Fail(kp::WideToUtf8(error));
   if (lookup == FileConfinement::Lookup::Found && S_ISDIR(info.st_mode)) {
@@ -231,7 +230,7 @@ bool LoadDirPreview(ScriptCall& call, CJSImage& self) {
         self.LoadFile(preview);
       }
     }
-    tagKdaContext* const media = GetAppMediaContext();
+    tagKdaContext* const media = Program().GetAppMediaContext();
     if (!self.GetImage() && media) self.Replace(As24Bits(KdaLoadFolderPreviewAsHIMAGEW(media, folder.c_str(), 4)));
   }
   if (!self.GetImage() && fallback) self.Replace(KIMCreateImageFrom(fallback, 0));
@@ -250,7 +249,7 @@ bool SaveAs(ScriptCall& call, CJSImage& self) {
     format = FormatOfName(path, format);
   }
   // The file is made through the confinement first, so nothing is written outside.
-  const int fd = self.GetHost()->GetConfinement().OpenForWrite(path, &error);
+  const int fd = self.GetRuntime()->GetConfinement().OpenForWrite(path, &error);
   if (fd < 0) {
     if (error.rfind(L"access outside", 0) == 0) return call.Fail(kp::WideToUtf8(error));
     return call.ReturnBool(false);
@@ -434,7 +433,7 @@ bool Resize(ScriptCall& call, CJSImage& self) {
 }
 
 bool GetRect(ScriptCall& call, CJSImage& self) {
-  JSObject* object = self.GetHost() ? self.GetHost()->ConstructObject("CRect") : nullptr;
+  JSObject* object = self.GetRuntime() ? self.GetRuntime()->ConstructObject("CRect") : nullptr;
   if (auto* rect = static_cast<CJSRect*>(kjs::NativeOf(object, &CJSRect::kClass))) {
     rect->m_right = self.GetImage() ? KIMWidth(self.GetImage()) : 0;
     rect->m_bottom = self.GetImage() ? KIMHeight(self.GetImage()) : 0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
 class CJSFont : public CJSBaseClass {
  public:

@@ -14,7 +14,6 @@
 
 class FileConfinement {
  public:
-  void Clear();
   void AddWriteRoot(const std::wstring& folder);
   void AddReadRoot(const std::wstring& folder);
   void AddReadFile(const std::wstring& path);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_image_effects.h"
+#include "klu/publish/html/script/script_image_effects.h"
 
 #include <algorithm>
 
@@ -15,9 +15,9 @@
 #include "kba/kim_ipl_filters.h"
 #include "kba/kim_tone_filters.h"
 #include "kba/kim_transparency.h"
-#include "klu/publish/html/image_composition.h"
-#include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_image.h"
+#include "klu/publish/html/script/image_composition.h"
+#include "klu/publish/html/script/script_binding.h"
+#include "klu/publish/html/script/script_image.h"
 
 namespace {
 

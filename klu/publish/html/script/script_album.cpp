@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/publish/html/script_album.h"
+#include "klu/publish/html/script/script_album.h"
 
 #include <js/TracingAPI.h>
 
-#include "klu/publish/html/script_binding.h"
+#include "klu/publish/html/script/script_binding.h"
 
 const JSClass CJSGallery::kClass = kjs::MakeNativeClass("CGallery");
 const JSClass CJSAlbum::kClass = kjs::MakeNativeClass("CAlbum");

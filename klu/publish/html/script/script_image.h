@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kba/kim.h"
-#include "klu/publish/html/script_base_class.h"
+#include "klu/publish/html/script/script_base_class.h"
 
 class CJSImage : public CJSBaseClass {
  public:
