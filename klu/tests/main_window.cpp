@@ -140,9 +140,10 @@ class MainWindowRun {
     CheckWindow(id);
     // The start maps no part of the web engine, nor an OpenGL driver (a GLX vendor library) for
     // the context its pages share: the first page loads them. Nor GIO, which the first type
-    // name loads, nor libxml2, which the first template's settings load.
-    for (const char* later :
-         {"libkplatform_web_engine.so", "libQt6WebEngineCore.so", "libGLX_", "libgio-2.0.so", "libxml2.so"}) {
+    // name loads, nor libxml2, which the first template's settings load, nor the JavaScript
+    // engine, which the first gallery script's module loads.
+    for (const char* later : {"libkplatform_web_engine.so", "libQt6WebEngineCore.so", "libGLX_", "libgio-2.0.so",
+                              "libxml2.so", "libkluscript.so", "libmozjs-102.so"}) {
       if (klu.HasMapped(later)) Fail(std::string("the start mapped ") + later);
     }
     if (!klu.HasMapped("libkba.so")) Fail("the maps of klu were not read");
