@@ -188,10 +188,10 @@ void CKluApp::ParseCommandLine() { ::ParseCommandLine(m_arguments, *this); }
 
 BOOL CKluApp::InitInstance() {
   LogStartupTime(L"CKluApp::InitInstance() - Begin");
+  m_textWarmUp.Start();
   if (!StartLibraries()) return EndStart(1);
   ParseCommandLine();
   if (HandOffToRunningInstance(*this)) return EndStart(0);
-  m_textWarmUp.Start();
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   // The page engine and its plug-ins come first: the media layer learns at its start which
