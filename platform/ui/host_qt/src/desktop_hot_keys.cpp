@@ -71,7 +71,6 @@ DesktopHotKeys::DesktopHotKeys() {
   connection_ = x11 ? x11->connection() : nullptr;
   if (!connection_) return;
   root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  num_lock_ = NumLockMask(connection_, KeyboardMap(connection_));
   qGuiApp->installNativeEventFilter(this);
 }
 
@@ -85,9 +84,9 @@ std::vector<uint16_t> DesktopHotKeys::LockVariants(uint16_t mask) const {
   // A passive grab matches the modifier state exactly: the combination is grabbed again with
   // Caps Lock and Num Lock, so that a lit lock leaves the hot key working.
   std::vector<uint16_t> variants{mask, static_cast<uint16_t>(mask | XCB_MOD_MASK_LOCK)};
-  if (num_lock_) {
-    variants.push_back(static_cast<uint16_t>(mask | num_lock_));
-    variants.push_back(static_cast<uint16_t>(mask | num_lock_ | XCB_MOD_MASK_LOCK));
+  if (const uint16_t num_lock = num_lock_.value_or(0)) {
+    variants.push_back(static_cast<uint16_t>(mask | num_lock));
+    variants.push_back(static_cast<uint16_t>(mask | num_lock | XCB_MOD_MASK_LOCK));
   }
   return variants;
 }
@@ -109,8 +108,11 @@ bool DesktopHotKeys::Grab(UINT modifiers, UINT vk, bool grab) {
     grabbed_.erase(found);
     return true;
   }
-  const std::optional<KeyStroke> key = KeyboardMap(connection_).Find(KeysymOfKey(vk));
+  const KeyboardMap keyboard(connection_);
+  const std::optional<KeyStroke> key = keyboard.Find(KeysymOfKey(vk));
   if (!key) return false;
+  // Asked at the first grab rather than when the host starts, which then waits for no reply.
+  if (!num_lock_) num_lock_ = NumLockMask(connection_, keyboard);
   const Grabbed wanted{vk, key->keycode, mask};
   bool refused = false;
   for (const uint16_t variant : LockVariants(mask)) {

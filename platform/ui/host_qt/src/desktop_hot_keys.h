@@ -7,6 +7,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -41,7 +42,7 @@ class DesktopHotKeys final : public QAbstractNativeEventFilter {
 
   xcb_connection_t* connection_ = nullptr;  // Qt's connection: the grabs' events come to it
   xcb_window_t root_ = 0;
-  uint16_t num_lock_ = 0;  // the modifier bit of Num Lock
+  std::optional<uint16_t> num_lock_;  // the modifier bit of Num Lock, known from the first grab
   std::mutex lock_;
   std::vector<Grabbed> grabbed_;
 };
