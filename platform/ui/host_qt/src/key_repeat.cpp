@@ -59,9 +59,9 @@ xcb_connection_t* KeyboardConnection() {
   return extension && extension->present ? connection : nullptr;
 }
 
-// Changes the flags of `change` to those of `value` (none when 0) and answers the flags the
-// connection then has, or nothing when the server refuses.
-std::optional<uint32_t> PerClientFlags(xcb_connection_t* connection, uint32_t change, uint32_t value) {
+// Sends the request that changes the flags of `change` to those of `value` (none when 0); its
+// sequence number.
+unsigned SendPerClientFlags(xcb_connection_t* connection, uint32_t change, uint32_t value) {
   PerClientFlagsRequest request;
   request.change = change;
   request.value = value;
@@ -69,7 +69,13 @@ std::optional<uint32_t> PerClientFlags(xcb_connection_t* connection, uint32_t ch
   parts[2].iov_base = &request;
   parts[2].iov_len = sizeof request;
   xcb_protocol_request_t info{1, &g_xkb, kPerClientFlags, 0};
-  const unsigned sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &info);
+  return xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &info);
+}
+
+// Changes the flags as SendPerClientFlags does and answers the flags the connection then has,
+// or nothing when the server refuses.
+std::optional<uint32_t> PerClientFlags(xcb_connection_t* connection, uint32_t change, uint32_t value) {
+  const unsigned sequence = SendPerClientFlags(connection, change, value);
   xcb_generic_error_t* error = nullptr;
   const std::unique_ptr<PerClientFlagsReply, decltype(&std::free)> reply(
       static_cast<PerClientFlagsReply*>(xcb_wait_for_reply(connection, sequence, &error)), &std::free);
@@ -80,9 +86,12 @@ std::optional<uint32_t> PerClientFlags(xcb_connection_t* connection, uint32_t ch
 
 }  // namespace
 
+// The server changes the flags before it handles any later request or sends any later event;
+// its answer, which only repeats them, is not waited for.
 void RequestPressOnlyKeyRepeat() {
   if (xcb_connection_t* const connection = KeyboardConnection()) {
-    PerClientFlags(connection, kDetectableAutoRepeat, kDetectableAutoRepeat);
+    xcb_discard_reply(connection, SendPerClientFlags(connection, kDetectableAutoRepeat, kDetectableAutoRepeat));
+    xcb_flush(connection);
   }
 }
 
