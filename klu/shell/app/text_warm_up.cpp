@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -14,8 +15,8 @@ namespace {
 // Letters of the main bar's and the panels' captions.
 constexpr wchar_t kSample[] = L"ManagerViewerEditorFolderNavigatorPreviewInfoOrganizeCalendarFilter 0123456789";
 
-void Measure(HDC dc, LOGFONTW font) {
-  const HFONT made = CreateFontIndirectW(&font);
+// Measures the sample in the font made for it, which it then deletes.
+void Measure(HDC dc, HFONT made) {
   if (made == nullptr) return;
   const HGDIOBJ previous = SelectObject(dc, made);
   TEXTMETRICW metrics{};
@@ -26,7 +27,9 @@ void Measure(HDC dc, LOGFONTW font) {
   DeleteObject(made);
 }
 
-// The interface fonts of the look: the message font and its bold form, and the dialog font.
+// The interface fonts of the look: the message font and its bold form, and the dialog font;
+// and the sizes the main frame's first text takes: the module buttons' large bold message
+// font and the panel list's larger dialog font.
 void WarmUp() {
   NONCLIENTMETRICSW nonClient{};
   nonClient.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
@@ -37,7 +40,9 @@ void WarmUp() {
   bold.lfWeight = FW_BOLD;
   LOGFONTW dialog{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof dialog, &dialog);
-  for (const LOGFONTW& font : {nonClient.lfMessageFont, bold, dialog}) Measure(dc, font);
+  for (const LOGFONTW& font : {nonClient.lfMessageFont, bold, dialog}) Measure(dc, CreateFontIndirectW(&font));
+  Measure(dc, theThemeManager.CreateLargeUIFont(TRUE));
+  Measure(dc, theThemeManager.CreateDialogFont(-14, FALSE, FALSE, FALSE));
   DeleteDC(dc);
 }
 
