@@ -3,6 +3,10 @@
 // switch.
 #include <omp.h>
 
+#if defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -21,10 +25,16 @@ constexpr int kAccelUndetermined = 2;
 // so a relaxed store is enough.
 std::atomic<int> g_cpu_accel{kAccelUndetermined};
 
-// The only capability the image code asks for is SSE2.
+// The only capability the image code asks for is SSE2. Every 64-bit x86 processor has it; a
+// 32-bit one is asked through its feature leaf. Each question to the processor is a costly trap
+// under a hypervisor, and the compiler's feature test would link the run-time library's probe,
+// which asks for every leaf at load in every process.
 int DetectCpuAccel() {
-#if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("sse2") ? kKimCpuAccelSse2 : kAccelOff;
+#if defined(__x86_64__)
+  return kKimCpuAccelSse2;
+#elif defined(__i386__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) ? kKimCpuAccelSse2 : kAccelOff;
 #else
   return kAccelOff;
 #endif
