@@ -2,10 +2,10 @@
 // Colour operations on image files: embedding a profile, converting a file's pixels to a
 // profile, and removing PrintImage Matching data. Files are replaced through the safe
 // replacement beside the target, so a failure never leaves half a file.
-#include <cstring>
 #include <strings.h>
 
 #include "kba/formats/jxr_container_rewriter.h"
+#include "kba/imageops/filters/plane_swap_rows.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/icm/icm_profiles.h"
 #include "kba/kim/icm/profile_files.h"
@@ -116,21 +116,11 @@ int KimICMConvertImageToProfile(const wchar_t* path, const BYTE* profile, int si
   return KimSaveImageToFileW(path, image.Get(), nullptr, nullptr, nullptr, nullptr);
 }
 
+// The vector kernels of the image operations, on the processor's widest unit.
 void KimSwapRedBlue(const BYTE* source, BYTE* destination, unsigned count) {
-  for (unsigned i = 0; i < count; ++i, source += 3, destination += 3) {
-    const BYTE first = source[0], middle = source[1], last = source[2];
-    destination[0] = last;
-    destination[1] = middle;
-    destination[2] = first;
-  }
+  SwapOuterSamples8(source, destination, count);
 }
 
 void KimSwapRedBlue48(const BYTE* source, BYTE* destination, unsigned count) {
-  for (unsigned i = 0; i < count; ++i, source += 6, destination += 6) {
-    BYTE pixel[6];
-    std::memcpy(pixel, source, 6);
-    std::memcpy(destination, pixel + 4, 2);
-    std::memcpy(destination + 2, pixel + 2, 2);
-    std::memcpy(destination + 4, pixel, 2);
-  }
+  SwapOuterSamples16(source, destination, count);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <lcms2.h>
 
@@ -508,15 +509,35 @@ TEST(ColourFileHelpers, PrintImageMatchingDataIsRemoved) {
   EXPECT_EQ(left, (std::vector<std::string>{other, second})) << "only the first such block goes";
 }
 
-TEST(ColourFileHelpers, RedAndBlueAreExchanged) {
-  BYTE row[6] = {1, 2, 3, 4, 5, 6}, out[6] = {};
-  KimSwapRedBlue(row, out, 2);
-  EXPECT_EQ(std::vector<BYTE>(out, out + 6), (std::vector<BYTE>{3, 2, 1, 6, 5, 4}));
-  KimSwapRedBlue(row, row, 2);  // in place
-  EXPECT_EQ(std::vector<BYTE>(row, row + 6), (std::vector<BYTE>{3, 2, 1, 6, 5, 4}));
-  BYTE wide[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  KimSwapRedBlue48(wide, wide, 2);
-  EXPECT_EQ(std::vector<BYTE>(wide, wide + 12), (std::vector<BYTE>{5, 6, 3, 4, 1, 2, 11, 12, 9, 10, 7, 8}));
+// Every vector unit this processor runs gives the pixel-by-pixel exchange, from one row into
+// another and in place, for rows of every length around the vector widths (whole vectors and
+// the rest), writing nothing past the row.
+template <size_t kSampleBytes>
+void ExpectEveryUnitExchangesTheOuterSamples(void (*swap)(const BYTE*, BYTE*, unsigned)) {
+  constexpr size_t kPixel = 3 * kSampleBytes;
+  std::vector<BYTE> in(kPixel * 200 + 8);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<BYTE>(i * 37 + 11);
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (unsigned pixels = 0; pixels <= 200; ++pixels) {
+      std::vector<BYTE> expected = in;
+      for (size_t at = 0; at < pixels * kPixel; at += kPixel) {
+        std::memcpy(&expected[at], &in[at + 2 * kSampleBytes], kSampleBytes);
+        std::memcpy(&expected[at + 2 * kSampleBytes], &in[at], kSampleBytes);
+      }
+      std::vector<BYTE> apart = in, in_place = in;
+      swap(in.data(), apart.data(), pixels);
+      swap(in_place.data(), in_place.data(), pixels);
+      ASSERT_EQ(apart, expected) << hwy::TargetName(target) << ", " << pixels << " pixels apart";
+      ASSERT_EQ(in_place, expected) << hwy::TargetName(target) << ", " << pixels << " pixels in place";
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(ColourFileHelpers, RedAndBlueAreExchangedOnEveryVectorUnit) {
+  ExpectEveryUnitExchangesTheOuterSamples<1>(KimSwapRedBlue);
+  ExpectEveryUnitExchangesTheOuterSamples<2>(KimSwapRedBlue48);
 }
 
 }  // namespace
