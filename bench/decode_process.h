@@ -1,197 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Our side of a decoder benchmark timed as whole processes: the benchmark program started
-// again to read one file through a stream reader and write its pixels to a file, as the peer
-// program it is timed beside does with the same input and output.
+// The benchmark's side of a decoder benchmark timed as whole processes: a child program started
+// to read one file and write its pixels to a file, as the peer program it is timed beside does
+// with the same input and output. The child is a decoding program of its own beside the
+// benchmark, or the benchmark program itself started again.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/bench_spawn.h"
-#include "kba/formats/codec_contract.h"
-#include "kba/kim.h"
-#include "kba/kim_streams.h"
-
-// The path forms of a codec for a wanted size (0 wide: full size): its information reader and
-// its row-by-row loader, whose rows go to the output a strip at a time as they come, without
-// an image of the whole picture.
-struct PathForms {
-  WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset, int wanted_width, int wanted_height);
-  WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, int wanted_width, int wanted_height,
-               KimRowCallback per_row);
-};
-
-// One way this program decodes as a process: the reader, its load flags and how the image's
-// pixels are written out; the size wanted of a preview, if any. With `rows`, the path forms
-// decode instead (at that wanted size), their 24-bit rows written to a PPM file in strips as
-// they come.
-struct ProcessDecoder {
-  const char* name;
-  KimStreamReader reader;
-  uint32_t flags;
-  bool (*write)(HIMAGE image, FILE* out);
-  int width = 0;
-  int height = 0;
-  const PathForms* rows = nullptr;
-};
+#include "bench/peers/decode_to_file.h"
 
 constexpr char kDecodeProcessFlag[] = "--decode-to";
 
-// Each row of the image from the top, through `row` (the row's bytes, its length); false when
-// a write fails.
-template <typename WriteRow>
-bool WriteRowsFromTop(HIMAGE image, int64_t row_bytes, WriteRow row) {
-  const int stride = KIMGetScanBytes(image);
-  const BYTE* bits = KIMGetBits(image);
-  for (int y = KIMHeight(image) - 1; y >= 0; --y) {
-    if (!row(bits + static_cast<size_t>(y) * stride, row_bytes)) return false;
-  }
-  return true;
-}
-
-// Three-byte pixels copied from `from` to `to` with their first and third bytes swapped, as
-// BGR rows become RGB.
-inline void SwapFirstAndThirdBytesPlainly(BYTE* to, const BYTE* from, int64_t length) {
-  for (int64_t i = 0; i < length; i += 3) {
-    to[i] = from[i + 2];
-    to[i + 1] = from[i + 1];
-    to[i + 2] = from[i];
-  }
-}
-
-#if defined(__x86_64__)
-// Five pixels a step by one byte shuffle; the last 16 bytes or fewer go plainly.
-__attribute__((target("ssse3"))) inline void SwapFirstAndThirdBytesByShuffle(BYTE* to, const BYTE* from,
-                                                                             int64_t length) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  constexpr Bytes kOrder = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
-  int64_t i = 0;
-  for (; i + 16 <= length; i += 15) {
-    Bytes pixels;
-    std::memcpy(&pixels, from + i, sizeof pixels);
-    pixels = __builtin_shuffle(pixels, kOrder);
-    std::memcpy(to + i, &pixels, sizeof pixels);
-  }
-  SwapFirstAndThirdBytesPlainly(to + i, from + i, length - i);
-}
-#endif
-
-// The shuffle where the processor has it, else byte by byte.
-inline void SwapFirstAndThirdBytes(BYTE* to, const BYTE* from, int64_t length) {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("ssse3")) return SwapFirstAndThirdBytesByShuffle(to, from, length);
-#endif
-  SwapFirstAndThirdBytesPlainly(to, from, length);
-}
-
-// The red, green, blue rows of a PPM file, gathered in strips of 16 rows and written a strip at
-// a time, as the peers write whole strips, instead of a write or two a row.
-class PpmStrips {
- public:
-  PpmStrips(FILE* out, int width) : out_(out), rowBytes_(static_cast<size_t>(width) * 3), strip_(rowBytes_ * kRows) {}
-
-  // Adds one row of blue, green, red pixels; false when a write fails.
-  bool Add(const BYTE* row) {
-    SwapFirstAndThirdBytes(strip_.data() + filled_, row, static_cast<int64_t>(rowBytes_));
-    filled_ += rowBytes_;
-    return filled_ < strip_.size() || Flush();
-  }
-
-  // Writes the rows gathered so far; false when the write fails.
-  bool Flush() {
-    const size_t length = std::exchange(filled_, 0);
-    return std::fwrite(strip_.data(), 1, length, out_) == length;
-  }
-
- private:
-  static constexpr size_t kRows = 16;
-  FILE* out_;
-  size_t rowBytes_;
-  std::vector<BYTE> strip_;
-  size_t filled_ = 0;
-};
-
-// A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
-inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
-  if (KIMbpp(image) != 24) return false;
-  const int width = KIMWidth(image);
-  std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
-  PpmStrips strips(out, width);
-  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return strips.Add(row); }) &&
-         strips.Flush();
-}
-
-// The path forms' rows of a 24-bit picture for the decoder's wanted size as a binary PPM, each
-// row gathered as it comes.
-inline bool WriteRowsAsPpm(const ProcessDecoder& decoder, const std::filesystem::path& input, FILE* out) {
-  const PathForms& forms = *decoder.rows;
-  tagKimFileRecord record{};
-  if (forms.info(&record, input.wstring().c_str(), 0, decoder.width, decoder.height) != KIM_OLD_OK ||
-      record.bitsPerPixel != 24) {
-    return false;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", record.width, record.height);
-  PpmStrips strips(out, record.width);
-  record.rowUser = &strips;
-  record.rowSink = [](tagKimFileRecord* owner, const BYTE* row, int32_t) -> WORD {
-    return static_cast<PpmStrips*>(owner->rowUser)->Add(row) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
-  };
-  return forms.load(&record, input.c_str(), 0, decoder.width, decoder.height, nullptr) == KIM_OLD_OK && strips.Flush();
-}
-
-// The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.
-inline bool WriteRawSamples(HIMAGE image, FILE* out) {
-  if (KIMbpp(image) != 16) return false;
-  return WriteRowsFromTop(image, int64_t{KIMWidth(image)} * 2, [&](const BYTE* row, int64_t length) {
-    return std::fwrite(row, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
-  });
-}
-
-// Decodes `input` and writes its pixels to `output`; true when both went through.
-inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::path& input,
-                         const std::filesystem::path& output) {
-  if (decoder.rows) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(output.c_str(), "wb"), &std::fclose);
-    return out && WriteRowsAsPpm(decoder, input, out.get());
-  }
-  tagSTREAMCB stream{};
-  if (!KimOpenFileStream(input.wstring().c_str(), L"rb", 0, &stream, 1)) return false;
-  tagKimLoadContext context{};
-  context.flags = decoder.flags;
-  context.width = decoder.width;
-  context.height = decoder.height;
-  const bool decoded = decoder.reader(&stream, &context, nullptr, nullptr) == 0 && context.image;
-  KimCloseFileStream(&stream, 1);
-  const std::unique_ptr<FILE, int (*)(FILE*)> out(decoded ? std::fopen(output.c_str(), "wb") : nullptr, &std::fclose);
-  const bool written = out && decoder.write(context.image, out.get());
-  KIMDeleteImage(context.image);
-  return written;
-}
-
-// The main of such a program: one decode when the command line asks for one
-// (--decode-to <name> <input> <output>), else the benchmarks.
-inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDecoder> decoders) {
-  if (argc == 5 && std::strcmp(argv[1], kDecodeProcessFlag) == 0) {
-    for (const ProcessDecoder& decoder : decoders) {
-      if (std::strcmp(decoder.name, argv[2]) == 0) return DecodeToFile(decoder, argv[3], argv[4]) ? 0 : 1;
-    }
-    return 2;
-  }
+// The benchmarks the command line selects.
+inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// The main of a program that is its own child: one decode when the command line asks for one
+// (--decode-to <name> <input> <output>), else the benchmarks.
+inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDecoder> decoders) {
+  if (argc == 5 && std::strcmp(argv[1], kDecodeProcessFlag) == 0) return DecodeNamed(decoders, argv[2], argv[3], argv[4]);
+  return RunBenchmarks(argc, argv);
 }
 
 // Whether both files hold the same bytes, and some: the check that two processes wrote the
@@ -204,8 +45,14 @@ inline bool SameFileBytes(const std::filesystem::path& first, const std::filesys
   return !left.empty() && left == right;
 }
 
-// The benchmark's side: this program started again to decode `input` into `output` once.
+// This program started again to decode `input` into `output` once with `decoder`.
 inline bool DecodeAsProcess(const ProcessDecoder& decoder, const std::string& input, const std::string& output) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   return SpawnAndWait({self, kDecodeProcessFlag, decoder.name, input, output}, false) == 0;
+}
+
+// The decoding program `child` beside the benchmark decoding `input` into `output` once with
+// its decoder `name`.
+inline bool DecodeInChild(const char* child, const char* name, const std::string& input, const std::string& output) {
+  return SpawnAndWait({ProgramBeside(child), name, input, output}, false) == 0;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream
-// reader, in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: this
-// program started again to decode the file once and write the PPM djpeg writes, beside the
-// reference decoder djpeg doing the same with the same file, so that program start, fresh memory
-// and the output count alike. At every scale the row-by-row path loader hands each row on as it
-// is decoded and the rows go out a strip of 16 at a time, instead of filling an image of the
-// whole picture first. Both sides' PPMs are compared once before they are timed.
+// Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream reader,
+// in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: the decoding
+// child beside this program (bench/peers/decode_child.cpp, which links the support library and what
+// it needs) decodes the file once and writes the PPM djpeg writes, beside the reference decoder
+// djpeg doing the same with the same file, so that program start, fresh memory and the output count
+// alike. At every scale the row-by-row path loader hands each row on as it is decoded and the rows
+// go out a strip of 16 at a time, instead of filling an image of the whole picture first. Both
+// sides' PPMs are compared once before they are timed.
 // The process rows go by the wall clock: their work is in the children, not in this process.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
 #include "bench/decode_process.h"
+#include "bench/peers/jpeg_wanted_sizes.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
@@ -31,12 +33,6 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;  // 24 megapixels
-// Wanted size of the preview: the image is more than 8 times larger, so it decodes at 1/8.
-constexpr int kPreviewWidth = 700;
-constexpr int kPreviewHeight = 450;
-// Wanted size of a half-size view: between twice and four times smaller, so it decodes at 1/2.
-constexpr int kHalfWidth = 2400;
-constexpr int kHalfHeight = 1600;
 // A preview decoded at the scale its wanted size gives, without the EXIF thumbnail.
 constexpr uint32_t kPreviewFlags = KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB;
 
@@ -78,15 +74,9 @@ void Decode(benchmark::State& state, uint32_t flags, int wanted_width, int wante
 void DecodeFullSize(benchmark::State& state) { Decode(state, KIMLOAD_PIXELS, 0, 0); }
 void DecodeEighth(benchmark::State& state) { Decode(state, kPreviewFlags, kPreviewWidth, kPreviewHeight); }
 
-// The rows go out as the path loader decodes them at the wanted size's scale, as djpeg writes
-// its own.
-constexpr PathForms kJpegRows{&KimGetInfoJPEGForSize, &KimLoadJPEGFromFileForSize};
-
-constexpr ProcessDecoder kDecoders[] = {
-    {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm, 0, 0, &kJpegRows},
-    {"jpeg-eighth", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kPreviewWidth, kPreviewHeight, &kJpegRows},
-    {"jpeg-half", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kHalfWidth, kHalfHeight, &kJpegRows},
-};
+// The decoding child decodes row by row at the wanted size's scale, each of its decoders named
+// after the scale.
+constexpr char kChild[] = "decode_child";
 
 // djpeg decoding `file` at `scale` into the PPM `output`.
 std::vector<std::string> DjpegCommand(const char* scale, const std::string& output, const std::string& file) {
@@ -94,32 +84,32 @@ std::vector<std::string> DjpegCommand(const char* scale, const std::string& outp
 }
 
 // Both sides write the same PPM at this scale: checked once before either is timed.
-bool SameOutputAsDjpeg(const ProcessDecoder& decoder, const char* scale) {
+bool SameOutputAsDjpeg(const char* decoder, const char* scale) {
   const std::string file = SourceFile().string();
   const auto ours = Folder() / "ours.ppm";
   const auto theirs = Folder() / "djpeg.ppm";
-  const bool same = DecodeAsProcess(decoder, file, ours.string()) &&
+  const bool same = DecodeInChild(kChild, decoder, file, ours.string()) &&
                     RunReference(DjpegCommand(scale, theirs.string(), file)) && SameFileBytes(ours, theirs);
   std::filesystem::remove(ours);
   std::filesystem::remove(theirs);
   return same;
 }
 
-// This program started again to decode the file once into a discarded PPM, timed whole.
-void DecodeProcess(benchmark::State& state, const ProcessDecoder& decoder, const char* scale) {
+// The decoding child decoding the file once into a discarded PPM, timed whole.
+void DecodeProcess(benchmark::State& state, const char* decoder, const char* scale) {
   const std::string file = SourceFile().string();
   if (!SameOutputAsDjpeg(decoder, scale)) {
     state.SkipWithError("not the PPM djpeg writes");
     return;
   }
   for (auto _ : state) {
-    if (!DecodeAsProcess(decoder, file, "/dev/null")) state.SkipWithError("decode process failed");
+    if (!DecodeInChild(kChild, decoder, file, "/dev/null")) state.SkipWithError("decode process failed");
   }
 }
 
-void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[0], "1/1"); }
-void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[1], "1/8"); }
-void DecodeHalfProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[2], "1/2"); }
+void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, "jpeg", "1/1"); }
+void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, "jpeg-eighth", "1/8"); }
+void DecodeHalfProcess(benchmark::State& state) { DecodeProcess(state, "jpeg-half", "1/2"); }
 
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
 void Djpeg(benchmark::State& state, const char* scale) {
@@ -144,4 +134,4 @@ BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->U
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

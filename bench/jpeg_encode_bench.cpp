@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Encodes a 24-megapixel photo-like picture as a quality 90 JPEG with 2 x 2 chroma into memory,
-// in this process: through the stream writer, beside a plain libjpeg loop over the same rows
-// (blue, green, red triples, bottom row first, one scanline per call) into the same kind of
-// growing buffer. Also as whole processes on both sides: this program started again to encode
-// the picture's PPM file into a JPEG file through the row-by-row path saver, each row read from
-// the PPM as the saver asks for it, beside cjpeg doing the same with the same file, each
-// writing into the same folder; both sides' files are compared once before they are timed.
+// Encodes a 24-megapixel photo-like picture as a quality 90 JPEG with 2 x 2 chroma into memory, in
+// this process: through the stream writer, beside a plain libjpeg loop over the same rows (blue,
+// green, red triples, bottom row first, one scanline per call) into the same kind of growing
+// buffer. Also as whole processes on both sides: the encoding child beside this program
+// (bench/peers/jpeg_encode_child.cpp, which links the support library and what it needs) encodes
+// the picture's PPM file into a JPEG file through the row-by-row path saver, each row read from the
+// PPM as the saver asks for it, beside cjpeg doing the same with the same file, each writing into
+// the same folder; both sides' files are compared once before they are timed.
 // The process rows go by the wall clock: their work is in the children.
 // Run from the optimised build: build-release/bench/jpeg_encode_bench.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,46 +133,10 @@ void LibjpegEncode(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-constexpr char kEncodeProcessFlag[] = "--encode-to";
-
-// The PPM file whose rows the path saver asks for, and one row of it as stored.
-struct PpmRows {
-  FILE* in;
-  std::vector<BYTE> rgb;
-};
-
-// Encodes the binary PPM `input` into the JPEG file `output` through the path saver, each row
-// read from the PPM and turned into blue, green, red as the saver asks for it; true when it went
-// through.
-bool EncodePpmFile(const char* input, const char* output) {
-  const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(input, "rb"), &std::fclose);
-  int width = 0, height = 0, most = 0;
-  if (!in || std::fscanf(in.get(), "P6 %d %d %d", &width, &height, &most) != 3 || most != 255 ||
-      std::fgetc(in.get()) == EOF) {
-    return false;
-  }
-  PpmRows rows{in.get(), std::vector<BYTE>(static_cast<size_t>(width) * 3)};
-  tagKimFileRecord record{};
-  record.width = width;
-  record.height = height;
-  record.bitsPerPixel = 24;
-  record.sourceBitsPerPixel = 24;
-  record.saveQuality = kQuality;
-  record.rowUser = &rows;
-  record.rowSource = [](tagKimFileRecord* owner, BYTE* row, int32_t) -> WORD {
-    PpmRows& source = *static_cast<PpmRows*>(owner->rowUser);
-    if (std::fread(source.rgb.data(), 1, source.rgb.size(), source.in) != source.rgb.size()) return KIM_OLD_CANCELLED;
-    SwapFirstAndThirdBytes(row, source.rgb.data(), static_cast<int64_t>(source.rgb.size()));
-    return KIM_OLD_OK;
-  };
-  return KimSaveJPEGToFile(&record, output, nullptr) == KIM_OLD_OK;
-}
-
 const std::filesystem::path& PhotoFile() { return PhotoPpmFile(BenchFolder(), kWidth, kHeight); }
 
 std::vector<std::string> OursCommand(const std::filesystem::path& output) {
-  return {std::filesystem::read_symlink("/proc/self/exe").string(), kEncodeProcessFlag, PhotoFile().string(),
-          output.string()};
+  return {ProgramBeside("jpeg_encode_child"), std::to_string(kQuality), PhotoFile().string(), output.string()};
 }
 
 std::vector<std::string> CjpegCommand(const std::filesystem::path& output) {
@@ -212,9 +174,4 @@ BENCHMARK(CjpegProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))
 
 }  // namespace
 
-// One encoding when the command line asks for one (--encode-to <ppm> <jpeg>), else the
-// benchmarks.
-int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], kEncodeProcessFlag) == 0) return EncodePpmFile(argv[2], argv[3]) ? 0 : 1;
-  return RunLibraryBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

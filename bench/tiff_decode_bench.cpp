@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a 24-megapixel photo-like TIFF file, LZW and deflate with the horizontal predictor in
-// strips of 16 rows, as whole processes on both sides: this program started again to read the
-// file and write its pixels uncompressed into a PPM file, beside tiffcp decoding the same file
-// and writing it uncompressed into a TIFF file of the same folder, so that program start, fresh
-// memory and the output count alike. Our side goes two ways: through the stream reader into an
-// image of the whole picture, and through the row-by-row path loader, whose rows go to the
-// output as they come, as tiffcp writes its strips. The process rows go by the wall clock: their
-// work is in the children.
+// strips of 16 rows, as whole processes on both sides: the decoding child beside this program
+// (bench/peers/decode_child.cpp, which links the support library and what it needs) reads the file
+// and writes its pixels uncompressed into a PPM file, beside tiffcp decoding the same file and
+// writing it uncompressed into a TIFF file of the same folder, so that program start, fresh memory
+// and the output count alike. Our side goes two ways: through the stream reader into an image of
+// the whole picture, and through the row-by-row path loader, whose rows go to the output as they
+// come, as tiffcp writes its strips. The process rows go by the wall clock: their work is in the
+// children.
 // Run from the optimised build: build-release/bench/tiff_decode_bench.
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,6 @@
 #include "bench/bench_run.h"
 #include "bench/bench_smoke.h"
 #include "bench/decode_process.h"
-#include "kba/formats/tiff_codec.h"
-#include "kba/kim.h"
 
 namespace {
 
@@ -45,25 +44,12 @@ const std::filesystem::path& DeflateFile() {
   return path;
 }
 
-// The TIFF codec's path forms decode at full size only: the wanted size goes unused.
-constexpr PathForms kTiffRows{
-    [](tagKimFileRecord* record, const wchar_t* path, DWORD offset, int, int) {
-      return KimGetTIFFFileInfoW(record, path, offset);
-    },
-    [](tagKimFileRecord* record, const char* path, DWORD offset, int, int, KimRowCallback per_row) {
-      return KimLoadTIFFFileA(record, path, offset, per_row);
-    }};
-
-constexpr ProcessDecoder kDecoders[] = {
-    {"tiff", &KimLoadTIFFFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
-    {"tiff-rows", nullptr, 0, nullptr, 0, 0, &kTiffRows},
-};
-
-void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const ProcessDecoder& decoder) {
+// The decoding child's decoder `decoder` writing the file's pixels into a PPM file.
+void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const char* decoder) {
   const std::string input = file.string();
   const std::string output = (BenchFolder() / "ours.ppm").string();
   for (auto _ : state) {
-    if (!DecodeAsProcess(decoder, input, output)) state.SkipWithError("decode process failed");
+    if (!DecodeInChild("decode_child", decoder, input, output)) state.SkipWithError("decode process failed");
   }
 }
 
@@ -76,11 +62,11 @@ void Tiffcp(benchmark::State& state, const std::filesystem::path& file) {
   }
 }
 
-void LzwProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[0]); }
-void LzwRowsProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[1]); }
+void LzwProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), "tiff"); }
+void LzwRowsProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), "tiff-rows"); }
 void LzwTiffcp(benchmark::State& state) { Tiffcp(state, LzwFile()); }
-void DeflateProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[0]); }
-void DeflateRowsProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[1]); }
+void DeflateProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), "tiff"); }
+void DeflateRowsProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), "tiff-rows"); }
 void DeflateTiffcp(benchmark::State& state) { Tiffcp(state, DeflateFile()); }
 
 BENCHMARK(LzwProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
@@ -92,4 +78,4 @@ BENCHMARK(DeflateTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
