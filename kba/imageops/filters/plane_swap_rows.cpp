@@ -14,31 +14,46 @@ namespace kba_plane_swap {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Pixels `first` to `pixels` one at a time.
 template <typename T>
-void SwapOuter(const uint8_t* from, uint8_t* to, size_t pixels) {
-  const hn::ScalableTag<T> d;
-  const size_t lanes = hn::Lanes(d);
-  size_t i = 0;
-  for (; i + lanes <= pixels; i += lanes) {
-    hn::Vec<decltype(d)> first, second, third;
-    if constexpr (sizeof(T) == 1) {
-      hn::LoadInterleaved3(d, from + i * 3, first, second, third);
-      hn::StoreInterleaved3(third, second, first, d, to + i * 3);
-    } else {
-      // 16-bit samples go through a copy: the byte rows need not hold them aligned.
-      T in[3 * hn::MaxLanes(d)];
-      std::memcpy(in, from + i * 3 * sizeof(T), lanes * 3 * sizeof(T));
-      hn::LoadInterleaved3(d, in, first, second, third);
-      hn::StoreInterleaved3(third, second, first, d, in);
-      std::memcpy(to + i * 3 * sizeof(T), in, lanes * 3 * sizeof(T));
-    }
-  }
-  for (; i < pixels; ++i) {
+void SwapOuterFrom(const uint8_t* from, uint8_t* to, size_t first, size_t pixels) {
+  for (size_t i = first; i < pixels; ++i) {
     T pixel[3];
     std::memcpy(pixel, from + i * 3 * sizeof(T), sizeof pixel);
     const T swapped[3] = {pixel[2], pixel[1], pixel[0]};
     std::memcpy(to + i * 3 * sizeof(T), swapped, sizeof swapped);
   }
+}
+
+// Five pixels a step by one byte shuffle of 16 bytes, whose last byte (the next pixel's
+// first) keeps its place, so that steps of 15 bytes also work in place. The shuffle stays
+// inside 16 bytes on every unit: a pixel order over a whole wider vector needs a byte
+// permutation across its blocks, which costs more than it saves.
+void SwapOuter8Target(const uint8_t* from, uint8_t* to, size_t pixels) {
+  size_t at = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::FixedTag<uint8_t, 16> d;
+  alignas(16) static constexpr uint8_t kOrder[16] = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
+  const auto order = hn::Load(d, kOrder);
+  for (; at + 16 <= pixels * 3; at += 15) hn::StoreU(hn::TableLookupBytes(hn::LoadU(d, from + at), order), d, to + at);
+#endif
+  SwapOuterFrom<uint8_t>(from, to, at / 3, pixels);
+}
+
+void SwapOuter16Target(const uint8_t* from, uint8_t* to, size_t pixels) {
+  const hn::ScalableTag<uint16_t> d;
+  const size_t lanes = hn::Lanes(d);
+  size_t i = 0;
+  for (; i + lanes <= pixels; i += lanes) {
+    // The samples go through a copy: the byte rows need not hold them aligned.
+    hn::Vec<decltype(d)> first, second, third;
+    uint16_t in[3 * hn::MaxLanes(d)];
+    std::memcpy(in, from + i * 6, lanes * 6);
+    hn::LoadInterleaved3(d, in, first, second, third);
+    hn::StoreInterleaved3(third, second, first, d, in);
+    std::memcpy(to + i * 6, in, lanes * 6);
+  }
+  SwapOuterFrom<uint16_t>(from, to, i, pixels);
 }
 
 void SwapOuter8UnderMaskTarget(const uint8_t* from, uint8_t* to, const uint8_t* mask, size_t pixels) {
@@ -72,9 +87,6 @@ void TakeSample8Target(const uint8_t* from, uint8_t* to, size_t pixels, int samp
   }
   for (; i < pixels; ++i) to[i] = from[i * 3 + sample];
 }
-
-void SwapOuter8Target(const uint8_t* from, uint8_t* to, size_t pixels) { SwapOuter<uint8_t>(from, to, pixels); }
-void SwapOuter16Target(const uint8_t* from, uint8_t* to, size_t pixels) { SwapOuter<uint16_t>(from, to, pixels); }
 
 }  // namespace HWY_NAMESPACE
 }  // namespace kba_plane_swap

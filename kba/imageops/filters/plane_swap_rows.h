@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole pixels of three samples copied with the first and third sample swapped (blue, green,
 // red to red, green, blue and back), also only where a mask selects them, and one sample of
-// each pixel taken out, a vector at a time on the processor's widest unit.
+// each pixel taken out, a vector at a time on the processor's widest unit (the exchange of
+// three-byte pixels by shuffles of 16 bytes on every unit).
 #pragma once
 
 #include <cstddef>
