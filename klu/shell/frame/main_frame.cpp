@@ -190,9 +190,10 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   RedrawAll();
   GetWindowMonitorRect(&m_rcMonitor, m_hWnd, FALSE);
   m_bPlaced = TRUE;
-  // The desktop learns the minimum size that holds from now on.
+  // The desktop learns the minimum size that holds from now on. The frame itself stays as it
+  // is, so what was just painted stands and is not painted again.
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   // Unless the program started on a file for the viewer or the editor, the second-monitor window
   // comes back when it was open at the last end.
   if (!m_bViewerStart && !m_bEditorStart && KbaLoadRegBOOLW(kWindowsSecond, L"Enabled", FALSE, 0)) {
