@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real window under a window manager (openbox): made full screen it covers the screen with
 // the manager's full-screen and above states and leaves them again, also from and back to
-// maximized; put in the top-most band it is above; moved and sized from the keyboard through
-// the X server; then a message box with an icon and an edit's balloon tip, each photographed.
+// maximized; maximized it is sized once, at the manager's work area; put in the top-most band
+// it is above; moved and sized from the keyboard through the X server; then a message box with
+// an icon and an edit's balloon tip, each photographed.
 // The manager's view is read with xprop and xwininfo. Arguments: the screenshot path; the
 // full-screen, message-box and balloon pictures go beside it with those words added to its name.
 #include <signal.h>
@@ -41,6 +42,7 @@ constexpr RECT kNormal{100, 100, 580, 420};
 HWND g_window = nullptr;
 HWND g_edit = nullptr;
 int g_size_moves = 0;  // WM_EXITSIZEMOVE seen
+int g_sizes = 0;       // WM_SIZE seen
 
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -57,6 +59,9 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_EXITSIZEMOVE:
       ++g_size_moves;
+      return 0;
+    case WM_SIZE:
+      ++g_sizes;
       return 0;
     case kOpenBox:
       MessageBoxW(hwnd, L"The folder \"Holiday\" cannot be written. Choose another folder for the export.",
@@ -138,7 +143,7 @@ void ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& failures, RECT& screen,
-                              RECT& before_move) {
+                              RECT& work, RECT& before_move) {
   const LONG framed = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
   const auto place = [](HWND after, const RECT& r, UINT flags) {
     SetWindowPos(g_window, after, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
@@ -168,9 +173,16 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
          return states.find("FULLSCREEN") == std::string::npos && states.find("ABOVE") == std::string::npos &&
                 Same(ServerRect(), kNormal) && Same(CoreRect(), kNormal);
        }},
-      {"a maximized window is where the X server shows it",
-       [] { ShowWindow(g_window, SW_MAXIMIZE); },
-       [] { return HasState("_NET_WM_STATE_MAXIMIZED") && Same(ServerRect(), CoreRect()); }},
+      // It is sized once: the core places it where the manager puts it.
+      {"a maximized window is at the work area where the X server shows it",
+       [] {
+         g_sizes = 0;
+         ShowWindow(g_window, SW_MAXIMIZE);
+       },
+       [&] {
+         return HasState("_NET_WM_STATE_MAXIMIZED") && Same(ServerRect(), CoreRect()) && Same(CoreRect(), work) &&
+                g_sizes == 1;
+       }},
       {"a maximized window made full screen covers the screen",
        [&, place] {
          SetWindowLongW(g_window, GWL_STYLE, framed & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
@@ -295,8 +307,9 @@ int Run(const std::string& png) {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(g_window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     RECT screen = monitor.rcMonitor;
+    RECT work = monitor.rcWork;
     RECT before_move{};
-    g_script.SetSteps(Steps(png, failures, screen, before_move));
+    g_script.SetSteps(Steps(png, failures, screen, work, before_move));
     SetTimer(nullptr, kScriptTimer, 50, ScriptTick);
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

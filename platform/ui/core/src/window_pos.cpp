@@ -200,11 +200,13 @@ BOOL ChangeZoom(HWND hwnd, int command, bool activate) {
     const WindowGuard lock(WindowLock());
     style = FindWindowLocked(hwnd)->style;
   }
+  WindowHost* const host = GetAncestor(hwnd, GA_ROOT) == hwnd ? CurrentWindowHost() : nullptr;
   RECT rect = ZoomRect(hwnd, command, style);
   if (command == SW_MAXIMIZE) {
     const MINMAXINFO info = WindowMinMaxInfo(hwnd);
     rect = RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
                 info.ptMaxPosition.y + info.ptMaxSize.y};
+    if (host) rect = host->MaximizedRect(hwnd, rect);
   }
   {
     const WindowGuard lock(WindowLock());
@@ -213,8 +215,7 @@ BOOL ChangeZoom(HWND hwnd, int command, bool activate) {
   UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
   if (!activate) flags |= SWP_NOACTIVATE;
   const BOOL placed = SetWindowPosImpl(hwnd, HWND_TOP, rect.left, rect.top, RectWidth(rect), RectHeight(rect), flags);
-  WindowHost* const host = CurrentWindowHost();
-  if (host && GetAncestor(hwnd, GA_ROOT) == hwnd) host->TopLevelZoomed(hwnd, SizeType(style));
+  if (host) host->TopLevelZoomed(hwnd, SizeType(style));
   return placed;
 }
 

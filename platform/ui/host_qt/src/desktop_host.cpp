@@ -28,11 +28,12 @@
 #include <vector>
 
 #include "platform/ui/cursor.h"
+#include "platform/ui/monitor.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
 #include "platform/ui/host_qt/src/drag_bridge.h"
 #include "platform/ui/host_qt/src/foreign_windows.h"
-#include "platform/ui/host_qt/src/composition.h"
+#include "platform/ui/host_qt/src/desktop_managers.h"
 #include "platform/ui/host_qt/src/desktop_bell.h"
 #include "platform/ui/host_qt/src/display_loss.h"
 #include "platform/ui/host_qt/src/key_repeat.h"
@@ -314,6 +315,18 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
   });
+}
+
+// A window manager gives a maximised desktop window, which has no frame of its own, the work
+// area it announces for the screen that holds the window; without a manager the window stays
+// where the core puts it.
+RECT DesktopHost::MaximizedRect(HWND hwnd, const RECT& rect) {
+  RECT now{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  const bool placed =
+      GetWindowRect(hwnd, &now) && GetMonitorInfoW(MonitorFromRect(&now, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return placed && DesktopManagesWindows() ? monitor.rcWork : rect;
 }
 
 // The window manager's above and full-screen states follow the core's; a state the desktop

@@ -47,6 +47,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
+  RECT MaximizedRect(HWND hwnd, const RECT& rect) override;
   void TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) override;
   void TopLevelShapeChanged(HWND hwnd, const std::vector<RECT>& rects) override;
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;

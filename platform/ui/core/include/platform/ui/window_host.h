@@ -83,6 +83,11 @@ class WindowHost {
   // restored (SIZE_RESTORED) by the core, after it took its new place: a host with a window
   // manager tells it. The default does nothing.
   virtual void TopLevelZoomed(HWND /*hwnd*/, WPARAM /*size_type*/) {}
+  // Where a top-level window that the core would maximise at `rect` (screen coordinates) ends
+  // up: a host whose window manager gives maximised windows a rectangle of its own answers that
+  // one, so that the window is laid out and painted there once instead of again when the
+  // manager's rectangle comes back. The default keeps the core's.
+  virtual RECT MaximizedRect(HWND /*hwnd*/, const RECT& rect) { return rect; }
   // After every move, size, frame change or change of band of a shown top-level window: whether
   // it is in the top-most band (WS_EX_TOPMOST) and whether it covers a whole screen without
   // caption and sizing border, as a window does in full screen. A host with a window manager

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/ui/host_qt/src/composition.h"
+#include "platform/ui/host_qt/src/desktop_managers.h"
 
 #include <xcb/xcb.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 
 namespace kp::ui::qt_host {
+namespace {
 
-bool DesktopComposes() {
+// Whether some client owns the selection `name` on the X display.
+bool SelectionOwned(const std::string& name) {
   const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
   if (!connection) return false;
-  // Qt opens the display's default screen, which is screen 0 of a desktop without Xinerama.
-  const std::string name = "_NET_WM_CM_S0";
   const xcb_intern_atom_cookie_t atom_cookie =
       xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
@@ -26,5 +26,12 @@ bool DesktopComposes() {
       xcb_get_selection_owner_reply(connection, owner_cookie, nullptr), &std::free);
   return owner && owner->owner != XCB_WINDOW_NONE;
 }
+
+}  // namespace
+
+// Qt opens the display's default screen, which is screen 0 of a desktop without Xinerama.
+bool DesktopComposes() { return SelectionOwned("_NET_WM_CM_S0"); }
+
+bool DesktopManagesWindows() { return SelectionOwned("WM_S0"); }
 
 }  // namespace kp::ui::qt_host
