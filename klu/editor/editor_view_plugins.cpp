@@ -138,14 +138,14 @@ void CKluEditorView::RunPlugInFilter(UINT id) {
     if (SUCCEEDED(document_->CopyOutSelectionMask(&selection))) mask.Reset(selection);
   }
 
-  CTIEDocument* const engine = document_->Engine();
+  const unsigned engine = document_->EngineSerial();
   HIMAGE filtered = 0;
   const int answer = RunPlugInFilterById(input.Get(), mask.Get(), id, progress, GetAncestor(m_hWnd, GA_ROOT), &filtered);
   KimImageRef result(filtered);
   if (answer == kPlugInNotListed) ShowMessage(kFilterNotListed);
   if (answer == kPlugInFailed) ShowMessage(kHostFailed);
   // While the host ran the thread dispatched its messages: the document may have gone.
-  if (answer != kPlugInDone || !result || !document_->IsOpen() || document_->Engine() != engine) return;
+  if (answer != kPlugInDone || !result || !document_->IsOpen() || document_->EngineSerial() != engine) return;
 
   if (transparency) KIMSetImageTransparentEx(result.Get(), transparency.Detach());
   PlugInFilterPlace place;

@@ -61,6 +61,7 @@ HRESULT CKluImageDocument::OpenPage(int n) {
   const SKluDocumentOptions options = owner_ ? owner_->DocumentOptions() : SKluDocumentOptions();
   engine_ = CTIEDocument::New(ScratchFolder(options).c_str(), L"KluImageDocument", 0);
   if (!engine_) return E_OUTOFMEMORY;
+  ++engineSerial_;
   undoMinSteps_ = options.undoMinSteps;
   undoMemoryLimitMB_ = options.undoMemoryLimitMB;
   HRESULT status = engine_->Zoomed_SetInterpolation(InterpolationFor(options.imageQuality));

@@ -129,6 +129,9 @@ class CKluImageDocument {
   HIMAGE ExtendedDataImage() const { return extendedData_; }
   int PageNumber() const { return pageNumber_; }
   CTIEDocument* Engine() const { return engine_; }
+  // Counts the page engines made so far: a new value means another page or document, even
+  // where the new engine took the address of the one that went.
+  unsigned EngineSerial() const { return engineSerial_; }
   int HeldKinds() const { return held_; }
   int PristineCounter() const { return pristineCounter_; }
   const Undo& History() const { return undo_; }
@@ -315,6 +318,7 @@ class CKluImageDocument {
   int pageNumber_ = 0;
   HIMAGE pageImage_ = 0;
   CTIEDocument* engine_ = nullptr;
+  unsigned engineSerial_ = 0;
   tagKbaFormatInfo formatInfo_{};
   int undoMinSteps_ = 1;
   int undoMemoryLimitMB_ = 256;
