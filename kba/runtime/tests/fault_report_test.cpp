@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -106,15 +107,35 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
   return lines;
 }
 
-// The address in the program file that a report's loadable segment and offset name, by the
-// segments readelf lists.
+struct LoadSegment {
+  uint64_t address = 0;
+  uint64_t size = 0;
+};
+
+// The program's loadable segments in the order readelf lists them.
+std::vector<LoadSegment> LoadSegments(const fs::path& program) {
+  std::vector<LoadSegment> segments;
+  for (const std::string& line : LinesWith(RunProgram("/usr/bin/readelf", {"-lW", program.string()}).out, "LOAD")) {
+    std::istringstream fields(line);
+    std::string type, file_offset, virtual_address, physical_address, file_size;
+    fields >> type >> file_offset >> virtual_address >> physical_address >> file_size;
+    segments.push_back({std::stoull(virtual_address, nullptr, 16), std::stoull(file_size, nullptr, 16)});
+  }
+  return segments;
+}
+
+// The address in the program file that a report's loadable segment and offset name.
 uint64_t FileAddress(const fs::path& program, uint64_t segment, uint64_t offset) {
-  const std::vector<std::string> loads = LinesWith(RunProgram("/usr/bin/readelf", {"-lW", program.string()}).out, "LOAD");
+  const std::vector<LoadSegment> loads = LoadSegments(program);
   if (segment == 0 || segment > loads.size()) return 0;
-  std::istringstream fields(loads[segment - 1]);
-  std::string type, file_offset, virtual_address;
-  fields >> type >> file_offset >> virtual_address;
-  return std::stoull(virtual_address, nullptr, 16) + offset;
+  return loads[segment - 1].address + offset;
+}
+
+// Eight upper-case hexadecimal digits, as a report line writes its numbers.
+std::string Hex8(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
 // The section that holds the address, by readelf's section headers.
@@ -198,17 +219,23 @@ TEST(FaultReport, FaultOutsideAnyModuleWritesNoLine) {
   EXPECT_EQ(run.log.find("Class:"), std::string::npos) << run.log;
 }
 
+// The reported address lies in the middle of the probe's second loadable segment, wherever the
+// linker put it; the report counts from that segment's start.
 TEST(FaultReport, ReportsNamedAndUnnamedCodesWithSectionAndOffset) {
+  const std::vector<LoadSegment> loads = LoadSegments(kelvo::test::TestBinDir() / kProbe);
+  ASSERT_GE(loads.size(), 2u);
+  const uint64_t offset = loads[1].size / 2;
+  const std::string from_base = Hex8(loads[1].address - loads[0].address + offset);
   struct Case {
     const char* code;
     const char* name;
   };
   for (const Case& c : {Case{"C0000005", "EXCEPTION_ACCESS_VIOLATION"}, Case{"C00000FD", "EXCEPTION_STACK_OVERFLOW"},
                         Case{"80000001", "EXCEPTION_GUARD_PAGE"}, Case{"E06D7363", "E06D7363"}}) {
-    const ProbeRun run = RunProbe(kExceptionsOn, {"report", c.code, "1234"});
+    const ProbeRun run = RunProbe(kExceptionsOn, {"report", c.code, from_base});
     EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "callback 2 probe\nresult 1\n");
-    EXPECT_NE(run.log.find(ReportLine(c.name, 2, "00000001", "00001234")), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(ReportLine(c.name, 2, "00000002", Hex8(offset))), std::string::npos) << run.log;
   }
 }
 
