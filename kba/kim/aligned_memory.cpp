@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,11 +30,14 @@ constexpr size_t kLargeBlock = size_t{8} << 20;
 // ones pass kBytes.
 class KeptBlocks {
  public:
-  // A kept block of `size` bytes (a multiple of the huge page), or null.
+  // A kept block made for `size` bytes (a multiple of the huge page), or null. A block is kept
+  // with its usable size, which holds what its alignment left over: up to a huge page and a
+  // page of the system beyond the size asked.
   void* Take(size_t size) {
+    static const size_t slack = kHugePage + static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const std::lock_guard hold(lock_);
     for (auto at = blocks_.begin(); at != blocks_.end(); ++at) {
-      if (at->size >= size && at->size < size + kHugePage) {
+      if (at->size >= size && at->size - size <= slack) {
         void* block = at->block;
         ASAN_UNPOISON_MEMORY_REGION(block, at->size);
         bytes_ -= at->size;
