@@ -132,7 +132,10 @@ TEST(KeywordStore, AnotherWritersChangeIsLoadedWithTheExpansionsKept) {
 bool MakeLookalikeFiles(const fs::path& first, const std::string& firstText, const fs::path& second,
                         const std::string& secondText) {
   const timespec written[2] = {{1700000000, 0}, {1700000000, 0}};
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    // New files each time: a file written again keeps the creation time it was made with.
+    fs::remove(first);
+    fs::remove(second);
     kelvo::test::WriteFileBytes(first, firstText);
     kelvo::test::WriteFileBytes(second, secondText);
     if (utimensat(AT_FDCWD, first.c_str(), written, 0) != 0 || utimensat(AT_FDCWD, second.c_str(), written, 0) != 0) {
