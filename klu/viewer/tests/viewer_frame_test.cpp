@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -159,12 +160,22 @@ class ViewerFrameTest : public testing::Test {
     viewer.ShowWindow(SW_RESTORE);
     viewer.SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
   }
-  // Lets the media layer deliver until the image window shows its image.
-  static void Settle(CKluViewer& viewer) {
-    for (int i = 0; i < 5000 && !viewer.GetSlideShow().HasImage(); ++i) {
+  // Lets the media layer deliver and the messages run until `done` holds, or half a minute
+  // passes on the clock: the media layer's threads deliver in real time, which a count of turns
+  // runs out of sooner on an optimised build of a busy machine. Whether `done` holds.
+  template <typename Condition>
+  static bool PumpUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       KdaCheckForEvents(0);
       null_host::PumpMessages();
     }
+    return true;
+  }
+  // Lets the media layer deliver until the image window shows its image.
+  static void Settle(CKluViewer& viewer) {
+    PumpUntil([&] { return viewer.GetSlideShow().HasImage() != FALSE; });
     null_host::PumpMessages();
   }
 
@@ -1053,10 +1064,7 @@ TEST_F(ViewerFrameTest, TheSettingsSheetOfARunningShowAppliesOnlyWhatOkConfirms)
     RECT client{};
     GetClientRect(image, &client);
     const HDC dc = GetDC(image);
-    for (int i = 0; i < 5000 && GetPixel(dc, client.right / 2, client.bottom / 2) == 0; ++i) {
-      KdaCheckForEvents(0);
-      null_host::PumpMessages();
-    }
+    PumpUntil([&] { return GetPixel(dc, client.right / 2, client.bottom / 2) != 0; });
     EXPECT_NE(GetPixel(dc, client.right / 2, client.bottom / 2), 0u) << "the photo is painted";
     EXPECT_EQ(GetPixel(dc, 2, client.bottom / 2), after.BgColor);
     ReleaseDC(image, dc);
@@ -1083,11 +1091,7 @@ TEST_F(ViewerFrameTest, SizingTheFrameStopsARunningEffect) {
   ASSERT_NE(show.GetTransition(), nullptr);
   show.DoAction(CKluSlideShow::kNext);
   // The effect starts once the next photo is there.
-  for (int i = 0; i < 5000 && !show.GetTransition()->IsRunning(); ++i) {
-    KdaCheckForEvents(0);
-    null_host::PumpMessages();
-  }
-  ASSERT_TRUE(show.GetTransition()->IsRunning());
+  ASSERT_TRUE(PumpUntil([&] { return show.GetTransition()->IsRunning() != FALSE; }));
   RECT dragged = WindowRect(viewer.GetSafeHwnd());
   dragged.right -= 40;
   viewer.SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
