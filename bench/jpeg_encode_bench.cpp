@@ -155,7 +155,8 @@ bool SameFileAsCjpeg() {
 }
 
 void RunProcess(benchmark::State& state, const std::vector<std::string>& command) {
-  if (!SameFileAsCjpeg()) {
+  static const bool same = SameFileAsCjpeg();
+  if (!same) {
     state.SkipWithError("not the file cjpeg writes");
     return;
   }

@@ -14,11 +14,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,10 @@ std::vector<Side>& Sides() {
 }
 
 // Each round starts every side once, in turn, so that the machine's load, which moves over a
-// run, weighs on each side alike, and each round begins with the next side, so that no side
-// always follows the same one; the iteration's time is klu's. The first start of each program
-// warms the caches.
+// run, weighs on each side alike, and the rounds go through every order of the sides, so that no
+// side always follows the same one (with three sides a plain rotation would always start klu
+// right after the build before it); the iteration's time is klu's. The first start of each
+// program warms the caches.
 void BM_Starts(benchmark::State& state) {
   for (const Side& side : Sides()) {
     if (SecondsToFirstMap(side.program) < 0) {
@@ -100,10 +103,11 @@ void BM_Starts(benchmark::State& state) {
       return;
     }
   }
-  size_t round = 0;
+  std::vector<size_t> order(Sides().size());
+  std::iota(order.begin(), order.end(), size_t{0});
   for (auto _ : state) {
-    for (size_t turn = 0; turn < Sides().size(); ++turn) {
-      const Side& side = Sides()[(round + turn) % Sides().size()];
+    for (const size_t index : order) {
+      const Side& side = Sides()[index];
       const double seconds = SecondsToFirstMap(side.program);
       if (seconds < 0) {
         state.SkipWithError(("no window from " + side.program).c_str());
@@ -112,7 +116,7 @@ void BM_Starts(benchmark::State& state) {
       SideTimes(side.name).push_back(seconds);
       if (side.name == "klu") state.SetIterationTime(seconds);
     }
-    ++round;
+    std::next_permutation(order.begin(), order.end());
   }
 }
 
