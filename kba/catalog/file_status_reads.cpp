@@ -22,16 +22,16 @@ class ReadingThreads {
   // thread is idle again; false when no thread can be had.
   bool Lend(std::function<void()> work, std::function<void()> done) {
     std::unique_lock hold(mutex_);
-    if (idle_ == 0) {
-      try {
+    try {
+      if (idle_ == 0) {
         std::thread([this] { Serve(); }).detach();
-      } catch (const std::system_error&) {
-        return false;
+        ++idle_;
       }
-      ++idle_;
+      jobs_.push_back({std::move(work), std::move(done)});
+    } catch (const std::exception&) {  // no thread could start, or the job found no room
+      return false;
     }
     --idle_;
-    jobs_.push_back({std::move(work), std::move(done)});
     hold.unlock();
     given_.notify_one();
     return true;
