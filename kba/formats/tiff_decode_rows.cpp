@@ -10,6 +10,7 @@
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
 #include "kba/kim/float_formats.h"
+#include "kba/kim/icm/profile_files.h"
 
 namespace {
 
@@ -94,7 +95,11 @@ void TiffRowGrey16Copy(const TiffRow& row) {
   if (row.pixelBytes == 2) std::memcpy(row.target, row.source, static_cast<size_t>(row.copyBytes));
 }
 
-void TiffRowRGBToBGR8(const TiffRow& row) { CopyBGR8(row); }
+void TiffRowRGBToBGR8(const TiffRow& row) {
+  // Three bytes a pixel take one exchange of the outer two, a vector at a time.
+  if (row.pixelBytes == 3 && row.bits == 8) return KimSwapRedBlue(row.source, row.target, static_cast<unsigned>(row.pixels));
+  CopyBGR8(row);
+}
 
 void TiffRowRGBToBGR16(const TiffRow& row) { CopyBGR16(row); }
 
