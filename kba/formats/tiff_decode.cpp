@@ -10,6 +10,7 @@
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
+#include "kba/formats/tiff_predicted_rows.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
@@ -111,6 +112,7 @@ struct StripWalk {
   KimProgressCallback progress;
   void* user;
   int progressStep;
+  bool differences;  // the strips hold the horizontal predictor's differences, which `convert` leaves
 };
 
 int32_t WalkStrips(const StripWalk& walk) {
@@ -127,9 +129,11 @@ int32_t WalkStrips(const StripWalk& walk) {
     const bool ok = TIFFReadEncodedStrip(walk.tiff, strip, buffer.data(), static_cast<tmsize_t>(strip_size)) >= 0;
     if (!ok && !decoded) continue;
     decoded = true;
+    // A strip that failed is left as libtiff leaves it when it sums: unsummed.
+    const TiffRowConverter convert = ok && walk.differences ? &TiffRowSumRgbDifferencesToBGR8 : walk.convert;
     const int64_t rows = std::min<int64_t>(per_strip, d.height - y);
     for (int64_t r = 0; r < rows; ++r, ++y) {
-      walk.convert(TiffRow{buffer.data() + r * d.scanline, walk.image.FromTop(y), walk.mask.FromTop(y), d.width,
+      convert(TiffRow{buffer.data() + r * d.scanline, walk.image.FromTop(y), walk.mask.FromTop(y), d.width,
                            d.pixelBytes, d.bits, copy, d.highByte});
       if (y % walk.progressStep == 0 && KimProgressStops(walk.progress, static_cast<int>(y), static_cast<int>(d.height), walk.user)) {
         return kKbaCancelled;
@@ -143,7 +147,8 @@ int32_t ReadInterleaved(TIFF* tiff, const TiffDirectory& d, uint16_t photometric
                         const ImageRows& mask_rows, KimProgressCallback progress, void* user, int progress_step) {
   const TiffRowConverter convert = ChooseConverter(d, photometric, rows.depth(), mask_rows.depth());
   if (!convert) return kKbaUnsupported;
-  return WalkStrips(StripWalk{tiff, d, convert, rows, mask_rows, progress, user, progress_step});
+  const TiffPredictorTakenOver predictor(tiff, convert == &TiffRowRGBToBGR8 && d.bits == 8 && d.pixelBytes == 3);
+  return WalkStrips(StripWalk{tiff, d, convert, rows, mask_rows, progress, user, progress_step, predictor.active()});
 }
 
 // ---- Separate planes ----------------------------------------------------------------------------

@@ -51,6 +51,8 @@ using TiffRowConverter = void (*)(const TiffRow& row);
 void TiffRowToGrey8(const TiffRow& row);
 void TiffRowGrey16Copy(const TiffRow& row);
 void TiffRowRGBToBGR8(const TiffRow& row);
+// 8-bit red, green, blue rows holding the horizontal predictor's differences, three bytes a pixel.
+void TiffRowSumRgbDifferencesToBGR8(const TiffRow& row);
 void TiffRowRGBToBGR16(const TiffRow& row);
 void TiffRowRGBAToBGR8(const TiffRow& row);
 void TiffRowRGBAToBGR16A16(const TiffRow& row);

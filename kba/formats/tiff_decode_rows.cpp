@@ -9,6 +9,7 @@
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
+#include "kba/formats/tiff_predicted_rows.h"
 #include "kba/kim/float_formats.h"
 #include "kba/kim/icm/profile_files.h"
 
@@ -97,8 +98,14 @@ void TiffRowGrey16Copy(const TiffRow& row) {
 
 void TiffRowRGBToBGR8(const TiffRow& row) {
   // Three bytes a pixel take one exchange of the outer two, a vector at a time.
-  if (row.pixelBytes == 3 && row.bits == 8) return KimSwapRedBlue(row.source, row.target, static_cast<unsigned>(row.pixels));
+  if (row.pixelBytes == 3 && row.bits == 8) {
+    return KimSwapRedBlue(row.source, row.target, static_cast<unsigned>(row.pixels));
+  }
   CopyBGR8(row);
+}
+
+void TiffRowSumRgbDifferencesToBGR8(const TiffRow& row) {
+  TiffSumRgbDifferencesToBgr8(row.source, row.target, static_cast<size_t>(row.pixels));
 }
 
 void TiffRowRGBToBGR16(const TiffRow& row) { CopyBGR16(row); }

@@ -12,6 +12,7 @@
 #include "kba/formats/older_forms.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_decode.h"
+#include "kba/formats/tiff_predicted_rows.h"
 #include "kba/formats/tiff_stream.h"
 #include "kba/formats/tiff_write_helpers.h"
 #include "kba/formats/tiff_writer.h"
@@ -47,6 +48,7 @@ struct RowPlan {
   int target = 0;            // depth of the record's rows: 1, 4, 8, 24 or 32
   int sampleBytes = 1;       // bytes of one sample, for 8 bits and more
   HIMAGE labRow = 0;         // one-row image for the Lab conversion
+  bool differences = false;  // the strips hold the horizontal predictor's differences
 };
 
 // The value of pixel x of a one-sample row: the sample of up to 8 bits, or the high byte of a
@@ -86,9 +88,15 @@ void ConvertIndexedRow(const RowPlan& plan, const tagKimFileRecord& record, cons
   }
 }
 
+// Rows of three 8-bit samples into rows of three bytes.
+bool ThreeByteRgbRows(const RowPlan& plan) {
+  return plan.d.photometric == PHOTOMETRIC_RGB && plan.d.bits == 8 && plan.d.pixelBytes == 3 && plan.target == 24;
+}
+
 void ConvertRgbRow(const RowPlan& plan, const BYTE* stored, BYTE* row) {
-  // Rows of three 8-bit samples become rows of three bytes by one exchange of the outer two.
-  if (plan.sampleBytes == 1 && plan.d.pixelBytes == 3 && plan.target == 24) return KimSwapRedBlue(stored, row, plan.d.width);
+  // Such rows take one exchange of the outer two samples, or their differences summed on the way.
+  if (plan.differences) return TiffSumRgbDifferencesToBgr8(stored, row, plan.d.width);
+  if (ThreeByteRgbRows(plan)) return KimSwapRedBlue(stored, row, plan.d.width);
   const int high = plan.d.highByte;
   for (uint32_t x = 0; x < plan.d.width; ++x) {
     const BYTE* pixel = stored + static_cast<size_t>(x) * plan.d.pixelBytes;
@@ -255,6 +263,8 @@ WORD LoadRows(tagKimFileRecord& record, const char* path, DWORD offset, KimRowCa
   const WORD planned = PlanRows(tiff.get(), record, plan);
   const KimImageRef lab_row(plan.labRow);
   if (planned != KIM_OLD_OK) return planned;
+  const TiffPredictorTakenOver predictor(tiff.get(), ThreeByteRgbRows(plan));
+  plan.differences = predictor.active();
   return DeliverStrips(tiff.get(), plan, record, per_row);
 }
 

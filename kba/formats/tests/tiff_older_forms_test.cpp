@@ -46,6 +46,8 @@ struct LoadCase {
 TEST_F(TiffOlderForms, LoadsRowsLikeImageMagickAndReportsWhatTiffinfoSays) {
   const LoadCase cases[] = {
       {"rgb.tif", "convert -size 37x21 plasma:fractal -seed 3 -depth 8 -compress lzw rgb.tif", 24, 0},
+      {"predicted.tif", "convert -size 37x21 plasma:fractal -seed 5 -depth 8 -compress zip -define tiff:predictor=2 "
+                        "predicted.tif", 24, 0},
       {"rgb16.tif", "convert -size 37x21 gradient:red-blue -depth 16 -compress none rgb16.tif", 48, 257},
       {"grey.tif", "convert -size 37x21 gradient: -type grayscale -depth 8 -compress none grey.tif", 8, 0},
       {"grey16.tif", "convert -size 37x21 gradient: -type grayscale -depth 16 -compress zip grey16.tif", 16, 257},
