@@ -6,8 +6,9 @@
 // writing it uncompressed into a TIFF file of the same folder, so that program start, fresh memory
 // and the output count alike. Our side goes two ways: through the stream reader into an image of
 // the whole picture, and through the row-by-row path loader, whose rows go to the output as they
-// come, as tiffcp writes its strips. The process rows go by the wall clock: their work is in the
-// children.
+// come, as tiffcp writes its strips. Before a process row is timed, its child's PPM is compared
+// once with the source PPM the files were made from (both compressions are lossless). The
+// process rows go by the wall clock: their work is in the children.
 // Run from the optimised build: build-release/bench/tiff_decode_bench.
 #include <benchmark/benchmark.h>
 
@@ -25,11 +26,13 @@ namespace {
 const int kWidth = BenchWork(6000, 600);
 const int kHeight = BenchWork(4000, 400);  // 24 megapixels
 
+// The photo the files are made from, as a PPM file.
+const std::filesystem::path& SourcePpm() { return PhotoPpmFile(BenchFolder(), kWidth, kHeight); }
+
 // The photo as a TIFF file of the given compression ("lzw:2", "zip:2"), made once with ppm2tiff.
 std::filesystem::path MakeFile(const char* name, const char* compression) {
   const std::filesystem::path file = BenchFolder() / name;
-  if (!RunReference({"ppm2tiff", "-c", compression, "-r", "16", PhotoPpmFile(BenchFolder(), kWidth, kHeight).string(),
-                     file.string()})) {
+  if (!RunReference({"ppm2tiff", "-c", compression, "-r", "16", SourcePpm().string(), file.string()})) {
     std::abort();
   }
   return file;
@@ -44,10 +47,15 @@ const std::filesystem::path& DeflateFile() {
   return path;
 }
 
-// The decoding child's decoder `decoder` writing the file's pixels into a PPM file.
+// The decoding child's decoder `decoder` writing the file's pixels into a PPM file, whose bytes
+// are first checked once against the source PPM.
 void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const char* decoder) {
   const std::string input = file.string();
   const std::string output = (BenchFolder() / "ours.ppm").string();
+  if (!DecodeInChild("decode_child", decoder, input, output) || !SameFileBytes(output, SourcePpm())) {
+    state.SkipWithError("not the source's pixels");
+    return;
+  }
   for (auto _ : state) {
     if (!DecodeInChild("decode_child", decoder, input, output)) state.SkipWithError("decode process failed");
   }
