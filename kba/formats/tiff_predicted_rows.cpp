@@ -14,9 +14,11 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // Five pixels a step of 15 bytes, in vectors of 16 bytes on every unit: three shifted sums
-// give each pixel the sum of the step's pixels up to it, and the sums of the step before, in
-// every pixel's place, are added to all five. The 16th byte (the next step's first) is
-// written too and put right by the next step or the pixels after the last.
+// give each pixel the sum of the step's pixels up to it, and the sums of all steps before, in
+// every pixel's place, are added to all five. Those running sums take the step's own total
+// (its last pixel) by one addition, so that a step waits for the one before only that long.
+// The 16th byte (the next step's first) is written too and put right by the next step or the
+// pixels after the last.
 void SumRgbDifferencesTarget(const uint8_t* from, uint8_t* to, size_t pixels) {
   uint8_t sums[16] = {};  // red, green, blue of the last pixel summed
   size_t at = 0;
@@ -33,9 +35,9 @@ void SumRgbDifferencesTarget(const uint8_t* from, uint8_t* to, size_t pixels) {
     step = hn::Add(step, hn::ShiftLeftBytes<3>(d, step));
     step = hn::Add(step, hn::ShiftLeftBytes<6>(d, step));
     step = hn::Add(step, hn::ShiftLeftBytes<12>(d, step));
-    step = hn::Add(step, before);
-    before = hn::TableLookupBytes(step, last_pixel);
-    hn::StoreU(hn::TableLookupBytes(step, order), d, to + at);
+    const auto summed = hn::Add(step, before);
+    before = hn::Add(before, hn::TableLookupBytes(step, last_pixel));
+    hn::StoreU(hn::TableLookupBytes(summed, order), d, to + at);
   }
   hn::StoreU(before, d, sums);
 #endif
