@@ -129,7 +129,8 @@ int32_t WalkStrips(const StripWalk& walk) {
     const bool ok = TIFFReadEncodedStrip(walk.tiff, strip, buffer.data(), static_cast<tmsize_t>(strip_size)) >= 0;
     if (!ok && !decoded) continue;
     decoded = true;
-    // A strip that failed is left as libtiff leaves it when it sums: unsummed.
+    // A strip that failed goes unsummed, as libtiff leaves it when it sums; what its decoder did
+    // not write still holds the differences of the strip before.
     const TiffRowConverter convert = ok && walk.differences ? &TiffRowSumRgbDifferencesToBGR8 : walk.convert;
     const int64_t rows = std::min<int64_t>(per_strip, d.height - y);
     for (int64_t r = 0; r < rows; ++r, ++y) {
