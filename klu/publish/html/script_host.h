@@ -114,7 +114,8 @@ struct ScriptProgramFunctions {
   std::wstring (*LoadText)(UINT id);
   std::wstring (*LoadTextFilled)(UINT id, std::initializer_list<std::wstring> values);
   tagKdaContext* (*GetAppMediaContext)();
-  // The MD5 digest of the bytes, and of what the descriptor reads to its end.
+  // The MD5 digest of the bytes, and of what the descriptor reads to its end (empty when a
+  // read fails).
   std::wstring (*BytesMd5)(const std::string& bytes);
   std::wstring (*DescriptorMd5)(int fd);
 };

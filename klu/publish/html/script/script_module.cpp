@@ -18,6 +18,9 @@ const ScriptProgramFunctions& Program() { return *g_program.load(std::memory_ord
 void SetProgram(const ScriptProgramFunctions* functions) { g_program.store(functions, std::memory_order_release); }
 
 extern "C" __attribute__((visibility("default"))) int KluScriptStart(const ScriptProgramFunctions* functions) {
+  // Without the program's functions the gallery API could answer nothing: the table kept
+  // before, if any, stays.
+  if (!functions) return 0;
   SetProgram(functions);
   try {
     return kjs::StartEngine() ? 1 : 0;

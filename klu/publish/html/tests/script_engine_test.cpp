@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "klu/publish/html/tests/script_test_support.h"
+#include "platform/win/library_functions.h"
 
 namespace {
 
@@ -92,6 +93,16 @@ TEST_F(ScriptHost, ASecondEngineOnTheSameThreadIsRefusedInsteadOfEndingTheProces
   CHTMLEngine second;
   EXPECT_FALSE(second.LoadTemplate(template_.wide(), &sink_));
   EXPECT_EQ(RunBody("return 'first still runs';"), L"first still runs");
+}
+
+TEST_F(ScriptHost, TheModuleRefusesToStartWithoutTheProgramsFunctionsAndKeepsThemAfter) {
+  ASSERT_TRUE(Load("true;"));  // the module loaded and started with the program's table
+  const kp::LibraryFiles module({L"" KLU_SCRIPT_MODULE});
+  decltype(&KluScriptStart) start = nullptr;
+  ASSERT_TRUE(module.Find("KluScriptStart", start));
+  EXPECT_EQ(start(nullptr), 0);
+  EXPECT_EQ(RunBody("return GetStringMD5('', CP_UTF8);"), L"d41d8cd98f00b204e9800998ecf8427e") << sink_.log;
+  EXPECT_EQ(start(&ScriptProgramTable()), 1);
 }
 
 }  // namespace
