@@ -125,7 +125,7 @@ const ScriptProgramFunctions& ScriptProgramTable();
 
 extern "C" {
 // Starts the engine for the process and keeps the program's functions; later calls answer as
-// the first. 0 when the engine cannot start.
+// the first. 0 when the engine cannot start, and for a null table, which is not kept.
 int KluScriptStart(const ScriptProgramFunctions* functions);
 // A new context for the host on the calling thread; null when the thread has one already or
 // the engine cannot make one.

@@ -2,6 +2,7 @@
 // The program's functions that the engine's module calls, in the one table handed to it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "klu/publish/html/publish_file_utils.h"
@@ -16,11 +17,20 @@ std::wstring BytesMd5(const std::string& bytes) {
   return CMD5Checksum::GetMD5(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// A read that a signal interrupted is made again; one that fails gives no digest, not that of
+// the bytes before it.
 std::wstring DescriptorMd5(int fd) {
   CMD5Checksum digest;
   uint8_t block[1024];
-  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) digest.Update(block, static_cast<size_t>(got));
-  return digest.Final();
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got == 0) return digest.Final();
+    if (got > 0) {
+      digest.Update(block, static_cast<size_t>(got));
+    } else if (errno != EINTR) {
+      return std::wstring();
+    }
+  }
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 // html.escape, and the checksum functions against md5sum and iconv.
 #include "klu/publish/html/gallery_text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "kba/media_context.h"
 #include "klu/publish/html/tests/script_test_support.h"
@@ -111,6 +119,45 @@ TEST_F(GalleryChecksums, FileAndStringDigestsMatchMd5sumAndIconv) {
                                md5("/usr/bin/printf 'P\\xc5\\x99\\xc3\\xadli\\xc5\\xa1'") + "," + md5("/usr/bin/printf ''") + "," +
                                md5("/usr/bin/printf 'a\\x00b\\x00'") + ",";
   EXPECT_EQ(kp::WideToUtf8(digests), expected) << kp::WideToUtf8(sink_.log);
+}
+
+// Whether the thread waits in a read: the first field of its system call record.
+bool WaitsInRead(pid_t thread) {
+  std::ifstream record("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  return record >> number && number == SYS_read;
+}
+
+std::atomic<bool> g_interrupted{false};
+
+TEST(GalleryFileDigest, AReadInterruptedBySignalIsMadeAgainAndAFailedReadGivesNoDigest) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  struct sigaction interrupting {}, before {};
+  interrupting.sa_handler = [](int) { g_interrupted = true; };  // without SA_RESTART: the read ends with EINTR
+  ASSERT_EQ(sigaction(SIGUSR2, &interrupting, &before), 0);
+  std::atomic<pid_t> reading{0};
+  std::wstring digest;
+  std::thread reader([&] {
+    reading = gettid();
+    digest = ScriptProgramTable().DescriptorMd5(ends[0]);
+  });
+  while (reading == 0 || !WaitsInRead(reading)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pthread_kill(reader.native_handle(), SIGUSR2);
+  // The bytes come after the read has ended, so that they cannot answer it first.
+  while (!g_interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(write(ends[1], "photo bytes", 11), 11);
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  sigaction(SIGUSR2, &before, nullptr);
+  EXPECT_EQ(kp::WideToUtf8(digest), Shell("/usr/bin/printf 'photo bytes' | md5sum").substr(0, 32));
+
+  const script_test::TempFolder where;
+  const int folder = open(where.path().c_str(), O_RDONLY | O_CLOEXEC);  // opens, but every read fails
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(ScriptProgramTable().DescriptorMd5(folder), L"");
+  close(folder);
 }
 
 class GalleryExifText : public ScriptFixture {
