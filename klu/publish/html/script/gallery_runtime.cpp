@@ -21,9 +21,13 @@
 
 namespace {
 
-bool IsFolderPath(const std::wstring& path) {
+// What the file system reports for a chosen path.
+enum class ChosenKind { kFile, kFolder, kMissing };
+
+ChosenKind KindOf(const std::wstring& path) {
   struct stat info {};
-  return stat(kp::WideToUtf8(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode);
+  if (stat(kp::WideToUtf8(path).c_str(), &info) != 0) return ChosenKind::kMissing;
+  return S_ISDIR(info.st_mode) ? ChosenKind::kFolder : ChosenKind::kFile;
 }
 
 }  // namespace
@@ -180,13 +184,18 @@ bool GalleryRuntime::PassInputs(const std::vector<std::wstring>& chosenPaths, co
                                 const SAlbum& album) {
   JS::RootedValue ignored(m_cx);
   Evaluate(settingsText, "vars.internal", &ignored);
+  // A path that cannot be found is listed as a folder, but the script may read nothing more for
+  // it: not what may be made there later, nor the whole disk for an empty path.
   std::vector<std::wstring> files, folders;
-  for (const std::wstring& path : chosenPaths) (IsFolderPath(path) ? folders : files).push_back(path);
+  for (const std::wstring& path : chosenPaths) {
+    const ChosenKind kind = KindOf(path);
+    (kind == ChosenKind::kFile ? files : folders).push_back(path);
+    if (kind == ChosenKind::kFile) m_confinement.AddReadFile(path);
+    if (kind == ChosenKind::kFolder) m_confinement.AddReadRoot(path);
+  }
   NewStringList(files, "lSelectedFiles");
   NewStringList(chosenPaths, "lSelectedFilesAndDirs");
   NewStringList(folders, "lSelectedDirs");
-  for (const std::wstring& file : files) m_confinement.AddReadFile(file);
-  for (const std::wstring& folder : folders) m_confinement.AddReadRoot(folder);
   if (!album.rootPath.empty()) m_confinement.AddReadRoot(album.rootPath);
 
   JS::RootedObject albumObject(m_cx, ConstructObject("CAlbum"));

@@ -93,6 +93,33 @@ TEST_F(HostileTemplate, TheChosenPhotosAndTheAlbumSourcesAreReadable) {
   EXPECT_EQ(Run({outside_.wide("photo.jpg")}, album), L"jpeg bytes|in album");
 }
 
+TEST_F(HostileTemplate, AChosenPathThatCannotBeFoundIsListedAsAFolderButOpensNothing) {
+  outside_.Write("other.txt", "secret");
+  const std::string later = outside_.path().string() + "/later";
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) {\n"
+                   "  SaveString(o + 'dirs.txt', String(lSelectedDirs.GetCount()), 0);\n"
+                   "  return LoadString(wanted, 0);\n}\nINIT_OK;"));
+  const auto read = [&](const std::vector<std::wstring>& chosen, const std::string& file) {
+    return Run(chosen, SAlbum(), L"var wanted = '" + kp::Utf8ToWide(file) + L"';");
+  };
+  const struct {
+    std::vector<std::wstring> chosen;
+    std::string file;
+    std::string dirs;  // how many chosen paths the script's list of folders holds
+  } cases[] = {
+      {{L""}, outside_.path().string() + "/other.txt", "1"},  // no path at all: not the disk's root
+      {{kp::Utf8ToWide(later)}, later + "/secret.txt", "1"},  // nothing there yet
+      {{}, later + "/secret.txt", "0"},                       // made there after that run
+  };
+  for (const auto& c : cases) {
+    sink_.log.clear();
+    if (c.chosen.empty()) outside_.Write("later/secret.txt", "made later");
+    EXPECT_EQ(read(c.chosen, c.file), L"") << c.file;
+    EXPECT_NE(sink_.log.find(L"refused: " + kp::Utf8ToWide(c.file)), std::wstring::npos) << kp::WideToUtf8(sink_.log);
+    EXPECT_EQ(output_.Read("dirs.txt"), c.dirs) << c.file;
+  }
+}
+
 TEST_F(HostileTemplate, AHugeStringEndsTheScriptAndTheNextRunStillWorks) {
   EXPECT_EQ(RunBody("var s = 'x'; for (;;) s = s + s; return 'never';"), L"");
   EXPECT_FALSE(sink_.log.empty());
