@@ -83,7 +83,8 @@ class ScriptRuntime {
   virtual bool EvaluateToTrue(const std::wstring& source, const char* fileName) = 0;
   // One run: the settings evaluated, the chosen paths and the album handed to the script,
   // which may then write below the output folder, and its GenerateAlbum called with both
-  // folders; the text that it returned, empty when it failed.
+  // folders; the text that it returned, empty when it failed or was not called because its
+  // album could not be handed to it.
   virtual std::wstring GenerateAlbum(const std::vector<std::wstring>& chosenPaths, const std::wstring& settingsText,
                                      const SAlbum& album, const std::wstring& templateFolder,
                                      const std::wstring& outputFolder) = 0;

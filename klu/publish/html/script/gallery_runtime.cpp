@@ -159,12 +159,17 @@ bool GalleryRuntime::CallGlobal(const char* name) {
 JSObject* GalleryRuntime::NewStringList(const std::vector<std::wstring>& paths, const char* property) {
   JS::RootedObject list(m_cx, ConstructObject("CStrings"));
   auto* native = static_cast<CJSStrings*>(kjs::NativeOf(list, &CJSStrings::kClass));
-  if (!native) return nullptr;
+  if (!native) {
+    ReportFailure();
+    return nullptr;
+  }
   native->m_tracking = 1;
   for (const std::wstring& path : paths) native->AddTail(path);
   JS::RootedObject global(m_cx, GetGlobalObject());
   JS::RootedValue value(m_cx, JS::ObjectValue(*list));
-  return JS_SetProperty(m_cx, global, property, value) ? list.get() : nullptr;
+  if (JS_SetProperty(m_cx, global, property, value)) return list.get();
+  ReportFailure();
+  return nullptr;
 }
 
 bool GalleryRuntime::FillGallery(const SGallery& gallery, CJSGallery* native) {
@@ -221,11 +226,17 @@ std::wstring GalleryRuntime::GenerateAlbum(const std::vector<std::wstring>& chos
   std::wstring result;
   if (!GetGlobalObject()) return result;
   m_confinement.AddWriteRoot(outputFolder);
-  PassInputs(chosenPaths, settingsText, album);
+  // A script that cannot be given its album or its arguments is not called: what stopped them
+  // is reported as a script error is.
+  const auto stopped = [this] {
+    ReportFailure();
+    return std::wstring();
+  };
+  if (!PassInputs(chosenPaths, settingsText, album)) return stopped();
   JS::RootedValueArray<2> args(m_cx);
   JSString* folder = kjs::NewString(m_cx, templateFolder);
   JSString* output = folder ? kjs::NewString(m_cx, outputFolder) : nullptr;
-  if (!output) return result;
+  if (!output) return stopped();
   args[0].setString(folder);
   args[1].setString(output);
   JS::RootedValue value(m_cx);

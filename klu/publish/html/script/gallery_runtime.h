@@ -54,8 +54,11 @@ class GalleryRuntime : public ScriptRuntime {
   // Evaluates the source as the file; the completion value in result.
   bool Evaluate(const std::wstring& source, const char* fileName, JS::MutableHandleValue result);
   bool CallGlobal(const char* name, const JS::HandleValueArray& args, JS::MutableHandleValue result);
+  // A string list of the paths as the global property; null when it cannot be made (reported).
   JSObject* NewStringList(const std::vector<std::wstring>& paths, const char* property);
   bool FillGallery(const SGallery& gallery, CJSGallery* native);
+  // The settings evaluated and the lists and the album made global; a list that cannot be made
+  // is left out, false when the album or a gallery cannot be made.
   bool PassInputs(const std::vector<std::wstring>& chosenPaths, const std::wstring& settingsText, const SAlbum& album);
 
   JSContext* m_cx;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "klu/publish/html/tests/script_test_support.h"
@@ -93,6 +94,26 @@ TEST_F(ScriptHost, ASecondEngineOnTheSameThreadIsRefusedInsteadOfEndingTheProces
   CHTMLEngine second;
   EXPECT_FALSE(second.LoadTemplate(template_.wide(), &sink_));
   EXPECT_EQ(RunBody("return 'first still runs';"), L"first still runs");
+}
+
+TEST_F(ScriptHost, AnAlbumThatCannotBeHandedOverStopsTheRunAndAListThatCannotIsLeftOut) {
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) { SaveString(o + 'ran.txt', 'x', 0); return 'ran'; }\nINIT_OK;\n"));
+  const struct {
+    const char* property;
+    const wchar_t* result;
+  } cases[] = {{"lSelectedDirs", L"ran"}, {"pAlbum", L""}};  // the global object keeps the first refusal
+  for (const auto& c : cases) {
+    sink_.log.clear();
+    std::filesystem::remove(output_.path() / "ran.txt");
+    const std::string refusing =
+        "Object.defineProperty(this, '" + std::string(c.property) + "', {set: function(v) { throw new Error('no " +
+        c.property + "'); }, configurable: true});";
+    EXPECT_EQ(Run({}, SAlbum(), kp::Utf8ToWide(refusing)), c.result) << c.property;
+    EXPECT_EQ(std::filesystem::exists(output_.path() / "ran.txt"), *c.result != L'\0') << c.property;
+    EXPECT_NE(sink_.log.find(L"Error in 'vars.internal' on line 1: no " + kp::Utf8ToWide(c.property)),
+              std::wstring::npos)
+        << kp::WideToUtf8(sink_.log);
+  }
 }
 
 TEST_F(ScriptHost, TheModuleRefusesToStartWithoutTheProgramsFunctionsAndKeepsThemAfter) {
