@@ -68,7 +68,9 @@ class ScriptHost {
 };
 
 // One context of the engine with the gallery API, as the host drives it. Made by the module
-// for a host, on the thread that runs the host's scripts; deleting it ends the context.
+// for a host, on the thread that runs the host's scripts; deleting it ends the context. No C++
+// exception leaves its calls, not even one thrown by the host's own functions that it calls:
+// each gives its failure (false, an empty text) instead.
 class ScriptRuntime {
  public:
   virtual ~ScriptRuntime() = default;

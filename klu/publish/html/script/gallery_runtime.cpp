@@ -30,6 +30,19 @@ ChosenKind KindOf(const std::wstring& path) {
   return S_ISDIR(info.st_mode) ? ChosenKind::kFolder : ChosenKind::kFile;
 }
 
+// Runs one of the host's calls into the module: a C++ exception that comes (memory that ran
+// out, here or in the host's own reports) gives the failure the host expects instead of
+// leaving the module, and the engine is left with nothing pending for the next call.
+template <class Result, class Call>
+Result Guarded(JSContext* cx, Result failed, const Call& call) {
+  try {
+    return call();
+  } catch (...) {
+    JS_ClearPendingException(cx);
+    return failed;
+  }
+}
+
 }  // namespace
 
 GalleryRuntime::GalleryRuntime(JSContext* cx, ScriptHost* host) : m_cx(cx), m_host(host) {
@@ -79,14 +92,26 @@ void GalleryRuntime::ReportFailure() {
   ReportException(stack.exception(), builder.report());
 }
 
-bool GalleryRuntime::InterruptHandler(JSContext* cx) { return Of(cx)->m_host->ContinueScript(); }
+// The engine's hooks run inside its own calls, which no C++ exception may pass through: a
+// failure of the host's while it lets the script go on ends the script, one while it reports
+// a warning loses the warning.
+bool GalleryRuntime::InterruptHandler(JSContext* cx) {
+  try {
+    return Of(cx)->m_host->ContinueScript();
+  } catch (...) {
+    return false;
+  }
+}
 
 void GalleryRuntime::WarningReporter(JSContext* cx, JSErrorReport* report) {
   GalleryRuntime* runtime = Of(cx);
   if (!runtime || !report) return;
   const wchar_t* kind = report->isWarning() ? L"Warning" : L"Error";
-  runtime->m_host->ReportProblem(kind, report->filename ? report->filename : "", report->lineno,
-                                 kp::Utf8ToWide(report->message() ? report->message().c_str() : ""));
+  try {
+    runtime->m_host->ReportProblem(kind, report->filename ? report->filename : "", report->lineno,
+                                   kp::Utf8ToWide(report->message() ? report->message().c_str() : ""));
+  } catch (...) {
+  }
 }
 
 JSObject* GalleryRuntime::ConstructObject(const char* className) {
@@ -99,6 +124,10 @@ JSObject* GalleryRuntime::ConstructObject(const char* className) {
 }
 
 bool GalleryRuntime::BuildGlobalObject(const std::wstring& templateFolder, const std::wstring& tempOutFolder) {
+  return Guarded(m_cx, false, [&] { return MakeGlobalObject(templateFolder, tempOutFolder); });
+}
+
+bool GalleryRuntime::MakeGlobalObject(const std::wstring& templateFolder, const std::wstring& tempOutFolder) {
   m_confinement.AddReadRoot(templateFolder);
   m_confinement.AddWriteRoot(tempOutFolder);
   JS::RealmOptions options;
@@ -140,8 +169,10 @@ bool GalleryRuntime::Evaluate(const std::wstring& source, const char* fileName, 
 }
 
 bool GalleryRuntime::EvaluateToTrue(const std::wstring& source, const char* fileName) {
-  JS::RootedValue result(m_cx);
-  return Evaluate(source, fileName, &result) && result.isTrue();
+  return Guarded(m_cx, false, [&] {
+    JS::RootedValue result(m_cx);
+    return Evaluate(source, fileName, &result) && result.isTrue();
+  });
 }
 
 bool GalleryRuntime::CallGlobal(const char* name, const JS::HandleValueArray& args, JS::MutableHandleValue result) {
@@ -152,8 +183,10 @@ bool GalleryRuntime::CallGlobal(const char* name, const JS::HandleValueArray& ar
 }
 
 bool GalleryRuntime::CallGlobal(const char* name) {
-  JS::RootedValue result(m_cx);
-  return CallGlobal(name, JS::HandleValueArray::empty(), &result);
+  return Guarded(m_cx, false, [&] {
+    JS::RootedValue result(m_cx);
+    return CallGlobal(name, JS::HandleValueArray::empty(), &result);
+  });
 }
 
 JSObject* GalleryRuntime::NewStringList(const std::vector<std::wstring>& paths, const char* property) {
@@ -223,6 +256,13 @@ bool GalleryRuntime::PassInputs(const std::vector<std::wstring>& chosenPaths, co
 std::wstring GalleryRuntime::GenerateAlbum(const std::vector<std::wstring>& chosenPaths,
                                            const std::wstring& settingsText, const SAlbum& album,
                                            const std::wstring& templateFolder, const std::wstring& outputFolder) {
+  return Guarded(m_cx, std::wstring(),
+                 [&] { return RunGenerateAlbum(chosenPaths, settingsText, album, templateFolder, outputFolder); });
+}
+
+std::wstring GalleryRuntime::RunGenerateAlbum(const std::vector<std::wstring>& chosenPaths,
+                                              const std::wstring& settingsText, const SAlbum& album,
+                                              const std::wstring& templateFolder, const std::wstring& outputFolder) {
   std::wstring result;
   if (!GetGlobalObject()) return result;
   m_confinement.AddWriteRoot(outputFolder);

@@ -19,6 +19,7 @@
 
 class CJSGallery;
 
+// No C++ exception leaves the calls of the host's interface: each gives its failure instead.
 class GalleryRuntime : public ScriptRuntime {
  public:
   // Takes the thread's context, made by kjs::NewThreadContext, for the host.
@@ -51,6 +52,11 @@ class GalleryRuntime : public ScriptRuntime {
   static bool InterruptHandler(JSContext* cx);
   static void WarningReporter(JSContext* cx, JSErrorReport* report);
   void ReportException(JS::HandleValue exception, JSErrorReport* report);
+  // What BuildGlobalObject and GenerateAlbum do, which may throw.
+  bool MakeGlobalObject(const std::wstring& templateFolder, const std::wstring& tempOutFolder);
+  std::wstring RunGenerateAlbum(const std::vector<std::wstring>& chosenPaths, const std::wstring& settingsText,
+                                const SAlbum& album, const std::wstring& templateFolder,
+                                const std::wstring& outputFolder);
   // Evaluates the source as the file; the completion value in result.
   bool Evaluate(const std::wstring& source, const char* fileName, JS::MutableHandleValue result);
   bool CallGlobal(const char* name, const JS::HandleValueArray& args, JS::MutableHandleValue result);

@@ -116,6 +116,32 @@ TEST_F(ScriptHost, AnAlbumThatCannotBeHandedOverStopsTheRunAndAListThatCannotIsL
   }
 }
 
+TEST_F(ScriptHost, AHostThatRunsOutOfMemoryGetsTheFailureOfEachCallAndNoException) {
+  const struct {
+    const char* mainJs;  // GenerateAlbum's body after a line of its own
+    BOOL loads;
+    const wchar_t* result;
+  } cases[] = {
+      {"var a = ;", FALSE, L""},                                  // the report of the syntax error fails
+      {"throw new Error('x');", TRUE, L""},                       // the report of the error fails
+      {"return String(RGBColor(255, 128, 0, 9));", TRUE, L"33023"},  // the warning is lost, the script goes on
+      {"for (;;) {}", TRUE, L""},                                 // asking whether to go on fails: the script ends
+  };
+  for (const auto& c : cases) {
+    sink_.failing = true;
+    BOOL loaded = FALSE;
+    std::wstring result;
+    EXPECT_NO_THROW({
+      loaded = Load(std::string("function GenerateAlbum(t, o) {\n") + c.mainJs + "\n}\nINIT_OK;\n");
+      result = loaded ? Run() : L"";
+    }) << c.mainJs;
+    sink_.failing = false;
+    EXPECT_EQ(loaded, c.loads) << c.mainJs;
+    EXPECT_EQ(result, c.result) << c.mainJs;
+    EXPECT_EQ(RunBody("return 'next';"), L"next") << c.mainJs;
+  }
+}
+
 TEST_F(ScriptHost, TheModuleRefusesToStartWithoutTheProgramsFunctionsAndKeepsThemAfter) {
   ASSERT_TRUE(Load("true;"));  // the module loaded and started with the program's table
   const kp::LibraryFiles module({L"" KLU_SCRIPT_MODULE});

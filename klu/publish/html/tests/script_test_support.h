@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,18 @@ namespace fs = std::filesystem;
 
 class RecordingSink : public CVirtHtmlProgressDlg {
  public:
-  HWND GetWindow() override { return nullptr; }
+  HWND GetWindow() override {
+    if (failing) throw std::bad_alloc();
+    return nullptr;
+  }
   BOOL IsClosed() override { return TRUE; }
   void Begin(JSEngine*, HWND, BOOL) override { events.push_back(L"begin"); }
   void Finish() override { events.push_back(L"finish"); }
   void Close() override { events.push_back(L"close"); }
-  void AddLog(const wchar_t* text) override { log += text; }
+  void AddLog(const wchar_t* text) override {
+    if (failing) throw std::bad_alloc();
+    log += text;
+  }
   void SetStatus(const wchar_t* text) override { status = text; }
   void SetRange(int low, int high) override { events.push_back(L"range " + Pair(low, high)); }
   void SetProgressEx(int position, int low, int high) override {
@@ -49,6 +56,8 @@ class RecordingSink : public CVirtHtmlProgressDlg {
   std::wstring status;
   std::vector<std::wstring> events;
   bool scriptOwnsBar = false;
+  // The window and the log run out of memory, as a sink's own allocations may.
+  bool failing = false;
 };
 
 // The standard output of a shell command, and its exit status when asked.
