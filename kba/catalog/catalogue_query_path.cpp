@@ -172,7 +172,9 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     CoInitialize(nullptr);
     if (tagKdaContext* context = KdaContextCreate_ThreadTransfer(source->context_)) {
       kp::ComPtr<IKluIndex> index;
-      if (KdaContextGetIndex(context, index.Put()) == S_OK) source->List(context, *static_cast<CKluIndex*>(index.Get()));
+      if (KdaContextGetIndex(context, index.Put()) == S_OK) {
+        source->ListWhenThereIsRoom(context, *static_cast<CKluIndex*>(index.Get()));
+      }
       index = nullptr;
       KdaContextClose(context);
     }
@@ -181,7 +183,8 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   }
 
   // What became of a found photo once its file's status was read.
-  enum class Outcome { kPending, kNoPath, kAbsent, kFilteredOut, kListed };
+  // kLeftOut: memory ran out for it, so it is neither listed nor removed from the catalogue.
+  enum class Outcome { kPending, kNoPath, kAbsent, kFilteredOut, kLeftOut, kListed };
 
   // One found photo: its path, its image id and, when the query searched text or a position,
   // what the search tells of it; then its location and, when it is listed, the location that
@@ -202,14 +205,17 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // the listing does not free it after the last status is in.
   static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
                    IKdaFilter* filter) {
-    if (FAILED(KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put()))) {
-      found.outcome = Outcome::kNoPath;
+    if (const HRESULT made = KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put());
+        FAILED(made)) {
+      found.outcome = made == E_OUTOFMEMORY ? Outcome::kLeftOut : Outcome::kNoPath;
       return;
     }
     kp::ComPtr<IKdaItem> item;
     if (status.there) HandOnAttributes(found.location.Get(), status.data);
-    if (!status.there || FAILED(found.location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
-      found.outcome = Outcome::kAbsent;
+    const HRESULT created =
+        status.there ? found.location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr) : E_FAIL;
+    if (FAILED(created)) {
+      found.outcome = created == E_OUTOFMEMORY ? Outcome::kLeftOut : Outcome::kAbsent;
       return;
     }
     if (filter && filter->MatchItem(~0u, item.Get()) != S_OK) {
@@ -248,8 +254,16 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     ItemMaker(const ItemMaker&) = delete;
     ItemMaker& operator=(const ItemMaker&) = delete;
 
+    // A photo this thread runs out of memory for is left to the worker, as one it had no
+    // context for.
     void Follow(void* row, const KluFileStatusReads::Status& status) override {
-      if (context_) Make(*static_cast<Found*>(row), status, context_, filter_.Get());
+      if (!context_) return;
+      auto& found = *static_cast<Found*>(row);
+      try {
+        Make(found, status, context_, filter_.Get());
+      } catch (const std::bad_alloc&) {
+        found.outcome = Outcome::kPending;
+      }
     }
 
    private:
@@ -257,12 +271,29 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     kp::ComPtr<IKdaFilter> filter_;
   };
 
+  // A listing without room for its rows and reads ends before the query, as one without a
+  // context: nothing is listed, nothing leaves the catalogue, and the folder hears the end.
+  void ListWhenThereIsRoom(tagKdaContext* context, CKluIndex& index) {
+    try {
+      List(context, index);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
   // The files' statuses are read, and the items made, on other threads while the rows are still
-  // coming in; the photos go to the folder in the rows' order.
+  // coming in; the photos go to the folder in the rows' order. Whatever runs out of memory
+  // later leaves out one row or one photo, and the listing goes on to its end.
   void List(tagKdaContext* context, CKluIndex& index) {
     FoundPaths paths;
     std::deque<Found> rows;  // a row stays where it is, so that the status threads may fill it meanwhile
-    KluFileStatusReads statuses(kStatusThreads, [this] { return std::make_unique<ItemMaker>(context_, filter_.Get()); });
+    // A reading thread without room for its item maker reads the statuses alone.
+    KluFileStatusReads statuses(kStatusThreads, [this]() -> std::unique_ptr<KluFileStatusReads::Follower> {
+      try {
+        return std::make_unique<ItemMaker>(context_, filter_.Get());
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    });
     KluRunIndexQuery(
         index, nullptr,
         [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
@@ -276,7 +307,13 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
               continue;
             }
             rows.push_back(std::move(found));
-            statuses.Add(rows.back().path.data(), &rows.back());
+            // A row the reads have no room for is not kept: every row walked below has its status.
+            try {
+              statuses.Add(rows.back().path.data(), &rows.back());
+            } catch (const std::bad_alloc&) {
+              rows.pop_back();
+              throw;
+            }
           }
         },
         text_.c_str(), sort_mode_);
@@ -286,11 +323,24 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     std::vector<kp::ComPtr<IKluPath>> run;  // the paths listed since the last hand-over
     for (size_t at = 0; at < rows.size(); ++at) {
       if (ShouldContinue() != 1) break;
-      // The folder takes the paths over a run at a time: one entry a batch, not one a photo.
+      // The folder takes the paths over a run at a time: one entry a batch, not one a photo. A
+      // run it has no room for is not listed, and the listing goes on.
       if (run.size() == kFileStatusBatch) AddPaths(std::move(run));
+      Take(rows[at], statuses.At(at), context, mounted, run, gone);
+    }
+    if (!run.empty()) AddPaths(std::move(run));
+    index.DeleteImages(gone);
+  }
+
+  // Makes the photo's item when no reading thread did, then puts the photo in the run or among
+  // those that leave the catalogue. When memory runs out for it, the photo is neither listed,
+  // as a path the folder could not take, nor removed from the catalogue, and the listing goes
+  // on to its end.
+  void Take(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
+            std::optional<kba::media::MountTable>& mounted, std::vector<kp::ComPtr<IKluPath>>& run,
+            std::vector<int64_t>& gone) {
+    try {
       if (run.empty()) run.reserve(kFileStatusBatch);
-      Found& found = rows[at];
-      const KluFileStatusReads::Status& status = statuses.At(at);
       if (found.outcome == Outcome::kPending) Make(found, status, context, filter_.Get());
       switch (found.outcome) {
         case Outcome::kListed:
@@ -305,23 +355,22 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
         default:
           break;
       }
+    } catch (const std::bad_alloc&) {
     }
-    if (!run.empty()) AddPaths(std::move(run));
-    index.DeleteImages(gone);
   }
 
-  // A photo on a medium that is not connected stays listed: its placeholder joins the run. Any
-  // other whose file is gone leaves the catalogue.
+  // A photo on a medium that is not connected stays listed: its placeholder joins the run (and
+  // when none can be made, it stays in the catalogue unlisted). Any other whose file is gone
+  // leaves the catalogue.
   void ListAbsent(const Found& found, std::optional<kba::media::MountTable>& mounted,
                   std::vector<kp::ComPtr<IKluPath>>& run, std::vector<int64_t>& gone) {
     if (!mounted) mounted = kba::media::CurrentMountTable();
-    kp::ComPtr<IKluPath> placeholder;
-    if (kba::media::IsOnAbsentMedium(std::wstring(found.path), *mounted) &&
-        SUCCEEDED(CreateZombiePath(found.location.Get(), placeholder.Put()))) {
-      run.push_back(std::move(placeholder));
-    } else {
+    if (!kba::media::IsOnAbsentMedium(std::wstring(found.path), *mounted)) {
       gone.push_back(found.id);
+      return;
     }
+    kp::ComPtr<IKluPath> placeholder;
+    if (SUCCEEDED(CreateZombiePath(found.location.Get(), placeholder.Put()))) run.push_back(std::move(placeholder));
   }
 
   tagKdaContext* context_;  // the folder's context, which outlives its source
