@@ -48,12 +48,12 @@ class ScriptCall {
   bool ReturnObject(JSObject* object);
   bool ReturnNothing();
 
-  // Runs the operation after the count check, turning every C++ exception into a failure.
+  // Runs the operation after the count check, turning every C++ exception of either into a
+  // failure.
   template <class Operation>
   bool Run(Operation operation) {
-    if (!CheckCount()) return false;
     try {
-      return operation();
+      return CheckCount() && operation();
     } catch (const std::bad_alloc&) {
       JS_ReportOutOfMemory(cx_);
       return false;

@@ -125,6 +125,7 @@ TEST_F(ScriptHost, AHostThatRunsOutOfMemoryGetsTheFailureOfEachCallAndNoExceptio
       {"var a = ;", FALSE, L""},                                  // the report of the syntax error fails
       {"throw new Error('x');", TRUE, L""},                       // the report of the error fails
       {"return String(RGBColor(255, 128, 0, 9));", TRUE, L"33023"},  // the warning is lost, the script goes on
+      {"return String(RGBColor(255, 128));", TRUE, L""},            // the report of a native's error fails
       {"for (;;) {}", TRUE, L""},                                 // asking whether to go on fails: the script ends
   };
   for (const auto& c : cases) {
