@@ -77,6 +77,21 @@ function(kelvo_folder_library name type)
   endif()
 endfunction()
 
+# kelvo_shared_module(<name>)
+# What every shared library and module of the suite is built with: hidden symbols unless a
+# declaration exports them, the library's own calls to its exported functions bound at link time
+# instead of through the dynamic loader's symbol lookups (which took a good part of every
+# process's start), and the compiler's start-up, exit, cold and hot code each in a section of
+# their own, so that the static initialisers share a page or two instead of touching one page
+# each across the whole code at load and the code that runs sits closer together. Data symbols
+# (vtables, type records, class records) stay open to the program, which may hold the copy the
+# others use.
+function(kelvo_shared_module name)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,keep-text-section-prefix)
+endfunction()
+
 # Every test runs with the leak checker's suppressions for third-party libraries, so that a
 # plain ctest run judges leaks as the test command does. The checker does not follow the blocks
 # of dynamic thread-local storage: the compiler's runtime on this C library crashes at the end of
