@@ -85,11 +85,15 @@ endfunction()
 # their own, so that the static initialisers share a page or two instead of touching one page
 # each across the whole code at load and the code that runs sits closer together. Data symbols
 # (vtables, type records, class records) stay open to the program, which may hold the copy the
-# others use.
+# others use. A test of each library finds any call to its own exported functions that is still
+# left to the loader.
 function(kelvo_shared_module name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,keep-text-section-prefix)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  add_test(NAME ${name}_own_calls_bound COMMAND ${CMAKE_SOURCE_DIR}/tools/check-bound-calls $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_own_calls_bound PROPERTIES LABELS ${folder})
 endfunction()
 
 # Every test runs with the leak checker's suppressions for third-party libraries, so that a
