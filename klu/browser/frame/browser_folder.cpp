@@ -134,6 +134,7 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   if (owner_->PrefetchingOn()) {
     prefetchPending_ = true;
     prefetchAsked_ = GetTickCount();
+    prefetchServed_ = false;
     owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
   }
   return TRUE;

@@ -262,8 +262,9 @@ class CBrowserFolder {
   // still the focused item of the folder it was asked in. Closing the folder (another folder
   // opening) and a new focus drop it, so a rename never opens on an item the user did not click.
   bool TakeDeferredRename(uint32_t ticket);
-  // The prefetch timer fired: once the media worker answered the view, the folder opened last
-  // loads all its thumbnails in the background when the coordinator prefetches.
+  // The prefetch timer fired: once the media worker has answered the view at two ticks in a row,
+  // the folder opened last loads all its thumbnails in the background when the coordinator
+  // prefetches.
   void OnPrefetchTimer();
   // While locked, the coordinator is not told of focus changes.
   void LockCoordinatorNotify(bool on);
@@ -341,6 +342,7 @@ class CBrowserFolder {
   KDAITEM pendingFocus_ = nullptr;
   bool prefetchPending_ = false;  // the open folder's background thumbnails wait for the timer
   DWORD prefetchAsked_ = 0;       // when the folder opened (tick count)
+  bool prefetchServed_ = false;   // the worker had answered the view at the timer's last tick
   // The item of the posted rename and the ticket it was posted with.
   KDAITEM deferredRename_ = nullptr;
   uint32_t renameTicket_ = 0;

@@ -124,10 +124,16 @@ void CBrowserFolder::OnPrefetchTimer() {
     return;
   }
   // While the media worker still serves what the view asked for, its answers go first: the
-  // thousands of background requests would hold this thread while they arrive. A worker kept
-  // busy by others is waited for a second at the most.
-  const bool workerBusy = KdaThreadSpeculativeWaitForRequestChangeFirst(0, nullptr) != 0;
-  if (workerBusy && GetTickCount() - prefetchAsked_ < kPrefetchPatience) {
+  // thousands of background requests would hold this thread while they arrive. Once it has
+  // answered, one more tick goes by: the thread then waits for its next message, which is when
+  // it takes the desktop's events, the main window's first exposure among them, so the page in
+  // view reaches the screen before the requests are asked. From the cache the answers come so
+  // fast that the first tick can find them all in. A worker kept busy by others is waited for a
+  // second at the most.
+  const bool served = KdaThreadSpeculativeWaitForRequestChangeFirst(0, nullptr) == 0;
+  const bool servedTwice = served && prefetchServed_;
+  prefetchServed_ = served;
+  if (!servedTwice && GetTickCount() - prefetchAsked_ < kPrefetchPatience) {
     owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
     return;
   }

@@ -440,9 +440,10 @@ TEST_F(BrowserFolderTest, AMediumComingOrGoingRefreshesTheAddressBarWithTheOpenL
 }  // namespace
 
 // With prefetching on, a folder's thumbnails load in the background into the disk cache, but
-// only once the prefetch timer fires and the media worker answered what the view asked for:
-// opening asks for none, so the page in view goes first. A folder left before its timer fired
-// stops the timer.
+// only once the prefetch timer fires and the media worker answered what the view asked for at
+// two ticks in a row: opening asks for none, so the page in view goes first, and the thread
+// waits for one more tick, in which it takes the desktop's events, before the requests hold it.
+// A folder left before its timer fired stops the timer.
 TEST_F(BrowserFolderTest, BackgroundThumbnailsWaitForThePrefetchTimerAndThePageInView) {
   const fs::path big = root_ / "sub" / "big.jpg";
   const auto made = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "6000x4000", "gradient:red-blue", big.string()});
@@ -489,6 +490,9 @@ TEST_F(BrowserFolderTest, BackgroundThumbnailsWaitForThePrefetchTimerAndThePageI
 
   HIMAGE thumbnail = 0;
   ASSERT_TRUE(WaitUntil([&] { return folder_.GetFolder()->GetItemThumbnail(bigItem, &thumbnail) == S_OK && !workerBusy(); }));
+  folder_.OnPrefetchTimer();
+  EXPECT_EQ(owner_.timers, std::set<uint32_t>{kPrefetchTimer}) << "no tick went by after the worker answered";
+  EXPECT_EQ(smallStates(), std::vector<HRESULT>(4, S_FALSE)) << "background thumbnails asked for at the first idle tick";
   folder_.OnPrefetchTimer();
   EXPECT_TRUE(owner_.timers.empty());
   EXPECT_EQ(smallStates(), std::vector<HRESULT>(4, E_PENDING));
