@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kba/media/logical_name_order.h"
 #include "kba/media/sort_file.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder_internal.h"
@@ -61,17 +62,19 @@ std::wstring NameOfPath(std::wstring path) {
   return path.substr(slash + 1);
 }
 
-std::wstring SortName(IKdaItem* item) {
-  const std::wstring path = FilePathOf(item);
+// The name the item sorts by: the last part of its file path, or its display name without one.
+std::wstring SortName(IKdaItem* item, const std::wstring& path) {
   if (!path.empty()) return NameOfPath(path);
   wchar_t name[MAX_PATH] = {};
   item->GetDisplayName(name, MAX_PATH);
   return name;
 }
 
-int CompareNames(const std::wstring& a, const std::wstring& b) {
+// Two names by their order keys: an empty name goes after every other.
+int CompareNames(const std::u32string& a, const std::u32string& b) {
   if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
-  return StrCmpLogicalW(a.c_str(), b.c_str());
+  const int order = a.compare(b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
@@ -202,7 +205,7 @@ void CKluVirtualFolder::FetchSortValue(KdaFolderItemRecord* record, uint32_t id)
 struct CKluVirtualFolder::SortKey {
   KdaFolderItemRecord* record = nullptr;
   std::wstring path;
-  std::wstring name;
+  std::u32string name;  // the order key of the name (empty without a name)
   std::wstring displayName;
   bool hasDisplayName = false;
   bool folder = false;
@@ -220,7 +223,8 @@ CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record,
   IKdaItem* item = record->item.Get();
   if (!item) return key;
   key.path = FilePathOf(item);
-  key.name = SortName(item);
+  const std::wstring name = SortName(item, key.path);
+  if (!name.empty()) key.name = LogicalNameOrderKey(name);
   int32_t kind = 0;
   item->GetKind(&kind);
   key.folder = kind == KDA_KIND_FOLDER;
