@@ -476,7 +476,8 @@ BOOL Translate(const MSG* msg) {
   const auto queue = FindThreadQueue(WindowThread(msg->hwnd));
   if (!queue) return TRUE;
   for (const wchar_t ch : CharsForKey(*msg)) {
-    queue->Post(MSG{msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, MessageTime(), msg->pt});
+    queue->Post(MSG{msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, MessageTime(), msg->pt},
+                PostedCursorPos(msg->pt));
   }
   return TRUE;
 }

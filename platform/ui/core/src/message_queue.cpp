@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/core/src/hook_chain.h"
 #include "platform/ui/core/src/window_create.h"
@@ -97,16 +98,18 @@ MessageQueue::MessageQueue() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) 
 
 MessageQueue::~MessageQueue() { close(wake_fd_); }
 
-void MessageQueue::Post(const MSG& message) { Append(message, kPostedKinds); }
-
-void MessageQueue::PostInput(const MSG& message, bool to_focus) {
-  Append(message, KindOf(message.message), to_focus);
+void MessageQueue::Post(const MSG& message, PostedCursorPos pos) {
+  Append(message, kPostedKinds, false, std::move(pos));
 }
 
-void MessageQueue::Append(const MSG& message, UINT kind, bool to_focus) {
+void MessageQueue::PostInput(const MSG& message, bool to_focus) {
+  Append(message, KindOf(message.message), to_focus, PostedCursorPos(message.pt));
+}
+
+void MessageQueue::Append(const MSG& message, UINT kind, bool to_focus, PostedCursorPos pos) {
   {
     const std::lock_guard lock(mutex_);
-    posted_.push_back(Queued{message, kind, to_focus});
+    posted_.push_back(Queued{message, kind, to_focus, std::move(pos)});
     arrived_kinds_ |= kind;
   }
   WakeUp();
@@ -174,6 +177,7 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   if (found == posted_.end()) return std::nullopt;
   MSG message = found->msg;
   message.hwnd = window(*found);
+  message.pt = found->pos.Read();
   if (remove) posted_.erase(found);
   return message;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/core/src/posted_cursor_pos.h"
 #include "platform/win/types.h"
 
 namespace kp::ui {
@@ -66,8 +67,9 @@ class MessageQueue {
   MessageQueue& operator=(const MessageQueue&) = delete;
 
   // Appends a posted message (PostMessage, PostThreadMessage, the characters TranslateMessage
-  // makes) and wakes the owning thread. Any thread may post.
-  void Post(const MSG& message);
+  // makes) and wakes the owning thread. Any thread may post. The message's point is `pos` when
+  // it is read.
+  void Post(const MSG& message, PostedCursorPos pos);
   // Appends input from the host. Readers take every posted message before input, so a key's
   // characters come before the key's release that already waits. Keyboard input `to_focus`
   // goes to the window that has the reading thread's focus when it is read (the message's
@@ -84,6 +86,7 @@ class MessageQueue {
 
   // The first posted message in the range for the filter's windows; taken out when `remove`.
   // `focus` is the owning thread's focus window, the window of keyboard input to the focus.
+  // A posted message's point waits for the host's answer to the position asked at its post.
   std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus = nullptr);
   // Drops the posted messages of a window; part of destroying it.
   void RemoveWindowMessages(HWND hwnd);
@@ -115,8 +118,9 @@ class MessageQueue {
     MSG msg;
     UINT kind;              // the QS_ kind it counts as: input kinds only for input from the host
     bool to_focus = false;  // keyboard input for the focus when read
+    PostedCursorPos pos;    // msg.pt when read
   };
-  void Append(const MSG& message, UINT kind, bool to_focus = false);
+  void Append(const MSG& message, UINT kind, bool to_focus, PostedCursorPos pos);
 
   std::mutex mutex_;
   std::deque<Queued> posted_;

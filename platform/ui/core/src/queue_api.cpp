@@ -30,33 +30,31 @@ MessageQueue* CallerQueue() {
   return queue;
 }
 
-BOOL PostToQueue(MessageQueue* queue, const MSG& posted) {
+// Queues the message with the time and the cursor's position of its post; the position is
+// asked of the host now and read with the message.
+BOOL PostToQueue(MessageQueue* queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!queue) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
-  queue->Post(posted);
+  queue->Post(MSG{hwnd, message, wParam, lParam, kp::ui::MessageTime(), {}}, kp::ui::PostedCursorPos::AskNow());
   return TRUE;
 }
 
-MSG Stamped(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return MSG{hwnd, message, wParam, lParam, kp::ui::MessageTime(), kp::ui::HostCursorPos()};
-}
-
-BOOL PostToThread(DWORD thread_id, const MSG& posted) {
-  if (thread_id == kp::ui::CurrentThreadId()) return PostToQueue(CallerQueue(), posted);
+BOOL PostToThread(DWORD thread_id, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (thread_id == kp::ui::CurrentThreadId()) return PostToQueue(CallerQueue(), hwnd, message, wParam, lParam);
   const std::shared_ptr<MessageQueue> queue = kp::ui::FindThreadQueue(thread_id);
-  return PostToQueue(queue.get(), posted);
+  return PostToQueue(queue.get(), hwnd, message, wParam, lParam);
 }
 
 BOOL PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) return PostToThread(kp::ui::CurrentThreadId(), Stamped(nullptr, message, wParam, lParam));
+  if (!hwnd) return PostToThread(kp::ui::CurrentThreadId(), nullptr, message, wParam, lParam);
   const DWORD thread = kp::ui::WindowThread(hwnd);
   if (!thread) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return PostToThread(thread, Stamped(hwnd, message, wParam, lParam));
+  return PostToThread(thread, hwnd, message, wParam, lParam);
 }
 
 // Checks the arguments that GetMessage and PeekMessage share; the caller's queue or null.
@@ -174,7 +172,7 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
 }
 
 BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToThread(idThread, Stamped(nullptr, Msg, wParam, lParam)); });
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToThread(idThread, nullptr, Msg, wParam, lParam); });
 }
 
 BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -5,12 +5,14 @@
 #include <chrono>
 
 #include "platform/gdi/src/device_context.h"
+#include "platform/ui/core/src/posted_cursor_pos.h"
 #include "platform/ui/core/src/window.h"
 
 namespace kp::ui {
 namespace {
 
 std::atomic<WindowHost*> g_window_host{nullptr};
+std::atomic<uint64_t> g_window_host_generation{0};
 
 // Without a host: one full-HD screen at 96 DPI.
 HostScreen BuiltInScreen() {
@@ -22,6 +24,7 @@ HostScreen BuiltInScreen() {
 
 WindowHost* SetWindowHost(WindowHost* host) {
   WindowHost* const previous = g_window_host.exchange(host);
+  ++g_window_host_generation;
   const HostScreen primary = HostScreens().front();
   gdi::ScreenMetrics metrics = gdi::GetScreenMetrics();
   metrics.width = RectWidth(primary.monitor);
@@ -33,6 +36,8 @@ WindowHost* SetWindowHost(WindowHost* host) {
 }
 
 WindowHost* CurrentWindowHost() { return g_window_host.load(); }
+
+uint64_t WindowHostGeneration() { return g_window_host_generation.load(); }
 
 std::vector<HostScreen> HostScreens() {
   WindowHost* const host = CurrentWindowHost();

@@ -210,26 +210,45 @@ uint64_t DesktopHost::NowMs() {
 
 // The desktop is asked on the host's thread; other threads get the last position known.
 POINT DesktopHost::CursorPos() {
-  if (OnHostThread() && !in_mouse_event_) {
-    const POINT pos = ToPoint(QCursor::pos());
-    const std::lock_guard lock(mutex_);
-    cursor_pos_ = pos;
-  }
+  if (OnHostThread() && !in_mouse_event_) NoteCursorPos(ToPoint(QCursor::pos()));
   const std::lock_guard lock(mutex_);
   return cursor_pos_;
 }
 
+void DesktopHost::NoteCursorPos(POINT pos) {
+  const std::lock_guard lock(mutex_);
+  cursor_pos_ = pos;
+  ++cursor_pos_notes_;
+}
+
+// The server is asked where CursorPos() would ask it. A question holds the server's number for
+// it in its low half and the count of positions noted so far in its high half.
+std::optional<uint64_t> DesktopHost::AskCursorPos() {
+  if (!OnHostThread() || in_mouse_event_) return std::nullopt;
+  const std::optional<uint32_t> sequence = pointer_query_.Ask();
+  if (!sequence) return std::nullopt;
+  const std::lock_guard lock(mutex_);
+  return uint64_t{cursor_pos_notes_} << 32 | *sequence;
+}
+
+// The answer becomes the last position known unless a newer one was noted since the question.
+POINT DesktopHost::CursorPosAnswer(uint64_t question) {
+  const std::optional<POINT> answer = pointer_query_.Answer(static_cast<uint32_t>(question));
+  const std::lock_guard lock(mutex_);
+  if (!answer) return cursor_pos_;
+  if (cursor_pos_notes_ == static_cast<uint32_t>(question >> 32)) cursor_pos_ = *answer;
+  return *answer;
+}
+
+void DesktopHost::DropCursorQuestion(uint64_t question) { pointer_query_.Drop(static_cast<uint32_t>(question)); }
+
 void DesktopHost::MouseEventBegins(POINT screen) {
   in_mouse_event_ = true;
-  const std::lock_guard lock(mutex_);
-  cursor_pos_ = screen;
+  NoteCursorPos(screen);
 }
 
 void DesktopHost::SetCursorPos(POINT screen) {
-  {
-    const std::lock_guard lock(mutex_);
-    cursor_pos_ = screen;
-  }
+  NoteCursorPos(screen);
   if (OnHostThread() && in_mouse_event_) return;
   RunOnHostThread([screen] { QCursor::setPos(screen.x, screen.y); });
 }

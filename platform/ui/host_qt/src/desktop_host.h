@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/foreign_window.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/host_qt/src/desktop_hot_keys.h"
 #include "platform/ui/host_qt/src/foreign_focus.h"
 #include "platform/ui/host_qt/src/native_child.h"
+#include "platform/ui/host_qt/src/pointer_query.h"
 #include "platform/ui/host_qt/src/screen_saver_inhibitor.h"
 #include "platform/ui/window_host.h"
 
@@ -38,6 +40,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   uint64_t NowMs() override;
   POINT CursorPos() override;
   void SetCursorPos(POINT screen) override;
+  std::optional<uint64_t> AskCursorPos() override;
+  POINT CursorPosAnswer(uint64_t question) override;
+  void DropCursorQuestion(uint64_t question) override;
   void SetCursorShape(HCURSOR cursor) override;
   void TopLevelCreated(HWND hwnd) override;
   void TopLevelMoved(HWND hwnd, const RECT& window) override;
@@ -116,6 +121,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void UpdateScreens();
   void FollowScreen(class QScreen* screen);
   void ForgetGivenStates(HWND hwnd);
+  void NoteCursorPos(POINT pos);
 
   std::map<HWND, std::unique_ptr<TopLevelWindow>> windows_;
   std::map<int, FdWatch> watches_;
@@ -125,6 +131,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   uint64_t injected_ = 0;
   bool in_mouse_event_ = false;
   HCURSOR cursor_handle_ = nullptr;
+  PointerQuery pointer_query_;
   QCursor cursor_;
   ScreenSaverInhibitor screen_saver_;
   DesktopHotKeys hot_keys_;
@@ -138,6 +145,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   mutable std::mutex mutex_;
   std::vector<HostScreen> screens_;
   POINT cursor_pos_{};
+  uint32_t cursor_pos_notes_ = 0;  // how often cursor_pos_ was set, so that no older answer replaces it
   std::map<HWND, RECT> pending_presents_;
   std::map<HWND, std::pair<bool, bool>> given_states_;
 };

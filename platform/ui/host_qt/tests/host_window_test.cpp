@@ -34,6 +34,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/process.h"
@@ -698,6 +699,28 @@ TEST_F(DesktopHost, ScreensAndCursorShapesComeFromTheDesktop) {
   }
   SetCursor(nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+}
+
+// The pointer moves between a post and its read: the message keeps the position of its post,
+// however often it is looked at, and the position known to other threads is the newer one.
+TEST_F(DesktopHost, APostedMessageCarriesThePointersPositionAtItsPost) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(SetCursorPos(200, 150));
+  ASSERT_TRUE(PostMessageW(window_, WM_APP, 1, 0));
+  ASSERT_TRUE(SetCursorPos(400, 300));
+  MSG peeked{};
+  ASSERT_TRUE(PeekMessageW(&peeked, window_, WM_APP, WM_APP, PM_NOREMOVE));
+  MSG read{};
+  ASSERT_GT(GetMessageW(&read, window_, WM_APP, WM_APP), 0);
+  for (const POINT& at : {peeked.pt, read.pt}) {
+    EXPECT_EQ(at.x, 200);
+    EXPECT_EQ(at.y, 150);
+  }
+  EXPECT_EQ(GetMessagePos(), static_cast<DWORD>(MAKELONG(200, 150)));
+  POINT elsewhere{};
+  std::thread([&elsewhere] { GetCursorPos(&elsewhere); }).join();
+  EXPECT_EQ(elsewhere.x, 400);
+  EXPECT_EQ(elsewhere.y, 300);
 }
 
 TEST_F(DesktopHost, APostFromAnotherThreadWakesTheBlockedLoop) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,14 @@ class WindowHost {
   // The cursor's screen position and moving it (SetCursorPos).
   virtual POINT CursorPos() = 0;
   virtual void SetCursorPos(POINT screen) = 0;
+  // The cursor's position now, for a message posted now and read later (GetMessagePos): a host
+  // whose position takes a round trip to the desktop sends the question and answers its number
+  // at once, so that the post does not wait; CursorPosAnswer(question) reads the answer when the
+  // message is read, on any thread, and a message dropped unread gives its question to
+  // DropCursorQuestion. nullopt: CursorPos() gives the position now (the default).
+  virtual std::optional<uint64_t> AskCursorPos() { return std::nullopt; }
+  virtual POINT CursorPosAnswer(uint64_t /*question*/) { return CursorPos(); }
+  virtual void DropCursorQuestion(uint64_t /*question*/) {}
   // The cursor shape shown now (null: none).
   virtual void SetCursorShape(HCURSOR cursor) = 0;
 
