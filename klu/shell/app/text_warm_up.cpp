@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/dc.h"
@@ -46,12 +47,35 @@ void WarmUp() {
   DeleteDC(dc);
 }
 
+// The thread's start: it takes back the processors it was kept from, when they are known.
+void* RunWarmUp(void* processors) {
+  if (processors) sched_setaffinity(0, sizeof(cpu_set_t), static_cast<const cpu_set_t*>(processors));
+  WarmUp();
+  return nullptr;
+}
+
+// Keeps a new thread off the caller's processor while the process may use another.
+void AvoidTheCallersProcessor(const cpu_set_t& processors, pthread_attr_t& attributes) {
+  const int current = sched_getcpu();
+  if (current < 0) return;
+  cpu_set_t others = processors;
+  CPU_CLR(current, &others);
+  if (CPU_COUNT(&others) > 0) pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
+}
+
 }  // namespace
 
 void TextWarmUp::Start() {
-  if (!thread_.joinable()) thread_ = std::thread(WarmUp);
+  if (thread_) return;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  const bool known = sched_getaffinity(0, sizeof processors_, &processors_) == 0;
+  if (known) AvoidTheCallersProcessor(processors_, attributes);
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, RunWarmUp, known ? &processors_ : nullptr) == 0) thread_ = thread;
+  pthread_attr_destroy(&attributes);
 }
 
 void TextWarmUp::Wait() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_) pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
 }

@@ -9,7 +9,10 @@
 // hands its file to a running instance waits for it at its end.
 #pragma once
 
-#include <thread>
+#include <pthread.h>
+#include <sched.h>
+
+#include <optional>
 
 class TextWarmUp {
  public:
@@ -18,10 +21,15 @@ class TextWarmUp {
   TextWarmUp& operator=(const TextWarmUp&) = delete;
   ~TextWarmUp() { Wait(); }
 
+  // Starts the thread on a processor other than the caller's when the process may use another.
+  // A new thread is otherwise often queued on its creator's processor, and the scheduler lets the
+  // user-interface thread run out its slice, milliseconds, before the warm-up starts there. The
+  // thread takes every processor of the process back once it runs.
   void Start();
   // Returns once the thread has ended (at once when it never started).
   void Wait();
 
  private:
-  std::thread thread_;
+  std::optional<pthread_t> thread_;
+  cpu_set_t processors_{};  // the process's, which the thread takes back
 };
