@@ -14,15 +14,17 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// The absolute path's components; "." and empty ones dropped. False for a ".." component.
-bool SplitAbsolute(const std::wstring& path, std::vector<std::string>* parts) {
+// The path made absolute against the current folder; empty when it cannot be.
+std::string Absolute(const std::wstring& path) {
   std::string text = kp::WideToUtf8(path);
-  if (text.empty()) return false;
-  if (text.front() != '/') {
-    char here[PATH_MAX];
-    if (!getcwd(here, sizeof here)) return false;
-    text = std::string(here) + "/" + text;
-  }
+  if (text.empty() || text.front() == '/') return text;
+  char here[PATH_MAX];
+  if (!getcwd(here, sizeof here)) return std::string();
+  return std::string(here) + "/" + text;
+}
+
+// The absolute path's components; "." and empty ones dropped. False for a ".." component.
+bool Split(const std::string& text, std::vector<std::string>* parts) {
   parts->clear();
   size_t start = 0;
   while (start <= text.size()) {
@@ -34,6 +36,11 @@ bool SplitAbsolute(const std::wstring& path, std::vector<std::string>* parts) {
     start = end + 1;
   }
   return true;
+}
+
+bool SplitAbsolute(const std::wstring& path, std::vector<std::string>* parts) {
+  const std::string text = Absolute(path);
+  return !text.empty() && Split(text, parts);
 }
 
 std::string Join(const std::vector<std::string>& parts) {
@@ -59,21 +66,25 @@ std::wstring Outside(const std::wstring& path) { return L"access outside the gal
 
 }  // namespace
 
-FileConfinement::Root FileConfinement::MakeRoot(const std::wstring& folder) {
+// A folder given with ".." is taken as the system resolves it, never as the levels before its
+// first "..", which may lie above it; one that cannot be resolved, like an empty path, is no root.
+void FileConfinement::AddRoot(const std::wstring& folder, std::vector<Root>* roots) {
+  const std::string text = Absolute(folder);
+  if (text.empty()) return;
   Root root;
-  SplitAbsolute(folder, &root.given);
   char resolved[PATH_MAX];
-  if (realpath(Join(root.given).c_str(), resolved)) {
-    SplitAbsolute(kp::Utf8ToWide(resolved), &root.resolved);
-  } else {
-    root.resolved = root.given;
-  }
-  return root;
+  const bool found = realpath(text.c_str(), resolved) != nullptr;
+  if (found) Split(resolved, &root.resolved);
+  const bool plain = Split(text, &root.given);
+  if (!plain && !found) return;
+  if (!plain) root.given = root.resolved;
+  if (!found) root.resolved = root.given;
+  roots->push_back(root);
 }
 
-void FileConfinement::AddWriteRoot(const std::wstring& folder) { write_roots_.push_back(MakeRoot(folder)); }
+void FileConfinement::AddWriteRoot(const std::wstring& folder) { AddRoot(folder, &write_roots_); }
 
-void FileConfinement::AddReadRoot(const std::wstring& folder) { read_roots_.push_back(MakeRoot(folder)); }
+void FileConfinement::AddReadRoot(const std::wstring& folder) { AddRoot(folder, &read_roots_); }
 
 void FileConfinement::AddReadFile(const std::wstring& path) {
   std::vector<std::string> parts;

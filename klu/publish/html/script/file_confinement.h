@@ -2,9 +2,10 @@
 // The folders a gallery template's script may touch. Templates are code from outside, so a
 // script writes, copies, deletes and creates folders only below the write roots (the run's
 // output folder and the template's temporary output folder) and reads only below those, the
-// read roots (the template's working copy, the album's source folders) and the chosen files.
-// Each path is made absolute; a ".." component is refused, and the path is walked from its
-// root one level at a time with O_NOFOLLOW, so no link leads out.
+// read roots (the template's working copy, the chosen folders, the album's source folders) and
+// the chosen files. Each path is made absolute; a ".." component in the script's paths is
+// refused, and the path is walked from its root one level at a time with O_NOFOLLOW, so no link
+// leads out. A root given with ".." is the folder the system resolves it to.
 #pragma once
 
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ class FileConfinement {
     std::string name;  // the last component; empty for the root itself
   };
 
-  static Root MakeRoot(const std::wstring& folder);
+  static void AddRoot(const std::wstring& folder, std::vector<Root>* roots);
   // Finds the root below which the path lies and walks to its parent folder, creating missing
   // levels when asked. False when it lies outside or a level cannot be opened.
   bool Locate(const std::vector<Root>& roots, const std::wstring& path, bool create, Place* place,

@@ -120,6 +120,37 @@ TEST_F(HostileTemplate, AChosenPathThatCannotBeFoundIsListedAsAFolderButOpensNot
   }
 }
 
+TEST_F(HostileTemplate, AFolderGivenWithDotDotOpensThatFolderAndNothingAbove) {
+  outside_.Write("other.txt", "secret");
+  outside_.Write("album/inside.txt", "in album");
+  const std::string album = outside_.path().string() + "/album";
+  const std::string other = outside_.path().string() + "/other.txt";
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) {\n  return LoadString(wanted, 0);\n}\nINIT_OK;"));
+  const auto read = [&](const std::vector<std::wstring>& chosen, const std::wstring& output, const std::string& file) {
+    return engine_.GenerateAlbum(chosen, L"var wanted = '" + kp::Utf8ToWide(file) + L"';", output, 65001, nullptr,
+                                 FALSE, SAlbum(), L"");
+  };
+  const std::wstring out = output_.wide() + L"/";
+  const struct {
+    std::vector<std::wstring> chosen;
+    std::wstring output;
+    const char* inside;  // a file below the folder, readable; null when the run is given none
+  } cases[] = {
+      {{kp::Utf8ToWide("/.." + album)}, out, "/album/inside.txt"},  // not the disk's root
+      {{kp::Utf8ToWide(outside_.path().string() + "/../" + outside_.path().filename().string() + "/album")}, out,
+       "/album/inside.txt"},  // not the levels before the ".."
+      {{}, L"", nullptr},      // an output folder that is no path writes nowhere
+  };
+  for (const auto& c : cases) {
+    sink_.log.clear();
+    EXPECT_EQ(read(c.chosen, c.output, other), L"") << kp::WideToUtf8(c.output);
+    EXPECT_NE(sink_.log.find(L"refused: " + kp::Utf8ToWide(other)), std::wstring::npos) << kp::WideToUtf8(sink_.log);
+    if (c.inside) {
+      EXPECT_EQ(read(c.chosen, c.output, outside_.path().string() + c.inside), L"in album");
+    }
+  }
+}
+
 TEST_F(HostileTemplate, AHugeStringEndsTheScriptAndTheNextRunStillWorks) {
   EXPECT_EQ(RunBody("var s = 'x'; for (;;) s = s + s; return 'never';"), L"");
   EXPECT_FALSE(sink_.log.empty());
