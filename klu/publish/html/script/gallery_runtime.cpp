@@ -128,8 +128,9 @@ bool GalleryRuntime::BuildGlobalObject(const std::wstring& templateFolder, const
 }
 
 bool GalleryRuntime::MakeGlobalObject(const std::wstring& templateFolder, const std::wstring& tempOutFolder) {
-  m_confinement.AddReadRoot(templateFolder);
-  m_confinement.AddWriteRoot(tempOutFolder);
+  m_templateFolders.AddReadRoot(templateFolder);
+  m_templateFolders.AddWriteRoot(tempOutFolder);
+  m_confinement = m_templateFolders;
   JS::RealmOptions options;
   JS::RootedObject global(m_cx, JS_NewGlobalObject(m_cx, &CJSglobal::kClass, nullptr, JS::FireOnNewGlobalHook,
                                                    options));
@@ -265,6 +266,9 @@ std::wstring GalleryRuntime::RunGenerateAlbum(const std::vector<std::wstring>& c
                                               const std::wstring& templateFolder, const std::wstring& outputFolder) {
   std::wstring result;
   if (!GetGlobalObject()) return result;
+  // The script reaches only this run's folders, not those an earlier run was given, though the
+  // paths it kept from that run stay in its objects.
+  m_confinement = m_templateFolders;
   m_confinement.AddWriteRoot(outputFolder);
   // A script that cannot be given its album or its arguments is not called: what stopped them
   // is reported as a script error is.

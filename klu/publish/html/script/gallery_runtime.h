@@ -73,5 +73,7 @@ class GalleryRuntime : public ScriptRuntime {
   // Rooted for the life of the context, and let go before it ends.
   std::unique_ptr<JS::PersistentRootedObject> m_global;
   std::map<std::string, std::unique_ptr<JS::PersistentRootedObject>> m_constructors;
+  // The template's own folders, which each run's folders start from, and those of the run.
+  FileConfinement m_templateFolders;
   FileConfinement m_confinement;
 };

@@ -93,6 +93,43 @@ TEST_F(HostileTemplate, TheChosenPhotosAndTheAlbumSourcesAreReadable) {
   EXPECT_EQ(Run({outside_.wide("photo.jpg")}, album), L"jpeg bytes|in album");
 }
 
+TEST_F(HostileTemplate, ARunReachesOnlyItsOwnFoldersNotThoseOfTheRunBefore) {
+  outside_.Write("photo.jpg", "jpeg bytes");
+  outside_.Write("chosen/inside.txt", "in chosen");
+  outside_.Write("album/inside.txt", "in album");
+  const TempFolder earlier;
+  const std::string there = outside_.path().string() + "/";
+  SAlbum album;
+  album.rootPath = outside_.wide("album");
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) {\n"
+                   "  if (!writes) return LoadString(wanted, 0);\n"
+                   "  SaveString(wanted, 'made', 0);\n  return 'written';\n}\nINIT_OK;"));
+  const auto run = [&](const std::vector<std::wstring>& chosen, const SAlbum& given, const TempFolder& output,
+                       const std::string& file, bool writes) {
+    const std::wstring settings =
+        L"var wanted = '" + kp::Utf8ToWide(file) + L"'; var writes = " + (writes ? L"true" : L"false") + L";";
+    return engine_.GenerateAlbum(chosen, settings, output.wide() + L"/", 65001, nullptr, FALSE, given, L"");
+  };
+  const struct {
+    std::vector<std::wstring> chosen;  // what the first run is given besides its output folder
+    SAlbum album;
+    std::string file;  // what the first run reaches and the next, given none of it, may not
+    bool writes;
+    const wchar_t* first;
+  } cases[] = {
+      {{outside_.wide("chosen")}, SAlbum(), there + "chosen/inside.txt", false, L"in chosen"},
+      {{outside_.wide("photo.jpg")}, SAlbum(), there + "photo.jpg", false, L"jpeg bytes"},
+      {{}, album, there + "album/inside.txt", false, L"in album"},
+      {{}, SAlbum(), earlier.path().string() + "/made.txt", true, L"written"},  // its output folder
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.chosen, c.album, earlier, c.file, c.writes), c.first) << kp::WideToUtf8(sink_.log);
+    sink_.log.clear();
+    EXPECT_EQ(run({}, SAlbum(), output_, c.file, c.writes), L"") << c.file;
+    EXPECT_NE(sink_.log.find(L"refused: " + kp::Utf8ToWide(c.file)), std::wstring::npos) << kp::WideToUtf8(sink_.log);
+  }
+}
+
 TEST_F(HostileTemplate, AChosenPathThatCannotBeFoundIsListedAsAFolderButOpensNothing) {
   outside_.Write("other.txt", "secret");
   const std::string later = outside_.path().string() + "/later";
