@@ -46,6 +46,15 @@ bool ScriptCall::Fail(const std::string& message) {
   return false;
 }
 
+bool ScriptCall::FailInternally(const char* what) noexcept {
+  try {
+    return Fail("internal failure in " + Name() + "()" + (what ? std::string(": ") + what : std::string()));
+  } catch (...) {
+    JS_ClearPendingException(cx_);
+    return false;
+  }
+}
+
 void ScriptCall::Warn(const std::string& message) { JS::WarnUTF8(cx_, "%s", message.c_str()); }
 
 std::string ScriptCall::Name() const {

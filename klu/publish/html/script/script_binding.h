@@ -51,20 +51,25 @@ class ScriptCall {
   // Runs the operation after the count check, turning every C++ exception of either into a
   // failure.
   template <class Operation>
-  bool Run(Operation operation) {
+  bool Run(Operation operation) noexcept {
     try {
       return CheckCount() && operation();
     } catch (const std::bad_alloc&) {
       JS_ReportOutOfMemory(cx_);
       return false;
     } catch (const std::exception& failure) {
-      return Fail(std::string("internal failure in ") + Name() + "(): " + failure.what());
+      return FailInternally(failure.what());
     } catch (...) {
-      return Fail(std::string("internal failure in ") + Name() + "()");
+      return FailInternally(nullptr);
     }
   }
 
  private:
+  // Fails with the internal failure of the function and what it says (null for nothing). When
+  // that report throws too, as when memory runs out again or the host's report fails again, the
+  // script ends without it.
+  bool FailInternally(const char* what) noexcept;
+
   JSContext* cx_;
   JS::CallArgs args_;
 };

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "klu/publish/html/tests/script_test_support.h"
@@ -116,7 +118,9 @@ TEST_F(ScriptHost, AnAlbumThatCannotBeHandedOverStopsTheRunAndAListThatCannotIsL
   }
 }
 
-TEST_F(ScriptHost, AHostThatRunsOutOfMemoryGetsTheFailureOfEachCallAndNoException) {
+TEST_F(ScriptHost, AHostThatRunsOutOfMemoryOrFailsGetsTheFailureOfEachCallAndNoException) {
+  // Memory, and a failure of the host's own, which the native's report of it meets again.
+  void (*const failures[])() = {[] { throw std::bad_alloc(); }, [] { throw std::runtime_error("sink failed"); }};
   const struct {
     const char* mainJs;  // GenerateAlbum's body after a line of its own
     BOOL loads;
@@ -128,18 +132,20 @@ TEST_F(ScriptHost, AHostThatRunsOutOfMemoryGetsTheFailureOfEachCallAndNoExceptio
       {"return String(RGBColor(255, 128));", TRUE, L""},            // the report of a native's error fails
       {"for (;;) {}", TRUE, L""},                                 // asking whether to go on fails: the script ends
   };
-  for (const auto& c : cases) {
-    sink_.failing = true;
-    BOOL loaded = FALSE;
-    std::wstring result;
-    EXPECT_NO_THROW({
-      loaded = Load(std::string("function GenerateAlbum(t, o) {\n") + c.mainJs + "\n}\nINIT_OK;\n");
-      result = loaded ? Run() : L"";
-    }) << c.mainJs;
-    sink_.failing = false;
-    EXPECT_EQ(loaded, c.loads) << c.mainJs;
-    EXPECT_EQ(result, c.result) << c.mainJs;
-    EXPECT_EQ(RunBody("return 'next';"), L"next") << c.mainJs;
+  for (const auto failure : failures) {
+    for (const auto& c : cases) {
+      sink_.failing = failure;
+      BOOL loaded = FALSE;
+      std::wstring result;
+      EXPECT_NO_THROW({
+        loaded = Load(std::string("function GenerateAlbum(t, o) {\n") + c.mainJs + "\n}\nINIT_OK;\n");
+        result = loaded ? Run() : L"";
+      }) << c.mainJs;
+      sink_.failing = nullptr;
+      EXPECT_EQ(loaded, c.loads) << c.mainJs;
+      EXPECT_EQ(result, c.result) << c.mainJs;
+      EXPECT_EQ(RunBody("return 'next';"), L"next") << c.mainJs;
+    }
   }
 }
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ namespace fs = std::filesystem;
 class RecordingSink : public CVirtHtmlProgressDlg {
  public:
   HWND GetWindow() override {
-    if (failing) throw std::bad_alloc();
+    if (failing) failing();
     return nullptr;
   }
   BOOL IsClosed() override { return TRUE; }
@@ -36,7 +35,7 @@ class RecordingSink : public CVirtHtmlProgressDlg {
   void Finish() override { events.push_back(L"finish"); }
   void Close() override { events.push_back(L"close"); }
   void AddLog(const wchar_t* text) override {
-    if (failing) throw std::bad_alloc();
+    if (failing) failing();
     log += text;
   }
   void SetStatus(const wchar_t* text) override { status = text; }
@@ -56,8 +55,8 @@ class RecordingSink : public CVirtHtmlProgressDlg {
   std::wstring status;
   std::vector<std::wstring> events;
   bool scriptOwnsBar = false;
-  // The window and the log run out of memory, as a sink's own allocations may.
-  bool failing = false;
+  // What the window and the log throw when they fail, as a sink's own allocations and calls may.
+  void (*failing)() = nullptr;
 };
 
 // The standard output of a shell command, and its exit status when asked.
