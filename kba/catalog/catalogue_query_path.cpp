@@ -205,6 +205,12 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // the listing does not free it after the last status is in.
   static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
                    IKdaFilter* filter) {
+    // A file whose status could not be read may well be there: it is neither listed nor
+    // removed from the catalogue.
+    if (!status.there && !status.gone) {
+      found.outcome = Outcome::kLeftOut;
+      return;
+    }
     if (const HRESULT made = KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put());
         FAILED(made)) {
       found.outcome = made == E_OUTOFMEMORY ? Outcome::kLeftOut : Outcome::kNoPath;

@@ -146,6 +146,8 @@ void KluFileStatusReads::Read(Batch& batch, Follower* follower) {
   for (size_t at = 0; at < batch.count; ++at) {
     Status& status = batch.statuses[at];
     status.there = GetFileAttributesExW(batch.paths[at], GetFileExInfoStandard, &status.data) != FALSE;
+    const DWORD error = status.there ? ERROR_SUCCESS : GetLastError();
+    status.gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     if (follower) follower->Follow(batch.rows[at], status);
   }
   batch.read.store(true, std::memory_order_release);

@@ -23,9 +23,12 @@ inline constexpr size_t kFileStatusBatch = 256;
 
 class KluFileStatusReads {
  public:
-  // What GetFileAttributesExW answered for one file.
+  // What GetFileAttributesExW answered for one file. A file the read failed for is gone only
+  // when the read found nothing by its name: a read that fails otherwise (no memory, no access,
+  // a name the platform refuses, the disk) says nothing of the file.
   struct Status {
     bool there = false;
+    bool gone = false;
     WIN32_FILE_ATTRIBUTE_DATA data{};
   };
 

@@ -177,7 +177,8 @@ TEST_F(CatalogueQueryPath, BindsItsParsedQueryAndMakesAFolderItem) {
 }
 
 // Real photos indexed into the context's catalogue, found again through a query folder; a
-// result whose file is gone leaves the catalogue.
+// result whose file is gone leaves the catalogue, one whose file cannot be read is not listed
+// and stays.
 TEST_F(CatalogueQueryPath, QueryFolderListsThePhotosFound) {
   const fs::path cache = kelvo::test::MakeTempDir("cache");
   const fs::path photos = kelvo::test::MakeTempDir("photos");
@@ -197,6 +198,11 @@ TEST_F(CatalogueQueryPath, QueryFolderListsThePhotosFound) {
   CatalogueTestItem card(L"/media/kelvo-absent-user/CARD/DCIM/card.jpg");  // a card that is not plugged in
   card.texts[4] = L"Tulips on a card";
   ASSERT_EQ(index->WriteItem(&card), S_OK);
+  // A photo that is there but whose status cannot be read: a name the platform refuses.
+  std::ofstream(photos / "tulips*.jpg") << "x";
+  CatalogueTestItem unread((photos / "tulips*.jpg").wstring());
+  unread.texts[4] = L"Tulips unread";
+  ASSERT_EQ(index->WriteItem(&unread), S_OK);
 
   const auto listing = [&](const std::wstring& text) { return QueryFolderNames(context_, text); };
   EXPECT_EQ(listing(L"index://folder: " + (photos / "Garden").wstring() + L"*"), std::vector<std::string>{"tulips.jpg"});
@@ -214,7 +220,7 @@ TEST_F(CatalogueQueryPath, QueryFolderListsThePhotosFound) {
   EXPECT_EQ(offline, (std::vector<std::string>{"card.jpg offline", "tulips.jpg"}));
   int32_t count = 0;
   EXPECT_EQ(index->GetImageCount(&count), S_OK);
-  EXPECT_EQ(count, 3);  // the gone photo left the catalogue; the card's stays
+  EXPECT_EQ(count, 4);  // the gone photo left the catalogue; the card's and the unread one stay
 }
 
 // A text and position search tells of each photo found the words that matched, its rank and

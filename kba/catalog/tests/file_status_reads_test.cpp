@@ -39,6 +39,7 @@ TEST(FileStatusReads, StatusesComeInTheFilesOrder) {
   const auto expect_status = [&](KluFileStatusReads& reads, size_t at) {
     const KluFileStatusReads::Status& status = reads.At(at);
     ASSERT_EQ(status.there, at % 3 != 1) << at;
+    EXPECT_EQ(status.gone, at % 3 == 1) << at;
     if (!status.there) return;
     EXPECT_EQ((status.data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, at % 3 == 2) << at;
     EXPECT_EQ(status.data.nFileSizeLow, at % 3 == 0 ? at : 0u) << at;
@@ -61,6 +62,22 @@ TEST(FileStatusReads, StatusesComeInTheFilesOrder) {
   }
   KluFileStatusReads left(paths, 3);
   EXPECT_TRUE(left.At(0).there);
+}
+
+// A file the read fails for while it is there (a name with a wildcard, which the platform
+// refuses) is not there but not gone either; one that is missing, or below a missing folder, is gone.
+TEST(FileStatusReads, OnlyAFileFoundMissingIsGone) {
+  const fs::path folder = kelvo::test::MakeTempDir("statuses");
+  std::ofstream(folder / "tulips*.jpg") << "x";
+  const std::wstring names[] = {(folder / "tulips*.jpg").wstring(), (folder / "missing.jpg").wstring(),
+                                (folder / "missing" / "tulips.jpg").wstring()};
+  KluFileStatusReads reads({names[0].c_str(), names[1].c_str(), names[2].c_str()}, 1);
+  EXPECT_FALSE(reads.At(0).there);
+  EXPECT_FALSE(reads.At(0).gone);
+  for (size_t at : {1u, 2u}) {
+    EXPECT_FALSE(reads.At(at).there) << at;
+    EXPECT_TRUE(reads.At(at).gone) << at;
+  }
 }
 
 namespace {

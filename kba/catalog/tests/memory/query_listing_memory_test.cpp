@@ -32,7 +32,16 @@ struct Code {
   uintptr_t begin, end;
 };
 std::vector<Code> g_listing;
-Code g_worker{0, 0};  // the worker thread's own procedure
+std::vector<Code> g_worker;  // the worker thread's own procedure and the walk it runs, whichever the compiler kept
+
+// Whether a function named by nm is one the worker thread runs below its procedure and only
+// there (the reading threads run the listing's item maker, whose lambda is named in List).
+bool IsWorkersOwn(const std::string& name) {
+  for (const char* own : {"Worker(", "ListWhenThereIsRoom(", "List("}) {
+    if (name.rfind(std::string("(anonymous namespace)::CKluFolderSource_IndexQuery::") + own, 0) == 0) return true;
+  }
+  return false;
+}
 
 void FindTheListingsCode() {
   const std::string command = "nm -C -S --defined-only " + fs::read_symlink("/proc/self/exe").string();
@@ -52,11 +61,12 @@ void FindTheListingsCode() {
     if (text.find("CKluFolderSource_IndexQuery::") != std::string::npos || text.find("FoundPaths::") != std::string::npos) {
       g_listing.push_back(code);
     }
-    if (text.find("CKluFolderSource_IndexQuery::Worker(") != std::string::npos) g_worker = code;
+    if (IsWorkersOwn(text)) g_worker.push_back(code);
   }
   if (symbols) pclose(symbols);
-  for (Code& code : g_listing) code = {code.begin + shift, code.end + shift};
-  g_worker = {g_worker.begin + shift, g_worker.end + shift};
+  for (std::vector<Code>* codes : {&g_listing, &g_worker}) {
+    for (Code& code : *codes) code = {code.begin + shift, code.end + shift};
+  }
 }
 
 // The listing's allocations still to come before the one that fails; 0 when none is to fail.
@@ -79,7 +89,7 @@ bool CalledByTheListing() {
   for (int i = 1; i < count; ++i) {
     const auto at = reinterpret_cast<uintptr_t>(frames[i]);
     for (const Code& code : g_listing) found = found || (at >= code.begin && at < code.end);
-    worker = worker || (at >= g_worker.begin && at < g_worker.end);
+    for (const Code& code : g_worker) worker = worker || (at >= code.begin && at < code.end);
   }
   g_looking = false;
   return found && (worker || !g_worker_only);
@@ -133,6 +143,7 @@ TEST_F(QueryListingOutOfMemory, EveryAllocationThatFailsLeavesTheListingEndedAnd
   ASSERT_EQ(QueryFolderNames(context_, L"index://ft:tulips"), all);
   FindTheListingsCode();
   ASSERT_FALSE(g_listing.empty());
+  ASSERT_FALSE(g_worker.empty());
 
   // The threads share out the work differently from one listing to the next, so that a listing
   // may allocate less than the one before: the sweep ends after a few that no failure struck.
