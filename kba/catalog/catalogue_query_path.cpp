@@ -184,7 +184,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
 
   // What became of a found photo once its file's status was read.
   // kLeftOut: memory ran out for it, so it is neither listed nor removed from the catalogue.
-  enum class Outcome { kPending, kNoPath, kAbsent, kFilteredOut, kLeftOut, kListed };
+  enum class Outcome { kPending, kAbsent, kFilteredOut, kLeftOut, kListed };
 
   // One found photo: its path, its image id and, when the query searched text or a position,
   // what the search tells of it; then its location and, when it is listed, the location that
@@ -205,15 +205,11 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   // the listing does not free it after the last status is in.
   static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
                    IKdaFilter* filter) {
-    // A file whose status could not be read may well be there: it is neither listed nor
-    // removed from the catalogue.
-    if (!status.there && !status.gone) {
+    // A file whose status could not be read may well be there, and a row no location can be
+    // made for is skipped, whatever stopped it: neither is listed nor removed from the catalogue.
+    if ((!status.there && !status.gone) ||
+        FAILED(KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put()))) {
       found.outcome = Outcome::kLeftOut;
-      return;
-    }
-    if (const HRESULT made = KluCreateShellPathWithInfo(found.path.data(), found.info.Get(), found.location.Put());
-        FAILED(made)) {
-      found.outcome = made == E_OUTOFMEMORY ? Outcome::kLeftOut : Outcome::kNoPath;
       return;
     }
     kp::ComPtr<IKdaItem> item;
@@ -354,9 +350,6 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
           break;
         case Outcome::kAbsent:
           ListAbsent(found, mounted, run, gone);
-          break;
-        case Outcome::kNoPath:
-          gone.push_back(found.id);
           break;
         default:
           break;
