@@ -309,11 +309,35 @@ void RegistryStatements::Clear() {
   idle_.clear();
 }
 
+// ---- RegistryKeyLookups ----
+
+size_t RegistryKeyLookups::PairHash::operator()(const std::pair<RegistryKeyId, std::string>& key) const {
+  return std::hash<std::string>()(key.second) ^ std::hash<RegistryKeyId>()(key.first);
+}
+
+std::optional<std::optional<RegistryKeyId>> RegistryKeyLookups::Subkey(RegistryKeyId parent,
+                                                                       const std::string& folded) const {
+  const auto found = subkeys_.find({parent, folded});
+  if (found == subkeys_.end()) return std::nullopt;
+  return found->second;
+}
+
+void RegistryKeyLookups::RememberSubkey(RegistryKeyId parent, std::string folded,
+                                        std::optional<RegistryKeyId> found) {
+  subkeys_.emplace(std::make_pair(parent, std::move(folded)), found);
+  if (found) RememberExists(*found);
+}
+
+void RegistryKeyLookups::Clear() {
+  subkeys_.clear();
+  existing_.clear();
+}
+
 // ---- RegistrySession ----
 
 RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
-                                 RegistrySessionKind kind)
-    : lock_(std::move(lock)), db_(db), statements_(&statements), kind_(kind) {
+                                 RegistrySessionKind kind, RegistryKeyLookups* lookups)
+    : lock_(std::move(lock)), db_(db), statements_(&statements), kind_(kind), lookups_(lookups) {
   if (kind_ == RegistrySessionKind::kJoined) return;
   if (kind_ == RegistrySessionKind::kSavepoint) {
     Run("SAVEPOINT call");
@@ -345,14 +369,22 @@ void RegistrySession::Commit() {
 void RegistrySession::Run(const char* sql) { Statement(db_, sql, statements_).Run(); }
 
 bool RegistrySession::KeyExists(RegistryKeyId key) {
-  return Statement(db_, "SELECT 1 FROM keys WHERE id = ?1", statements_).Bind(1, key).Step();
+  if (lookups_ && lookups_->KnownToExist(key)) return true;
+  const bool exists = Statement(db_, "SELECT 1 FROM keys WHERE id = ?1", statements_).Bind(1, key).Step();
+  if (lookups_ && exists) lookups_->RememberExists(key);
+  return exists;
 }
 
 std::optional<RegistryKeyId> RegistrySession::FindSubkey(RegistryKeyId parent, std::wstring_view name) {
+  std::string folded = Folded(name);
+  if (lookups_) {
+    if (const auto known = lookups_->Subkey(parent, folded)) return *known;
+  }
   Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2", statements_);
-  find.Bind(1, parent).BindText(2, Folded(name));
-  if (!find.Step()) return std::nullopt;
-  return find.Integer(0);
+  find.Bind(1, parent).BindText(2, folded);
+  const std::optional<RegistryKeyId> found = find.Step() ? std::optional(find.Integer(0)) : std::nullopt;
+  if (lookups_) lookups_->RememberSubkey(parent, std::move(folded), found);
+  return found;
 }
 
 RegistryKeyId RegistrySession::AddSubkey(RegistryKeyId parent, std::wstring_view name) {
@@ -491,6 +523,7 @@ void RegistryHive::BeginBatch(bool write) {
   if (write && mode_ != Mode::kReadWrite) OpenForWriting();
   if (!write && (mode_ == Mode::kClosed || mode_ == Mode::kEmpty)) OpenForReading();
   Statement(connection_.get(), write ? "BEGIN IMMEDIATE" : "BEGIN", &statements_).Run();
+  lookups_.Clear();
   batch_lock_ = std::move(lock);
   batch_write_ = write;
   batch_open_ = true;
@@ -512,6 +545,7 @@ LONG RegistryHive::EndBatch() noexcept {
     }
   }
   batch_open_ = false;
+  lookups_.Clear();
   return result;
 }
 
@@ -527,9 +561,11 @@ RegistrySession RegistryHive::JoinBatch(bool write) {
   if (!write) {
     if (!batch_open_) Statement(db, "BEGIN", &statements_).Run();
     batch_open_ = true;
-    return RegistrySession({}, db, statements_, RegistrySessionKind::kJoined);
+    return RegistrySession({}, db, statements_, RegistrySessionKind::kJoined, &lookups_);
   }
   // A read transaction could not become a write one once another process has written since.
+  // What its reads found holds no longer once the write, or another process's, has been made.
+  lookups_.Clear();
   if (batch_open_) Statement(db, "COMMIT", &statements_).Run();
   batch_open_ = false;
   if (mode_ != Mode::kReadWrite) OpenForWriting();

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -73,6 +75,28 @@ class RegistryStatements {
   std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
+// What the reads of one read transaction found of the key tree. The transaction shows one
+// state of the hive, so a key found, or found missing, stays so until it ends: a run of settings
+// reads below one path then walks that path once instead of once a read.
+class RegistryKeyLookups {
+ public:
+  // The subkey of that folded name below the parent as found before (an empty inner value when
+  // it was missing), or nothing when it was not looked up.
+  std::optional<std::optional<RegistryKeyId>> Subkey(RegistryKeyId parent, const std::string& folded) const;
+  void RememberSubkey(RegistryKeyId parent, std::string folded, std::optional<RegistryKeyId> found);
+  bool KnownToExist(RegistryKeyId key) const { return existing_.count(key) != 0; }
+  void RememberExists(RegistryKeyId key) { existing_.insert(key); }
+  // Forgets everything, when the transaction the lookups were made in ends.
+  void Clear();
+
+ private:
+  struct PairHash {
+    size_t operator()(const std::pair<RegistryKeyId, std::string>& key) const;
+  };
+  std::unordered_map<std::pair<RegistryKeyId, std::string>, std::optional<RegistryKeyId>, PairHash> subkeys_;
+  std::unordered_set<RegistryKeyId> existing_;
+};
+
 // How a session stands in its database transaction: its own read or write transaction, a
 // savepoint inside a write batch's transaction, or joined to a batch's transaction as it is.
 enum class RegistrySessionKind { kRead, kWrite, kSavepoint, kJoined };
@@ -80,11 +104,11 @@ enum class RegistrySessionKind { kRead, kWrite, kSavepoint, kJoined };
 // One unit of work on a hive. It holds the hive's lock (or runs on a batch that holds it) and
 // a database transaction: a write session (BEGIN IMMEDIATE, or a savepoint in a batch) keeps
 // its changes only when committed; a read session sees one consistent state. Every failure
-// throws RegistryError.
+// throws RegistryError. A session joined to a read batch is given the batch's key lookups.
 class RegistrySession {
  public:
   RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
-                  RegistrySessionKind kind);
+                  RegistrySessionKind kind, RegistryKeyLookups* lookups = nullptr);
   ~RegistrySession();
   RegistrySession(const RegistrySession&) = delete;
   RegistrySession& operator=(const RegistrySession&) = delete;
@@ -117,6 +141,7 @@ class RegistrySession {
   sqlite3* db_;
   RegistryStatements* statements_;
   RegistrySessionKind kind_;
+  RegistryKeyLookups* lookups_;
   bool open_ = false;
 };
 
@@ -163,6 +188,7 @@ class RegistryHive {
   Mode mode_ = Mode::kClosed;
   SqliteConnection connection_;
   RegistryStatements statements_;  // declared after the connection, so finalized before it closes
+  RegistryKeyLookups lookups_;  // of a read batch's open transaction
   pid_t owner_ = 0;  // the process that opened the connection
   // The batch: the thread that runs one, and what only that thread touches while it runs.
   std::atomic<std::thread::id> batch_thread_{};

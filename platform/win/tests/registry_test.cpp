@@ -842,3 +842,24 @@ TEST_F(RegistryTest, AReadBatchSeesOneStateUntilItsThreadWrites) {
   EXPECT_EQ(Query(key_, L"Number").data, BytesOf(DWORD{2})) << "reads after the write see the hive anew";
   EXPECT_EQ(batch.End(), ERROR_SUCCESS);
 }
+
+// A read batch remembers the keys its reads found, or found missing, while its state lasts: a
+// write of its thread ends that state, and the reads after it find the keys as they are then.
+TEST_F(RegistryTest, AReadBatchFindsTheKeysItsThreadCreatesAndDeletes) {
+  kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  kp::RegistryValueRead read;
+  EXPECT_EQ(kp::ReadRegistryValue(key_, {L"Later\\Inner"}, L"Number", true, &read), ERROR_FILE_NOT_FOUND);
+  MakeKey(key_, L"Later\\Inner");
+  HKEY inner = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, L"Later\\Inner", 0, KEY_ALL_ACCESS, &inner), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(inner, L"Number", 4), ERROR_SUCCESS);
+  EXPECT_EQ(kp::ReadRegistryValue(key_, {L"Later", L"Inner"}, L"Number", true, &read), ERROR_SUCCESS)
+      << "a key created inside the batch is found";
+  EXPECT_EQ(read.data, BytesOf(DWORD{4}));
+  ASSERT_EQ(RegDeleteTreeW(key_, L"Later"), ERROR_SUCCESS);
+  EXPECT_EQ(kp::ReadRegistryValue(key_, {L"Later", L"Inner"}, L"Number", true, &read), ERROR_FILE_NOT_FOUND)
+      << "a key deleted inside the batch is gone";
+  EXPECT_EQ(kp::ReadRegistryValue(inner, {}, L"Number", true, &read), ERROR_KEY_DELETED);
+  RegCloseKey(inner);
+  EXPECT_EQ(batch.End(), ERROR_SUCCESS);
+}
