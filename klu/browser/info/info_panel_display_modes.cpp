@@ -2,6 +2,7 @@
 #include "klu/browser/info/info_panel_display_modes.h"
 
 #include "kba/registry.h"
+#include "platform/win/registry.h"
 #include "klu/browser/info/info_panel_fields.h"
 
 namespace {
@@ -21,7 +22,9 @@ std::wstring InfoPanelModeValueName(const InfoPanelField& field) {
   return L"ID" + std::to_wstring(field.id);
 }
 
+// The rows' values lie under one key: read in one batch, its path is walked once for them all.
 void LoadInfoPanelDisplayModes(const wchar_t* key) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
   ForEachModeRow([key](InfoPanelField& field) {
     // Read unclamped: a value outside the modes is refused rather than bent to the nearest one.
     const int mode = KbaLoadRegIntW(key, InfoPanelModeValueName(field).c_str(), field.defaultMode, 0, 0, 0);
