@@ -10,6 +10,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/win/registry.h"
 
 CToolBarLayouts theToolBarLayouts;
 
@@ -165,9 +166,11 @@ void CleanUpSeparators(std::vector<SExtToolBarEntry>* items) {
   *items = std::move(kept);
 }
 
+// The bars' settings are read in one read batch, which walks the settings path once for them all.
 void CToolBarLayouts::Init() {
   if (initialised) return;
   initialised = TRUE;
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
   for (int bar = 0; bar < kToolBarCount; ++bar) {
     layouts[bar].bar = bar;
     layouts[bar].visible = TRUE;
@@ -189,7 +192,10 @@ void CToolBarLayouts::ResetToDefaults(int bar) {
 
 void CToolBarLayouts::Load(int bar, const wchar_t* baseKey) {
   if (bar == -1) {
-    for (int i = 0; i < kToolBarCount; ++i) Load(i, baseKey);
+    {
+      const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+      for (int i = 0; i < kToolBarCount; ++i) Load(i, baseKey);
+    }
     Refresh(-1, 0, 0);
     return;
   }
