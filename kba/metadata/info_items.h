@@ -43,8 +43,8 @@ enum : uint8_t {
 // it are kept in step where the image has them.
 constexpr int kInfoSpecXmpAlways = 0x0100;
 
-// One row of the item table.
-struct InfoItemSpec {
+// What every item has but the names of its XMP place.
+struct InfoItemFields {
   uint32_t id;
   uint8_t type;    // kInfoType...
   uint8_t format;  // kInfoFormat...
@@ -53,12 +53,24 @@ struct InfoItemSpec {
   uint16_t exif_tag;
   uint8_t iptc_dataset;  // record 2; 0 for none
   XmpForm xmp_form;
+};
+
+// One row of the item table: constant data, so the table needs no building when the library
+// loads. Its XMP place is named by string constants.
+struct InfoItemRow : InfoItemFields {
+  const char* xmp_namespace;
+  const char* xmp_property;
+};
+
+// An item as the readers and writers take it: a row of the table, or a custom field's row with
+// the XMP place the custom fields file gives.
+struct InfoItemSpec : InfoItemFields {
   std::string xmp_namespace;
   std::string xmp_property;
 };
 
 // The row of an id, or null.
-const InfoItemSpec* InfoFindItem(uint32_t id);
+const InfoItemRow* InfoFindItem(uint32_t id);
 // The row of a custom field (its XMP property from the custom fields file), or nothing when the
 // field is not defined.
 std::optional<InfoItemSpec> InfoCustomFieldItem(uint32_t id);

@@ -123,7 +123,7 @@ void CompleteExif(tagKimImage& image) {
   for (const Missing& missing : kCompleted) {
     if (image.exif_data->HasTag(missing.tag)) continue;
     const std::optional<InfoValue> value = InfoReadItem(container.Get(), &image, missing.item);
-    const InfoItemSpec* item = InfoFindItem(missing.item);
+    const std::optional<InfoItemSpec> item = InfoItemFor(missing.item);
     if (value && item) InfoWriteExif(*item, *image.exif_data, &*value);
   }
 }

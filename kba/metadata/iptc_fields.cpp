@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts and dates of an IPTC record as the information items read and write them.
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "kba/metadata/iptc_record.h"
@@ -13,9 +14,9 @@ namespace {
 constexpr BYTE kEnvelopeRecord = 1;
 constexpr BYTE kApplicationRecord = 2;
 constexpr BYTE kCodedCharacterSet = 90;
-const std::vector<BYTE> kUtf8Marker = {0x1B, '%', 'G'};
+constexpr std::array<BYTE, 3> kUtf8Marker = {0x1B, '%', 'G'};
 // The version that a new application record states (2:00, a 16-bit number).
-const std::vector<BYTE> kRecordVersion = {0x00, 0x04};
+constexpr std::array<BYTE, 2> kRecordVersion = {0x00, 0x04};
 
 // Application-record datasets that hold numbers or binary data rather than text.
 bool IsBinary(BYTE dataset) {
@@ -78,7 +79,7 @@ void PhotoInfo::FreeStrings() {
 
 bool PhotoInfo::IsUtf8() const {
   const auto found = std::find_if(datasets.begin(), datasets.end(), Matches(kEnvelopeRecord, kCodedCharacterSet));
-  return found != datasets.end() && found->data == kUtf8Marker;
+  return found != datasets.end() && std::ranges::equal(found->data, kUtf8Marker);
 }
 
 bool PhotoInfo::GetText(BYTE dataset, std::wstring& text) const {
@@ -125,14 +126,14 @@ void PhotoInfo::Replace(BYTE dataset, const std::vector<std::vector<BYTE>>& valu
   auto at = had ? datasets.begin() + index : InsertionPoint(kApplicationRecord, dataset);
   for (const std::vector<BYTE>& value : values) at = datasets.insert(at, IPTCDataSet{kApplicationRecord, dataset, value}) + 1;
   if (!std::any_of(datasets.begin(), datasets.end(), Matches(kApplicationRecord, kIptcRecordVersion)))
-    Insert({kApplicationRecord, kIptcRecordVersion, kRecordVersion});
+    Insert({kApplicationRecord, kIptcRecordVersion, {kRecordVersion.begin(), kRecordVersion.end()}});
 }
 
 void PhotoInfo::ConvertToUtf8() {
   for (IPTCDataSet& entry : datasets)
     if (IsText(entry)) entry.data = Utf8Bytes(IptcDecodeLegacy(entry.data.data(), entry.data.size()));
   std::erase_if(datasets, Matches(kEnvelopeRecord, kCodedCharacterSet));
-  Insert({kEnvelopeRecord, kCodedCharacterSet, kUtf8Marker});
+  Insert({kEnvelopeRecord, kCodedCharacterSet, {kUtf8Marker.begin(), kUtf8Marker.end()}});
 }
 
 template <typename Change>
