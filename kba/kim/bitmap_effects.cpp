@@ -18,7 +18,7 @@
 
 namespace {
 
-KimEffectKernel Kernel3x3(const std::array<int16_t, 9>& centre, uint8_t divisor, uint8_t offset, uint8_t grey) {
+constexpr KimEffectKernel Kernel3x3(const std::array<int16_t, 9>& centre, uint8_t divisor, uint8_t offset, uint8_t grey) {
   KimEffectKernel kernel{};
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) kernel.weights[(j + 1) * 5 + i + 1] = centre[j * 3 + i];
@@ -29,19 +29,19 @@ KimEffectKernel Kernel3x3(const std::array<int16_t, 9>& centre, uint8_t divisor,
   return kernel;
 }
 
-KimEffectKernel Emboss(const std::array<int16_t, 9>& centre) { return Kernel3x3(centre, 1, 128, 1); }
+constexpr KimEffectKernel Emboss(const std::array<int16_t, 9>& centre) { return Kernel3x3(centre, 1, 128, 1); }
 
 // The emboss kernels from kKimEmbossFirst to kKimEmbossLast.
-std::array<KimEffectKernel, kKimEmbossLast - kKimEmbossFirst + 1> g_emboss_kernels = {
+constinit std::array<KimEffectKernel, kKimEmbossLast - kKimEmbossFirst + 1> g_emboss_kernels = {
     Emboss({0, 1, 0, 0, 0, 0, 0, -1, 0}),  Emboss({0, 1, 0, 1, 0, -1, 0, -1, 0}),
     Emboss({0, 1, 0, -1, 0, 1, 0, -1, 0}), Emboss({0, 0, 0, 1, 0, -1, 0, 0, 0}),
     Emboss({0, 0, 0, -1, 0, 1, 0, 0, 0}),  Emboss({0, -1, 0, 0, 0, 0, 0, 1, 0}),
     Emboss({0, -1, 0, 1, 0, -1, 0, 1, 0}), Emboss({0, -1, 0, -1, 0, 1, 0, 1, 0}),
 };
-KimEffectKernel g_sharpen_kernel = Kernel3x3({-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 0, 0);
-KimEffectKernel g_edges_kernel = Kernel3x3({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 0, 0);
+constinit KimEffectKernel g_sharpen_kernel = Kernel3x3({-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 0, 0);
+constinit KimEffectKernel g_edges_kernel = Kernel3x3({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 0, 0);
 
-KimEffectDialogState g_state{};
+constinit KimEffectDialogState g_state{};
 
 // Set while an effect dialog runs in this process.
 std::atomic<bool> g_dialog_open{false};
@@ -52,7 +52,7 @@ struct DialogSlot {
   DLGPROC procedure;
   HINSTANCE module;
 };
-std::array<DialogSlot, 10> g_dialogs = {{
+constinit std::array<DialogSlot, 10> g_dialogs = {{
     {KimBrightnessContrastDialogProc, nullptr},
     {KimTintDialogProc, nullptr},
     {KimTwoColorDialogProc, nullptr},
@@ -81,7 +81,7 @@ struct Effect {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-const std::array<Effect, 12> kEffects = {{
+constexpr std::array<Effect, 12> kEffects = {{
     {KIM_EFFECT_TINTED_GREY, 1442, {0, 0, kBlack}},
     {KIM_EFFECT_TWO_COLORS, 1443, {0, kBlack, kWhite}},
     {KIM_EFFECT_INVERT, 0, {}},

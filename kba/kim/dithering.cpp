@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "kba/kim/depth_conversion.h"
@@ -106,14 +107,18 @@ struct Share {
 };
 struct Diffusion {
   int shift;
-  std::vector<Share> same_row;
-  std::vector<Share> next_row;
+  std::span<const Share> same_row;
+  std::span<const Share> next_row;
 };
 
-const Diffusion kFloydSteinberg = {4, {{1, 7}}, {{-1, 3}, {0, 5}, {1, 1}}};
-const Diffusion kBurkes = {5, {{1, 8}, {2, 4}}, {{-2, 2}, {-1, 4}, {0, 8}, {1, 4}, {2, 2}}};
+constexpr Share kFloydSteinbergSameRow[] = {{1, 7}};
+constexpr Share kFloydSteinbergNextRow[] = {{-1, 3}, {0, 5}, {1, 1}};
+constexpr Share kBurkesSameRow[] = {{1, 8}, {2, 4}};
+constexpr Share kBurkesNextRow[] = {{-2, 2}, {-1, 4}, {0, 8}, {1, 4}, {2, 2}};
+constexpr Diffusion kFloydSteinberg = {4, kFloydSteinbergSameRow, kFloydSteinbergNextRow};
+constexpr Diffusion kBurkes = {5, kBurkesSameRow, kBurkesNextRow};
 
-void Spread(int* row, int channels, int x, const std::vector<Share>& shares, const int* error, int shift) {
+void Spread(int* row, int channels, int x, std::span<const Share> shares, const int* error, int shift) {
   for (const Share& share : shares) {
     int* p = row + channels * (x + kMargin + share.offset);
     for (int i = 0; i < channels; ++i) p[i] = Clip(p[i] + ((error[i] * share.weight) >> shift));

@@ -21,18 +21,30 @@ struct RoleState {
   int size = 0;
 };
 
+// Plain data, set when the library loads without running any code.
 struct Settings {
   int use_icm = 0;
   int convert_to_working = 0;
   int use_pim = 0;
   DWORD intent = LCS_GM_IMAGES;
   RoleState roles[kRoleCount];
+};
+
+// The settings that own memory.
+struct Owned {
   std::wstring lab_identity_file;
   std::vector<BYTE*> retired;  // replaced profiles, released at the stop
 };
 
-Settings settings;
-std::mutex lock;
+constinit Settings settings;
+constinit std::mutex lock;
+
+// Built on first use, so that loading the library builds nothing, and never destroyed: the stop
+// releases what it holds.
+Owned& OwnedSettings() {
+  static Owned* const owned = new Owned;
+  return *owned;
+}
 
 RoleState& Role(KimICMRole role) { return settings.roles[static_cast<int>(role)]; }
 
@@ -40,7 +52,7 @@ int SetRolePath(KimICMRole role, const wchar_t* path) {
   if (!path) return 0;
   std::lock_guard guard(lock);
   RoleState& state = Role(role);
-  if (state.profile) settings.retired.push_back(state.profile);
+  if (state.profile) OwnedSettings().retired.push_back(state.profile);
   state.profile = nullptr;
   state.size = 0;
   wcsncpy(state.path, path, kPathKept);
@@ -68,12 +80,12 @@ BYTE* KimICMRoleProfile(KimICMRole role, int& size) {
 
 std::wstring KimICMLabIdentityFile() {
   std::lock_guard guard(lock);
-  return settings.lab_identity_file;
+  return OwnedSettings().lab_identity_file;
 }
 
 void KimICMSetLabIdentityFile(const std::wstring& path) {
   std::lock_guard guard(lock);
-  settings.lab_identity_file = path.substr(0, kPathCapacity - 1);
+  OwnedSettings().lab_identity_file = path.substr(0, kPathCapacity - 1);
 }
 
 std::wstring KimICMColorFolder() {
@@ -126,7 +138,7 @@ KIM_ICM_ROLE_ACCESS(Camera, Camera, KimICMRole::kCamera)
 void KimICMInitColorProfiles() {
   std::lock_guard guard(lock);
   for (RoleState& role : settings.roles) {
-    if (role.profile) settings.retired.push_back(role.profile);
+    if (role.profile) OwnedSettings().retired.push_back(role.profile);
     role.profile = nullptr;
     role.size = 0;
   }
@@ -137,7 +149,7 @@ void KimICMInitColorProfiles() {
     SetFolderPath(role, folder, L"");
   }
   SetFolderPath(KimICMRole::kCmykOut, folder, L"euroscalecoated.icc");
-  settings.lab_identity_file.clear();
+  OwnedSettings().lab_identity_file.clear();
   settings.use_icm = 0;
   settings.use_pim = 0;
   settings.intent = LCS_GM_IMAGES;
@@ -150,8 +162,9 @@ void KimICMDeInitColorProfiles() {
     role.profile = nullptr;
     role.size = 0;
   }
-  for (BYTE* profile : settings.retired) delete[] profile;
-  settings.retired.clear();
-  if (!settings.lab_identity_file.empty()) DeleteFileW(settings.lab_identity_file.c_str());
-  settings.lab_identity_file.clear();
+  Owned& owned = OwnedSettings();
+  for (BYTE* profile : owned.retired) delete[] profile;
+  owned.retired.clear();
+  if (!owned.lab_identity_file.empty()) DeleteFileW(owned.lab_identity_file.c_str());
+  owned.lab_identity_file.clear();
 }
