@@ -222,8 +222,12 @@ namespace {
 constexpr int64_t kDefaultTimeLimitMs = 60000;
 constexpr char kDecoderProgram[] = "jxrdecode";
 
-// Set by tests only, before any decoding.
-std::string g_decoder_for_tests;
+// Set by tests only, before any decoding. Built on first use, so that loading the library
+// builds nothing.
+std::string& DecoderForTests() {
+  static std::string program;
+  return program;
+}
 int64_t g_time_limit_for_tests = 0;
 
 class Descriptor {
@@ -245,7 +249,7 @@ class Descriptor {
 // programs, or a test or benchmark program that holds the library's objects itself (whose
 // name may be relative to a folder the process has left: its file is asked for then).
 std::string DecoderProgram() {
-  if (!g_decoder_for_tests.empty()) return g_decoder_for_tests;
+  if (!DecoderForTests().empty()) return DecoderForTests();
   Dl_info module{};
   std::filesystem::path path;
   if (dladdr(reinterpret_cast<void*>(&JxrDecodeRows), &module) && module.dli_fname) path = module.dli_fname;
@@ -323,7 +327,7 @@ JxrDecodeRequest RequestOf(const JxrRowLayout& layout, int64_t width, int64_t he
 }  // namespace
 
 void JxrSetDecoderForTests(const std::string& program, int64_t time_limit_ms) {
-  g_decoder_for_tests = program;
+  DecoderForTests() = program;
   g_time_limit_for_tests = time_limit_ms;
 }
 
