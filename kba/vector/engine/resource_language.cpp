@@ -15,23 +15,37 @@ namespace {
 constexpr char kSingleLanguageExtension[] = ".res";
 
 std::mutex g_mutex;
-HMODULE g_module = nullptr;  // the module the kept texts were read from
-std::string g_narrow;
-std::wstring g_wide;
 
-// Reads the language of the engine's language module into the kept texts into the kept texts; false when there is none. The texts
-// are read again only when another module is loaded, so an answer given stays valid meanwhile.
-bool ReadLoadedLanguage() {
+// The texts read from a language module.
+struct KeptTexts {
+  HMODULE module = nullptr;  // the module the texts were read from
+  std::string narrow;
+  std::wstring wide;
+};
+
+// Built on first use, so that loading the library builds nothing, and never destroyed, so that
+// an answer given stays valid until the process ends.
+KeptTexts& Kept() {
+  static KeptTexts* const kept = new KeptTexts;
+  return *kept;
+}
+
+// Reads the language of the engine's language module into the kept texts; null when there is
+// none. The texts are read again only when another module is loaded, so an answer given stays
+// valid meanwhile.
+const KeptTexts* ReadLoadedLanguage() {
   const HMODULE module = KvdGetResourceInstExt();
-  if (module == nullptr) return false;
-  if (module == g_module) return !g_narrow.empty();
-  char path[4096] = {};
-  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return false;
-  g_narrow = ResourceLanguageOfModulePath(std::string(path, length));
-  g_wide = kp::Utf8ToWide(g_narrow);
-  g_module = module;
-  return !g_narrow.empty();
+  if (module == nullptr) return nullptr;
+  KeptTexts& kept = Kept();
+  if (module != kept.module) {
+    char path[4096] = {};
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return nullptr;
+    kept.narrow = ResourceLanguageOfModulePath(std::string(path, length));
+    kept.wide = kp::Utf8ToWide(kept.narrow);
+    kept.module = module;
+  }
+  return kept.narrow.empty() ? nullptr : &kept;
 }
 
 }  // namespace
@@ -46,10 +60,12 @@ std::string ResourceLanguageOfModulePath(const std::string& path) {
 
 const char* KvdGetResourceLngExt() {
   const std::lock_guard<std::mutex> lock(g_mutex);
-  return ReadLoadedLanguage() ? g_narrow.c_str() : nullptr;
+  const KeptTexts* kept = ReadLoadedLanguage();
+  return kept ? kept->narrow.c_str() : nullptr;
 }
 
 const wchar_t* KvdGetResourceLngExtW() {
   const std::lock_guard<std::mutex> lock(g_mutex);
-  return ReadLoadedLanguage() ? g_wide.c_str() : nullptr;
+  const KeptTexts* kept = ReadLoadedLanguage();
+  return kept ? kept->wide.c_str() : nullptr;
 }

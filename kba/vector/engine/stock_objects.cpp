@@ -17,12 +17,17 @@ struct StockEntry {
 };
 
 std::mutex g_lock;
-std::forward_list<StockEntry> g_cache;  // newest first
+// The cached objects, newest first. Built on first use, so that loading the library builds
+// nothing, and never destroyed: its destructor would free only the list's nodes.
+std::forward_list<StockEntry>& Cache() {
+  static auto* const cache = new std::forward_list<StockEntry>;
+  return *cache;
+}
 
 // The cached object queried for the interface; false when the class is not cached.
 bool FindCached(REFCLSID clsid, REFIID iid, IUnknown** found) {
   const std::lock_guard hold(g_lock);
-  for (const StockEntry& entry : g_cache) {
+  for (const StockEntry& entry : Cache()) {
     if (!IsEqualCLSID(entry.clsid, clsid)) continue;
     void* object = nullptr;
     *found = SUCCEEDED(entry.object->QueryInterface(iid, &object)) ? static_cast<IUnknown*>(object) : nullptr;
@@ -42,7 +47,7 @@ IUnknown* KvdGetStockClassObject(REFCLSID clsid, REFIID iid, int create) {
   IUnknown* object = static_cast<IUnknown*>(made);
   try {
     const std::lock_guard hold(g_lock);
-    g_cache.push_front(StockEntry{clsid, object});
+    Cache().push_front(StockEntry{clsid, object});
   } catch (const std::bad_alloc&) {
     object->Release();
     return nullptr;
@@ -61,7 +66,7 @@ void KvdFreeStockObjects() {
   std::forward_list<StockEntry> cache;
   {
     const std::lock_guard hold(g_lock);
-    cache.swap(g_cache);
+    cache.swap(Cache());
   }
   // Released outside the lock: an object's end may ask for another stock object.
   for (const StockEntry& entry : cache) entry.object->Release();

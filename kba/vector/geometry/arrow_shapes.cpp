@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "kba/vector/geometry/outline_edits.h"
@@ -12,22 +13,26 @@
 namespace {
 
 using Points = std::vector<tagFPOINT>;
+using Outline = std::span<const tagFPOINT>;
 
-const Points kHeads[8] = {
-    {{0, 0}, {6, -3}, {9, -3}, {6, 0}, {9, 3}, {6, 3}, {0, 0}},
-    {{0, 0}, {6, -3}, {6, 3}, {0, 0}},
-    {{0, 0}, {6, -3}, {3, 0}, {6, 3}, {0, 0}},
-    {{4, -4}, {0, 0}, {4, 4}},
-    {{3, 0}, {-3, -3}, {-6, -3}, {-3, 0}, {-6, 3}, {-3, 3}, {3, 0}},
-    {{3, 0}, {-3, -3}, {-3, 3}, {3, 0}},
-    {{3, 0}, {-3, -3}, {0, 0}, {-3, 3}, {3, 0}},
-    {{-4, -4}, {0, 0}, {-4, 4}},
-};
-const Points kBar = {{-0.5f, -4}, {0.5f, -4}, {0.5f, 4}, {-0.5f, 4}, {-0.5f, -4}};
-const Points kCross = {{-0.5f, -4}, {0.5f, -4},  {0.5f, -0.5f}, {4, -0.5f},     {4, 0.5f},      {0.5f, 0.5f},  {0.5f, 4},
-                       {-0.5f, 4},  {-0.5f, 0.5f}, {-4, 0.5f},  {-4, -0.5f}, {-0.5f, -0.5f}, {-0.5f, -4}};
+// The outlines of the arrow heads 0 to 7, constant data.
+constexpr tagFPOINT kHead0[] = {{0, 0}, {6, -3}, {9, -3}, {6, 0}, {9, 3}, {6, 3}, {0, 0}};
+constexpr tagFPOINT kHead1[] = {{0, 0}, {6, -3}, {6, 3}, {0, 0}};
+constexpr tagFPOINT kHead2[] = {{0, 0}, {6, -3}, {3, 0}, {6, 3}, {0, 0}};
+constexpr tagFPOINT kHead3[] = {{4, -4}, {0, 0}, {4, 4}};
+constexpr tagFPOINT kHead4[] = {{3, 0}, {-3, -3}, {-6, -3}, {-3, 0}, {-6, 3}, {-3, 3}, {3, 0}};
+constexpr tagFPOINT kHead5[] = {{3, 0}, {-3, -3}, {-3, 3}, {3, 0}};
+constexpr tagFPOINT kHead6[] = {{3, 0}, {-3, -3}, {0, 0}, {-3, 3}, {3, 0}};
+constexpr tagFPOINT kHead7[] = {{-4, -4}, {0, 0}, {-4, 4}};
+constexpr Outline kHeads[8] = {kHead0, kHead1, kHead2, kHead3, kHead4, kHead5, kHead6, kHead7};
+constexpr tagFPOINT kBar[] = {{-0.5f, -4}, {0.5f, -4}, {0.5f, 4}, {-0.5f, 4}, {-0.5f, -4}};
+constexpr tagFPOINT kCross[] = {{-0.5f, -4},   {0.5f, -4},  {0.5f, -0.5f}, {4, -0.5f},     {4, 0.5f},
+                                {0.5f, 0.5f},  {0.5f, 4},   {-0.5f, 4},    {-0.5f, 0.5f},  {-4, 0.5f},
+                                {-4, -0.5f},   {-0.5f, -0.5f}, {-0.5f, -4}};
 
-Points Rotated(const Points& points, double angle) {
+Points PointsOf(Outline outline) { return {outline.begin(), outline.end()}; }
+
+Points Rotated(Outline points, double angle) {
   Points out;
   const double c = std::cos(angle), s = std::sin(angle);
   for (const tagFPOINT& p : points) {
@@ -84,13 +89,13 @@ tagFMEGAPPLINE_RT* CreateDefaultArrows(int* index, int* inset) {
   if (inset) *inset = (i <= 2 || i == 13) ? 2 : 0;
   const double quarter = std::atan(1.0);
   switch (i) {
-    case 8: return Shape({kBar}, true, false);
+    case 8: return Shape({PointsOf(kBar)}, true, false);
     case 9: return Shape({Rotated(kBar, quarter)}, true, false);
     case 10: return Shape({Rotated(kBar, -quarter)}, true, false);
     case 11: return Shape({Rotated(kCross, quarter)}, true, false);
     case 12: return Shape({Circle(3, 1.5707964f)}, true, true);
     case 13: return Shape({Circle(1.5f, 0.7853982f), Circle(3, 1.5707964f)}, true, true);
-    default: return Shape({kHeads[i]}, i != 3 && i != 7, false);
+    default: return Shape({PointsOf(kHeads[i])}, i != 3 && i != 7, false);
   }
 }
 

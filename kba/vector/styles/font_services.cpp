@@ -144,7 +144,12 @@ struct Substitution {
   std::vector<std::vector<std::string>> families;  // the family table, once read
   bool families_read = false;
 };
-Substitution g_substitution;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+Substitution& Substitutions() {
+  static Substitution* const substitution = new Substitution;
+  return *substitution;
+}
 
 // The family table beside the support library: a line per family of faces that stand in for
 // one another, names separated by commas; an empty line ends the table.
@@ -167,12 +172,12 @@ std::vector<std::vector<std::string>> ReadFamilyTable() {
 }
 
 const std::vector<std::vector<std::string>>& FamilyTable() {
-  if (!g_substitution.families_read) {
-    g_substitution.families = ReadFamilyTable();
+  if (!Substitutions().families_read) {
+    Substitutions().families = ReadFamilyTable();
     // A missing table is looked for again at the next substitution.
-    g_substitution.families_read = !g_substitution.families.empty();
+    Substitutions().families_read = !Substitutions().families.empty();
   }
-  return g_substitution.families;
+  return Substitutions().families;
 }
 
 void Record(const LOGFONTA& requested, const LOGFONTA& replacement) {
@@ -180,8 +185,8 @@ void Record(const LOGFONTA& requested, const LOGFONTA& replacement) {
     return SameText(FaceOf(r.requested), FaceOf(requested)) && r.requested.lfCharSet == requested.lfCharSet &&
            SameText(FaceOf(r.replacement), FaceOf(replacement)) && r.replacement.lfCharSet == replacement.lfCharSet;
   };
-  if (std::none_of(g_substitution.list.begin(), g_substitution.list.end(), same)) {
-    g_substitution.list.push_back({requested, replacement});
+  if (std::none_of(Substitutions().list.begin(), Substitutions().list.end(), same)) {
+    Substitutions().list.push_back({requested, replacement});
   }
 }
 
@@ -367,17 +372,17 @@ int KvdDecodeWin16FontName(LOGFONTA* font) {
 }
 
 int KvdBeginFontSubstitution() {
-  g_substitution.list.clear();
-  g_substitution.active = true;
+  Substitutions().list.clear();
+  Substitutions().active = true;
   return 0;
 }
 
-int KvdIsFontSubstitutionEnabled() { return g_substitution.active ? 1 : 0; }
+int KvdIsFontSubstitutionEnabled() { return Substitutions().active ? 1 : 0; }
 
 int KvdSubstituteFont(LOGFONTA* font) {
-  if (!font || !g_substitution.active || Installed(*font, font->lfCharSet)) return 0;
+  if (!font || !Substitutions().active || Installed(*font, font->lfCharSet)) return 0;
   const std::string face = FaceOf(*font);
-  for (const Replacement& r : g_substitution.list) {
+  for (const Replacement& r : Substitutions().list) {
     if (SameText(FaceOf(r.requested), face) && r.requested.lfCharSet == font->lfCharSet) {
       *font = r.replacement;
       return 1;
@@ -399,7 +404,7 @@ int KvdSubstituteFont(LOGFONTA* font) {
 // No host here is the vector drawing program that collects the replacements, so the end only
 // forgets them.
 void KvdEndFontSubstitution() {
-  g_substitution = Substitution{};
+  Substitutions() = Substitution{};
 }
 
 int fontExactStyleExists(const LOGFONTW* font) {

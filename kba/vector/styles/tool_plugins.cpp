@@ -11,14 +11,23 @@
 
 namespace {
 
+// Both lists are built on first use, so that loading the library builds nothing, and never
+// destroyed: they hold only memory, and the stop releases the plug-ins.
+
 // One reference each, in load order.
-std::vector<IOrvPlugIn*> g_plugins;
+std::vector<IOrvPlugIn*>& Plugins() {
+  static auto* const plugins = new std::vector<IOrvPlugIn*>;
+  return *plugins;
+}
 // Loaded or declined: each class is met once per start.
-std::vector<CLSID> g_known;
+std::vector<CLSID>& Known() {
+  static auto* const known = new std::vector<CLSID>;
+  return *known;
+}
 
 // The plug-in whose standard shapes hold the global index, with the index made local.
 IOrvPlugIn* ShapeOwner(uint32_t* index) {
-  for (IOrvPlugIn* plugin : g_plugins) {
+  for (IOrvPlugIn* plugin : Plugins()) {
     const uint32_t count = plugin->GetStdShapeCount();
     if (*index < count) return plugin;
     *index -= count;
@@ -31,7 +40,7 @@ IOrvGlobal* Global() { return static_cast<IOrvGlobal*>(KvdGetStockClassObject(CL
 }  // namespace
 
 HRESULT KvdLoadToolPlugin(REFCLSID clsid) {
-  if (std::find(g_known.begin(), g_known.end(), clsid) != g_known.end()) return S_FALSE;
+  if (std::find(Known().begin(), Known().end(), clsid) != Known().end()) return S_FALSE;
   // A plug-in starts with the global object: before the engine's start there is none.
   IOrvGlobal* global = Global();
   if (!global) return E_UNEXPECTED;
@@ -46,9 +55,9 @@ HRESULT KvdLoadToolPlugin(REFCLSID clsid) {
   plugin->Init(global, &declined);
   global->Release();
   if (declined) plugin->Release();
-  else if (IsEqualCLSID(clsid, CLSID_StdToolsPlugIn)) g_plugins.insert(g_plugins.begin(), plugin);
-  else g_plugins.push_back(plugin);
-  g_known.push_back(clsid);
+  else if (IsEqualCLSID(clsid, CLSID_StdToolsPlugIn)) Plugins().insert(Plugins().begin(), plugin);
+  else Plugins().push_back(plugin);
+  Known().push_back(clsid);
   return S_OK;
 }
 
@@ -65,20 +74,21 @@ HRESULT KvdLoadToolPlugins(const KvdDescriptionScan& scan) {
 
 void KvdUnloadToolPlugins() {
   IOrvGlobal* global = Global();
-  while (!g_plugins.empty()) {
-    IOrvPlugIn* plugin = g_plugins.front();
-    g_plugins.erase(g_plugins.begin());
+  std::vector<IOrvPlugIn*>& plugins = Plugins();
+  while (!plugins.empty()) {
+    IOrvPlugIn* plugin = plugins.front();
+    plugins.erase(plugins.begin());
     plugin->Done(global);
     plugin->Release();
   }
   if (global) global->Release();
 }
 
-void KvdForgetToolPlugins() { g_known.clear(); }
+void KvdForgetToolPlugins() { Known().clear(); }
 
 uint32_t KvdCAPGetStdShapeToolCount() {
   uint32_t count = 0;
-  for (IOrvPlugIn* plugin : g_plugins) count += plugin->GetStdShapeCount();
+  for (IOrvPlugIn* plugin : Plugins()) count += plugin->GetStdShapeCount();
   return count;
 }
 
@@ -95,7 +105,7 @@ HRESULT KvdCAPStartStdShapeCreateTool(IOrvToolHost* host, uint32_t index, void* 
 HRESULT KvdCAPGetStdShapeIndex(uint32_t* index, REFCLSID clsid) {
   if (!index) return E_INVALIDARG;
   uint32_t before = 0;
-  for (IOrvPlugIn* plugin : g_plugins) {
+  for (IOrvPlugIn* plugin : Plugins()) {
     uint32_t local = 0;
     if (plugin->FindStdShape(&local, clsid) == S_OK) {
       *index = before + local;
@@ -110,7 +120,7 @@ HRESULT KvdCAPGetStdShapeIndex(uint32_t* index, REFCLSID clsid) {
 HRESULT KvdAttachToolPlugins(IOrvToolHost* host, intptr_t* chain) {
   intptr_t value = 0;
   HRESULT result = S_FALSE;
-  for (IOrvPlugIn* plugin : g_plugins) {
+  for (IOrvPlugIn* plugin : Plugins()) {
     result = plugin->AttachToolHost(host, &value);
     if (FAILED(result)) return result;
   }
