@@ -24,14 +24,19 @@ struct PublishedInput {
   HWND capture = nullptr;
 };
 std::mutex g_published_lock;
-std::unordered_map<DWORD, PublishedInput> g_published;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+std::unordered_map<DWORD, PublishedInput>& Published() {
+  static auto* const published = new std::unordered_map<DWORD, PublishedInput>;
+  return *published;
+}
 
 // The calling thread's input state, published while the thread lives.
 struct OwnInput {
   ThreadInput input;
   ~OwnInput() {
     const std::lock_guard lock(g_published_lock);
-    g_published.erase(CurrentThreadId());
+    Published().erase(CurrentThreadId());
   }
 };
 thread_local OwnInput t_own;
@@ -55,7 +60,7 @@ void ClearForeground(HWND hwnd) {
 
 void Publish() {
   const std::lock_guard lock(g_published_lock);
-  g_published[CurrentThreadId()] = PublishedInput{t_input.focus, t_input.active, t_input.capture};
+  Published()[CurrentThreadId()] = PublishedInput{t_input.focus, t_input.active, t_input.capture};
 }
 
 bool InTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
@@ -126,8 +131,8 @@ KeyboardWindows KeyboardTarget() {
   const DWORD thread = foreground ? WindowThread(foreground) : 0;
   if (thread && thread != CurrentThreadId()) {
     const std::lock_guard lock(g_published_lock);
-    const auto found = g_published.find(thread);
-    if (found != g_published.end()) return KeyboardWindows{found->second.focus, found->second.active};
+    const auto found = Published().find(thread);
+    if (found != Published().end()) return KeyboardWindows{found->second.focus, found->second.active};
   }
   return KeyboardWindows{t_input.focus, t_input.active};
 }
@@ -137,8 +142,8 @@ bool IsActiveForeground(HWND top) {
   const DWORD thread = WindowThread(top);
   if (thread == CurrentThreadId()) return t_input.active == top;
   const std::lock_guard lock(g_published_lock);
-  const auto found = g_published.find(thread);
-  return found != g_published.end() && found->second.active == top;
+  const auto found = Published().find(thread);
+  return found != Published().end() && found->second.active == top;
 }
 
 void ActivateForeground(HWND top, bool mouse) {
@@ -239,8 +244,8 @@ BOOL GetGUIThreadInfo(DWORD idThread, GUITHREADINFO* pgui) {
     return FALSE;
   }
   const std::lock_guard lock(kp::ui::g_published_lock);
-  const auto found = kp::ui::g_published.find(idThread);
-  if (found == kp::ui::g_published.end()) {
+  const auto found = kp::ui::Published().find(idThread);
+  if (found == kp::ui::Published().end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -25,7 +25,12 @@ struct HotKey {
 };
 
 std::mutex g_lock;
-std::vector<HotKey> g_hot_keys;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+std::vector<HotKey>& HotKeys() {
+  static auto* const keys = new std::vector<HotKey>;
+  return *keys;
+}
 
 // Takes the entries that match out of the table and releases their grabs.
 template <typename Match>
@@ -33,10 +38,10 @@ size_t RemoveHotKeys(Match match) {
   std::vector<HotKey> removed;
   {
     const std::lock_guard lock(g_lock);
-    const auto first = std::stable_partition(g_hot_keys.begin(), g_hot_keys.end(),
+    const auto first = std::stable_partition(HotKeys().begin(), HotKeys().end(),
                                              [&](const HotKey& key) { return !match(key); });
-    removed.assign(first, g_hot_keys.end());
-    g_hot_keys.erase(first, g_hot_keys.end());
+    removed.assign(first, HotKeys().end());
+    HotKeys().erase(first, HotKeys().end());
   }
   if (WindowHost* host = CurrentWindowHost()) {
     for (const HotKey& key : removed) host->GrabHotKey(key.modifiers, key.vk, false);
@@ -52,19 +57,19 @@ BOOL Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
   const HotKey key{hwnd, id, modifiers & kModifierMask, vk};
   {
     const std::lock_guard lock(g_lock);
-    const bool taken = std::any_of(g_hot_keys.begin(), g_hot_keys.end(), [&](const HotKey& other) {
+    const bool taken = std::any_of(HotKeys().begin(), HotKeys().end(), [&](const HotKey& other) {
       return (other.modifiers == key.modifiers && other.vk == key.vk) || (other.hwnd == hwnd && other.id == id);
     });
     if (taken) {
       SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
       return FALSE;
     }
-    g_hot_keys.push_back(key);
+    HotKeys().push_back(key);
   }
   WindowHost* const host = CurrentWindowHost();
   if (host && !host->GrabHotKey(key.modifiers, key.vk, true)) {
     const std::lock_guard lock(g_lock);
-    std::erase_if(g_hot_keys, [&](const HotKey& other) { return other.hwnd == hwnd && other.id == id; });
+    std::erase_if(HotKeys(), [&](const HotKey& other) { return other.hwnd == hwnd && other.id == id; });
     SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
     return FALSE;
   }
@@ -81,10 +86,10 @@ bool PostHotKey(UINT modifiers, UINT vk) {
   HotKey found;
   {
     const std::lock_guard lock(g_lock);
-    const auto match = std::find_if(g_hot_keys.begin(), g_hot_keys.end(), [&](const HotKey& key) {
+    const auto match = std::find_if(HotKeys().begin(), HotKeys().end(), [&](const HotKey& key) {
       return key.modifiers == (modifiers & kModifierMask) && key.vk == vk;
     });
-    if (match == g_hot_keys.end()) return false;
+    if (match == HotKeys().end()) return false;
     found = *match;
   }
   const LPARAM lParam = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(found.modifiers), static_cast<WORD>(vk)));

@@ -69,7 +69,12 @@ struct KeyText {
 };
 constexpr size_t kMaxKeyTexts = 256;
 std::mutex g_key_text_lock;
-std::deque<KeyText> g_key_texts;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+std::deque<KeyText>& KeyTexts() {
+  static auto* const texts = new std::deque<KeyText>;
+  return *texts;
+}
 thread_local std::optional<KeyText> t_read_key_text;
 
 // Whether another key went down while Alt was held: Alt then comes up as WM_KEYUP, not as the
@@ -132,8 +137,8 @@ void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT scre
 
 void RememberKeyText(const MSG& msg, std::wstring_view text) {
   const std::lock_guard lock(g_key_text_lock);
-  if (g_key_texts.size() >= kMaxKeyTexts) g_key_texts.pop_front();
-  g_key_texts.push_back(KeyText{WindowThread(msg.hwnd), msg, std::wstring(text)});
+  if (KeyTexts().size() >= kMaxKeyTexts) KeyTexts().pop_front();
+  KeyTexts().push_back(KeyText{WindowThread(msg.hwnd), msg, std::wstring(text)});
 }
 
 // The same key message of the thread, whichever window it went to (the focus it is read for).
@@ -146,14 +151,14 @@ bool SameMessage(const MSG& a, const MSG& b) {
 std::optional<KeyText> TakeKeyText(const MSG& msg) {
   const DWORD thread = CurrentThreadId();
   const std::lock_guard lock(g_key_text_lock);
-  const auto found = std::find_if(g_key_texts.begin(), g_key_texts.end(), [&](const KeyText& entry) {
+  const auto found = std::find_if(KeyTexts().begin(), KeyTexts().end(), [&](const KeyText& entry) {
     return entry.thread == thread && SameMessage(entry.msg, msg);
   });
-  if (found == g_key_texts.end()) return std::nullopt;
+  if (found == KeyTexts().end()) return std::nullopt;
   KeyText taken = std::move(*found);
   const auto end = std::next(found);
   const auto of_thread = [&](const KeyText& entry) { return entry.thread == thread; };
-  g_key_texts.erase(std::remove_if(g_key_texts.begin(), end, of_thread), end);
+  KeyTexts().erase(std::remove_if(KeyTexts().begin(), end, of_thread), end);
   return taken;
 }
 

@@ -22,10 +22,20 @@ namespace {
 std::atomic<WebPageHost*> g_host{nullptr};
 
 std::mutex g_schemes_lock;
-std::map<std::string, SchemeRequestMaker> g_schemes;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+std::map<std::string, SchemeRequestMaker>& Schemes() {
+  static auto* const schemes = new std::map<std::string, SchemeRequestMaker>;
+  return *schemes;
+}
 
 std::mutex g_folders_lock;
-std::vector<std::filesystem::path> g_own_folders;
+// Built on first use, so that loading the library builds nothing, and never destroyed: it
+// holds only memory.
+std::vector<std::filesystem::path>& OwnFolders() {
+  static auto* const folders = new std::vector<std::filesystem::path>;
+  return *folders;
+}
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -73,14 +83,14 @@ void TrustSuiteFolders() {
   done = true;
   std::error_code error;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) g_own_folders.push_back(program.parent_path().lexically_normal());
+  if (!error) OwnFolders().push_back(program.parent_path().lexically_normal());
   const char* const home = getenv("HOME");
   for (const auto& [variable, fallback] : {std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_CACHE_HOME", ".cache"}}) {
     const char* const value = getenv(variable);
     std::filesystem::path base = value && *value ? std::filesystem::path(value)
                                  : home          ? std::filesystem::path(home) / fallback
                                                  : std::filesystem::path();
-    if (!base.empty()) g_own_folders.push_back((base / "kelvo").lexically_normal());
+    if (!base.empty()) OwnFolders().push_back((base / "kelvo").lexically_normal());
   }
 }
 
@@ -97,9 +107,9 @@ std::unique_ptr<WebPage> CreateWebPage(HWND child, WebPageEvents& events, const 
 void SetSchemeContent(const char* scheme, SchemeRequestMaker maker) {
   const std::lock_guard lock(g_schemes_lock);
   if (maker) {
-    g_schemes[scheme] = std::move(maker);
+    Schemes()[scheme] = std::move(maker);
   } else {
-    g_schemes.erase(scheme);
+    Schemes().erase(scheme);
   }
 }
 
@@ -107,8 +117,8 @@ std::unique_ptr<SchemeRequest> CreateSchemeRequest(const char* scheme) {
   SchemeRequestMaker maker;
   {
     const std::lock_guard lock(g_schemes_lock);
-    const auto found = g_schemes.find(scheme);
-    if (found == g_schemes.end()) return nullptr;
+    const auto found = Schemes().find(scheme);
+    if (found == Schemes().end()) return nullptr;
     maker = found->second;
   }
   return maker();
@@ -281,7 +291,7 @@ bool IsOwnContent(std::wstring_view url) {
   if (!file) return false;
   const std::lock_guard lock(g_folders_lock);
   TrustSuiteFolders();
-  for (const auto& folder : g_own_folders) {
+  for (const auto& folder : OwnFolders()) {
     if (UnderFolder(*file, folder)) return true;
   }
   return false;
@@ -290,7 +300,7 @@ bool IsOwnContent(std::wstring_view url) {
 void TrustContentFolder(const std::wstring& folder) {
   const std::lock_guard lock(g_folders_lock);
   TrustSuiteFolders();
-  g_own_folders.push_back(std::filesystem::path(WideToUtf8(folder)).lexically_normal());
+  OwnFolders().push_back(std::filesystem::path(WideToUtf8(folder)).lexically_normal());
 }
 
 }  // namespace kp::ui
