@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of 10,000 files: bound and listed by the folder model (KdaFolderOpenFromPathW, a
-// full listing), listed again warm, and sorted by name, modification time and size, against
+// full listing), listed again warm, listed again with the browser's filter of the known formats'
+// extensions, and sorted by name, modification time and size, against
 // `ls -l -v` on the same folder (its output thrown away). Then a folder of 80 JPEGs of 24
 // megapixels: the time from opening it until the thumbnails of the first 60 items arrived,
 // with an empty thumbnail cache (cold) and again from the cache (warm), against vipsthumbnail
@@ -18,12 +19,14 @@
 #include "bench/bench_run.h"
 #include "kba/cache_manager.h"
 #include "kba/folder_api.h"
+#include "kba/folder_filter.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
+#include "kba/media_formats.h"
 #include "kba/runtime/cross_thread_calls.h"
 
 namespace {
@@ -51,6 +54,21 @@ void MakeFolder(const fs::path& folder) {
     std::ofstream(file) << std::string(static_cast<size_t>(i % 97) + 1, 'x');
     fs::last_write_time(file, now - std::chrono::minutes((i * 31) % 5000));
   }
+}
+
+// The folder's own filter limited, as the browser limits it when only the known formats show,
+// to files of every kind whose extension is one of the formats' extensions.
+void ShowKnownFormatsOnly(IKdaFolder* folder) {
+  KdaExtFilter* list = KdaFormatCreateExtFilter();
+  for (int index = 0; list && KdaFormatGetInfoW(index, nullptr); ++index) {
+    if (KdaExtFilter* longer = KdaFormatAddExtensionW(list, KdaFormatGetInfoW(index, nullptr))) list = longer;
+  }
+  kp::ComPtr<IKdaFilter> filter;
+  folder->GetFilter(filter.Put());
+  filter->SetImageTypeMask(62);
+  filter->SetExtFilter(list);
+  filter->Prepare();
+  KdaFormatDeleteExtFilter(list);
 }
 
 void ListAgain(IUnknown* folder) {
@@ -152,6 +170,8 @@ int main() {
   const double byDate = sortMs(6);
   const double bySize = sortMs(3);
   const int count = KdaFolderGetItemCount(opened);
+  ShowKnownFormatsOnly(object.Get());
+  const double knownFormats = BestMs([&] { ListAgain(opened); });
   object.Reset();
   KdaFolderClose(opened);
 
@@ -180,6 +200,7 @@ int main() {
   std::printf("  ls -l -v                 %8.1f\n", ls);
   std::printf("  bind and list            %8.1f  (%.2f x ls)\n", bind, bind / ls);
   std::printf("  list again (warm)        %8.1f  (%.2f x ls)\n", warm, warm / ls);
+  std::printf("  list again, formats only %8.1f  (%.2f x ls)\n", knownFormats, knownFormats / ls);
   std::printf("  sort by name             %8.1f  (%.2f x ls)\n", byName, byName / ls);
   std::printf("  sort by modification     %8.1f  (%.2f x ls)\n", byDate, byDate / ls);
   std::printf("  sort by size             %8.1f  (%.2f x ls)\n", bySize, bySize / ls);

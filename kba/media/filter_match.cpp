@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -28,7 +29,6 @@ namespace {
 constexpr double kEarthRadiusKm = 6372;
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kPathLength = 260;
-constexpr size_t kMaxExtension = 256;
 constexpr uint32_t kFileKindBits = 0x3E;  // other files, raster, vector, FLIC, the kind no file has
 constexpr int32_t kInfoName = 4, kInfoAuthor = 5, kInfoDescription = 6, kInfoKeywords = 9;
 constexpr int32_t kInfoLongitude = 82, kInfoLatitude = 83, kInfoLabel = 107;
@@ -97,13 +97,13 @@ bool ReadCoordinate(IKdaItem* item, int32_t id, GPSCoordinate& coordinate) {
 }
 
 // The kind bit of a file by its name: raster, vector, FLIC, else the other files.
-uint32_t KindBitOf(const std::wstring& path) {
-  const bool named = path.size() > 2;
-  const UINT raster = named ? KIMGetFormatFileNDAW(path.c_str()) & 0xFFFF : 0;
+uint32_t KindBitOf(const wchar_t* path) {
+  const bool named = std::wcslen(path) > 2;
+  const UINT raster = named ? KIMGetFormatFileNDAW(path) & 0xFFFF : 0;
   if (raster >= 1 && raster <= 999) return 0x04;
-  const UINT vector = named ? KVLGetFormatFileNDAW(path.c_str()) : 0;
+  const UINT vector = named ? KVLGetFormatFileNDAW(path) : 0;
   if (vector >= 1001 && vector <= 1999) return 0x08;
-  if (KdaGetImageTypeExW(path.c_str(), FALSE, nullptr, FALSE, nullptr) == KDA_MEDIA_FLIC) return 0x10;
+  if (KdaGetImageTypeExW(path, FALSE, nullptr, FALSE, nullptr) == KDA_MEDIA_FLIC) return 0x10;
   return 0x02;
 }
 
@@ -214,25 +214,23 @@ HRESULT CKdaFilterStd::MatchKindAndExtension(uint32_t mask, IKdaItem* item, bool
   const uint32_t kinds = (mask & KDA_FILTER_KINDS) ? kindMask_ : KDA_FILTER_ALL;
   // Every kind and no list of extensions take any item: its path is not read.
   if (kinds == KDA_FILTER_ALL && !KdaFormatGetExtString(extFilter_)) return S_OK;
-  wchar_t buffer[kPathLength] = {};
+  wchar_t path[kPathLength] = {};
   BOOL isFile = FALSE;
-  const std::wstring path = SUCCEEDED(item->GetTargetPath(buffer, kPathLength, &isFile)) ? buffer : L"";
-  if (kinds == KDA_FILTER_ALL) return path.empty() || isFolder ? S_OK : MatchExtension(path);
-  if (path.empty()) return Verdict((kinds & (isFolder ? 0x01 : 0x02)) != 0);
+  if (FAILED(item->GetTargetPath(path, kPathLength, &isFile))) path[0] = L'\0';
+  if (kinds == KDA_FILTER_ALL) return !path[0] || isFolder ? S_OK : MatchExtension(path);
+  if (!path[0]) return Verdict((kinds & (isFolder ? 0x01 : 0x02)) != 0);
   if (isFolder) return Verdict((kinds & 0x01) != 0);
   if (!(kinds & kFileKindBits)) return S_FALSE;
   if ((kinds & kFileKindBits) != kFileKindBits && !(kinds & KindBitOf(path))) return S_FALSE;
   return (mask & KDA_FILTER_EXTENSIONS) ? MatchExtension(path) : S_OK;
 }
 
-HRESULT CKdaFilterStd::MatchExtension(const std::wstring& path) {
-  const wchar_t* filter = KdaFormatGetExtString(extFilter_);
-  if (!filter) return S_OK;
+HRESULT CKdaFilterStd::MatchExtension(std::wstring_view path) {
+  if (!KdaFormatGetExtString(extFilter_)) return S_OK;
   const size_t dot = path.find_last_of(L'.');
   const size_t slash = path.find_last_of(L'/');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return S_FALSE;
-  const std::wstring element = kp::ToLowerSimple(path.substr(dot, kMaxExtension)) + L";";
-  return Verdict(std::wcsstr(filter, element.c_str()) != nullptr);
+  if (dot == std::wstring_view::npos || (slash != std::wstring_view::npos && dot < slash)) return S_FALSE;
+  return Verdict(extensions_.Holds(path.substr(dot)));
 }
 
 HRESULT CKdaFilterStd::MatchPattern(IKdaItem* item) {

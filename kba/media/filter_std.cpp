@@ -120,7 +120,14 @@ HRESULT CKdaFilterStd::GetImageTypeMask(uint32_t* mask) {
 HRESULT CKdaFilterStd::SetExtFilter(const KdaExtFilter* filter) {
   KdaFormatDeleteExtFilter(extFilter_);
   extFilter_ = nullptr;
+  extensions_ = CKdaExtensionSet();
   if (!filter) return S_OK;
+  try {
+    const wchar_t* list = KdaFormatGetExtString(filter);
+    extensions_ = CKdaExtensionSet(list ? list : L"");
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   extFilter_ = KdaFormatDuplicateExtFilter(filter);
   return extFilter_ ? S_OK : E_OUTOFMEMORY;
 }

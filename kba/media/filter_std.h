@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kba/folder_filter.h"
+#include "kba/media/extension_set.h"
 #include "kba/orv_unknown.h"
 
 class CEDOMW;
@@ -100,6 +102,7 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   tagKdaContext* context_ = nullptr;
   uint32_t kindMask_ = KDA_FILTER_ALL;
   KdaExtFilter* extFilter_ = nullptr;
+  CKdaExtensionSet extensions_;  // the entries of extFilter_'s list
   std::wstring wildcards_;
   int32_t sizeMode_ = 1;
   uint32_t sizeLow_ = 0;
@@ -145,7 +148,7 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   void DropReferenceImage();
   HRESULT ExpandKeywords();
   HRESULT MatchKindAndExtension(uint32_t mask, IKdaItem* item, bool isFolder);
-  HRESULT MatchExtension(const std::wstring& path);
+  HRESULT MatchExtension(std::wstring_view path);
   HRESULT MatchPattern(IKdaItem* item);
   HRESULT MatchDate(uint32_t mask, IKdaItem* item);
   HRESULT MatchSize(uint32_t mask, IKdaItem* item);

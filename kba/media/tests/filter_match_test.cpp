@@ -65,11 +65,15 @@ TEST_F(FilterMatch, EachGroupAcceptsAndRejectsItsItems) {
     HRESULT expected;
   };
   const auto name = [](const wchar_t* n) { return [n](TestTemplateItem& i) { i.target = std::wstring(L"/p/") + n; }; };
-  const auto jpgPng = [](IKdaFilter* f) {
-    KdaExtFilter* e = KdaFormatCreateExtFilterFrom(L"*.jpg;*.png;");
-    f->SetExtFilter(e);
-    KdaFormatDeleteExtFilter(e);
+  const auto extensions = [](const wchar_t* list) {
+    return [list](IKdaFilter* f) {
+      KdaExtFilter* e = KdaFormatCreateExtFilterFrom(list);
+      f->SetExtFilter(e);
+      KdaFormatDeleteExtFilter(e);
+    };
   };
+  const auto jpgPng = extensions(L"*.jpg;*.png;");
+  const auto tarGz = extensions(L"*.tar.gz;*.TIF;");
   const Case cases[] = {
       {"raster kind accepts a jpeg", [](IKdaFilter* f) { f->SetImageTypeMask(0x04); }, name(L"a.jpg"), S_OK},
       {"raster kind rejects a text", [](IKdaFilter* f) { f->SetImageTypeMask(0x04); }, name(L"a.txt"), S_FALSE},
@@ -80,6 +84,8 @@ TEST_F(FilterMatch, EachGroupAcceptsAndRejectsItsItems) {
       {"another extension", jpgPng, name(L"a.jpeg"), S_FALSE},
       {"no extension", jpgPng, name(L"README"), S_FALSE},
       {"dot only in the folder name", jpgPng, name(L"x.jpg/README"), S_FALSE},
+      {"last part of a double extension", tarGz, name(L"a.GZ"), S_OK},
+      {"a capital list entry takes no file", tarGz, name(L"a.TIF"), S_FALSE},
       {"pattern by wildcard", [](IKdaFilter* f) { f->SetWildcards(L"*.jpg"); }, name(L"IMG_1.JPG"), S_OK},
       {"pattern by substring", [](IKdaFilter* f) { f->SetWildcards(L"holiday"); }, name(L"Holiday 2010.jpg"), S_OK},
       {"pattern missing", [](IKdaFilter* f) { f->SetWildcards(L"holiday"); }, name(L"work.jpg"), S_FALSE},
