@@ -39,9 +39,12 @@ constexpr int kXmpSideFile = 1;
 template <size_t N>
 bool ExtensionIn(const wchar_t* path, const std::array<std::wstring_view, N>& extensions) {
   if (!path) return false;
-  const std::wstring extension = KimSplitExtension(path).extension;
-  if (extension.empty()) return false;
-  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+  const std::wstring_view name(path);
+  const size_t dot = KimFindExtension(name);
+  if (dot == std::wstring_view::npos) return false;
+  const std::wstring_view extension = name.substr(dot);
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [extension](std::wstring_view wanted) { return KimEqualsLowered(extension, wanted); });
 }
 
 bool IsRawName(const wchar_t* path) { return ExtensionIn(path, kRawExtensions); }

@@ -189,6 +189,13 @@ size_t KimFindExtension(std::wstring_view path) {
   return dot == std::wstring_view::npos || dot < name_start ? std::wstring_view::npos : dot;
 }
 
+bool KimEqualsLowered(std::wstring_view text, std::wstring_view lower) {
+  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(), [](wchar_t c, wchar_t wanted) {
+    CharLowerBuffW(&c, 1);
+    return c == wanted;
+  });
+}
+
 KimPathExtension KimSplitExtension(std::wstring_view path) {
   const size_t name_start = FileNameStart(path);
   const size_t dot = KimFindExtension(path);

@@ -53,3 +53,6 @@ struct KimPathExtension {
   bool wildcard_name;
 };
 KimPathExtension KimSplitExtension(std::wstring_view path);
+// Whether the text lower-cased with the simple mapping equals `lower`, a text already in lower
+// case: the answer of comparing ToLowerSimple(text) with it, without making the lowered copy.
+bool KimEqualsLowered(std::wstring_view text, std::wstring_view lower);

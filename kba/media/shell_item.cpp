@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kba/album.h"
+#include "kba/kim/format_table.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
 #include "kba/media/album_data.h"
@@ -56,9 +57,9 @@ std::wstring FinalTarget(const std::wstring& link) {
 }
 
 // The extension from the last dot of the name on, or empty.
-std::wstring Extension(const std::wstring& name) {
+std::wstring_view Extension(std::wstring_view name) {
   const size_t dot = name.find_last_of(L'.');
-  return dot == std::wstring::npos || dot == 0 ? std::wstring() : name.substr(dot);
+  return dot == std::wstring_view::npos || dot == 0 ? std::wstring_view() : name.substr(dot);
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
@@ -146,7 +147,7 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   }
   record->displayName = DisplayName(record->pathString, known && !folder);
   if (!folder) {
-    const std::wstring extension = Extension(record->target);
+    const std::wstring_view extension = Extension(record->target);
     if (EqualsNoCase(extension, L".exifbak") || EqualsNoCase(extension, L".xmp")) record->flags |= flags::kHidden;
     if (IsExifCompatibleByNameForReadAndWrite(record->target.c_str())) {
       record->flags |= flags::kMetadataWritable | flags::kMetadataReadable;
@@ -191,10 +192,10 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->label.clear();
   }
   if (record->target.empty() || !(record->flags & flags::kMetadataReadable)) return;
-  // The table is in lower case: the extension is lowered once, not at every entry.
-  const std::wstring extension = kp::ToLowerSimple(Extension(record->target));
+  // The table is in lower case: each entry is compared with the extension lowered in place.
+  const std::wstring_view extension = Extension(record->target);
   for (const std::wstring_view raw : kRawExtensions) {
-    if (extension == raw) {
+    if (KimEqualsLowered(extension, raw)) {
       record->flags |= flags::kCamera;
       return;
     }

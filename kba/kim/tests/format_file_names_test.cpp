@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "kba/kim/format_table.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
 #include "platform/win/text.h"
@@ -49,6 +51,20 @@ TEST(FormatFileNames, ExifCapableNames) {
                         Case{L"a.gif", 0, 0}, Case{L"a.pcx", 0, 0}, Case{L"jpg", 0, 0}}) {
     EXPECT_EQ(IsExifCompatibleByNameForRead(c.name), c.read) << kp::WideToUtf8(c.name);
     EXPECT_EQ(IsExifCompatibleByNameForReadAndWrite(c.name), c.read_and_write) << kp::WideToUtf8(c.name);
+  }
+}
+
+// The comparison in place against the lowered copy it replaces: capitals, accented letters and
+// characters whose lower case is an ASCII letter (the Kelvin sign, the dotted capital I).
+TEST(FormatFileNames, LoweredComparisonAnswersAsTheLoweredCopy) {
+  const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
+      {L".JPG", L".jpg"},      {L".jpg", L".jpg"},   {L".Jpg", L".jpeg"}, {L".jpeg", L".jpg"},   {L"", L""},
+      {L"", L".a"},            {L".a", L""},         {L".\u212Adc", L".kdc"}, {L".\u0130", L".i"},
+      {L".\u00C9", L".\u00e9"}, {L".\u00e9", L".e"}, {L".NEF", L".nef"},   {L".N\u00CBF", L".nef"},
+  };
+  for (const auto& [text, lower] : pairs) {
+    EXPECT_EQ(KimEqualsLowered(text, lower), kp::ToLowerSimple(text) == lower)
+        << kp::WideToUtf8(text) << " against " << kp::WideToUtf8(lower);
   }
 }
 

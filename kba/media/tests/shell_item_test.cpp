@@ -122,7 +122,7 @@ TEST_F(ShellItems, MetadataIsReadChangedAndWrittenBackOnRelease) {
 
 TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   const fs::path photo = Jpeg("IMG.jpg");
-  for (const char* side : {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "notes.txt"}) {
+  for (const char* side : {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "SHOT.NEF", "notes.txt"}) {
     kelvo::test::WriteFileBytes(dir_ / side, "x");
   }
   const struct {
@@ -134,6 +134,7 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
       {"IMG.jpg", KDA_ITEM_HIDDEN | KDA_ITEM_BACKUP_EXISTS, KDA_ITEM_BACKUP_EXISTS},
       // A camera RAW file carries camera data before its metadata is read.
       {"shot.cr2", KDA_ITEM_CAMERA_DATA | KDA_ITEM_NO_LOAD, KDA_ITEM_CAMERA_DATA},
+      {"SHOT.NEF", KDA_ITEM_CAMERA_DATA | KDA_ITEM_NO_LOAD, KDA_ITEM_CAMERA_DATA},
       {"notes.txt", KDA_ITEM_METADATA_READABLE | KDA_ITEM_CAMERA_DATA, 0},
   };
   for (const auto& c : cases) {
