@@ -163,7 +163,7 @@ void MessageQueue::WakeUp() {
 }
 
 std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus) {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   arrived_kinds_ = 0;
   const auto window = [focus](const Queued& q) { return q.to_focus && focus ? focus : q.msg.hwnd; };
   // Posted messages come before input, whatever arrived first.
@@ -177,8 +177,16 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   if (found == posted_.end()) return std::nullopt;
   MSG message = found->msg;
   message.hwnd = window(*found);
-  message.pt = found->pos.Read();
-  if (remove) posted_.erase(found);
+  if (!remove) {
+    message.pt = found->pos.Read();  // a look keeps the answer with the message
+    return message;
+  }
+  // The message leaves the queue before its point is read, so that waiting for the host's
+  // answer holds back no thread that posts meanwhile.
+  PostedCursorPos pos = std::move(found->pos);
+  posted_.erase(found);
+  lock.unlock();
+  message.pt = pos.Read();
   return message;
 }
 
