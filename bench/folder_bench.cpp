@@ -60,8 +60,10 @@ void MakeFolder(const fs::path& folder) {
 // to files of every kind whose extension is one of the formats' extensions.
 void ShowKnownFormatsOnly(IKdaFolder* folder) {
   KdaExtFilter* list = KdaFormatCreateExtFilter();
-  for (int index = 0; list && KdaFormatGetInfoW(index, nullptr); ++index) {
-    if (KdaExtFilter* longer = KdaFormatAddExtensionW(list, KdaFormatGetInfoW(index, nullptr))) list = longer;
+  for (int index = 0; list; ++index) {
+    const wchar_t* extensions = KdaFormatGetInfoW(index, nullptr);
+    if (!extensions) break;
+    if (KdaExtFilter* longer = KdaFormatAddExtensionW(list, extensions)) list = longer;
   }
   kp::ComPtr<IKdaFilter> filter;
   folder->GetFilter(filter.Put());

@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
@@ -47,12 +49,21 @@ const std::filesystem::path& DeflateFile() {
   return path;
 }
 
+// Whether the decoding child's decoder writes the source PPM's bytes for the file: decoded and
+// compared once for each file and decoder, however often the benchmark library runs a row.
+bool WritesTheSourcePixels(const std::string& input, const char* decoder, const std::string& output) {
+  static std::map<std::pair<std::string, std::string>, bool> checked;
+  const auto [at, added] = checked.try_emplace({input, decoder}, false);
+  if (added) at->second = DecodeInChild("decode_child", decoder, input, output) && SameFileBytes(output, SourcePpm());
+  return at->second;
+}
+
 // The decoding child's decoder `decoder` writing the file's pixels into a PPM file, whose bytes
 // are first checked once against the source PPM.
 void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const char* decoder) {
   const std::string input = file.string();
   const std::string output = (BenchFolder() / "ours.ppm").string();
-  if (!DecodeInChild("decode_child", decoder, input, output) || !SameFileBytes(output, SourcePpm())) {
+  if (!WritesTheSourcePixels(input, decoder, output)) {
     state.SkipWithError("not the source's pixels");
     return;
   }
