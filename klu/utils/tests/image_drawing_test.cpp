@@ -28,6 +28,7 @@
 #include "platform/gdi/text.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/image_list.h"
+#include "tests/support/image_hash.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -259,6 +260,33 @@ TEST_F(ImageDrawing, TheFolderFrameHoldsFourThumbnailPlaces) {
   EXPECT_EQ(rects[0].left, 10);
   EXPECT_EQ(rects[0].top, 22);
   KIMDeleteImage(large);
+}
+
+// Digests of the folder frames' pixels and masks as they were first drawn, so that a faster
+// drawing is known to give the same pictures, at the default size, the smallest and largest
+// thumbnail sizes, an odd one, and twice each in the large variant.
+TEST_F(ImageDrawing, TheFolderFrameKeepsItsPixels) {
+  const struct {
+    int w, h;
+    BOOL large;
+    uint64_t digest;
+  } cases[] = {
+      {160, 120, FALSE, 0x21B815151AAA5DB8ull},
+      {320, 240, TRUE, 0x2209C5B4753EBFD6ull},
+      {48, 48, FALSE, 0xC64C4DA052B61E54ull},
+      {96, 96, TRUE, 0xE2B9958D8FB23ADFull},
+      {320, 320, FALSE, 0x874F36ACCD366373ull},
+      {640, 640, TRUE, 0x6EE0BB2D098DFA53ull},
+      {123, 77, FALSE, 0xD0842C6CC5B91739ull},
+      {246, 154, TRUE, 0x5AE252DBFD880AD4ull},
+  };
+  for (const auto& c : cases) {
+    RECT rects[4];
+    const HIMAGE frame = CreateFolderPreviewFrame(c.w, c.h, rects, c.large);
+    ASSERT_NE(frame, 0u);
+    EXPECT_EQ(kelvo::test::ImageHash(frame), c.digest) << c.w << " x " << c.h << (c.large ? " large" : "");
+    KIMDeleteImage(frame);
+  }
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include "kba/cache_manager.h"
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
+#include "kba/folder_previews.h"
 #include "kba/kim.h"
 #include "kba/kim_info.h"
 #include "kba/media_context.h"
 #include "kba/media_formats.h"
+#include "kba/media_loader.h"
 #include "kba/opengl_support.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/opengl.h"
 #include "platform/win/text.h"
 #include "tests/support/sqlite_cli.h"
+#include "tests/support/image_hash.h"
 #include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
@@ -170,6 +173,34 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
                                    std::stoi(hex.substr(i, 2), nullptr, 16));
   }
   EXPECT_EQ(SplitPathList(stored.c_str()), std::vector<std::wstring>{skipped});
+}
+
+// The media context composes folder previews on the folder pictures the coordinator handed
+// it: a folder without pictures gets the picture alone, a folder with one gets it placed on
+// the picture; each at the thumbnail size and twice that size, with the digests of their
+// pixels and masks as they were first drawn.
+TEST_F(MediaServices, FolderPreviewsAreComposedOnTheHandedFolderPictures) {
+  const std::filesystem::path empty = kelvo::test::MakeTempDir("empty"), photos = kelvo::test::MakeTempDir("photos");
+  const auto made = kelvo::test::RunProgram("/bin/sh", {"-c", "convert -size 400x300 xc:#3060C0 " + (photos / "a.png").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const struct {
+    const std::filesystem::path& folder;
+    int32_t kind;
+    int width;
+    uint64_t digest;
+  } cases[] = {
+      {empty, KDA_LOAD_THUMBNAIL, 160, 0x21B815151AAA5DB8ull},
+      {empty, KDA_LOAD_LARGE_PREVIEW, 320, 0x2209C5B4753EBFD6ull},
+      {photos, KDA_LOAD_THUMBNAIL, 160, 0x4ED750B156EC0AF2ull},
+      {photos, KDA_LOAD_LARGE_PREVIEW, 320, 0x1C439F9EB7E6CE4Cull},
+  };
+  for (const auto& c : cases) {
+    const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, c.folder.wstring().c_str(), c.kind);
+    ASSERT_NE(preview, 0u) << c.folder << " " << c.kind;
+    EXPECT_EQ(KIMWidth(preview), c.width);
+    EXPECT_EQ(kelvo::test::ImageHash(preview), c.digest) << c.folder << " " << c.kind;
+    KIMDeleteImage(preview);
+  }
 }
 
 TEST_F(MediaServices, TheSharedOpenGLContextIsHeldWhileBothOpenGLOptionsAreOn) {
