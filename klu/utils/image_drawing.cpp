@@ -2,6 +2,7 @@
 #include "klu/utils/image_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -427,57 +428,84 @@ void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background) {
 
 namespace {
 
-// The pixels of a polygon, filled with its outline, as a mask of the frame's size.
-std::vector<uint8_t> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
-  std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
-  const HBITMAP bitmap = BlackBitmap32(w, h);
+// The colours of a gradient over the frame's area, from its top row to its bottom one
+// (vertical) or from its left column to its right one: such a gradient's colour depends on one
+// coordinate only, so a strip one pixel across holds all of them, indexed by that coordinate.
+std::vector<uint32_t> GradientStrip(int w, int h, COLORREF from, COLORREF to, bool vertical) {
+  const int length = vertical ? h : w;
+  std::vector<uint32_t> colours(static_cast<size_t>(length));
+  const HBITMAP strip = BlackBitmap32(vertical ? 1 : w, vertical ? h : 1);
+  if (!strip) return colours;
   {
-    const kp::gdi::BitmapDC dc(bitmap);
-    if (dc.Get()) {
-      DrawFilledPolygon(dc.Get(), polygon.data(), static_cast<int>(polygon.size()), PS_SOLID, 1, RGB(255, 255, 255),
-                        RGB(255, 255, 255));
-    }
+    const kp::gdi::BitmapDC source(strip);
+    const HDC dc = source.Get();
+    if (dc && vertical) GradientFillV(dc, RECT{0, 3, 1, h - 4}, from, to);
+    if (dc && !vertical) GradientFillH(dc, RECT{3, 0, w - 4, 1}, from, to);
   }
   BITMAP description{};
-  GetObjectW(bitmap, sizeof description, &description);
-  const auto* bits = static_cast<const uint8_t*>(description.bmBits);
-  for (size_t i = 0; bits && i < mask.size(); ++i) mask[i] = bits[i * 4] != 0;
-  DeleteObject(bitmap);
-  return mask;
+  GetObjectW(strip, sizeof description, &description);
+  if (description.bmBits) std::memcpy(colours.data(), description.bmBits, colours.size() * sizeof(uint32_t));
+  DeleteObject(strip);
+  return colours;
 }
 
-// Copies the gradient into the 24-bit frame wherever the mask is set (the polygon as clip
-// region), straight between the two bitmaps' rows.
-void FillMasked(HIMAGE frame, const std::vector<uint8_t>& mask, int w, int h, const RECT& area, COLORREF from,
-                COLORREF to, bool vertical) {
-  const HBITMAP gradient = BlackBitmap32(w, h);
-  {
-    const kp::gdi::BitmapDC source(gradient);
-    const HDC from_dc = source.Get();
-    if (from_dc && vertical) GradientFillV(from_dc, area, from, to);
-    if (from_dc && !vertical) GradientFillH(from_dc, area, from, to);
+// Paints the pixels inside a polygon of the frame with a gradient strip's colours and makes
+// them opaque in the frame's mask (when it has one): the polygon as clip region of the fill.
+class PolygonPainter {
+ public:
+  PolygonPainter(HIMAGE frame, HIMAGE alpha)
+      : bits_(KIMGetBits(frame)), alpha_bits_(alpha ? KIMGetBits(alpha) : nullptr), width_(KIMWidth(frame)),
+        height_(KIMHeight(frame)), scan_(KIMGetScanBytes(frame)), alpha_scan_(alpha ? KIMGetScanBytes(alpha) : 0) {}
+
+  void Paint(const std::vector<POINT>& polygon, const std::vector<uint32_t>& colours, bool vertical) {
+    colours_ = colours.data();
+    vertical_ = vertical;
+    const RECT box{0, 0, width_, height_};
+    PolyPolygonRuns(polygon.data(), std::array<INT, 1>{static_cast<INT>(polygon.size())}.data(), 1, ALTERNATE, &box,
+                    &PolygonPainter::Run, this);
   }
-  BITMAP description{};
-  GetObjectW(gradient, sizeof description, &description);
-  const auto* colors = static_cast<const uint8_t*>(description.bmBits);
-  BYTE* const bits = KIMGetBits(frame);
-  const ptrdiff_t scan = KIMGetScanBytes(frame);
-  for (int y = 0; colors && y < h; ++y) {
-    BYTE* row = bits + static_cast<ptrdiff_t>(h - 1 - y) * scan;
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      if (!mask[i]) continue;
-      BYTE* const out = row + static_cast<ptrdiff_t>(x) * 3;
-      out[0] = colors[i * 4];
-      out[1] = colors[i * 4 + 1];
-      out[2] = colors[i * 4 + 2];
+
+  // Makes opaque what was drawn besides the polygons' insides, their outlines: every pixel
+  // that is no longer black (the gradients' colours all have full red).
+  void MaskDrawnPixels() {
+    if (!alpha_bits_) return;
+    for (int y = 0; y < height_; ++y) {
+      const BYTE* row = bits_ + static_cast<ptrdiff_t>(y) * scan_;
+      BYTE* mask = alpha_bits_ + static_cast<ptrdiff_t>(y) * alpha_scan_;
+      for (int x = 0; x < width_; ++x) {
+        if (row[x * 3] | row[x * 3 + 1] | row[x * 3 + 2]) mask[x] = 255;
+      }
     }
   }
-  DeleteObject(gradient);
-}
+
+ private:
+  static void Run(void* context, LONG y, LONG x0, LONG x1) {
+    auto* self = static_cast<PolygonPainter*>(context);
+    const ptrdiff_t line = self->height_ - 1 - y;  // rows are kept bottom-up
+    BYTE* out = self->bits_ + line * self->scan_ + static_cast<ptrdiff_t>(x0) * 3;
+    for (LONG x = x0; x < x1; ++x, out += 3) {
+      const uint32_t colour = self->colours_[self->vertical_ ? y : x];
+      out[0] = static_cast<BYTE>(colour);
+      out[1] = static_cast<BYTE>(colour >> 8);
+      out[2] = static_cast<BYTE>(colour >> 16);
+    }
+    if (self->alpha_bits_) std::memset(self->alpha_bits_ + line * self->alpha_scan_ + x0, 255, x1 - x0);
+  }
+
+  BYTE* bits_;
+  BYTE* alpha_bits_;
+  int width_;
+  int height_;
+  ptrdiff_t scan_;
+  ptrdiff_t alpha_scan_;
+  const uint32_t* colours_ = nullptr;
+  bool vertical_ = false;
+};
 
 }  // namespace
 
+// The insides of the front and the back are painted with their gradients straight into the
+// frame's rows, each followed by its outline; the mask is made opaque where either was drawn.
 HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
   const HIMAGE frame = KIMCreateImage(w, h, 24);
   if (!frame) return 0;
@@ -489,29 +517,19 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
                                  {w - 6, 8}, {58, 8}, {53, 3}, {10, 3}, {3, 10}}
             : std::vector<POINT>{{3, 12}, {6, 9}, {w - 7, 9}, {w - 4, 12}, {w - 4, 8},
                                  {w - 6, 6}, {36, 6}, {33, 3}, {8, 3}, {3, 8}};
-  const std::vector<uint8_t> front_mask = PolygonMask(front, w, h), back_mask = PolygonMask(back, w, h);
+  const HIMAGE alpha = KIMCreateGrayScaleImage(w, h);  // a new image's pixels are zeroed
+  PolygonPainter painter(frame, alpha);
   {
     const kp::gdi::BitmapDC dc(KIMGetBitmap(frame));
     if (const HDC drawing = dc.Get()) {
-      const RECT area{3, 3, w - 4, h - 4};
-      FillMasked(frame, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
+      painter.Paint(front, GradientStrip(w, h, RGB(255, 255, 160), RGB(255, 215, 117), true), true);
       DrawPolygonOutline(drawing, front.data(), static_cast<int>(front.size()), PS_SOLID, 1, RGB(183, 130, 0));
-      FillMasked(frame, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
+      painter.Paint(back, GradientStrip(w, h, RGB(255, 215, 117), RGB(255, 255, 160), false), false);
       DrawPolygonOutline(drawing, back.data(), static_cast<int>(back.size()), PS_SOLID, 1, RGB(183, 130, 0));
     }
   }
-  if (const HIMAGE alpha = KIMCreateGrayScaleImage(w, h)) {
-    BYTE* const bits = KIMGetBits(alpha);
-    const ptrdiff_t scan = KIMGetScanBytes(alpha);
-    for (int y = 0; y < h; ++y) {
-      BYTE* row = bits + static_cast<ptrdiff_t>(h - 1 - y) * scan;
-      for (int x = 0; x < w; ++x) {
-        const size_t i = static_cast<size_t>(y) * w + x;
-        row[x] = front_mask[i] || back_mask[i] ? 255 : 0;
-      }
-    }
-    KIMSetImageTransparentEx(frame, alpha);
-  }
+  painter.MaskDrawnPixels();
+  if (alpha) KIMSetImageTransparentEx(frame, alpha);
   const int m = large ? 7 : 5, t = large ? 12 : 7;
   const int left = m + 3, top = t + m + 3, right = w - 4 - m, bottom = h - 4 - m;
   const int hw = static_cast<int>((std::abs(right - left) - m) * 0.5 + 0.5);
