@@ -12,6 +12,15 @@ namespace {
 
 PreviewSettings* SettingsOf(tagKdaContext* context) { return context ? KdaContextPreviewSettings(context) : nullptr; }
 
+// Puts new folder-preview settings (null when they could not be made) in a slot of the
+// context's preview settings.
+HRESULT PutSettings(PreviewSettings* settings, bool large, FolderPreviewSettings* replacement) {
+  if (!replacement) return E_OUTOFMEMORY;
+  replacement->AddRef();
+  settings->Replace(large, replacement);
+  return S_OK;
+}
+
 HRESULT SetParams(tagKdaContext* context, HIMAGE frame, const RECT* placements, int count, bool large) {
   if (!context) return E_INVALIDARG;
   PreviewSettings* settings = SettingsOf(context);
@@ -24,17 +33,36 @@ HRESULT SetParams(tagKdaContext* context, HIMAGE frame, const RECT* placements, 
       return E_OUTOFMEMORY;
     }
   }
-  auto* replacement = new (std::nothrow) FolderPreviewSettings(frame, std::move(copied));
-  if (!replacement) return E_OUTOFMEMORY;
-  replacement->AddRef();
-  settings->Replace(large, replacement);
-  return S_OK;
+  return PutSettings(settings, large, new (std::nothrow) FolderPreviewSettings(frame, std::move(copied)));
 }
 
 }  // namespace
 
 FolderPreviewSettings::~FolderPreviewSettings() {
   if (frame_) KIMDeleteImage(frame_);
+}
+
+void FolderPreviewSettings::Make() {
+  if (!maker_) return;
+  std::call_once(made_, [this] {
+    // The maker is the caller's code; what it throws stops here, leaving no frame.
+    try {
+      std::vector<RECT> placements(4);  // before the picture, which nothing would free if this threw
+      frame_ = maker_(width_, height_, placements.data(), large_ ? TRUE : FALSE);
+      if (frame_) placements_ = std::move(placements);
+    } catch (...) {
+    }
+  });
+}
+
+HIMAGE FolderPreviewSettings::Frame() {
+  Make();
+  return frame_;
+}
+
+const std::vector<RECT>& FolderPreviewSettings::Placements() {
+  Make();
+  return placements_;
 }
 
 PreviewSettings::~PreviewSettings() {
@@ -83,4 +111,13 @@ extern "C" KBA_API HRESULT KdaFolderPreviewSetParams(tagKdaContext* context, HIM
 extern "C" KBA_API HRESULT KdaFolderPreviewSetParamsLarge(tagKdaContext* context, HIMAGE frame,
                                                           const RECT* placements, int count) {
   return SetParams(context, frame, placements, count, true);
+}
+
+extern "C" KBA_API HRESULT KdaFolderPreviewSetMaker(tagKdaContext* context, KdaFolderPictureMaker maker, int width,
+                                                    int height, BOOL large) {
+  if (!context) return E_INVALIDARG;
+  PreviewSettings* settings = SettingsOf(context);
+  if (!settings) return E_FAIL;
+  return PutSettings(settings, large != FALSE,
+                     new (std::nothrow) FolderPreviewSettings(maker, width, height, large != FALSE));
 }

@@ -64,3 +64,11 @@ extern "C" KBA_API HRESULT KdaFolderPreviewSetParams(tagKdaContext* context, HIM
                                                      int count);
 extern "C" KBA_API HRESULT KdaFolderPreviewSetParamsLarge(tagKdaContext* context, HIMAGE frame,
                                                           const RECT* placements, int count);
+// Draws a folder picture of width by height (large: the variant for twice the thumbnail size)
+// and fills its four placements; null when it cannot be drawn.
+typedef HIMAGE (*KdaFolderPictureMaker)(int width, int height, RECT placements[4], BOOL large);
+// Replaces the normal or the large settings of composed folder previews, as the two calls above
+// do, by a frame and four placements that `maker` draws at width by height the first time a
+// folder preview is composed with them, on the thread that composes it, once.
+extern "C" KBA_API HRESULT KdaFolderPreviewSetMaker(tagKdaContext* context, KdaFolderPictureMaker maker, int width,
+                                                    int height, BOOL large);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "kba/cache_manager.h"
+#include "kba/kim_transparency.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media_context.h"
@@ -187,6 +190,54 @@ TEST_F(MediaContext, PreviewSettingsStartAndChange) {
                     +[] { return KdaFolderPreviewSetParamsLarge(nullptr, 0, nullptr, 0); }}) {
     EXPECT_EQ(call(), E_INVALIDARG);
   }
+}
+
+// A folder-picture maker that counts its calls and draws a picture of the asked size, large
+// pictures with a mask, and four placements that tell the size.
+std::atomic<int> picturesMade{0};
+HIMAGE CountedPicture(int width, int height, RECT placements[4], BOOL large) {
+  ++picturesMade;
+  const HIMAGE picture = KIMCreateImage(width, height, 24);
+  if (large) KIMSetImageTransparentEx(picture, KIMCreateGrayScaleImage(width, height));
+  for (int i = 0; i < 4; ++i) placements[i] = RECT{i, i, width - 1, height - 1};
+  return picture;
+}
+
+// Settings with a maker draw their picture when first asked for it, once however many threads
+// ask at the same time, at the size they were given; without a maker they hold nothing.
+TEST_F(MediaContext, FolderPreviewSettingsWithAMakerDrawTheirPictureOnceWhenFirstAsked) {
+  PreviewSettings* settings = KdaContextPreviewSettings(context_);
+  picturesMade = 0;
+  ASSERT_EQ(KdaFolderPreviewSetMaker(context_, CountedPicture, 20, 10, FALSE), S_OK);
+  ASSERT_EQ(KdaFolderPreviewSetMaker(context_, CountedPicture, 40, 20, TRUE), S_OK);
+  EXPECT_EQ(picturesMade, 0);
+  FolderPreviewSettings* normal = settings->Take(false);
+  ASSERT_NE(normal, nullptr);
+  std::vector<std::thread> askers;
+  std::atomic<int> seen{0};
+  for (int i = 0; i < 4; ++i) {
+    askers.emplace_back([&] {
+      if (KIMWidth(normal->Frame()) == 20 && normal->Placements().size() == 4) ++seen;
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(seen, 4);
+  EXPECT_EQ(picturesMade, 1);
+  EXPECT_EQ(normal->Placements()[3].right, 19);
+  EXPECT_EQ(KIMGetImageTransparentImageEx(normal->Frame()), 0u);
+  normal->Release();
+  FolderPreviewSettings* large = settings->Take(true);
+  EXPECT_EQ(KIMHeight(large->Frame()), 20);
+  EXPECT_NE(KIMGetImageTransparentImageEx(large->Frame()), 0u);
+  EXPECT_EQ(picturesMade, 2);
+  large->Release();
+
+  ASSERT_EQ(KdaFolderPreviewSetMaker(context_, nullptr, 20, 10, FALSE), S_OK);
+  FolderPreviewSettings* empty = settings->Take(false);
+  EXPECT_EQ(empty->Frame(), 0u);
+  EXPECT_TRUE(empty->Placements().empty());
+  empty->Release();
+  EXPECT_EQ(KdaFolderPreviewSetMaker(nullptr, CountedPicture, 20, 10, FALSE), E_INVALIDARG);
 }
 
 }  // namespace

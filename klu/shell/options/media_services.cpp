@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kMediumRequest = 402;
 constexpr HRESULT kCacheNotReset = static_cast<HRESULT>(0xE0000483);
 constexpr UINT kCacheOpenFailedText = 30149;
-// Pictures placed in a folder preview.
+// Places for pictures on a folder picture.
 constexpr int kFolderPreviewPictures = 4;
 
 // A request for an archived medium that is away asks the user for it over the main window,
@@ -45,17 +45,6 @@ kp::ComPtr<IKluIndex> CatalogueIndex(tagKdaContext* context) {
   kp::ComPtr<IKluIndex> index;
   if (!context || KdaContextGetIndex(context, index.Put()) != S_OK) return nullptr;
   return index;
-}
-
-// A folder picture of the size handed to the media context for composed folder previews; a
-// picture the context refuses is deleted.
-void HandFolderPicture(tagKdaContext* context, int width, int height, bool large) {
-  RECT places[kFolderPreviewPictures] = {};
-  const HIMAGE picture = CreateFolderPreviewFrame(width, height, places, large);
-  if (!picture) return;
-  const HRESULT result = large ? KdaFolderPreviewSetParamsLarge(context, picture, places, kFolderPreviewPictures)
-                               : KdaFolderPreviewSetParams(context, picture, places, kFolderPreviewPictures);
-  if (FAILED(result)) KIMDeleteImage(picture);
 }
 
 CKluCoordinator::SharedPreviewMaker sharedPreviewMaker = nullptr;
@@ -90,8 +79,7 @@ void CKluCoordinator::DetachMediaContext() {
   formats.clear();
   formatsBuilt = false;
   CloseCache();
-  if (folderPreviewFrame) KIMDeleteImage(folderPreviewFrame);
-  folderPreviewFrame = 0;
+  DropFolderPreviewFrame(SIZE{});
   if (pNotify) KdaNotifyClose(pNotify);
   pNotify = nullptr;
   pMediaContext = nullptr;
@@ -188,11 +176,25 @@ void CKluCoordinator::ApplyThumbnailSettings() {
   KdaContextSetThumbnailSizes(pMediaContext, nSizeX, nSizeY);
   KdaFolderPreviewEnable(pMediaContext, bFolderPreviews, nFolderPreviewsMaxRecursion);
   KdaVideoPreviewEnable(pMediaContext, bVideoPreviews);
+  // The folder pictures are drawn when first needed: the coordinator's own by the first browser
+  // item that shows it, the media context's when it first composes a folder preview.
+  DropFolderPreviewFrame(SIZE{nSizeX, nSizeY});
+  KdaFolderPreviewSetMaker(pMediaContext, CreateFolderPreviewFrame, nSizeX, nSizeY, FALSE);
+  KdaFolderPreviewSetMaker(pMediaContext, CreateFolderPreviewFrame, 2 * nSizeX, 2 * nSizeY, TRUE);
+}
+
+void CKluCoordinator::DropFolderPreviewFrame(SIZE size) {
   if (folderPreviewFrame) KIMDeleteImage(folderPreviewFrame);
-  RECT places[kFolderPreviewPictures] = {};
-  folderPreviewFrame = CreateFolderPreviewFrame(nSizeX, nSizeY, places, FALSE);
-  HandFolderPicture(pMediaContext, nSizeX, nSizeY, false);
-  HandFolderPicture(pMediaContext, 2 * nSizeX, 2 * nSizeY, true);
+  folderPreviewFrame = 0;
+  folderPreviewFrameSize = size;
+}
+
+HIMAGE CKluCoordinator::GetFolderPreviewFrame() const {
+  if (!folderPreviewFrame && folderPreviewFrameSize.cx > 0) {
+    RECT places[kFolderPreviewPictures] = {};
+    folderPreviewFrame = CreateFolderPreviewFrame(folderPreviewFrameSize.cx, folderPreviewFrameSize.cy, places, FALSE);
+  }
+  return folderPreviewFrame;
 }
 
 void CKluCoordinator::ApplyServiceChanges() {

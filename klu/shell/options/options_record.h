@@ -141,9 +141,9 @@ class CKluCoordinator {
   void ApplyThumbnailSettings();
   // Drops the cache entries of a kind: 0 or the failure.
   HRESULT InvalidateCacheKind(const GUID& kind);
-  // The folder picture at thumbnail size that browser items draw; null before the thumbnail
-  // settings were applied.
-  HIMAGE GetFolderPreviewFrame() const { return folderPreviewFrame; }
+  // The folder picture at thumbnail size that browser items draw, drawn at the first call after
+  // the thumbnail settings were applied; null before.
+  HIMAGE GetFolderPreviewFrame() const;
   // The shared 10-bit OpenGL context, held while both OpenGL options are on.
   void* GetOpenGLLock() const { return openGLLock; }
   // Drawing with OpenGL: the two options, and whether the support library found OpenGL and
@@ -796,6 +796,8 @@ class CKluCoordinator {
   void ApplyServiceChanges();
   void ApplyIndexConfiguration();
   void UpdateOpenGLLock();
+  // Deletes the folder picture; the next one is drawn at `size` (none when it is empty).
+  void DropFolderPreviewFrame(SIZE size);
   // The cache manager of the media context, or null.
   kp::ComPtr<IKluCacheManager> CacheManager() const;
   // An index list of the catalogue's configuration when it has one, else the record's.
@@ -803,7 +805,8 @@ class CKluCoordinator {
   tagKdaContext* pMediaContext = nullptr;
   KdaNotify* pNotify = nullptr;
   wchar_t cacheStorePath[MAX_PATH] = {};
-  HIMAGE folderPreviewFrame = 0;
+  mutable HIMAGE folderPreviewFrame = 0;
+  SIZE folderPreviewFrameSize{};
   void* openGLLock = nullptr;
   WindowList browsers, editors, vectorEditors, filePanelHolders, viewers;
   ListenerList listeners;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/cache_manager.h"
@@ -175,11 +176,11 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
   EXPECT_EQ(SplitPathList(stored.c_str()), std::vector<std::wstring>{skipped});
 }
 
-// The media context composes folder previews on the folder pictures the coordinator handed
-// it: a folder without pictures gets the picture alone, a folder with one gets it placed on
-// the picture; each at the thumbnail size and twice that size, with the digests of their
-// pixels and masks as they were first drawn.
-TEST_F(MediaServices, FolderPreviewsAreComposedOnTheHandedFolderPictures) {
+// The media context composes folder previews on the folder pictures the coordinator gave it:
+// a folder without pictures gets the picture alone, a folder with one gets it placed on the
+// picture; each at the thumbnail size and twice that size, with the digests of their pixels and
+// masks as they were first drawn.
+TEST_F(MediaServices, FolderPreviewsAreComposedOnTheCoordinatorsFolderPictures) {
   const std::filesystem::path empty = kelvo::test::MakeTempDir("empty"), photos = kelvo::test::MakeTempDir("photos");
   const auto made = kelvo::test::RunProgram("/bin/sh", {"-c", "convert -size 400x300 xc:#3060C0 " + (photos / "a.png").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
@@ -194,13 +195,22 @@ TEST_F(MediaServices, FolderPreviewsAreComposedOnTheHandedFolderPictures) {
       {photos, KDA_LOAD_THUMBNAIL, 160, 0x4ED750B156EC0AF2ull},
       {photos, KDA_LOAD_LARGE_PREVIEW, 320, 0x1C439F9EB7E6CE4Cull},
   };
+  // Each on a thread of its own at once, through a context of that thread sharing the
+  // coordinator's, as the media workers compose them: the first to need a folder picture draws
+  // it while the others wait for it.
+  std::vector<std::thread> composers;
   for (const auto& c : cases) {
-    const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, c.folder.wstring().c_str(), c.kind);
-    ASSERT_NE(preview, 0u) << c.folder << " " << c.kind;
-    EXPECT_EQ(KIMWidth(preview), c.width);
-    EXPECT_EQ(kelvo::test::ImageHash(preview), c.digest) << c.folder << " " << c.kind;
-    KIMDeleteImage(preview);
+    composers.emplace_back([this, &c] {
+      tagKdaContext* const context = KdaContextCreate_ThreadTransfer(context_);
+      const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context, c.folder.wstring().c_str(), c.kind);
+      KdaContextClose(context);
+      ASSERT_NE(preview, 0u) << c.folder << " " << c.kind;
+      EXPECT_EQ(KIMWidth(preview), c.width);
+      EXPECT_EQ(kelvo::test::ImageHash(preview), c.digest) << c.folder << " " << c.kind;
+      KIMDeleteImage(preview);
+    });
   }
+  for (std::thread& composer : composers) composer.join();
 }
 
 TEST_F(MediaServices, TheSharedOpenGLContextIsHeldWhileBothOpenGLOptionsAreOn) {
