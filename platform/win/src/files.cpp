@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -285,6 +288,7 @@ struct FindSearch {
   std::string folder;  // empty (the current folder) or ending in '/'
   std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
+  std::vector<std::optional<FileStatus>> ahead;  // each name's status, when read at the start
   size_t next = 0;
 };
 
@@ -367,13 +371,50 @@ DWORD ListMatches(std::string_view pattern, bool foldersOnly, FindSearch& search
   return search.names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
+// A listing of this many names reads their statuses at its start, on a few threads: the
+// kernel's status and mark reads are most of a large folder's listing, and they run side by
+// side. Smaller listings read each status as it is reported.
+constexpr size_t kReadAheadFrom = 512;
+constexpr unsigned kReadAheadThreads = 4;
+constexpr size_t kReadAheadBatch = 64;
+
+// Reads the status of every listed name into `search.ahead`, the calling thread taking part;
+// a helper thread that cannot start leaves its share to the others. An entry removed after
+// its status was read is still reported, as a listing the system hands out in blocks does.
+void ReadStatusesAhead(FindSearch& search) {
+  const unsigned threads = std::min(kReadAheadThreads, std::thread::hardware_concurrency());
+  if (search.names.size() < kReadAheadFrom || !search.listing || threads < 2) return;
+  std::vector<std::optional<FileStatus>> statuses(search.names.size());
+  const int folder = dirfd(search.listing.get());
+  std::atomic<size_t> taken{0};
+  const auto read = [&] {
+    for (size_t first; (first = taken.fetch_add(kReadAheadBatch)) < statuses.size();) {
+      const size_t end = std::min(first + kReadAheadBatch, statuses.size());
+      for (size_t i = first; i < end; ++i) statuses[i] = StatAt({folder, search.names[i], search.folder});
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(read);
+  } catch (const std::system_error&) {
+    // Fewer threads: those that started and this one still read every status.
+  }
+  read();
+  for (std::thread& helper : helpers) helper.join();
+  search.ahead = std::move(statuses);
+}
+
 DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
   if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
   const size_t slash = pattern.rfind('/');
   search.folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) return ERROR_FILE_NOT_FOUND;
-  if (HasWildcards(last)) return ListMatches(last, foldersOnly, search);
+  if (HasWildcards(last)) {
+    const DWORD listed = ListMatches(last, foldersOnly, search);
+    if (listed == ERROR_SUCCESS) ReadStatusesAhead(search);
+    return listed;
+  }
   if (!StatPath(pattern)) return MissingPathError(pattern, errno);
   search.names.push_back(last);
   return ERROR_SUCCESS;
@@ -402,13 +443,16 @@ void FillFindData(std::string_view name, const FileStatus& status, Data& data) {
   CopyName(name, data.cFileName);
 }
 
-// Reports the next entry that still exists; entries removed since the listing are skipped.
+// Reports the next entry whose status could be read; an entry removed before its status was
+// read is skipped.
 template <typename Data>
 bool ReportNext(FindSearch& search, Data& data) {
   while (search.next < search.names.size()) {
-    const std::string& name = search.names[search.next++];
-    const auto status = search.listing ? StatAt({dirfd(search.listing.get()), name, search.folder})
-                                       : StatPath(search.folder + name);
+    const size_t index = search.next++;
+    const std::string& name = search.names[index];
+    const auto status = !search.ahead.empty() ? search.ahead[index]
+                        : search.listing     ? StatAt({dirfd(search.listing.get()), name, search.folder})
+                                             : StatPath(search.folder + name);
     if (status) {
       FillFindData(name, *status, data);
       return true;

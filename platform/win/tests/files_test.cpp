@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win/files.h"
+#include "platform/win/file_ops.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -178,6 +179,45 @@ TEST_F(FilesTest, FindDataDescribesTheEntry) {
   EXPECT_EQ(std::wstring(data.cFileName), L"Ärger.txt");
   EXPECT_EQ(data.nFileSizeLow, 5u);
   EXPECT_TRUE(FindClose(search));
+}
+
+// A large folder's statuses are read at the search's start, side by side: every entry must
+// still carry its own name's data, as a search of that one name gives it.
+TEST_F(FilesTest, LargeFolderReportsEachEntrysOwnData) {
+  const std::filesystem::path large = folder_ / "large";
+  std::filesystem::create_directory(large);
+  constexpr int kEntries = 700;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string name = "entry" + std::to_string(i);
+    if (i % 7 == 0) {
+      std::filesystem::create_directory(large / name);
+    } else {
+      kelvo::test::WriteFileBytes(large / name, std::string(static_cast<size_t>(i), 'x'));
+    }
+    if (i % 11 == 0) ASSERT_TRUE(SetFileAttributesW(kp::Utf8ToWide((large / name).string()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    if (i % 5 == 0) chmod((large / name).c_str(), i % 7 == 0 ? 0555 : 0444);
+  }
+  std::filesystem::create_symlink(large / "entry1", large / "link");
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((large / "*").string().c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  int reported = 0;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    ++reported;
+    WIN32_FIND_DATAA alone;
+    HANDLE single = FindFirstFileA((large / name).string().c_str(), &alone);
+    ASSERT_NE(single, INVALID_HANDLE_VALUE) << name;
+    EXPECT_TRUE(FindClose(single));
+    EXPECT_EQ(data.dwFileAttributes, alone.dwFileAttributes) << name;
+    EXPECT_EQ(data.nFileSizeLow, alone.nFileSizeLow) << name;
+    EXPECT_EQ(data.dwReserved0, alone.dwReserved0) << name;
+    EXPECT_EQ(kp::FileTimeTicks(data.ftLastWriteTime), kp::FileTimeTicks(alone.ftLastWriteTime)) << name;
+  } while (FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(reported, kEntries + 1);
 }
 
 TEST_F(FilesTest, SearchLimitedToFoldersLeavesOutWhatTheListingShowsIsNoFolder) {
