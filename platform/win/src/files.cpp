@@ -193,7 +193,7 @@ DWORD FileAttributes(const Char* file_name, FileStatus* read = nullptr) {
 // never passes the name's last '.'. Both sides compare in simple upper case.
 class WildcardPattern {
  public:
-  explicit WildcardPattern(std::string_view pattern) {
+  explicit WildcardPattern(std::string_view pattern) : every_name_(pattern == "*" || pattern == "*.*") {
     const std::wstring text = kp::ToUpperSimple(kp::Utf8ToWide(pattern));
     for (size_t i = 0; i < text.size(); ++i) {
       const wchar_t next = i + 1 < text.size() ? text[i + 1] : L'\0';
@@ -202,6 +202,7 @@ class WildcardPattern {
   }
 
   bool Matches(std::string_view utf8_name) const {
+    if (every_name_) return true;
     const std::wstring name = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
     const size_t last_dot = name.rfind(L'.');
     const size_t count = tokens_.size();
@@ -272,6 +273,7 @@ class WildcardPattern {
     }
   }
 
+  bool every_name_;  // "*" and "*.*", which match every name: a folder's whole listing
   std::vector<Token> tokens_;
 };
 
