@@ -155,6 +155,14 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   uint32_t low = 7;
   EXPECT_EQ(folder->GetFileSize(&low, nullptr), S_FALSE) << "a folder has no file size";
   EXPECT_EQ(Flags(folder.Get(), KDA_ITEM_HAS_SUBFOLDERS), 0u);
+  // A link to a file is no sub-folder; a link to a folder is one.
+  const fs::path links = dir_ / "links";
+  fs::create_directory(links);
+  fs::create_symlink(photo, links / "to-file");
+  EXPECT_EQ(Flags(Item(links).Get(), KDA_ITEM_HAS_SUBFOLDERS), 0u);
+  fs::create_directory_symlink(dir_, links / "to-folder");
+  EXPECT_EQ(Flags(Item(links).Get(), KDA_ITEM_HAS_SUBFOLDERS), KDA_ITEM_HAS_SUBFOLDERS);
+  fs::remove_all(links);
   fs::create_directory(dir_ / "sub");
   EXPECT_EQ(Flags(Item(dir_).Get(), KDA_ITEM_HAS_SUBFOLDERS), KDA_ITEM_HAS_SUBFOLDERS);
   EXPECT_EQ(folder->CheckValid(0), E_INVALIDARG);
