@@ -26,7 +26,7 @@ namespace kp {
 
 namespace {
 
-// Resource modules are small; a larger file is refused rather than read into memory.
+// Resource modules are small; a larger file is refused rather than mapped.
 constexpr off_t kLargestResourceModule = off_t{256} << 20;
 
 class FileDescriptor {
@@ -133,25 +133,12 @@ bool StartsWithResourceMagic(int fd) {
          resfile::HasMagic(start);
 }
 
-std::optional<std::vector<std::byte>> ReadWholeFile(int fd, size_t size) {
-  std::vector<std::byte> bytes(size);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 HMODULE LoadResourceModule(int fd, const struct stat& status, const std::string& path) {
   const FileIdentity identity{status.st_dev, status.st_ino};
   if (HMODULE known = CountResourceLoad(identity)) return known;
   if (status.st_size > kLargestResourceModule) return Fail(ERROR_BAD_FORMAT);
-  std::optional<std::vector<std::byte>> bytes = ReadWholeFile(fd, static_cast<size_t>(status.st_size));
+  // Mapped rather than read: a start reads only the pages of the resources it looks up.
+  std::optional<ModuleBytes> bytes = ModuleBytes::Map(fd, static_cast<size_t>(status.st_size));
   if (!bytes) {
     SetLastErrorFromErrno();
     return nullptr;

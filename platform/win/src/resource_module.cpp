@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win/src/resource_module.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -35,11 +37,26 @@ bool PayloadIsWellFormed(const resfile::Entry& entry, resfile::Bytes payload) {
 
 }  // namespace
 
-ResourceModule::ResourceModule(std::vector<std::byte> file, std::vector<resfile::Entry> entries)
+ModuleBytes::ModuleBytes(std::vector<std::byte> bytes) {
+  auto held = std::make_shared<const std::vector<std::byte>>(std::move(bytes));
+  size_ = held->size();
+  data_ = std::shared_ptr<const std::byte>(held, held->data());
+}
+
+std::optional<ModuleBytes> ModuleBytes::Map(int fd, size_t size) {
+  // An empty file has no pages to map (and is no module).
+  if (size == 0) return ModuleBytes(std::vector<std::byte>{});
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  auto unmap = [size](const std::byte* at) { munmap(const_cast<std::byte*>(at), size); };
+  return ModuleBytes(std::shared_ptr<const std::byte>(static_cast<const std::byte*>(mapped), unmap), size);
+}
+
+ResourceModule::ResourceModule(ModuleBytes file, std::vector<resfile::Entry> entries)
     : file_(std::move(file)), entries_(std::move(entries)), lasting_(std::make_unique<LastingStrings>()) {}
 
-std::optional<ResourceModule> ResourceModule::Parse(std::vector<std::byte> file) {
-  const resfile::Bytes bytes(file);
+std::optional<ResourceModule> ResourceModule::Parse(ModuleBytes file) {
+  const resfile::Bytes bytes = file.view();
   const std::optional<uint32_t> count = resfile::ReadEntryCount(bytes);
   if (!count) return std::nullopt;
   const size_t table_end = resfile::kHeaderSize + size_t{*count} * resfile::kEntrySize;
@@ -90,7 +107,7 @@ bool ResourceModule::Holds(const resfile::Entry* entry) const {
 }
 
 std::span<const std::byte> ResourceModule::Payload(const resfile::Entry& entry) const {
-  return resfile::Bytes(file_).subspan(entry.offset, entry.size);
+  return file_.view().subspan(entry.offset, entry.size);
 }
 
 std::optional<std::wstring> ResourceModule::String(UINT id, DWORD* error) const {

@@ -16,11 +16,28 @@
 
 namespace kp {
 
+// The bytes of a resource container file: a read-only private mapping of the file, whose pages
+// are read when a lookup first touches them, or bytes held in memory.
+class ModuleBytes {
+ public:
+  ModuleBytes(std::vector<std::byte> bytes);  // NOLINT: converts bytes made in memory
+  // The first `size` bytes of the open file `fd`; nothing (with errno) when they cannot be mapped.
+  static std::optional<ModuleBytes> Map(int fd, size_t size);
+
+  std::span<const std::byte> view() const { return {data_.get(), size_}; }
+
+ private:
+  ModuleBytes(std::shared_ptr<const std::byte> data, size_t size) : data_(std::move(data)), size_(size) {}
+
+  std::shared_ptr<const std::byte> data_;
+  size_t size_ = 0;
+};
+
 class ResourceModule {
  public:
   // A module over the bytes of a file, or nothing when the file is not loadable: every size
   // and offset is checked against the file here, so no lookup can read outside it later.
-  static std::optional<ResourceModule> Parse(std::vector<std::byte> file);
+  static std::optional<ResourceModule> Parse(ModuleBytes file);
 
   // The bytes of one resource and its entry; on failure empty data, no entry and the Windows
   // error value.
@@ -44,14 +61,14 @@ class ResourceModule {
   const std::wstring* LastingString(UINT id, DWORD* error) const;
 
  private:
-  ResourceModule(std::vector<std::byte> file, std::vector<resfile::Entry> entries);
+  ResourceModule(ModuleBytes file, std::vector<resfile::Entry> entries);
 
   struct LastingStrings {
     std::mutex mutex;
     std::map<UINT, std::wstring> by_id;  // map nodes never move
   };
 
-  std::vector<std::byte> file_;
+  ModuleBytes file_;
   std::vector<resfile::Entry> entries_;  // strictly ascending by (type, name, language)
   std::unique_ptr<LastingStrings> lasting_;
 };

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -374,6 +377,34 @@ TEST(ResourceModuleTest, ReadsAHandWrittenModule) {
   EXPECT_EQ(L"hand made", LoadedString(module.get(), 0));
   const auto data = kp::FindResourceData(module.get(), RT_RCDATA, 7);
   ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(rcdata, std::string(reinterpret_cast<const char*>(data->data()), data->size()));
+}
+
+// The path of the file mapped at `address` in this process (from its mappings), or empty.
+std::string MappedFileAt(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t first = 0;
+    uintptr_t last = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &first, &last) != 2 || at < first || at >= last) continue;
+    const size_t path = line.find('/');
+    return path == std::string::npos ? std::string() : line.substr(path);
+  }
+  return {};
+}
+
+TEST(ResourceModuleTest, ReadsResourcesFromAMappingOfTheFileNotACopy) {
+  const std::string rcdata(1 << 20, 'r');
+  const uint32_t table_end = 16 + 16;
+  const std::string file = Header(1) + Entry(RT_RCDATA, 7, kEnglishUs, table_end, static_cast<uint32_t>(rcdata.size())) + rcdata;
+  const std::filesystem::path path = MakeTempDir() / "mapped.res";
+  WriteFileBytes(path, file);
+  const LoadedModule module(path);
+  ASSERT_NE(nullptr, module.get()) << GetLastError();
+  const auto data = kp::FindResourceData(module.get(), RT_RCDATA, 7);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(std::filesystem::canonical(path).string(), MappedFileAt(data->data()));
   EXPECT_EQ(rcdata, std::string(reinterpret_cast<const char*>(data->data()), data->size()));
 }
 
