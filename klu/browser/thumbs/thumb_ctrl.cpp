@@ -32,6 +32,10 @@ namespace {
 
 void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)); }
 
+bool Meets(const SThumbLayoutEntry& entry, const RECT& r) {
+  return entry.right >= r.left && entry.left <= r.right && entry.bottom >= r.top && entry.top <= r.bottom;
+}
+
 }  // namespace
 
 // The header starts with the default columns, so that a control made to copy from gives them.
@@ -258,25 +262,14 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   SetUpBar(SB_VERT, plan.vertical, view.bottom - view.top, extent_.bottom - extent_.top, previous.y);
   layoutRunning_ = FALSE;
 
-  const POINT scroll = ScrollPositions();
-  const RECT shown{scroll.x, scroll.y, scroll.x + view.right - view.left, scroll.y + view.bottom - view.top};
-  // The items within a page of the view keep their thumbnails in memory, and those not drawn yet
-  // are asked for on the worker, so that scrolling a page either way never waits on the disk.
-  // They are asked for once the view is drawn: the worker reading them from the cache would
-  // otherwise hold it while the cells in view check it, which a jump far away pays in full.
-  std::vector<KDAITEM> ahead;
-  RECT nearby = shown;
-  ::InflateRect(&nearby, view.right - view.left, view.bottom - view.top);
-  const auto meets = [](const SThumbLayoutEntry& entry, const RECT& r) {
-    return entry.right >= r.left && entry.left <= r.right && entry.bottom >= r.top && entry.top <= r.bottom;
-  };
+  RECT shown{}, nearby{};
+  ViewAreas(&shown, &nearby);
   const auto place = [&](size_t i) {
     const SThumbLayoutEntry& entry = layout_[i];
-    const bool inView = meets(entry, shown);
-    const bool near = inView || meets(entry, nearby);
+    const bool inView = Meets(entry, shown);
+    const bool near = inView || Meets(entry, nearby);
     if (inView) folder_->SetItemData(entry.item, SlotValue(i));
     if (!near || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
-    if (near && !inView) ahead.push_back(entry.item);
   };
   const ThumbCellSpan span = ThumbCellsAcross(itemClass_->GetLayoutKind(), layout_, nearby);
   if ((flags & 1) || !nearKnown_) {
@@ -292,8 +285,32 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   near_ = span;
   nearKnown_ = true;
   Render(TRUE);
-  // The items themselves are kept, not their places: drawing may lay the view out anew.
-  for (const KDAITEM item : ahead) folder_->SetItemVisibleAhead(item);
+  // A view drawn later asks for them after that drawing.
+  if (!stale_) RequestThumbnailsAhead();
+}
+
+void CKluBrowserThumbCtrl::ViewAreas(RECT* shown, RECT* nearby) const {
+  const POINT scroll = ScrollPositions();
+  const RECT view = GetViewRect();
+  const int width = view.right - view.left, height = view.bottom - view.top;
+  *shown = RECT{scroll.x, scroll.y, scroll.x + width, scroll.y + height};
+  *nearby = *shown;
+  ::InflateRect(nearby, width, height);
+}
+
+// The items within a page of the view keep their thumbnails in memory, and those not drawn yet
+// are asked for on the worker, so that scrolling a page either way never waits on the disk.
+// They are asked for once the view is drawn: the worker reading them from the cache would
+// otherwise hold it while the cells in view check it, which a jump far away pays in full. The
+// cells are those of the layout after the drawing, which may have laid the view out anew.
+void CKluBrowserThumbCtrl::RequestThumbnailsAhead() {
+  if (!folder_ || !nearKnown_) return;
+  RECT shown{}, nearby{};
+  ViewAreas(&shown, &nearby);
+  for (size_t i = near_.first; i < std::min(near_.end, layout_.size()); ++i) {
+    const SThumbLayoutEntry& entry = layout_[i];
+    if (entry.item && Meets(entry, nearby) && !Meets(entry, shown)) folder_->SetItemVisibleAhead(entry.item);
+  }
 }
 
 // ---- Scrolling ----
@@ -415,6 +432,19 @@ class PaintCacheBatch {
 
 void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
   if (!m_hWnd) return;
+  // The frame places and sizes its children before it shows: what is drawn before then is
+  // never seen, and the buffer would be made again at the final size.
+  if (!::IsWindowVisible(m_hWnd)) {
+    stale_ = true;
+    return;
+  }
+  FillBackBuffer();
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (updateNow) ::UpdateWindow(m_hWnd);
+}
+
+void CKluBrowserThumbCtrl::FillBackBuffer() {
+  stale_ = false;
   const RECT view = GetViewRect();
   const int width = view.right - view.left, height = view.bottom - view.top;
   if (width <= 0 || height <= 0) return;
@@ -431,8 +461,6 @@ void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
     if (dc.Get()) RenderAll(dc.Get());
   }
   rendering_ = FALSE;
-  ::InvalidateRect(m_hWnd, nullptr, FALSE);
-  if (updateNow) ::UpdateWindow(m_hWnd);
 }
 
 void CKluBrowserThumbCtrl::RenderAll(HDC dc) {
@@ -502,7 +530,7 @@ void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, con
 }
 
 void CKluBrowserThumbCtrl::RedrawChanged() {
-  if (!m_hWnd || !backBuffer_ || !folder_) return Render(TRUE);
+  if (!m_hWnd || !backBuffer_ || !folder_ || stale_) return Render(TRUE);
   rendering_ = TRUE;
   {
     const PaintCacheBatch cache(context_);
@@ -648,6 +676,8 @@ BOOL CKluBrowserThumbCtrl::HitTest(POINT point, int space, SThumbLayoutEntry* fo
 void CKluBrowserThumbCtrl::OnPaint() {
   PAINTSTRUCT ps{};
   const HDC paintDc = ::BeginPaint(m_hWnd, &ps);
+  const bool drawNow = stale_ && !rendering_;
+  if (drawNow) FillBackBuffer();
   if (backBuffer_ && !rendering_) {
     const RECT view = GetViewRect();
     const kp::gdi::BitmapDC source(KIMGetBitmap(backBuffer_));
@@ -661,6 +691,7 @@ void CKluBrowserThumbCtrl::OnPaint() {
     tool_->Draw(paintDc, view.left, view.top, view.right - view.left, view.bottom - view.top);
   }
   ::EndPaint(m_hWnd, &ps);
+  if (drawNow) RequestThumbnailsAhead();
 }
 
 void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {

@@ -245,7 +245,15 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   void ResetView();
   void SetUpBar(int bar, BOOL needed, int viewSize, int extentSize, int previous);
   POINT ScrollPositions() const;
+  // Draws the view into the back buffer and onto the screen; a view nobody can see waits for
+  // its first paint.
   void Render(BOOL updateNow);
+  // Makes the back buffer of the view's size and draws every cell in view into it.
+  void FillBackBuffer();
+  // The content in view and that grown by a page each way.
+  void ViewAreas(RECT* shown, RECT* nearby) const;
+  // The thumbnails of the cells near the view but outside it are asked for in the background.
+  void RequestThumbnailsAhead();
   ThumbSpaceOrigins Origins() const;
   void RenderChanged(HDC dc);
   void RenderAll(HDC dc);
@@ -349,6 +357,8 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   RECT extent_{};
   HIMAGE backBuffer_ = 0;
   BOOL rendering_ = FALSE;
+  // The back buffer no longer shows the view: it was to be drawn while the control was hidden.
+  bool stale_ = false;
   BOOL layoutRunning_ = FALSE;
   BOOL fastScroll_ = FALSE;
   BOOL hBar_ = FALSE, vBar_ = FALSE;

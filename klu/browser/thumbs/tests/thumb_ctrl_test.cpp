@@ -73,6 +73,12 @@ COLORREF PixelAt(HIMAGE image, int x, int y) {
   return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
+int VerticalPosition(HWND hwnd) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(hwnd, SB_VERT, &info);
+  return info.nPos;
+}
+
 class ThumbCtrlTest : public StartedMediaTest {
  protected:
   void SetUp() override {
@@ -109,6 +115,39 @@ class ThumbCtrlTest : public StartedMediaTest {
     control_->SetItemClass(items_);
   }
   COLORREF WindowColour() const { return theThemeManager.GetSysColor(COLOR_WINDOW, 0); }
+  std::vector<KDAITEM> Listed() const {
+    std::vector<KDAITEM> listed;
+    KDAITEM item = nullptr;
+    KDAPOSITION position = nullptr;
+    while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+    return listed;
+  }
+  // Where an item lies from the view: 0 inside, 1 within a page of it, 2 farther.
+  int Distance(KDAITEM entry) const {
+    const int page = control_->GetViewRect().bottom;
+    SThumbLayoutEntry cell;
+    EXPECT_TRUE(control_->GetItemEntry(entry, &cell));
+    const int top = VerticalPosition(control_->m_hWnd);
+    const int gap = std::max(cell.top - (top + page), top - cell.bottom);
+    return gap <= 0 ? 0 : gap <= page ? 1 : 2;
+  }
+  bool HasThumbnail(KDAITEM entry) const {
+    HIMAGE thumbnail = 0;
+    return folder_->GetItemThumbnail(entry, &thumbnail) == S_OK;
+  }
+  // The test's cells draw no pictures, so only the items within a page get thumbnails: waits
+  // until all of those have theirs, the media worker's results delivered meanwhile, or for
+  // `rounds` rounds of 20 ms.
+  void WaitForNearbyThumbnails(const std::vector<KDAITEM>& listed, int rounds = 300) {
+    for (int round = 0; round < rounds; ++round) {
+      if (std::all_of(listed.begin(), listed.end(), [&](KDAITEM e) { return Distance(e) != 1 || HasThumbnail(e); })) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      tcProcessCalls(0);
+      KdaCheckForEvents(0);
+    }
+  }
 
   const std::filesystem::path dir_ = kelvo::test::MakeTempDir("thumbctrl");
   HMODULE module_ = nullptr;
@@ -126,10 +165,7 @@ TEST_F(ThumbCtrlTest, LaysOutTheFolderAndRendersItsCellsIntoTheBackBuffer) {
   ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
   // Four cells fit a row, but one row does not hold the photos: the vertical bar takes room and
   // three cells fit beside it.
-  std::vector<KDAITEM> listed;
-  KDAITEM item = nullptr;
-  KDAPOSITION position = nullptr;
-  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  const std::vector<KDAITEM> listed = Listed();
   ASSERT_EQ(listed.size(), 7u);
   SThumbLayoutEntry entry;
   ASSERT_TRUE(control_->GetItemEntry(listed[0], &entry));
@@ -202,12 +238,6 @@ TEST_F(ThumbCtrlTest, QueuedRedrawRequestsAreThinned) {
   EXPECT_EQ(control_->SendMessage(kThumbMsgActivation, 1, 0), 0);
 }
 
-int VerticalPosition(HWND hwnd) {
-  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
-  ::GetScrollInfo(hwnd, SB_VERT, &info);
-  return info.nPos;
-}
-
 TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
   OpenPhotos(12);
   MakeControl(280, 90);  // three cells a row, four rows of 50 px, 90 px shown
@@ -232,10 +262,7 @@ TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
   EXPECT_TRUE(items_->drawn.empty());
 
   // The first row lies above the view now: it comes back with half the spacing above it.
-  std::vector<KDAITEM> listed;
-  KDAITEM item = nullptr;
-  KDAPOSITION position = nullptr;
-  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  const std::vector<KDAITEM> listed = Listed();
   EXPECT_TRUE(control_->EnsureVisible(listed[0]));
   EXPECT_EQ(VerticalPosition(hwnd), 0);
   EXPECT_FALSE(control_->EnsureVisible(listed[1])) << "already inside";
@@ -253,49 +280,52 @@ TEST_F(ThumbCtrlTest, ThumbnailsWithinAPageOfTheViewAreFetchedAheadAndKeptWhileF
   OpenPhotos(45);
   MakeControl(280, 90);  // three cells a row, fifteen rows of 50 px, 90 px shown
   ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
-  std::vector<KDAITEM> listed;
-  KDAITEM item = nullptr;
-  KDAPOSITION position = nullptr;
-  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  const std::vector<KDAITEM> listed = Listed();
   const int page = control_->GetViewRect().bottom;
-  // Where an item lies from the view: 0 inside, 1 within a page of it, 2 farther.
-  auto distance = [&](KDAITEM entry) {
-    SThumbLayoutEntry cell;
-    EXPECT_TRUE(control_->GetItemEntry(entry, &cell));
-    const int top = VerticalPosition(control_->m_hWnd);
-    const int gap = std::max(cell.top - (top + page), top - cell.bottom);
-    return gap <= 0 ? 0 : gap <= page ? 1 : 2;
-  };
-  auto has = [&](KDAITEM entry) {
-    HIMAGE thumbnail = 0;
-    return folder_->GetItemThumbnail(entry, &thumbnail) == S_OK;
-  };
-  // The test's cells draw no pictures, so only the items within a page get thumbnails.
-  auto waitForNearby = [&] {
-    for (int round = 0; round < 300; ++round) {
-      if (std::all_of(listed.begin(), listed.end(), [&](KDAITEM e) { return distance(e) != 1 || has(e); })) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      tcProcessCalls(0);
-      KdaCheckForEvents(0);
-    }
-  };
-  waitForNearby();
+  WaitForNearbyThumbnails(listed);
   std::vector<KDAITEM> fetched;
   for (size_t i = 0; i < listed.size(); ++i) {
-    const int where = distance(listed[i]);
-    EXPECT_EQ(has(listed[i]), where == 1) << "item " << i << " at distance " << where;
-    if (has(listed[i])) fetched.push_back(listed[i]);
+    const int where = Distance(listed[i]);
+    EXPECT_EQ(HasThumbnail(listed[i]), where == 1) << "item " << i << " at distance " << where;
+    if (HasThumbnail(listed[i])) fetched.push_back(listed[i]);
   }
   ASSERT_FALSE(fetched.empty());
 
   // Scrolled by half a page, the fetched items are still within a page and keep their pictures;
   // then far down they go, and the items around the new place come in.
   control_->ScrollTo(-1, page / 2, TRUE);
-  for (KDAITEM entry : fetched) EXPECT_TRUE(has(entry));
+  for (KDAITEM entry : fetched) EXPECT_TRUE(HasThumbnail(entry));
   control_->ScrollTo(-1, 6 * page, TRUE);
-  for (KDAITEM entry : fetched) EXPECT_FALSE(has(entry)) << "more than a page away";
-  waitForNearby();
-  for (KDAITEM entry : listed) EXPECT_EQ(has(entry), distance(entry) == 1);
+  for (KDAITEM entry : fetched) EXPECT_FALSE(HasThumbnail(entry)) << "more than a page away";
+  WaitForNearbyThumbnails(listed);
+  for (KDAITEM entry : listed) EXPECT_EQ(HasThumbnail(entry), Distance(entry) == 1);
+}
+
+TEST_F(ThumbCtrlTest, AHiddenViewIsDrawnAndFetchesAheadOnlyAtItsFirstPaint) {
+  OpenPhotos(45);
+  parent_.ShowWindow(SW_HIDE);
+  MakeControl(280, 90);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  control_->SetFocus();
+  const std::vector<KDAITEM> listed = Listed();
+  EXPECT_TRUE(items_->drawn.empty());
+  EXPECT_EQ(control_->GetBackBuffer(), 0u);
+  WaitForNearbyThumbnails(listed, 10);
+  for (KDAITEM entry : listed) EXPECT_FALSE(HasThumbnail(entry)) << "nothing asked for while hidden";
+
+  // Shown at another size, the view is drawn once, at that size, when it is painted.
+  control_->MoveWindow(0, 0, 280, 140);
+  parent_.ShowWindow(SW_SHOWNA);
+  EXPECT_TRUE(items_->drawn.empty()) << "not before the paint";
+  null_host::PumpMessages();
+  EXPECT_EQ(items_->drawn.size(), 9u);
+  const HIMAGE buffer = control_->GetBackBuffer();
+  ASSERT_NE(buffer, 0u);
+  EXPECT_EQ(std::abs(KIMGetBitmapInfoHeader(buffer)->biHeight), control_->GetViewRect().bottom);
+  EXPECT_EQ(PixelAt(buffer, 5, 105), kCellColour);
+  EXPECT_EQ(PixelAt(buffer, 2, 2), WindowColour());
+  WaitForNearbyThumbnails(listed);
+  for (KDAITEM entry : listed) EXPECT_EQ(HasThumbnail(entry), Distance(entry) == 1);
 }
 
 TEST_F(ThumbCtrlTest, TheWheelScrollsByLinesAndRendersInFullOnceItHasBeenQuiet) {
@@ -330,10 +360,7 @@ TEST_F(ThumbCtrlTest, HoverRedrawsOnlyTheChangedItemsAndARemovedItemLeavesNoTrac
   OpenPhotos(6);
   MakeControl(280, 200);
   ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
-  std::vector<KDAITEM> listed;
-  KDAITEM item = nullptr;
-  KDAPOSITION position = nullptr;
-  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  const std::vector<KDAITEM> listed = Listed();
 
   // A point in the gap hits nothing; one in the second cell, in screen coordinates, hits it.
   SThumbLayoutEntry entry;
