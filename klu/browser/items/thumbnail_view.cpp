@@ -43,7 +43,7 @@ void CKluBrowserItem_Thumbnail::FreeFrame() {
 
 HRESULT CKluBrowserItem_Thumbnail::Initialize() {
   LayoutCell();
-  return frame_image_ ? S_OK : E_OUTOFMEMORY;
+  return S_OK;
 }
 
 HRESULT CKluBrowserItem_Thumbnail::OnColorsChanged() { return RenderFrame(); }
@@ -74,7 +74,9 @@ void CKluBrowserItem_Thumbnail::LayoutCell() {
   BOOL label_shown = FALSE;
   skin_->GetMetrics(&width_, &height_, &gap, &label_shown);
   gap_x_ = gap_y_ = gap;
-  RenderFrame();
+  // The frame of this skin is painted when the first cell is drawn: a layout made at the start
+  // and replaced by the stored view mode before anything shows would paint it for nothing.
+  FreeFrame();
 
   ClearParts();
   const RECT cell{0, 0, width_ - 1, height_ - 1};
@@ -125,6 +127,7 @@ HRESULT CKluBrowserItem_Thumbnail::DrawPart(const BrowserItemPart& part, const B
   if (part.kind != kPartBackground) return CKluBrowserItem::DrawPart(part, cell);
   const int x = cell.cell_x + part.x;
   const int y = cell.cell_y + part.y;
+  if (!frame_dc_) RenderFrame();
   if (frame_dc_) BitBlt(cell.dc, x, y, part.width, part.height, frame_dc_, 0, 0, SRCCOPY);
   const bool selected = (cell.state & kItemStateSelected) != 0;
   const bool hot = (cell.state & kItemStateHot) != 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The thumbnail view's cell layout: the skin sizes the cell and paints its frame once into an
-// image that is copied under every cell; the name and the information text lie below the
+// The thumbnail view's cell layout: the skin sizes the cell and paints its frame, when the first
+// cell is drawn, into an image that is copied under every cell; the name and the information text lie below the
 // picture, and the selection is a highlight blended over the whole cell.
 #pragma once
 
@@ -30,6 +30,7 @@ class CKluBrowserItem_Thumbnail final : public CKluBrowserItem {
   int GetInsertMarkRect(int after, RECT& rect) const override;
   void OnOptionsChanged(uint32_t change_mask) override;
   HRESULT DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell) override;
+  // The painted frame; 0 until a cell's background was drawn.
   HIMAGE frame_image() const { return frame_image_; }
 
  private:

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail view's cell on the headless host: the skin's cell with the name, focus
 // rectangle, picture and marks where the skin puts them, the information lines below the
-// name, the rename box and drop marks, and the highlight blended over the copied frame by
-// state: 0.15 hot, 0.5 selected in an unfocused control, 0.85 focused, full when both.
+// name, the rename box and drop marks, the frame painted when the first cell is drawn, and the
+// highlight blended over the copied frame by state: 0.15 hot, 0.5 selected in an unfocused
+// control, 0.85 focused, full when both.
 #include "klu/browser/items/thumbnail_view.h"
 
 #include "klu/browser/items/glass_views.h"
@@ -25,6 +26,19 @@ using namespace klu::browser;
 
 class ThumbnailView : public StartedMediaTest {};
 
+// The centre pixel of the cell's background drawn in `state` into a picture of the cell's size.
+COLORREF BackgroundCentre(CKluBrowserItem_Thumbnail& view, uint32_t state, bool focused) {
+  const HIMAGE image = KIMCreateImage(view.GetItemWidth(), view.GetItemHeight(), 24);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, KIMGetBitmap(image));
+  view.DrawPart(view.parts().front(), BrowserCellDrawing{dc, image, 0, 0, nullptr, nullptr, state, focused, false});
+  const COLORREF pixel = GetPixel(dc, view.GetItemWidth() / 2, view.GetItemHeight() / 2);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  KIMDeleteImage(image);
+  return pixel;
+}
+
 TEST_F(ThumbnailView, CellFollowsTheSkinAndTheTextOptions) {
   CKluCoordinator options;
   CKluBrowserItem_Thumbnail view;
@@ -34,6 +48,8 @@ TEST_F(ThumbnailView, CellFollowsTheSkinAndTheTextOptions) {
   const int height = view.GetItemHeight();
   EXPECT_EQ(width, 2 * (3 + 1) + 160) << "the default skin around a 160-pixel thumbnail";
   EXPECT_EQ(view.GetSpacingX(), 2);
+  EXPECT_EQ(view.frame_image(), 0u) << "painted with the first cell";
+  BackgroundCentre(view, 0, false);
   ASSERT_NE(view.frame_image(), 0u);
   EXPECT_EQ(KIMWidth(view.frame_image()), width);
   EXPECT_EQ(KIMHeight(view.frame_image()), height);
@@ -102,19 +118,7 @@ TEST_F(ThumbnailView, HighlightOpacityFollowsTheState) {
   CKluBrowserItem_Thumbnail view;
   ASSERT_EQ(view.Initialize(), S_OK);
   const COLORREF highlight = theThemeManager.GetColorScheme(FALSE)->clrSelection;
-  const int cx = view.GetItemWidth() / 2;
-  const int cy = view.GetItemHeight() / 2;
-  auto red_at = [&](uint32_t state, bool focused) {
-    const HIMAGE image = KIMCreateImage(view.GetItemWidth(), view.GetItemHeight(), 24);
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, KIMGetBitmap(image));
-    view.DrawPart(view.parts().front(), BrowserCellDrawing{dc, image, 0, 0, nullptr, nullptr, state, focused, false});
-    const COLORREF pixel = GetPixel(dc, cx, cy);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    KIMDeleteImage(image);
-    return pixel;
-  };
+  const auto red_at = [&view](uint32_t state, bool focused) { return BackgroundCentre(view, state, focused); };
   const COLORREF frame = red_at(0, true);
   EXPECT_EQ(red_at(kItemStateSelected | kItemStateHot, true), highlight) << "full strength";
   const struct Case {
