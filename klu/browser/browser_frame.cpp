@@ -325,7 +325,7 @@ int CKluBrowser::OnCreate() {
   RECT whole{};
   GetClientRect(&whole);
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
-  if (!CreateKeywordPanel()) return -1;
+  if (!m_pKeywords) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -350,6 +350,7 @@ BOOL CKluBrowser::CreateHiddenBars() {
   if (m_bHiddenBarsMade) return TRUE;
   if (GetSafeHwnd() == nullptr || m_bDestroying) return FALSE;
   m_bHiddenBarsMade = true;
+  EnsureKeywordPanel();
   // Without the application's texts the browser goes on without the web site bar and the panel.
   CreateAlbumBars();
   CreateInfoInputPanel();

@@ -518,10 +518,10 @@ class CKluBrowser : public CFrameWnd,
   BOOL m_bUseTheme = TRUE;
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
-  // The bars and the panel that are hidden at the start (the filter info and search bars, the
-  // album bars, the filter bar, the information input panel) are made once the window has
-  // first shown, or earlier by the first call that needs one of them; FALSE when one cannot
-  // be made or the browser has no window.
+  // The bars and the panels that are hidden at the start (the filter info and search bars, the
+  // album bars, the filter bar, the information input panel, the keyword panel) are made once
+  // the window has first shown, or earlier by the first call that needs one of them; FALSE when
+  // one cannot be made or the browser has no window.
   BOOL CreateHiddenBars();
   // Whether one of those is to show now.
   bool HiddenBarShown() const;
@@ -751,7 +751,8 @@ class CKluBrowser : public CFrameWnd,
   static constexpr UINT kKeywordSplitterId = 46851;
   // Points the keyword panel at the options' keywords data folder again.
   void RefreshKeywordStorage();
-  // The panel's window exists from the browser's creation on; null only when memory ran out.
+  // The panel control, null only when memory ran out. Its window and store are made with the
+  // bars hidden at the start, or earlier when the layout first shows the panel.
   CKwgKeywords* KeywordPanel() const { return m_pKeywords.get(); }
   // The expansion of the panel's categories below the settings key (a path under the
   // application's registry root).
@@ -772,6 +773,9 @@ class CKluBrowser : public CFrameWnd,
   // The panel's window at the left edge and the splitter beside it, visible as the setting says;
   // FALSE when the panel's window cannot be made.
   BOOL CreateKeywordPanel();
+  // Makes the panel's window once, points it at the keywords data folder and gives it the
+  // expansion last loaded; FALSE when the browser has no window or the panel's cannot be made.
+  BOOL EnsureKeywordPanel();
   void DestroyKeywordPanel();
   // While the panel is shown it takes the left of `rest`, the splitter the next pixels, and
   // `rest` begins right of both; otherwise both are hidden.
@@ -785,6 +789,9 @@ class CKluBrowser : public CFrameWnd,
   bool IsKeywordPanelWindow(LPARAM window) const;
 
   KeywordPanelPtr m_pKeywords{MakeKeywordPanel(m_bUseTheme)};
+  bool m_bKeywordPanelMade = false;
+  // The settings key whose expansion the panel takes when it is made.
+  std::wstring m_keywordPanelKey;
   CKluBrowserKeywordSplitter m_wndKeywordSplitter;
   // ---- End of the keyword panel.
 

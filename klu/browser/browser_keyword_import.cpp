@@ -43,7 +43,7 @@ void AddPhotoKeywords(CKwgKeywords* panel, IUnknown* folder, int source) {
 
 BOOL CKluBrowser::OnImportKeywordsCommand(UINT id) {
   if (id != kImportKeywordsCommand) return FALSE;
-  CKwgKeywords* const panel = KeywordPanel();
+  CKwgKeywords* const panel = EnsureKeywordPanel() ? KeywordPanel() : nullptr;
   if (!panel || !m_folder.HasFolder()) return TRUE;
   kp::ComPtr<IKdaArchive> archive;
   const bool hasArchive = BindShownArchive(archive.Put()) && archive;

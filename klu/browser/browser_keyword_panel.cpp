@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's keyword panel at the left of the thumbnails with its splitter: made with the
-// browser's window, laid out and shown as the panel setting says, its store in the options'
-// keywords data folder; its commands put the selected keywords into the selected photos or
-// into the browse filter.
+// The browser's keyword panel at the left of the thumbnails with its splitter: made once the
+// browser's window has shown, or when the layout first shows it, laid out and shown as the panel
+// setting says, its store in the options' keywords data folder; its commands put the selected
+// keywords into the selected photos or into the browse filter.
 #include <algorithm>
 #include <string>
 
@@ -55,13 +55,22 @@ BOOL CKluBrowser::CreateKeywordPanel() {
                                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kKeywordSplitterId)));
 }
 
+BOOL CKluBrowser::EnsureKeywordPanel() {
+  if (m_bKeywordPanelMade) return TRUE;
+  if (GetSafeHwnd() == nullptr || m_bDestroying || !CreateKeywordPanel()) return FALSE;
+  m_bKeywordPanelMade = true;
+  RefreshKeywordStorage();
+  if (!m_keywordPanelKey.empty()) m_pKeywords->LoadFromRegistry(m_keywordPanelKey.c_str());
+  return TRUE;
+}
+
 void CKluBrowser::DestroyKeywordPanel() {
   if (m_pKeywords && m_pKeywords->GetSafeHwnd() != nullptr) m_pKeywords->Destroy();
   if (m_wndKeywordSplitter.GetSafeHwnd() != nullptr) m_wndKeywordSplitter.DestroyWindow();
 }
 
 void CKluBrowser::PlaceKeywordPanel(RECT& rest) {
-  const bool shown = m_bKeywordPanel && m_pKeywords && m_pKeywords->GetSafeHwnd() != nullptr;
+  const bool shown = m_bKeywordPanel && m_pKeywords && EnsureKeywordPanel();
   if (!shown) {
     if (m_pKeywords && m_pKeywords->GetSafeHwnd() != nullptr) m_pKeywords->ShowWindow(SW_HIDE);
     if (m_wndKeywordSplitter.GetSafeHwnd() != nullptr) m_wndKeywordSplitter.ShowWindow(SW_HIDE);
@@ -78,7 +87,8 @@ void CKluBrowser::PlaceKeywordPanel(RECT& rest) {
 
 void CKluBrowser::RefreshKeywordStorage() {
   CKluCoordinator* coordinator = GetCoordinator();
-  if (!m_pKeywords || coordinator == nullptr) return;
+  // A panel not made yet reads the store when it is.
+  if (!m_pKeywords || !m_bKeywordPanelMade || coordinator == nullptr) return;
   if (const wchar_t* folder = coordinator->GetKeywordsDataFolder(true)) m_pKeywords->SetKeywordStorage(folder);
 }
 
@@ -87,6 +97,7 @@ void CKluBrowser::SaveKeywordPanelState(const wchar_t* key) const {
 }
 
 void CKluBrowser::LoadKeywordPanelState(const wchar_t* key) {
+  m_keywordPanelKey = key != nullptr ? key : L"";
   if (m_pKeywords && m_pKeywords->GetSafeHwnd() != nullptr) m_pKeywords->LoadFromRegistry(key);
 }
 

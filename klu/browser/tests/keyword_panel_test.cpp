@@ -19,6 +19,7 @@
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/dialogs/catalog_import/catalog_import_dialogs.h"
+#include "platform/ui/host_null.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -54,9 +55,10 @@ class KeywordPanel : public BrowserWindowTest {
     ASSERT_EQ(set.AddKeyword(nullptr, L"Sunset", nullptr, nullptr, false, nullptr, nullptr), S_OK);
     ASSERT_TRUE(KdaWriteKeywordsFile(set, folder.c_str()));
     browser_.RefreshKeywordStorage();
+    kp::ui::null_host::PumpMessages();
     panel_ = browser_.KeywordPanel();
     ASSERT_NE(panel_, nullptr);
-    ASSERT_NE(panel_->GetSafeHwnd(), nullptr) << "the panel's window is made with the browser";
+    ASSERT_NE(panel_->GetSafeHwnd(), nullptr) << "the panel's window is made once the browser's messages run";
   }
   bool WaitUntil(const std::function<bool()>& done) { return browser_test::WaitUntil(done, true); }
   // A child's place in the browser's client area.
@@ -188,6 +190,36 @@ TEST_F(KeywordPanel, TheCategoriesExpansionIsKeptBelowTheBrowsersSettingsKey) {
   panel_->CollapseKeyword(places);
   browser_.LoadKeywordPanelState(kKey);
   EXPECT_FALSE(panel_->IsKeywordCollapsed(places));
+}
+
+// A browser whose layout hides the panel makes it, with its store and the expansion loaded
+// meanwhile, once its own messages run after its creation; one that shows the panel makes it
+// with that layout.
+TEST_F(KeywordPanel, AHiddenPanelIsMadeAfterTheBrowsersCreationAndAShownOneWithItsLayout) {
+  constexpr wchar_t kKey[] = L"Tabs\\2\\Manager\\Browser0";
+  const bool collapsedByDefault = panel_->IsKeywordCollapsed(panel_->FindKeyword(L"Places")) != 0;
+  KbaSaveRegBOOLW(L"Tabs\\2\\Manager\\Browser0\\KeywordPanel", L"Places", collapsedByDefault, 0);
+  CKluBrowser hidden;
+  ASSERT_TRUE(hidden.CreateIn(CWnd::FromHandle(main_), 2));
+  hidden.LoadKeywordPanelState(kKey);
+  ASSERT_NE(hidden.KeywordPanel(), nullptr);
+  EXPECT_EQ(hidden.KeywordPanel()->GetSafeHwnd(), nullptr) << "not made with the browser";
+  kp::ui::null_host::PumpMessages();
+  ASSERT_NE(hidden.KeywordPanel()->GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(hidden.KeywordPanel()->GetSafeHwnd()));
+  const KwgKeywordHandle places = hidden.KeywordPanel()->FindKeyword(L"Places");
+  ASSERT_NE(places, nullptr) << "its store read";
+  EXPECT_EQ(hidden.KeywordPanel()->IsKeywordCollapsed(places) != 0, !collapsedByDefault) << "the expansion loaded";
+  hidden.DestroyWindow();
+
+  CKluBrowser shown;
+  ASSERT_TRUE(shown.CreateIn(CWnd::FromHandle(main_), 3));
+  shown.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+  shown.SetKeywordPanel(TRUE);
+  ASSERT_NE(shown.KeywordPanel()->GetSafeHwnd(), nullptr) << "made for the layout that shows it";
+  EXPECT_TRUE(::IsWindowVisible(shown.KeywordPanel()->GetSafeHwnd()));
+  EXPECT_NE(shown.KeywordPanel()->FindKeyword(L"Sunset"), nullptr);
+  shown.DestroyWindow();
 }
 
 // A new data folder, once the options say so, moves the panel to the keyword storage in it.
