@@ -3,12 +3,15 @@
 // widths and box, with each font's kerning pairs and outline metrics. Entries and characters
 // are evicted least recently used first, never while a caller holds one; when everything is
 // held, the answer is computed directly and handed out with the handle of an uncached one.
+// An entry's character slots are made when it first takes a font and kept for the cache's
+// life, so that a new cache touches no memory for fonts it never sees.
 #include "kba/vector/styles/character_cache.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 
 #include "kba/orv_unknown.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -34,7 +37,7 @@ struct FontEntry {
   std::atomic<int32_t> uses{0};  // outlines and metrics handed out, not yet given back
   OUTLINETEXTMETRICA* metrics = nullptr;
   KvdKerningTable* kerning = nullptr;
-  CharSlot slots[kSlots];
+  std::unique_ptr<CharSlot[]> slots;  // kSlots of them once the entry has taken a font
 };
 
 // What a metrics handle holds.
@@ -81,7 +84,8 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
     {
       const std::lock_guard hold(lock_);
       HRESULT result = S_OK;
-      if (CharSlot* slot = Cached(character, font, &result)) {
+      FontEntry* entry = nullptr;
+      if (CharSlot* slot = Cached(character, font, &result, entry)) {
         if (widths) *widths = slot->widths;
         if (box) *box = slot->box;
         return S_OK;
@@ -109,12 +113,13 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
     {
       const std::lock_guard hold(lock_);
       HRESULT result = S_OK;
-      if (CharSlot* slot = Cached(character, font, &result)) {
-        FontEntry& entry = *EntryOf(slot);
+      FontEntry* entry = nullptr;
+      if (CharSlot* slot = Cached(character, font, &result, entry)) {
         ++slot->pins;
-        ++entry.uses;
+        ++entry->uses;
         *outline = slot->outline;
-        *handle = static_cast<uint32_t>((&entry - entries_.get()) * 0x10000 + (slot - entry.slots));
+        const ptrdiff_t index = slot - entry->slots.get();
+        *handle = static_cast<uint32_t>((entry - entries_.get()) * 0x10000 + index);
         return S_OK;
       }
       if (FAILED(result)) return result;
@@ -133,7 +138,7 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
       return S_OK;
     }
     const uint32_t entry = handle >> 16, slot = handle & 0xFFFF;
-    if (entry >= kEntries || slot >= kSlots) return E_INVALIDARG;
+    if (entry >= kEntries || slot >= kSlots || !entries_[entry].slots) return E_INVALIDARG;
     --entries_[entry].slots[slot].pins;
     --entries_[entry].uses;
     return S_OK;
@@ -195,22 +200,17 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
     return !chosen || use < chosen->last_use;
   }
 
+  static std::span<CharSlot> Slots(FontEntry& entry) { return {entry.slots.get(), kSlots}; }
   FontEntry* Find(IOrvFontStyle* font) {
     for (int i = 0; i < kEntries; ++i) {
       if (entries_[i].font == font) return &entries_[i];
     }
     return nullptr;
   }
-  FontEntry* EntryOf(CharSlot* slot) {
-    for (int i = 0; i < kEntries; ++i) {
-      if (slot >= entries_[i].slots && slot < entries_[i].slots + kSlots) return &entries_[i];
-    }
-    return nullptr;
-  }
 
   void Clear(FontEntry& entry) {
     if (!entry.font) return;
-    for (CharSlot& slot : entry.slots) {
+    for (CharSlot& slot : Slots(entry)) {
       if (slot.outline) entry.font->FreeGlyphOutline(slot.outline);
       slot.outline = nullptr;
       slot.last_use = 0;
@@ -240,6 +240,11 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
     if (!chosen) chosen = LeastRecentUnheld();
     if (!chosen) return nullptr;
     Clear(*chosen);
+    if (!chosen->slots) chosen->slots.reset(new (std::nothrow) CharSlot[kSlots]);
+    if (!chosen->slots) {
+      *result = E_OUTOFMEMORY;
+      return nullptr;
+    }
     const HRESULT built = font->BuildMetrics(&chosen->kerning, &chosen->metrics);
     if (FAILED(built)) {
       *result = built;
@@ -251,22 +256,22 @@ class CCharCache final : public COrvUnknown<IOrvCharCache, IID_IOrvCharCache> {
     return chosen;
   }
 
-  // The character's slot in the font's entry, filled when missing; null when the cache is
-  // disabled or full of held characters (then `result` stays S_OK) or the font failed.
-  CharSlot* Cached(wchar_t character, IOrvFontStyle* font, HRESULT* result) {
+  // The character's slot in the font's entry (`entry`), filled when missing; null when the
+  // cache is disabled or full of held characters (then `result` stays S_OK) or the font failed.
+  CharSlot* Cached(wchar_t character, IOrvFontStyle* font, HRESULT* result, FontEntry*& entry) {
     if (!enabled_) return nullptr;
-    FontEntry* entry = EntryFor(font, result);
+    entry = EntryFor(font, result);
     if (!entry) return nullptr;
     Stamp(entry->last_use);
     CharSlot* chosen = nullptr;
-    for (CharSlot& slot : entry->slots) {
+    for (CharSlot& slot : Slots(*entry)) {
       if (slot.last_use != 0 && slot.code == character) {
         Stamp(slot.last_use);
         return &slot;
       }
       if (!chosen && slot.last_use == 0) chosen = &slot;
     }
-    for (CharSlot& slot : entry->slots) {
+    for (CharSlot& slot : Slots(*entry)) {
       if (chosen && chosen->last_use == 0) break;
       if (slot.pins == 0 && LessRecent(slot.last_use, chosen)) chosen = &slot;
     }

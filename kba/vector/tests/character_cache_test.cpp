@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The character cache: characters and fonts are kept and evicted least recently used first,
 // never while held; a full cache and a disabled one answer directly with uncached handles;
-// a font style that changes drops what the cache kept of it.
+// a font style that changes drops what the cache kept of it; a new cache touches memory for
+// a font's characters only once it takes the font.
 #include "kba/vector/styles/character_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -108,6 +110,27 @@ class CharacterCache : public testing::Test {
 
   IOrvCharCache* cache_ = nullptr;
 };
+
+long ThreadMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+TEST_F(CharacterCache, ANewCacheTouchesNoPagesForFontsItHasNotTaken) {
+  // Slots made up front for every font would be about 220 pages for each cache.
+  constexpr int kCaches = 4;
+  std::vector<IUnknown*> caches;
+  const long before = ThreadMinorFaults();
+  for (int i = 0; i < kCaches; ++i) caches.push_back(KvdConstructCharCache(0));
+  const long faults = ThreadMinorFaults() - before;
+  for (IUnknown* cache : caches) {
+    ASSERT_NE(cache, nullptr);
+    cache->AddRef();
+    cache->Release();
+  }
+  EXPECT_LT(faults, 8 * kCaches);
+}
 
 TEST_F(CharacterCache, CharactersAreKeptPinnedAndEvictedLeastRecentlyUsedFirst) {
   auto font = Font();
