@@ -169,9 +169,21 @@ struct DcPlace {
   Region visible;
 };
 
-// The window's place for a DC (lock held); none when its top-level window has no surface.
+// The top-level window's surface, made or remade to the window's size.
+void SizeSurface(Window& window) {
+  const LONG width = std::max<LONG>(1, RectWidth(window.window_rect));
+  const LONG height = std::max<LONG>(1, RectHeight(window.window_rect));
+  if (window.surface && window.surface->Width() == width && window.surface->Height() == height) return;
+  window.surface = gdi::DibSection::CreateDeviceBitmap(width, height, 32);
+  // The window's DCs draw on it while the host's thread copies it to the screen.
+  if (window.surface) window.surface->ShareBetweenThreads();
+}
+
+// The window's place for a DC (lock held), with its top-level window's surface made when it
+// has none yet; none when no surface can be made.
 std::optional<DcPlace> PlaceDc(Window& window, const Region* clip, bool clip_is_client, DWORD flags) {
   Window* const top = TopLevelOf(window);
+  if (top && !top->surface) SizeSurface(*top);
   if (!top || !top->surface) return std::nullopt;
   const bool window_area = (flags & DCX_WINDOW) != 0;
   Region visible = VisibleRegion(window, window_area, flags);
@@ -532,15 +544,13 @@ void InvalidateUncovered(HWND parent, const RECT& old_rect) {
 
 void DcPlacesChanged() { g_window_geometry.fetch_add(1, std::memory_order_release); }
 
+// A hidden window without a surface gets one only when it is shown or a DC is made on it: a
+// window made hidden and never shown (a combo box's list, a tooltip) then takes no pixels.
 void FitSurface(Window& window) {
   DcPlacesChanged();
   if (!IsTopLevel(window)) return;
-  const LONG width = std::max<LONG>(1, RectWidth(window.window_rect));
-  const LONG height = std::max<LONG>(1, RectHeight(window.window_rect));
-  if (window.surface && window.surface->Width() == width && window.surface->Height() == height) return;
-  window.surface = gdi::DibSection::CreateDeviceBitmap(width, height, 32);
-  // The window's DCs draw on it while the host's thread copies it to the screen.
-  if (window.surface) window.surface->ShareBetweenThreads();
+  if (!window.surface && !(window.style & WS_VISIBLE)) return;
+  SizeSurface(window);
 }
 
 SurfaceView TopLevelSurface(HWND hwnd) {

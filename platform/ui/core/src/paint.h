@@ -20,7 +20,8 @@ void PaintDueFrame(HWND hwnd);
 // region, with an erase and a frame repaint as asked.
 void InvalidateWindow(HWND hwnd, bool erase, bool frame, bool children);
 // Called after every change of a window's place, size or visibility (lock held): a top-level
-// window's surface follows its size, and held DCs find their place again on their next call.
+// window's surface follows its size (a hidden one's is made when it is shown or a DC is made on
+// it), and held DCs find their place again on their next call.
 void FitSurface(Window& window);
 // Called after any other change of what windows' DCs may draw (a window's parent, region or
 // style): held DCs find their place again on their next call.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "platform/win/errors.h"
 
 namespace {
+
+long ThreadMinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
 
 class ScreenPixelsTest : public testing::Test {
  protected:
@@ -25,19 +32,26 @@ class ScreenPixelsTest : public testing::Test {
     for (HWND hwnd : windows_) DestroyWindow(hwnd);
   }
 
-  // A shown popup window filled with one colour, above the earlier ones.
-  HWND Window(const RECT& rect, COLORREF color) {
-    const HWND hwnd = CreateWindowExW(0, L"ScreenPixelsTestWindow", L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+  HWND Popup(const RECT& rect, DWORD style) {
+    const HWND hwnd = CreateWindowExW(0, L"ScreenPixelsTestWindow", L"", WS_POPUP | style, rect.left, rect.top,
                                       rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
                                       nullptr);
     windows_.push_back(hwnd);
+    return hwnd;
+  }
+  // A shown popup window filled with one colour, above the earlier ones.
+  HWND Window(const RECT& rect, COLORREF color) {
+    const HWND hwnd = Popup(rect, WS_VISIBLE);
+    Fill(hwnd, rect, color);
+    return hwnd;
+  }
+  static void Fill(HWND hwnd, const RECT& rect, COLORREF color) {
     const HDC dc = GetDC(hwnd);
     const RECT all{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     const HBRUSH brush = CreateSolidBrush(color);
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     ReleaseDC(hwnd, dc);
-    return hwnd;
   }
 
   kp::ui::null_host::Scope host_;
@@ -61,6 +75,23 @@ TEST_F(ScreenPixelsTest, ReadsTheShownWindowsInTheirStackingOrderOverBlack) {
                         Case{160, 160, 0x0000FF}, Case{249, 249, 0x0000FF}, Case{255, 120, 0x000000}}) {
     EXPECT_EQ(at(c.x, c.y), c.rgb) << c.x << "," << c.y;
   }
+}
+
+TEST_F(ScreenPixelsTest, AHiddenWindowTakesPixelsOnlyForADcOrWhenShown) {
+  Popup(RECT{0, 0, 1, 1}, 0);  // the first window's own costs
+  // 300 x 200 pixels: 59 pages, were its surface made at once.
+  const RECT drawn_rect{300, 300, 600, 500};
+  const long before = ThreadMinorFaults();
+  const HWND drawn = Popup(drawn_rect, 0);
+  EXPECT_LT(ThreadMinorFaults() - before, 30);
+  const HDC dc = GetDC(drawn);
+  EXPECT_NE(dc, nullptr) << "a DC of the hidden window";
+  ReleaseDC(drawn, dc);
+  ShowWindow(drawn, SW_SHOWNA);
+  Fill(drawn, drawn_rect, RGB(0, 255, 0));
+  std::vector<uint32_t> pixels(2, 0xDEADBEEF);
+  ASSERT_TRUE(kp::ui::ReadScreenPixels(RECT{599, 399, 601, 400}, pixels.data()));
+  EXPECT_EQ(pixels[0], 0x00FF00u);
 }
 
 TEST_F(ScreenPixelsTest, PartsBeyondTheScreensAreBlackAndEmptyAreasRefused) {
