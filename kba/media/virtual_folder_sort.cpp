@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "kba/media/logical_name_order.h"
 #include "kba/media/sort_file.h"
@@ -55,19 +56,20 @@ std::wstring FilePathOf(IKdaItem* item) {
 
 // The part after the last separator (one trailing separator dropped first); the whole text
 // when nothing follows a separator.
-std::wstring NameOfPath(std::wstring path) {
-  if (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+std::wstring_view NameOfPath(std::wstring_view path) {
+  if (path.size() > 1 && IsPathSeparator(path.back())) path.remove_suffix(1);
   const size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos || slash + 1 == path.size()) return path;
+  if (slash == std::wstring_view::npos || slash + 1 == path.size()) return path;
   return path.substr(slash + 1);
 }
 
-// The name the item sorts by: the last part of its file path, or its display name without one.
-std::wstring SortName(IKdaItem* item, const std::wstring& path) {
-  if (!path.empty()) return NameOfPath(path);
+// The order key of the name the item sorts by: the last part of its file path, or its display
+// name without one; empty without a name.
+std::u32string SortNameKey(IKdaItem* item, std::wstring_view path) {
+  if (!path.empty()) return LogicalNameOrderKey(NameOfPath(path));
   wchar_t name[MAX_PATH] = {};
   item->GetDisplayName(name, MAX_PATH);
-  return name;
+  return name[0] ? LogicalNameOrderKey(name) : std::u32string();
 }
 
 // Two names by their order keys: an empty name goes after every other.
@@ -131,7 +133,7 @@ FILETIME DateOf(const KdaFolderItemRecord* record) {
   return date;
 }
 
-bool IsDriveRoot(const std::wstring& path) {
+bool IsDriveRoot(std::wstring_view path) {
   return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && IsPathSeparator(path[2]);
 }
 
@@ -204,7 +206,8 @@ void CKluVirtualFolder::FetchSortValue(KdaFolderItemRecord* record, uint32_t id)
 // What the comparison reads of one record, taken once before a sort.
 struct CKluVirtualFolder::SortKey {
   KdaFolderItemRecord* record = nullptr;
-  std::wstring path;
+  bool hasPath = false;
+  bool driveRoot = false;  // the file path is a drive's root
   std::u32string name;  // the order key of the name (empty without a name)
   std::wstring displayName;
   bool hasDisplayName = false;
@@ -222,9 +225,10 @@ CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record,
   key.record = record;
   IKdaItem* item = record->item.Get();
   if (!item) return key;
-  key.path = FilePathOf(item);
-  const std::wstring name = SortName(item, key.path);
-  if (!name.empty()) key.name = LogicalNameOrderKey(name);
+  const std::wstring path = FilePathOf(item);
+  key.hasPath = !path.empty();
+  key.driveRoot = IsDriveRoot(path);
+  key.name = SortNameKey(item, path);
   int32_t kind = 0;
   item->GetKind(&kind);
   key.folder = kind == KDA_KIND_FOLDER;
@@ -282,8 +286,13 @@ void CKluVirtualFolder::SortList() {
   std::vector<SortKey> keys;
   keys.reserve(records.size());
   for (KdaFolderItemRecord* record : records) keys.push_back(KeyOf(record, mode));
-  std::sort(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) { return Compare(a, b) < 0; });
-  for (size_t i = 0; i < keys.size(); ++i) records[i] = keys[i].record;
+  // The keys stay in place and only pointers to them move: the sort makes the same comparisons
+  // and the same moves either way, so items that compare equal keep the order they had.
+  std::vector<const SortKey*> order;
+  order.reserve(keys.size());
+  for (const SortKey& key : keys) order.push_back(&key);
+  std::sort(order.begin(), order.end(), [this](const SortKey* a, const SortKey* b) { return Compare(*a, *b) < 0; });
+  for (size_t i = 0; i < order.size(); ++i) records[i] = order[i]->record;
   Relink(records);
   g_sorting = nullptr;
 }
@@ -305,11 +314,11 @@ int CKluVirtualFolder::Compare(const SortKey& a, const SortKey& b) const {
       if (isA != isB) return directed(isA ? -1 : 1);
     }
   }
-  if (isComputer_ && mode == kModeName && !a.path.empty() && !b.path.empty()) {
-    if (IsDriveRoot(a.path) != IsDriveRoot(b.path)) return IsDriveRoot(a.path) ? -1 : 1;
+  if (isComputer_ && mode == kModeName && a.hasPath && b.hasPath) {
+    if (a.driveRoot != b.driveRoot) return a.driveRoot ? -1 : 1;
   }
   if (a.folder != b.folder) return a.folder ? -1 : 1;
-  if (a.path.empty() != b.path.empty()) return a.path.empty() ? 1 : -1;
+  if (a.hasPath != b.hasPath) return a.hasPath ? -1 : 1;
   int answer = 0;
   switch (mode) {
     case kModeName:
@@ -436,9 +445,9 @@ void CKluVirtualFolder::SaveUserOrder() {
     if (!record || !record->item) continue;
     const std::wstring path = FilePathOf(record->item.Get());
     if (path.empty()) continue;
-    const std::wstring name = NameOfPath(path);
+    const std::wstring_view name = NameOfPath(path);
     // A name with a line break cannot be written as one line; it keeps no place in the file.
-    if (name.find_first_of(L"\r\n") != std::wstring::npos) continue;
+    if (name.find_first_of(L"\r\n") != std::wstring_view::npos) continue;
     const std::string bytes = kp::WideToUtf8(name);
     if (bytes.size() > kMaxLineBytes) continue;
     text += bytes + "\r\n";

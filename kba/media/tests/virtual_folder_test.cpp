@@ -382,6 +382,33 @@ TEST_F(VirtualFolder, SortsByEveryKey) {
   EXPECT_EQ(folder_->SetSortMode(8), S_FALSE);
 }
 
+// Names that differ only in case have the same order key: such pairs keep the order the sort
+// has always given them, pair by pair ('a' where the lower-case name comes first).
+TEST_F(VirtualFolder, NamesThatCompareEqualKeepTheirOrder) {
+  constexpr int kPairs = 24;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    Touch("tie" + number + ".jpg");
+    Touch("TIE" + number + ".jpg");
+  }
+  Open();
+  const struct {
+    int32_t mode;
+    std::string lowerFirst;
+  } cases[] = {{2, "aaAAAAaAAAAAAAAAAAAAAAAA"}, {-2, "aaaaaAaaaaaAaaaaaaaaaaAa"}, {3, "AaAAAaAAAAAaaAAAAaaAAAAa"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder_->SetSortMode(c.mode), S_OK);
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 2u * kPairs);
+    std::string lowerFirst;
+    for (size_t i = 0; i < names.size(); i += 2) {
+      EXPECT_TRUE(kp::EqualsNoCase(kp::Utf8ToWide(names[i]), kp::Utf8ToWide(names[i + 1]))) << names[i];
+      lowerFirst += names[i][0] == 't' ? 'a' : 'A';
+    }
+    EXPECT_EQ(lowerFirst, c.lowerFirst) << c.mode;
+  }
+}
+
 TEST_F(VirtualFolder, UserOrderIsSavedAndReadBack) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) Touch(name);
   Open();
