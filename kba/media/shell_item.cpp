@@ -110,21 +110,19 @@ uint32_t AlbumFlags(const std::wstring& folder, bool inAlbum) {
 HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* record) {
   *record = Record{};
   record->flags = flags::kLoadable;
-  record->path = kp::ComPtr<IKluPath>(path);
-  record->pathString = path->PathString();
-  if (record->pathString.empty()) return BuildShellFolder(path->IdList(), record);
-  record->target = record->pathString;
+  record->path = kp::ComPtr<CKluPath_Shell>(path);
+  if (record->PathString().empty()) return BuildShellFolder(path->IdList(), record);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   bool parentInAlbum = false;
   const bool listed = path->TakeListedAttributes(&data, &parentInAlbum);
-  bool known = listed || GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  bool known = listed || GetFileAttributesExW(record->Target().c_str(), GetFileExInfoStandard, &data) != FALSE;
   // A symbolic link is resolved: the item shows what it finally names. Only a path read as a
   // reparse point (or not read at all: a dangling link) can be one.
   const bool mayBeLink = !known || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  if (mayBeLink && Kba::PathIsSymbolicLink(record->pathString.c_str(), nullptr, nullptr)) {
-    record->target = FinalTarget(record->pathString);
+  if (mayBeLink && Kba::PathIsSymbolicLink(record->PathString().c_str(), nullptr, nullptr)) {
+    record->resolved = FinalTarget(record->PathString());
     record->flags |= flags::kResolved;
-    known = GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+    known = GetFileAttributesExW(record->Target().c_str(), GetFileExInfoStandard, &data) != FALSE;
   }
   const bool folder = known && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   if (known) {
@@ -140,18 +138,18 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
     // A listed folder that names itself lies in an album when its listed folder does or when it
     // is a root; anything else walks up from its path.
     const bool inAlbum = listed && !(record->flags & flags::kResolved)
-                             ? parentInAlbum || kba::media::IsAlbumRoot(record->target, data.dwFileAttributes)
-                             : KdaAlbumIsAlbumPathW(record->target.c_str()) != FALSE;
+                             ? parentInAlbum || kba::media::IsAlbumRoot(record->Target(), data.dwFileAttributes)
+                             : KdaAlbumIsAlbumPathW(record->Target().c_str()) != FALSE;
     record->flags &= ~flags::kResolved;
-    record->flags |= AlbumFlags(record->target, inAlbum);
+    record->flags |= AlbumFlags(record->Target(), inAlbum);
   }
-  record->displayName = DisplayName(record->pathString, known && !folder);
+  record->displayName = DisplayName(record->PathString(), known && !folder);
   if (!folder) {
-    const std::wstring_view extension = Extension(record->target);
+    const std::wstring_view extension = Extension(record->Target());
     if (EqualsNoCase(extension, L".exifbak") || EqualsNoCase(extension, L".xmp")) record->flags |= flags::kHidden;
-    if (IsExifCompatibleByNameForReadAndWrite(record->target.c_str())) {
+    if (IsExifCompatibleByNameForReadAndWrite(record->Target().c_str())) {
       record->flags |= flags::kMetadataWritable | flags::kMetadataReadable;
-    } else if (IsExifCompatibleByNameForRead(record->target.c_str())) {
+    } else if (IsExifCompatibleByNameForRead(record->Target().c_str())) {
       record->flags |= flags::kMetadataReadable;
     }
     record->medium = mediumHint;
@@ -177,12 +175,12 @@ HRESULT CKluShellItem::BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record) 
 // The shell's answer about this item for `flags`: asked by its ID list for a folder of the shell
 // (which has no path), else by its path and the attributes it was built with.
 DWORD_PTR CKluShellItem::AskShell(UINT flags, SHFILEINFOW* info) const {
-  if (record_.pathString.empty()) {
-    return SHGetFileInfoW(reinterpret_cast<LPCWSTR>(KluShellPathOf(record_.path.Get())->IdList()), 0, info,
-                          sizeof(*info), flags | SHGFI_PIDL);
+  if (record_.PathString().empty()) {
+    return SHGetFileInfoW(reinterpret_cast<LPCWSTR>(record_.path->IdList()), 0, info, sizeof(*info),
+                          flags | SHGFI_PIDL);
   }
   const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  return SHGetFileInfoW(record_.target.c_str(), attributes, info, sizeof(*info), flags | SHGFI_USEFILEATTRIBUTES);
+  return SHGetFileInfoW(record_.Target().c_str(), attributes, info, sizeof(*info), flags | SHGFI_USEFILEATTRIBUTES);
 }
 
 void CKluShellItem::ApplyRawTable(Record* record) {
@@ -191,9 +189,9 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->rating = 0;
     record->label.clear();
   }
-  if (record->target.empty() || !(record->flags & flags::kMetadataReadable)) return;
+  if (record->Target().empty() || !(record->flags & flags::kMetadataReadable)) return;
   // The table is in lower case: each entry is compared with the extension lowered in place.
-  const std::wstring_view extension = Extension(record->target);
+  const std::wstring_view extension = Extension(record->Target());
   for (const std::wstring_view raw : kRawExtensions) {
     if (KimEqualsLowered(extension, raw)) {
       record->flags |= flags::kCamera;
@@ -224,7 +222,7 @@ CKluShellItem::~CKluShellItem() {
   ReleaseInformation();
 }
 
-bool CKluShellItem::IsFile() const { return !(record_.flags & flags::kFolder) && !record_.pathString.empty(); }
+bool CKluShellItem::IsFile() const { return !(record_.flags & flags::kFolder) && !record_.PathString().empty(); }
 
 HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) {
   if (replacement) *replacement = nullptr;
@@ -234,7 +232,7 @@ HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaIte
   int32_t mediumHint = 0;
   if (parent) parent->GetDriveType(&mediumHint);
   CKluPath_Shell* location = KluShellPathOf(path);
-  if (!location || location->PathString().empty()) location = KluShellPathOf(record_.path.Get());
+  if (!location || location->PathString().empty()) location = record_.path.Get();
   Record fresh;
   if (const HRESULT hr = Build(location, mediumHint, &fresh); FAILED(hr)) return hr;
   const bool wasHidden = (record_.flags & flags::kHidden) != 0;
@@ -244,11 +242,12 @@ HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaIte
   constexpr uint32_t kComparedFlags = 0xFFF & ~(flags::kHasSubfolders | flags::kBackupExists);
   const bool same = (fresh.flags & kComparedFlags) == (record_.flags & kComparedFlags) &&
                     fresh.fileSize == record_.fileSize && CompareFileTime(&fresh.modified, &record_.modified) == 0 &&
-                    CompareFileTime(&fresh.created, &record_.created) == 0 && fresh.pathString == record_.pathString &&
-                    fresh.displayName == record_.displayName && fresh.target == record_.target;
+                    CompareFileTime(&fresh.created, &record_.created) == 0 &&
+                    fresh.PathString() == record_.PathString() && fresh.displayName == record_.displayName &&
+                    fresh.Target() == record_.Target();
   // An unchanged file still counts as changed when its side files did.
   if (same && !(record_.information &&
-                KimInfoCheckExternalDataFilesChanged(record_.target.c_str(), record_.information, 0))) {
+                KimInfoCheckExternalDataFilesChanged(record_.Target().c_str(), record_.information, 0))) {
     return S_FALSE;
   }
   auto* made = new (std::nothrow) CKluShellItem(Context(), options_, std::move(fresh));
@@ -278,7 +277,7 @@ void CKluShellItem::SettleDimensions() {
     }
   }
   tagKimFileInfo info{};
-  if (KIMGetInfoFileW(record_.target.c_str(), &info)) {
+  if (KIMGetInfoFileW(record_.Target().c_str(), &info)) {
     record_.width = info.width;
     record_.height = info.height;
     record_.depth = static_cast<int32_t>(info.bits_per_pixel);
@@ -297,7 +296,7 @@ HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t*
       record_.subtype = KDA_CAN_PREVIEW;  // folders get composed previews
     } else {
       DWORD capabilities = 0;
-      record_.imageType = KdaGetImageTypeExW(record_.target.c_str(), FALSE, nullptr, TRUE, &capabilities);
+      record_.imageType = KdaGetImageTypeExW(record_.Target().c_str(), FALSE, nullptr, TRUE, &capabilities);
       record_.subtype = capabilities;
     }
   }
@@ -355,7 +354,7 @@ HRESULT CKluShellItem::GetFilePath(wchar_t* buffer, size_t length) {
     if (buffer && length) buffer[0] = L'\0';
     return S_FALSE;
   }
-  return KdaCopyItemText(record_.pathString.c_str(), buffer, length);
+  return KdaCopyItemText(record_.PathString().c_str(), buffer, length);
 }
 
 HRESULT CKluShellItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFile) {
@@ -364,7 +363,7 @@ HRESULT CKluShellItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFil
     if (buffer && length) buffer[0] = L'\0';
     return S_FALSE;
   }
-  const HRESULT hr = KdaCopyItemText(record_.target.c_str(), buffer, length);
+  const HRESULT hr = KdaCopyItemText(record_.Target().c_str(), buffer, length);
   if (isFile && SUCCEEDED(hr)) *isFile = TRUE;
   return hr;
 }
@@ -421,8 +420,8 @@ HRESULT CKluShellItem::GetDriveType(int32_t* driveType) {
   if (!driveType) return E_INVALIDARG;
   if (record_.medium == 0) {
     record_.medium = (record_.flags & flags::kOfflineArchive) ? KDA_MEDIUM_OFFLINE_ARCHIVE
-                     : record_.target.empty() ? KDA_MEDIUM_SHELL_FOLDER
-                                              : KdaMediumGetTypeW(record_.target.c_str(), nullptr, nullptr, 0);
+                     : record_.Target().empty()               ? KDA_MEDIUM_SHELL_FOLDER
+                                                : KdaMediumGetTypeW(record_.Target().c_str(), nullptr, nullptr, 0);
   }
   *driveType = record_.medium;
   return S_OK;

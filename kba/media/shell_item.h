@@ -11,10 +11,10 @@
 
 #include "kba/kim.h"
 #include "kba/media/item_base.h"
+#include "kba/media/shell_path.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/file_info.h"
 
-class CKluPath_Shell;
 struct IKluCacheManager;
 
 // The medium kinds an item adds to those of the drives: a folder without a file-system path,
@@ -78,9 +78,9 @@ class CKluShellItem : public CKluItem_Base {
  private:
   // What the item knows of its file, read when it is made.
   struct Record {
-    kp::ComPtr<IKluPath> path;
-    std::wstring pathString;
-    std::wstring target;
+    kp::ComPtr<CKluPath_Shell> path;
+    // The file a symbolic link finally names; empty for every other path, which is its own target.
+    std::wstring resolved;
     std::wstring displayName;
     std::wstring typeName;
     bool typeNameSettled = false;
@@ -101,6 +101,10 @@ class CKluShellItem : public CKluItem_Base {
     HIMAGE information = 0;  // owned: one reference
     int32_t rating = 0;
     std::wstring label;
+    // The path's text, empty for a folder of the shell; the path object holds it.
+    const std::wstring& PathString() const { return path->PathString(); }
+    // The file the item shows: the link's final target, else the path itself.
+    const std::wstring& Target() const { return resolved.empty() ? PathString() : resolved; }
   };
 
   CKluShellItem(tagKdaContext* context, int32_t options, Record record, IKluItemRuntimeInfoSource* info = nullptr)

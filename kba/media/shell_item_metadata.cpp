@@ -104,7 +104,7 @@ void CKluShellItem::ReadBlockFlags() {
   int text = 0, camera = 0, audio = 0, item89 = 0, item92 = 0, rating = 0, gps = 0;
   wchar_t label[kLabelLength] = {};
   KimDetectImageExtensionsNDAW(record_.information, &text, &camera, &audio, nullptr, &item89, &item92, &rating,
-                               record_.target.c_str(), &gps, label, static_cast<int>(kLabelLength));
+                               record_.Target().c_str(), &gps, label, static_cast<int>(kLabelLength));
   const std::pair<int, uint32_t> blocks[] = {{text, flags::kText},     {camera, flags::kCamera},
                                              {audio, flags::kAudio},   {item89, flags::kItem89},
                                              {item92, flags::kItem92}, {gps, flags::kGps}};
@@ -128,7 +128,7 @@ HRESULT CKluShellItem::LoadInformation(HIMAGE handedIn) {
     GetImageInfo(&type, nullptr, nullptr, nullptr, nullptr);
     const bool kind = type == KDA_MEDIA_RASTER || type == KDA_MEDIA_ANIMATED_GIF || type == KDA_MEDIA_GIF_UNEXAMINED;
     if (!kind || !(record_.flags & flags::kMetadataReadable)) return S_FALSE;
-    const DWORD attributes = GetFileAttributesW(record_.target.c_str());
+    const DWORD attributes = GetFileAttributesW(record_.Target().c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return KDA_E_FOLDER_MISSING;
     record_.flags &= ~(flags::kHiddenAttribute | flags::kSystemAttribute | flags::kReadOnlyAttribute);
     if (attributes & FILE_ATTRIBUTE_HIDDEN) record_.flags |= flags::kHiddenAttribute;
@@ -142,7 +142,7 @@ HRESULT CKluShellItem::LoadInformation(HIMAGE handedIn) {
   IKluCacheManager* cache = context ? KdaContextCacheManager(context) : nullptr;
   const auto sizeLow = static_cast<DWORD>(record_.fileSize);
   const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
-  const wchar_t* target = record_.target.c_str();
+  const wchar_t* target = record_.Target().c_str();
   bool fromCache = false;
   if (handedIn) {
     record_.information = KIMCreateImageFrom(handedIn, 1);
@@ -185,15 +185,15 @@ HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* out) {
   if (!(mask & KDA_ITEM_NO_LOAD) && (mask & kLoadingMask)) LoadInformation(0);
   // Whether the metadata backup exists is read when first asked.
   if ((mask & KDA_ITEM_BACKUP_EXISTS) && !record_.backupSettled && (record_.flags & flags::kMetadataReadable)) {
-    if (GetFileAttributesW((record_.target + L".exifbak").c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW((record_.Target() + L".exifbak").c_str()) != INVALID_FILE_ATTRIBUTES) {
       record_.flags |= flags::kBackupExists;
     }
     record_.backupSettled = true;
   }
   // Whether a disk folder has subfolders is read when first asked.
   if ((mask & KDA_ITEM_HAS_SUBFOLDERS) && !record_.subfoldersSettled && (record_.flags & flags::kFolder) &&
-      !record_.target.empty()) {
-    if (HasSubfolder(record_.target)) record_.flags |= flags::kHasSubfolders;
+      !record_.Target().empty()) {
+    if (HasSubfolder(record_.Target())) record_.flags |= flags::kHasSubfolders;
     record_.subfoldersSettled = true;
   }
   const uint32_t f = record_.flags;
@@ -202,7 +202,7 @@ HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* out) {
       {KDA_ITEM_FOLDER, (f & flags::kFolder) != 0},
       {KDA_ITEM_HAS_SUBFOLDERS, (f & flags::kHasSubfolders) != 0},
       {KDA_ITEM_ALBUM, (f & flags::kAlbum) != 0},
-      {KDA_ITEM_NO_FILE_PATH, (f & flags::kOfflineArchive) || record_.pathString.empty()},
+      {KDA_ITEM_NO_FILE_PATH, (f & flags::kOfflineArchive) || record_.PathString().empty()},
       {KDA_ITEM_BACKUP_EXISTS, (f & flags::kBackupExists) != 0},
       {KDA_ITEM_HIDDEN, (f & flags::kHidden) != 0},
       {KDA_ITEM_METADATA_READABLE, (f & (flags::kMetadataReadable | flags::kMetadataWritable)) != 0},
@@ -242,8 +242,8 @@ HRESULT CKluShellItem::FallbackDetailValue(InfoItemDetails* details) {
 
 HRESULT CKluShellItem::FolderDetailValue(void* buffer, InfoItemDetails* details) {
   if (!albumTextsLoaded_) {
-    albumTitle_ = AlbumText(record_.target, L"Title", kAlbumTitleLength);
-    albumDescription_ = AlbumText(record_.target, L"Description", kAlbumDescriptionLength);
+    albumTitle_ = AlbumText(record_.Target(), L"Title", kAlbumTitleLength);
+    albumDescription_ = AlbumText(record_.Target(), L"Description", kAlbumDescriptionLength);
     albumTextsLoaded_ = true;
   }
   switch (details->id) {
@@ -320,7 +320,7 @@ HRESULT CKluShellItem::SetDetailValue(const void* value, InfoItemDetails* detail
   }
   if (record_.flags & flags::kReadOnlyAttribute) {
     // Read again: the file may have become writable since.
-    const DWORD attributes = GetFileAttributesW(record_.target.c_str());
+    const DWORD attributes = GetFileAttributesW(record_.Target().c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return E_FAIL;
     record_.flags &= ~flags::kReadOnlyAttribute;
   }
@@ -367,7 +367,7 @@ HRESULT CKluShellItem::RequestImage(tagKdaContext* context, int32_t loadKind, Kd
   if (operation) *operation = nullptr;
   if (!notify || !operation || !context) return E_INVALIDARG;
   if (const HRESULT hr = KdaContextCheckThread(context); FAILED(hr)) return hr;
-  if (record_.target.empty()) return S_FALSE;
+  if (record_.Target().empty()) return S_FALSE;
   // The worker loads from its own copy of the item.
   kp::ComPtr<IKdaItem> clone;
   if (const HRESULT hr = Clone(clone.Put()); FAILED(hr)) return hr;
@@ -383,7 +383,7 @@ HRESULT CKluShellItem::RequestImage(tagKdaContext* context, int32_t loadKind, Kd
 HRESULT CKluShellItem::GetCachedThumbnail(IKluCacheManager* cache, HIMAGE* thumbnail) {
   const auto sizeLow = static_cast<DWORD>(record_.fileSize);
   const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
-  const wchar_t* target = record_.target.c_str();
+  const wchar_t* target = record_.Target().c_str();
   const bool wanted =
       !record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK) && (record_.flags & flags::kMetadataReadable);
   HIMAGE information = 0;
@@ -409,7 +409,7 @@ HRESULT CKluShellItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLo
   IKluCacheManager* cache = KdaContextCacheManager(context);
   const auto sizeLow = static_cast<DWORD>(record_.fileSize);
   const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
-  const wchar_t* target = record_.target.c_str();
+  const wchar_t* target = record_.Target().c_str();
   if (file && IsThumbnail(loadKind) && cache) {
     HIMAGE cached = 0;
     if (GetCachedThumbnail(cache, &cached) == S_OK) {
