@@ -135,14 +135,18 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // A listing of folders alone (a folder tree's) need not read the status of every file.
   HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &entry,
                                  files ? FindExSearchNameMatch : FindExSearchLimitToDirectories, nullptr, 0);
+  // Each entry's path is written over the one before, after the folder's prefix.
+  std::wstring entryPath = prefix;
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
     const std::wstring_view name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
     const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isFolder ? !folders : !files) continue;
+    entryPath.resize(prefix.size());
+    entryPath += name;
     // A path longer than a path object holds is left out: a cut path would name another file.
     kp::ComPtr<IKluPath> path;
-    if (FAILED(KluCreateShellPathFromPath((prefix + std::wstring(name)).c_str(), path.Put()))) continue;
+    if (FAILED(KluCreateShellPathFromPath(entryPath.c_str(), path.Put()))) continue;
     KluShellPathOf(path.Get())->SetListedAttributes(WIN32_FILE_ATTRIBUTE_DATA{
         entry.dwFileAttributes, entry.ftCreationTime, entry.ftLastAccessTime, entry.ftLastWriteTime,
         entry.nFileSizeHigh, entry.nFileSizeLow}, inAlbum);
