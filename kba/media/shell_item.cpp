@@ -3,12 +3,13 @@
 // the kind of media, and the fresh copy that reconciling with the disk makes.
 #include "kba/media/shell_item.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <iterator>
 #include <new>
 #include <string_view>
 
 #include "kba/album.h"
-#include "kba/kim/format_table.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
 #include "kba/media/album_data.h"
@@ -29,10 +30,12 @@ namespace flags = kba::media::item_flags;
 
 namespace {
 
-// Extensions of camera RAW files: such a file carries camera data before its metadata is read.
-constexpr std::wstring_view kRawExtensions[] = {L".crw", L".raw", L".orf", L".nef", L".mrw", L".cr2", L".pef", L".dng",
-                                                L".raf", L".arw", L".thm", L".sr2", L".srf", L".kdc", L".erf", L".mef",
-                                                L".3fr", L".x3f", L".rw2", L".nrw", L".fff", L".rwz", L".rwl", L".srw"};
+// Extensions of camera RAW files, in order: such a file carries camera data before its metadata
+// is read.
+constexpr std::wstring_view kRawExtensions[] = {L".3fr", L".arw", L".cr2", L".crw", L".dng", L".erf", L".fff", L".kdc",
+                                                L".mef", L".mrw", L".nef", L".nrw", L".orf", L".pef", L".raf", L".raw",
+                                                L".rw2", L".rwl", L".rwz", L".sr2", L".srf", L".srw", L".thm", L".x3f"};
+static_assert(std::is_sorted(std::begin(kRawExtensions), std::end(kRawExtensions)));
 
 uint32_t AttributeFlags(DWORD attributes) {
   uint32_t answer = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? flags::kFolder : 0;
@@ -190,13 +193,10 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->label.clear();
   }
   if (record->Target().empty() || !(record->flags & flags::kMetadataReadable)) return;
-  // The table is in lower case: each entry is compared with the extension lowered in place.
-  const std::wstring_view extension = Extension(record->Target());
-  for (const std::wstring_view raw : kRawExtensions) {
-    if (KimEqualsLowered(extension, raw)) {
-      record->flags |= flags::kCamera;
-      return;
-    }
+  // The table is in lower case: the extension is lowered once and looked up in it.
+  const std::wstring extension = kp::ToLowerSimple(Extension(record->Target()));
+  if (std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions), std::wstring_view(extension))) {
+    record->flags |= flags::kCamera;
   }
 }
 

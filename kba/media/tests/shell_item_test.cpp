@@ -122,7 +122,8 @@ TEST_F(ShellItems, MetadataIsReadChangedAndWrittenBackOnRelease) {
 
 TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   const fs::path photo = Jpeg("IMG.jpg");
-  for (const char* side : {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "SHOT.NEF", "notes.txt"}) {
+  for (const char* side :
+       {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "SHOT.NEF", "first.3FR", "last.x3f", "near.nefx", "notes.txt"}) {
     kelvo::test::WriteFileBytes(dir_ / side, "x");
   }
   const struct {
@@ -135,6 +136,10 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
       // A camera RAW file carries camera data before its metadata is read.
       {"shot.cr2", KDA_ITEM_CAMERA_DATA | KDA_ITEM_NO_LOAD, KDA_ITEM_CAMERA_DATA},
       {"SHOT.NEF", KDA_ITEM_CAMERA_DATA | KDA_ITEM_NO_LOAD, KDA_ITEM_CAMERA_DATA},
+      {"first.3FR", KDA_ITEM_CAMERA_DATA, KDA_ITEM_CAMERA_DATA},
+      {"last.x3f", KDA_ITEM_CAMERA_DATA, KDA_ITEM_CAMERA_DATA},
+      {"near.nefx", KDA_ITEM_CAMERA_DATA, 0},
+      {"IMG.jpg", KDA_ITEM_CAMERA_DATA, 0},
       {"notes.txt", KDA_ITEM_METADATA_READABLE | KDA_ITEM_CAMERA_DATA, 0},
   };
   for (const auto& c : cases) {
