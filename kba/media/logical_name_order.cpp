@@ -23,7 +23,8 @@ std::u32string LogicalNameOrderKey(std::wstring_view name) {
   const std::wstring upper = kp::ToUpperSimple(name);
   std::u32string key;
   std::u32string runLengths;
-  key.reserve(name.size() + 2);
+  // Room for the common names, whose runs of digits add up to a few characters each.
+  key.reserve(2 * name.size() + 2);
   for (size_t at = 0; at < name.size();) {
     if (!IsDigit(name[at])) {
       key.push_back(static_cast<char32_t>(upper[at++]));
@@ -38,5 +39,6 @@ std::u32string LogicalNameOrderKey(std::wstring_view name) {
     at = end;
   }
   key.push_back(U'\0');
-  return key + runLengths;
+  key += runLengths;
+  return key;
 }

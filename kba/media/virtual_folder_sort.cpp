@@ -48,10 +48,14 @@ CKluVirtualFolder* g_sorting = nullptr;
 
 bool IsMetadataMode(int32_t mode) { return mode >= kModeFirstMetadata && mode <= kModeLastMetadata; }
 
+// The item's file path, written into `buffer`; empty when it has none.
+std::wstring_view FilePathIn(IKdaItem* item, wchar_t (&buffer)[MAX_PATH]) {
+  return item->GetFilePath(buffer, MAX_PATH) < 0 ? std::wstring_view() : std::wstring_view(buffer);
+}
+
 std::wstring FilePathOf(IKdaItem* item) {
   wchar_t path[MAX_PATH] = {};
-  if (item->GetFilePath(path, MAX_PATH) < 0) return {};
-  return path;
+  return std::wstring(FilePathIn(item, path));
 }
 
 // The part after the last separator (one trailing separator dropped first); the whole text
@@ -225,7 +229,8 @@ CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record,
   key.record = record;
   IKdaItem* item = record->item.Get();
   if (!item) return key;
-  const std::wstring path = FilePathOf(item);
+  wchar_t buffer[MAX_PATH] = {};
+  const std::wstring_view path = FilePathIn(item, buffer);
   key.hasPath = !path.empty();
   key.driveRoot = IsDriveRoot(path);
   key.name = SortNameKey(item, path);
