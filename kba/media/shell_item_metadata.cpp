@@ -4,6 +4,8 @@
 // pending changes written back on commit, and the images it loads and requests.
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "kba/album.h"
 #include "kba/cache_manager.h"
@@ -73,20 +75,17 @@ std::wstring AlbumText(const std::wstring& folder, const wchar_t* key, size_t le
   return text == kAlbumTextMissing ? std::wstring() : text;
 }
 
-// A link to a folder counts. The search limited to folders reads the status only of the
-// entries that may be folders, so a folder of many files costs its listing and no more.
-bool HasSubfolder(std::wstring folder) {
-  if (folder.back() != L'/') folder.push_back(L'/');
-  WIN32_FIND_DATAW entry{};
-  const HANDLE find =
-      FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories, nullptr, 0);
-  bool found = false;
-  for (bool more = find != INVALID_HANDLE_VALUE; more && !found; more = FindNextFileW(find, &entry)) {
-    const std::wstring_view name = entry.cFileName;
-    found = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..";
+// Stops at the first sub-folder found (a link to a folder counts): a folder with many files is
+// never listed whole for its children button.
+bool HasSubfolder(const std::wstring& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator entry(kp::WideToUtf8(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (entry->is_directory(unreadable)) return true;
   }
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
-  return found;
+  return false;
 }
 
 }  // namespace

@@ -290,7 +290,8 @@ struct FindSearch {
   std::string folder;  // empty (the current folder) or ending in '/'
   std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
-  std::vector<std::optional<FileStatus>> ahead;  // each name's status, when read at the start
+  std::vector<std::optional<FileStatus>> ahead;  // the statuses read ahead, from `ahead_from` on
+  size_t ahead_from = 0;
   size_t next = 0;
 };
 
@@ -373,26 +374,35 @@ DWORD ListMatches(std::string_view pattern, bool foldersOnly, FindSearch& search
   return search.names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
-// A listing of this many names reads their statuses at its start, on a few threads: the
-// kernel's status and mark reads are most of a large folder's listing, and they run side by
-// side. Smaller listings read each status as it is reported.
+// A listing of this many names whose caller goes on past its first entries reads the statuses
+// of the rest at once, on a few threads: the kernel's status and mark reads are most of a large
+// folder's listing, and they run side by side. A caller that stops early (a look for any file,
+// the first sub-folder) reads only the statuses it is given, one at a time.
 constexpr size_t kReadAheadFrom = 512;
+constexpr size_t kReadAheadAfter = 32;
 constexpr unsigned kReadAheadThreads = 4;
 constexpr size_t kReadAheadBatch = 64;
 
-// Reads the status of every listed name into `search.ahead`, the calling thread taking part;
-// a helper thread that cannot start leaves its share to the others. An entry removed after
-// its status was read is still reported, as a listing the system hands out in blocks does.
+bool ReadsAhead(const FindSearch& search) {
+  return search.ahead.empty() && search.listing && search.next == kReadAheadAfter &&
+         search.names.size() >= kReadAheadFrom;
+}
+
+// Reads the status of every name from the next one on into `search.ahead`, the calling thread
+// taking part; a helper thread that cannot start leaves its share to the others. An entry
+// removed after its status was read is still reported, as a listing the system hands out in
+// blocks does.
 void ReadStatusesAhead(FindSearch& search) {
   const unsigned threads = std::min(kReadAheadThreads, std::thread::hardware_concurrency());
-  if (search.names.size() < kReadAheadFrom || !search.listing || threads < 2) return;
-  std::vector<std::optional<FileStatus>> statuses(search.names.size());
+  if (threads < 2) return;
+  const size_t from = search.next;
+  std::vector<std::optional<FileStatus>> statuses(search.names.size() - from);
   const int folder = dirfd(search.listing.get());
   std::atomic<size_t> taken{0};
   const auto read = [&] {
     for (size_t first; (first = taken.fetch_add(kReadAheadBatch)) < statuses.size();) {
       const size_t end = std::min(first + kReadAheadBatch, statuses.size());
-      for (size_t i = first; i < end; ++i) statuses[i] = StatAt({folder, search.names[i], search.folder});
+      for (size_t i = first; i < end; ++i) statuses[i] = StatAt({folder, search.names[from + i], search.folder});
     }
   };
   std::vector<std::thread> helpers;
@@ -404,6 +414,7 @@ void ReadStatusesAhead(FindSearch& search) {
   read();
   for (std::thread& helper : helpers) helper.join();
   search.ahead = std::move(statuses);
+  search.ahead_from = from;
 }
 
 DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
@@ -412,11 +423,7 @@ DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& sear
   search.folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) return ERROR_FILE_NOT_FOUND;
-  if (HasWildcards(last)) {
-    const DWORD listed = ListMatches(last, foldersOnly, search);
-    if (listed == ERROR_SUCCESS) ReadStatusesAhead(search);
-    return listed;
-  }
+  if (HasWildcards(last)) return ListMatches(last, foldersOnly, search);
   if (!StatPath(pattern)) return MissingPathError(pattern, errno);
   search.names.push_back(last);
   return ERROR_SUCCESS;
@@ -450,9 +457,10 @@ void FillFindData(std::string_view name, const FileStatus& status, Data& data) {
 template <typename Data>
 bool ReportNext(FindSearch& search, Data& data) {
   while (search.next < search.names.size()) {
+    if (ReadsAhead(search)) ReadStatusesAhead(search);
     const size_t index = search.next++;
     const std::string& name = search.names[index];
-    const auto status = !search.ahead.empty() ? search.ahead[index]
+    const auto status = !search.ahead.empty() ? search.ahead[index - search.ahead_from]
                         : search.listing     ? StatAt({dirfd(search.listing.get()), name, search.folder})
                                              : StatPath(search.folder + name);
     if (status) {
