@@ -79,11 +79,15 @@ TEST_F(ScreenPixelsTest, ReadsTheShownWindowsInTheirStackingOrderOverBlack) {
 
 TEST_F(ScreenPixelsTest, AHiddenWindowTakesPixelsOnlyForADcOrWhenShown) {
   Popup(RECT{0, 0, 1, 1}, 0);  // the first window's own costs
-  // 300 x 200 pixels: 59 pages, were its surface made at once.
+  // 300 x 200 pixels, 59 pages of cleared surface: a window made shown takes them at once, one
+  // made hidden not (a sanitizer's shadow pages weigh on both alike).
   const RECT drawn_rect{300, 300, 600, 500};
-  const long before = ThreadMinorFaults();
+  long before = ThreadMinorFaults();
+  Popup(RECT{0, 600, 300, 800}, WS_VISIBLE);
+  const long shown = ThreadMinorFaults() - before;
+  before = ThreadMinorFaults();
   const HWND drawn = Popup(drawn_rect, 0);
-  EXPECT_LT(ThreadMinorFaults() - before, 30);
+  EXPECT_LT(ThreadMinorFaults() - before + 40, shown);
   const HDC dc = GetDC(drawn);
   EXPECT_NE(dc, nullptr) << "a DC of the hidden window";
   ReleaseDC(drawn, dc);
