@@ -108,21 +108,26 @@ void CWebPreview::Navigate(const wchar_t* url, const wchar_t* basePath) {
   m_basePath = basePath;
   m_done = 0;
   m_redraws = 0;
+  m_lastTake.clear();
   m_browser.Navigate(url);
 }
 
-// A page of one colour has not been drawn yet (a loaded machine may take its time): it is
-// taken again a little later, a bounded number of times.
+// A page still being drawn (a loaded machine may take its time) is taken again a little later,
+// a bounded number of times: one of one colour has not been drawn yet, and one that differs from
+// the take before it was still drawing its pictures and texts.
 void CWebPreview::Capture() {
   kp::ui::PagePicture picture;
   kp::ui::WebPage* const page = m_browser.GetDocument();
   const bool drawn = page && page->Grab(&picture) && !picture.pixels.empty() && !OfOneColour(picture);
-  if (!drawn && page && m_redraws < kRedrawTries) {
+  const bool settled = drawn && picture.pixels == m_lastTake;
+  if (!settled && page && m_redraws < kRedrawTries) {
     ++m_redraws;
+    m_lastTake = drawn ? std::move(picture.pixels) : std::vector<uint32_t>();
     ::SetTimer(m_hWnd, kCaptureTimer, kRedrawDelay, nullptr);
     return;
   }
   if (drawn) SavePagePictures(picture, m_basePath);
+  m_lastTake.clear();
   m_done = 1;
 }
 

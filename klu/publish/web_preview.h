@@ -4,7 +4,9 @@
 // of its documents completed, and saved as a template's three pictures.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "klu/publish/simple_browser.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -49,6 +51,7 @@ class CWebPreview : public CWnd {
   std::wstring m_basePath;  // where the pictures go
   int m_done = 0;
   int m_redraws = 0;  // tries after the first of this page
+  std::vector<uint32_t> m_lastTake;  // the pixels of the take before, when it was drawn
 };
 
 // Saves the 960 x 1134 picture of a page as the base path followed by ".full.jpg" and as its

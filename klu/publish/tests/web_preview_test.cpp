@@ -127,7 +127,7 @@ class WebPreviewTest : public testing::Test {
   std::wstring index_, base_;
 };
 
-TEST_F(WebPreviewTest, CapturesOnceFiveSecondsAfterTheLastCompletedDocument) {
+TEST_F(WebPreviewTest, CapturesFiveSecondsAfterTheLastCompletedDocumentOnceTwoTakesAgree) {
   const PagePicture picture = Picture(CWebPreview::kPageWidth, CWebPreview::kPageHeight, true);
   pages_.picture = &picture;
   preview_.Navigate(index_.c_str(), base_.c_str());
@@ -147,10 +147,13 @@ TEST_F(WebPreviewTest, CapturesOnceFiveSecondsAfterTheLastCompletedDocument) {
   EXPECT_EQ(preview_.IsDone(), 0);
   kp::ui::null_host::AdvanceClock(200);
   EXPECT_EQ(pages_.grabs, 1);
+  EXPECT_EQ(preview_.IsDone(), 0);
+  kp::ui::null_host::AdvanceClock(CWebPreview::kRedrawDelay);
+  EXPECT_EQ(pages_.grabs, 2);
   EXPECT_EQ(preview_.IsDone(), 1);
   EXPECT_TRUE(fs::exists(Full()));
   kp::ui::null_host::AdvanceClock(20000);
-  EXPECT_EQ(pages_.grabs, 1);
+  EXPECT_EQ(pages_.grabs, 2);
 }
 
 TEST_F(WebPreviewTest, APageThatCannotBeDrawnLeavesThePicturesAsTheyWere) {
@@ -188,9 +191,18 @@ TEST_F(WebPreviewTest, APageNotDrawnYetIsTakenAgainUntilItIs) {
   EXPECT_EQ(pages_.grabs, 3);
   EXPECT_EQ(preview_.IsDone(), 0);
   EXPECT_FALSE(fs::exists(Full()));
+  // Drawn, but its pictures still coming: each take differs from the one before.
+  PagePicture drawing = drawn;
+  drawing.pixels[0] = 0xFF00FF00;
+  pages_.picture = &drawing;
+  kp::ui::null_host::AdvanceClock(CWebPreview::kRedrawDelay);
   pages_.picture = &drawn;
   kp::ui::null_host::AdvanceClock(CWebPreview::kRedrawDelay);
-  EXPECT_EQ(pages_.grabs, 4);
+  EXPECT_EQ(pages_.grabs, 5);
+  EXPECT_EQ(preview_.IsDone(), 0);
+  EXPECT_FALSE(fs::exists(Full()));
+  kp::ui::null_host::AdvanceClock(CWebPreview::kRedrawDelay);
+  EXPECT_EQ(pages_.grabs, 6);
   EXPECT_EQ(preview_.IsDone(), 1);
   EXPECT_TRUE(fs::exists(Full()));
 }
