@@ -172,12 +172,13 @@ std::vector<std::vector<std::string>> ReadFamilyTable() {
 }
 
 const std::vector<std::vector<std::string>>& FamilyTable() {
-  if (!Substitutions().families_read) {
-    Substitutions().families = ReadFamilyTable();
+  Substitution& substitution = Substitutions();
+  if (!substitution.families_read) {
+    substitution.families = ReadFamilyTable();
     // A missing table is looked for again at the next substitution.
-    Substitutions().families_read = !Substitutions().families.empty();
+    substitution.families_read = !substitution.families.empty();
   }
-  return Substitutions().families;
+  return substitution.families;
 }
 
 void Record(const LOGFONTA& requested, const LOGFONTA& replacement) {
@@ -185,9 +186,8 @@ void Record(const LOGFONTA& requested, const LOGFONTA& replacement) {
     return SameText(FaceOf(r.requested), FaceOf(requested)) && r.requested.lfCharSet == requested.lfCharSet &&
            SameText(FaceOf(r.replacement), FaceOf(replacement)) && r.replacement.lfCharSet == replacement.lfCharSet;
   };
-  if (std::none_of(Substitutions().list.begin(), Substitutions().list.end(), same)) {
-    Substitutions().list.push_back({requested, replacement});
-  }
+  std::vector<Replacement>& list = Substitutions().list;
+  if (std::none_of(list.begin(), list.end(), same)) list.push_back({requested, replacement});
 }
 
 // Replaces the record's face (and set) and remembers the pair.

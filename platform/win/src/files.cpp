@@ -290,8 +290,7 @@ struct FindSearch {
   std::string folder;  // empty (the current folder) or ending in '/'
   std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
-  std::vector<std::optional<FileStatus>> ahead;  // the statuses read ahead, from `ahead_from` on
-  size_t ahead_from = 0;
+  std::vector<std::optional<FileStatus>> ahead;  // the statuses read ahead, from kReadAheadAfter on
   size_t next = 0;
 };
 
@@ -384,25 +383,25 @@ constexpr unsigned kReadAheadThreads = 4;
 constexpr size_t kReadAheadBatch = 64;
 
 bool ReadsAhead(const FindSearch& search) {
-  return search.ahead.empty() && search.listing && search.next == kReadAheadAfter &&
-         search.names.size() >= kReadAheadFrom;
+  return search.listing && search.next == kReadAheadAfter && search.names.size() >= kReadAheadFrom;
 }
 
-// Reads the status of every name from the next one on into `search.ahead`, the calling thread
+// Reads the status of every name from kReadAheadAfter on into `search.ahead`, the calling thread
 // taking part; a helper thread that cannot start leaves its share to the others. An entry
 // removed after its status was read is still reported, as a listing the system hands out in
 // blocks does.
 void ReadStatusesAhead(FindSearch& search) {
   const unsigned threads = std::min(kReadAheadThreads, std::thread::hardware_concurrency());
   if (threads < 2) return;
-  const size_t from = search.next;
-  std::vector<std::optional<FileStatus>> statuses(search.names.size() - from);
+  std::vector<std::optional<FileStatus>> statuses(search.names.size() - kReadAheadAfter);
   const int folder = dirfd(search.listing.get());
   std::atomic<size_t> taken{0};
   const auto read = [&] {
     for (size_t first; (first = taken.fetch_add(kReadAheadBatch)) < statuses.size();) {
       const size_t end = std::min(first + kReadAheadBatch, statuses.size());
-      for (size_t i = first; i < end; ++i) statuses[i] = StatAt({folder, search.names[from + i], search.folder});
+      for (size_t i = first; i < end; ++i) {
+        statuses[i] = StatAt({folder, search.names[kReadAheadAfter + i], search.folder});
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -414,7 +413,6 @@ void ReadStatusesAhead(FindSearch& search) {
   read();
   for (std::thread& helper : helpers) helper.join();
   search.ahead = std::move(statuses);
-  search.ahead_from = from;
 }
 
 DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
@@ -460,7 +458,7 @@ bool ReportNext(FindSearch& search, Data& data) {
     if (ReadsAhead(search)) ReadStatusesAhead(search);
     const size_t index = search.next++;
     const std::string& name = search.names[index];
-    const auto status = !search.ahead.empty() ? search.ahead[index - search.ahead_from]
+    const auto status = !search.ahead.empty() ? search.ahead[index - kReadAheadAfter]
                         : search.listing     ? StatAt({dirfd(search.listing.get()), name, search.folder})
                                              : StatPath(search.folder + name);
     if (status) {

@@ -131,8 +131,9 @@ KeyboardWindows KeyboardTarget() {
   const DWORD thread = foreground ? WindowThread(foreground) : 0;
   if (thread && thread != CurrentThreadId()) {
     const std::lock_guard lock(g_published_lock);
-    const auto found = Published().find(thread);
-    if (found != Published().end()) return KeyboardWindows{found->second.focus, found->second.active};
+    const auto& published = Published();
+    const auto found = published.find(thread);
+    if (found != published.end()) return KeyboardWindows{found->second.focus, found->second.active};
   }
   return KeyboardWindows{t_input.focus, t_input.active};
 }
@@ -142,8 +143,9 @@ bool IsActiveForeground(HWND top) {
   const DWORD thread = WindowThread(top);
   if (thread == CurrentThreadId()) return t_input.active == top;
   const std::lock_guard lock(g_published_lock);
-  const auto found = Published().find(thread);
-  return found != Published().end() && found->second.active == top;
+  const auto& published = Published();
+  const auto found = published.find(thread);
+  return found != published.end() && found->second.active == top;
 }
 
 void ActivateForeground(HWND top, bool mouse) {
@@ -244,8 +246,9 @@ BOOL GetGUIThreadInfo(DWORD idThread, GUITHREADINFO* pgui) {
     return FALSE;
   }
   const std::lock_guard lock(kp::ui::g_published_lock);
-  const auto found = kp::ui::Published().find(idThread);
-  if (found == kp::ui::Published().end()) {
+  const auto& published = kp::ui::Published();
+  const auto found = published.find(idThread);
+  if (found == published.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

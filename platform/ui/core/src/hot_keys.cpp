@@ -38,10 +38,10 @@ size_t RemoveHotKeys(Match match) {
   std::vector<HotKey> removed;
   {
     const std::lock_guard lock(g_lock);
-    const auto first = std::stable_partition(HotKeys().begin(), HotKeys().end(),
-                                             [&](const HotKey& key) { return !match(key); });
-    removed.assign(first, HotKeys().end());
-    HotKeys().erase(first, HotKeys().end());
+    std::vector<HotKey>& keys = HotKeys();
+    const auto first = std::stable_partition(keys.begin(), keys.end(), [&](const HotKey& key) { return !match(key); });
+    removed.assign(first, keys.end());
+    keys.erase(first, keys.end());
   }
   if (WindowHost* host = CurrentWindowHost()) {
     for (const HotKey& key : removed) host->GrabHotKey(key.modifiers, key.vk, false);
@@ -57,14 +57,15 @@ BOOL Register(HWND hwnd, int id, UINT modifiers, UINT vk) {
   const HotKey key{hwnd, id, modifiers & kModifierMask, vk};
   {
     const std::lock_guard lock(g_lock);
-    const bool taken = std::any_of(HotKeys().begin(), HotKeys().end(), [&](const HotKey& other) {
+    std::vector<HotKey>& keys = HotKeys();
+    const bool taken = std::any_of(keys.begin(), keys.end(), [&](const HotKey& other) {
       return (other.modifiers == key.modifiers && other.vk == key.vk) || (other.hwnd == hwnd && other.id == id);
     });
     if (taken) {
       SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
       return FALSE;
     }
-    HotKeys().push_back(key);
+    keys.push_back(key);
   }
   WindowHost* const host = CurrentWindowHost();
   if (host && !host->GrabHotKey(key.modifiers, key.vk, true)) {
@@ -86,10 +87,11 @@ bool PostHotKey(UINT modifiers, UINT vk) {
   HotKey found;
   {
     const std::lock_guard lock(g_lock);
-    const auto match = std::find_if(HotKeys().begin(), HotKeys().end(), [&](const HotKey& key) {
+    const std::vector<HotKey>& keys = HotKeys();
+    const auto match = std::find_if(keys.begin(), keys.end(), [&](const HotKey& key) {
       return key.modifiers == (modifiers & kModifierMask) && key.vk == vk;
     });
-    if (match == HotKeys().end()) return false;
+    if (match == keys.end()) return false;
     found = *match;
   }
   const LPARAM lParam = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(found.modifiers), static_cast<WORD>(vk)));
