@@ -15,7 +15,11 @@
 // itself with CDRF_SKIPDEFAULT), the item post-paint when asked, and the control's
 // post-paint last. The overlay index in an item's state bits 8 to 11 draws that overlay of
 // the image list over the item's image; with TVS_TRACKSELECT the item under the cursor is
-// hot, its label underlined, until the cursor leaves.
+// hot, its label underlined, until the cursor leaves. An item inserted or set with
+// I_CHILDRENCALLBACK children is asked about with TVN_GETDISPINFO only when the tree must
+// know whether it has children: to draw the button of a row in view, to hit-test that
+// button, to expand the item (by message, mouse or key) and for TVM_GETITEM; an answer
+// marked TVIF_DI_SETITEM is kept, so a folder tree need not look into every folder it shows.
 //
 // A label is edited in a child edit over it (TVM_EDITLABEL, or with TVS_EDITLABELS a click on
 // the label of the item that was already selected, once the double-click time has passed
@@ -62,7 +66,7 @@ struct TreeItemHandle {
   int selected_image = 0;
   UINT state = 0;  // TVIS_EXPANDED, TVIS_BOLD and the state image index; selection is the tree's
   LPARAM param = 0;
-  int children_flag = 0;  // TVIF_CHILDREN: shows a button before any child exists
+  int children_flag = 0;  // TVIF_CHILDREN: shows a button before any child exists; I_CHILDRENCALLBACK: ask
   TreeItemHandle* parent = nullptr;
   std::vector<TreeItemHandle*> children;
   bool going = false;  // the parent has been told of its deletion
@@ -162,7 +166,7 @@ HTREEITEM Handle(Item* item) { return item; }
 bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.owned.count(item) != 0; }
 bool HasCheckBoxes(HWND hwnd) { return (WindowStyle(hwnd) & TVS_CHECKBOXES) != 0; }
 UINT StateIndex(const Item& item) { return (item.state & TVIS_STATEIMAGEMASK) >> 12; }
-bool HasChildren(const Item& item) { return !item.children.empty() || item.children_flag > 0; }
+bool HasChildren(HWND hwnd, const TreeViewState& state, Item& item);
 bool IsExpanded(const Item& item) { return (item.state & TVIS_EXPANDED) != 0; }
 
 COLORREF BackColor(const TreeViewState& state) { return state.back == CLR_NONE ? GetSysColor(COLOR_WINDOW) : state.back; }
@@ -177,6 +181,14 @@ int Level(const Item& item) {
   for (const Item* up = item.parent; up; up = up->parent) ++level;
   return level;
 }
+
+bool RootsHaveButtons(HWND hwnd) {
+  const DWORD style = WindowStyle(hwnd);
+  return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
+}
+
+// The indent column the item's row starts after; its button and lines sit in the one before.
+int ColumnOf(HWND hwnd, const Item& item) { return Level(item) + (RootsHaveButtons(hwnd) ? 1 : 0); }
 
 // ---- Visible rows ----
 
@@ -248,19 +260,13 @@ int ViewRows(HWND hwnd, const TreeViewState& state) {
   return std::max(0, static_cast<int>(client.bottom) / RowHeight(hwnd, state));
 }
 
-// The parts of one row, left to right.
+// The parts of one row, left to right; the button in the indent is ButtonOf's.
 struct RowLayout {
   RECT row{};
-  RECT button{};  // empty when the item has no button
   RECT state{};
   RECT icon{};
   RECT label{};
 };
-
-bool RootsHaveButtons(HWND hwnd) {
-  const DWORD style = WindowStyle(hwnd);
-  return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
-}
 
 // The parts of the item's row. The label's text is measured in the tree's font unless
 // `text_width` gives its width.
@@ -272,13 +278,7 @@ RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int 
   const int height = RowHeight(hwnd, state);
   const int top = (row - state.top_row) * height;
   layout.row = RECT{0, top, client.right, top + height};
-  const int column = Level(item) + (RootsHaveButtons(hwnd) ? 1 : 0);
-  int x = column * state.indent;
-  if ((WindowStyle(hwnd) & TVS_HASBUTTONS) && HasChildren(item) && column > 0) {
-    const int cx = x - state.indent / 2;
-    const int cy = top + height / 2;
-    layout.button = RECT{cx - kButtonSize / 2, cy - kButtonSize / 2, cx + kButtonSize / 2 + 1, cy + kButtonSize / 2 + 1};
-  }
+  int x = ColumnOf(hwnd, item) * state.indent;
   const int state_width = HasStateColumn(hwnd, state) ? std::max(kStateWidth, static_cast<int>(ImageSize(state.images[TVSIL_STATE]).cx)) : 0;
   layout.state = RECT{x, top, x + state_width, top + height};
   x += state_width;
@@ -288,6 +288,16 @@ RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int 
   const int text = text_width ? *text_width : TextWidthOf(hwnd, state.basics.DrawingFont(), item.text);
   layout.label = RECT{x, top, x + text + 2 * kLabelPadding + 2, top + height};
   return layout;
+}
+
+// The expand button of the item in its row, empty when it has none; whether it has children
+// may be asked of the parent.
+RECT ButtonOf(HWND hwnd, const TreeViewState& state, Item& item, const RECT& row) {
+  const int column = ColumnOf(hwnd, item);
+  if (!(WindowStyle(hwnd) & TVS_HASBUTTONS) || column == 0 || !HasChildren(hwnd, state, item)) return RECT{};
+  const int cx = column * state.indent - state.indent / 2;
+  const int cy = row.top + (row.bottom - row.top) / 2;
+  return RECT{cx - kButtonSize / 2, cy - kButtonSize / 2, cx + kButtonSize / 2 + 1, cy + kButtonSize / 2 + 1};
 }
 
 // ---- Scrolling ----
@@ -356,6 +366,22 @@ LRESULT NotifyTree(HWND hwnd, const TreeViewState& state, UINT code, UINT action
   return NotifyParentOf(hwnd, notice.hdr, code);
 }
 
+// Asks the parent whether the item has children, keeping the answer when it says so.
+int AskChildren(HWND hwnd, const TreeViewState& state, Item& item) {
+  NMTVDISPINFOW notice{};
+  Describe(state, &item, notice.item);
+  notice.item.mask = TVIF_CHILDREN;
+  NotifyParentOf(hwnd, notice.hdr, TVN_GETDISPINFOW);
+  if ((notice.item.mask & TVIF_DI_SETITEM) && IsLive(state, &item)) item.children_flag = notice.item.cChildren;
+  return notice.item.cChildren;
+}
+
+bool HasChildren(HWND hwnd, const TreeViewState& state, Item& item) {
+  if (!item.children.empty()) return true;
+  if (item.children_flag == I_CHILDRENCALLBACK) return AskChildren(hwnd, state, item) > 0;
+  return item.children_flag > 0;
+}
+
 // ---- Expanding and selecting ----
 
 void EnsureVisible(HWND hwnd, TreeViewState& state, Item& item);
@@ -372,7 +398,7 @@ bool IsBelow(const Item& item, const Item& ancestor) {
 bool Expand(HWND hwnd, TreeViewState& state, Item& item, UINT how) {
   const bool expand = how == TVE_EXPAND || (how == TVE_TOGGLE && !IsExpanded(item));
   if (expand == IsExpanded(item)) return true;
-  if (!HasChildren(item)) return false;
+  if (!HasChildren(hwnd, state, item) || !IsLive(state, &item)) return false;
   const UINT action = expand ? TVE_EXPAND : TVE_COLLAPSE;
   if (NotifyTree(hwnd, state, TVN_ITEMEXPANDINGW, action, nullptr, &item)) return false;
   if (!IsLive(state, &item)) return false;
@@ -626,9 +652,9 @@ LRESULT SortChildren(HWND hwnd, TreeViewState& state, const TVSORTCB* sort) {
   return TRUE;
 }
 
-LRESULT GetItem(const TreeViewState& state, TVITEMW* out) {
+LRESULT GetItem(HWND hwnd, const TreeViewState& state, TVITEMW* out) {
   if (!out || !IsLive(state, out->hItem)) return FALSE;
-  const Item& item = *out->hItem;
+  Item& item = *out->hItem;
   if (out->mask & TVIF_TEXT) {
     if (out->pszText && out->cchTextMax > 0) {
       const size_t count = std::min(item.text.size(), static_cast<size_t>(out->cchTextMax - 1));
@@ -639,12 +665,13 @@ LRESULT GetItem(const TreeViewState& state, TVITEMW* out) {
   if (out->mask & TVIF_IMAGE) out->iImage = item.image;
   if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = item.selected_image;
   if (out->mask & TVIF_PARAM) out->lParam = item.param;
-  if (out->mask & TVIF_CHILDREN) out->cChildren = HasChildren(item) ? 1 : 0;
   if (out->mask & TVIF_STATE) {
     TVITEMW full{};
     Describe(state, out->hItem, full);
     out->state = full.state & out->stateMask;
   }
+  // Last: the parent may be asked.
+  if (out->mask & TVIF_CHILDREN) out->cChildren = HasChildren(hwnd, state, item) ? 1 : 0;
   return TRUE;
 }
 
@@ -740,10 +767,10 @@ TVHITTESTINFO HitTest(HWND hwnd, const TreeViewState& state, POINT point) {
   Item* item = rows[static_cast<size_t>(row)];
   const RowLayout layout = LayoutOf(hwnd, state, *item, row);
   hit.hItem = Handle(item);
-  if (PtInRect(&layout.button, point)) {
-    hit.flags = TVHT_ONITEMBUTTON;
-  } else if (point.x < layout.state.left) {
-    hit.flags = TVHT_ONITEMINDENT;
+  if (point.x < layout.state.left) {
+    // The button lies in the indent: only a point there needs to know whether there is one.
+    const RECT button = ButtonOf(hwnd, state, *item, layout.row);
+    hit.flags = PtInRect(&button, point) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
   } else if (point.x < layout.state.right) {
     hit.flags = TVHT_ONITEMSTATEICON;
   } else if (point.x < layout.icon.right) {
@@ -786,8 +813,7 @@ bool HasNextSibling(const TreeViewState& state, const Item& item) {
 // still to come.
 void DrawLines(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout) {
   if (!(WindowStyle(hwnd) & TVS_HASLINES)) return;
-  const int offset = RootsHaveButtons(hwnd) ? 1 : 0;
-  const int column = Level(item) + offset;
+  const int column = ColumnOf(hwnd, item);
   if (column == 0) return;
   const int x = column * state.indent - state.indent / 2;
   const int cy = (layout.row.top + layout.row.bottom) / 2;
@@ -859,7 +885,9 @@ void PaintItem(HWND hwnd, TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& draw, bo
   if (!(answer & CDRF_NEWFONT)) SelectObject(dc, font);
   if (!(answer & CDRF_SKIPDEFAULT)) {
     DrawLines(hwnd, state, dc, item, layout);
-    if (layout.button.right > layout.button.left) DrawButton(dc, layout.button, IsExpanded(item));
+    if (const RECT button = ButtonOf(hwnd, state, item, layout.row); button.right > button.left) {
+      DrawButton(dc, button, IsExpanded(item));
+    }
     DrawStateAndImage(hwnd, state, dc, item, layout);
     DrawLabel(hwnd, state, dc, item, layout, draw);
   }
@@ -882,7 +910,9 @@ void PaintTreeView(HWND hwnd, TreeViewState& state, HDC dc) {
   const LRESULT answer = SendCustomDraw(hwnd, draw.nmcd, CDDS_PREPAINT);
   if (!(answer & CDRF_SKIPDEFAULT)) {
     const std::vector<Item*> rows = VisibleRows(state);
-    const int last = state.top_row + ViewRows(hwnd, state) + 1;
+    // The rows in view, the last one perhaps in part.
+    const int height = RowHeight(hwnd, state);
+    const int last = state.top_row + (static_cast<int>(client.bottom) + height - 1) / height;
     for (int row = state.top_row; row < std::min(last, static_cast<int>(rows.size())); ++row) {
       PaintItem(hwnd, state, dc, draw, (answer & CDRF_NOTIFYITEMDRAW) != 0, *rows[static_cast<size_t>(row)], row);
     }
@@ -1030,7 +1060,7 @@ void OnKeyDown(HWND hwnd, TreeViewState& state, WPARAM key) {
     case VK_HOME: move(0); break;
     case VK_END: move(std::ssize(rows) - 1); break;
     case VK_LEFT:
-      if (caret && IsExpanded(*caret) && HasChildren(*caret)) {
+      if (caret && IsExpanded(*caret) && HasChildren(hwnd, state, *caret)) {
         Expand(hwnd, state, *caret, TVE_COLLAPSE);
       } else if (caret && caret->parent) {
         SelectCaret(hwnd, state, caret->parent, TVC_BYKEYBOARD);
@@ -1118,7 +1148,7 @@ LRESULT OnTreeMessage(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPar
       if (!state.edit) return FALSE;
       EndEdit(hwnd, state, wParam != 0);
       return TRUE;
-    case TVM_GETITEMW: return GetItem(state, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_GETITEMW: return GetItem(hwnd, state, reinterpret_cast<TVITEMW*>(lParam));
     case TVM_SETITEMW: return SetItem(hwnd, state, reinterpret_cast<const TVITEMW*>(lParam));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

@@ -657,6 +657,109 @@ HBITMAP SolidBitmap(int width, int height, uint32_t pixel) {
   return bitmap;
 }
 
+// Forty folders under the root whose children the parent tells when asked: the odd ones have
+// some; every answer is kept but that of the folder with value 101.
+class TreeViewChildrenCallbackTest : public TreeViewTest {
+ protected:
+  static constexpr LPARAM kFirstFolder = 100;
+  static constexpr LPARAM kUnkept = 101;
+  static constexpr int kFolders = 40;
+
+  void MakeFolders() {
+    Make(TVS_HASBUTTONS);
+    for (int i = 0; i < kFolders; ++i) {
+      const std::wstring text = L"Folder " + std::to_wstring(i);
+      TVINSERTSTRUCTW insert{};
+      insert.hParent = root_;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+      insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+      insert.item.lParam = kFirstFolder + i;
+      insert.item.cChildren = I_CHILDRENCALLBACK;
+      folders_.push_back(reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert))));
+    }
+    answer_ = [this](const NMHDR& header) -> LRESULT {
+      if (header.code != TVN_GETDISPINFOW) return -1;
+      auto& info = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header));
+      EXPECT_EQ(info.item.mask, TVIF_CHILDREN);
+      EXPECT_EQ(reinterpret_cast<LPARAM>(info.item.hItem), reinterpret_cast<LPARAM>(Folder(info.item.lParam)));
+      asked_.push_back(info.item.lParam);
+      info.item.cChildren = info.item.lParam % 2;
+      if (info.item.lParam != kUnkept) info.item.mask |= TVIF_DI_SETITEM;
+      return 0;
+    };
+  }
+  HTREEITEM Folder(LPARAM param) const { return folders_[static_cast<size_t>(param - kFirstFolder)]; }
+  std::vector<LPARAM> Painted() {
+    asked_.clear();
+    InvalidateRect(tree_, nullptr, TRUE);
+    UpdateWindow(tree_);
+    return asked_;
+  }
+  bool InView(HTREEITEM item) const {
+    RECT client{};
+    GetClientRect(tree_, &client);
+    return Rect(item, false).top < client.bottom;
+  }
+
+  std::vector<HTREEITEM> folders_;
+  std::vector<LPARAM> asked_;
+};
+
+TEST_F(TreeViewChildrenCallbackTest, OnlyRowsInViewAreAskedAndAKeptAnswerIsNotAskedAgain) {
+  MakeFolders();
+  ASSERT_TRUE(Expand(root_, TVE_EXPAND));
+  EXPECT_TRUE(asked_.empty()) << "inserting and expanding the parent ask nothing";
+  const std::vector<LPARAM> first = Painted();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front(), kFirstFolder);
+  for (const LPARAM param : first) EXPECT_TRUE(InView(Folder(param))) << "asked off screen: " << param;
+  EXPECT_FALSE(InView(folders_.back()));
+  EXPECT_EQ(Painted(), (std::vector<LPARAM>{kUnkept})) << "only the answer that was not kept is asked again";
+
+  TVITEMW values{};
+  values.mask = TVIF_HANDLE | TVIF_CHILDREN;
+  values.hItem = Folder(kFirstFolder + 2);
+  values.cChildren = I_CHILDRENCALLBACK;
+  ASSERT_TRUE(SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&values)));
+  EXPECT_EQ(Painted(), (std::vector<LPARAM>{kUnkept, kFirstFolder + 2})) << "set to ask again";
+
+  asked_.clear();
+  values.hItem = folders_.back();
+  values.cChildren = 0;
+  ASSERT_TRUE(SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&values)));
+  EXPECT_EQ(values.cChildren, 1) << "the last folder is odd";
+  EXPECT_EQ(asked_, (std::vector<LPARAM>{kFirstFolder + kFolders - 1})) << "TVM_GETITEM asks for an item off screen";
+}
+
+TEST_F(TreeViewChildrenCallbackTest, TheAnswerDrawsTheButtonAndDecidesTheExpansion) {
+  MakeFolders();
+  Expand(root_, TVE_EXPAND);
+  HDC memory = CreateCompatibleDC(nullptr);
+  const HBITMAP surface = SolidBitmap(kTree.right - kTree.left, kTree.bottom - kTree.top, 0xFF808080u);
+  const HGDIOBJ previous = SelectObject(memory, surface);
+  SendMessageW(tree_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  const int indent = static_cast<int>(SendMessageW(tree_, TVM_GETINDENT, 0, 0));
+  struct Case {
+    LPARAM folder;
+    bool button;
+  };
+  const Case cases[] = {{kFirstFolder + 2, false}, {kFirstFolder + 3, true}, {kUnkept, true}};
+  for (const Case& c : cases) {
+    const RECT row = Rect(Folder(c.folder), false);
+    const POINT centre{indent / 2, (row.top + row.bottom) / 2};
+    EXPECT_EQ(GetPixel(memory, centre.x, centre.y), c.button ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_WINDOW))
+        << "folder " << c.folder;
+    EXPECT_EQ(Hit(centre).flags, c.button ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT) << "folder " << c.folder;
+    notices_.clear();
+    EXPECT_EQ(Expand(Folder(c.folder), TVE_EXPAND), c.button) << "folder " << c.folder;
+    EXPECT_EQ(Told(TVN_ITEMEXPANDINGW), c.button) << "folder " << c.folder;
+  }
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(surface);
+}
+
 // The images are red; the overlay is green on its right half and clear on its left.
 TEST_F(TreeViewTest, AnItemsOverlayIsDrawnOverItsImage) {
   Make(TVS_HASBUTTONS);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tree view class ("SysTreeView32") with its Windows styles, messages, structures and
 // notifications: items under items with a text, two images, a state and an application
-// value; expanding and collapsing, the caret selection and the drop target, check boxes as
+// value, and whether they have children, given or asked of the parent when needed; expanding and collapsing, the caret selection and the drop target, check boxes as
 // state images and overlays, hit testing, label editing, drag notifications, sorting by a
 // callback, hot tracking and the custom-draw stages.
 #pragma once
@@ -92,6 +92,11 @@ constexpr UINT TVIF_STATE = 0x0008;
 constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
+constexpr UINT TVIF_DI_SETITEM = 0x1000;  // TVN_GETDISPINFO: the tree keeps the answer and asks no more
+
+// TVITEMW::cChildren: the tree asks the parent with TVN_GETDISPINFO whenever it must know
+// whether the item has children (to draw its button, to expand it, for TVM_GETITEM).
+constexpr int I_CHILDRENCALLBACK = -1;
 
 // Item states; the overlay index in bits 8 to 11; the state image index (1 unchecked, 2
 // checked with TVS_CHECKBOXES) in bits 12 to 15.
@@ -122,6 +127,9 @@ constexpr UINT TVN_FIRST = 0u - 400u;
 constexpr UINT TVN_KEYDOWN = TVN_FIRST - 12;
 constexpr UINT TVN_SELCHANGINGW = TVN_FIRST - 50;  // non-zero refuses the change
 constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51;
+// NMTVDISPINFOW: item.mask names what the tree asks (TVIF_CHILDREN), with the item's handle,
+// state and application value; the parent answers in item and may add TVIF_DI_SETITEM to mask.
+constexpr UINT TVN_GETDISPINFOW = TVN_FIRST - 52;
 constexpr UINT TVN_ITEMEXPANDINGW = TVN_FIRST - 54;  // non-zero refuses the change
 constexpr UINT TVN_ITEMEXPANDEDW = TVN_FIRST - 55;
 constexpr UINT TVN_BEGINDRAGW = TVN_FIRST - 56;   // itemNew: the item; ptDrag: where the press went down
@@ -169,8 +177,8 @@ struct NMTREEVIEWW {
 using NMTREEVIEW = NMTREEVIEWW;
 using LPNMTREEVIEW = NMTREEVIEWW*;
 
-// TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT: the item with its text; at the end the edited
-// text, or a null pszText when the edit was cancelled.
+// TVN_GETDISPINFO: the item asked about. TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT: the item
+// with its text; at the end the edited text, or a null pszText when the edit was cancelled.
 struct NMTVDISPINFOW {
   NMHDR hdr;
   TVITEMW item;
