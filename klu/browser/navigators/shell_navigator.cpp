@@ -57,7 +57,9 @@ bool ModeFolderPath(int mode, bool check, kp::ComPtr<IKluPath>& out) {
   }
 }
 
-// Text, children button, images and overlay of an item object.
+// Text, images and overlay of an item object. The children button is asked for by the control
+// when it must know (OnGetChildren): whether a folder has sub-folders is read from its disk
+// folder, and walking to a folder inserts all its siblings, most of them never drawn.
 void DescribeItem(IKdaItem* object, TVITEMW& item, std::wstring& text) {
   item.mask |= TVIF_STATE | TVIF_CHILDREN;
   item.stateMask |= TVIS_OVERLAYMASK;
@@ -67,9 +69,7 @@ void DescribeItem(IKdaItem* object, TVITEMW& item, std::wstring& text) {
     item.mask |= TVIF_TEXT;
     item.pszText = text.data();
   }
-  uint32_t flags = 0;
-  object->TestFlags(KDA_ITEM_HAS_SUBFOLDERS, &flags);
-  item.cChildren = (flags & KDA_ITEM_HAS_SUBFOLDERS) ? 1 : 0;
+  item.cChildren = I_CHILDRENCALLBACK;
   int32_t image = -1, selected = -1, overlayIcon = -1, overlay = 0;
   if (SUCCEEDED(object->GetIconInfo(&image, &selected, &overlayIcon, &overlay))) {
     if (image != -1) item.mask |= TVIF_IMAGE;
@@ -333,6 +333,17 @@ bool CKluNavigatorShell::ReleasesOnCollapse(HTREEITEM item) const {
   return record->releaseOnCollapse != 0;
 }
 
+void CKluNavigatorShell::OnGetChildren(TVITEMW& item) const {
+  if (!(item.mask & TVIF_CHILDREN)) return;
+  item.cChildren = 0;
+  item.mask |= TVIF_DI_SETITEM;
+  kp::ComPtr<IKdaItem> object;
+  if (FAILED(GetItemObject(item.hItem, object.Put(), kEntryObjectKind)) || !object) return;
+  uint32_t flags = 0;
+  object->TestFlags(KDA_ITEM_HAS_SUBFOLDERS, &flags);
+  item.cChildren = (flags & KDA_ITEM_HAS_SUBFOLDERS) ? 1 : 0;
+}
+
 bool CKluNavigatorShell::IsVirtualItem(HTREEITEM item) const {
   if (m_nMode == kArchiveMode) return true;
   kp::ComPtr<IKdaItem> object;
@@ -493,6 +504,7 @@ BOOL CKluNavigatorShell::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
       case TVN_ITEMEXPANDEDW: OnItemExpanded(tree->itemNew.hItem, tree->action); break;
       case TVN_DELETEITEMW: OnDeleteItem(tree->itemOld.hItem, tree->itemOld.lParam); break;
       case TVN_SELCHANGEDW: OnSelectionChanged(tree->itemNew.hItem); break;
+      case TVN_GETDISPINFOW: OnGetChildren(reinterpret_cast<NMTVDISPINFOW*>(lParam)->item); break;
       case TVN_BEGINLABELEDITW:
         answer = OnBeginLabelEdit(reinterpret_cast<const NMTVDISPINFOW*>(lParam)->item.hItem) ? 0 : 1;
         break;

@@ -152,6 +152,9 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   void OnMediumChanged(const wchar_t* root);
 
   void OnSelectionChanged(HTREEITEM item);
+  // The control asks whether an item shows a children button: the item object's sub-folder
+  // flag, kept by the control until the item is refreshed.
+  void OnGetChildren(TVITEMW& item) const;
   void OnDeleteItem(HTREEITEM item, LPARAM data);
   // Frees the item's record and clears its data, so that deleting it later frees nothing.
   void FreeRecord(HTREEITEM item);

@@ -11,9 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "kba/folder_api.h"
 #include "kba/folder_tree.h"
@@ -23,6 +28,7 @@
 #include "klu/browser/navigators/tests/shell_navigator_fixture.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/shell/namespace.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -134,6 +140,71 @@ TEST_F(ShellNavigatorTest, EachFolderHasAChildrenButtonWhenItHoldsAFolder) {
   // The oracle itself tells the shapes apart.
   EXPECT_TRUE(FindFindsASubfolder(shapes / "links inside"));
   EXPECT_FALSE(FindFindsASubfolder(shapes / "file links"));
+}
+
+// Tells which of some folders were opened, as the kernel saw it, since it was last asked.
+class FolderOpenings {
+ public:
+  explicit FolderOpenings(const std::vector<fs::path>& folders) : queue_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(queue_, 0);
+    for (const fs::path& folder : folders) names_[inotify_add_watch(queue_, folder.c_str(), IN_OPEN)] = folder.filename();
+  }
+  FolderOpenings(const FolderOpenings&) = delete;
+  FolderOpenings& operator=(const FolderOpenings&) = delete;
+  ~FolderOpenings() { close(queue_); }
+
+  // The folders opened themselves (not a file inside them), by name.
+  std::set<std::string> Opened() {
+    std::set<std::string> opened;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = read(queue_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len == 0) opened.insert(names_[event->wd]);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opened;
+  }
+
+ private:
+  int queue_;
+  std::map<int, std::string> names_;
+};
+
+// Walking to a folder inserts all its siblings; only those drawn are looked into for their
+// children button, and each as it is drawn shows the button its sub-folders give it.
+TEST_F(ShellNavigatorTest, SiblingsInsertedOnTheWayAreLookedIntoOnlyWhenDrawn) {
+  std::vector<fs::path> siblings;
+  for (int i = 0; i < 80; ++i) {
+    const fs::path folder = root_ / "wide" / (i < 10 ? "s0" : "s") += std::to_string(i);
+    fs::create_directories(i % 2 ? folder / "sub" : folder);
+    siblings.push_back(folder);
+  }
+  tree_.SetRoot(3);
+  FolderOpenings openings(siblings);
+  const HTREEITEM first = ItemOf("wide/s00");
+  ASSERT_NE(first, nullptr);
+  KdaCheckForEvents(0);
+  for (const std::string& name : openings.Opened()) EXPECT_EQ(name, "s00") << "looked into before it was drawn";
+
+  tree_.EnsureVisible(first);
+  tree_.UpdateWindow();
+  const std::set<std::string> drawn = openings.Opened();
+  EXPECT_TRUE(drawn.count("s01") && drawn.count("s02")) << "the siblings in view";
+  EXPECT_FALSE(drawn.count("s79")) << "a sibling out of view";
+  // The button sits half an indent before the item's image.
+  int imageWidth = 0, imageHeight = 0;
+  ImageList_GetIconSize(tree_.GetImageList(TVSIL_NORMAL), &imageWidth, &imageHeight);
+  const int indent = static_cast<int>(tree_.GetIndent());
+  for (const char* name : {"s01", "s02"}) {
+    const HTREEITEM item = ChildNamed(tree_.GetParentItem(first), kp::Utf8ToWide(name).c_str());
+    RECT label{};
+    ASSERT_TRUE(tree_.GetItemRect(item, &label, TRUE));
+    UINT where = 0;
+    EXPECT_EQ(tree_.HitTest(CPoint(label.left - imageWidth - indent / 2, (label.top + label.bottom) / 2), &where), item);
+    EXPECT_EQ(where == TVHT_ONITEMBUTTON, FindFindsASubfolder(root_ / "wide" / name)) << name;
+  }
 }
 
 TEST_F(ShellNavigatorTest, AFolderWhoseNodeCannotBeMadeDoesNotExpand) {
