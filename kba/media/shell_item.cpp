@@ -36,6 +36,9 @@ constexpr std::wstring_view kRawExtensions[] = {L".3fr", L".arw", L".cr2", L".cr
                                                 L".mef", L".mrw", L".nef", L".nrw", L".orf", L".pef", L".raf", L".raw",
                                                 L".rw2", L".rwl", L".rwz", L".sr2", L".srf", L".srw", L".thm", L".x3f"};
 static_assert(std::is_sorted(std::begin(kRawExtensions), std::end(kRawExtensions)));
+constexpr size_t kRawExtensionLength = 4;
+static_assert(std::all_of(std::begin(kRawExtensions), std::end(kRawExtensions),
+                          [](std::wstring_view entry) { return entry.size() == kRawExtensionLength; }));
 
 uint32_t AttributeFlags(DWORD attributes) {
   uint32_t answer = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? flags::kFolder : 0;
@@ -68,9 +71,27 @@ std::wstring_view Extension(std::wstring_view name) {
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    if (a[i] != b[i] && std::towlower(a[i]) != std::towlower(b[i])) return false;
   }
   return true;
+}
+
+// Whether the extension, lowered by the simple case mapping, is in the RAW table. The mapping
+// keeps the length, so only an extension of the entries' length can be one; plain letters are
+// lowered in place, any other text through the mapping.
+bool IsRawExtension(std::wstring_view extension) {
+  if (extension.size() != kRawExtensionLength) return false;
+  wchar_t lowered[kRawExtensionLength];
+  for (size_t i = 0; i < kRawExtensionLength; ++i) {
+    const wchar_t c = extension[i];
+    if (static_cast<uint32_t>(c) >= 0x80) {
+      return std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions),
+                                std::wstring_view(kp::ToLowerSimple(extension)));
+    }
+    lowered[i] = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  }
+  return std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions),
+                            std::wstring_view(lowered, kRawExtensionLength));
 }
 
 bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
@@ -193,11 +214,7 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->label.clear();
   }
   if (record->Target().empty() || !(record->flags & flags::kMetadataReadable)) return;
-  // The table is in lower case: the extension is lowered once and looked up in it.
-  const std::wstring extension = kp::ToLowerSimple(Extension(record->Target()));
-  if (std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions), std::wstring_view(extension))) {
-    record->flags |= flags::kCamera;
-  }
+  if (IsRawExtension(Extension(record->Target()))) record->flags |= flags::kCamera;
 }
 
 HRESULT CKluShellItem::Create(tagKdaContext* context, CKluPath_Shell* path, int32_t options, int32_t mediumHint,

@@ -123,7 +123,8 @@ TEST_F(ShellItems, MetadataIsReadChangedAndWrittenBackOnRelease) {
 TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   const fs::path photo = Jpeg("IMG.jpg");
   for (const char* side :
-       {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "SHOT.NEF", "first.3FR", "last.x3f", "near.nefx", "notes.txt"}) {
+       {"IMG.jpg.exifbak", "IMG.xmp", "shot.cr2", "SHOT.NEF", "first.3FR", "last.x3f", "near.nefx", "notes.txt",
+        "kelvin.\u212Adc", "accent.\u00C9rf"}) {
     kelvo::test::WriteFileBytes(dir_ / side, "x");
   }
   const struct {
@@ -139,6 +140,9 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
       {"first.3FR", KDA_ITEM_CAMERA_DATA, KDA_ITEM_CAMERA_DATA},
       {"last.x3f", KDA_ITEM_CAMERA_DATA, KDA_ITEM_CAMERA_DATA},
       {"near.nefx", KDA_ITEM_CAMERA_DATA, 0},
+      // Letters beyond ASCII are lowered by the simple case mapping: the Kelvin sign is a "k".
+      {"kelvin.\u212Adc", KDA_ITEM_CAMERA_DATA, KDA_ITEM_CAMERA_DATA},
+      {"accent.\u00C9rf", KDA_ITEM_CAMERA_DATA, 0},
       {"IMG.jpg", KDA_ITEM_CAMERA_DATA, 0},
       {"notes.txt", KDA_ITEM_METADATA_READABLE | KDA_ITEM_CAMERA_DATA, 0},
   };
