@@ -60,7 +60,10 @@ int MediumType(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLeng
   std::wstring root = path;
   if (root.empty() || !kba::media::IsPathSeparator(root.back())) root.push_back(L'/');
   if (serial) *serial = SerialOf(root);
-  while (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
+  // The walk up stops at the first folder that is a volume's root, with that volume's type:
+  // each asking reads the mount table, so the answer that ends the walk is kept, not asked again.
+  UINT type = DRIVE_NO_ROOT_DIR;
+  while ((type = GetDriveTypeW(root.c_str())) == DRIVE_NO_ROOT_DIR) {
     if (!CutLastElement(root)) return kKdaMediumUnknown;
   }
   if (label && labelLength > 0) {
@@ -71,7 +74,7 @@ int MediumType(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLeng
       std::wmemcpy(label, name.c_str(), name.size() + 1);
     }
   }
-  return KindOfDriveType(GetDriveTypeW(root.c_str()));
+  return KindOfDriveType(type);
 }
 
 // Opens the tray of an optical drive.
