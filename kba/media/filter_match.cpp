@@ -214,7 +214,9 @@ HRESULT CKdaFilterStd::MatchKindAndExtension(uint32_t mask, IKdaItem* item, bool
   const uint32_t kinds = (mask & KDA_FILTER_KINDS) ? kindMask_ : KDA_FILTER_ALL;
   // Every kind and no list of extensions take any item: its path is not read.
   if (kinds == KDA_FILTER_ALL && !KdaFormatGetExtString(extFilter_)) return S_OK;
-  wchar_t path[kPathLength] = {};
+  // Only the first unit is cleared: an item writes its path with its end, or nothing.
+  wchar_t path[kPathLength];
+  path[0] = L'\0';
   BOOL isFile = FALSE;
   if (FAILED(item->GetTargetPath(path, kPathLength, &isFile))) path[0] = L'\0';
   if (kinds == KDA_FILTER_ALL) return !path[0] || isFolder ? S_OK : MatchExtension(path);

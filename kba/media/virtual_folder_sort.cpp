@@ -48,13 +48,15 @@ CKluVirtualFolder* g_sorting = nullptr;
 
 bool IsMetadataMode(int32_t mode) { return mode >= kModeFirstMetadata && mode <= kModeLastMetadata; }
 
-// The item's file path, written into `buffer`; empty when it has none.
+// The item's file path, written into `buffer`; empty when it has none. Only the first unit is
+// cleared: an item writes its path with its end, or nothing.
 std::wstring_view FilePathIn(IKdaItem* item, wchar_t (&buffer)[MAX_PATH]) {
+  buffer[0] = L'\0';
   return item->GetFilePath(buffer, MAX_PATH) < 0 ? std::wstring_view() : std::wstring_view(buffer);
 }
 
 std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
+  wchar_t path[MAX_PATH];
   return std::wstring(FilePathIn(item, path));
 }
 
@@ -229,7 +231,7 @@ CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record,
   key.record = record;
   IKdaItem* item = record->item.Get();
   if (!item) return key;
-  wchar_t buffer[MAX_PATH] = {};
+  wchar_t buffer[MAX_PATH];
   const std::wstring_view path = FilePathIn(item, buffer);
   key.hasPath = !path.empty();
   key.driveRoot = IsDriveRoot(path);
