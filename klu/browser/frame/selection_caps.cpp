@@ -20,17 +20,17 @@ constexpr uint32_t kItemFlags = 5;
 constexpr uint32_t kFlagMask = KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_ZOMBIE | KDA_ITEM_METADATA_READABLE;
 constexpr int32_t kLastImageType = 7;
 
-bool IsJpegName(const std::wstring& path) {
+bool IsJpegName(const wchar_t* path) {
   for (const wchar_t* extension : {L".jpg", L".jpe", L".jpeg", L".jps"}) {
-    if (KdaUtilEndsWithNoCase(path.c_str(), extension)) return true;
+    if (KdaUtilEndsWithNoCase(path, extension)) return true;
   }
   return false;
 }
 
-bool Accepts(const CKLUPlugins_MenuItem& plugin, const std::wstring& path) {
+bool Accepts(const CKLUPlugins_MenuItem& plugin, const wchar_t* path) {
   if (plugin.extensions.empty()) return true;
   for (const std::wstring& extension : plugin.extensions) {
-    if (!extension.empty() && KdaUtilEndsWithNoCase(path.c_str(), extension.c_str())) return true;
+    if (!extension.empty() && KdaUtilEndsWithNoCase(path, extension.c_str())) return true;
   }
   return false;
 }
@@ -187,33 +187,35 @@ CSelectionCapsEvaluator::ItemFacts CSelectionCapsEvaluator::FactsOf(IKdaFolder* 
   ItemFacts facts;
   kp::ComPtr<IKdaItem> item;
   if (FAILED(folder->GetItem(node, item.Put(), kItemFlags)) || !item) return facts;
-  const std::wstring path = FilePathOf(item.Get());
+  // The path is read into a buffer of the stack: evaluating a large folder copies none.
+  wchar_t buffer[MAX_PATH];
+  const std::wstring_view path = FilePathIn(item.Get(), buffer);
   facts.caps = ItemCapabilitiesWithPath(item.Get(), path.empty() ? 0 : CapsOfPath(path));
   if (plugins_ != nullptr && !path.empty()) facts.matches = MatchesOfPath(path);
   return facts;
 }
 
-uint32_t CSelectionCapsEvaluator::CapsOfPath(const std::wstring& path) {
+uint32_t CSelectionCapsEvaluator::CapsOfPath(std::wstring_view path) {
   // The name-based capabilities depend on the extension alone: asked once per extension.
   const std::wstring_view extension = ExtensionOf(path);
-  if (extension.empty()) return PathCapabilities(path.c_str());
-  const auto found = capsByExtension_.find(std::wstring(extension));
+  if (extension.empty()) return PathCapabilities(path.data());
+  const auto found = capsByExtension_.find(extension);
   if (found != capsByExtension_.end()) return found->second;
-  const uint32_t caps = PathCapabilities(path.c_str());
+  const uint32_t caps = PathCapabilities(path.data());
   capsByExtension_.emplace(extension, caps);
   return caps;
 }
 
-int CSelectionCapsEvaluator::MatchesOfPath(const std::wstring& path) {
+int CSelectionCapsEvaluator::MatchesOfPath(std::wstring_view path) {
   // Whether a publish item accepts a file depends only on the path's last characters, as many as
   // the longest extension has.
-  const std::wstring tail = path.size() > tailLength_ ? path.substr(path.size() - tailLength_) : path;
+  const std::wstring_view tail = path.size() > tailLength_ ? path.substr(path.size() - tailLength_) : path;
   const auto found = matchByTail_.find(tail);
   if (found != matchByTail_.end()) return found->second;
   PluginItemSet matches;
   for (int index = 0; index < PluginCount(*plugins_); ++index) {
     const CKLUPlugins_MenuItem& plugin = (*plugins_)[index];
-    if (plugin.kind == CKLUPlugins_MenuItem::kPublish && Accepts(plugin, path)) matches.Set(index);
+    if (plugin.kind == CKLUPlugins_MenuItem::kPublish && Accepts(plugin, path.data())) matches.Set(index);
   }
   matchSets_.push_back(matches);
   const int slot = static_cast<int>(matchSets_.size()) - 1;

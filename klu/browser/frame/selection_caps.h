@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,8 +73,9 @@ class CSelectionCapsEvaluator {
   void AddToAll(const ItemFacts& facts);
   void UpdateChangedItems(IKdaFolder* folder);
   ItemFacts FactsOf(IKdaFolder* folder, KDAITEM node);
-  uint32_t CapsOfPath(const std::wstring& path);
-  int MatchesOfPath(const std::wstring& path);
+  // Both read a path ended by a zero.
+  uint32_t CapsOfPath(std::wstring_view path);
+  int MatchesOfPath(std::wstring_view path);
 
   bool known_ = false;
   bool allDirty_ = false;
@@ -85,8 +88,15 @@ class CSelectionCapsEvaluator {
   PluginItemSet acquire_;
   std::unordered_map<KDAITEM, ItemFacts> items_;
   std::vector<PluginItemSet> matchSets_;
-  std::unordered_map<std::wstring, int> matchByTail_;
-  std::unordered_map<std::wstring, uint32_t> capsByExtension_;
+  // Texts looked up as views, without a copy of the key.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+  };
+  template <typename Value>
+  using TextMap = std::unordered_map<std::wstring, Value, TextHash, std::equal_to<>>;
+  TextMap<int> matchByTail_;
+  TextMap<uint32_t> capsByExtension_;
 };
 
 // One evaluation from scratch.
