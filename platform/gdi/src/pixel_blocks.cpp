@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kp::gdi {
@@ -30,6 +31,10 @@ struct Block {
   size_t size;
 };
 
+constexpr size_t kPageBytes = 4096;
+
+size_t WholePages(size_t size) { return (size + kPageBytes - 1) / kPageBytes * kPageBytes; }
+
 // Idle blocks, oldest first, and their total size.
 class KeptBlocks {
  public:
@@ -38,16 +43,25 @@ class KeptBlocks {
     return *kept;
   }
 
-  void* Take(size_t size) {
+  // The kept block of `size`, or else for a size below a photo's the smallest such block that
+  // holds it (the caller cuts it to size), or nothing.
+  std::optional<Block> Take(size_t size) {
     std::lock_guard lock(mutex_);
+    auto taken = blocks_.end();
     for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
-      if (block->size != size) continue;
-      void* data = block->data;
-      Forget(size);
-      blocks_.erase(block);
-      return data;
+      if (block->size == size) {
+        taken = block;
+        break;
+      }
+      if (Small(block->size) && block->size > size && (taken == blocks_.end() || block->size < taken->size)) {
+        taken = block;
+      }
     }
-    return nullptr;
+    if (taken == blocks_.end()) return std::nullopt;
+    const Block block = *taken;
+    Forget(block.size);
+    blocks_.erase(taken);
+    return block;
   }
 
   // Keeps `block`, letting the oldest blocks go when the total would pass the limit, and
@@ -94,6 +108,17 @@ void* MapBlock(size_t size) {
   return data;
 }
 
+// A kept block taken for a smaller size gives the pages past that size back to the system, so
+// that it holds no more memory than a fresh block of that size would; the pages it keeps are
+// already faulted in. Buffers that paint a window's client come in as many sizes as the window
+// has panes and layouts, so at start and on every resize most of them would otherwise be new
+// pages, each costing a fault and the kernel's zeroing.
+void CutToSize(const Block& block, size_t size) {
+  const size_t kept = WholePages(size);
+  const size_t whole = WholePages(block.size);
+  if (whole > kept) munmap(static_cast<char*>(block.data) + kept, whole - kept);
+}
+
 bool Keepable(size_t size) { return size >= kKeptFromBytes && size <= kKeptAtMostBytes; }
 
 // Blocks below the kept size, such as the buffers that controls paint through, come from the
@@ -101,10 +126,8 @@ bool Keepable(size_t size) { return size >= kKeptFromBytes && size <= kKeptAtMos
 // painting.
 bool FromHeap(size_t size) { return size < kKeptFromBytes; }
 
-constexpr size_t kPageBytes = 4096;
-
 void* HeapBlock(size_t size) {
-  void* data = std::aligned_alloc(kPageBytes, (size + kPageBytes - 1) / kPageBytes * kPageBytes);
+  void* data = std::aligned_alloc(kPageBytes, WholePages(size));
   if (data) std::memset(data, 0, size);
   return data;
 }
@@ -114,9 +137,10 @@ void* HeapBlock(size_t size) {
 void* TakePixelBlock(size_t size) {
   if (FromHeap(size)) return HeapBlock(size);
   if (Keepable(size)) {
-    if (void* reused = KeptBlocks::Instance().Take(size)) {
-      std::memset(reused, 0, size);
-      return reused;
+    if (const std::optional<Block> reused = KeptBlocks::Instance().Take(size)) {
+      CutToSize(*reused, size);
+      std::memset(reused->data, 0, size);
+      return reused->data;
     }
   }
   return MapBlock(size);

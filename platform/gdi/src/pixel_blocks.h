@@ -2,8 +2,8 @@
 // Page-aligned, zeroed memory for the pixels of DIB sections. Large blocks given back are
 // kept for a while and handed out again: a batch of photos of one size then reuses the
 // same memory instead of mapping, faulting in and unmapping fresh pages for every image,
-// which costs the kernel's page zeroing and, across threads, mapping-lock contention. Small
-// blocks come from the heap.
+// which costs the kernel's page zeroing and, across threads, mapping-lock contention. A block
+// below a photo's size also serves a smaller size, cut to it. Small blocks come from the heap.
 #pragma once
 
 #include <cstddef>

@@ -135,6 +135,41 @@ TEST(DibSection, TileSizedPixelMemoryOfManySizesIsKeptOnlyForTheLastFew) {
   EXPECT_TRUE(AllZero(again, blocks.back().second));
 }
 
+TEST(DibSection, ASmallerSectionGetsTheSmallestKeptTileBlockThatHoldsItCutToItsSizeAndZeroed) {
+  // Buffers that paint a window come in many sizes: a smaller one reuses the faulted-in pages of
+  // a kept block, the smallest that holds it, and the pages past its size go back to the system.
+  // Both blocks fit within what is kept of sizes below a photo's.
+  constexpr LONG kWidth = 512;
+  constexpr size_t kRowBytes = size_t{kWidth} * 4;
+  constexpr size_t kPage = 4096;
+  void* larger = nullptr;
+  void* smaller = nullptr;
+  {
+    // Made smaller first, so that the larger is given back first and taken by a first fit.
+    const auto small = MakeDib(PackedDib(InfoHeader(kWidth, 300, 32)), &smaller);
+    const auto big = MakeDib(PackedDib(InfoHeader(kWidth, 600, 32)), &larger);
+    ASSERT_TRUE(big && small);
+    std::fill_n(static_cast<BYTE*>(larger), kRowBytes * 600, BYTE{0xA5});
+    std::fill_n(static_cast<BYTE*>(smaller), kRowBytes * 300, BYTE{0xA5});
+  }
+  constexpr LONG kHeight = 201;  // rows that end inside a page
+  constexpr size_t kBytes = kRowBytes * kHeight;
+  constexpr size_t kKeptBytes = (kBytes + kPage - 1) / kPage * kPage;
+  void* bits = nullptr;
+  const auto dib = MakeDib(PackedDib(InfoHeader(kWidth, kHeight, 32)), &bits);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(bits, smaller) << "not the smallest kept block that holds it";
+  EXPECT_TRUE(AllZero(bits, kBytes));
+  EXPECT_TRUE(Mapped(bits, kKeptBytes));
+  EXPECT_FALSE(Mapped(static_cast<BYTE*>(bits) + kKeptBytes, kRowBytes * 300 - kKeptBytes))
+      << "the pages past the section's size are still held";
+  void* again = nullptr;
+  const auto as_large = MakeDib(PackedDib(InfoHeader(kWidth, 600, 32)), &again);
+  ASSERT_TRUE(as_large);
+  EXPECT_EQ(again, larger) << "the larger block was not left for the larger section";
+  EXPECT_TRUE(AllZero(again, kRowBytes * 600));
+}
+
 TEST(DibSection, KeepsTheSignOfATopDownHeight) {
   const auto dib = MakeDib(PackedDib(InfoHeader(4, -7, 32)));
   ASSERT_TRUE(dib);
