@@ -24,6 +24,10 @@ int RemainingMs(std::chrono::steady_clock::time_point start, int timeout_ms) {
 
 QueueHost* SetQueueHost(QueueHost* host) { return g_host.exchange(host); }
 
+void PresentHostWaitingWindows() {
+  if (QueueHost* const host = g_host.load()) host->PresentWaitingWindows();
+}
+
 bool WaitForQueueWork(int wake_fd, int timeout_ms) {
   QueueHost* const host = g_host.load();
   return host ? host->WaitForWork(wake_fd, timeout_ms) : PollWakeFd(wake_fd, timeout_ms);

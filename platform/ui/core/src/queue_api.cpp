@@ -11,6 +11,7 @@
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/timer.h"
+#include "platform/ui/host.h"
 #include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
@@ -84,6 +85,7 @@ std::optional<MSG> Look(MessageQueue& queue, const kp::ui::WindowFilter& filter,
   queue.ConsumeWakeUps();
   kp::ui::AnswerSentMessages(queue);
   kp::ui::PollMouseHover();
+  kp::ui::PresentHostWaitingWindows();
   for (;;) {
     const HWND focus = GetFocus();
     auto message = queue.TakePosted(range, filter, remove, focus);

@@ -309,6 +309,11 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
     RECT rect{};
     if (visible && GetWindowRect(hwnd, &rect)) Place(*window, rect);
     window->setVisible(visible);
+    if (visible && !window->isExposed()) {
+      unexposed_.emplace(hwnd, NowMs());
+    } else {
+      unexposed_.erase(hwnd);
+    }
   });
 }
 
@@ -458,6 +463,7 @@ void DesktopHost::TopLevelDestroyed(HWND hwnd) {
 
 void DesktopHost::Destroy(HWND hwnd) {
   ForgetGivenStates(hwnd);
+  unexposed_.erase(hwnd);
   const auto found = windows_.find(hwnd);
   if (found == windows_.end()) return;
   for (const auto& [other, window] : windows_) {
@@ -683,6 +689,22 @@ DesktopHost::FdWatch& DesktopHost::Watch(int fd) {
     });
   }
   return watch;
+}
+
+// Qt hears that the desktop shows a window only while the thread waits, and a thread is often
+// busy after showing its window (a start lists its first folder first). The X server is asked
+// at most once a millisecond; a window it does not show within a second (shown minimised, on
+// another workspace) is left to Qt.
+void DesktopHost::PresentWaitingWindows() {
+  constexpr uint64_t kEveryMs = 1, kGiveUpMs = 1000;
+  if (!OnHostThread() || unexposed_.empty()) return;
+  const uint64_t now = NowMs();
+  if (now - waiting_looked_at_ms_ < kEveryMs) return;
+  waiting_looked_at_ms_ = now;
+  std::erase_if(unexposed_, [&](const auto& entry) {
+    TopLevelWindow* const window = Find(entry.first);
+    return !window || now - entry.second > kGiveUpMs || window->PresentEarly() != EarlyFrame::kNotYetShown;
+  });
 }
 
 bool DesktopHost::WaitForWork(int wake_fd, int timeout_ms) {

@@ -72,6 +72,11 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.
   bool WaitForWork(int wake_fd, int timeout_ms) override;
+  // A window shown whose showing Qt has not heard of yet gets its first frame put on the
+  // screen as soon as the X server shows it (host's thread).
+  void PresentWaitingWindows() override;
+  // Qt heard that the desktop shows the window: it presents it from now on (host's thread).
+  void Exposed(HWND hwnd) { unexposed_.erase(hwnd); }
 
   bool OnHostThread() const;
   // The desktop window that shows a top-level window, null for another one (host's thread).
@@ -129,6 +134,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   HWND requested_active_ = nullptr;
   HWND child_focus_ = nullptr;  // the window whose native child has the desktop's focus
   uint64_t injected_ = 0;
+  // The windows shown whose showing Qt has not heard of, with when they were shown (ms).
+  std::map<HWND, uint64_t> unexposed_;
+  uint64_t waiting_looked_at_ms_ = 0;
   bool in_mouse_event_ = false;
   HCURSOR cursor_handle_ = nullptr;
   PointerQuery pointer_query_;

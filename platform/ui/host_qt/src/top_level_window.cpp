@@ -135,6 +135,14 @@ void TopLevelWindow::Present(const RECT& dirty) {
   store_.flush(area);
 }
 
+EarlyFrame TopLevelWindow::PresentEarly() {
+  if (isExposed()) return EarlyFrame::kLeftToQt;
+  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return EarlyFrame::kLeftToQt;
+  return PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_));
+}
+
 void TopLevelWindow::PresentAll() {
   const SurfaceView surface = TopLevelSurface(hwnd_);
   Present(RECT{0, 0, surface.width, surface.height});
@@ -143,6 +151,7 @@ void TopLevelWindow::PresentAll() {
 bool TopLevelWindow::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Expose:
+      if (isExposed()) host_.Exposed(hwnd_);
       PresentAll();
       return true;
     case QEvent::MouseButtonPress:

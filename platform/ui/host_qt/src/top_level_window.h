@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <bitset>
 
+#include "platform/ui/host_qt/src/early_frame.h"
 #include "platform/win/types.h"
 
 class QKeyEvent;
@@ -24,6 +25,9 @@ class TopLevelWindow final : public QWindow {
   HWND Handle() const { return hwnd_; }
   // Copies `dirty` (window coordinates) of the surface to the screen.
   void Present(const RECT& dirty);
+  // Before Qt has heard that the desktop shows the window: the whole surface put on the screen
+  // once the X server shows it.
+  EarlyFrame PresentEarly();
 
  protected:
   bool event(QEvent* event) override;

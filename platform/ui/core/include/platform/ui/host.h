@@ -18,11 +18,21 @@ class QueueHost {
   // reads its queue may call it; a host that serves only some threads calls PollWakeFd for
   // the others. Returning early is harmless: the caller looks at its queue and waits again.
   virtual bool WaitForWork(int wake_fd, int timeout_ms) = 0;
+
+  // Called whenever a thread looks at its queue, before it takes a message: a host that puts a
+  // window's pixels on the screen only once its own event processing has heard that the
+  // desktop shows the window may put the first frame of a shown window here, so that it
+  // reaches the screen while the thread is still busy with the messages after it. Most hosts
+  // need nothing.
+  virtual void PresentWaitingWindows() {}
 };
 
 // Sets the process-wide host (null: poll) and returns the previous one. The host must
 // outlive every wait in it: set it before loops run and clear it after they end.
 KPLATFORM_API QueueHost* SetQueueHost(QueueHost* host);
+
+// The current host's PresentWaitingWindows, when a host is set.
+KPLATFORM_API void PresentHostWaitingWindows();
 
 // Waits in the current host, or polls wake_fd when none is set. Returns false on a time-out.
 KPLATFORM_API bool WaitForQueueWork(int wake_fd, int timeout_ms);

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_qt/src/early_frame.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace kp::ui::qt_host {
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr uint8_t kDepth = 24;  // 32 bits a pixel in memory, the surface's own layout
+// Rows go in requests of at most this size, well below any server's request limit.
+constexpr size_t kBandBytes = size_t{256} << 10;
+constexpr size_t kRequestHeaderBytes = 24;
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// Whether the server shows the window, at a depth whose pixels are the surface's.
+EarlyFrame Viewable(xcb_connection_t* connection, xcb_window_t window) {
+  const auto attributes_cookie = xcb_get_window_attributes(connection, window);
+  const auto geometry_cookie = xcb_get_geometry(connection, window);
+  const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, attributes_cookie, nullptr), &std::free);
+  const ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometry_cookie, nullptr),
+                                                    &std::free);
+  if (!attributes || !geometry) return EarlyFrame::kLeftToQt;
+  if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) return EarlyFrame::kNotYetShown;
+  return geometry->depth == kDepth ? EarlyFrame::kPut : EarlyFrame::kLeftToQt;
+}
+
+}  // namespace
+
+EarlyFrame PutEarlyFrame(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface) {
+  if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return EarlyFrame::kNotYetShown;
+  const EarlyFrame state = Viewable(connection, window);
+  if (state != EarlyFrame::kPut) return state;
+  const size_t row_bytes = static_cast<size_t>(surface.width) * sizeof(uint32_t);
+  const size_t request_bytes = std::min(kBandBytes, static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4);
+  if (row_bytes + kRequestHeaderBytes > request_bytes) return EarlyFrame::kLeftToQt;
+  const int band_rows = static_cast<int>((request_bytes - kRequestHeaderBytes) / row_bytes);
+  const xcb_gcontext_t gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, gc, window, 0, nullptr);
+  std::vector<uint32_t> band(static_cast<size_t>(band_rows) * static_cast<size_t>(surface.width));
+  const auto hold = surface.Hold();
+  for (int top = 0; top < surface.height; top += band_rows) {
+    const int rows = std::min(band_rows, surface.height - top);
+    for (int y = 0; y < rows; ++y) {
+      const uint32_t* from = surface.pixels + static_cast<size_t>(top + y) * static_cast<size_t>(surface.stride);
+      uint32_t* to = band.data() + static_cast<size_t>(y) * static_cast<size_t>(surface.width);
+      for (int x = 0; x < surface.width; ++x) to[x] = from[x] | kOpaque;
+    }
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(surface.width),
+                  static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, kDepth,
+                  static_cast<uint32_t>(static_cast<size_t>(rows) * row_bytes),
+                  reinterpret_cast<const uint8_t*>(band.data()));
+  }
+  xcb_free_gc(connection, gc);
+  xcb_flush(connection);
+  return EarlyFrame::kPut;
+}
+
+}  // namespace kp::ui::qt_host
