@@ -191,12 +191,8 @@ size_t KimFindExtension(std::wstring_view path) {
 }
 
 bool KimEqualsLowered(std::wstring_view text, std::wstring_view lower) {
-  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(), [](wchar_t c, wchar_t wanted) {
-    // Plain letters, nearly every extension's, are lowered here; the others as the system lowers them.
-    if (static_cast<uint32_t>(c) < 0x80) return (c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) == wanted;
-    CharLowerBuffW(&c, 1);
-    return c == wanted;
-  });
+  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+                    [](wchar_t c, wchar_t wanted) { return kp::ToLowerSimple(c) == wanted; });
 }
 
 KimPathExtension KimSplitExtension(std::wstring_view path) {

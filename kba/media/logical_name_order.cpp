@@ -7,14 +7,6 @@ namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// The simple upper-case form of one character: plain letters here, any other through the
-// platform's mapping, so that a name needs no upper-case copy.
-char32_t UpperOf(wchar_t c) {
-  if (static_cast<uint32_t>(c) < 0x80) return static_cast<char32_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
-  CharUpperBuffW(&c, 1);
-  return static_cast<char32_t>(c);
-}
-
 // The end of the run of `c` (a digit test or a zero test) that starts at `at`.
 template <typename Test>
 size_t RunEnd(std::wstring_view name, size_t at, Test test) {
@@ -34,7 +26,7 @@ std::u32string LogicalNameOrderKey(std::wstring_view name) {
   key.reserve(2 * name.size() + 2);
   for (size_t at = 0; at < name.size();) {
     if (!IsDigit(name[at])) {
-      key.push_back(UpperOf(name[at++]));
+      key.push_back(static_cast<char32_t>(kp::ToUpperSimple(name[at++])));
       continue;
     }
     const size_t significant = RunEnd(name, at, [](wchar_t c) { return c == L'0'; });

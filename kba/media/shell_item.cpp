@@ -77,19 +77,12 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
 }
 
 // Whether the extension, lowered by the simple case mapping, is in the RAW table. The mapping
-// keeps the length, so only an extension of the entries' length can be one; plain letters are
-// lowered in place, any other text through the mapping.
+// keeps the length, so only an extension of the entries' length can be one; it is lowered into
+// a buffer of the stack.
 bool IsRawExtension(std::wstring_view extension) {
   if (extension.size() != kRawExtensionLength) return false;
   wchar_t lowered[kRawExtensionLength];
-  for (size_t i = 0; i < kRawExtensionLength; ++i) {
-    const wchar_t c = extension[i];
-    if (static_cast<uint32_t>(c) >= 0x80) {
-      return std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions),
-                                std::wstring_view(kp::ToLowerSimple(extension)));
-    }
-    lowered[i] = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-  }
+  std::transform(extension.begin(), extension.end(), lowered, [](wchar_t c) { return kp::ToLowerSimple(c); });
   return std::binary_search(std::begin(kRawExtensions), std::end(kRawExtensions),
                             std::wstring_view(lowered, kRawExtensionLength));
 }

@@ -416,6 +416,10 @@ size_t Utf16Length(std::wstring_view text) {
   return length;
 }
 
+wchar_t ToUpperSimple(wchar_t c) { return UpperOf(c); }
+
+wchar_t ToLowerSimple(wchar_t c) { return LowerOf(c); }
+
 std::wstring ToUpperSimple(std::wstring_view text) { return MapEach(text, UpperOf); }
 
 std::wstring ToLowerSimple(std::wstring_view text) { return MapEach(text, LowerOf); }

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/host_qt/src/opaque_copy.h"
+
 namespace kp::ui::qt_host {
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint8_t kDepth = 24;  // 32 bits a pixel in memory, the surface's own layout
 // Rows go in requests of at most this size, well below any server's request limit.
 constexpr size_t kBandBytes = size_t{256} << 10;
@@ -47,11 +48,7 @@ EarlyFrame PutEarlyFrame(xcb_connection_t* connection, xcb_window_t window, cons
   const auto hold = surface.Hold();
   for (int top = 0; top < surface.height; top += band_rows) {
     const int rows = std::min(band_rows, surface.height - top);
-    for (int y = 0; y < rows; ++y) {
-      const uint32_t* from = surface.pixels + static_cast<size_t>(top + y) * static_cast<size_t>(surface.stride);
-      uint32_t* to = band.data() + static_cast<size_t>(y) * static_cast<size_t>(surface.width);
-      for (int x = 0; x < surface.width; ++x) to[x] = from[x] | kOpaque;
-    }
+    CopyOpaque(surface, QRect(0, top, surface.width, rows), band.data(), static_cast<size_t>(surface.width));
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(surface.width),
                   static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, kDepth,
                   static_cast<uint32_t>(static_cast<size_t>(rows) * row_bytes),

@@ -16,14 +16,12 @@
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/key_map.h"
+#include "platform/ui/host_qt/src/opaque_copy.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 
 namespace kp::ui::qt_host {
 namespace {
-
-// Surfaces keep 0x00RRGGBB; the desktop wants opaque pixels.
-constexpr uint32_t kOpaque = 0xFF000000u;
 
 std::optional<kp::ui::MouseButton> ButtonOf(Qt::MouseButton button) {
   switch (button) {
@@ -33,15 +31,6 @@ std::optional<kp::ui::MouseButton> ButtonOf(Qt::MouseButton button) {
     case Qt::BackButton: return kp::ui::MouseButton::kX1;
     case Qt::ForwardButton: return kp::ui::MouseButton::kX2;
     default: return std::nullopt;
-  }
-}
-
-// Copies the pixels of `area` of a surface, made opaque, to `to` (`stride` pixels a row).
-void CopyOpaque(const SurfaceView& surface, const QRect& area, uint32_t* to, size_t stride) {
-  for (int y = 0; y < area.height(); ++y, to += stride) {
-    const uint32_t* from = surface.pixels + static_cast<size_t>(area.y() + y) * static_cast<size_t>(surface.stride) +
-                           static_cast<size_t>(area.x());
-    for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
   }
 }
 

@@ -51,7 +51,10 @@ KPLATFORM_API std::wstring Utf16LEBytesToWide(const void* data, size_t byte_coun
 // The number of UTF-16 code units of the text: the unit in which Windows limits are counted.
 KPLATFORM_API size_t Utf16Length(std::wstring_view text);
 
-// Simple (one code point to one code point) case mapping, independent of the locale.
+// Simple (one code point to one code point) case mapping, independent of the locale; plain
+// letters are mapped without the Unicode tables. One character, or each of a text's.
+KPLATFORM_API wchar_t ToUpperSimple(wchar_t c);
+KPLATFORM_API wchar_t ToLowerSimple(wchar_t c);
 KPLATFORM_API std::wstring ToUpperSimple(std::wstring_view text);
 KPLATFORM_API std::wstring ToLowerSimple(std::wstring_view text);
 
