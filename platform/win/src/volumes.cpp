@@ -3,14 +3,18 @@
 // drive type comes from the file-system type and the block device's removable flag.
 #include "platform/win/volumes.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -70,9 +74,61 @@ std::vector<MountEntry> ParseMounts(std::istream& table) {
   return mounts;
 }
 
-std::vector<MountEntry> ReadMounts() {
-  std::ifstream table("/proc/self/mountinfo");
-  return ParseMounts(table);
+using MountTable = std::vector<MountEntry>;
+
+// The whole text of an open mount table, read from its start.
+std::string ReadWhole(int fd) {
+  std::string text;
+  char block[16384];
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd, block, sizeof block, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(block, static_cast<size_t>(got));
+    offset += got;
+  }
+}
+
+// This process's mount table, kept between calls: the kernel marks an open mount table with
+// POLLPRI once a mount or unmount has happened since the table was last polled, so the table
+// is read and parsed again only then. A folder's volume is asked for many times while folders
+// are listed, and each reading of the table costs tens of microseconds.
+class KeptMountTable {
+ public:
+  std::shared_ptr<const MountTable> Current() {
+    std::lock_guard lock(mutex_);
+    if (owner_ != getpid()) Reopen();
+    if (fd_ < 0) return std::make_shared<const MountTable>();
+    if (!table_ || ChangedSincePolled()) {
+      std::istringstream text(ReadWhole(fd_));
+      table_ = std::make_shared<const MountTable>(ParseMounts(text));
+    }
+    return table_;
+  }
+
+ private:
+  // A forked child shares the parent's open table and its change mark: it opens its own.
+  void Reopen() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    owner_ = getpid();
+    table_.reset();
+  }
+
+  bool ChangedSincePolled() const {
+    pollfd table{fd_, POLLPRI, 0};
+    return poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
+  }
+
+  std::mutex mutex_;
+  int fd_ = -1;
+  pid_t owner_ = 0;
+  std::shared_ptr<const MountTable> table_;
+};
+
+std::shared_ptr<const MountTable> ReadMounts() {
+  static KeptMountTable* const kept = new KeptMountTable;  // outlives every static destructor
+  return kept->Current();
 }
 
 bool Contains(std::string_view mount_point, std::string_view path) {
@@ -83,13 +139,14 @@ bool Contains(std::string_view mount_point, std::string_view path) {
 
 // The innermost mount that holds the path (a canonical absolute path).
 std::optional<MountEntry> MountHolding(const std::string& path) {
-  std::optional<MountEntry> best;
-  for (auto& entry : ReadMounts()) {
+  const std::shared_ptr<const MountTable> table = ReadMounts();
+  const MountEntry* best = nullptr;
+  for (const MountEntry& entry : *table) {
     if (Contains(entry.mount_point, path) && (!best || entry.mount_point.size() >= best->mount_point.size())) {
-      best = std::move(entry);
+      best = &entry;
     }
   }
-  return best;
+  return best ? std::optional<MountEntry>(*best) : std::nullopt;
 }
 
 // Pseudo file systems and other mounts without a device have major number 0.
@@ -201,6 +258,6 @@ std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
   return VolumesOf(ParseMounts(table));
 }
 
-std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(ReadMounts()); }
+std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(*ReadMounts()); }
 
 }  // namespace kp

@@ -2,6 +2,10 @@
 #include "platform/win/volumes.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,7 +22,38 @@ std::wstring VolumeOf(const std::wstring& path) {
   return root;
 }
 
+// What a child in a mount namespace of its own saw of a folder's volume type while it mounted
+// a memory file system there and took it away again.
+enum MountSeen { kSeenAsItHappened, kNoNamespace, kMountedBefore, kMountNotSeen, kUnmountNotSeen };
+
+MountSeen MountAndUnmountIn(const fs::path& point) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return kNoNamespace;
+  }
+  const std::wstring root = point.wstring();
+  if (GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR) return kMountedBefore;
+  if (mount("kelvo-test", point.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespace;
+  if (GetDriveTypeW(root.c_str()) != DRIVE_RAMDISK) return kMountNotSeen;
+  if (umount(point.c_str()) != 0) return kNoNamespace;
+  return GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR ? kSeenAsItHappened : kUnmountNotSeen;
+}
+
 }  // namespace
+
+TEST(Volumes, MountsAndUnmountsAreSeenAsTheyHappen) {
+  const fs::path point = kelvo::test::MakeTempDir("volumes-mount");
+  EXPECT_EQ(GetDriveTypeW(point.wstring().c_str()), DRIVE_NO_ROOT_DIR);  // this process reads the table first
+  const pid_t child = fork();
+  if (child == 0) _exit(MountAndUnmountIn(point));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "this process may not make a mount namespace and mount in it";
+  EXPECT_NE(WEXITSTATUS(status), kMountedBefore) << "the folder was a mount point before the mount";
+  EXPECT_NE(WEXITSTATUS(status), kMountNotSeen) << "a mount made after the table was read was not seen";
+  EXPECT_NE(WEXITSTATUS(status), kUnmountNotSeen) << "an unmount was not seen";
+  EXPECT_EQ(WEXITSTATUS(status), kSeenAsItHappened);
+}
 
 TEST(Volumes, MountPointsHaveTheTypeOfTheirFileSystem) {
   EXPECT_EQ(GetDriveTypeW(L"/proc"), DRIVE_FIXED);
