@@ -328,9 +328,15 @@ void RegistryKeyLookups::RememberSubkey(RegistryKeyId parent, std::string folded
   if (found) RememberExists(*found);
 }
 
+void RegistryKeyLookups::KeepFor(int64_t data_version) {
+  if (data_version_ != data_version) Clear();
+  data_version_ = data_version;
+}
+
 void RegistryKeyLookups::Clear() {
   subkeys_.clear();
   existing_.clear();
+  data_version_.reset();
 }
 
 // ---- RegistrySession ----
@@ -345,6 +351,22 @@ RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db,
     Run(kind_ == RegistrySessionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
   }
   open_ = true;
+  if (lookups_ && kind_ != RegistrySessionKind::kSavepoint) CheckKeptLookups();
+}
+
+// The data version changes whenever another connection, of this process or another, has
+// committed since this connection last looked; this connection's own changes to the key tree
+// clear the lookups. Asking for it starts the read transaction, so the lookups hold for what
+// the session reads.
+void RegistrySession::CheckKeptLookups() {
+  try {
+    Statement version(db_, "PRAGMA data_version", statements_);
+    if (!version.Step()) throw RegistryError{kErrorRegistryIoFailed};
+    lookups_->KeepFor(version.Integer(0));
+  } catch (const RegistryError&) {
+    lookups_->Clear();
+    lookups_ = nullptr;
+  }
 }
 
 RegistrySession::~RegistrySession() {
@@ -356,6 +378,8 @@ RegistrySession::~RegistrySession() {
     } else {
       Run("ROLLBACK");
     }
+    // What a write session found of its own keys is gone with them.
+    if (lookups_ && kind_ == RegistrySessionKind::kWrite) lookups_->Clear();
   } catch (const RegistryError&) {
     // Nothing is kept of a transaction that cannot be rolled back either.
   }
@@ -388,6 +412,7 @@ std::optional<RegistryKeyId> RegistrySession::FindSubkey(RegistryKeyId parent, s
 }
 
 RegistryKeyId RegistrySession::AddSubkey(RegistryKeyId parent, std::wstring_view name) {
+  if (lookups_) lookups_->Clear();
   Statement(db_, "INSERT INTO keys (parent, name, folded, last_write) VALUES (?1, ?2, ?3, ?4)", statements_)
       .Bind(1, parent)
       .BindText(2, Utf8(name))
@@ -473,6 +498,7 @@ bool RegistrySession::DeleteValue(RegistryKeyId key, std::wstring_view name) {
 }
 
 void RegistrySession::DeleteTree(RegistryKeyId key, bool with_key) {
+  if (lookups_) lookups_->Clear();
   constexpr char kBelow[] =
       "WITH RECURSIVE below (id) AS ("
       "  SELECT id FROM keys WHERE parent = ?1"
@@ -506,7 +532,7 @@ RegistrySession RegistryHive::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ == Mode::kClosed || mode_ == Mode::kEmpty) OpenForReading();
-  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kRead);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kRead, &read_lookups_);
 }
 
 RegistrySession RegistryHive::Write() {
@@ -514,7 +540,7 @@ RegistrySession RegistryHive::Write() {
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ != Mode::kReadWrite) OpenForWriting();
-  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kWrite);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, RegistrySessionKind::kWrite, &read_lookups_);
 }
 
 void RegistryHive::BeginBatch(bool write) {
@@ -524,6 +550,7 @@ void RegistryHive::BeginBatch(bool write) {
   if (!write && (mode_ == Mode::kClosed || mode_ == Mode::kEmpty)) OpenForReading();
   Statement(connection_.get(), write ? "BEGIN IMMEDIATE" : "BEGIN", &statements_).Run();
   lookups_.Clear();
+  read_lookups_.Clear();
   batch_lock_ = std::move(lock);
   batch_write_ = write;
   batch_open_ = true;
@@ -552,6 +579,7 @@ LONG RegistryHive::EndBatch() noexcept {
 // The batch already holds the lock, so the session takes none.
 RegistrySession RegistryHive::JoinBatch(bool write) {
   sqlite3* db = connection_.get();
+  if (write) read_lookups_.Clear();
   if (batch_write_) {
     if (!write) return RegistrySession({}, db, statements_, RegistrySessionKind::kJoined);
     // Outside a transaction a savepoint begins one of its own, which commits with its call.
@@ -617,6 +645,7 @@ void RegistryHive::OpenForWriting() {
 // The statements of the connection replaced are finalized with it.
 void RegistryHive::Connect(SqliteConnection connection) {
   statements_.Clear();
+  read_lookups_.Clear();
   connection_ = std::move(connection);
 }
 

@@ -75,18 +75,23 @@ class RegistryStatements {
   std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
-// What the reads of one read transaction found of the key tree. The transaction shows one
-// state of the hive, so a key found, or found missing, stays so until it ends: a run of settings
-// reads below one path then walks that path once instead of once a read.
+// What reads found of the key tree while the hive showed one state: within one read
+// transaction, or over many while no other connection committed and this process added or
+// deleted no key. A key found, or found missing, stays so in that state: a run of settings reads below
+// one path then walks that path once instead of once a read.
 class RegistryKeyLookups {
  public:
+  // Keeps what was found while the hive's data version, as a read transaction now sees it, is
+  // the one it was found at; forgets it otherwise.
+  void KeepFor(int64_t data_version);
   // The subkey of that folded name below the parent as found before (an empty inner value when
   // it was missing), or nothing when it was not looked up.
   std::optional<std::optional<RegistryKeyId>> Subkey(RegistryKeyId parent, const std::string& folded) const;
   void RememberSubkey(RegistryKeyId parent, std::string folded, std::optional<RegistryKeyId> found);
   bool KnownToExist(RegistryKeyId key) const { return existing_.count(key) != 0; }
   void RememberExists(RegistryKeyId key) { existing_.insert(key); }
-  // Forgets everything, when the transaction the lookups were made in ends.
+  // Forgets everything, when the transaction the lookups were made in ends or this process
+  // changes the key tree.
   void Clear();
 
  private:
@@ -95,6 +100,7 @@ class RegistryKeyLookups {
   };
   std::unordered_map<std::pair<RegistryKeyId, std::string>, std::optional<RegistryKeyId>, PairHash> subkeys_;
   std::unordered_set<RegistryKeyId> existing_;
+  std::optional<int64_t> data_version_;  // the state the lookups were made in, when known
 };
 
 // How a session stands in its database transaction: its own read or write transaction, a
@@ -104,7 +110,10 @@ enum class RegistrySessionKind { kRead, kWrite, kSavepoint, kJoined };
 // One unit of work on a hive. It holds the hive's lock (or runs on a batch that holds it) and
 // a database transaction: a write session (BEGIN IMMEDIATE, or a savepoint in a batch) keeps
 // its changes only when committed; a read session sees one consistent state. Every failure
-// throws RegistryError. A session joined to a read batch is given the batch's key lookups.
+// throws RegistryError. A session joined to a read batch is given the batch's key lookups; a
+// read or write session of its own is given the hive's lookups kept between sessions, which it
+// first checks against the state its transaction sees, and clears when it adds or deletes keys
+// or rolls its writes back.
 class RegistrySession {
  public:
   RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
@@ -136,6 +145,7 @@ class RegistrySession {
   void Touch(RegistryKeyId key);
 
   void Run(const char* sql);
+  void CheckKeptLookups();
 
   std::unique_lock<std::mutex> lock_;
   sqlite3* db_;
@@ -189,6 +199,7 @@ class RegistryHive {
   SqliteConnection connection_;
   RegistryStatements statements_;  // declared after the connection, so finalized before it closes
   RegistryKeyLookups lookups_;  // of a read batch's open transaction
+  RegistryKeyLookups read_lookups_;  // of the sessions outside batches, while the hive stays as they saw it
   pid_t owner_ = 0;  // the process that opened the connection
   // The batch: the thread that runs one, and what only that thread touches while it runs.
   std::atomic<std::thread::id> batch_thread_{};
