@@ -4,7 +4,8 @@
 // alternating: the hand-back makes its image file new and of the user's alone in a private
 // folder, writes the note naming the photo, develops into that file and the main application
 // removes both once it has the image; the plain develop leaves the file's name to the engine.
-// The run fails when the hand-back takes 200 ms or more beyond the plain develop.
+// A measuring run fails when the hand-back takes 200 ms or more beyond the plain develop (the
+// smallest-work run shares the machine with others, and its figures mean nothing).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +81,9 @@ void HandBackBesidePlainDevelop(benchmark::State& state) {
   state.counters["plain_ms"] = plain_ms / runs;
   state.counters["hand_back_ms"] = hand_back_ms / runs;
   state.counters["overhead_ms"] = (hand_back_ms - plain_ms) / runs;
-  if ((hand_back_ms - plain_ms) / runs >= kMostOverheadMs) state.SkipWithError("the hand-back costs 200 ms or more");
+  if (!BenchSmoke() && (hand_back_ms - plain_ms) / runs >= kMostOverheadMs) {
+    state.SkipWithError("the hand-back costs 200 ms or more");
+  }
 }
 BENCHMARK(HandBackBesidePlainDevelop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
