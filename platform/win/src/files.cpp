@@ -286,11 +286,22 @@ struct DirectoryCloser {
 };
 
 struct FindSearch {
+  // A search closed before its statuses were all read ahead stops its readers at their next
+  // batch; they end before the listing they read from is closed.
+  ~FindSearch() {
+    closing = true;
+    for (std::thread& reader : readers) reader.join();
+  }
+
   std::mutex mutex;
   std::string folder;  // empty (the current folder) or ending in '/'
   std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
   std::vector<std::optional<FileStatus>> ahead;  // the statuses read ahead, from kReadAheadAfter on
+  std::unique_ptr<std::atomic<bool>[]> batchRead;  // per batch of `ahead`: its statuses are in
+  std::atomic<size_t> batchesTaken{0};
+  std::atomic<bool> closing{false};
+  std::vector<std::thread> readers;
   size_t next = 0;
 };
 
@@ -374,9 +385,10 @@ DWORD ListMatches(std::string_view pattern, bool foldersOnly, FindSearch& search
 }
 
 // A listing of this many names whose caller goes on past its first entries reads the statuses
-// of the rest at once, on a few threads: the kernel's status and mark reads are most of a large
-// folder's listing, and they run side by side. A caller that stops early (a look for any file,
-// the first sub-folder) reads only the statuses it is given, one at a time.
+// of the rest on a few threads, in batches, while the caller takes the entries already read: the
+// kernel's status and mark reads are most of a large folder's listing, and they run side by side
+// with each other and with the caller's work on the entries. A caller that stops early (a look
+// for any file, the first sub-folder) reads only the statuses it is given, one at a time.
 constexpr size_t kReadAheadFrom = 512;
 constexpr size_t kReadAheadAfter = 32;
 constexpr unsigned kReadAheadThreads = 4;
@@ -386,33 +398,46 @@ bool ReadsAhead(const FindSearch& search) {
   return search.listing && search.next == kReadAheadAfter && search.names.size() >= kReadAheadFrom;
 }
 
-// Reads the status of every name from kReadAheadAfter on into `search.ahead`, the calling thread
-// taking part; a helper thread that cannot start leaves its share to the others. An entry
-// removed after its status was read is still reported, as a listing the system hands out in
-// blocks does.
+size_t BatchesOf(size_t statuses) { return (statuses + kReadAheadBatch - 1) / kReadAheadBatch; }
+
+// One reader: takes the next batch of statuses not yet taken until none is left or the search
+// is closed, and tells the caller of each batch it read. An entry removed after its status was
+// read is still reported, as a listing the system hands out in blocks does.
+void ReadBatches(FindSearch& search) {
+  const int folder = dirfd(search.listing.get());
+  const size_t batches = BatchesOf(search.ahead.size());
+  for (size_t batch; !search.closing && (batch = search.batchesTaken.fetch_add(1)) < batches;) {
+    const size_t end = std::min((batch + 1) * kReadAheadBatch, search.ahead.size());
+    for (size_t i = batch * kReadAheadBatch; i < end; ++i) {
+      search.ahead[i] = StatAt({folder, search.names[kReadAheadAfter + i], search.folder});
+    }
+    search.batchRead[batch].store(true, std::memory_order_release);
+    search.batchRead[batch].notify_all();
+  }
+}
+
+// Starts the readers of every status from kReadAheadAfter on into `search.ahead`. Without a
+// reader (one processor, or no thread would start) the statuses are read one at a time.
 void ReadStatusesAhead(FindSearch& search) {
   const unsigned threads = std::min(kReadAheadThreads, std::thread::hardware_concurrency());
   if (threads < 2) return;
-  std::vector<std::optional<FileStatus>> statuses(search.names.size() - kReadAheadAfter);
-  const int folder = dirfd(search.listing.get());
-  std::atomic<size_t> taken{0};
-  const auto read = [&] {
-    for (size_t first; (first = taken.fetch_add(kReadAheadBatch)) < statuses.size();) {
-      const size_t end = std::min(first + kReadAheadBatch, statuses.size());
-      for (size_t i = first; i < end; ++i) {
-        statuses[i] = StatAt({folder, search.names[kReadAheadAfter + i], search.folder});
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
+  const size_t count = search.names.size() - kReadAheadAfter;
+  search.ahead.resize(count);
+  search.batchRead = std::make_unique<std::atomic<bool>[]>(BatchesOf(count));
   try {
-    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(read);
+    for (unsigned i = 0; i < threads; ++i) search.readers.emplace_back(ReadBatches, std::ref(search));
   } catch (const std::system_error&) {
-    // Fewer threads: those that started and this one still read every status.
+    // Fewer threads: those that started read every status.
   }
-  read();
-  for (std::thread& helper : helpers) helper.join();
-  search.ahead = std::move(statuses);
+  if (search.readers.empty()) search.ahead.clear();
+}
+
+// The status of entry `index` (kReadAheadAfter or later) read ahead, once its batch is read.
+const std::optional<FileStatus>& StatusReadAhead(const FindSearch& search, size_t index) {
+  const size_t at = index - kReadAheadAfter;
+  const std::atomic<bool>& read = search.batchRead[at / kReadAheadBatch];
+  while (!read.load(std::memory_order_acquire)) read.wait(false, std::memory_order_acquire);
+  return search.ahead[at];
 }
 
 DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
@@ -458,7 +483,7 @@ bool ReportNext(FindSearch& search, Data& data) {
     if (ReadsAhead(search)) ReadStatusesAhead(search);
     const size_t index = search.next++;
     const std::string& name = search.names[index];
-    const auto status = !search.ahead.empty() ? search.ahead[index - kReadAheadAfter]
+    const auto status = !search.ahead.empty() ? StatusReadAhead(search, index)
                         : search.listing     ? StatAt({dirfd(search.listing.get()), name, search.folder})
                                              : StatPath(search.folder + name);
     if (status) {

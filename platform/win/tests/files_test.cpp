@@ -181,23 +181,30 @@ TEST_F(FilesTest, FindDataDescribesTheEntry) {
   EXPECT_TRUE(FindClose(search));
 }
 
-// A large folder's statuses are read at the search's start, side by side: every entry must
-// still carry its own name's data, as a search of that one name gives it.
-TEST_F(FilesTest, LargeFolderReportsEachEntrysOwnData) {
-  const std::filesystem::path large = folder_ / "large";
+constexpr int kLargeFolderEntries = 700;
+
+// A folder large enough that a search reads its statuses ahead: files of many sizes, folders,
+// hidden and read-only entries, and a link.
+std::filesystem::path MakeLargeFolder(const std::filesystem::path& large) {
   std::filesystem::create_directory(large);
-  constexpr int kEntries = 700;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < kLargeFolderEntries; ++i) {
     const std::string name = "entry" + std::to_string(i);
     if (i % 7 == 0) {
       std::filesystem::create_directory(large / name);
     } else {
       kelvo::test::WriteFileBytes(large / name, std::string(static_cast<size_t>(i), 'x'));
     }
-    if (i % 11 == 0) ASSERT_TRUE(SetFileAttributesW(kp::Utf8ToWide((large / name).string()).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    if (i % 11 == 0) EXPECT_TRUE(SetFileAttributesW(kp::Utf8ToWide((large / name).string()).c_str(), FILE_ATTRIBUTE_HIDDEN));
     if (i % 5 == 0) chmod((large / name).c_str(), i % 7 == 0 ? 0555 : 0444);
   }
   std::filesystem::create_symlink(large / "entry1", large / "link");
+  return large;
+}
+
+// A large folder's statuses are read side by side while the caller takes the entries: every
+// entry must still carry its own name's data, as a search of that one name gives it.
+TEST_F(FilesTest, LargeFolderReportsEachEntrysOwnData) {
+  const std::filesystem::path large = MakeLargeFolder(folder_ / "large");
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA((large / "*").string().c_str(), &data);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
@@ -217,7 +224,20 @@ TEST_F(FilesTest, LargeFolderReportsEachEntrysOwnData) {
   } while (FindNextFileA(search, &data));
   EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
   EXPECT_TRUE(FindClose(search));
-  EXPECT_EQ(reported, kEntries + 1);
+  EXPECT_EQ(reported, kLargeFolderEntries + 1);
+}
+
+// A caller that closes a large folder's search while its statuses are still read ahead (a
+// listing cut short) ends it at once; the readers stop before the listing goes.
+TEST_F(FilesTest, LargeFolderSearchClosedWhileReadingAheadEnds) {
+  const std::filesystem::path large = MakeLargeFolder(folder_ / "large");
+  for (int round = 0; round < 20; ++round) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((large / "*").string().c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(FindNextFileA(search, &data)) << i;
+    EXPECT_TRUE(FindClose(search));
+  }
 }
 
 TEST_F(FilesTest, SearchLimitedToFoldersLeavesOutWhatTheListingShowsIsNoFolder) {
