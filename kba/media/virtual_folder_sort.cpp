@@ -298,9 +298,15 @@ void CKluVirtualFolder::SortList() {
   std::vector<const SortKey*> order;
   order.reserve(keys.size());
   for (const SortKey& key : keys) order.push_back(&key);
-  std::sort(order.begin(), order.end(), [this](const SortKey* a, const SortKey* b) { return Compare(*a, *b) < 0; });
-  for (size_t i = 0; i < order.size(); ++i) records[i] = order[i]->record;
-  Relink(records);
+  const auto before = [this](const SortKey* a, const SortKey* b) { return Compare(*a, *b) < 0; };
+  // A list already in the order asked for without ties (a folder listed in name order) stays as
+  // it is: the sort would give it the same order.
+  const auto notBefore = [&](const SortKey* a, const SortKey* b) { return !before(a, b); };
+  if (std::adjacent_find(order.begin(), order.end(), notBefore) != order.end()) {
+    std::sort(order.begin(), order.end(), before);
+    for (size_t i = 0; i < order.size(); ++i) records[i] = order[i]->record;
+    Relink(records);
+  }
   g_sorting = nullptr;
 }
 
