@@ -16,7 +16,7 @@ bool IsEmpty(const wchar_t* text) { return !text || !text[0]; }
 // The batch the calling thread asked for: taken with the first read, so that a paint whose
 // cells read nothing from the cache never waits for it.
 struct ThreadBatch {
-  const CKluCacheManager* manager = nullptr;
+  CKluCacheManager* manager = nullptr;
   int depth = 0;
   bool held = false;
 };
@@ -262,12 +262,20 @@ HRESULT CKluCacheManager::BeginBatch() {
 
 HRESULT CKluCacheManager::EndBatch() {
   if (t_batch.manager != this || --t_batch.depth > 0) return S_OK;
-  if (t_batch.held) {
-    driver_.EndBatch();  // nothing left to end when the cache was closed meanwhile
-    lock_.unlock();
-  }
+  LeaveBatch();
   t_batch = {};
   return S_OK;
+}
+
+void CKluCacheManager::LeaveBatch() {
+  if (t_batch.manager != this || !t_batch.held) return;
+  driver_.EndBatch();  // nothing left to end when the cache was closed meanwhile
+  t_batch.held = false;
+  lock_.unlock();
+}
+
+void KdaCacheLeaveThreadBatch() {
+  if (t_batch.manager) t_batch.manager->LeaveBatch();
 }
 
 void CKluCacheManager::JoinBatchLocked() {

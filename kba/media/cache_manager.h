@@ -39,6 +39,9 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   HRESULT SetThumbnailFormat(int format, int quality) override;
   HRESULT BeginBatch() override;
   HRESULT EndBatch() override;
+  // Lets go of the driver's batch and the lock that the calling thread's batch holds, until its
+  // next read takes them again.
+  void LeaveBatch();
 
  private:
   // Get and GetThumbnail: with `informationOptional` an entry without information still hands
@@ -66,3 +69,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
 // A new manager with one reference, configured with the flags, format 0 and quality 75; null
 // when memory runs out.
 CKluCacheManager* KdaCreateCacheManager(bool ignoreTimes, bool keyByName);
+
+// Lets go of the cache that a batch of the calling thread holds, until the thread reads the
+// cache again: another thread's read, such as the worker's of a request just handed to it,
+// then need not wait for the batch's end.
+void KdaCacheLeaveThreadBatch();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kba/media/cache_manager.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_pool.h"
 #include "kba/media/notify.h"
@@ -497,6 +498,9 @@ KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int pri
     g_main.finished.Add(request);
   } else if (work && KdaThreadStart() && tcAsyncCall(g_main.workerThread, QueueOnWorker, request, nullptr)) {
     ResetEvent(g_main.queueEmpty);
+    // The work reads the cache first (an image request's checks it again): a batch of this
+    // thread, such as a paint's of its cells, would keep it waiting to the batch's end.
+    KdaCacheLeaveThreadBatch();
   } else {
     FreeRequest(request, discard);
     return nullptr;

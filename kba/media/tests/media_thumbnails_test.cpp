@@ -180,6 +180,22 @@ TEST_F(MediaThumbnails, FolderThroughTheWorkerThenFromTheCache) {
   KdaThreadPause(FALSE, TRUE);
 }
 
+// A paint checks its cells against the cache in one batch and hands the thumbnails it misses
+// to the worker, whose work checks the cache again: the batch lets the cache go with each
+// request, so the worker serves it while the batch lasts.
+TEST_F(MediaThumbnails, ARequestMadeInsideACacheBatchIsServedBeforeTheBatchEnds) {
+  const fs::path photo = dir_ / "photo.jpg";
+  SavePicture(photo, kKimFormatJPEG, 320, 240);
+  const KluCacheBatch batch(KdaContextCacheManager(context_));
+  ASSERT_NE(Request(photo), nullptr);
+  WaitFor(1);
+  EXPECT_EQ(KIMWidth(received_.begin()->second.image), 160);
+  // The batch takes the cache again for the thread's next read.
+  ASSERT_NE(Request(photo), nullptr);
+  KdaCheckForEvents(0);
+  EXPECT_EQ(received_.size(), 2u) << "the thumbnail the worker stored is read at submission";
+}
+
 TEST_F(MediaThumbnails, CacheOnlyRequestForAnUncachedFileGivesNothing) {
   const fs::path photo = dir_ / "photo.jpg";
   SavePicture(photo, kKimFormatJPEG, 320, 240);
