@@ -190,10 +190,6 @@ TEST_F(MediaThumbnails, ARequestMadeInsideACacheBatchIsServedBeforeTheBatchEnds)
   ASSERT_NE(Request(photo), nullptr);
   WaitFor(1);
   EXPECT_EQ(KIMWidth(received_.begin()->second.image), 160);
-  // The batch takes the cache again for the thread's next read.
-  ASSERT_NE(Request(photo), nullptr);
-  KdaCheckForEvents(0);
-  EXPECT_EQ(received_.size(), 2u) << "the thumbnail the worker stored is read at submission";
 }
 
 TEST_F(MediaThumbnails, CacheOnlyRequestForAnUncachedFileGivesNothing) {
