@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/shell/system_image_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -19,46 +21,51 @@ constexpr uint32_t kFolder = 0xFFE3B94F;
 constexpr uint32_t kFolderOpen = 0xFFF3D88C;
 constexpr uint32_t kFolderEdge = 0xFF9A7420;
 
-// One icon of side `size` as 0xAARRGGBB pixels, rows from the top.
-using Icon = std::vector<uint32_t>;
+// One icon's square of side `size` in a strip of icons: 0xAARRGGBB pixels, rows from the top.
+struct Icon {
+  uint32_t* pixels;  // the icon's top left pixel
+  size_t stride;     // pixels from one row of the strip to the next
+  int size;
 
-void Box(Icon& icon, int size, int left, int top, int right, int bottom, uint32_t fill, uint32_t edge) {
+  uint32_t& At(int x, int y) const { return pixels[static_cast<size_t>(y) * stride + x]; }
+};
+
+void Box(const Icon& icon, int left, int top, int right, int bottom, uint32_t fill, uint32_t edge) {
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
       const bool border = x == left || y == top || x == right - 1 || y == bottom - 1;
-      icon[static_cast<size_t>(y) * size + x] = border ? edge : fill;
+      icon.At(x, y) = border ? edge : fill;
     }
   }
 }
 
-// A sheet with its top right corner folded.
-Icon FileIcon(int size) {
-  Icon icon(static_cast<size_t>(size) * size, kClear);
+// A sheet with its top right corner folded, drawn on a clear square.
+void DrawFile(const Icon& icon) {
+  const int size = icon.size;
   const int left = size * 3 / 16, right = size - size * 3 / 16, top = size / 16, bottom = size - size / 16;
-  Box(icon, size, left, top, right, bottom, kPage, kPageEdge);
+  Box(icon, left, top, right, bottom, kPage, kPageEdge);
   const int fold = size / 4;
   for (int y = top; y < top + fold; ++y) {
     for (int x = right - fold + (y - top); x < right; ++x) {
-      icon[static_cast<size_t>(y) * size + x] = x == right - fold + (y - top) ? kPageEdge : kClear;
+      icon.At(x, y) = x == right - fold + (y - top) ? kPageEdge : kClear;
     }
   }
-  return icon;
 }
 
-// A folder with a tab; the open one is lighter.
-Icon FolderIcon(int size, bool open) {
-  Icon icon(static_cast<size_t>(size) * size, kClear);
+// A folder with a tab, drawn on a clear square; the open one is lighter.
+void DrawFolder(const Icon& icon, bool open) {
+  const int size = icon.size;
   const int left = size / 16, right = size - size / 16, top = size * 3 / 16, bottom = size - size * 2 / 16;
   const uint32_t fill = open ? kFolderOpen : kFolder;
-  Box(icon, size, left, top, left + (right - left) * 2 / 5, top + size / 8 + 1, fill, kFolderEdge);
-  Box(icon, size, left, top + size / 8, right, bottom, fill, kFolderEdge);
-  return icon;
+  Box(icon, left, top, left + (right - left) * 2 / 5, top + size / 8 + 1, fill, kFolderEdge);
+  Box(icon, left, top + size / 8, right, bottom, fill, kFolderEdge);
 }
 
-HBITMAP Strip(const std::vector<Icon>& icons, int size) {
+// The list's icons side by side in one bitmap, drawn straight into its pixels.
+HBITMAP Strip(int size) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size * static_cast<LONG>(icons.size());
+  info.bmiHeader.biWidth = size * kSlots;
   info.bmiHeader.biHeight = -size;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
@@ -67,21 +74,22 @@ HBITMAP Strip(const std::vector<Icon>& icons, int size) {
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap) return nullptr;
   auto* pixels = static_cast<uint32_t*>(bits);
-  const size_t stride = static_cast<size_t>(size) * icons.size();
-  for (size_t i = 0; i < icons.size(); ++i) {
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) pixels[y * stride + i * size + x] = icons[i][static_cast<size_t>(y) * size + x];
+  const size_t stride = static_cast<size_t>(size) * kSlots;
+  std::fill_n(pixels, stride * size, kClear);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const Icon icon{pixels + static_cast<size_t>(slot) * size, stride, size};
+    if (slot == KP_ICON_FOLDER || slot == KP_ICON_FOLDER_OPEN) {
+      DrawFolder(icon, slot == KP_ICON_FOLDER_OPEN);
+    } else {
+      DrawFile(icon);
     }
   }
   return bitmap;
 }
 
 HIMAGELIST MakeList(int size) {
-  std::vector<Icon> icons(kSlots, FileIcon(size));
-  icons[KP_ICON_FOLDER] = FolderIcon(size, false);
-  icons[KP_ICON_FOLDER_OPEN] = FolderIcon(size, true);
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, kSlots, 4);
-  HBITMAP strip = list ? Strip(icons, size) : nullptr;
+  HBITMAP strip = list ? Strip(size) : nullptr;
   const bool added = strip && ImageList_Add(list, strip, nullptr) == 0;
   if (strip) DeleteObject(strip);
   if (!added && list) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,18 +96,24 @@ std::vector<Pixels> Cut(const ImageList& list, const kp::ui::BitmapPixels& image
   const bool alpha = list.KeepsAlpha() && image.bits == 32 && kp::ui::HasAlpha(image.pixels);
   const int count = std::max(1, image.width / list.cx);
   std::vector<Pixels> pieces(static_cast<size_t>(count), Pixels(static_cast<size_t>(list.cx) * list.cy, 0));
+  const int rows = std::min(list.cy, image.height);
   for (int n = 0; n < count; ++n) {
-    for (int y = 0; y < std::min(list.cy, image.height); ++y) {
-      for (int x = 0; x < list.cx && n * list.cx + x < image.width; ++x) {
-        const size_t from = static_cast<size_t>(y) * image.width + n * list.cx + x;
-        uint32_t pixel = image.pixels[from];
-        if (!alpha) {
-          bool transparent = false;
-          if (list.Masked() && clear.mask) transparent = ((*clear.mask)[from] & 0xFFFFFF) != 0;
-          if (list.Masked() && clear.key) transparent = (pixel & 0xFFFFFF) == ColorRefToPixel(*clear.key);
-          pixel = transparent ? 0 : (pixel | 0xFF000000u);
-        }
-        pieces[static_cast<size_t>(n)][static_cast<size_t>(y) * list.cx + x] = pixel;
+    const int left = n * list.cx;
+    const int width = std::clamp(image.width - left, 0, list.cx);
+    for (int y = 0; y < rows; ++y) {
+      const size_t row = static_cast<size_t>(y) * image.width + left;
+      uint32_t* const to = pieces[static_cast<size_t>(n)].data() + static_cast<size_t>(y) * list.cx;
+      // Pixels with their own alpha are taken as they are, a row at a time.
+      if (alpha) {
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(row), width, to);
+        continue;
+      }
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = image.pixels[row + x];
+        bool transparent = false;
+        if (list.Masked() && clear.mask) transparent = ((*clear.mask)[row + x] & 0xFFFFFF) != 0;
+        if (list.Masked() && clear.key) transparent = (pixel & 0xFFFFFF) == ColorRefToPixel(*clear.key);
+        to[x] = transparent ? 0 : (pixel | 0xFF000000u);
       }
     }
   }
