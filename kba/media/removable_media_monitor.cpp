@@ -23,6 +23,7 @@
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
+#include "platform/win/volumes.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// Everything from the start of the file.
-std::string ReadWhole(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (off_t offset = 0;;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return text;
-    text.append(buffer, static_cast<size_t>(got));
-    offset += got;
-  }
-}
-
 // Shared by the monitor thread and the functions below, so that a thread left behind at
 // stop still has it.
 struct Monitor {
@@ -73,9 +61,9 @@ struct Monitor {
   // The kernel's table is read through the descriptor that is waited on; a file is opened
   // afresh, since it may have been replaced.
   std::string ReadTable() const {
-    if (pollable) return ReadWhole(table.get());
+    if (pollable) return kp::ReadMountTableText(table.get());
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return file.get() < 0 ? std::string() : ReadWhole(file.get());
+    return file.get() < 0 ? std::string() : kp::ReadMountTableText(file.get());
   }
 
   void Wake() const {

@@ -351,7 +351,7 @@ RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db,
     Run(kind_ == RegistrySessionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
   }
   open_ = true;
-  if (lookups_ && kind_ != RegistrySessionKind::kSavepoint) CheckKeptLookups();
+  if (lookups_) CheckKeptLookups();
 }
 
 // The data version changes whenever another connection, of this process or another, has
@@ -550,7 +550,6 @@ void RegistryHive::BeginBatch(bool write) {
   if (!write && (mode_ == Mode::kClosed || mode_ == Mode::kEmpty)) OpenForReading();
   Statement(connection_.get(), write ? "BEGIN IMMEDIATE" : "BEGIN", &statements_).Run();
   lookups_.Clear();
-  read_lookups_.Clear();
   batch_lock_ = std::move(lock);
   batch_write_ = write;
   batch_open_ = true;

@@ -77,8 +77,8 @@ class RegistryStatements {
 
 // What reads found of the key tree while the hive showed one state: within one read
 // transaction, or over many while no other connection committed and this process added or
-// deleted no key. A key found, or found missing, stays so in that state: a run of settings reads below
-// one path then walks that path once instead of once a read.
+// deleted no key. A key found, or found missing, stays so in that state: a run of settings
+// reads below one path then walks that path once instead of once a read.
 class RegistryKeyLookups {
  public:
   // Keeps what was found while the hive's data version, as a read transaction now sees it, is

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,19 +76,6 @@ std::vector<MountEntry> ParseMounts(std::istream& table) {
 
 using MountTable = std::vector<MountEntry>;
 
-// The whole text of an open mount table, read from its start.
-std::string ReadWhole(int fd) {
-  std::string text;
-  char block[16384];
-  for (off_t offset = 0;;) {
-    const ssize_t got = pread(fd, block, sizeof block, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return text;
-    text.append(block, static_cast<size_t>(got));
-    offset += got;
-  }
-}
-
 // This process's mount table, kept between calls: the kernel marks an open mount table with
 // POLLPRI once a mount or unmount has happened since the table was last polled, so the table
 // is read and parsed again only then. A folder's volume is asked for many times while folders
@@ -100,7 +87,7 @@ class KeptMountTable {
     if (owner_ != getpid()) Reopen();
     if (fd_ < 0) return std::make_shared<const MountTable>();
     if (!table_ || ChangedSincePolled()) {
-      std::istringstream text(ReadWhole(fd_));
+      std::istringstream text(kp::ReadMountTableText(fd_));
       table_ = std::make_shared<const MountTable>(ParseMounts(text));
     }
     return table_;
@@ -259,5 +246,17 @@ std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
 }
 
 std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(*ReadMounts()); }
+
+std::string ReadMountTableText(int fd) {
+  std::string text;
+  char block[16384];
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd, block, sizeof block, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(block, static_cast<size_t>(got));
+    offset += got;
+  }
+}
 
 }  // namespace kp

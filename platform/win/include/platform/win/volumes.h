@@ -51,6 +51,10 @@ KPLATFORM_API std::vector<MountedVolume> ParseMountInfo(std::string_view text);
 // The entries of this process's mount table (/proc/self/mountinfo), in mount order.
 KPLATFORM_API std::vector<MountedVolume> CurrentMountedVolumes();
 
+// The whole text of an open mount table (or a file in its format) from its start, read by
+// offset: the kernel's table is read again through the descriptor its changes are polled on.
+KPLATFORM_API std::string ReadMountTableText(int fd);
+
 // The folders under which desktops mount removable media, each with a trailing '/'.
 inline constexpr std::wstring_view kMediaMountFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
 

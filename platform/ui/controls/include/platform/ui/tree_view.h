@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tree view class ("SysTreeView32") with its Windows styles, messages, structures and
-// notifications: items under items with a text, two images, a state and an application
-// value, and whether they have children, given or asked of the parent when needed; expanding and collapsing, the caret selection and the drop target, check boxes as
-// state images and overlays, hit testing, label editing, drag notifications, sorting by a
-// callback, hot tracking and the custom-draw stages.
+// notifications: items under items with a text, two images, a state, an application value
+// and whether they have children (given, or asked of the parent when needed); expanding and
+// collapsing, the caret selection and the drop target, check boxes as state images and
+// overlays, hit testing, label editing, drag notifications, sorting by a callback, hot
+// tracking and the custom-draw stages.
 #pragma once
 
 #include <cstdint>
