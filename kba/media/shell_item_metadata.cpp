@@ -2,10 +2,17 @@
 // The file-system item's metadata: the information image loaded on demand (from the disk
 // cache when the options allow it), the flags it decides, detail values, rating and label,
 // pending changes written back on commit, and the images it loads and requests.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string_view>
 
 #include "kba/album.h"
 #include "kba/cache_manager.h"
@@ -75,17 +82,51 @@ std::wstring AlbumText(const std::wstring& folder, const wchar_t* key, size_t le
   return text == kAlbumTextMissing ? std::wstring() : text;
 }
 
-// Stops at the first sub-folder found (a link to a folder counts): a folder with many files is
-// never listed whole for its children button.
-bool HasSubfolder(const std::wstring& folder) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  for (fs::directory_iterator entry(kp::WideToUtf8(folder), error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code unreadable;
-    if (entry->is_directory(unreadable)) return true;
+// The file systems that keep a folder's link count at two plus its sub-folders: on others it
+// may be 1 or count something else, and only a read tells.
+bool LinksCountSubfolders(const std::string& folder) {
+  struct statfs system {};
+  if (statfs(folder.c_str(), &system) != 0) return false;
+  return system.f_type == EXT4_SUPER_MAGIC || system.f_type == TMPFS_MAGIC || system.f_type == XFS_SUPER_MAGIC;
+}
+
+// A link count above two tells of a real sub-folder without reading the folder, whose entries
+// are most of the cost for a folder of many photos. A folder that cannot be read still has none
+// to show. Links to folders are not counted there, so a count of two is no answer.
+bool LinkCountShowsSubfolder(const std::string& folder) {
+  struct stat status {};
+  return stat(folder.c_str(), &status) == 0 && status.st_nlink > 2 && LinksCountSubfolders(folder) &&
+         faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+// By the listing's own type of the entry; a link, or an entry whose type the file system does
+// not tell, by the status of what it names.
+bool IsFolderEntry(DIR* listing, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat status {};
+  return fstatat(dirfd(listing), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Stops at the first sub-folder listed; the entries' names are only looked at, not copied.
+bool ListingShowsSubfolder(const std::string& folder) {
+  const std::unique_ptr<DIR, DirectoryCloser> listing(opendir(folder.c_str()));
+  if (!listing) return false;
+  while (const dirent* entry = readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && IsFolderEntry(listing.get(), *entry)) return true;
   }
   return false;
+}
+
+// A link to a folder counts as a sub-folder.
+bool HasSubfolder(const std::wstring& folder) {
+  const std::string path = kp::WideToUtf8(folder);
+  return LinkCountShowsSubfolder(path) || ListingShowsSubfolder(path);
 }
 
 }  // namespace

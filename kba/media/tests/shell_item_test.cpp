@@ -178,6 +178,22 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   EXPECT_EQ(folder->CheckValid(1), S_OK);
 }
 
+// An unreadable folder shows no sub-folder, though its link count tells of one. Permissions bind
+// every user but the superuser, so the case runs without its rights in a child process.
+TEST_F(ShellItems, AnUnreadableFolderHasNoSubfolders) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto leave = [this] {
+    if (!kelvo::test::LeaveSuperuserRights()) std::_Exit(10);
+    const fs::path locked = dir_ / "locked";
+    fs::create_directories(locked / "sub");
+    fs::permissions(locked, fs::perms::none);
+    const uint32_t flags = Flags(Item(locked).Get(), KDA_ITEM_HAS_SUBFOLDERS);
+    fs::permissions(locked, fs::perms::owner_all);
+    std::_Exit(flags == 0 ? 0 : 11);
+  };
+  EXPECT_EXIT(leave(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ShellItems, FolderDetailsComeFromTheAlbumsWebSiteTexts) {
   const std::wstring folder = kp::Utf8ToWide(dir_.string());
   ASSERT_TRUE(KdaAlbumSetAttrW(folder.c_str(), L"HtmlSite", L"Description", L"Harbour at dusk"));

@@ -11,15 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
+#include "kba/album.h"
 #include "kba/folder_api.h"
 #include "kba/folder_tree.h"
 #include "kba/media_events.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/image_list.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_openings.h"
 
 namespace {
 
@@ -102,13 +102,13 @@ bool FindFindsASubfolder(const fs::path& folder) {
   return !found.out.empty();
 }
 
-TEST_F(ShellNavigatorTest, EachFolderHasAChildrenButtonWhenItHoldsAFolder) {
-  const fs::path shapes = root_ / "shapes";
+// The shapes of folder that a children button tells apart, made inside `shapes`.
+void MakeShapes(const fs::path& shapes) {
   for (const char* name : {"nested/child", "hidden inside/.cache", "locked/sub", "many files/last", ".hidden/sub",
-                           "plain", "links inside", "file links", "empty"}) {
+                           "plain", "links inside", "file links", "album", "empty"}) {
     fs::create_directories(shapes / name);
   }
-  for (const char* name : {"plain/a.txt", "plain/b.jpg", "file links/target.txt"}) {
+  for (const char* name : {"plain/a.txt", "plain/b.jpg", "plain/c.zip", "file links/target.txt"}) {
     kelvo::test::WriteFileBytes(shapes / name, "x");
   }
   for (int i = 0; i < 300; ++i) kelvo::test::WriteFileBytes(shapes / "many files" / ("f" + std::to_string(i)), "x");
@@ -116,74 +116,64 @@ TEST_F(ShellNavigatorTest, EachFolderHasAChildrenButtonWhenItHoldsAFolder) {
   fs::create_symlink("target.txt", shapes / "file links" / "to file");
   fs::create_symlink("nowhere", shapes / "file links" / "dangling");
   fs::create_directory_symlink("nested", shapes / "to nested");
+  EXPECT_TRUE(KdaAlbumSetAttrW(kp::Utf8ToWide((shapes / "album").string()).c_str(), L"HtmlSite", L"Title", L"Harbour"));
   fs::permissions(shapes / "locked", fs::perms::none);
-  tree_.SetRoot(3);
-  const HTREEITEM item = ItemOf("shapes");
-  ASSERT_NE(item, nullptr);
-  ASSERT_TRUE(tree_.Expand(item, TVE_EXPAND));
-  std::vector<std::pair<std::wstring, bool>> shown;
-  for (HTREEITEM child = tree_.GetChildItem(item); child; child = tree_.GetNextSiblingItem(child)) {
-    TVITEMW values{};
-    values.hItem = child;
-    values.mask = TVIF_HANDLE | TVIF_CHILDREN;
-    ASSERT_TRUE(tree_.GetItem(&values));
-    shown.emplace_back(tree_.GetItemText(child).GetString(), values.cChildren != 0);
-  }
-  // A hidden folder is not shown, though it gives the folder holding it a button.
-  std::vector<std::pair<std::wstring, bool>> expected;
-  for (const char* name : {"empty", "file links", "hidden inside", "links inside", "locked", "many files",
-                           "nested", "plain", "to nested"}) {
-    expected.emplace_back(kp::Utf8ToWide(name), FindFindsASubfolder(shapes / name));
-  }
-  fs::permissions(shapes / "locked", fs::perms::owner_all);
-  EXPECT_EQ(shown, expected);
-  // The oracle itself tells the shapes apart.
-  EXPECT_TRUE(FindFindsASubfolder(shapes / "links inside"));
-  EXPECT_FALSE(FindFindsASubfolder(shapes / "file links"));
 }
 
-// Tells which of some folders were opened, as the kernel saw it, since it was last asked.
-class FolderOpenings {
- public:
-  explicit FolderOpenings(const std::vector<fs::path>& folders) : queue_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_GE(queue_, 0);
-    for (const fs::path& folder : folders) names_[inotify_add_watch(queue_, folder.c_str(), IN_OPEN)] = folder.filename();
-  }
-  FolderOpenings(const FolderOpenings&) = delete;
-  FolderOpenings& operator=(const FolderOpenings&) = delete;
-  ~FolderOpenings() { close(queue_); }
-
-  // The folders opened themselves (not a file inside them), by name.
-  std::set<std::string> Opened() {
-    std::set<std::string> opened;
-    alignas(inotify_event) char buffer[16384];
-    for (ssize_t got; (got = read(queue_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len == 0) opened.insert(names_[event->wd]);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
+// On a disk folder and on tmpfs, whose link counts tell of real sub-folders but not of links.
+TEST_F(ShellNavigatorTest, EachFolderHasAChildrenButtonWhenItHoldsAFolder) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path memory = fs::path("/dev/shm") / ("kelvo-shapes-" + std::to_string(::getpid()));
+  for (const fs::path& base : {root_, memory}) {
+    SCOPED_TRACE(base.string());
+    const fs::path shapes = base / "shapes";
+    MakeShapes(shapes);
+    coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(base.string()).c_str());
+    tree_.SetRoot(3);
+    const HTREEITEM item = tree_.FindItemOfPath(PathOf(shapes).Get());
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(tree_.Expand(item, TVE_EXPAND));
+    std::vector<std::pair<std::wstring, bool>> shown;
+    for (HTREEITEM child = tree_.GetChildItem(item); child; child = tree_.GetNextSiblingItem(child)) {
+      TVITEMW values{};
+      values.hItem = child;
+      values.mask = TVIF_HANDLE | TVIF_CHILDREN;
+      ASSERT_TRUE(tree_.GetItem(&values));
+      shown.emplace_back(tree_.GetItemText(child).GetString(), values.cChildren != 0);
     }
-    return opened;
+    // A hidden folder is not shown, though it gives the folder holding it a button; an album's
+    // data file and an archive file give none.
+    std::vector<std::pair<std::wstring, bool>> expected;
+    for (const char* name : {"album", "empty", "file links", "hidden inside", "links inside", "locked", "many files",
+                             "nested", "plain", "to nested"}) {
+      expected.emplace_back(kp::Utf8ToWide(name), FindFindsASubfolder(shapes / name));
+    }
+    fs::permissions(shapes / "locked", fs::perms::owner_all);
+    EXPECT_EQ(shown, expected);
+    // The oracle itself tells the shapes apart.
+    EXPECT_TRUE(FindFindsASubfolder(shapes / "links inside"));
+    EXPECT_FALSE(FindFindsASubfolder(shapes / "file links"));
   }
-
- private:
-  int queue_;
-  std::map<int, std::string> names_;
-};
+  tree_.SetRoot(0);
+  fs::remove_all(memory);
+}
 
 // Walking to a folder inserts all its siblings; only those drawn are looked into for their
-// children button, and each as it is drawn shows the button its sub-folders give it.
+// children button, and each as it is drawn shows the button its sub-folders give it. On tmpfs
+// a folder's link count tells of its sub-folders, so only a folder without one is read.
 TEST_F(ShellNavigatorTest, SiblingsInsertedOnTheWayAreLookedIntoOnlyWhenDrawn) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path base = fs::path("/dev/shm") / ("kelvo-wide-" + std::to_string(::getpid()));
   std::vector<fs::path> siblings;
   for (int i = 0; i < 80; ++i) {
-    const fs::path folder = root_ / "wide" / (i < 10 ? "s0" : "s") += std::to_string(i);
+    const fs::path folder = base / "wide" / (i < 10 ? "s0" : "s") += std::to_string(i);
     fs::create_directories(i % 2 ? folder / "sub" : folder);
     siblings.push_back(folder);
   }
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(base.string()).c_str());
   tree_.SetRoot(3);
-  FolderOpenings openings(siblings);
-  const HTREEITEM first = ItemOf("wide/s00");
+  kelvo::test::FolderOpenings openings(siblings);
+  const HTREEITEM first = tree_.FindItemOfPath(PathOf(base / "wide/s00").Get());
   ASSERT_NE(first, nullptr);
   KdaCheckForEvents(0);
   for (const std::string& name : openings.Opened()) EXPECT_EQ(name, "s00") << "looked into before it was drawn";
@@ -191,8 +181,9 @@ TEST_F(ShellNavigatorTest, SiblingsInsertedOnTheWayAreLookedIntoOnlyWhenDrawn) {
   tree_.EnsureVisible(first);
   tree_.UpdateWindow();
   const std::set<std::string> drawn = openings.Opened();
-  EXPECT_TRUE(drawn.count("s01") && drawn.count("s02")) << "the siblings in view";
-  EXPECT_FALSE(drawn.count("s79")) << "a sibling out of view";
+  EXPECT_TRUE(drawn.count("s02")) << "a sibling in view without a sub-folder";
+  EXPECT_FALSE(drawn.count("s01")) << "a sibling in view whose link count tells of its sub-folder";
+  EXPECT_FALSE(drawn.count("s78")) << "a sibling out of view";
   // The button sits half an indent before the item's image.
   int imageWidth = 0, imageHeight = 0;
   ImageList_GetIconSize(tree_.GetImageList(TVSIL_NORMAL), &imageWidth, &imageHeight);
@@ -203,8 +194,10 @@ TEST_F(ShellNavigatorTest, SiblingsInsertedOnTheWayAreLookedIntoOnlyWhenDrawn) {
     ASSERT_TRUE(tree_.GetItemRect(item, &label, TRUE));
     UINT where = 0;
     EXPECT_EQ(tree_.HitTest(CPoint(label.left - imageWidth - indent / 2, (label.top + label.bottom) / 2), &where), item);
-    EXPECT_EQ(where == TVHT_ONITEMBUTTON, FindFindsASubfolder(root_ / "wide" / name)) << name;
+    EXPECT_EQ(where == TVHT_ONITEMBUTTON, FindFindsASubfolder(base / "wide" / name)) << name;
   }
+  tree_.SetRoot(0);
+  fs::remove_all(base);
 }
 
 TEST_F(ShellNavigatorTest, AFolderWhoseNodeCannotBeMadeDoesNotExpand) {
