@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kWatchMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM |
-                                IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // The watched folder itself was deleted, moved away or unmounted, or its watch ended.
 constexpr uint32_t kGoneMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 constexpr size_t kPathLimit = 259;
@@ -74,7 +72,7 @@ thread_local std::unique_ptr<KluThreadWatchers> t_watchers;
 }  // namespace
 
 KluFolderWatcher* KluThreadWatchers::Add(const std::wstring& folder) {
-  const int descriptor = inotify_add_watch(queue_, kp::WideToUtf8(folder).c_str(), kWatchMask);
+  const int descriptor = inotify_add_watch(queue_, kp::WideToUtf8(folder).c_str(), kKluFolderWatchMask);
   if (descriptor < 0) return nullptr;
   if (KluFolderWatcher* existing = Find(descriptor)) {
     ++existing->references_;

@@ -5,11 +5,19 @@
 // monitors of every watcher of the thread.
 #pragma once
 
+#include <sys/inotify.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kba/media/directory_monitor_changes.h"
 #include "platform/com/hresult.h"
+
+// The events of a folder's watch: every change of an entry's name, content or status, and the
+// folder itself going away.
+constexpr uint32_t kKluFolderWatchMask = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE |
+                                         IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // What a watcher hands to one monitor: the changes since the monitor last took them, the
 // worst status since then, and whether the watched folder went away.

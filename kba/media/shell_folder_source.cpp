@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/shell_folder_source.h"
 
+#include <atomic>
 #include <new>
+#include <vector>
 
 #include <cwchar>
 
 #include "kba/album.h"
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
+#include "kba/media/prepared_listing.h"
 #include "kba/media/removable_media.h"
 #include "kba/media/shell_path.h"
 #include "platform/shell/namespace.h"
@@ -126,33 +129,20 @@ bool CKluFolderSource_Shell_Sync::RescanDisabled() const {
 
 void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,
                                                  bool files) {
-  std::wstring prefix = folder_;
-  if (prefix.back() != L'/') prefix.push_back(L'/');
+  // A listing made ahead of time is taken when nothing changed in the folder since it began.
+  std::vector<KluListedEntry> entries;
+  if (!KluTakePreparedListing(folder_, &entries)) {
+    entries.clear();
+    KluListFolderEntries(folder_, files, std::atomic<bool>{false}, &entries);
+  }
   // Whether the folder lies in an album is asked once for the listing: an entry lies in one
   // when the folder does or when it is an album root itself.
   const bool inAlbum = KdaAlbumIsAlbumPathW(folder_.c_str()) != FALSE;
-  WIN32_FIND_DATAW entry{};
-  // A listing of folders alone (a folder tree's) need not read the status of every file.
-  HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &entry,
-                                 files ? FindExSearchNameMatch : FindExSearchLimitToDirectories, nullptr, 0);
-  // Each entry's path is written over the one before, after the folder's prefix.
-  std::wstring entryPath = prefix;
-  for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
-    const std::wstring_view name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isFolder ? !folders : !files) continue;
-    entryPath.resize(prefix.size());
-    entryPath += name;
-    // A path longer than a path object holds is left out: a cut path would name another file.
-    kp::ComPtr<IKluPath> path;
-    if (FAILED(KluCreateShellPathFromPath(entryPath.c_str(), path.Put()))) continue;
-    KluShellPathOf(path.Get())->SetListedAttributes(WIN32_FILE_ATTRIBUTE_DATA{
-        entry.dwFileAttributes, entry.ftCreationTime, entry.ftLastAccessTime, entry.ftLastWriteTime,
-        entry.nFileSizeHigh, entry.nFileSizeLow}, inAlbum);
-    updater->ItemFound(batch, path.Get(), this, 0);
+  for (const KluListedEntry& entry : entries) {
+    if (entry.IsFolder() ? !folders : !files) continue;
+    KluShellPathOf(entry.path.Get())->SetListedAttributes(entry.data, inAlbum);
+    updater->ItemFound(batch, entry.path.Get(), this, 0);
   }
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
 void CKluFolderSource_Shell_Sync::ListShell(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,

@@ -259,13 +259,7 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
   if (path_.empty() && !list_) return E_UNEXPECTED;
   if (!context || !object) return E_INVALIDARG;
   if (path_.empty()) return BindShellFolder(context, iid, object);
-  // The folder is bound where it really is: "." and ".." taken out, a link to a folder followed.
-  std::wstring location = CanonicalPath(path_);
-  if (wchar_t resolved[MAX_PATH]; kp::Utf16Length(location) < MAX_PATH) {
-    std::wcsncpy(resolved, location.c_str(), MAX_PATH);
-    if (Kba::PathResolveToFinalPath(resolved, MAX_PATH, 1, nullptr, nullptr)) location = resolved;
-  }
-  if (location != path_) {
+  if (const std::wstring location = KluBoundLocation(path_); location != path_) {
     kp::ComPtr<IKluPath> real;
     if (const HRESULT hr = KluCreateShellPathFromPath(location.c_str(), real.Put()); FAILED(hr)) return hr;
     return real->BindToObject(context, iid, object);
@@ -344,6 +338,15 @@ HRESULT KluFolderReadError(const std::wstring& folder) {
   }
   const DWORD error = GetLastError();
   return KluIsMissingError(error) ? S_OK : HRESULT_FROM_WIN32(error);
+}
+
+std::wstring KluBoundLocation(const std::wstring& path) {
+  std::wstring location = CanonicalPath(path);
+  if (wchar_t resolved[MAX_PATH]; kp::Utf16Length(location) < MAX_PATH) {
+    std::wcsncpy(resolved, location.c_str(), MAX_PATH);
+    if (Kba::PathResolveToFinalPath(resolved, MAX_PATH, 1, nullptr, nullptr)) location = resolved;
+  }
+  return location;
 }
 
 CKluPath_Shell* KluShellPathOf(IKluPath* path) {

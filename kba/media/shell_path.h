@@ -77,6 +77,9 @@ class CKluPath_Shell : public CKluPath_Base {
   std::atomic<bool> hasListed_{false};
 };
 
+// Where a path string's folder is bound: "." and ".." taken out, a link to a folder followed.
+std::wstring KluBoundLocation(const std::wstring& path);
+
 // The file-system path behind an IKluPath, or null when it is another kind.
 CKluPath_Shell* KluShellPathOf(IKluPath* path);
 

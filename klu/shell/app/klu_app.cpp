@@ -7,6 +7,7 @@
 #include "kba/components.h"
 #include "kba/media_context.h"
 #include "kba/orv_global.h"
+#include "kba/prepared_listing.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kba/system_disk.h"
@@ -192,6 +193,8 @@ BOOL CKluApp::InitInstance() {
   if (!StartLibraries()) return EndStart(1);
   ParseCommandLine();
   if (HandOffToRunningInstance(*this)) return EndStart(0);
+  // The browser's start folder is listed on a worker while the window is made.
+  if (m_nStartMode == kStartBrowser && !m_strStartPath.empty()) KluPrepareFolderListingW(m_strStartPath.c_str());
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   // The page engine and its plug-ins come first: the media layer learns at its start which
