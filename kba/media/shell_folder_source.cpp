@@ -129,9 +129,11 @@ bool CKluFolderSource_Shell_Sync::RescanDisabled() const {
 
 void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,
                                                  bool files) {
-  // A listing made ahead of time is taken when nothing changed in the folder since it began.
+  // A listing made ahead of time is taken when nothing changed in the folder since it began. It
+  // is left for the listing with files: a tree's listing of folders alone, which asks no file's
+  // status, would wait for the whole of it and take it from the browser that it was made for.
   std::vector<KluListedEntry> entries;
-  if (!KluTakePreparedListing(folder_, &entries)) {
+  if (!files || !KluTakePreparedListing(folder_, &entries)) {
     entries.clear();
     KluListFolderEntries(folder_, files, std::atomic<bool>{false}, &entries);
   }

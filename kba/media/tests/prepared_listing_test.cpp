@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder listed ahead of its opening, on real folders: the folder's source takes the listing
 // and reports what a fresh listing reports, a change made after the preparation began is
-// seen, another folder's listing is not used, and a listing nobody takes ends with its thread.
+// seen, a tree's listing of folders alone and another folder's listing leave it, and a listing
+// nobody takes ends with its thread.
 #include "kba/media/prepared_listing.h"
 
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/media/filter_std.h"
 #include "kba/media/shell_folder_source.h"
 #include "kba/media/shell_path.h"
 #include "kba/prepared_listing.h"
@@ -96,12 +98,15 @@ class PreparedListing : public StartedMedia {
     fs::permissions(dir_ / "a.txt", fs::perms::owner_write, fs::perm_options::remove);
   }
   void Write(const std::string& name, const std::string& bytes) { kelvo::test::WriteFileBytes(dir_ / name, bytes); }
-  // What the folder's source reports for the folder.
-  std::vector<std::string> Listing(const fs::path& folder) {
+  // What the folder's source reports for the folder (its folders alone, as a tree lists them,
+  // with `foldersOnly`).
+  std::vector<std::string> Listing(const fs::path& folder, bool foldersOnly = false) {
     kp::ComPtr<IKluFolderSource> source;
     EXPECT_EQ(CKluFolderSource_Shell_Sync::Create(context_, Wide(folder), nullptr, source.Put()), S_OK);
+    const kp::ComPtr<CKdaFilterStd> folders(new CKdaFilterStd(context_));
+    folders->SetImageTypeMask(kFoldersOnly);
     StatusRecorder recorder;
-    EXPECT_EQ(source->Enumerate(&recorder, nullptr, 0), S_OK);
+    EXPECT_EQ(source->Enumerate(&recorder, foldersOnly ? folders.Get() : nullptr, 0), S_OK);
     return recorder.lines;
   }
   // Prepares the listing of a location and waits until it is listed.
@@ -115,6 +120,7 @@ class PreparedListing : public StartedMedia {
     return KluTakePreparedListing(Wide(folder), &entries);
   }
 
+  static constexpr uint32_t kFoldersOnly = 0x01;
   const fs::path dir_ = kelvo::test::MakeTempDir("prepared_listing");
 };
 
@@ -156,6 +162,14 @@ TEST_F(PreparedListing, AChangeAfterThePreparationBeganIsSeen) {
     const std::vector<std::string> seen = Listing(dir);
     EXPECT_EQ(seen, Listing(dir));
   }
+}
+
+TEST_F(PreparedListing, ATreesListingOfFoldersAloneLeavesItForTheListingWithFiles) {
+  Prepare(dir_, dir_);
+  const std::vector<std::string> folders = Listing(dir_, true);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].find(kp::WideToUtf8(Wide(dir_ / "sub")) + " "), 0u) << folders[0];
+  EXPECT_TRUE(TakeListing(dir_)) << "the listing of folders alone took the prepared listing";
 }
 
 TEST_F(PreparedListing, AnotherFolderDoesNotUseTheListing) {
