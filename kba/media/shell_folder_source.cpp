@@ -134,7 +134,6 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // status, would wait for the whole of it and take it from the browser that it was made for.
   std::vector<KluListedEntry> entries;
   if (!files || !KluTakePreparedListing(folder_, &entries)) {
-    entries.clear();
     KluListFolderEntries(folder_, files, std::atomic<bool>{false}, &entries);
   }
   // Whether the folder lies in an album is asked once for the listing: an entry lies in one

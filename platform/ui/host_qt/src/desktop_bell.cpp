@@ -3,12 +3,13 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+
+#include "platform/ui/host_qt/src/x_connection.h"
 
 namespace kp::ui::qt_host {
 
@@ -21,8 +22,7 @@ constexpr DWORD kLongestTone = 32767;
 }  // namespace
 
 bool RingDesktopBell(DWORD frequency, DWORD duration) {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return false;
   const std::unique_ptr<xcb_get_keyboard_control_reply_t, decltype(&std::free)> previous(
       xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr), &std::free);

@@ -44,6 +44,7 @@
 #include "platform/ui/host_qt/src/opengl_bridge.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
 #include "platform/ui/host_qt/src/web_pages.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/host_qt/src/x_screen_pixels.h"
 #include "platform/icm/icm.h"
 #include "platform/ui/user.h"
@@ -68,8 +69,7 @@ void Place(QWindow& window, const RECT& rect) {
 // The desktop window's rectangle on the screen as the X server has it: a geometry the window
 // manager refused leaves Qt's own idea of it at the request.
 std::optional<QRect> ServerGeometry(const QWindow& window) {
-  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return std::nullopt;
   const auto id = static_cast<xcb_window_t>(window.winId());
   xcb_get_geometry_reply_t* const size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
@@ -453,8 +453,7 @@ uint64_t DesktopHost::DesktopWindowForEmbedding(HWND top) {
 bool DesktopHost::GrabHotKey(UINT modifiers, UINT vk, bool grab) { return hot_keys_.Grab(modifiers, vk, grab); }
 
 bool DesktopHost::ReadScreen(const RECT& area, uint32_t* pixels) {
-  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   return connection && ReadRootPixels(connection, area, pixels);
 }
 

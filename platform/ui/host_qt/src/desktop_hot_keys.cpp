@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/host_qt/src/x_keyboard_map.h"
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/keys.h"
@@ -67,8 +68,7 @@ uint16_t NumLockMask(xcb_connection_t* connection, const KeyboardMap& keyboard) 
 }  // namespace
 
 DesktopHotKeys::DesktopHotKeys() {
-  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  connection_ = x11 ? x11->connection() : nullptr;
+  connection_ = QtXcbConnection();
   if (!connection_) return;
   root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
   qGuiApp->installNativeEventFilter(this);

@@ -3,18 +3,18 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "platform/ui/host_qt/src/x_connection.h"
 
 namespace kp::ui::qt_host {
 namespace {
 
 // Whether some client owns the selection `name` on the X display.
 bool SelectionOwned(const std::string& name) {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return false;
   const xcb_intern_atom_cookie_t atom_cookie =
       xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());

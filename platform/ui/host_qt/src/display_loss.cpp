@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 
 namespace kp::ui::qt_host {
 
@@ -21,8 +22,7 @@ QtMessageHandler g_previous_handler = nullptr;
 
 // A broken xcb connection stays broken: no request reaches the server again.
 bool DisplayConnectionBroken() {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   return connection && xcb_connection_has_error(connection) != 0;
 }
 

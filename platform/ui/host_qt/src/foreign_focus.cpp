@@ -5,13 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/ui/host_qt/src/x_connection.h"
+
 namespace kp::ui::qt_host {
 namespace {
-
-xcb_connection_t* Connection() {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 void SelectFocusChanges(xcb_connection_t* connection, uint32_t window_id, bool select) {
   xcb_generic_error_t* error = nullptr;
@@ -28,7 +25,7 @@ void SelectFocusChanges(xcb_connection_t* connection, uint32_t window_id, bool s
 }  // namespace
 
 void WatchForeignWindow(uint32_t window_id) {
-  xcb_connection_t* const connection = Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return;
   xcb_grab_button(connection, 0, window_id, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
                   XCB_NONE, XCB_NONE, XCB_BUTTON_INDEX_ANY, XCB_MOD_MASK_ANY);
@@ -37,14 +34,14 @@ void WatchForeignWindow(uint32_t window_id) {
 }
 
 void UnwatchForeignWindow(uint32_t window_id) {
-  xcb_connection_t* const connection = Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return;
   xcb_discard_reply(connection, xcb_ungrab_button_checked(connection, XCB_BUTTON_INDEX_ANY, window_id, XCB_MOD_MASK_ANY).sequence);
   SelectFocusChanges(connection, window_id, false);
   xcb_flush(connection);
 }
 
-ForeignFocus::ForeignFocus(Calls calls) : connection_(Connection()), calls_(std::move(calls)) {
+ForeignFocus::ForeignFocus(Calls calls) : connection_(QtXcbConnection()), calls_(std::move(calls)) {
   if (connection_) qGuiApp->installNativeEventFilter(this);
 }
 

@@ -3,7 +3,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 #include <chrono>
@@ -13,16 +12,12 @@
 #include "platform/ui/host_qt/src/desktop_host.h"
 #include "platform/ui/host_qt/src/foreign_focus.h"
 #include "platform/ui/host_qt/src/native_child.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/user.h"
 #include "platform/win/errors.h"
 
 namespace kp::ui::qt_host {
 namespace {
-
-xcb_connection_t* Connection() {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 // Whether the id names an existing window of another program that is no root window.
 bool IsOtherProgramsWindow(xcb_connection_t* connection, uint32_t id) {
@@ -71,7 +66,7 @@ bool IsWithdrawn(xcb_connection_t* connection, uint32_t id) {
 
 void WaitUntilWithdrawn(uint32_t window_id) {
   constexpr auto kLongest = std::chrono::seconds(3);
-  xcb_connection_t* const connection = Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return;
   xcb_flush(connection);
   const auto end = std::chrono::steady_clock::now() + kLongest;
@@ -81,7 +76,7 @@ void WaitUntilWithdrawn(uint32_t window_id) {
 }
 
 std::unique_ptr<ForeignWindow> EmbedDesktopForeignWindow(DesktopHost& host, HWND child, uint32_t window_id) {
-  xcb_connection_t* const connection = Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!host.OnHostThread() || !connection) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;

@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <optional>
 
 #include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 
 namespace kp::ui::qt_host {
 namespace {
@@ -52,8 +52,7 @@ struct PerClientFlagsReply {
 static_assert(sizeof(PerClientFlagsReply) == 32);
 
 xcb_connection_t* KeyboardConnection() {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return nullptr;
   const xcb_query_extension_reply_t* const extension = xcb_get_extension_data(connection, &g_xkb);
   return extension && extension->present ? connection : nullptr;

@@ -3,7 +3,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/user.h"
 
@@ -33,8 +33,7 @@ const std::string kDesktopProperty = "_ICC_PROFILE";
 // The 8-bit property of screen 0's root window (the one Qt's display opens on), or nothing
 // when the property or its name is not there.
 std::vector<char> RootPropertyBytes(const std::string& name) {
-  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return {};
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const Reply<xcb_intern_atom_reply_t> atom(

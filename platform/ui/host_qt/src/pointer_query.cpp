@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "platform/ui/host_qt/src/x_connection.h"
+
 namespace kp::ui::qt_host {
 namespace {
 
@@ -30,8 +32,7 @@ xcb_window_t DisplayRoot(xcb_connection_t* connection) {
 }  // namespace
 
 PointerQuery::PointerQuery() {
-  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection || !UnscaledScreens()) return;
   root_ = DisplayRoot(connection);
   if (root_ != 0) connection_ = connection;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/host_qt/src/top_level_window.h"
 
-#include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/key_map.h"
 #include "platform/ui/host_qt/src/opaque_copy.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 
@@ -99,11 +99,6 @@ void ReleaseModifiersNotHeld(Qt::KeyboardModifiers held) {
   }
 }
 
-xcb_connection_t* X11Connection() {
-  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 TopLevelWindow::TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags flags)
@@ -134,7 +129,7 @@ void TopLevelWindow::Present(const RECT& dirty) {
 
 EarlyFrame TopLevelWindow::PresentEarly() {
   if (isExposed()) return EarlyFrame::kLeftToQt;
-  xcb_connection_t* const connection = X11Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return EarlyFrame::kLeftToQt;
   const EarlyFrame state = PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_));
   early_frame_put_ = state == EarlyFrame::kPut;
@@ -153,7 +148,7 @@ void TopLevelWindow::PresentBeforeQt(const RECT& dirty) {
 
 void TopLevelWindow::PutEarlyArea() {
   if (!early_frame_put_ || IsRectEmpty(&early_area_)) return;
-  xcb_connection_t* const connection = X11Connection();
+  xcb_connection_t* const connection = QtXcbConnection();
   const auto window = static_cast<xcb_window_t>(winId());
   if (!connection || !PutFrameArea(connection, window, TopLevelSurface(hwnd_), ToQRect(early_area_))) {
     EndEarlyFrames();

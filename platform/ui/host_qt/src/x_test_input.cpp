@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/x_connection.h"
 #include "platform/ui/host_qt/src/x_keyboard_map.h"
 
 namespace kp::ui::qt_host {
@@ -53,8 +53,7 @@ static_assert(sizeof(FakeInputRequest) == 36);
 // Qt's connection to the server when the test extension is there.
 xcb_connection_t* TestConnection() {
   if (!HostOnThisThread()) return nullptr;
-  auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return nullptr;
   const xcb_query_extension_reply_t* const extension = xcb_get_extension_data(connection, &g_xtest);
   return extension && extension->present ? connection : nullptr;
