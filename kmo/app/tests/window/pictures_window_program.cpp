@@ -75,12 +75,14 @@ constexpr POINT kBackgroundButton{125, 58};
 constexpr POINT kHighlightButton{206, 58};
 // Areas from the frame's lower left corner as left, lower, right and upper edges: the image
 // settings' transitions box and the length row below it, which its open list covers (the title
-// edit below, whose caret blinks, stays out); the project page's template box with the menu
+// edit below, whose caret blinks, stays out); the inside of that title edit, where its caret
+// shows; the project page's template box with the menu
 // fields its open list covers; the menu preview; the pan-and-zoom sub-page and its editor.
 struct Area {
   int left, lower, right, upper;
 };
 constexpr Area kTransitionArea{318, 139, 640, 186};
+constexpr Area kTitleEditInside{380, 119, 585, 129};
 constexpr Area kTemplateArea{26, 135, 222, 160};
 constexpr Area kMenuPreview{356, 56, 630, 322};
 constexpr Area kPanZoomSheet{322, 56, 640, 190};
@@ -165,7 +167,7 @@ class DiscRun : public kmo_window::ScreenRun {
     PhotographScreen(Screenshot("kmo_pictures_window_moved.png"), 50, failures_);
     PreviewBlue();
     // The click puts the caret after the default title, which goes key by key.
-    kp::ui::qt_host::FakeClick(At(kTitleEdit));
+    if (!FocusTitleEdit()) return;
     for (size_t key = 0; key < std::string("Title").size(); ++key) kp::ui::qt_host::FakeKey(kKeyBackSpace);
     kp::ui::qt_host::FakeTyping(L"Harbour at dusk");
     if (!ChooseNextTransition() || !ChooseNextTitleFont() || !DrawEndRectangle() || !MoveRedToSecondSlideshow()) {
@@ -291,6 +293,20 @@ class DiscRun : public kmo_window::ScreenRun {
     }
   }
 
+  // The image settings' title edit given the keyboard by a click. A click that comes while the
+  // page is still busy with the preview can be lost, and keys typed then reach no edit (with no
+  // focus a letter is a mnemonic: "a" presses Add pictures), so the click is repeated until the
+  // edit shows its caret; false when it never did.
+  bool FocusTitleEdit() {
+    const QImage unfocused = Grab(kTitleEditInside);
+    const auto focused = [&] {
+      kp::ui::qt_host::FakeClick(At(kTitleEdit));
+      return WaitFor(std::chrono::seconds(3), [&] { return Grab(kTitleEditInside) != unfocused; });
+    };
+    if (!WaitFor(kPatience, focused)) return Fail("a click in the title edit showed no caret"), false;
+    return true;
+  }
+
   // The box opened by a click and the entry after the current one taken with Down and Return,
   // the area of the box and what its open list covers photographed open; false when the area
   // did not settle, the box did not open or then showed no other entry.
@@ -308,7 +324,10 @@ class DiscRun : public kmo_window::ScreenRun {
           [&](const QImage& now) { return now != before; });
       return !open.isNull();
     };
-    if (!WaitFor(kPatience, opened)) return Fail("a click on the " + what + " box opened nothing"), false;
+    if (!WaitFor(kPatience, opened)) {
+      PhotographScreen(Screenshot("kmo_pictures_window_unopened.png"), 50, failures_);
+      return Fail("a click on the " + what + " box opened nothing"), false;
+    }
     PhotographScreen(Screenshot(openScreenshot), 50, failures_);
     kp::ui::qt_host::FakeKey(kKeyDown);
     kp::ui::qt_host::FakeKey(kmo_window::kKeyReturn);
