@@ -314,6 +314,7 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
     } else {
       unexposed_.erase(hwnd);
     }
+    if (!visible) window->EndEarlyFrames();
   });
 }
 
@@ -463,6 +464,7 @@ void DesktopHost::TopLevelDestroyed(HWND hwnd) {
 void DesktopHost::Destroy(HWND hwnd) {
   ForgetGivenStates(hwnd);
   unexposed_.erase(hwnd);
+  early_areas_.erase(hwnd);
   const auto found = windows_.find(hwnd);
   if (found == windows_.end()) return;
   for (const auto& [other, window] : windows_) {
@@ -696,14 +698,36 @@ DesktopHost::FdWatch& DesktopHost::Watch(int fd) {
 // another workspace) is left to Qt.
 void DesktopHost::PresentWaitingWindows() {
   constexpr uint64_t kEveryMs = 1, kGiveUpMs = 1000;
-  if (!OnHostThread() || unexposed_.empty()) return;
+  if (!OnHostThread()) return;
+  PutEarlyAreasWhenDue();
+  if (unexposed_.empty()) return;
   const uint64_t now = NowMs();
   if (now - waiting_looked_at_ms_ < kEveryMs) return;
   waiting_looked_at_ms_ = now;
   std::erase_if(unexposed_, [&](const auto& entry) {
     TopLevelWindow* const window = Find(entry.first);
-    return !window || now - entry.second > kGiveUpMs || window->PresentEarly() != EarlyFrame::kNotYetShown;
+    if (!window || now - entry.second > kGiveUpMs) return true;
+    const EarlyFrame state = window->PresentEarly();
+    if (state == EarlyFrame::kPut) early_put_ms_ = now;
+    return state != EarlyFrame::kNotYetShown;
   });
+}
+
+void DesktopHost::EarlyAreaPainted(HWND hwnd) {
+  early_areas_.insert(hwnd);
+  PutEarlyAreasWhenDue();
+}
+
+// Early puts go through the connection's socket: at most one round of them a frame's time.
+void DesktopHost::PutEarlyAreasWhenDue() {
+  constexpr uint64_t kEarlyPutEveryMs = 8;
+  if (early_areas_.empty()) return;
+  const uint64_t now = NowMs();
+  if (now - early_put_ms_ < kEarlyPutEveryMs) return;
+  early_put_ms_ = now;
+  for (const HWND hwnd : std::exchange(early_areas_, {})) {
+    if (TopLevelWindow* const window = Find(hwnd)) window->PutEarlyArea();
+  }
 }
 
 bool DesktopHost::WaitForWork(int wake_fd, int timeout_ms) {

@@ -38,25 +38,32 @@ EarlyFrame PutEarlyFrame(xcb_connection_t* connection, xcb_window_t window, cons
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return EarlyFrame::kNotYetShown;
   const EarlyFrame state = Viewable(connection, window);
   if (state != EarlyFrame::kPut) return state;
-  const size_t row_bytes = static_cast<size_t>(surface.width) * sizeof(uint32_t);
+  const QRect whole(0, 0, surface.width, surface.height);
+  return PutFrameArea(connection, window, surface, whole) ? EarlyFrame::kPut : EarlyFrame::kLeftToQt;
+}
+
+bool PutFrameArea(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface, const QRect& area) {
+  const QRect part = area & QRect(0, 0, surface.width, surface.height);
+  if (!surface.pixels || part.isEmpty()) return true;
+  const size_t row_bytes = static_cast<size_t>(part.width()) * sizeof(uint32_t);
   const size_t request_bytes = std::min(kBandBytes, static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4);
-  if (row_bytes + kRequestHeaderBytes > request_bytes) return EarlyFrame::kLeftToQt;
-  const int band_rows = static_cast<int>((request_bytes - kRequestHeaderBytes) / row_bytes);
+  if (row_bytes + kRequestHeaderBytes > request_bytes) return false;
+  const int band_rows = std::min(static_cast<int>((request_bytes - kRequestHeaderBytes) / row_bytes), part.height());
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, window, 0, nullptr);
-  std::vector<uint32_t> band(static_cast<size_t>(band_rows) * static_cast<size_t>(surface.width));
+  std::vector<uint32_t> band(static_cast<size_t>(band_rows) * static_cast<size_t>(part.width()));
   const auto hold = surface.Hold();
-  for (int top = 0; top < surface.height; top += band_rows) {
-    const int rows = std::min(band_rows, surface.height - top);
-    CopyOpaque(surface, QRect(0, top, surface.width, rows), band.data(), static_cast<size_t>(surface.width));
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(surface.width),
-                  static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, kDepth,
+  for (int top = part.top(); top <= part.bottom(); top += band_rows) {
+    const int rows = std::min(band_rows, part.bottom() + 1 - top);
+    CopyOpaque(surface, QRect(part.left(), top, part.width(), rows), band.data(), static_cast<size_t>(part.width()));
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(part.width()),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(part.left()), static_cast<int16_t>(top), 0, kDepth,
                   static_cast<uint32_t>(static_cast<size_t>(rows) * row_bytes),
                   reinterpret_cast<const uint8_t*>(band.data()));
   }
   xcb_free_gc(connection, gc);
   xcb_flush(connection);
-  return EarlyFrame::kPut;
+  return true;
 }
 
 }  // namespace kp::ui::qt_host

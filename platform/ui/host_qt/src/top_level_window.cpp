@@ -108,7 +108,10 @@ TopLevelWindow::TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags fla
 }
 
 void TopLevelWindow::Present(const RECT& dirty) {
-  if (!isExposed()) return;
+  if (!isExposed()) {
+    PresentBeforeQt(dirty);
+    return;
+  }
   const SurfaceView surface = TopLevelSurface(hwnd_);
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return;
   const QSize size(surface.width, surface.height);
@@ -128,7 +131,34 @@ EarlyFrame TopLevelWindow::PresentEarly() {
   if (isExposed()) return EarlyFrame::kLeftToQt;
   xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return EarlyFrame::kLeftToQt;
-  return PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_));
+  const EarlyFrame state = PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_));
+  early_frame_put_ = state == EarlyFrame::kPut;
+  return state;
+}
+
+// After the early frame and until Qt hears of the window, what is painted goes to the screen the
+// same way (a start paints its first thumbnails while the thread is still busy), gathered and
+// put as often as the host lets it: views that paint their whole area for every change would
+// otherwise send the server more than it can draw.
+void TopLevelWindow::PresentBeforeQt(const RECT& dirty) {
+  if (!early_frame_put_) return;
+  UnionRect(&early_area_, &early_area_, &dirty);
+  host_.EarlyAreaPainted(hwnd_);
+}
+
+void TopLevelWindow::PutEarlyArea() {
+  if (!early_frame_put_ || IsRectEmpty(&early_area_)) return;
+  xcb_connection_t* const connection = QtXcbConnection();
+  const auto window = static_cast<xcb_window_t>(winId());
+  if (!connection || !PutFrameArea(connection, window, TopLevelSurface(hwnd_), ToQRect(early_area_))) {
+    EndEarlyFrames();
+  }
+  early_area_ = RECT{};
+}
+
+void TopLevelWindow::EndEarlyFrames() {
+  early_frame_put_ = false;
+  early_area_ = RECT{};
 }
 
 void TopLevelWindow::PresentAll() {
@@ -139,6 +169,7 @@ void TopLevelWindow::PresentAll() {
 bool TopLevelWindow::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Expose:
+      EndEarlyFrames();  // from the first expose on, Qt presents the window
       if (isExposed()) host_.Exposed(hwnd_);
       PresentAll();
       return true;

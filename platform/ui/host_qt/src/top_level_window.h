@@ -28,12 +28,17 @@ class TopLevelWindow final : public QWindow {
   // Before Qt has heard that the desktop shows the window: the whole surface put on the screen
   // once the X server shows it.
   EarlyFrame PresentEarly();
+  // What was painted since, put on the screen the same way until Qt presents the window.
+  void PutEarlyArea();
+  // The window is hidden or Qt presents it: no more early frames.
+  void EndEarlyFrames();
 
  protected:
   bool event(QEvent* event) override;
 
  private:
   void PresentAll();
+  void PresentBeforeQt(const RECT& dirty);
   void MouseButton(QMouseEvent* event, bool down, bool double_click);
   void MouseMove(QMouseEvent* event);
   void Wheel(QWheelEvent* event);
@@ -43,6 +48,8 @@ class TopLevelWindow final : public QWindow {
   DesktopHost& host_;
   const HWND hwnd_;
   QBackingStore store_;
+  bool early_frame_put_ = false;  // the early frame is on the screen and Qt has not exposed the window
+  RECT early_area_{};             // painted since the last early put
   std::bitset<8> pressed_;  // the buttons pressed in this window, by kp::ui::MouseButton
 };
 
