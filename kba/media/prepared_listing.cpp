@@ -5,10 +5,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,14 +41,32 @@ struct Preparation {
   bool listed = false;   // the worker is done listing
   bool claimed = false;  // someone took the listing or dropped it
   bool complete = false;  // the watch stood before the first entry was read and the listing ran to its end
+  bool taken = false;     // the listing went to its taker
+  bool released = false;  // a taken listing no longer answers for its sub-folders
+  bool stale = false;     // the watch saw a change since the listing began
   int queue = -1;        // the inotify queue watching the folder
   std::vector<KluListedEntry> entries;
+  // A taken listing's sub-folders (links to folders and hidden ones too), kept for the trees
+  // that list the folder's folders alone or ask whether it has any.
+  std::vector<KluListedEntry> folders;
 };
 
 // Whether the watch saw nothing: its queue has no event to read.
 bool WatchIsQuiet(int queue) {
   alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
   return read(queue, event, sizeof event) < 0 && errno == EAGAIN;
+}
+
+// Whether the preparation's watch has seen no change since the listing began; a change seen
+// once stays seen, as reading the event takes it from the queue.
+bool StillHolds(Preparation& preparation) {
+  if (!preparation.stale && !WatchIsQuiet(preparation.queue)) preparation.stale = true;
+  return !preparation.stale;
+}
+
+// The folder a path string names once its links are followed, as a folder source names it.
+std::wstring BoundFolder(const std::wstring& folder) {
+  return CKluPath_Shell(KluBoundLocation(CKluPath_Shell(folder).PathString())).PathString();
 }
 
 // The preparation under way and the workers still running; the program's end stops them.
@@ -56,12 +76,14 @@ class Preparations {
     std::unique_lock guard(lock_);
     if (current_) Claim(*current_);
     current_.reset();
+    ReleaseKept();
     ended_.wait(guard, [this] { return running_ == 0; });
   }
 
   void Start(std::shared_ptr<Preparation> next, DWORD keepMs) {
     std::lock_guard guard(lock_);
     if (current_) Claim(*current_);
+    ReleaseKept();
     current_ = next;
     ++running_;
     try {
@@ -79,6 +101,25 @@ class Preparations {
     return std::move(current_);
   }
 
+  // Keeps a taken listing to answer for its folder's sub-folders, in place of the one kept before.
+  void Keep(std::shared_ptr<Preparation> taken) {
+    std::lock_guard guard(lock_);
+    ReleaseKept();
+    kept_ = std::move(taken);
+  }
+
+  // The kept listing of the folder (named as a folder source names it, or through a link to
+  // it); null when there is none.
+  std::shared_ptr<Preparation> Kept(const std::wstring& folder) {
+    std::shared_ptr<Preparation> kept;
+    {
+      std::lock_guard guard(lock_);
+      kept = kept_;
+    }
+    if (!kept || (kept->folder != folder && kept->folder != BoundFolder(folder))) return nullptr;
+    return kept;
+  }
+
  private:
   // Marks the listing as claimed and wakes its worker, which then stops listing or waiting.
   static void Claim(Preparation& preparation) {
@@ -88,24 +129,43 @@ class Preparations {
     preparation.changed.notify_all();
   }
 
-  // Lists, waits for the taker, and drops what nobody took; the worker lets go of the
-  // preparation before it tells the registry that it ended.
+  // Ends the answers of the kept listing and wakes its worker, which then drops it.
+  void ReleaseKept() {
+    if (!kept_) return;
+    {
+      std::lock_guard guard(kept_->lock);
+      kept_->released = true;
+      kept_->changed.notify_all();
+    }
+    kept_.reset();
+  }
+
+  // Lists, waits for the taker, drops what nobody took, and lets a taken listing answer for its
+  // sub-folders as long again; the worker lets go of the preparation before it tells the
+  // registry that it ended.
   void Run(std::shared_ptr<Preparation> preparation, DWORD keepMs) {
     pthread_setname_np(pthread_self(), "folder listing");
     List(*preparation);
     std::vector<KluListedEntry> dropped;
+    std::vector<KluListedEntry> folders;
     {
       std::unique_lock guard(preparation->lock);
       preparation->listed = true;
       preparation->changed.notify_all();
-      preparation->changed.wait_for(guard, std::chrono::milliseconds(keepMs), [&] { return preparation->claimed; });
+      const auto keep = std::chrono::milliseconds(keepMs);
+      preparation->changed.wait_for(guard, keep, [&] { return preparation->claimed; });
       // A taken listing was moved out by its taker; anything left goes.
       preparation->claimed = true;
       dropped = std::move(preparation->entries);
+      preparation->changed.wait_for(guard, keep, [&] { return preparation->released || !preparation->taken; });
+      preparation->released = true;
+      folders = std::move(preparation->folders);
     }
     dropped.clear();
+    folders.clear();
     std::lock_guard guard(lock_);
     if (current_ == preparation) current_.reset();
+    if (kept_ == preparation) kept_.reset();
     preparation.reset();
     --running_;
     ended_.notify_all();
@@ -123,6 +183,7 @@ class Preparations {
   std::mutex lock_;
   std::condition_variable ended_;
   std::shared_ptr<Preparation> current_;
+  std::shared_ptr<Preparation> kept_;  // the last listing taken, while it answers for its sub-folders
   int running_ = 0;
 };
 
@@ -139,7 +200,7 @@ std::wstring FolderOfLocation(const wchar_t* location) {
   const CKluPath_Shell path(location);
   const std::wstring folder =
       attributes & FILE_ATTRIBUTE_DIRECTORY ? path.PathString() : kba::media::ParentFolder(path.PathString());
-  return CKluPath_Shell(KluBoundLocation(CKluPath_Shell(folder).PathString())).PathString();
+  return BoundFolder(folder);
 }
 
 }  // namespace
@@ -182,8 +243,22 @@ bool KluTakePreparedListing(const std::wstring& folder, std::vector<KluListedEnt
   if (preparation->claimed) return false;
   preparation->claimed = true;
   preparation->changed.notify_all();
-  if (!preparation->complete || !WatchIsQuiet(preparation->queue)) return false;
+  if (!preparation->complete || !StillHolds(*preparation)) return false;
   *entries = std::move(preparation->entries);
+  preparation->taken = true;
+  std::copy_if(entries->begin(), entries->end(), std::back_inserter(preparation->folders),
+               [](const KluListedEntry& entry) { return entry.IsFolder(); });
+  guard.unlock();
+  ThePreparations().Keep(preparation);
+  return true;
+}
+
+bool KluTakenListingFolders(const std::wstring& folder, std::vector<KluListedEntry>* folders) {
+  const std::shared_ptr<Preparation> kept = ThePreparations().Kept(folder);
+  if (!kept) return false;
+  std::lock_guard guard(kept->lock);
+  if (kept->released || !StillHolds(*kept)) return false;
+  *folders = kept->folders;
   return true;
 }
 

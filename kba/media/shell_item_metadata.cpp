@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "kba/album.h"
 #include "kba/cache_manager.h"
@@ -23,6 +24,7 @@
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
+#include "kba/media/prepared_listing.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/shell_path.h"
 #include "kba/media_context.h"
@@ -123,8 +125,10 @@ bool ListingShowsSubfolder(const std::string& folder) {
   return false;
 }
 
-// A link to a folder counts as a sub-folder.
+// A link to a folder counts as a sub-folder. The start folder's listing made ahead answers
+// while it holds: a folder of many photos and no sub-folder is not read once more for it.
 bool HasSubfolder(const std::wstring& folder) {
+  if (std::vector<KluListedEntry> listed; KluTakenListingFolders(folder, &listed)) return !listed.empty();
   const std::string path = kp::WideToUtf8(folder);
   return LinkCountShowsSubfolder(path) || ListingShowsSubfolder(path);
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder listed ahead of its opening, on real folders: the folder's source takes the listing
 // and reports what a fresh listing reports, a change made after the preparation began is
-// seen, a tree's listing of folders alone and another folder's listing leave it, and a listing
-// nobody takes ends with its thread.
+// seen, a tree's listing of folders alone and another folder's listing leave it, a taken
+// listing answers a tree's questions until its folder changes, and a listing nobody takes ends
+// with its thread.
 #include "kba/media/prepared_listing.h"
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -61,17 +63,26 @@ class StatusRecorder : public IKluFolderUpdater {
   std::vector<std::string> lines;
 };
 
-// Watches a folder for the close of a read-only opening of the folder itself: the end of a
-// listing, which keeps the folder open until its last entry's status is read.
-class ListingEnd {
+// Watches a folder itself for events of one kind: IN_CLOSE_NOWRITE for the end of a listing,
+// which keeps the folder open until its last entry's status is read, or IN_ACCESS for a read of
+// its entries, which a listing makes and an opening or a status read does not.
+class FolderWatch {
  public:
-  explicit ListingEnd(const fs::path& folder) : queue_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    inotify_add_watch(queue_, folder.c_str(), IN_CLOSE_NOWRITE);
+  FolderWatch(const fs::path& folder, uint32_t events) : queue_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(queue_, folder.c_str(), events);
   }
-  ~ListingEnd() { close(queue_); }
+  ~FolderWatch() { close(queue_); }
+  // Waits for the first event.
   bool Wait() {
     pollfd ready{queue_, POLLIN, 0};
     return poll(&ready, 1, 10000) == 1;
+  }
+  // Whether an event came since the watch began or was last asked.
+  bool Seen() {
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    bool seen = false;
+    while (read(queue_, event, sizeof event) > 0) seen = true;
+    return seen;
   }
 
  private:
@@ -111,9 +122,17 @@ class PreparedListing : public StartedMedia {
   }
   // Prepares the listing of a location and waits until it is listed.
   void Prepare(const fs::path& location, const fs::path& folder) {
-    ListingEnd end(folder);
+    FolderWatch end(folder, IN_CLOSE_NOWRITE);
     KluPrepareFolderListingW(Wide(location).c_str());
     ASSERT_TRUE(end.Wait());
+  }
+  // Whether the folder's item shows a sub-folder, as a tree asks for its children button.
+  uint32_t HasSubfolders(const fs::path& folder) {
+    kp::ComPtr<IKdaItem> item;
+    item.Attach(KdaCreateShellItem(context_, Wide(folder).c_str(), KDA_ITEM_OPTIONS_FOLDER));
+    uint32_t flags = 0;
+    EXPECT_EQ(item->TestFlags(KDA_ITEM_HAS_SUBFOLDERS, &flags), S_OK);
+    return flags;
   }
   bool TakeListing(const fs::path& folder) {
     std::vector<KluListedEntry> entries;
@@ -172,6 +191,50 @@ TEST_F(PreparedListing, ATreesListingOfFoldersAloneLeavesItForTheListingWithFile
   EXPECT_TRUE(TakeListing(dir_)) << "the listing of folders alone took the prepared listing";
 }
 
+// Once the listing with files took the prepared listing, a tree's listing of folders alone and
+// its question for sub-folders are answered from it, as a fresh read answers them, without
+// reading the folder's entries again: the hidden sub-folders and the links to folders count.
+TEST_F(PreparedListing, ATakenListingAnswersATreeWithoutAnotherRead) {
+  fs::create_directory(dir_ / ".hidden-sub");
+  fs::create_directory_symlink(kelvo::test::MakeTempDir("prepared_target"), dir_ / "link-sub");
+  const fs::path photos = kelvo::test::MakeTempDir("prepared_photos");
+  const fs::path linked = kelvo::test::MakeTempDir("prepared_linked");
+  for (const fs::path& folder : {photos, linked}) kelvo::test::WriteFileBytes(folder / "p.jpg", "p");
+  const fs::path link = kelvo::test::MakeTempDir("prepared_link") / "photos";
+  fs::create_directory_symlink(linked, link);
+  const struct {
+    fs::path folder;
+    fs::path asked;  // the folder as the tree's item names it
+    size_t folders;
+  } cases[] = {{dir_, dir_, 3}, {photos, photos, 0}, {linked, link, 0}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.asked.string());
+    const std::vector<std::string> fresh = Listing(test.folder, true);
+    ASSERT_EQ(fresh.size(), test.folders);
+    const uint32_t freshHas = HasSubfolders(test.asked);
+    Prepare(test.folder, test.folder);
+    Listing(test.folder);
+    FolderWatch reads(test.folder, IN_ACCESS);
+    EXPECT_EQ(Listing(test.folder, true), fresh);
+    EXPECT_EQ(HasSubfolders(test.asked), freshHas);
+    EXPECT_FALSE(reads.Seen()) << "the folder's entries were read again";
+  }
+}
+
+// A change in the folder after the listing was taken ends its answers: the tree reads again.
+TEST_F(PreparedListing, AChangeAfterTheListingWasTakenIsSeenByTheTree) {
+  const fs::path photos = kelvo::test::MakeTempDir("prepared_photos");
+  kelvo::test::WriteFileBytes(photos / "p.jpg", "p");
+  Prepare(photos, photos);
+  Listing(photos);
+  ASSERT_EQ(HasSubfolders(photos), 0u);
+  fs::create_directory(photos / "new");
+  EXPECT_EQ(HasSubfolders(photos), KDA_ITEM_HAS_SUBFOLDERS);
+  EXPECT_EQ(Listing(photos, true).size(), 1u);
+  fs::remove(photos / "new");
+  EXPECT_EQ(Listing(photos, true).size(), 0u) << "a change once seen stays seen";
+}
+
 TEST_F(PreparedListing, AnotherFolderDoesNotUseTheListing) {
   const fs::path other = kelvo::test::MakeTempDir("prepared_other");
   Write("only-here.jpg", "x");
@@ -185,7 +248,7 @@ TEST_F(PreparedListing, AnotherFolderDoesNotUseTheListing) {
 }
 
 TEST_F(PreparedListing, AListingNobodyTakesEndsWithItsThreadAndWatch) {
-  ListingEnd end(dir_);
+  FolderWatch end(dir_, IN_CLOSE_NOWRITE);
   KluStartPreparedListing(Wide(dir_), 1000);
   ASSERT_TRUE(end.Wait());
   ASSERT_EQ(ListingThreads(), 1);
