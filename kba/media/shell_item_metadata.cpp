@@ -107,22 +107,35 @@ struct DirectoryCloser {
 
 // By the listing's own type of the entry; a link, or an entry whose type the file system does
 // not tell, by the status of what it names.
-bool IsFolderEntry(DIR* listing, const dirent& entry) {
+bool IsFolderEntry(int folder, const dirent64& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   struct stat status {};
-  return fstatat(dirfd(listing), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+  return fstatat(folder, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
+
+// The entries are read in blocks that start small and grow: a folder with a sub-folder among
+// its first entries answers after a few of them, where a read of the usual size has the file
+// system make many more that are never looked at (every process of /proc).
+constexpr size_t kFirstEntryBlock = 1024;
+constexpr size_t kLargestEntryBlock = 32768;
 
 // Stops at the first sub-folder listed; the entries' names are only looked at, not copied.
 bool ListingShowsSubfolder(const std::string& folder) {
   const std::unique_ptr<DIR, DirectoryCloser> listing(opendir(folder.c_str()));
   if (!listing) return false;
-  while (const dirent* entry = readdir(listing.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && IsFolderEntry(listing.get(), *entry)) return true;
+  const int descriptor = dirfd(listing.get());
+  alignas(dirent64) char block[kLargestEntryBlock];
+  for (size_t size = kFirstEntryBlock;; size = std::min(size * 4, kLargestEntryBlock)) {
+    const ssize_t got = getdents64(descriptor, block, size);
+    if (got <= 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != ".." && IsFolderEntry(descriptor, *entry)) return true;
+    }
   }
-  return false;
 }
 
 // A link to a folder counts as a sub-folder. The start folder's listing made ahead answers
