@@ -532,18 +532,22 @@ void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, con
 void CKluBrowserThumbCtrl::RedrawChanged() {
   if (!m_hWnd || !backBuffer_ || !folder_ || stale_) return Render(TRUE);
   rendering_ = TRUE;
+  RECT drawn{};
   {
     const PaintCacheBatch cache(context_);
     const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
-    if (dc.Get()) RenderChanged(dc.Get());
+    if (dc.Get()) drawn = RenderChanged(dc.Get());
   }
   rendering_ = FALSE;
-  ::InvalidateRect(m_hWnd, nullptr, FALSE);
-  ::UpdateWindow(m_hWnd);
+  if (::IsRectEmpty(&drawn)) return;
+  const RECT view = GetViewRect();
+  ::OffsetRect(&drawn, view.left, view.top);
+  ::InvalidateRect(m_hWnd, &drawn, FALSE);
 }
 
-void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
-  if (!itemClass_) return;
+RECT CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
+  RECT drawn{};
+  if (!itemClass_) return drawn;
   const POINT scroll = ScrollPositions();
   const RECT view = GetViewRect();
   const bool focusWithin = IsFocusWithin();
@@ -562,8 +566,10 @@ void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
     itemClass_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
     DrawEntry(dc, entry, scroll);
     itemClass_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);
+    ::UnionRect(&drawn, &drawn, &cell);
   }
   ::DeleteObject(brush);
+  return drawn;
 }
 
 void CKluBrowserThumbCtrl::RedrawItem(KDAITEM item, BOOL updateNow) {

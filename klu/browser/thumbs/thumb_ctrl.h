@@ -74,7 +74,9 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   void RecalcLayout(uint32_t flags);
   void Relayout() { RecalcLayout(6); }
   void Redraw(BOOL updateNow) { Render(updateNow); }
-  // Renders only the items on the folder's changed list, at once.
+  // Renders only the items on the folder's changed list into the back buffer at once; their
+  // cells reach the window at its next paint, once the thread has no message waiting, so that
+  // thumbnails arriving together are shown in one paint.
   void RedrawChanged();
   void RedrawItem(KDAITEM item, BOOL updateNow);
   void PostRedraw() { PostMessage(kThumbMsgRedraw); }
@@ -255,7 +257,8 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   // The thumbnails of the cells near the view but outside it are asked for in the background.
   void RequestThumbnailsAhead();
   ThumbSpaceOrigins Origins() const;
-  void RenderChanged(HDC dc);
+  // Renders the changed items; the cells drawn, in view coordinates (empty when none).
+  RECT RenderChanged(HDC dc);
   void RenderAll(HDC dc);
   void RenderEmptyText(HDC dc, const RECT& view);
   void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);

@@ -393,6 +393,38 @@ TEST_F(ThumbCtrlTest, HoverRedrawsOnlyTheChangedItemsAndARemovedItemLeavesNoTrac
   EXPECT_EQ(items_->drawn.size(), 5u);
 }
 
+// Items that change one after another (thumbnails arriving) are drawn into the back buffer at
+// once, and only their cells wait for the window's next paint, which shows them together.
+TEST_F(ThumbCtrlTest, ChangedItemsAreShownTogetherAtTheNextPaint) {
+  OpenPhotos(6);
+  MakeControl(280, 200);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  const HWND hwnd = control_->m_hWnd;
+  ::UpdateWindow(hwnd);
+  RECT pending{};
+  ASSERT_FALSE(::GetUpdateRect(hwnd, &pending, FALSE));
+  const std::vector<KDAITEM> listed = Listed();
+  RECT cells{};
+  for (const KDAITEM item : {listed[1], listed[5]}) {
+    items_->drawn.clear();
+    folder_->LockChangeNotify(TRUE, FALSE);
+    folder_->MarkSelectionChanged(item);
+    control_->RedrawChanged();
+    folder_->LockChangeNotify(FALSE, FALSE);
+    EXPECT_EQ(std::count(items_->drawn.begin(), items_->drawn.end(), item), 1) << "drawn at once";
+    SThumbLayoutEntry entry;
+    ASSERT_TRUE(control_->GetItemEntry(item, &entry));
+    const RECT cell{entry.left, entry.top, entry.right + 2, entry.bottom + 2};
+    ::UnionRect(&cells, &cells, &cell);
+  }
+  const RECT view = control_->GetViewRect();
+  ::OffsetRect(&cells, view.left, view.top);
+  ASSERT_TRUE(::GetUpdateRect(hwnd, &pending, FALSE)) << "the window was painted for each item";
+  EXPECT_TRUE(::EqualRect(&pending, &cells)) << "more than the changed cells waits for the paint";
+  ::UpdateWindow(hwnd);
+  EXPECT_FALSE(::GetUpdateRect(hwnd, &pending, FALSE));
+}
+
 TEST_F(ThumbCtrlTest, TheColumnHeaderSettingIsOffUntilSavedOnAndTravelsBetweenControls) {
   HKEY key = nullptr;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KelvoTest\\ThumbCtrl", 0, nullptr, 0, KEY_ALL_ACCESS,
