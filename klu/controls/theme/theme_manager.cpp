@@ -104,8 +104,11 @@ BOOL CThemeManager::Initialize(int scheme, int toolBarBackground, int iconSatura
   return bIconsLoaded;
 }
 
+CThemeManager::~CThemeManager() { AwaitDecodeAhead(); }
+
 void CThemeManager::Release() {
   if (--nRefCount != 0) return;
+  AwaitDecodeAhead();
   for (HFONT* font : {&hMenuFont, &hMessageFont, &hBoldMessageFont, &hDialogFont, &hBoldDialogFont, &hStatusFont}) {
     if (*font) DeleteObject(*font);
     *font = nullptr;
@@ -135,6 +138,18 @@ void CThemeManager::Need(PictureGroup group) const {
   if (!bIconsLoaded || picturesDecoded[group]) return;
   picturesDecoded[group] = true;
   const_cast<CThemeManager*>(this)->DecodePictures(group);
+}
+
+void CThemeManager::DecodeIconStripsAhead(BOOL large) {
+  if (!bIconsLoaded || decodeAhead.joinable()) return;
+  decodeAhead = std::thread([this, large] {
+    Need(kSmallIcons);
+    if (large) Need(kLargeIcons);
+  });
+}
+
+void CThemeManager::AwaitDecodeAhead() {
+  if (decodeAhead.joinable()) decodeAhead.join();
 }
 
 void CThemeManager::DecodePictures(PictureGroup group) {

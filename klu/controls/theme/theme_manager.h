@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "kba/kim.h"
 #include "platform/ui/afx/afxstr.h"
@@ -63,8 +64,17 @@ struct ScrollBarPaintInfo {
 
 class CThemeManager {
  public:
+  CThemeManager() = default;
+  CThemeManager(const CThemeManager&) = delete;
+  CThemeManager& operator=(const CThemeManager&) = delete;
+  ~CThemeManager();
+
   BOOL Initialize(int scheme, int toolBarBackground, int iconSaturation, int iconContrast);
   void Release();
+  // Decodes the small icon strip, and the large one when asked, on a thread of its own, so that
+  // the first window's first paint finds them decoded instead of decoding them itself; a drawing
+  // that needs a strip meanwhile waits for that decoding. Call it after the icon adjustment is set.
+  void DecodeIconStripsAhead(BOOL large);
 
   void SetScheme(int n) { nScheme = (n >= 0 && n <= 4) ? n : 0; }
   int GetScheme(BOOL useScheme) const { return useScheme ? nScheme : 0; }
@@ -187,11 +197,13 @@ class CThemeManager {
   void DecodeIconStrip(CResourceZip& archive, PictureGroup group);
   void AdjustIconStrip(PictureGroup group);
   void FreeImages();
+  void AwaitDecodeAhead();
   static int FontHeight(HFONT font);
 
   BOOL bIconsLoaded = FALSE;
   mutable std::mutex picturesLock;
   mutable std::array<bool, kPictureGroups> picturesDecoded{};
+  std::thread decodeAhead;
   int nIconSaturation = 100, nIconContrast = 0;
   HIMAGE hMenuImage0 = 0, hMenuImage1 = 0;
   HIMAGE hIcons16 = 0, hIcons16Disabled = 0, hIcons16Adjusted = 0;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "klu/dialogs/command_table/command_table.h"
@@ -186,6 +189,45 @@ TEST_F(Theme, TheIconAdjustmentSetBeforeTheStripsAreDrawnReachesThem) {
   EXPECT_LE(CellColourfulness(colourful, TRUE), 2) << "cell " << colourful;
   theThemeManager.SetIconColorAdjustment(100, 0);
   EXPECT_GE(CellColourfulness(colourful, TRUE), 60) << "an adjustment made after the first draw";
+}
+
+// Every cell of both strips in each of their three forms (enabled, disabled, adjusted) drawn
+// over grey, in one row of pixels after another.
+std::vector<COLORREF> AllStripCells() {
+  std::vector<COLORREF> pixels;
+  for (const BOOL large : {FALSE, TRUE}) {
+    const int size = large ? 24 : 16;
+    for (unsigned cell = 0; cell < 253; ++cell) {
+      for (const auto& [enabled, adjusted] : {std::pair{TRUE, FALSE}, std::pair{FALSE, FALSE}, std::pair{TRUE, TRUE}}) {
+        Canvas canvas(size, size, 0x808080);
+        theThemeManager.DrawStockIcon(canvas.dc, 0, 0, cell, enabled, large, adjusted, 255);
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(canvas.dc, x, y));
+      }
+    }
+  }
+  return pixels;
+}
+
+// The strips decoded on their own thread while the caller draws, or once it stopped drawing,
+// draw as those decoded when first drawn, with the adjustment set before; a look let go while
+// that thread runs can be taken up again.
+TEST_F(Theme, StripsDecodedAheadDrawAsThoseDecodedWhenDrawn) {
+  ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
+  theThemeManager.SetIconColorAdjustment(40, 20);
+  const std::vector<COLORREF> whenDrawn = AllStripCells();
+  for (const bool drawAtOnce : {true, false}) {
+    theThemeManager.Release();
+    ASSERT_TRUE(theThemeManager.Initialize(3, 0, 40, 20));
+    theThemeManager.DecodeIconStripsAhead(TRUE);
+    if (!drawAtOnce) {
+      theThemeManager.Release();  // waits for the decoding and lets it go
+      ASSERT_TRUE(theThemeManager.Initialize(3, 0, 40, 20));
+      theThemeManager.DecodeIconStripsAhead(TRUE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(AllStripCells(), whenDrawn) << (drawAtOnce ? "drawn at once" : "drawn after the decoding");
+  }
 }
 
 TEST_F(Theme, ToolCursorsCarryTheCrossTheirIconAndBadge) {
