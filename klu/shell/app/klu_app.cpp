@@ -37,10 +37,12 @@
 #include "klu/viewer/shared_preview.h"
 #include "klu/wizards/first_run/first_run.h"
 #include "platform/com/com.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/win/clock.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
@@ -193,6 +195,11 @@ BOOL CKluApp::InitInstance() {
   if (!StartLibraries()) return EndStart(1);
   ParseCommandLine();
   if (HandOffToRunningInstance(*this)) return EndStart(0);
+  // The pixel memory of the main window's first frame is faulted in on a thread of its own while
+  // the start goes on: about five screens, for the surfaces the frame has on its way to its
+  // placed size and the buffers of its placement's paint and of the redraw after it.
+  kp::gdi::FaultInPixelMemory(size_t{5} * 4 * static_cast<size_t>(GetSystemMetrics(SM_CXSCREEN)) *
+                              static_cast<size_t>(GetSystemMetrics(SM_CYSCREEN)));
   // The browser's start folder is listed on a worker while the window is made.
   if (m_nStartMode == kStartBrowser && !m_strStartPath.empty()) KluPrepareFolderListingW(m_strStartPath.c_str());
   if (!CheckResources()) return EndStart(1);

@@ -8,7 +8,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include "platform/gdi/bitmap.h"
 
 namespace kp::gdi {
 namespace {
@@ -99,7 +102,43 @@ class KeptBlocks {
   size_t small_total_ = 0;  // of the blocks below kHugePageHintBytes
 };
 
+// Fresh pages faulted in on a thread of their own, from which new blocks are cut while they
+// last: a window's first paint then finds the pages of its surface and buffers in place instead
+// of faulting each one in on the painting thread. What is cut is as zeroed as a fresh mapping.
+class FaultedInPages {
+ public:
+  static FaultedInPages& Instance() {
+    static auto* pages = new FaultedInPages;  // never destroyed: blocks may be taken at exit
+    return *pages;
+  }
+
+  // Takes the pages at `data` in place of any left from before.
+  void Hold(char* data, size_t size) {
+    std::lock_guard lock(mutex_);
+    if (left_ > 0) munmap(next_, left_);
+    next_ = data;
+    left_ = size;
+  }
+
+  // The next whole pages that hold `size` bytes, or null when fewer are left.
+  void* Cut(size_t size) {
+    const size_t whole = WholePages(size);
+    std::lock_guard lock(mutex_);
+    if (whole > left_) return nullptr;
+    char* const data = next_;
+    next_ += whole;
+    left_ -= whole;
+    return data;
+  }
+
+ private:
+  std::mutex mutex_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
 void* MapBlock(size_t size) {
+  if (void* ready = FaultedInPages::Instance().Cut(size)) return ready;
   void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (data == MAP_FAILED) return nullptr;
   // Large pixel blocks (photos) are filled and read whole: huge pages save most of the cost
@@ -144,6 +183,19 @@ void* TakePixelBlock(size_t size) {
     }
   }
   return MapBlock(size);
+}
+
+void FaultInPixelMemory(size_t bytes) {
+  if (bytes == 0) return;
+  std::thread([whole = WholePages(bytes)] {
+    void* data = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return;
+    // Each page is written once, so that every fault locks only this mapping: faulting the whole
+    // block in at its mapping would hold the process's memory map for milliseconds, while the
+    // other threads' mapping calls (the loading of libraries among them) waited for it.
+    for (size_t at = 0; at < whole; at += kPageBytes) static_cast<volatile char*>(data)[at] = 0;
+    FaultedInPages::Instance().Hold(static_cast<char*>(data), whole);
+  }).detach();
 }
 
 void GivePixelBlock(void* data, size_t size) {

@@ -3,9 +3,11 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -168,6 +170,45 @@ TEST(DibSection, ASmallerSectionGetsTheSmallestKeptTileBlockThatHoldsItCutToItsS
   ASSERT_TRUE(as_large);
   EXPECT_EQ(again, larger) << "the larger block was not left for the larger section";
   EXPECT_TRUE(AllZero(again, kRowBytes * 600));
+}
+
+// Whether every page from `data` on is in memory, asked before anything reads or writes it.
+bool Resident(void* data, size_t size) {
+  std::vector<unsigned char> pages((size + 4095) / 4096);
+  return mincore(data, size, pages.data()) == 0 &&
+         std::all_of(pages.begin(), pages.end(), [](unsigned char page) { return (page & 1) != 0; });
+}
+
+TEST(DibSection, SectionsMadeAfterPixelMemoryWasFaultedInFindItsPagesInPlaceUntilItIsUsedUp) {
+  // Pixel memory faulted in ahead serves the sections made next: their pages are in memory
+  // before anything touches them, and zeroed; once it is used up, sections get fresh memory.
+  constexpr LONG kSide = 512;  // 1 MB: mapped memory, not the heap's
+  constexpr size_t kBytes = size_t{kSide} * kSide * 4;
+  constexpr int kServed = 4;
+  kp::gdi::FaultInPixelMemory(kServed * kBytes);
+  // The memory is faulted in on a thread of its own: sections are made, and all are held so that
+  // none is given back and reused, until one finds its pages in place.
+  std::vector<kelvo::test::OwnedGdiObject<HBITMAP>> held;
+  const auto make = [&] {
+    void* bits = nullptr;
+    held.push_back(MakeDib(PackedDib(InfoHeader(kSide, kSide, 32)), &bits));
+    EXPECT_TRUE(held.back());
+    return bits;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  void* first = make();
+  while (!Resident(first, kBytes) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    first = make();
+  }
+  ASSERT_TRUE(Resident(first, kBytes)) << "no section found the memory faulted in";
+  EXPECT_TRUE(AllZero(first, kBytes));
+  for (int i = 1; i < kServed; ++i) {
+    void* bits = make();
+    EXPECT_TRUE(Resident(bits, kBytes)) << "section " << i;
+    EXPECT_TRUE(AllZero(bits, kBytes)) << "section " << i;
+  }
+  EXPECT_FALSE(Resident(make(), kBytes)) << "more was served than was faulted in";
 }
 
 TEST(DibSection, KeepsTheSignOfATopDownHeight) {

@@ -218,4 +218,9 @@ namespace kp::gdi {
 KPLATFORM_API UINT DibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, RGBQUAD* colors);
 KPLATFORM_API UINT SetDibSectionColorTable(HBITMAP bitmap, UINT start, UINT count, const RGBQUAD* colors);
 
+// Faults in `bytes` of fresh pixel memory on a thread of its own and returns at once; the
+// memory of the DIB sections and bitmaps made next is cut from it while it lasts, so that a
+// program's first window paints into pages that are already in place.
+KPLATFORM_API void FaultInPixelMemory(size_t bytes);
+
 }  // namespace kp::gdi
