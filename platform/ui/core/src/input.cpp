@@ -141,9 +141,16 @@ void RememberKeyText(const MSG& msg, std::wstring_view text) {
   KeyTexts().push_back(KeyText{WindowThread(msg.hwnd), msg, std::wstring(text)});
 }
 
-// The same key message of the thread, whichever window it went to (the focus it is read for).
+// A key message as its plain form: one read without a focus comes as a system key.
+UINT PlainKeyMessage(UINT message) {
+  return message == WM_SYSKEYDOWN ? WM_KEYDOWN : message == WM_SYSKEYUP ? WM_KEYUP : message;
+}
+
+// The same key message of the thread, whichever window it went to (the focus it is read for)
+// and whether it came as a system key for want of a focus.
 bool SameMessage(const MSG& a, const MSG& b) {
-  return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam && a.time == b.time;
+  return PlainKeyMessage(a.message) == PlainKeyMessage(b.message) && a.wParam == b.wParam && a.lParam == b.lParam &&
+         a.time == b.time;
 }
 
 // The text the host gave with this key message, taken out of the list with the calling
@@ -308,14 +315,14 @@ void MouseButtonEvent(MouseButton button, bool down, POINT screen, PressTime tim
   PostMouse(target, hit, info.down_message + (is_double ? 2 : 0), extra, screen);
 }
 
-// Keys go to the focus of the thread that has the foreground window (`to_focus`: to its focus
-// when the thread reads them).
-HWND KeyTarget(bool& sys, bool& to_focus) {
+// Keys go to the thread that has the foreground window, and there to its focus as it is when the
+// thread reads them: a click just before them may move the focus, or give the thread one. The
+// message is posted to the active window, which gets it as a system key when the thread has no
+// focus then.
+HWND KeyTarget() {
   const KeyboardWindows keyboard = KeyboardTarget();
-  to_focus = keyboard.focus && IsWindow(keyboard.focus);
-  if (to_focus) return keyboard.focus;
-  sys = true;  // without a focus window, keys go to the active window as system keys
-  return keyboard.active && IsWindow(keyboard.active) ? keyboard.active : nullptr;
+  if (keyboard.active && IsWindow(keyboard.active)) return keyboard.active;
+  return keyboard.focus && IsWindow(keyboard.focus) ? keyboard.focus : nullptr;
 }
 
 // Set-1 scan codes of the keys that tests and programs usually press.
@@ -373,9 +380,8 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   if (generic != VK_MENU && down && alt) g_alt_combined = true;
   const bool alt_up_after_combination = generic == VK_MENU && !down && g_alt_combined.exchange(false);
   if (down && PostHotKey(HeldModifiers(), static_cast<UINT>(generic))) return;
-  bool sys = (alt && !AsyncDown(VK_CONTROL)) || (generic == VK_MENU && !alt_up_after_combination) || vk == VK_F10;
-  bool to_focus = false;
-  const HWND target = KeyTarget(sys, to_focus);
+  const bool sys = (alt && !AsyncDown(VK_CONTROL)) || (generic == VK_MENU && !alt_up_after_combination) || vk == VK_F10;
+  const HWND target = KeyTarget();
   if (!target) return;
   const BYTE scan = static_cast<BYTE>(scan_code ? scan_code : DefaultScanCode(vk));
   const LPARAM lParam = MakeKeyLParam(1, scan, extended, alt && sys, down ? was_down : true, !down);
@@ -383,7 +389,7 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   const MSG msg{target, message, static_cast<WPARAM>(generic), lParam, MessageTime(), HostCursorPos()};
   // The text is in place before the message can be read.
   if (text && down) RememberKeyText(msg, *text);
-  PostInputMessage(msg, to_focus);
+  PostInputMessage(msg, true);
 }
 
 // The character of a digit or punctuation key on a US keyboard; 0 for none.

@@ -34,6 +34,11 @@ UINT KindOf(UINT message) {
   return kPostedKinds;
 }
 
+// Keys read while the thread has no focus go to the active window as system keys.
+UINT SystemKeyMessage(UINT message) {
+  return message == WM_KEYDOWN ? WM_SYSKEYDOWN : message == WM_KEYUP ? WM_SYSKEYUP : message;
+}
+
 struct QueueTable {
   std::mutex mutex;
   std::unordered_map<DWORD, std::shared_ptr<MessageQueue>> queues;
@@ -177,6 +182,7 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   if (found == posted_.end()) return std::nullopt;
   MSG message = found->msg;
   message.hwnd = window(*found);
+  if (found->to_focus && !focus) message.message = SystemKeyMessage(message.message);
   if (!remove) {
     message.pt = found->pos.Read();  // a look keeps the answer with the message
     return message;

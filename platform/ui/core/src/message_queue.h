@@ -72,8 +72,9 @@ class MessageQueue {
   void Post(const MSG& message, PostedCursorPos pos);
   // Appends input from the host. Readers take every posted message before input, so a key's
   // characters come before the key's release that already waits. Keyboard input `to_focus`
-  // goes to the window that has the reading thread's focus when it is read (the message's
-  // window while none has it): a click before it that moves the focus is handled first.
+  // goes to the window that has the reading thread's focus when it is read, and to the
+  // message's window as a system key while none has it: a click before it that moves the
+  // focus is handled first.
   void PostInput(const MSG& message, bool to_focus = false);
   // Marks a pending quit, delivered as WM_QUIT once no posted message matches a read.
   void PostQuit(int exit_code);

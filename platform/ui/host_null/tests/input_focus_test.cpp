@@ -284,26 +284,45 @@ TEST_F(Input, KeysGoToTheFocusWithCharactersFromTranslateMessage) {
 }
 
 // A click that moves the focus and the keys typed after it, all waiting before the thread reads
-// them: the keys go to the window the click focused, with the text the layout gave them.
+// them: the keys go to the window the click focused, with the text the layout gave them, also
+// when no window had the focus before the click (they would otherwise be the active window's
+// system keys, whose letters press buttons by their mnemonics).
 TEST_F(Input, KeysWaitingBehindAClickGoToTheFocusItGives) {
   log_.SetHandler([](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (message == WM_LBUTTONDOWN) SetFocus(hwnd);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) SetFocus(hwnd);
     return std::nullopt;
   });
-  SetFocus(first_);
+  for (const HWND before : {first_, HWND{}}) {
+    SetFocus(before);
+    null_host::PumpMessages();
+    log_.Clear();
+    const POINT inside_second{150, 220};
+    kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, inside_second);
+    kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, inside_second);
+    kp::ui::InjectKeyWithText('A', L"\u00e9");
+    kp::ui::InjectKey('A', false);
+    null_host::PumpMessages();
+    EXPECT_EQ(log_.MessagesOf(second_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(Seen({WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}), (std::vector<std::pair<HWND, UINT>>{}));
+    EXPECT_TRUE(log_.MessagesOf(first_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}).empty());
+    for (const auto& entry : log_.Entries()) {
+      if (entry.message == WM_CHAR) EXPECT_EQ(entry.wParam, WPARAM{0xE9});
+    }
+  }
+}
+
+// Keys read while no window has the focus go to the active window as system keys.
+TEST_F(Input, KeysWithoutAFocusAreTheActiveWindowsSystemKeys) {
+  SetActiveWindow(top_);
+  SetFocus(nullptr);
   null_host::PumpMessages();
   log_.Clear();
-  const POINT inside_second{150, 220};
-  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, inside_second);
-  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, inside_second);
-  kp::ui::InjectKeyWithText('A', L"\u00e9");
+  kp::ui::InjectKeyWithText('A', L"a");
   kp::ui::InjectKey('A', false);
   null_host::PumpMessages();
-  EXPECT_EQ(log_.MessagesOf(second_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
-  EXPECT_TRUE(log_.MessagesOf(first_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}).empty());
-  for (const auto& entry : log_.Entries()) {
-    if (entry.message == WM_CHAR) EXPECT_EQ(entry.wParam, WPARAM{0xE9});
-  }
+  EXPECT_EQ(Seen({WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP}),
+            (std::vector<std::pair<HWND, UINT>>{{top_, WM_SYSKEYDOWN}, {top_, WM_SYSCHAR}, {top_, WM_SYSKEYUP}}));
 }
 
 TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessages) {
