@@ -70,10 +70,13 @@ class FinishRun : public kmo_window::ScreenRun {
     if (!WaitFor(kPatience, [] { return !window_program::WindowWithTitle(kRender).empty(); })) {
       return Fail("Alt+V opened no render window");
     }
-    kp::ui::qt_host::FakeKey(kKeyEscape);
-    if (!WaitFor(kPatience, [] { return window_program::WindowWithTitle(kRender).empty(); })) {
-      return Fail("Esc did not end the render window");
-    }
+    // The render window's Cancel is enabled once the build runs, and an Esc that comes before is
+    // refused: Esc is pressed again while the window stays.
+    const auto ended = [] {
+      kp::ui::qt_host::FakeKey(kKeyEscape);
+      return WaitFor(std::chrono::seconds(2), [] { return window_program::WindowWithTitle(kRender).empty(); });
+    };
+    if (!WaitFor(kPatience, ended)) return Fail("Esc did not end the render window");
     if (WaitFor(std::chrono::seconds(3), [] { return !window_program::WindowWithTitle(kBrowser).empty(); })) {
       return Fail("a cancelled build went on to the folder browser");
     }
