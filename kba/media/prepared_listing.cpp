@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct Preparation {
   bool released = false;  // a taken listing no longer answers for its sub-folders
   bool stale = false;     // the watch saw a change since the listing began
   int queue = -1;        // the inotify queue watching the folder
+  struct stat status {};  // the folder's own, which tells it under other names
   std::vector<KluListedEntry> entries;
   // A taken listing's sub-folders (links to folders and hidden ones too), kept for the trees
   // that list the folder's folders alone or ask whether it has any.
@@ -62,6 +64,14 @@ bool WatchIsQuiet(int queue) {
 bool StillHolds(Preparation& preparation) {
   if (!preparation.stale && !WatchIsQuiet(preparation.queue)) preparation.stale = true;
   return !preparation.stale;
+}
+
+// Whether the path names the listed folder, through links or "." and ".." too: its status is
+// the folder's own.
+bool NamesListedFolder(const Preparation& preparation, const std::wstring& folder) {
+  struct stat status {};
+  return stat(kp::WideToUtf8(folder).c_str(), &status) == 0 && status.st_dev == preparation.status.st_dev &&
+         status.st_ino == preparation.status.st_ino;
 }
 
 // The folder a path string names once its links are followed, as a folder source names it.
@@ -116,7 +126,7 @@ class Preparations {
       std::lock_guard guard(lock_);
       kept = kept_;
     }
-    if (!kept || (kept->folder != folder && kept->folder != BoundFolder(folder))) return nullptr;
+    if (!kept || (kept->folder != folder && !NamesListedFolder(*kept, folder))) return nullptr;
     return kept;
   }
 
@@ -172,9 +182,10 @@ class Preparations {
   }
 
   static void List(Preparation& preparation) {
+    const std::string folder = kp::WideToUtf8(preparation.folder);
     preparation.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (preparation.queue < 0 ||
-        inotify_add_watch(preparation.queue, kp::WideToUtf8(preparation.folder).c_str(), kKluFolderWatchMask) < 0) {
+    if (preparation.queue < 0 || inotify_add_watch(preparation.queue, folder.c_str(), kKluFolderWatchMask) < 0 ||
+        stat(folder.c_str(), &preparation.status) != 0) {
       return;
     }
     preparation.complete = KluListFolderEntries(preparation.folder, true, preparation.cancel, &preparation.entries);
