@@ -95,7 +95,10 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
   // Under load the dialog shows before it takes the keyboard: F10 goes to it only after that.
   if (!WaitFor(kPatience, [&] { return WindowActive("Blur", files); })) return fail("the live dialog took no keys");
-  if (!Keys({"F10"}, files) || !WaitFor(kPatience, modalShown)) return fail("F10 did not open the modal dialog");
+  if (!Keys({"F10"}, files) || !WaitFor(kPatience, modalShown)) {
+    PhotographScreen(Sibling(screenshot, "editor_filter_no_modal.png"), kMinColours, failures);
+    return fail("F10 did not open the modal dialog");
+  }
   PhotographScreen(Sibling(screenshot, "editor_filter_modal.png"), kMinColours, failures);
   if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !modalShown(); }) || !shows(blurred)) {
     return fail("Return in the modal dialog did not apply the blur");

@@ -114,7 +114,7 @@ void MessageQueue::PostInput(const MSG& message, bool to_focus) {
 void MessageQueue::Append(const MSG& message, UINT kind, bool to_focus, PostedCursorPos pos) {
   {
     const std::lock_guard lock(mutex_);
-    posted_.push_back(Queued{message, kind, to_focus, std::move(pos)});
+    posted_.push_back(Queued{message, kind, to_focus, std::move(pos), next_serial_++});
     arrived_kinds_ |= kind;
   }
   WakeUp();
@@ -167,7 +167,8 @@ void MessageQueue::WakeUp() {
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
-std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus) {
+std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus,
+                                            uint64_t* serial) {
   std::unique_lock lock(mutex_);
   arrived_kinds_ = 0;
   const auto window = [focus](const Queued& q) { return q.to_focus && focus ? focus : q.msg.hwnd; };
@@ -180,6 +181,7 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
     found = std::find_if(posted_.begin(), posted_.end(), [&](const Queued& q) { return matches(q, true); });
   }
   if (found == posted_.end()) return std::nullopt;
+  if (serial) *serial = found->serial;
   MSG message = found->msg;
   message.hwnd = window(*found);
   if (found->to_focus && !focus) message.message = SystemKeyMessage(message.message);
@@ -194,6 +196,11 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   lock.unlock();
   message.pt = pos.Read();
   return message;
+}
+
+void MessageQueue::RemovePosted(uint64_t serial) {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(posted_, [serial](const Queued& q) { return q.serial == serial; });
 }
 
 void MessageQueue::RemoveWindowMessages(HWND hwnd) {

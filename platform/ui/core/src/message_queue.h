@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -88,7 +89,12 @@ class MessageQueue {
   // The first posted message in the range for the filter's windows; taken out when `remove`.
   // `focus` is the owning thread's focus window, the window of keyboard input to the focus.
   // A posted message's point waits for the host's answer to the position asked at its post.
-  std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus = nullptr);
+  // `serial` (when given) receives the message's number in the queue, for RemovePosted.
+  std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove, HWND focus = nullptr,
+                                uint64_t* serial = nullptr);
+  // Takes out the posted message of that number, if it is still queued: one that a look left
+  // in place, whatever was posted before it since.
+  void RemovePosted(uint64_t serial);
   // Drops the posted messages of a window; part of destroying it.
   void RemoveWindowMessages(HWND hwnd);
   // The pending quit as WM_QUIT; cleared when `remove`.
@@ -120,6 +126,7 @@ class MessageQueue {
     UINT kind;              // the QS_ kind it counts as: input kinds only for input from the host
     bool to_focus = false;  // keyboard input for the focus when read
     PostedCursorPos pos;    // msg.pt when read
+    uint64_t serial = 0;    // its number in the order of arrival
   };
   void Append(const MSG& message, UINT kind, bool to_focus, PostedCursorPos pos);
 
@@ -130,6 +137,7 @@ class MessageQueue {
   bool quit_pending_ = false;
   int quit_code_ = 0;
   UINT arrived_kinds_ = 0;  // QS_ kinds that arrived since the last check
+  uint64_t next_serial_ = 0;
   int wake_fd_ = -1;
 };
 

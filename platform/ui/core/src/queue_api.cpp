@@ -87,11 +87,13 @@ std::optional<MSG> Look(MessageQueue& queue, const kp::ui::WindowFilter& filter,
   kp::ui::PollMouseHover();
   kp::ui::PresentHostWaitingWindows();
   for (;;) {
-    const HWND focus = GetFocus();
-    auto message = queue.TakePosted(range, filter, remove, focus);
+    uint64_t serial = 0;
+    auto message = queue.TakePosted(range, filter, remove, GetFocus(), &serial);
     if (!message) break;
     if (!kp::ui::KeyboardHookDiscards(*message, remove)) return message;
-    if (!remove) queue.TakePosted(range, filter, true, focus);
+    // The hook may have posted meanwhile (what it did instead of the key), and posted
+    // messages come before input: the key left in place is taken out by its number.
+    if (!remove) queue.RemovePosted(serial);
   }
   if (auto message = queue.TakeQuit(remove)) return message;
   if (auto message = kp::ui::FindPaintMessage(filter, range)) return message;

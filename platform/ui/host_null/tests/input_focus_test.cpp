@@ -399,6 +399,38 @@ TEST_F(Input, KeyboardHookCanDropKeys) {
   EXPECT_EQ(down->wParam, static_cast<WPARAM>(VK_RETURN));
 }
 
+// A keyboard hook that does something else instead of the key: it posts WM_APP to the window
+// in `g_hook_target` and drops the key, at most eight times.
+HWND g_hook_target = nullptr;
+int g_hook_calls = 0;
+LRESULT PostInsteadOfKey(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && wParam == 'A' && ++g_hook_calls <= 8) {
+    PostMessageW(g_hook_target, WM_APP, 0, 0);
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The key a hook drops at a look (PM_NOREMOVE) leaves the queue, and what the hook posted
+// stays: posted messages come before input, so the look's removal must not take that instead.
+TEST_F(Input, AKeyAHookDropsAtALookLeavesWhatTheHookPosted) {
+  SetFocus(first_);
+  null_host::PumpMessages();
+  log_.Clear();
+  g_hook_target = first_;
+  g_hook_calls = 0;
+  const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, PostInsteadOfKey, nullptr, GetCurrentThreadId());
+  kp::ui::InjectKeyWithText('A', L"a");
+  kp::ui::InjectKey('A', false);
+  MSG peeked{};
+  ASSERT_TRUE(PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(peeked.message, static_cast<UINT>(WM_APP));
+  null_host::PumpMessages();
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(g_hook_calls, 2);  // once for each key message
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_APP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}), (std::vector<UINT>{WM_APP, WM_APP}));
+}
+
 TEST_F(Input, TrackMouseEventReportsLeaveAndHover) {
   null_host::MoveMouse(POINT{120, 120});
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, first_, 200};
