@@ -311,6 +311,8 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
     window->setVisible(visible);
     if (visible && !window->isExposed()) {
       unexposed_.emplace(hwnd, NowMs());
+      // Its early frame's buffer is made while the server gets round to showing it.
+      putter_.Prepare(static_cast<size_t>(rect.right - rect.left) * static_cast<size_t>(rect.bottom - rect.top));
     } else {
       unexposed_.erase(hwnd);
     }

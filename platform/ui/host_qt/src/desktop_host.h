@@ -17,6 +17,7 @@
 #include "platform/ui/foreign_window.h"
 #include "platform/ui/host.h"
 #include "platform/ui/host_qt/src/desktop_hot_keys.h"
+#include "platform/ui/host_qt/src/early_putter.h"
 #include "platform/ui/host_qt/src/foreign_focus.h"
 #include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/host_qt/src/pointer_query.h"
@@ -82,6 +83,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // Qt heard that the desktop shows the window: it presents it from now on (host's thread).
   void Exposed(HWND hwnd) { unexposed_.erase(hwnd); }
 
+  // What puts the windows' early frames (host's thread).
+  EarlyPutter& Putter() { return putter_; }
+
   bool OnHostThread() const;
   // The desktop window that shows a top-level window, null for another one (host's thread).
   QWindow* DesktopWindow(HWND top) const;
@@ -133,6 +137,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void ForgetGivenStates(HWND hwnd);
   void NoteCursorPos(POINT pos);
 
+  // Before the windows, so that it outlives them: a window going waits for its early puts.
+  EarlyPutter putter_;
   std::map<HWND, std::unique_ptr<TopLevelWindow>> windows_;
   std::map<int, FdWatch> watches_;
   std::vector<std::function<void()>> deferred_;

@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include "platform/ui/host_qt/src/early_putter.h"
 #include "platform/ui/window_host.h"
 
 namespace kp::ui::qt_host {
@@ -16,13 +17,9 @@ enum class EarlyFrame {
   kLeftToQt,     // a window this cannot draw into (not of 24 bits): Qt presents it when it can
 };
 
-// Puts the whole surface into the X window when the server shows the window, in requests the
-// server takes, each pixel made opaque as the backing store's copy makes it.
-EarlyFrame PutEarlyFrame(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface);
-
-// Puts `area` of the surface into the X window the same way, without asking whether the server
-// shows it (what is drawn into a window it does not show is dropped, harmlessly); false when a
-// row of the area does not fit a request.
-bool PutFrameArea(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface, const QRect& area);
+// Puts the whole surface into the X window (through the putter) when the server shows the
+// window, each pixel made opaque as the backing store's copy makes it.
+EarlyFrame PutEarlyFrame(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface,
+                         EarlyPutter& putter);
 
 }  // namespace kp::ui::qt_host

@@ -107,6 +107,8 @@ TopLevelWindow::TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags fla
   setSurfaceType(QSurface::RasterSurface);
 }
 
+TopLevelWindow::~TopLevelWindow() { EndEarlyFrames(); }
+
 void TopLevelWindow::Present(const RECT& dirty) {
   if (!isExposed()) {
     PresentBeforeQt(dirty);
@@ -131,7 +133,8 @@ EarlyFrame TopLevelWindow::PresentEarly() {
   if (isExposed()) return EarlyFrame::kLeftToQt;
   xcb_connection_t* const connection = QtXcbConnection();
   if (!connection) return EarlyFrame::kLeftToQt;
-  const EarlyFrame state = PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_));
+  const EarlyFrame state =
+      PutEarlyFrame(connection, static_cast<xcb_window_t>(winId()), TopLevelSurface(hwnd_), host_.Putter());
   early_frame_put_ = state == EarlyFrame::kPut;
   return state;
 }
@@ -150,13 +153,14 @@ void TopLevelWindow::PutEarlyArea() {
   if (!early_frame_put_ || IsRectEmpty(&early_area_)) return;
   xcb_connection_t* const connection = QtXcbConnection();
   const auto window = static_cast<xcb_window_t>(winId());
-  if (!connection || !PutFrameArea(connection, window, TopLevelSurface(hwnd_), ToQRect(early_area_))) {
+  if (!connection || !host_.Putter().Put(connection, window, TopLevelSurface(hwnd_), ToQRect(early_area_))) {
     EndEarlyFrames();
   }
   early_area_ = RECT{};
 }
 
 void TopLevelWindow::EndEarlyFrames() {
+  if (early_frame_put_) host_.Putter().Finish(static_cast<xcb_window_t>(winId()));
   early_frame_put_ = false;
   early_area_ = RECT{};
 }

@@ -21,6 +21,8 @@ class DesktopHost;
 class TopLevelWindow final : public QWindow {
  public:
   TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags flags);
+  // Waits for the window's early puts still being written.
+  ~TopLevelWindow() override;
 
   HWND Handle() const { return hwnd_; }
   // Copies `dirty` (window coordinates) of the surface to the screen.
@@ -30,7 +32,7 @@ class TopLevelWindow final : public QWindow {
   EarlyFrame PresentEarly();
   // What was painted since, put on the screen the same way until Qt presents the window.
   void PutEarlyArea();
-  // The window is hidden or Qt presents it: no more early frames.
+  // The window is hidden or Qt presents it: no more early frames (those queued are written first).
   void EndEarlyFrames();
 
  protected:

@@ -2,10 +2,16 @@
 // A window shown and painted reaches the screen while its thread is still busy with the posted
 // work after it, as a program's start lists its first folder before it waits: its first frame
 // goes to the screen as soon as the X server shows the window, not only once the thread waits
-// and Qt hears of it; what is painted after it, while the thread is still busy, follows it.
+// and Qt hears of it; what is painted after it, while the thread is still busy, follows it,
+// without the thread waiting for the server to take it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/gdi/objects.h"
 #include "platform/ui/host_qt.h"
@@ -115,6 +121,93 @@ TEST(DesktopFirstFrame, WhatIsPaintedAfterTheFirstFrameFollowsItWhileTheThreadWo
   ShowAndWork(work);
   ASSERT_GE(work.shown_after_steps, 1) << "the window reached the screen only once the work was done";
   EXPECT_GE(work.repainted_after_steps, 1) << "the second paint reached the screen only once the work was done";
+}
+
+// The X server's process, by the credentials of a connection's socket; 0 when unknown.
+pid_t XServerProcess() {
+  xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  const bool known = xcb_connection_has_error(connection) == 0 &&
+                     getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
+  xcb_disconnect(connection);
+  return known ? credentials.pid : 0;
+}
+
+// Work that stops the X server once the window's first frame is on the screen, then paints the
+// whole window again (megabytes for the server to take) and goes on. A watch lets the server go
+// on a second after it stopped, and notes how far the work got after the paint meanwhile.
+struct StalledServerWork {
+  pid_t server = 0;
+  std::atomic<int> steps_done{0};
+  int steps_at_stop = -1;
+  std::atomic<int> steps_at_repaint{-1};
+  std::atomic<int> steps_after_repaint_while_stopped{-1};
+  std::thread watch;
+};
+
+void WatchStoppedServer(StalledServerWork& work) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int at_repaint = work.steps_at_repaint;
+  if (at_repaint >= 0) work.steps_after_repaint_while_stopped = work.steps_done - at_repaint;
+  kill(work.server, SIGCONT);
+}
+
+void StalledServerStep(HWND hwnd, StalledServerWork& work) {
+  constexpr int kStepsBeforeRepaint = 10;  // longer than the host waits between early puts
+  const auto until = std::chrono::steady_clock::now() + kStepTime;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  const int done = ++work.steps_done;
+  if (work.steps_at_stop < 0) {
+    if (!ScreenShows(kWindowPixel) || kill(work.server, SIGSTOP) != 0) return;
+    work.steps_at_stop = done;
+    work.watch = std::thread(WatchStoppedServer, std::ref(work));
+  } else if (done == work.steps_at_stop + kStepsBeforeRepaint) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);  // its pixels go to the stopped server
+    work.steps_at_repaint = done;
+  }
+}
+
+LRESULT StalledServerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* const work = reinterpret_cast<StalledServerWork*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_PAINT && work != nullptr && work->steps_at_stop >= 0) {
+    Repaint(hwnd);
+    return 0;
+  }
+  if (message != kWorkMessage) return DefWindowProcW(hwnd, message, wParam, lParam);
+  StalledServerStep(hwnd, *work);
+  return 0;
+}
+
+TEST(DesktopFirstFrame, TheThreadGoesOnWhileTheServerIsSlowToTakeWhatItPaintedEarly) {
+  StalledServerWork work;
+  work.server = XServerProcess();
+  ASSERT_GT(work.server, 0) << "the X server's process is not known";
+  kp::ui::qt_host::Scope host;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = StalledServerProc;
+  wc.hbrBackground = CreateSolidBrush(kWindowColour);
+  wc.lpszClassName = L"DesktopStalledServerTest";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  // Large enough that its pixels fill the connection's socket many times over.
+  const HWND window = CreateWindowExW(0, L"DesktopStalledServerTest", L"", WS_POPUP, 100, 100, 1000, 800, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&work));
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  for (int step = 0; step < kWorkSteps; ++step) PostMessageW(window, kWorkMessage, 0, 0);
+  const bool worked = desktop_test::PumpUntil([&] { return work.steps_done == kWorkSteps; });
+  if (work.watch.joinable()) work.watch.join();
+  ASSERT_GE(work.steps_at_stop, 0) << "the window's first frame did not reach the screen";
+  EXPECT_TRUE(worked);
+  EXPECT_GT(work.steps_after_repaint_while_stopped, 0) << "the thread waited for the stopped server to take its paint";
+  EXPECT_TRUE(desktop_test::PumpUntil([] { return ScreenShows(kRepaintPixel); }));
+  DestroyWindow(window);
+  UnregisterClassW(L"DesktopStalledServerTest", nullptr);
+  DeleteObject(wc.hbrBackground);
 }
 
 }  // namespace
