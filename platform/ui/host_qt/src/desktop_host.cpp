@@ -701,7 +701,7 @@ DesktopHost::FdWatch& DesktopHost::Watch(int fd) {
 void DesktopHost::PresentWaitingWindows() {
   constexpr uint64_t kEveryMs = 1, kGiveUpMs = 1000;
   if (!OnHostThread()) return;
-  PutEarlyAreasWhenDue();
+  PutEarlyAreas();
   if (unexposed_.empty()) return;
   const uint64_t now = NowMs();
   if (now - waiting_looked_at_ms_ < kEveryMs) return;
@@ -710,23 +710,15 @@ void DesktopHost::PresentWaitingWindows() {
     TopLevelWindow* const window = Find(entry.first);
     if (!window || now - entry.second > kGiveUpMs) return true;
     const EarlyFrame state = window->PresentEarly();
-    if (state == EarlyFrame::kPut) early_put_ms_ = now;
     return state != EarlyFrame::kNotYetShown;
   });
 }
 
-void DesktopHost::EarlyAreaPainted(HWND hwnd) {
-  early_areas_.insert(hwnd);
-  PutEarlyAreasWhenDue();
-}
+void DesktopHost::EarlyAreaPainted(HWND hwnd) { early_areas_.insert(hwnd); }
 
-// Early puts go through the connection's socket: at most one round of them a frame's time.
-void DesktopHost::PutEarlyAreasWhenDue() {
-  constexpr uint64_t kEarlyPutEveryMs = 8;
-  if (early_areas_.empty()) return;
-  const uint64_t now = NowMs();
-  if (now - early_put_ms_ < kEarlyPutEveryMs) return;
-  early_put_ms_ = now;
+// What the windows painted since the thread last read its queue goes to the putter, which joins
+// it to a window's put that the server has not started to take yet.
+void DesktopHost::PutEarlyAreas() {
   for (const HWND hwnd : std::exchange(early_areas_, {})) {
     if (TopLevelWindow* const window = Find(hwnd)) window->PutEarlyArea();
   }

@@ -78,7 +78,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // screen as soon as the X server shows it (host's thread).
   void PresentWaitingWindows() override;
   // A window whose early frame is on the screen painted more before Qt heard of it: it is put
-  // when the last early put is long enough ago (host's thread).
+  // when the thread next reads its queue (host's thread).
   void EarlyAreaPainted(HWND hwnd);
   // Qt heard that the desktop shows the window: it presents it from now on (host's thread).
   void Exposed(HWND hwnd) { unexposed_.erase(hwnd); }
@@ -118,7 +118,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void Create(HWND hwnd);
   void Destroy(HWND hwnd);
   void PresentPending(HWND hwnd);
-  void PutEarlyAreasWhenDue();
+  void PutEarlyAreas();
   void ApplyCursor(HCURSOR cursor);
   FdWatch& Watch(int fd);
   bool RunDeferred();
@@ -148,9 +148,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // The windows shown whose showing Qt has not heard of, with when they were shown (ms).
   std::map<HWND, uint64_t> unexposed_;
   uint64_t waiting_looked_at_ms_ = 0;
-  // The windows with areas painted since their last early put, and when the last put was (ms).
+  // The windows with areas painted since their last early put.
   std::set<HWND> early_areas_;
-  uint64_t early_put_ms_ = 0;
   bool in_mouse_event_ = false;
   HCURSOR cursor_handle_ = nullptr;
   PointerQuery pointer_query_;

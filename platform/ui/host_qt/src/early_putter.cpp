@@ -34,8 +34,11 @@ EarlyPutter::~EarlyPutter() {
 
 bool EarlyPutter::Put(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface,
                       const QRect& area) {
-  const QRect part = area & QRect(0, 0, surface.width, surface.height);
+  QRect part = area & QRect(0, 0, surface.width, surface.height);
   if (!surface.pixels || part.isEmpty()) return true;
+  // A put of the window that still waits is taken back and joined to this one: the surface
+  // holds the newest pixels of both, and the server gets one put instead of a queue of them.
+  part |= TakeWaiting(window);
   if (BandRows(connection, part.width()) == 0) return false;
   const size_t width = static_cast<size_t>(part.width());
   std::vector<uint32_t> pixels = SpareBuffer(width * static_cast<size_t>(part.height()));
@@ -50,6 +53,18 @@ bool EarlyPutter::Put(xcb_connection_t* connection, xcb_window_t window, const S
   }
   changed_.notify_all();
   return true;
+}
+
+// The area of the window's put that waits, taken out of the queue (its buffer kept as the
+// spare); an empty area when none waits.
+QRect EarlyPutter::TakeWaiting(xcb_window_t window) {
+  const std::lock_guard lock(mutex_);
+  const auto waiting = std::find_if(jobs_.begin(), jobs_.end(), [window](const Job& job) { return job.window == window; });
+  if (waiting == jobs_.end()) return QRect();
+  const QRect area = waiting->area;
+  if (waiting->pixels.capacity() > spare_.capacity()) spare_.swap(waiting->pixels);
+  jobs_.erase(waiting);
+  return area;
 }
 
 void EarlyPutter::Prepare(size_t pixels) {

@@ -30,8 +30,8 @@ class EarlyPutter {
   EarlyPutter& operator=(const EarlyPutter&) = delete;
 
   // Copies `area` of the surface, made opaque, and queues its put into the X window; puts are
-  // written in the order they were queued. False (nothing queued) when a row of the area does
-  // not fit a request.
+  // written in the order they were queued, and a put of the window that still waits is joined
+  // to this one. False (nothing queued) when a row of the area does not fit a request.
   bool Put(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface, const QRect& area);
   // Has the thread make a buffer of `pixels` ahead, its pages in place, for a window shown
   // that the server does not show yet: its early frame is then copied at once.
@@ -55,6 +55,7 @@ class EarlyPutter {
   void StartThread();
   static void Write(const Job& job);
   bool Pending(xcb_window_t window) const;
+  QRect TakeWaiting(xcb_window_t window);
   std::vector<uint32_t> SpareBuffer(size_t pixels);
 
   std::mutex mutex_;

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/gdi/objects.h"
@@ -123,6 +125,10 @@ TEST(DesktopFirstFrame, WhatIsPaintedAfterTheFirstFrameFollowsItWhileTheThreadWo
   EXPECT_GE(work.repainted_after_steps, 1) << "the second paint reached the screen only once the work was done";
 }
 
+// A window large enough that its pixels fill the connection's socket many times over.
+constexpr int kLargeWidth = 1000;
+constexpr int kLargeHeight = 800;
+
 // The X server's process, by the credentials of a connection's socket; 0 when unknown.
 pid_t XServerProcess() {
   xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
@@ -134,15 +140,29 @@ pid_t XServerProcess() {
   return known ? credentials.pid : 0;
 }
 
+// The process's resident memory in kB.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
 // Work that stops the X server once the window's first frame is on the screen, then paints the
-// whole window again (megabytes for the server to take) and goes on. A watch lets the server go
-// on a second after it stopped, and notes how far the work got after the paint meanwhile.
+// whole window again and again (megabytes each for the server to take) and goes on. A watch lets
+// the server go on a second after it stopped, and notes how far the work got after the first
+// paint meanwhile.
 struct StalledServerWork {
+  static constexpr int kRepaints = 30;
   pid_t server = 0;
   std::atomic<int> steps_done{0};
   int steps_at_stop = -1;
   std::atomic<int> steps_at_repaint{-1};
   std::atomic<int> steps_after_repaint_while_stopped{-1};
+  long resident_kb_at_repaint = 0;
+  long resident_kb_after_repaints = 0;
   std::thread watch;
 };
 
@@ -163,10 +183,15 @@ void StalledServerStep(HWND hwnd, StalledServerWork& work) {
     if (!ScreenShows(kWindowPixel) || kill(work.server, SIGSTOP) != 0) return;
     work.steps_at_stop = done;
     work.watch = std::thread(WatchStoppedServer, std::ref(work));
-  } else if (done == work.steps_at_stop + kStepsBeforeRepaint) {
+  } else if (const int repaint = done - work.steps_at_stop - kStepsBeforeRepaint;
+             repaint >= 0 && repaint < StalledServerWork::kRepaints) {
     InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);  // its pixels go to the stopped server
-    work.steps_at_repaint = done;
+    UpdateWindow(hwnd);  // its pixels go to the stopped server when the thread reads its queue
+    if (repaint == 0) {
+      work.steps_at_repaint = done;
+      work.resident_kb_at_repaint = ResidentKb();
+    }
+    if (repaint == StalledServerWork::kRepaints - 1) work.resident_kb_after_repaints = ResidentKb();
   }
 }
 
@@ -191,9 +216,8 @@ TEST(DesktopFirstFrame, TheThreadGoesOnWhileTheServerIsSlowToTakeWhatItPaintedEa
   wc.hbrBackground = CreateSolidBrush(kWindowColour);
   wc.lpszClassName = L"DesktopStalledServerTest";
   ASSERT_NE(RegisterClassW(&wc), 0);
-  // Large enough that its pixels fill the connection's socket many times over.
-  const HWND window = CreateWindowExW(0, L"DesktopStalledServerTest", L"", WS_POPUP, 100, 100, 1000, 800, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const HWND window = CreateWindowExW(0, L"DesktopStalledServerTest", L"", WS_POPUP, 100, 100, kLargeWidth,
+                                      kLargeHeight, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&work));
   ShowWindow(window, SW_SHOW);
@@ -204,6 +228,9 @@ TEST(DesktopFirstFrame, TheThreadGoesOnWhileTheServerIsSlowToTakeWhatItPaintedEa
   ASSERT_GE(work.steps_at_stop, 0) << "the window's first frame did not reach the screen";
   EXPECT_TRUE(worked);
   EXPECT_GT(work.steps_after_repaint_while_stopped, 0) << "the thread waited for the stopped server to take its paint";
+  // The paints the server could not take yet are one put, not a pile of copies of the window.
+  const long window_kb = kLargeWidth * kLargeHeight * 4 / 1024;
+  EXPECT_LT(work.resident_kb_after_repaints - work.resident_kb_at_repaint, 3 * window_kb);
   EXPECT_TRUE(desktop_test::PumpUntil([] { return ScreenShows(kRepaintPixel); }));
   DestroyWindow(window);
   UnregisterClassW(L"DesktopStalledServerTest", nullptr);
