@@ -35,9 +35,6 @@ constexpr size_t kStatusTemplateLength = 512;
 constexpr wchar_t kStatusPrologue[] = L"{_FORMAT_SAFE_HTML}";
 // The browser's private message that opens the nearest existing folder after the open one went.
 constexpr UINT kLocationGoneMessage = 0x8070;
-// The browser's private message, posted as its window is made, that makes what stays hidden
-// at the start once the window has first shown.
-constexpr UINT kMakeHiddenBarsMessage = 0x8146;
 
 std::wstring Format(UINT id, int count, const wchar_t* size) {
   const std::wstring format = LoadText(id);
@@ -308,9 +305,6 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLocationGoneMessage:
       m_folder.OpenNearestExistingFolder();
       return 0;
-    case kMakeHiddenBarsMessage:
-      CreateHiddenBars();
-      return 0;
     case kDeferredRenameMessage:
       if (m_folder.TakeDeferredRename(static_cast<uint32_t>(wParam))) OnCommand(kRenameInPlaceCommand);
       return 0;
@@ -339,8 +333,10 @@ int CKluBrowser::OnCreate() {
   Attach(GetAppMediaContext());
   SetTimer(kBusyTimer, kTimerPeriodMs, nullptr);
   m_bCreated = TRUE;
-  // What is hidden at the start waits until the window has shown, unless the layout shows it.
-  ::PostMessageW(m_hWnd, kMakeHiddenBarsMessage, 0, 0);
+  // What is hidden at the start waits until the window has shown and the thread has done what
+  // it has queued, the start folder's open among it (a timer comes after every posted message,
+  // input and paint), unless the layout or a command shows it before.
+  SetTimer(kHiddenBarsTimer, 0, nullptr);
   TakeCarriedFolder();
   RecalcLayout();
   return 0;
@@ -365,6 +361,7 @@ bool CKluBrowser::HiddenBarShown() const {
 void CKluBrowser::OnDestroy() {
   m_bDestroying = true;
   KillTimer(kBusyTimer);
+  KillTimer(kHiddenBarsTimer);
   KillTimer(kFocusTimer);
   KillTimer(kPendingFocusTimer);
   KillTimer(kPrefetchTimer);
@@ -425,6 +422,9 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
     OnSearchTimer();
   } else if (id == kBusyTimer) {
     UpdateBusyCursor();
+  } else if (id == kHiddenBarsTimer) {
+    KillTimer(kHiddenBarsTimer);
+    CreateHiddenBars();
   } else if (id == kReadyTimer && (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete())) {
     OnFolderReady();
   }

@@ -54,10 +54,11 @@ class CKluBrowser : public CFrameWnd,
   static constexpr UINT kFireChangedMessage = 0x806E;
   static constexpr UINT kStatusBarId = 59393;
   static constexpr UINT kThumbsId = 44900;
-  // Timers: the focus settles, the busy cursor, the folder becomes ready.
+  // Timers: the focus settles, the busy cursor, the folder becomes ready, the hidden bars are made.
   static constexpr UINT_PTR kFocusTimer = 2;
   static constexpr UINT_PTR kBusyTimer = 3;
   static constexpr UINT_PTR kReadyTimer = 5;
+  static constexpr UINT_PTR kHiddenBarsTimer = 7;
 
   CKluBrowser();
   ~CKluBrowser() override;

@@ -465,13 +465,17 @@ TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTh
 }
 
 // Hidden at the start, the notice bars, the album bars, the filter bar and the information
-// input panel are not made with the browser's window: the browser's posted work makes them
-// once the window shows, hidden. A catalogue query opened before that makes them at once and
-// shows the filter bar; the panel shown by the settings is made by the layout that shows it.
+// input panel are not made with the browser's window: the browser makes them, hidden, once the
+// window has shown and the thread has done the work it queued (the start folder's open among
+// it), when its timer comes. A catalogue query opened before that makes them at once and shows
+// the filter bar; the panel shown by the settings is made by the layout that shows it.
 TEST_F(BrowserFrameTest, TheHiddenBarsAreMadeAfterTheWindowShows) {
   const UINT ids[] = {CKluBrowser::kFilterInfoBarId, CKluBrowser::kSearchBarId, CKluBrowser::kBurnBarId,
                       CKluBrowser::kHtmlSiteBarId, CKluBrowserFilterBar::kControlId, CInformationInputPanel::kPanelId};
   for (const UINT id : ids) EXPECT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), id), nullptr) << id << " not with the window";
+  null_host::PumpMessages();
+  for (const UINT id : ids) EXPECT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), id), nullptr) << id << " not with the queued work";
+  null_host::AdvanceClock(USER_TIMER_MINIMUM);
   null_host::PumpMessages();
   for (const UINT id : ids) {
     const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), id);

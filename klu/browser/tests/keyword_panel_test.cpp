@@ -55,10 +55,10 @@ class KeywordPanel : public BrowserWindowTest {
     ASSERT_EQ(set.AddKeyword(nullptr, L"Sunset", nullptr, nullptr, false, nullptr, nullptr), S_OK);
     ASSERT_TRUE(KdaWriteKeywordsFile(set, folder.c_str()));
     browser_.RefreshKeywordStorage();
-    kp::ui::null_host::PumpMessages();
+    kp::ui::null_host::AdvanceClock(USER_TIMER_MINIMUM);
     panel_ = browser_.KeywordPanel();
     ASSERT_NE(panel_, nullptr);
-    ASSERT_NE(panel_->GetSafeHwnd(), nullptr) << "the panel's window is made once the browser's messages run";
+    ASSERT_NE(panel_->GetSafeHwnd(), nullptr) << "the panel's window is made once the browser's timer comes";
   }
   bool WaitUntil(const std::function<bool()>& done) { return browser_test::WaitUntil(done, true); }
   // A child's place in the browser's client area.
@@ -193,8 +193,8 @@ TEST_F(KeywordPanel, TheCategoriesExpansionIsKeptBelowTheBrowsersSettingsKey) {
 }
 
 // A browser whose layout hides the panel makes it, with its store and the expansion loaded
-// meanwhile, once its own messages run after its creation; one that shows the panel makes it
-// with that layout.
+// meanwhile, once its timer comes after its creation; one that shows the panel makes it with
+// that layout.
 TEST_F(KeywordPanel, AHiddenPanelIsMadeAfterTheBrowsersCreationAndAShownOneWithItsLayout) {
   constexpr wchar_t kKey[] = L"Tabs\\2\\Manager\\Browser0";
   const bool collapsedByDefault = panel_->IsKeywordCollapsed(panel_->FindKeyword(L"Places")) != 0;
@@ -204,7 +204,7 @@ TEST_F(KeywordPanel, AHiddenPanelIsMadeAfterTheBrowsersCreationAndAShownOneWithI
   hidden.LoadKeywordPanelState(kKey);
   ASSERT_NE(hidden.KeywordPanel(), nullptr);
   EXPECT_EQ(hidden.KeywordPanel()->GetSafeHwnd(), nullptr) << "not made with the browser";
-  kp::ui::null_host::PumpMessages();
+  kp::ui::null_host::AdvanceClock(USER_TIMER_MINIMUM);
   ASSERT_NE(hidden.KeywordPanel()->GetSafeHwnd(), nullptr);
   EXPECT_FALSE(::IsWindowVisible(hidden.KeywordPanel()->GetSafeHwnd()));
   const KwgKeywordHandle places = hidden.KeywordPanel()->FindKeyword(L"Places");
