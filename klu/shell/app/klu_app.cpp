@@ -38,6 +38,7 @@
 #include "klu/wizards/first_run/first_run.h"
 #include "platform/com/com.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/shell/system_image_list.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/messages.h"
@@ -200,8 +201,12 @@ BOOL CKluApp::InitInstance() {
   // placed size and the buffers of its placement's paint and of the redraw after it.
   kp::gdi::FaultInPixelMemory(size_t{5} * 4 * static_cast<size_t>(GetSystemMetrics(SM_CXSCREEN)) *
                               static_cast<size_t>(GetSystemMetrics(SM_CYSCREEN)));
-  // The browser's start folder is listed on a worker while the window is made.
-  if (m_nStartMode == kStartBrowser && !m_strStartPath.empty()) KluPrepareFolderListingW(m_strStartPath.c_str());
+  // The browser's start folder is listed on a worker while the window is made, and the large
+  // system icons its thumbnail view draws in the cells of items without a thumbnail are made.
+  if (m_nStartMode == kStartBrowser && !m_strStartPath.empty()) {
+    KluPrepareFolderListingW(m_strStartPath.c_str());
+    kp::shell::MakeSystemImageListAhead(SHIL_JUMBO);
+  }
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   // The page engine and its plug-ins come first: the media layer learns at its start which

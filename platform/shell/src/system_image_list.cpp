@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -114,6 +115,16 @@ int SizeOf(int which) {
   }
 }
 
+// The process's list of one size, made under the lock on first use: a caller that asks while
+// another thread makes it waits for that list.
+HIMAGELIST KeptList(int which, int size) {
+  static std::mutex lock;
+  static HIMAGELIST lists[SHIL_JUMBO + 1] = {};
+  const std::lock_guard hold(lock);
+  if (!lists[which]) lists[which] = MakeList(size);
+  return lists[which];
+}
+
 }  // namespace
 
 HRESULT SHGetImageList(int which, REFIID iid, void** list) {
@@ -122,10 +133,16 @@ HRESULT SHGetImageList(int which, REFIID iid, void** list) {
   if (!IsEqualIID(iid, IID_IImageList)) return E_NOINTERFACE;
   const int size = SizeOf(which);
   if (size == 0) return E_INVALIDARG;
-  static std::mutex lock;
-  static HIMAGELIST lists[SHIL_JUMBO + 1] = {};
-  const std::lock_guard hold(lock);
-  if (!lists[which]) lists[which] = MakeList(size);
-  *list = lists[which];
+  *list = KeptList(which, size);
   return *list ? S_OK : E_OUTOFMEMORY;
 }
+
+namespace kp::shell {
+
+void MakeSystemImageListAhead(int which) {
+  const int size = SizeOf(which);
+  if (size == 0) return;
+  std::thread([which, size] { KeptList(which, size); }).detach();
+}
+
+}  // namespace kp::shell

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include "platform/com/hresult.h"
 #include "platform/shell/file_info.h"
@@ -129,6 +130,37 @@ TEST(ShellImageLists, FourSizesMadeOnceWithEveryIconSlot) {
   EXPECT_EQ(SHGetImageList(3, IID_IImageList, &list), E_INVALIDARG);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(SHGetImageList(SHIL_SMALL, IID_IUnknown, &list), E_NOINTERFACE);
+}
+
+// A list made ahead on a thread is the one list of its size: the threads that ask for it while
+// it is made wait for it and get it whole.
+TEST(ShellImageLists, MadeAheadIsTheOneListEveryThreadGets) {
+  const struct {
+    int which, size;
+  } cases[] = {{SHIL_JUMBO, 256}, {SHIL_EXTRALARGE, 48}};
+  for (const auto& c : cases) kp::shell::MakeSystemImageListAhead(c.which);
+  kp::shell::MakeSystemImageListAhead(3);  // no such size: nothing is made
+  constexpr int kThreads = 8;
+  void* got[std::size(cases)][kThreads] = {};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < kThreads; ++t) {
+    askers.emplace_back([&, t] {
+      for (size_t i = 0; i < std::size(cases); ++i) SHGetImageList(cases[i].which, IID_IImageList, &got[i][t]);
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto list = static_cast<HIMAGELIST>(got[i][0]);
+    ASSERT_NE(list, nullptr) << cases[i].which;
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[i][t], list) << cases[i].which << " thread " << t;
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, cases[i].size);
+    EXPECT_EQ(cy, cases[i].size);
+    EXPECT_EQ(ImageList_GetImageCount(list), KP_ICON_FOLDER_OPEN + 1) << "every slot once";
+  }
+  void* list = reinterpret_cast<void*>(1);
+  EXPECT_EQ(SHGetImageList(3, IID_IImageList, &list), E_INVALIDARG);
 }
 
 // The names a shell folder lists, as the last component of each child's list.

@@ -20,3 +20,12 @@ inline constexpr IID IID_IImageList = {0x46EB5926, 0x582E, 0x4017, {0x9F, 0xDF, 
 // interfaces, E_INVALIDARG for another size or a null out pointer, E_OUTOFMEMORY. The list
 // belongs to the process: callers never destroy it.
 extern "C" KPLATFORM_API HRESULT SHGetImageList(int which, REFIID iid, void** list);
+
+namespace kp::shell {
+
+// Makes the list `which` on a thread of its own, for a program that will show it soon: the
+// first SHGetImageList of that size then finds it made, or waits for it while it is made.
+// Other sizes are ignored.
+KPLATFORM_API void MakeSystemImageListAhead(int which);
+
+}  // namespace kp::shell
