@@ -34,11 +34,13 @@ EarlyPutter::~EarlyPutter() {
 
 bool EarlyPutter::Put(xcb_connection_t* connection, xcb_window_t window, const SurfaceView& surface,
                       const QRect& area) {
-  QRect part = area & QRect(0, 0, surface.width, surface.height);
+  const QRect bounds(0, 0, surface.width, surface.height);
+  QRect part = area & bounds;
   if (!surface.pixels || part.isEmpty()) return true;
   // A put of the window that still waits is taken back and joined to this one: the surface
   // holds the newest pixels of both, and the server gets one put instead of a queue of them.
-  part |= TakeWaiting(window);
+  // The waiting one may be of a larger surface that the window had before.
+  part = (part | TakeWaiting(window)) & bounds;
   if (BandRows(connection, part.width()) == 0) return false;
   const size_t width = static_cast<size_t>(part.width());
   std::vector<uint32_t> pixels = SpareBuffer(width * static_cast<size_t>(part.height()));
