@@ -11,5 +11,6 @@
 // The key of a name. Each character other than a digit is its simple upper-case form; each run
 // of digits is the unit of '0', then the count of its digits without leading zeros plus one,
 // then those digits. A zero unit ends that part, and the digit count of every run, leading
-// zeros included, follows for the tie that equal values leave.
-std::u32string LogicalNameOrderKey(std::wstring_view name);
+// zeros included, follows for the tie that equal values leave. Appended to `keys`, so that the
+// keys of a whole list can share one buffer.
+void AppendLogicalNameOrderKey(std::wstring_view name, std::u32string* keys);

@@ -213,7 +213,8 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   void SortList();
   void FetchSortValue(KdaFolderItemRecord* record, uint32_t id);
   struct SortKey;
-  SortKey KeyOf(KdaFolderItemRecord* record, int32_t mode) const;
+  // The record's sort key; the key of its name is appended to `names`.
+  SortKey KeyOf(KdaFolderItemRecord* record, int32_t mode, std::u32string* names) const;
   int Compare(const SortKey& a, const SortKey& b) const;
   bool LoadUserOrder();
   void NumberCurrentOrder();

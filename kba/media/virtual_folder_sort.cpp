@@ -40,6 +40,9 @@ constexpr int32_t kModeLastMetadata = 1180;
 constexpr uint32_t kMaxDetailId = 181;
 constexpr uint16_t kDetailNeedsBuffer = 0x4;
 constexpr size_t kMaxLineBytes = 519;
+// The room made for each record's name key before a sort: a camera's file name and its one
+// run of digits fit, so the buffer seldom grows.
+constexpr size_t kNameKeyRoom = 24;
 constexpr const wchar_t* kSortFileName = L"_@KdaSortData.kda";
 constexpr const char* kSortFileHeader = "[SortIndex]";
 
@@ -69,17 +72,17 @@ std::wstring_view NameOfPath(std::wstring_view path) {
   return path.substr(slash + 1);
 }
 
-// The order key of the name the item sorts by: the last part of its file path, or its display
-// name without one; empty without a name.
-std::u32string SortNameKey(IKdaItem* item, std::wstring_view path) {
-  if (!path.empty()) return LogicalNameOrderKey(NameOfPath(path));
+// Appends the order key of the name the item sorts by: the last part of its file path, or its
+// display name without one; nothing without a name.
+void AppendSortNameKey(IKdaItem* item, std::wstring_view path, std::u32string* keys) {
+  if (!path.empty()) return AppendLogicalNameOrderKey(NameOfPath(path), keys);
   wchar_t name[MAX_PATH] = {};
   item->GetDisplayName(name, MAX_PATH);
-  return name[0] ? LogicalNameOrderKey(name) : std::u32string();
+  if (name[0]) AppendLogicalNameOrderKey(name, keys);
 }
 
 // Two names by their order keys: an empty name goes after every other.
-int CompareNames(const std::u32string& a, const std::u32string& b) {
+int CompareNames(std::u32string_view a, std::u32string_view b) {
   if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
   const int order = a.compare(b);
   return order < 0 ? -1 : order > 0 ? 1 : 0;
@@ -214,7 +217,12 @@ struct CKluVirtualFolder::SortKey {
   KdaFolderItemRecord* record = nullptr;
   bool hasPath = false;
   bool driveRoot = false;  // the file path is a drive's root
-  std::u32string name;  // the order key of the name (empty without a name)
+  // The order key of the name (empty without a name), in the buffer that holds the keys of
+  // every record of the sort: where it starts there, how long it is, and the key itself once
+  // the buffer is complete.
+  size_t nameAt = 0;
+  size_t nameLength = 0;
+  std::u32string_view name;
   std::wstring displayName;
   bool hasDisplayName = false;
   bool folder = false;
@@ -226,8 +234,10 @@ struct CKluVirtualFolder::SortKey {
   int32_t depth = 0;
 };
 
-CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record, int32_t mode) const {
+CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record, int32_t mode,
+                                                    std::u32string* names) const {
   SortKey key;
+  key.nameAt = names->size();
   key.record = record;
   IKdaItem* item = record->item.Get();
   if (!item) return key;
@@ -235,7 +245,8 @@ CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record,
   const std::wstring_view path = FilePathIn(item, buffer);
   key.hasPath = !path.empty();
   key.driveRoot = IsDriveRoot(path);
-  key.name = SortNameKey(item, path);
+  AppendSortNameKey(item, path, names);
+  key.nameLength = names->size() - key.nameAt;
   int32_t kind = 0;
   item->GetKind(&kind);
   key.folder = kind == KDA_KIND_FOLDER;
@@ -290,9 +301,14 @@ void CKluVirtualFolder::SortList() {
   }
   g_sorting = this;
   if (mode == kModeUser && !userOrderLoaded_) LoadUserOrder();
+  // The name keys of all records share one buffer: a large folder makes one allocation for
+  // them, not one per record.
+  std::u32string names;
+  names.reserve(records.size() * kNameKeyRoom);
   std::vector<SortKey> keys;
   keys.reserve(records.size());
-  for (KdaFolderItemRecord* record : records) keys.push_back(KeyOf(record, mode));
+  for (KdaFolderItemRecord* record : records) keys.push_back(KeyOf(record, mode, &names));
+  for (SortKey& key : keys) key.name = std::u32string_view(names).substr(key.nameAt, key.nameLength);
   // The keys stay in place and only pointers to them move: the sort makes the same comparisons
   // and the same moves either way, so items that compare equal keep the order they had.
   std::vector<const SortKey*> order;

@@ -16,9 +16,15 @@ namespace {
 
 int Sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
+std::u32string KeyOf(const std::wstring& name) {
+  std::u32string key;
+  AppendLogicalNameOrderKey(name, &key);
+  return key;
+}
+
 // The keys' order and the names' logical order, side by side.
 void ExpectSameOrder(const std::wstring& a, const std::wstring& b) {
-  const int byKeys = Sign(LogicalNameOrderKey(a).compare(LogicalNameOrderKey(b)));
+  const int byKeys = Sign(KeyOf(a).compare(KeyOf(b)));
   EXPECT_EQ(byKeys, Sign(StrCmpLogicalW(a.c_str(), b.c_str())))
       << kp::WideToUtf8(a) << " against " << kp::WideToUtf8(b);
 }
