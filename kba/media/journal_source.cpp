@@ -301,16 +301,17 @@ HRESULT CKluFolderSource_ThreadSafePathList::Enumerate(IKluFolderUpdater* update
   return Deliver(updater, 0, true);
 }
 
+void KluExpectFound(IKluFolderUpdater* updater, KluUpdateBatch* batch, size_t count) {
+  kp::ComPtr<IKluBatchSizing> sizing;
+  if (SUCCEEDED(updater->QueryInterface(IID_IKluBatchSizing, sizing.PutVoid()))) sizing->ExpectFound(batch, count);
+}
+
 HRESULT CKluFolderSource_ThreadSafePathList::Deliver(IKluFolderUpdater* updater, size_t first, bool relist) {
   KluUpdateBatch* batch = nullptr;
   const HRESULT begun = Begin(updater, &batch);
   if (FAILED(begun)) return begun;
   if (relist) updater->MarkAllRemoved(batch, this, mark_flags_);
-  // The count is only a hint to the folder: whether it could take it changes nothing here.
-  kp::ComPtr<IKluBatchSizing> sizing;
-  if (SUCCEEDED(updater->QueryInterface(IID_IKluBatchSizing, sizing.PutVoid()))) {
-    sizing->ExpectFound(batch, paths_.size() - first);
-  }
+  KluExpectFound(updater, batch, paths_.size() - first);
   for (size_t at = first; at < paths_.size(); ++at) updater->ItemFound(batch, paths_[at].Get(), this, found_flags_);
   delivered_ = paths_.size();
   return updater->EndUpdate(batch, end_flags_);

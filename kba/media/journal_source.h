@@ -17,6 +17,10 @@
 constexpr uint32_t KLU_SOURCE_CHANGE_FINDS = 0x1;  // a change adds a path the folder does not have
 constexpr uint32_t KLU_SOURCE_VOLUME_ROOTS = 0x2;  // only changes of volume roots are taken
 
+// Tells the folder, when its updater takes such hints, that about `count` ItemFound reports
+// follow in the open batch; whether it could make the room changes nothing for the source.
+void KluExpectFound(IKluFolderUpdater* updater, KluUpdateBatch* batch, size_t count);
+
 // Reports the changes that its monitor sees to the folder: removals, additions, refreshes and
 // renames of items, a full listing when changes were lost, and a refresh of an image whose
 // side file changed.

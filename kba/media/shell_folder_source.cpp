@@ -140,6 +140,7 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // Whether the folder lies in an album is asked once for the listing: an entry lies in one
   // when the folder does or when it is an album root itself.
   const bool inAlbum = KdaAlbumIsAlbumPathW(folder_.c_str()) != FALSE;
+  KluExpectFound(updater, batch, entries.size());
   for (const KluListedEntry& entry : entries) {
     if (entry.IsFolder() ? !folders : !files) continue;
     KluShellPathOf(entry.path.Get())->SetListedAttributes(entry.data, inAlbum);
