@@ -6,12 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,17 +37,20 @@ struct Preparation {
   std::atomic<bool> cancel{false};
   std::mutex lock;
   std::condition_variable changed;
+  bool foldersListed = false;  // the worker is done listing the sub-folders
   bool listed = false;   // the worker is done listing
   bool claimed = false;  // someone took the listing or dropped it
+  bool foldersComplete = false;  // as `complete`, for the listing of the sub-folders
   bool complete = false;  // the watch stood before the first entry was read and the listing ran to its end
   bool taken = false;     // the listing went to its taker
-  bool released = false;  // a taken listing no longer answers for its sub-folders
+  bool released = false;  // the listing no longer answers for its sub-folders
   bool stale = false;     // the watch saw a change since the listing began
   int queue = -1;        // the inotify queue watching the folder
   struct stat status {};  // the folder's own, which tells it under other names
   std::vector<KluListedEntry> entries;
-  // A taken listing's sub-folders (links to folders and hidden ones too), kept for the trees
-  // that list the folder's folders alone or ask whether it has any.
+  // The folder's sub-folders (links to folders and hidden ones too), listed before the entries
+  // with their files and kept while the listing answers, for the trees that list the folder's
+  // folders alone or ask whether it has any.
   std::vector<KluListedEntry> folders;
 };
 
@@ -118,16 +119,20 @@ class Preparations {
     kept_ = std::move(taken);
   }
 
-  // The kept listing of the folder (named as a folder source names it, or through a link to
-  // it); null when there is none.
-  std::shared_ptr<Preparation> Kept(const std::wstring& folder) {
-    std::shared_ptr<Preparation> kept;
+  // The listing of the folder (named as a folder source names it, or through a link to it)
+  // that answers for its sub-folders: the one under way, else the one kept; null when neither
+  // lists it.
+  std::shared_ptr<Preparation> Answering(const std::wstring& folder) {
+    std::shared_ptr<Preparation> candidates[2];
     {
       std::lock_guard guard(lock_);
-      kept = kept_;
+      candidates[0] = current_;
+      candidates[1] = kept_;
     }
-    if (!kept || (kept->folder != folder && !NamesListedFolder(*kept, folder))) return nullptr;
-    return kept;
+    for (std::shared_ptr<Preparation>& candidate : candidates) {
+      if (candidate && (candidate->folder == folder || NamesListedFolder(*candidate, folder))) return candidate;
+    }
+    return nullptr;
   }
 
  private:
@@ -181,14 +186,29 @@ class Preparations {
     ended_.notify_all();
   }
 
+  // Watches the folder, then lists its sub-folders (a tree that walks to the folder asks for
+  // them soon, and they come without the status of every file), then all its entries.
   static void List(Preparation& preparation) {
     const std::string folder = kp::WideToUtf8(preparation.folder);
     preparation.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (preparation.queue < 0 || inotify_add_watch(preparation.queue, folder.c_str(), kKluFolderWatchMask) < 0 ||
-        stat(folder.c_str(), &preparation.status) != 0) {
-      return;
-    }
+    const bool watched = preparation.queue >= 0 &&
+                         inotify_add_watch(preparation.queue, folder.c_str(), kKluFolderWatchMask) >= 0 &&
+                         stat(folder.c_str(), &preparation.status) == 0;
+    ListFolders(preparation, watched);
+    if (!watched) return;
     preparation.complete = KluListFolderEntries(preparation.folder, true, preparation.cancel, &preparation.entries);
+  }
+
+  // Lists the sub-folders and hands them to the trees that wait for them.
+  static void ListFolders(Preparation& preparation, bool watched) {
+    std::vector<KluListedEntry> listed;
+    const bool complete = watched && KluListFolderEntries(preparation.folder, false, preparation.cancel, &listed);
+    std::erase_if(listed, [](const KluListedEntry& entry) { return !entry.IsFolder(); });
+    std::lock_guard guard(preparation.lock);
+    preparation.folders = std::move(listed);
+    preparation.foldersComplete = complete;
+    preparation.foldersListed = true;
+    preparation.changed.notify_all();
   }
 
   std::mutex lock_;
@@ -257,19 +277,18 @@ bool KluTakePreparedListing(const std::wstring& folder, std::vector<KluListedEnt
   if (!preparation->complete || !StillHolds(*preparation)) return false;
   *entries = std::move(preparation->entries);
   preparation->taken = true;
-  std::copy_if(entries->begin(), entries->end(), std::back_inserter(preparation->folders),
-               [](const KluListedEntry& entry) { return entry.IsFolder(); });
   guard.unlock();
   ThePreparations().Keep(preparation);
   return true;
 }
 
-bool KluTakenListingFolders(const std::wstring& folder, std::vector<KluListedEntry>* folders) {
-  const std::shared_ptr<Preparation> kept = ThePreparations().Kept(folder);
-  if (!kept) return false;
-  std::lock_guard guard(kept->lock);
-  if (kept->released || !StillHolds(*kept)) return false;
-  *folders = kept->folders;
+bool KluPreparedListingFolders(const std::wstring& folder, std::vector<KluListedEntry>* folders) {
+  const std::shared_ptr<Preparation> answering = ThePreparations().Answering(folder);
+  if (!answering) return false;
+  std::unique_lock guard(answering->lock);
+  answering->changed.wait(guard, [&] { return answering->foldersListed || answering->released; });
+  if (answering->released || !answering->foldersComplete || !StillHolds(*answering)) return false;
+  *folders = answering->folders;
   return true;
 }
 

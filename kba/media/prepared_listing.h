@@ -34,8 +34,9 @@ void KluStartPreparedListing(const std::wstring& folder, DWORD keepMs);
 // A listing that is refused is dropped; one of another folder stays for its own taker.
 bool KluTakePreparedListing(const std::wstring& folder, std::vector<KluListedEntry>* entries);
 // The sub-folders of the folder (named as its folder source names it, or through a link to it)
-// that its prepared listing found, links to folders and hidden ones included, for a few seconds
-// after the listing was taken: true while its watch has seen no change since before the first
-// entry was read. A tree lists the start folder's folders, and asks whether it has any, without
-// reading the folder again.
-bool KluTakenListingFolders(const std::wstring& folder, std::vector<KluListedEntry>* folders);
+// that its prepared listing found, links to folders and hidden ones included, from the time the
+// listing has them (it lists them before the files, and this waits for them) until a few
+// seconds after the listing was taken: true while its watch has seen no change since before
+// the first entry was read. A tree lists the start folder's folders, and asks whether it has
+// any, without reading the folder again, before the listing with files takes it and after.
+bool KluPreparedListingFolders(const std::wstring& folder, std::vector<KluListedEntry>* folders);

@@ -132,9 +132,9 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // A listing made ahead of time is taken when nothing changed in the folder since it began. It
   // is left for the listing with files: a tree's listing of folders alone, which asks no file's
   // status, would wait for the whole of it and take it from the browser that it was made for.
-  // Once taken, it still gives such a tree the folder's sub-folders.
+  // Such a tree gets the folder's sub-folders from it instead, which it lists first.
   std::vector<KluListedEntry> entries;
-  if (files ? !KluTakePreparedListing(folder_, &entries) : !KluTakenListingFolders(folder_, &entries)) {
+  if (files ? !KluTakePreparedListing(folder_, &entries) : !KluPreparedListingFolders(folder_, &entries)) {
     KluListFolderEntries(folder_, files, std::atomic<bool>{false}, &entries);
   }
   // Whether the folder lies in an album is asked once for the listing: an entry lies in one

@@ -141,7 +141,7 @@ bool ListingShowsSubfolder(const std::string& folder) {
 // A link to a folder counts as a sub-folder. The start folder's listing made ahead answers
 // while it holds: a folder of many photos and no sub-folder is not read once more for it.
 bool HasSubfolder(const std::wstring& folder) {
-  if (std::vector<KluListedEntry> listed; KluTakenListingFolders(folder, &listed)) return !listed.empty();
+  if (std::vector<KluListedEntry> listed; KluPreparedListingFolders(folder, &listed)) return !listed.empty();
   const std::string path = kp::WideToUtf8(folder);
   return LinkCountShowsSubfolder(path) || ListingShowsSubfolder(path);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder listed ahead of its opening, on real folders: the folder's source takes the listing
 // and reports what a fresh listing reports, a change made after the preparation began is
-// seen, a tree's listing of folders alone and another folder's listing leave it, a taken
-// listing answers a tree's questions until its folder changes, and a listing nobody takes ends
-// with its thread.
+// seen, a tree's listing of folders alone and another folder's listing leave it, the listing
+// answers a tree's questions before it is taken and after until its folder changes, and a
+// listing nobody takes ends with its thread.
 #include "kba/media/prepared_listing.h"
 
 #include <poll.h>
@@ -77,6 +77,20 @@ class FolderWatch {
     pollfd ready{queue_, POLLIN, 0};
     return poll(&ready, 1, 10000) == 1;
   }
+  // Waits for `count` events of the kind among the others the watch takes, which keep two
+  // events of the kind apart (the queue makes two events in a row one).
+  bool WaitFor(uint32_t kind, int count) {
+    alignas(inotify_event) char events[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    while (count > 0 && Wait()) {
+      const ssize_t got = read(queue_, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        count -= (event->mask & kind) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count <= 0;
+  }
   // Whether an event came since the watch began or was last asked.
   bool Seen() {
     alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
@@ -120,11 +134,12 @@ class PreparedListing : public StartedMedia {
     EXPECT_EQ(source->Enumerate(&recorder, foldersOnly ? folders.Get() : nullptr, 0), S_OK);
     return recorder.lines;
   }
-  // Prepares the listing of a location and waits until it is listed.
+  // Prepares the listing of a location and waits until it is listed: its sub-folders, then all
+  // its entries, each closing the folder when done.
   void Prepare(const fs::path& location, const fs::path& folder) {
-    FolderWatch end(folder, IN_CLOSE_NOWRITE);
+    FolderWatch end(folder, IN_OPEN | IN_CLOSE_NOWRITE);
     KluPrepareFolderListingW(Wide(location).c_str());
-    ASSERT_TRUE(end.Wait());
+    ASSERT_TRUE(end.WaitFor(IN_CLOSE_NOWRITE, 2));
   }
   // Whether the folder's item shows a sub-folder, as a tree asks for its children button.
   uint32_t HasSubfolders(const fs::path& folder) {
@@ -183,12 +198,25 @@ TEST_F(PreparedListing, AChangeAfterThePreparationBeganIsSeen) {
   }
 }
 
+// Before the listing with files takes the prepared listing, a tree's listing of folders alone and
+// its question for sub-folders are answered from it, as a fresh read answers them, without
+// reading the folder's entries again, and leave it for the listing with files.
 TEST_F(PreparedListing, ATreesListingOfFoldersAloneLeavesItForTheListingWithFiles) {
-  Prepare(dir_, dir_);
-  const std::vector<std::string> folders = Listing(dir_, true);
-  ASSERT_EQ(folders.size(), 1u);
-  EXPECT_EQ(folders[0].find(kp::WideToUtf8(Wide(dir_ / "sub")) + " "), 0u) << folders[0];
-  EXPECT_TRUE(TakeListing(dir_)) << "the listing of folders alone took the prepared listing";
+  const fs::path photos = kelvo::test::MakeTempDir("prepared_photos");
+  kelvo::test::WriteFileBytes(photos / "p.jpg", "p");
+  for (const fs::path& folder : {dir_, photos}) {
+    SCOPED_TRACE(folder.string());
+    const std::vector<std::string> fresh = Listing(folder, true);
+    const uint32_t freshHas = HasSubfolders(folder);
+    Prepare(folder, folder);
+    FolderWatch reads(folder, IN_ACCESS);
+    EXPECT_EQ(Listing(folder, true), fresh);
+    EXPECT_EQ(HasSubfolders(folder), freshHas);
+    EXPECT_FALSE(reads.Seen()) << "the folder's entries were read again";
+    EXPECT_TRUE(TakeListing(folder)) << "the listing of folders alone took the prepared listing";
+  }
+  ASSERT_EQ(Listing(dir_, true).size(), 1u);
+  EXPECT_EQ(Listing(dir_, true)[0].find(kp::WideToUtf8(Wide(dir_ / "sub")) + " "), 0u);
 }
 
 // Once the listing with files took the prepared listing, a tree's listing of folders alone and
