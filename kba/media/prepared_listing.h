@@ -31,6 +31,7 @@ bool KluListFolderEntries(const std::wstring& folder, bool files, const std::ato
 void KluStartPreparedListing(const std::wstring& folder, DWORD keepMs);
 // Takes the prepared listing of the folder, waiting for it to finish: true with its entries
 // when it lists this folder and its watch saw no change since before the first entry was read.
+// Each entry's path holds the object of its first item, made ahead on the worker.
 // A listing that is refused is dropped; one of another folder stays for its own taker.
 bool KluTakePreparedListing(const std::wstring& folder, std::vector<KluListedEntry>* entries);
 // The sub-folders of the folder (named as its folder source names it, or through a link to it)

@@ -210,13 +210,30 @@ void CKluShellItem::ApplyRawTable(Record* record) {
   if (IsRawExtension(Extension(record->Target()))) record->flags |= flags::kCamera;
 }
 
+kp::ComPtr<CKluShellItem> CKluShellItem::MakeEmpty() {
+  return kp::ComPtr<CKluShellItem>(new (std::nothrow) CKluShellItem(nullptr, 0, Record{}));
+}
+
+// An item made ahead is one that no one else holds, without a context or an information source:
+// it takes the context as a new item would (on the context's thread), or is dropped.
+kp::ComPtr<CKluShellItem> CKluShellItem::Made(tagKdaContext* context, CKluPath_Shell* path, int32_t options,
+                                              Record record) {
+  kp::ComPtr<CKluShellItem> ahead = path->TakeItemAhead();
+  if (ahead && !path->InfoSource() && (!context || SUCCEEDED(ahead->AttachContext(context)))) {
+    ahead->options_ = options;
+    ahead->record_ = std::move(record);
+    return ahead;
+  }
+  return kp::ComPtr<CKluShellItem>(new (std::nothrow)
+                                       CKluShellItem(context, options, std::move(record), path->InfoSource()));
+}
+
 HRESULT CKluShellItem::Create(tagKdaContext* context, CKluPath_Shell* path, int32_t options, int32_t mediumHint,
                               IKdaItem** out) {
   Record record;
   if (const HRESULT hr = Build(path, mediumHint, &record); FAILED(hr)) return hr;
-  auto* item = new (std::nothrow) CKluShellItem(context, options, std::move(record), path->InfoSource());
+  CKluShellItem* item = Made(context, path, options, std::move(record)).Detach();
   if (!item) return E_OUTOFMEMORY;
-  item->AddRef();
   if (options & KDA_ITEM_LOAD_INFO) {
     if (const HRESULT hr = item->LoadInformation(0); FAILED(hr)) {
       item->Release();

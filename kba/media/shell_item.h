@@ -29,6 +29,9 @@ class CKluShellItem : public CKluItem_Base {
   // load's error when the options ask for one, E_OUTOFMEMORY.
   static HRESULT Create(tagKdaContext* context, CKluPath_Shell* path, int32_t options, int32_t mediumHint,
                         IKdaItem** out);
+  // An item object without a record or a context, for a path to fill when its first item is
+  // made (see CKluPath_Shell::MakeItemAhead); null when memory runs out.
+  static kp::ComPtr<CKluShellItem> MakeEmpty();
   ~CKluShellItem() override;
 
   BOOL IsAlive() override { return TRUE; }
@@ -110,6 +113,10 @@ class CKluShellItem : public CKluItem_Base {
   CKluShellItem(tagKdaContext* context, int32_t options, Record record, IKluItemRuntimeInfoSource* info = nullptr)
       : CKluItem_Base(context, info), options_(options), record_(std::move(record)) {}
   static HRESULT Build(CKluPath_Shell* path, int32_t mediumHint, Record* record);
+  // The item of the record: the path's item made ahead when it has one and can take the
+  // context, else a new one; null when memory runs out.
+  static kp::ComPtr<CKluShellItem> Made(tagKdaContext* context, CKluPath_Shell* path, int32_t options,
+                                        Record record);
   static HRESULT BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record);
   DWORD_PTR AskShell(UINT flags, SHFILEINFOW* info) const;
   static void ApplyRawTable(Record* record);

@@ -118,6 +118,10 @@ bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool*
   return true;
 }
 
+void CKluPath_Shell::MakeItemAhead() { itemAhead_ = CKluShellItem::MakeEmpty(); }
+
+kp::ComPtr<CKluShellItem> CKluPath_Shell::TakeItemAhead() { return std::move(itemAhead_); }
+
 void CKluPath_Shell::Clear() {
   ILFree(std::exchange(list_, nullptr));
   path_.clear();

@@ -16,6 +16,8 @@
 #include "kba/media/item_base.h"
 #include "platform/com/unknown.h"
 
+class CKluShellItem;
+
 // Answered by BindToObject when the folder to bind does not exist.
 constexpr HRESULT KDA_E_FOLDER_MISSING = static_cast<HRESULT>(0xE0000487);
 
@@ -42,6 +44,13 @@ class CKluPath_Shell : public CKluPath_Base {
   // them again; later items read the disk.
   void SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data, bool parentInAlbum);
   bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool* parentInAlbum);
+  // Makes the object of the first item made from this path ahead of time, empty, on a thread
+  // that lists the folder ahead: the thread that opens the folder then fills it in place of
+  // making one, and a large folder's items no longer take their memory, and its first touches,
+  // on that thread.
+  void MakeItemAhead();
+  // The empty item made ahead, now the caller's; null when there is none.
+  kp::ComPtr<CKluShellItem> TakeItemAhead();
   // The kept list, or null.
   PCIDLIST_ABSOLUTE IdList() const { return list_; }
   // The run-time information source handed to every item made from this path, or null.
@@ -75,6 +84,7 @@ class CKluPath_Shell : public CKluPath_Base {
   WIN32_FILE_ATTRIBUTE_DATA listed_{};
   bool listedInAlbum_ = false;
   std::atomic<bool> hasListed_{false};
+  kp::ComPtr<CKluShellItem> itemAhead_;
 };
 
 // Where a path string's folder is bound: "." and ".." taken out, a link to a folder followed.

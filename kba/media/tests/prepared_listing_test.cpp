@@ -2,8 +2,9 @@
 // A folder listed ahead of its opening, on real folders: the folder's source takes the listing
 // and reports what a fresh listing reports, a change made after the preparation began is
 // seen, a tree's listing of folders alone and another folder's listing leave it, the listing
-// answers a tree's questions before it is taken and after until its folder changes, and a
-// listing nobody takes ends with its thread.
+// answers a tree's questions before it is taken and after until its folder changes, the items
+// made from its entries are the items a fresh path makes, and a listing nobody takes ends with
+// its thread.
 #include "kba/media/prepared_listing.h"
 
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "kba/media/filter_std.h"
+#include "kba/media/media_context.h"
 #include "kba/media/shell_folder_source.h"
 #include "kba/media/shell_path.h"
 #include "kba/prepared_listing.h"
@@ -103,6 +105,29 @@ class FolderWatch {
   int queue_;
 };
 
+// What an item tells of itself, as one line.
+std::string Described(IKdaItem* item) {
+  int32_t kind = 0;
+  uint32_t flags = 0;
+  wchar_t name[MAX_PATH] = {}, file[MAX_PATH] = {}, target[MAX_PATH] = {};
+  BOOL isFile = FALSE;
+  uint32_t low = 0, high = 0;
+  FILETIME date{}, modified{};
+  int32_t medium = 0;
+  item->GetKind(&kind);
+  item->TestFlags(0xFFFFFFFF, &flags);
+  item->GetDisplayName(name, MAX_PATH);
+  item->GetFilePath(file, MAX_PATH);
+  item->GetTargetPath(target, MAX_PATH, &isFile);
+  item->GetFileSize(&low, &high);
+  item->GetFileTimes(&date, &modified);
+  item->GetDriveType(&medium);
+  return std::to_string(kind) + " " + std::to_string(flags) + " " + kp::WideToUtf8(name) + " " + kp::WideToUtf8(file) +
+         " " + kp::WideToUtf8(target) + " " + std::to_string(isFile) + " " + std::to_string(low) + " " +
+         std::to_string(high) + " " + std::to_string(date.dwLowDateTime) + " " + std::to_string(modified.dwLowDateTime) +
+         " " + std::to_string(medium);
+}
+
 // The threads of this process that list a folder ahead.
 int ListingThreads() {
   int count = 0;
@@ -148,6 +173,11 @@ class PreparedListing : public StartedMedia {
     uint32_t flags = 0;
     EXPECT_EQ(item->TestFlags(KDA_ITEM_HAS_SUBFOLDERS, &flags), S_OK);
     return flags;
+  }
+  // The references held on the test's context.
+  uint32_t ContextReferences() {
+    KdaContextAddRef(context_);
+    return KdaContextRelease(context_);
   }
   bool TakeListing(const fs::path& folder) {
     std::vector<KluListedEntry> entries;
@@ -261,6 +291,33 @@ TEST_F(PreparedListing, AChangeAfterTheListingWasTakenIsSeenByTheTree) {
   EXPECT_EQ(Listing(photos, true).size(), 1u);
   fs::remove(photos / "new");
   EXPECT_EQ(Listing(photos, true).size(), 0u) << "a change once seen stays seen";
+}
+
+// The listing makes its entries' item objects ahead; the items made from them, with the listed
+// status as the folder's source hands it on, are those of fresh paths, and hold the context.
+TEST_F(PreparedListing, ItemsMadeFromTheListingAreThoseOfFreshPaths) {
+  Write("x.NEF", "raw");
+  Write("y.xmp", "side");
+  Write("plain", "p");
+  fs::create_symlink(dir_ / "b.jpg", dir_ / "link.jpg");
+  Prepare(dir_, dir_);
+  std::vector<KluListedEntry> entries;
+  ASSERT_TRUE(KluTakePreparedListing(Wide(dir_), &entries));
+  ASSERT_EQ(entries.size(), 8u);
+  for (const KluListedEntry& entry : entries) {
+    CKluPath_Shell* listed = KluShellPathOf(entry.path.Get());
+    SCOPED_TRACE(kp::WideToUtf8(listed->PathString()));
+    listed->SetListedAttributes(entry.data, false);
+    const uint32_t references = ContextReferences();
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(listed->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+    EXPECT_EQ(ContextReferences(), references + 1) << "the item holds no reference on the context";
+    kp::ComPtr<IKluPath> fresh;
+    ASSERT_EQ(KluCreateShellPathFromPath(listed->PathString().c_str(), fresh.Put()), S_OK);
+    kp::ComPtr<IKdaItem> freshItem;
+    ASSERT_EQ(fresh->CreateItem(context_, freshItem.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+    EXPECT_EQ(Described(item.Get()), Described(freshItem.Get()));
+  }
 }
 
 TEST_F(PreparedListing, AnotherFolderDoesNotUseTheListing) {
