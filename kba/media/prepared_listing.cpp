@@ -47,6 +47,7 @@ struct Preparation {
   bool stale = false;     // the watch saw a change since the listing began
   int queue = -1;        // the inotify queue watching the folder
   struct stat status {};  // the folder's own, which tells it under other names
+  bool statusRead = false;  // the worker read `status`, which it then no longer writes
   std::vector<KluListedEntry> entries;
   // The folder's sub-folders (links to folders and hidden ones too), listed before the entries
   // with their files and kept while the listing answers, for the trees that list the folder's
@@ -68,8 +69,12 @@ bool StillHolds(Preparation& preparation) {
 }
 
 // Whether the path names the listed folder, through links or "." and ".." too: its status is
-// the folder's own.
-bool NamesListedFolder(const Preparation& preparation, const std::wstring& folder) {
+// the folder's own. A listing whose worker has not read the folder's status yet names none.
+bool NamesListedFolder(Preparation& preparation, const std::wstring& folder) {
+  {
+    std::lock_guard guard(preparation.lock);
+    if (!preparation.statusRead) return false;
+  }
   struct stat status {};
   return stat(kp::WideToUtf8(folder).c_str(), &status) == 0 && status.st_dev == preparation.status.st_dev &&
          status.st_ino == preparation.status.st_ino;
@@ -194,6 +199,10 @@ class Preparations {
     const bool watched = preparation.queue >= 0 &&
                          inotify_add_watch(preparation.queue, folder.c_str(), kKluFolderWatchMask) >= 0 &&
                          stat(folder.c_str(), &preparation.status) == 0;
+    {
+      std::lock_guard guard(preparation.lock);
+      preparation.statusRead = watched;
+    }
     ListFolders(preparation, watched);
     if (!watched) return;
     preparation.complete = KluListFolderEntries(preparation.folder, true, preparation.cancel, &preparation.entries);
