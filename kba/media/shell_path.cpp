@@ -103,6 +103,9 @@ CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
   }
 }
 
+// Out of line, where the item made ahead is a complete type.
+CKluPath_Shell::CKluPath_Shell() = default;
+
 CKluPath_Shell::~CKluPath_Shell() { ILFree(list_); }
 
 void CKluPath_Shell::SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data, bool parentInAlbum) {

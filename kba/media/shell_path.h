@@ -30,7 +30,7 @@ HRESULT KluFolderReadError(const std::wstring& folder);
 class CKluPath_Shell : public CKluPath_Base {
  public:
   // An empty path, filled by Load.
-  CKluPath_Shell() = default;
+  CKluPath_Shell();
   // One trailing separator dropped unless it is the root (the caller keeps it under 260 UTF-16
   // units).
   explicit CKluPath_Shell(std::wstring_view path, IKluItemRuntimeInfoSource* info = nullptr);
