@@ -201,8 +201,9 @@ BOOL CKluApp::InitInstance() {
   // placed size and the buffers of its placement's paint and of the redraw after it.
   kp::gdi::FaultInPixelMemory(size_t{5} * 4 * static_cast<size_t>(GetSystemMetrics(SM_CXSCREEN)) *
                               static_cast<size_t>(GetSystemMetrics(SM_CYSCREEN)));
-  // The browser's start folder is listed on a worker while the window is made, and the large
-  // system icons its thumbnail view draws in the cells of items without a thumbnail are made.
+  // The browser's start folder is listed on a worker while the window is made, and the 256-pixel
+  // system icons are made, which the thumbnail view's first drawing asks for (to find them too
+  // large for its cells and take a smaller size).
   if (m_nStartMode == kStartBrowser && !m_strStartPath.empty()) {
     KluPrepareFolderListingW(m_strStartPath.c_str());
     kp::shell::MakeSystemImageListAhead(SHIL_JUMBO);

@@ -708,9 +708,7 @@ void DesktopHost::PresentWaitingWindows() {
   waiting_looked_at_ms_ = now;
   std::erase_if(unexposed_, [&](const auto& entry) {
     TopLevelWindow* const window = Find(entry.first);
-    if (!window || now - entry.second > kGiveUpMs) return true;
-    const EarlyFrame state = window->PresentEarly();
-    return state != EarlyFrame::kNotYetShown;
+    return !window || now - entry.second > kGiveUpMs || window->PresentEarly() != EarlyFrame::kNotYetShown;
   });
 }
 

@@ -72,7 +72,7 @@ QRect EarlyPutter::TakeWaiting(xcb_window_t window) {
 void EarlyPutter::Prepare(size_t pixels) {
   {
     const std::lock_guard lock(mutex_);
-    if (spare_.size() >= pixels || prepare_ >= pixels) return;
+    if (spare_.capacity() >= pixels || prepare_ >= pixels) return;
     prepare_ = pixels;
     StartThread();
   }
@@ -110,7 +110,7 @@ std::vector<uint32_t> EarlyPutter::SpareBuffer(size_t pixels) {
 void EarlyPutter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return ending_ || !jobs_.empty() || prepare_ > spare_.size(); });
+    changed_.wait(lock, [this] { return ending_ || !jobs_.empty() || prepare_ > spare_.capacity(); });
     if (!jobs_.empty()) {
       WriteNext(lock);
     } else if (ending_) {
@@ -139,7 +139,7 @@ void EarlyPutter::MakePrepared(std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   std::vector<uint32_t> made(pixels);
   lock.lock();
-  if (made.size() > spare_.size()) spare_.swap(made);
+  if (made.capacity() > spare_.capacity()) spare_.swap(made);
 }
 
 void EarlyPutter::Write(const Job& job) {

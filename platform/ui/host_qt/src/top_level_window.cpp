@@ -140,9 +140,8 @@ EarlyFrame TopLevelWindow::PresentEarly() {
 }
 
 // After the early frame and until Qt hears of the window, what is painted goes to the screen the
-// same way (a start paints its first thumbnails while the thread is still busy), gathered and
-// put as often as the host lets it: views that paint their whole area for every change would
-// otherwise send the server more than it can draw.
+// same way (a start paints its first thumbnails while the thread is still busy), gathered until
+// the thread next reads its queue: a view's many paints between two reads are one put.
 void TopLevelWindow::PresentBeforeQt(const RECT& dirty) {
   if (!early_frame_put_) return;
   UnionRect(&early_area_, &early_area_, &dirty);

@@ -87,28 +87,43 @@ LRESULT WorkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// A window of a class of its own in the window colour, shown and painted, with the work's steps
+// posted behind it; destroyed with its class at the end.
+struct BusyWindow {
+  BusyWindow(const wchar_t* class_name, WNDPROC proc, const RECT& rect, void* work) : name(class_name) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = brush;
+    wc.lpszClassName = name;
+    if (RegisterClassW(&wc) == 0) return;
+    hwnd = CreateWindowExW(0, name, L"", WS_POPUP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                           nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd) return;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work));
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    for (int step = 0; step < kWorkSteps; ++step) PostMessageW(hwnd, kWorkMessage, 0, 0);
+  }
+  ~BusyWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+    UnregisterClassW(name, nullptr);
+    DeleteObject(brush);
+  }
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+  const wchar_t* const name;
+  const HBRUSH brush = CreateSolidBrush(kWindowColour);
+  HWND hwnd = nullptr;
+};
+
 // Shows the window, posts the work behind it and pumps until the work is done.
 void ShowAndWork(Work& work) {
   kp::ui::qt_host::Scope host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = WorkProc;
-  wc.hbrBackground = CreateSolidBrush(kWindowColour);
-  wc.lpszClassName = L"DesktopFirstFrameTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  const HWND window = CreateWindowExW(0, L"DesktopFirstFrameTest", L"", WS_POPUP, kWindow.left, kWindow.top,
-                                      kWindow.right - kWindow.left, kWindow.bottom - kWindow.top, nullptr, nullptr,
-                                      nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&work));
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  for (int step = 0; step < kWorkSteps; ++step) PostMessageW(window, kWorkMessage, 0, 0);
-
+  const BusyWindow window(L"DesktopFirstFrameTest", WorkProc, kWindow, &work);
+  ASSERT_NE(window.hwnd, nullptr);
   ASSERT_TRUE(desktop_test::PumpUntil([&] { return work.steps_done == kWorkSteps; }));
   EXPECT_TRUE(desktop_test::PumpUntil([&] { return ScreenShows(work.repaint ? kRepaintPixel : kWindowPixel); }));
-  DestroyWindow(window);
-  UnregisterClassW(L"DesktopFirstFrameTest", nullptr);
-  DeleteObject(wc.hbrBackground);
 }
 
 TEST(DesktopFirstFrame, AWindowReachesTheScreenWhileItsThreadWorksThroughPostedMessages) {
@@ -211,18 +226,9 @@ TEST(DesktopFirstFrame, TheThreadGoesOnWhileTheServerIsSlowToTakeWhatItPaintedEa
   work.server = XServerProcess();
   ASSERT_GT(work.server, 0) << "the X server's process is not known";
   kp::ui::qt_host::Scope host;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = StalledServerProc;
-  wc.hbrBackground = CreateSolidBrush(kWindowColour);
-  wc.lpszClassName = L"DesktopStalledServerTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  const HWND window = CreateWindowExW(0, L"DesktopStalledServerTest", L"", WS_POPUP, 100, 100, kLargeWidth,
-                                      kLargeHeight, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&work));
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  for (int step = 0; step < kWorkSteps; ++step) PostMessageW(window, kWorkMessage, 0, 0);
+  const BusyWindow window(L"DesktopStalledServerTest", StalledServerProc, RECT{100, 100, 100 + kLargeWidth, 100 + kLargeHeight},
+                          &work);
+  ASSERT_NE(window.hwnd, nullptr);
   const bool worked = desktop_test::PumpUntil([&] { return work.steps_done == kWorkSteps; });
   if (work.watch.joinable()) work.watch.join();
   ASSERT_GE(work.steps_at_stop, 0) << "the window's first frame did not reach the screen";
@@ -232,9 +238,6 @@ TEST(DesktopFirstFrame, TheThreadGoesOnWhileTheServerIsSlowToTakeWhatItPaintedEa
   const long window_kb = kLargeWidth * kLargeHeight * 4 / 1024;
   EXPECT_LT(work.resident_kb_after_repaints - work.resident_kb_at_repaint, 3 * window_kb);
   EXPECT_TRUE(desktop_test::PumpUntil([] { return ScreenShows(kRepaintPixel); }));
-  DestroyWindow(window);
-  UnregisterClassW(L"DesktopStalledServerTest", nullptr);
-  DeleteObject(wc.hbrBackground);
 }
 
 }  // namespace
