@@ -12,8 +12,11 @@
 // tools/with-xvfb build-release/bench/browser_open_bench.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -45,35 +48,56 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The screen as 32-bit pixels, read from the root window.
+// The screen as 32-bit pixels, read from the root window into memory shared with the server:
+// a read through the connection's socket held the single-threaded server for milliseconds, and
+// the program under measure waited behind it with its own drawing.
 class Screen {
  public:
   Screen() : connection_(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(connection_)) return;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+    if (!shm || !shm->present) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const size_t bytes = static_cast<size_t>(screen->width_in_pixels) * screen->height_in_pixels * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return;
+    void* const memory = shmat(id, nullptr, SHM_RDONLY);
+    segment_ = xcb_generate_id(connection_);
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, static_cast<uint32_t>(id), 0)),
+        &std::free);
+    // The segment ends with its last detach, also when the program is killed.
+    shmctl(id, IPC_RMID, nullptr);
+    if (memory == reinterpret_cast<void*>(-1)) return;
+    memory_ = static_cast<const uint32_t*>(memory);
+    if (error) return;
     root_ = screen->root;
     width_ = screen->width_in_pixels;
     height_ = screen->height_in_pixels;
   }
-  ~Screen() { xcb_disconnect(connection_); }
+  ~Screen() {
+    if (memory_) shmdt(memory_);
+    xcb_disconnect(connection_);
+  }
   bool Usable() const { return width_ > 0; }
   int width() const { return width_; }
   int height() const { return height_; }
 
   // The pixels, row by row; empty when the server gave none.
   std::vector<uint32_t> Grab() const {
-    const xcb_get_image_cookie_t cookie = xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
-                                                        static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
-                                                        ~0u);
-    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-        xcb_get_image_reply(connection_, cookie, nullptr), &std::free);
-    if (!reply || xcb_get_image_data_length(reply.get()) < width_ * height_ * 4) return {};
-    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply.get()));
-    return std::vector<uint32_t>(data, data + static_cast<size_t>(width_) * height_);
+    const xcb_shm_get_image_cookie_t cookie =
+        xcb_shm_get_image(connection_, root_, 0, 0, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
+                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0);
+    std::unique_ptr<xcb_shm_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_shm_get_image_reply(connection_, cookie, nullptr), &std::free);
+    if (!reply || reply->size < static_cast<uint32_t>(width_) * height_ * 4) return {};
+    return std::vector<uint32_t>(memory_, memory_ + static_cast<size_t>(width_) * height_);
   }
 
  private:
   xcb_connection_t* connection_;
+  xcb_shm_seg_t segment_ = 0;
+  const uint32_t* memory_ = nullptr;
   xcb_window_t root_ = 0;
   int width_ = 0;
   int height_ = 0;
@@ -279,7 +303,7 @@ int main() {
   }
   const Screen screen;
   if (!screen.Usable()) {
-    std::fprintf(stderr, "no X server: run under tools/with-xvfb\n");
+    std::fprintf(stderr, "no X server with shared memory: run under tools/with-xvfb\n");
     return 1;
   }
   const std::string klu = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/klu").string();
