@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kba/kim/format_file_names.h"
 #include "kba/kim/format_table.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
@@ -80,8 +81,12 @@ int IsExifCompatibleByNameForRead(const wchar_t* path) {
   return ExtensionIn(path, kExifWritableExtensions) || ExtensionIn(path, kExifReadOnlyExtensions) || IsRawName(path);
 }
 
+bool KimIsExifWritableByName(const wchar_t* path, bool readFromXmp) {
+  return ExtensionIn(path, kExifWritableExtensions) || (readFromXmp && IsRawName(path));
+}
+
 int IsExifCompatibleByNameForReadAndWrite(const wchar_t* path) {
-  return ExtensionIn(path, kExifWritableExtensions) || (KimGetReadFromAdobeXMP() && IsRawName(path));
+  return KimIsExifWritableByName(path, KimGetReadFromAdobeXMP() != 0) ? 1 : 0;
 }
 
 int KimCanHaveExternalXMP(const wchar_t* path) { return IsDigitalCameraRawByName(path); }

@@ -206,7 +206,7 @@ class Preparations {
     ListFolders(preparation, watched);
     if (!watched) return;
     preparation.complete = KluListFolderEntries(preparation.folder, true, preparation.cancel, &preparation.entries);
-    for (const KluListedEntry& entry : preparation.entries) KluShellPathOf(entry.path.Get())->MakeItemAhead();
+    for (const KluListedEntry& entry : preparation.entries) KluShellPathOf(entry.path.Get())->MakeItemAhead(entry.data);
   }
 
   // Lists the sub-folders and hands them to the trees that wait for them.

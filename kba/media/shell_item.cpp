@@ -4,6 +4,7 @@
 #include "kba/media/shell_item.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <iterator>
 #include <new>
@@ -11,7 +12,9 @@
 
 #include "kba/album.h"
 #include "kba/kim_formats.h"
+#include "kba/kim/format_file_names.h"
 #include "kba/kim_info_support.h"
+#include "kba/kim_settings.h"
 #include "kba/media/album_data.h"
 #include "kba/media/folder_handles.h"
 #include "kba/media/media_context.h"
@@ -105,6 +108,26 @@ std::wstring DisplayName(const std::wstring& path, bool plainFile) {
   return name.empty() ? path : name;
 }
 
+// The flags a plain file's name gives: side files hidden, metadata readable or writable by the
+// extension (camera RAW names writable only while XMP data are read).
+uint32_t FileNameFlags(const std::wstring& target, bool readFromXmp) {
+  uint32_t answer = 0;
+  const std::wstring_view extension = Extension(target);
+  if (EqualsNoCase(extension, L".exifbak") || EqualsNoCase(extension, L".xmp")) answer |= flags::kHidden;
+  if (KimIsExifWritableByName(target.c_str(), readFromXmp)) {
+    answer |= flags::kMetadataWritable | flags::kMetadataReadable;
+  } else if (IsExifCompatibleByNameForRead(target.c_str())) {
+    answer |= flags::kMetadataReadable;
+  }
+  return answer;
+}
+
+// The camera flag of a file whose metadata can be read and whose name is a camera RAW file's.
+uint32_t CameraFlag(std::wstring_view target, uint32_t itemFlags) {
+  const bool camera = (itemFlags & flags::kMetadataReadable) && IsRawExtension(Extension(target));
+  return camera ? flags::kCamera : 0;
+}
+
 // The album attributes that mark a folder in an album: an offline-archive medium, another
 // album, hidden.
 uint32_t AlbumFlags(const std::wstring& folder, bool inAlbum) {
@@ -132,6 +155,10 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   WIN32_FILE_ATTRIBUTE_DATA data{};
   bool parentInAlbum = false;
   const bool listed = path->TakeListedAttributes(&data, &parentInAlbum);
+  if (listed && TakeBuiltAhead(path, data, record)) {
+    record->medium = mediumHint;
+    return S_OK;
+  }
   bool known = listed || GetFileAttributesExW(record->Target().c_str(), GetFileExInfoStandard, &data) != FALSE;
   // A symbolic link is resolved: the item shows what it finally names. Only a path read as a
   // reparse point (or not read at all: a dangling link) can be one.
@@ -142,12 +169,7 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
     known = GetFileAttributesExW(record->Target().c_str(), GetFileExInfoStandard, &data) != FALSE;
   }
   const bool folder = known && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (known) {
-    record->flags |= AttributeFlags(data.dwFileAttributes);
-    if (!folder) record->fileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    record->modified = data.ftLastWriteTime;
-    record->created = data.ftCreationTime;
-  }
+  if (known) TakeStatus(data, record);
   // An entry whose attributes cannot be read (a name that is not UTF-8, a dangling link) still
   // makes an item, so that it lists beside the rest of its folder.
   if (folder) {
@@ -162,17 +184,30 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   }
   record->displayName = DisplayName(record->PathString(), known && !folder);
   if (!folder) {
-    const std::wstring_view extension = Extension(record->Target());
-    if (EqualsNoCase(extension, L".exifbak") || EqualsNoCase(extension, L".xmp")) record->flags |= flags::kHidden;
-    if (IsExifCompatibleByNameForReadAndWrite(record->Target().c_str())) {
-      record->flags |= flags::kMetadataWritable | flags::kMetadataReadable;
-    } else if (IsExifCompatibleByNameForRead(record->Target().c_str())) {
-      record->flags |= flags::kMetadataReadable;
-    }
+    record->flags |= FileNameFlags(record->Target(), KimGetReadFromAdobeXMP() != 0);
     record->medium = mediumHint;
   }
   ApplyRawTable(record);
   return S_OK;
+}
+
+void CKluShellItem::TakeStatus(const WIN32_FILE_ATTRIBUTE_DATA& data, Record* record) {
+  record->flags |= AttributeFlags(data.dwFileAttributes);
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    record->fileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  record->modified = data.ftLastWriteTime;
+  record->created = data.ftCreationTime;
+}
+
+bool CKluShellItem::TakeBuiltAhead(CKluPath_Shell* path, const WIN32_FILE_ATTRIBUTE_DATA& listed, Record* record) {
+  CKluShellItem* const ahead = path->ItemAhead();
+  if (!ahead || !ahead->builtAhead_ || std::memcmp(&ahead->aheadListing_, &listed, sizeof listed) != 0) return false;
+  ahead->builtAhead_ = false;
+  *record = std::move(ahead->record_);
+  record->path = kp::ComPtr<CKluPath_Shell>(path);
+  if (KimGetReadFromAdobeXMP()) record->flags = ahead->aheadFlagsReadingXmp_;
+  return true;
 }
 
 // A folder of the shell that has no path (the computer folder): named by the shell. Its type
@@ -206,12 +241,26 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->rating = 0;
     record->label.clear();
   }
-  if (record->Target().empty() || !(record->flags & flags::kMetadataReadable)) return;
-  if (IsRawExtension(Extension(record->Target()))) record->flags |= flags::kCamera;
+  record->flags |= CameraFlag(record->Target(), record->flags);
 }
 
-kp::ComPtr<CKluShellItem> CKluShellItem::MakeEmpty() {
-  return kp::ComPtr<CKluShellItem>(new (std::nothrow) CKluShellItem(nullptr, 0, Record{}));
+kp::ComPtr<CKluShellItem> CKluShellItem::MakeAhead(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& listed) {
+  kp::ComPtr<CKluShellItem> item(new (std::nothrow) CKluShellItem(nullptr, 0, Record{}));
+  // A folder asks whether it lies in an album, and a link is followed, when its item is made.
+  if (!item || (listed.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) return item;
+  Record& record = item->record_;
+  record.flags = flags::kLoadable;
+  TakeStatus(listed, &record);
+  record.displayName = DisplayName(path, true);
+  // The XMP option may still be set while the start goes on: the flags are made for both values.
+  const uint32_t status = record.flags;
+  record.flags = status | FileNameFlags(path, false);
+  record.flags |= CameraFlag(path, record.flags);
+  item->aheadFlagsReadingXmp_ = status | FileNameFlags(path, true);
+  item->aheadFlagsReadingXmp_ |= CameraFlag(path, item->aheadFlagsReadingXmp_);
+  item->aheadListing_ = listed;
+  item->builtAhead_ = true;
+  return item;
 }
 
 // An item made ahead is one that no one else holds, without a context or an information source:

@@ -29,9 +29,12 @@ class CKluShellItem : public CKluItem_Base {
   // load's error when the options ask for one, E_OUTOFMEMORY.
   static HRESULT Create(tagKdaContext* context, CKluPath_Shell* path, int32_t options, int32_t mediumHint,
                         IKdaItem** out);
-  // An item object without a record or a context, for a path to fill when its first item is
-  // made (see CKluPath_Shell::MakeItemAhead); null when memory runs out.
-  static kp::ComPtr<CKluShellItem> MakeEmpty();
+  // The object of the first item made from a listed path, without a context, made ahead on the
+  // thread that lists its folder (see CKluPath_Shell::MakeItemAhead). For a plain file it holds
+  // what the listing tells (its status, its name and the flags they give), which the item made
+  // from the path takes when the path still has the same listed attributes; null when memory
+  // runs out.
+  static kp::ComPtr<CKluShellItem> MakeAhead(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& listed);
   ~CKluShellItem() override;
 
   BOOL IsAlive() override { return TRUE; }
@@ -118,6 +121,11 @@ class CKluShellItem : public CKluItem_Base {
   static kp::ComPtr<CKluShellItem> Made(tagKdaContext* context, CKluPath_Shell* path, int32_t options,
                                         Record record);
   static HRESULT BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record);
+  // The flags, size and times of a status read from the disk or listed.
+  static void TakeStatus(const WIN32_FILE_ATTRIBUTE_DATA& data, Record* record);
+  // Takes the record built ahead for the path's listed attributes into `record`: false when the
+  // item made ahead has none, or one of other attributes.
+  static bool TakeBuiltAhead(CKluPath_Shell* path, const WIN32_FILE_ATTRIBUTE_DATA& listed, Record* record);
   DWORD_PTR AskShell(UINT flags, SHFILEINFOW* info) const;
   static void ApplyRawTable(Record* record);
   // A copy of the record for a clone: the metadata only when the options let them share it.
@@ -134,6 +142,11 @@ class CKluShellItem : public CKluItem_Base {
 
   int32_t options_;
   Record record_;
+  // Of an item made ahead with a record: the listed attributes it was built from, and its
+  // flags while XMP data are read (the record has those for when they are not).
+  bool builtAhead_ = false;
+  WIN32_FILE_ATTRIBUTE_DATA aheadListing_{};
+  uint32_t aheadFlagsReadingXmp_ = 0;
   bool albumTextsLoaded_ = false;
   std::wstring albumTitle_;
   std::wstring albumDescription_;

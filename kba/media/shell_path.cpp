@@ -121,7 +121,9 @@ bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool*
   return true;
 }
 
-void CKluPath_Shell::MakeItemAhead() { itemAhead_ = CKluShellItem::MakeEmpty(); }
+void CKluPath_Shell::MakeItemAhead(const WIN32_FILE_ATTRIBUTE_DATA& listed) {
+  itemAhead_ = CKluShellItem::MakeAhead(path_, listed);
+}
 
 kp::ComPtr<CKluShellItem> CKluPath_Shell::TakeItemAhead() { return std::move(itemAhead_); }
 

@@ -44,12 +44,15 @@ class CKluPath_Shell : public CKluPath_Base {
   // them again; later items read the disk.
   void SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data, bool parentInAlbum);
   bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool* parentInAlbum);
-  // Makes the object of the first item made from this path ahead of time, empty, on a thread
-  // that lists the folder ahead: the thread that opens the folder then fills it in place of
-  // making one, and a large folder's items no longer take their memory, and its first touches,
-  // on that thread.
-  void MakeItemAhead();
-  // The empty item made ahead, now the caller's; null when there is none.
+  // Makes the object of the first item made from this path ahead of time, from its listed
+  // attributes, on a thread that lists the folder ahead: the thread that opens the folder then
+  // takes it in place of making one, with the record of a plain file built, and a large
+  // folder's items no longer take their memory, their first touches and the work on their
+  // names on that thread.
+  void MakeItemAhead(const WIN32_FILE_ATTRIBUTE_DATA& listed);
+  // The item made ahead, still the path's; null when there is none.
+  CKluShellItem* ItemAhead() const { return itemAhead_.Get(); }
+  // The item made ahead, now the caller's; null when there is none.
   kp::ComPtr<CKluShellItem> TakeItemAhead();
   // The kept list, or null.
   PCIDLIST_ABSOLUTE IdList() const { return list_; }

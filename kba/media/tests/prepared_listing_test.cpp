@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/kim_settings.h"
 #include "kba/media/filter_std.h"
 #include "kba/media/media_context.h"
 #include "kba/media/shell_folder_source.h"
@@ -293,31 +295,64 @@ TEST_F(PreparedListing, AChangeAfterTheListingWasTakenIsSeenByTheTree) {
   EXPECT_EQ(Listing(photos, true).size(), 0u) << "a change once seen stays seen";
 }
 
-// The listing makes its entries' item objects ahead; the items made from them, with the listed
-// status as the folder's source hands it on, are those of fresh paths, and hold the context.
+// The listing makes its entries' item objects ahead, with what the listing tells of its plain
+// files; the items made from them, with the listed status as the folder's source hands it on,
+// are those of fresh paths under the XMP option as it is when they are made (the start sets it
+// while the listing runs), and hold the context.
 TEST_F(PreparedListing, ItemsMadeFromTheListingAreThoseOfFreshPaths) {
   Write("x.NEF", "raw");
   Write("y.xmp", "side");
   Write("plain", "p");
   fs::create_symlink(dir_ / "b.jpg", dir_ / "link.jpg");
+  const int readFromXmp = KimGetReadFromAdobeXMP();
+  for (const int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    KimSetReadFromAdobeXMP(1 - option);
+    Prepare(dir_, dir_);
+    std::vector<KluListedEntry> entries;
+    ASSERT_TRUE(KluTakePreparedListing(Wide(dir_), &entries));
+    ASSERT_EQ(entries.size(), 8u);
+    KimSetReadFromAdobeXMP(option);
+    for (const KluListedEntry& entry : entries) {
+      CKluPath_Shell* listed = KluShellPathOf(entry.path.Get());
+      SCOPED_TRACE(kp::WideToUtf8(listed->PathString()));
+      listed->SetListedAttributes(entry.data, false);
+      const uint32_t references = ContextReferences();
+      kp::ComPtr<IKdaItem> item;
+      ASSERT_EQ(listed->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+      EXPECT_EQ(ContextReferences(), references + 1) << "the item holds no reference on the context";
+      kp::ComPtr<IKluPath> fresh;
+      ASSERT_EQ(KluCreateShellPathFromPath(listed->PathString().c_str(), fresh.Put()), S_OK);
+      kp::ComPtr<IKdaItem> freshItem;
+      ASSERT_EQ(fresh->CreateItem(context_, freshItem.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+      EXPECT_EQ(Described(item.Get()), Described(freshItem.Get()));
+    }
+  }
+  KimSetReadFromAdobeXMP(readFromXmp);
+}
+
+// A path handed another status than its entry was listed with (its file changed since) makes
+// its item from that status, not from the record made ahead.
+TEST_F(PreparedListing, AnItemTakesTheStatusItsPathIsHanded) {
   Prepare(dir_, dir_);
   std::vector<KluListedEntry> entries;
   ASSERT_TRUE(KluTakePreparedListing(Wide(dir_), &entries));
-  ASSERT_EQ(entries.size(), 8u);
-  for (const KluListedEntry& entry : entries) {
-    CKluPath_Shell* listed = KluShellPathOf(entry.path.Get());
-    SCOPED_TRACE(kp::WideToUtf8(listed->PathString()));
-    listed->SetListedAttributes(entry.data, false);
-    const uint32_t references = ContextReferences();
-    kp::ComPtr<IKdaItem> item;
-    ASSERT_EQ(listed->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
-    EXPECT_EQ(ContextReferences(), references + 1) << "the item holds no reference on the context";
-    kp::ComPtr<IKluPath> fresh;
-    ASSERT_EQ(KluCreateShellPathFromPath(listed->PathString().c_str(), fresh.Put()), S_OK);
-    kp::ComPtr<IKdaItem> freshItem;
-    ASSERT_EQ(fresh->CreateItem(context_, freshItem.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
-    EXPECT_EQ(Described(item.Get()), Described(freshItem.Get()));
-  }
+  const auto photo = std::find_if(entries.begin(), entries.end(), [&](const KluListedEntry& entry) {
+    return KluShellPathOf(entry.path.Get())->PathString() == Wide(dir_ / "b.jpg");
+  });
+  ASSERT_NE(photo, entries.end());
+  WIN32_FILE_ATTRIBUTE_DATA changed = photo->data;
+  changed.nFileSizeLow = 12345;
+  changed.ftLastWriteTime.dwLowDateTime += 1;
+  KluShellPathOf(photo->path.Get())->SetListedAttributes(changed, false);
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(photo->path->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+  uint32_t low = 0, high = 0;
+  item->GetFileSize(&low, &high);
+  EXPECT_EQ(low, 12345u);
+  FILETIME date{}, modified{};
+  item->GetFileTimes(&date, &modified);
+  EXPECT_EQ(modified.dwLowDateTime, changed.ftLastWriteTime.dwLowDateTime);
 }
 
 TEST_F(PreparedListing, AnotherFolderDoesNotUseTheListing) {
