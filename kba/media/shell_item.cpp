@@ -254,10 +254,12 @@ kp::ComPtr<CKluShellItem> CKluShellItem::MakeAhead(const std::wstring& path, con
   record.displayName = DisplayName(path, true);
   // The XMP option may still be set while the start goes on: the flags are made for both values.
   const uint32_t status = record.flags;
-  record.flags = status | FileNameFlags(path, false);
-  record.flags |= CameraFlag(path, record.flags);
-  item->aheadFlagsReadingXmp_ = status | FileNameFlags(path, true);
-  item->aheadFlagsReadingXmp_ |= CameraFlag(path, item->aheadFlagsReadingXmp_);
+  const auto flagsFor = [&](bool readFromXmp) {
+    const uint32_t named = status | FileNameFlags(path, readFromXmp);
+    return named | CameraFlag(path, named);
+  };
+  record.flags = flagsFor(false);
+  item->aheadFlagsReadingXmp_ = flagsFor(true);
   item->aheadListing_ = listed;
   item->builtAhead_ = true;
   return item;
