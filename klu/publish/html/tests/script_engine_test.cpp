@@ -121,27 +121,30 @@ TEST_F(ScriptHost, AnAlbumThatCannotBeHandedOverStopsTheRunAndAListThatCannotIsL
 TEST_F(ScriptHost, AHostThatRunsOutOfMemoryOrFailsGetsTheFailureOfEachCallAndNoException) {
   // Memory, and a failure of the host's own, which the native's report of it meets again.
   void (*const failures[])() = {[] { throw std::bad_alloc(); }, [] { throw std::runtime_error("sink failed"); }};
+  // The reports fail in the log; the question whether to go on fails in the window, which only
+  // the endless script is sure to meet (the others may meet it too when they run long).
   const struct {
     const char* mainJs;  // GenerateAlbum's body after a line of its own
+    bool windowFails;
     BOOL loads;
     const wchar_t* result;
   } cases[] = {
-      {"var a = ;", FALSE, L""},                                  // the report of the syntax error fails
-      {"throw new Error('x');", TRUE, L""},                       // the report of the error fails
-      {"return String(RGBColor(255, 128, 0, 9));", TRUE, L"33023"},  // the warning is lost, the script goes on
-      {"return String(RGBColor(255, 128));", TRUE, L""},            // the report of a native's error fails
-      {"for (;;) {}", TRUE, L""},                                 // asking whether to go on fails: the script ends
+      {"var a = ;", false, FALSE, L""},                                  // the report of the syntax error fails
+      {"throw new Error('x');", false, TRUE, L""},                       // the report of the error fails
+      {"return String(RGBColor(255, 128, 0, 9));", false, TRUE, L"33023"},  // the warning is lost, the script goes on
+      {"return String(RGBColor(255, 128));", false, TRUE, L""},            // the report of a native's error fails
+      {"for (;;) {}", true, TRUE, L""},                                  // asking whether to go on fails: the script ends
   };
   for (const auto failure : failures) {
     for (const auto& c : cases) {
-      sink_.failing = failure;
+      (c.windowFails ? sink_.failingWindow : sink_.failing) = failure;
       BOOL loaded = FALSE;
       std::wstring result;
       EXPECT_NO_THROW({
         loaded = Load(std::string("function GenerateAlbum(t, o) {\n") + c.mainJs + "\n}\nINIT_OK;\n");
         result = loaded ? Run() : L"";
       }) << c.mainJs;
-      sink_.failing = nullptr;
+      sink_.failing = sink_.failingWindow = nullptr;
       EXPECT_EQ(loaded, c.loads) << c.mainJs;
       EXPECT_EQ(result, c.result) << c.mainJs;
       EXPECT_EQ(RunBody("return 'next';"), L"next") << c.mainJs;

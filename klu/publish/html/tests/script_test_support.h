@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 class RecordingSink : public CVirtHtmlProgressDlg {
  public:
   HWND GetWindow() override {
-    if (failing) failing();
+    if (failingWindow) failingWindow();
     return nullptr;
   }
   BOOL IsClosed() override { return TRUE; }
@@ -55,8 +55,11 @@ class RecordingSink : public CVirtHtmlProgressDlg {
   std::wstring status;
   std::vector<std::wstring> events;
   bool scriptOwnsBar = false;
-  // What the window and the log throw when they fail, as a sink's own allocations and calls may.
+  // What the log and the window throw when they fail, as a sink's own allocations and calls may.
+  // The window is asked whenever the engine's watchdog asks whether the script goes on (every
+  // 10 ms), so a failing window ends any script that runs that long.
   void (*failing)() = nullptr;
+  void (*failingWindow)() = nullptr;
 };
 
 // The standard output of a shell command, and its exit status when asked.
