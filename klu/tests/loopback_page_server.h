@@ -56,6 +56,12 @@ class LoopbackPageServer {
       if (poll(&ready, 1, 100) <= 0) continue;
       const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
+      // The engine opens connections ahead, and a page that ends keeps one that never asks:
+      // a connection quiet for a second is closed, and none keeps the server from stopping.
+      if (!AwaitRequest(client)) {
+        close(client);
+        continue;
+      }
       char request[4096];
       const ssize_t size = read(client, request, sizeof request);
       Note(std::string(request, size > 0 ? static_cast<size_t>(size) : 0));
@@ -64,6 +70,14 @@ class LoopbackPageServer {
       (void)!write(client, answer.data(), answer.size());
       close(client);
     }
+  }
+
+  bool AwaitRequest(int client) const {
+    pollfd ready{client, POLLIN, 0};
+    for (int waited = 0; waited < 10 && !stop_; ++waited) {
+      if (poll(&ready, 1, 100) > 0) return true;
+    }
+    return false;
   }
 
   // The target of the request's first line "GET /path?query HTTP/1.1".

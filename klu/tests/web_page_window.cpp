@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ class PageFrame : public PageStepsFrame {
   static constexpr UINT kModalMessage = WM_APP + 40;
   HWND modal = nullptr;  // the modal dialog while it runs
   int modals = 0;
+  // A second browser window, which this owner ends when its document completes once it was
+  // sent to a page.
+  std::unique_ptr<SimpleBrowser> ending;
+  bool endAtDocument = false;
+  bool ended = false;
 
   // The page's script answer to `expression` as its JSON text, "(none)" without one.
   std::wstring Ask(const std::wstring& expression) {
@@ -145,6 +151,13 @@ class PageFrame : public PageStepsFrame {
     }
     if (message == WM_NOTIFY) {
       const auto* const record = reinterpret_cast<const SimpleBrowser::Notification*>(lParam);
+      if (ending && endAtDocument && record->hdr.hwndFrom == ending->m_hWnd &&
+          record->hdr.code == SimpleBrowser::DocumentComplete) {
+        ending->DestroyWindow();
+        ending.reset();
+        ended = true;
+        return 0;
+      }
       if (record->hdr.hwndFrom == browser.m_hWnd && record->hdr.code == SimpleBrowser::BeforeNavigate2) {
         navigations.push_back(record->url);
       }
@@ -302,6 +315,14 @@ int Run(const std::string& screenshot) {
            return bridge == L"\"undefined\"" && frame.handed.empty() && frame.PictureWidth(L"m") == L"0" &&
                   !frame.browser.ExposeHostObject(frame.m_hWnd) && !suiteLink;
          }},
+        {"a second browser window, which its owner ends as its document completes, goes without a fault",
+         [&] {
+           frame.ending = std::make_unique<SimpleBrowser>(SimpleBrowser::SBF_NOSCROLL);
+           if (!frame.ending->Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 150}, &frame, 101)) return;
+           frame.endAtDocument = true;
+           frame.ending->Navigate(server.Address().c_str());
+         },
+         [&] { return frame.ended; }},
     });
     failures = frame.Run(true);
     frame.DestroyWindow();

@@ -31,27 +31,33 @@ namespace {
 constexpr int kSettleTries = 20;
 constexpr DWORD kSettleStepMs = 150;
 
-// The view of every page; `page` is the EnginePage of its own context.
+// The view of every page; `page` is the EnginePage of its own context, and none once the page
+// ended before its view (see ~EnginePage): the view then asks and answers nothing, follows no
+// link and shows no menu.
 constexpr char kViewSource[] = R"(
 import QtQuick
 import QtWebEngine
 WebEngineView {
-  settings.showScrollBars: page.scrollBars()
-  settings.javascriptCanPaste: page.trusted()
-  settings.javascriptCanAccessClipboard: page.trusted()
+  Component.onCompleted: {
+    settings.showScrollBars = page.scrollBars()
+    settings.javascriptCanPaste = page.trusted()
+    settings.javascriptCanAccessClipboard = page.trusted()
+  }
   settings.localContentCanAccessRemoteUrls: false
   settings.focusOnNavigationEnabled: false
-  onNavigationRequested: function(request) { page.navigationRequested(request) }
-  onNewWindowRequested: function(request) { page.newWindowRequested() }
-  onLoadingChanged: function(info) { page.loadingChanged(info.url, info.status, info.errorCode) }
-  onTitleChanged: page.titleChanged(title)
-  onLoadProgressChanged: page.progressChanged(loadProgress)
-  onLinkHovered: function(hoveredUrl) { page.linkHovered(hoveredUrl) }
-  onJavaScriptConsoleMessage: function(level, message, line, source) { page.consoleMessage(message, line, source) }
-  onContextMenuRequested: function(request) { if (!page.contextMenu()) request.accepted = true }
+  onNavigationRequested: function(request) { if (page) page.navigationRequested(request); else request.reject() }
+  onNewWindowRequested: function(request) { if (page) page.newWindowRequested() }
+  onLoadingChanged: function(info) { if (page) page.loadingChanged(info.url, info.status, info.errorCode) }
+  onTitleChanged: if (page) page.titleChanged(title)
+  onLoadProgressChanged: if (page) page.progressChanged(loadProgress)
+  onLinkHovered: function(hoveredUrl) { if (page) page.linkHovered(hoveredUrl) }
+  onJavaScriptConsoleMessage: function(level, message, line, source) {
+    if (page) page.consoleMessage(message, line, source)
+  }
+  onContextMenuRequested: function(request) { if (!page || !page.contextMenu()) request.accepted = true }
   function runScript(id, script) {
     runJavaScript(script, function(result) {
-      page.scriptAnswered(id, JSON.stringify(result === undefined ? null : result))
+      if (page) page.scriptAnswered(id, JSON.stringify(result === undefined ? null : result))
     })
   }
 }
@@ -106,11 +112,11 @@ void Log(const char* what, const QUrl& url) {
 }  // namespace
 
 EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : events_(events), options_(options) {
-  auto* const context = new QQmlContext(SharedEngine().rootContext(), this);
-  context->setContextProperty("page", this);
+  context_ = new QQmlContext(SharedEngine().rootContext(), this);
+  context_->setContextProperty("page", this);
   QQmlComponent component(&SharedEngine());
   component.setData(kViewSource, QUrl());
-  view_ = qobject_cast<QQuickItem*>(component.create(context));
+  view_ = qobject_cast<QQuickItem*>(component.create(context_));
   if (!view_) {
     std::fprintf(stderr, "web page: %s\n", component.errorString().toUtf8().constData());
     return;
@@ -118,7 +124,11 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   window_ = new QQuickWindow;
   // The view stands between two edges of the window's tab order. The page's own order runs
   // inside the view, which the engine leaves for the next item as Tab passes its end.
-  before_ = new FocusEdge(window_->contentItem(), [this] { if (leaves) leaves(true); });
+  // The edges may outlive the page (see the destructor).
+  const QPointer<EnginePage> self(this);
+  before_ = new FocusEdge(window_->contentItem(), [self] {
+    if (self && self->leaves) self->leaves(true);
+  });
   // A plain page of local files has a profile of its own, off the record, where the suite's
   // schemes have no handlers.
   if (!options_.local_folder.empty()) {
@@ -127,7 +137,9 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   view_->setParentItem(window_->contentItem());
   view_->setParent(window_);
   view_->setActiveFocusOnTab(false);
-  new FocusEdge(window_->contentItem(), [this] { if (leaves) leaves(false); });
+  new FocusEdge(window_->contentItem(), [self] {
+    if (self && self->leaves) self->leaves(false);
+  });
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
     if (window && window == window_) TakeEntry();
   });
@@ -144,9 +156,35 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   connect(window_, &QWindow::heightChanged, this, fit);
 }
 
+class EnginePage::HandlerCall {
+ public:
+  explicit HandlerCall(EnginePage* page) : page_(page) { ++page->handler_calls_; }
+  ~HandlerCall() {
+    if (page_) --page_->handler_calls_;
+  }
+  HandlerCall(const HandlerCall&) = delete;
+  HandlerCall& operator=(const HandlerCall&) = delete;
+
+ private:
+  QPointer<EnginePage> page_;
+};
+
 EnginePage::~EnginePage() {
   scripts_.clear();
-  delete window_.data();
+  if (handler_calls_ == 0 || !window_) {
+    delete window_.data();
+    return;
+  }
+  // Ended from an event that one of the view's handlers reported: the view goes once that
+  // handler has returned, hidden, without this page and with its own context and channel.
+  window_->hide();
+  context_->setContextProperty("page", QVariant());
+  context_->setParent(window_);
+  if (channel_) {
+    channel_->deregisterObject(bridge_.get());
+    channel_.release()->setParent(window_);
+  }
+  window_->deleteLater();
 }
 
 void FocusEdge::focusInEvent(QFocusEvent* event) {
@@ -206,6 +244,7 @@ void EnginePage::RunScript(const std::wstring& script, std::function<void(Script
 }
 
 void EnginePage::scriptAnswered(int id, const QVariant& json) {
+  const HandlerCall call(this);
   const auto found = scripts_.find(id);
   if (found == scripts_.end()) return;
   auto answer = std::move(found->second);
@@ -297,6 +336,7 @@ void EnginePage::BridgeCalled(const QString& name, const QString& json_arguments
 }
 
 void EnginePage::navigationRequested(QObject* object) {
+  const HandlerCall call(this);
   auto* const request = qobject_cast<QWebEngineNavigationRequest*>(object);
   if (!request) return;
   const QUrl url = request->url();
@@ -335,9 +375,13 @@ void EnginePage::navigationRequested(QObject* object) {
 
 
 
-void EnginePage::newWindowRequested() { events_.NewWindow(); }
+void EnginePage::newWindowRequested() {
+  const HandlerCall call(this);
+  events_.NewWindow();
+}
 
 void EnginePage::loadingChanged(const QUrl& url, int status, int error_code) {
+  const HandlerCall call(this);
   QPointer<EnginePage> self(this);
   switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -368,10 +412,19 @@ void EnginePage::consoleMessage(const QString& message, int line, const QString&
   std::fprintf(stderr, "web page: %s:%d: %s\n", source.toUtf8().constData(), line, message.toUtf8().constData());
 }
 
-void EnginePage::titleChanged(const QString& title) { events_.TitleChange(title.toStdWString()); }
+void EnginePage::titleChanged(const QString& title) {
+  const HandlerCall call(this);
+  events_.TitleChange(title.toStdWString());
+}
 
-void EnginePage::progressChanged(int progress) { events_.ProgressChange(progress, 100); }
+void EnginePage::progressChanged(int progress) {
+  const HandlerCall call(this);
+  events_.ProgressChange(progress, 100);
+}
 
-void EnginePage::linkHovered(const QUrl& url) { events_.StatusTextChange(Wide(url)); }
+void EnginePage::linkHovered(const QUrl& url) {
+  const HandlerCall call(this);
+  events_.StatusTextChange(Wide(url));
+}
 
 }  // namespace kp::ui::web_engine

@@ -17,6 +17,7 @@
 #include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/web_page.h"
 
+class QQmlContext;
 class QQmlWebChannel;
 
 namespace kp::ui::web_engine {
@@ -89,10 +90,16 @@ class EnginePage final : public QObject, public WebPage, public qt_host::NativeF
   void TakeEntry();
   void BridgeCalled(const QString& name, const QString& json_arguments);
 
+  // A call from one of the view's handlers, for its length: the page's owner may end the page
+  // from an event that such a call reports, and the view must then outlive its handler.
+  class HandlerCall;
+
   WebPageEvents& events_;
   const WebPageOptions options_;
   QPointer<QQuickWindow> window_;
+  QQmlContext* context_ = nullptr;  // the view's, where `page` is this page
   QQuickItem* view_ = nullptr;
+  int handler_calls_ = 0;  // the calls from the view's handlers under way
   QQuickItem* before_ = nullptr;
   std::optional<Entry> entry_;  // how the focus enters once the window has the desktop's focus
   std::unique_ptr<QQmlWebChannel> channel_;
