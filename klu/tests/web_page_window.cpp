@@ -107,10 +107,9 @@ class PageFrame : public PageStepsFrame {
   static constexpr UINT kModalMessage = WM_APP + 40;
   HWND modal = nullptr;  // the modal dialog while it runs
   int modals = 0;
-  // A second browser window, which this owner ends when its document completes once it was
-  // sent to a page.
+  // A second browser window, which this owner ends when the document of `endAt` completes in it.
   std::unique_ptr<SimpleBrowser> ending;
-  bool endAtDocument = false;
+  std::wstring endAt;
   bool ended = false;
 
   // The page's script answer to `expression` as its JSON text, "(none)" without one.
@@ -151,8 +150,8 @@ class PageFrame : public PageStepsFrame {
     }
     if (message == WM_NOTIFY) {
       const auto* const record = reinterpret_cast<const SimpleBrowser::Notification*>(lParam);
-      if (ending && endAtDocument && record->hdr.hwndFrom == ending->m_hWnd &&
-          record->hdr.code == SimpleBrowser::DocumentComplete) {
+      if (ending && record->hdr.hwndFrom == ending->m_hWnd && record->hdr.code == SimpleBrowser::DocumentComplete &&
+          record->url && record->url == endAt) {
         ending->DestroyWindow();
         ending.reset();
         ended = true;
@@ -317,9 +316,12 @@ int Run(const std::string& screenshot) {
          }},
         {"a second browser window, which its owner ends as its document completes, goes without a fault",
          [&] {
-           frame.ending = std::make_unique<SimpleBrowser>(SimpleBrowser::SBF_NOSCROLL);
-           if (!frame.ending->Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 150}, &frame, 101)) return;
-           frame.endAtDocument = true;
+           // Sent again while the page has not come, the step keeps its browser.
+           if (!frame.ending) {
+             frame.ending = std::make_unique<SimpleBrowser>(SimpleBrowser::SBF_NOSCROLL);
+             if (!frame.ending->Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 150}, &frame, 101)) return;
+           }
+           frame.endAt = server.Address();
            frame.ending->Navigate(server.Address().c_str());
          },
          [&] { return frame.ended; }},
