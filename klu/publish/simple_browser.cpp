@@ -117,6 +117,8 @@ SimpleBrowser::SimpleBrowser(int flags)
 SimpleBrowser::~SimpleBrowser() { m_pBrowser.reset(); }
 
 BOOL SimpleBrowser::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  // A browser already made keeps its window and its page.
+  if (m_hWnd) return FALSE;
   m_pBrowser.reset();
   // The page's control stands in its dialog's tab order: Tab moves into the page and on.
   if (!CWnd::CreateEx(WS_EX_CONTROLPARENT, nullptr, nullptr, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -50,34 +51,38 @@ class LoopbackPageServer {
   }
 
  private:
+  // The engine opens connections ahead and may leave one unused, or open while a page ends: the
+  // server waits on every open connection at once, answers each that asks, and closes the rest
+  // when it stops.
   void Serve() {
+    std::vector<pollfd> waiting{{listener_, POLLIN, 0}};
     while (!stop_) {
-      pollfd ready{listener_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      // The engine opens connections ahead, and a page that ends keeps one that never asks:
-      // a connection quiet for a second is closed, and none keeps the server from stopping.
-      if (!AwaitRequest(client)) {
-        close(client);
-        continue;
+      if (poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+      for (size_t i = waiting.size(); i-- > 1;) {
+        if (waiting[i].revents == 0) continue;
+        Answer(waiting[i].fd);
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      char request[4096];
-      const ssize_t size = read(client, request, sizeof request);
-      Note(std::string(request, size > 0 ? static_cast<size_t>(size) : 0));
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nConnection: close\r\nContent-Length: " +
-                                 std::to_string(page_.size()) + "\r\n\r\n" + page_;
-      (void)!write(client, answer.data(), answer.size());
-      close(client);
+      if (waiting[0].revents & POLLIN) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) waiting.push_back({client, POLLIN, 0});
+      }
     }
+    for (size_t i = 1; i < waiting.size(); ++i) close(waiting[i].fd);
   }
 
-  bool AwaitRequest(int client) const {
-    pollfd ready{client, POLLIN, 0};
-    for (int waited = 0; waited < 10 && !stop_; ++waited) {
-      if (poll(&ready, 1, 100) > 0) return true;
+  // Reads the request of a connection that asks (or has closed) and answers it with the page.
+  void Answer(int client) {
+    char request[4096];
+    const ssize_t size = read(client, request, sizeof request);
+    if (size > 0) {
+      Note(std::string(request, static_cast<size_t>(size)));
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type_ +
+                                 "\r\nConnection: close\r\nContent-Length: " + std::to_string(page_.size()) +
+                                 "\r\n\r\n" + page_;
+      (void)!write(client, answer.data(), answer.size());
     }
-    return false;
+    close(client);
   }
 
   // The target of the request's first line "GET /path?query HTTP/1.1".

@@ -102,7 +102,8 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the browser window shows the remote page",
          [&] {
-           created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
+           // Sent again when the page is slow to come, the step keeps the browser it made.
+           if (!created) created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
            if (created) frame.Open(grantedOrigin);
          },
          [&] { return created && frame.At(grantedOrigin); }},

@@ -198,8 +198,11 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the browser window is made and shows the page written into it, the web engine loaded with it",
          [&] {
-           engineBefore = kelvo::test::SharedObjectMapped(kEngineLibrary);
-           created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
+           // Sent again when the page is slow to come, the step keeps the browser it made.
+           if (!created) {
+             engineBefore = kelvo::test::SharedObjectMapped(kEngineLibrary);
+             created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
+           }
            if (created) frame.browser.WriteHtml(kPage);
            if (created) frame.browser.ExposeHostObject(frame.m_hWnd);
          },

@@ -139,9 +139,14 @@ class BrowserTest : public testing::Test {
   SimpleBrowser browser_;
 };
 
-TEST_F(BrowserTest, CreateShowsABlankDocumentAndFailsWithoutAHostOfPages) {
+TEST_F(BrowserTest, CreateShowsABlankDocumentAndFailsWithoutAHostOfPagesOrOnceMade) {
   EXPECT_EQ(browser_.GetLocationURL(), L"about:blank");
   EXPECT_TRUE(browser_.GetDocument());
+  browser_.Navigate(L"https://example.org/");
+  ScriptedPage* const page = pages_.last;
+  EXPECT_FALSE(browser_.Create(WS_CHILD, RECT{0, 0, 10, 10}, &owner_, 9)) << "made once, a browser is not made again";
+  EXPECT_EQ(pages_.last, page) << "no second page";
+  EXPECT_EQ(browser_.GetLocationURL(), L"https://example.org/") << "the page it had stays";
   kp::ui::SetWebPageHost(nullptr);
   SimpleBrowser other;
   EXPECT_FALSE(other.Create(WS_CHILD, RECT{0, 0, 10, 10}, &owner_, 8));
