@@ -105,11 +105,21 @@ int Run(const std::string& screenshot) {
         {"Ctrl+F10 opens the acquire-images dialog", [] { qt::FakeKeyChord(kKeyF10, {kKeyControl}); },
          [] { return ActiveCaption() == kDialogCaption; }},
         {"the dialog photographed", [&] { frame.Photograph(dialog); }, [] { return true; }},
-        {"Return starts the run, which tells its total", [] { qt::FakeKey(kKeyReturn); },
+        // Sent again only while the dialog still waits with OK enabled: the run disables it.
+        {"Return starts the run, which tells its total",
+         [] {
+           if (ActiveCaption() == kDialogCaption && ::IsWindowEnabled(::GetDlgItem(::GetActiveWindow(), IDOK))) {
+             qt::FakeKey(kKeyReturn);
+           }
+         },
          [] { return !ActiveCaption().empty() && ActiveCaption() != kDialogCaption; }},
         {"the total photographed", [&] { frame.Photograph(total); }, [] { return true; }},
+        // Sent again only while the total is open: in the browser Return would open the PDF file.
         {"Return closes the total and the dialog; the files equal those of pdfimages -j",
-         [] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           const bool totalOpen = ActiveCaption() != kDialogCaption && window_program::OpenMessageBox(frame.m_hWnd);
+           if (totalOpen) qt::FakeKey(kKeyReturn);
+         },
          [&] { return ActiveCaption() != kDialogCaption && Contents(folder, ".jpg") == expected; }},
     });
     for (const std::string& failure : frame.Run(true)) failures.push_back(failure);

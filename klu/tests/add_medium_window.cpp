@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/archive/add_medium_sheet.h"
@@ -74,6 +76,12 @@ std::wstring PageText(int id) {
   return text;
 }
 void ClickButton(HWND window, int id) { qt::FakeClick(CentreOf(::GetDlgItem(window, id))); }
+// Next, unless the page that holds the control has been left: a second Next would skip a page.
+std::function<void()> NextFrom(int id) {
+  return [id] {
+    if (Shows(id)) ClickButton(Wizard(), kNextId);
+  };
+}
 
 // Selects the drive list's entry of the folder; false when the list has none.
 bool ChooseDrive(const fs::path& folder) {
@@ -118,25 +126,28 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the browser shows the ordinary folder", [] {}, [&] { return frame.browser.Folder().GetCounts().items == 1; }},
         {"the add-medium command opens the wizard on its drive page",
-         [&] { frame.browser.PostMessage(WM_COMMAND, kAddMediumCommand, 0); },
+         // Posted once: a second one would open a second wizard inside the first one's loop.
+         [&, posted = false]() mutable {
+           if (!std::exchange(posted, true)) frame.browser.PostMessage(WM_COMMAND, kAddMediumCommand, 0);
+         },
          [&] { return Shows(CAddMediumPathPage::kFoldersId); }},
         {"the card is chosen in the drive list", [] {}, [&] { return ChooseDrive(card); }},
         {"the drive page photographed", [&] { frame.Photograph(stem + "_drive.png"); }, [] { return true; }},
-        {"Next reads the card and shows the formats", [&] { ClickButton(Wizard(), kNextId); },
+        {"Next reads the card and shows the formats", NextFrom(CAddMediumPathPage::kFoldersId),
          [&] { return Shows(CAddMediumFilterPage::kEveryFileId); }},
         {"the formats page photographed", [&] { frame.Photograph(stem + "_formats.png"); }, [] { return true; }},
-        {"Next shows the card's folders with its three photos", [&] { ClickButton(Wizard(), kNextId); },
+        {"Next shows the card's folders with its three photos", NextFrom(CAddMediumFilterPage::kEveryFileId),
          [&] {
            return Shows(CAddMediumFoldersPage::kTreeId) && PageText(CAddMediumFoldersPage::kFileCountId) == L"3 / 3";
          }},
         {"the folders page photographed", [&] { frame.Photograph(stem + "_folders.png"); }, [] { return true; }},
-        {"Next shows the thumbnails' settings", [&] { ClickButton(Wizard(), kNextId); },
+        {"Next shows the thumbnails' settings", NextFrom(CAddMediumFoldersPage::kTreeId),
          [&] { return Shows(20051); }},
         {"the thumbnails page photographed", [&] { frame.Photograph(stem + "_thumbnails.png"); },
          [] { return true; }},
-        {"Next shows the large previews' settings", [&] { ClickButton(Wizard(), kNextId); },
+        {"Next shows the large previews' settings", NextFrom(20051),
          [&] { return Shows(20037); }},
-        {"Next shows the name, taken from the card", [&] { ClickButton(Wizard(), kNextId); },
+        {"Next shows the name, taken from the card", NextFrom(20037),
          [&] {
            const HWND wizard = Wizard();
            return Shows(CAddMediumNamePage::kNameId) && !PageText(CAddMediumNamePage::kNameId).empty() &&
@@ -150,10 +161,16 @@ int Run(const std::string& screenshot) {
          },
          [&] { return PageText(CAddMediumNamePage::kNameId) == L"Holiday card"; }},
         {"the name page photographed", [&] { frame.Photograph(stem + "_name.png"); }, [] { return true; }},
-        {"Finish reads the card into the archive and says so", [&] { ClickButton(Wizard(), kFinishId); },
+        // Clicked again only while the name page is in front: the message over it means Finish has run.
+        {"Finish reads the card into the archive and says so",
+         [&] {
+           if (Shows(CAddMediumNamePage::kNameId)) ClickButton(Wizard(), kFinishId);
+         },
          [&] { return window_program::OpenMessageBoxText(frame.m_hWnd) == LoadText(30021); }},
         {"OK closes the wizard; the archive holds the card's three photos",
-         [&] { ClickButton(window_program::OpenMessageBox(frame.m_hWnd), IDOK); },
+         [&] {
+           if (const HWND box = window_program::OpenMessageBox(frame.m_hWnd)) ClickButton(box, IDOK);
+         },
          [&] {
            if (Wizard() != nullptr || window_program::OpenMessageBox(frame.m_hWnd) != nullptr) return false;
            return Sqlite(database / "kdadb.mdb",

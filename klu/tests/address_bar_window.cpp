@@ -153,7 +153,11 @@ int Run(const std::string& screenshot) {
            if (harbour.compare(0, typed.size(), typed) == 0) qt::FakeTyping(harbour.substr(typed.size()));
          },
          [&] { return EditText(AddressBarOf(browser)) == harbour; }},
-        {"Return opens the typed folder in the browser", [&] { qt::FakeKey(kReturnKey); },
+        // Return once the edit has closed would reach the browser, where it opens the focused photo.
+        {"Return opens the typed folder in the browser",
+         [&] {
+           if (AddressBarOf(browser)->combo.IsEditing()) qt::FakeKey(kReturnKey);
+         },
          [&] { return !AddressBarOf(browser)->combo.IsEditing() && shows(harbour, 4); }},
         {"the typed folder photographed", [&] { steps.Photograph(typedShot); }, [] { return true; }},
         {"a right click on the navigation bar opens its tool bar menu",

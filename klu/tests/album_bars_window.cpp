@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/album.h"
@@ -143,6 +144,9 @@ int Run(const std::string& screenshot) {
     fs::path discs;
     fs::path sites;
     const fs::path photo = kp::WideToUtf8(photos.front());
+    // The direct calls run once: sent again, a command makes a second album or site, a link or copy throws.
+    bool discAlbumMade = false, albumLinked = false, webSiteMade = false, homePageSet = false;
+    const auto galleryData = [&] { return sites / "New Web Site" / "New Folder" / "_@KdaAlbumData.kda"; };
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos",
          [&] {
@@ -157,7 +161,9 @@ int Run(const std::string& screenshot) {
          }},
         {"a new disc album: the disc albums open in a second browser, the album's name in its edit, the "
          "navigator on the disc albums",
-         [&] { first->SendMessage(WM_COMMAND, kNewDiscAlbumCommand, 0); },
+         [&] {
+           if (!std::exchange(discAlbumMade, true)) first->SendMessage(WM_COMMAND, kNewDiscAlbumCommand, 0);
+         },
          [&] {
            second = AlbumSteps::Other(first);
            return second != nullptr && AlbumSteps::Shows(second, discs) && second->IsRenaming() &&
@@ -165,7 +171,10 @@ int Run(const std::string& screenshot) {
                   AlbumSteps::Shows(first, root / "photos") && AlbumSteps::NavigatorMode() == 4;
          }},
         {"Return keeps the name; the album holds its marks and icon",
-         [] { qt::FakeKey(kKeyReturn); },
+         // Sent again only while the name is still open: a later Return would open the focused album.
+         [&] {
+           if (second->IsRenaming()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            const fs::path album = discs / "New Disc Album";
            return !second->IsRenaming() && fs::exists(album / "_@KdaCDBurn.ico") && fs::exists(album / "desktop.ini") &&
@@ -174,6 +183,7 @@ int Run(const std::string& screenshot) {
          }},
         {"with a photo linked into it the album opens with its bar above the status bar",
          [&] {
+           if (std::exchange(albumLinked, true)) return;
            fs::create_symlink(photo, discs / "New Disc Album" / photo.filename());
            second->BrowseToPath(kp::Utf8ToWide((discs / "New Disc Album").string()).c_str());
          },
@@ -200,6 +210,7 @@ int Run(const std::string& screenshot) {
          }},
         {"a new web site from the second browser: the web sites open in the first one",
          [&] {
+           if (std::exchange(webSiteMade, true)) return;
            second->SetFocus();
            second->SendMessage(WM_COMMAND, kNewWebSiteCommand, 0);
          },
@@ -207,7 +218,11 @@ int Run(const std::string& screenshot) {
            return AlbumSteps::Shows(first, sites) && first->IsRenaming() && AlbumSteps::NavigatorMode() == 7 &&
                   Text(sites / "New Web Site" / "_@KdaAlbumData.kda").find("HtmlSiteAlbum=1") != std::string::npos;
          }},
-        {"Return keeps the site's name", [] { qt::FakeKey(kKeyReturn); }, [&] { return !first->IsRenaming(); }},
+        {"Return keeps the site's name",
+         [&] {
+           if (first->IsRenaming()) qt::FakeKey(kKeyReturn);
+         },
+         [&] { return !first->IsRenaming(); }},
         {"the site opens with its bar naming the home page",
          [&] { first->BrowseToPath(kp::Utf8ToWide((sites / "New Web Site").string()).c_str()); },
          [&] {
@@ -218,14 +233,22 @@ int Run(const std::string& screenshot) {
                   AlbumSteps::AboveStatusBar(first, first->HtmlSiteBar().GetSafeHwnd()) && name == LoadText(30732);
          }},
         {"a click on the new-gallery button makes a gallery in the site, its name in the edit",
+         // Clicked again only while the gallery is missing: a second click would make a second one.
          [&] {
+           if (fs::exists(sites / "New Web Site" / "New Folder")) return;
            qt::FakeClick(AlbumSteps::CentreOf(
                ::GetDlgItem(first->HtmlSiteBar().GetSafeHwnd(), CKluBrowserHtmlSiteBar::kNewGalleryId)));
          },
          [&] { return fs::is_directory(sites / "New Web Site" / "New Folder") && first->IsRenaming(); }},
-        {"Return keeps the gallery's name", [] { qt::FakeKey(kKeyReturn); }, [&] { return !first->IsRenaming(); }},
-        {"a click on the own-settings box gives the selected gallery settings of its own",
+        {"Return keeps the gallery's name",
          [&] {
+           if (first->IsRenaming()) qt::FakeKey(kKeyReturn);
+         },
+         [&] { return !first->IsRenaming(); }},
+        {"a click on the own-settings box gives the selected gallery settings of its own",
+         // The box switches the settings: clicked again only while the gallery has none of its own.
+         [&] {
+           if (Text(galleryData()).find("LocalConfig=true") != std::string::npos) return;
            first->Folder().FocusItemByName(L"New Folder");
            first->HtmlSiteBar().Refresh(1);
            qt::FakeClick(AlbumSteps::CentreOf(
@@ -233,12 +256,12 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            const HWND bar = first->HtmlSiteBar().GetSafeHwnd();
-           return Text(sites / "New Web Site" / "New Folder" / "_@KdaAlbumData.kda").find("LocalConfig=true") !=
-                      std::string::npos &&
+           return Text(galleryData()).find("LocalConfig=true") != std::string::npos &&
                   ::IsWindowEnabled(::GetDlgItem(bar, CKluBrowserHtmlSiteBar::kGallerySettingsId));
          }},
         {"the home page shows its title, its picture and the link to the site's address",
          [&] {
+           if (std::exchange(homePageSet, true)) return;
            const fs::path site = sites / "New Web Site";
            fs::copy_file(photo, site / photo.filename());
            const std::wstring folder = kp::Utf8ToWide(site.string());

@@ -201,7 +201,10 @@ int Run(const std::string& screenshot) {
         {"uncheck all unchecks every medium",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(::GetParent(MediaList(frame)), CRemovePreviewDialog::kUncheckAllId))); },
          [&] { return CheckedCount(frame) == 0 && !::GetCapture(); }},
-        {"a click on the disc checks it again", [&] { qt::FakeClick(EntryCentre(MediaList(frame), 1)); },
+        {"a click on the disc checks it again",
+         [&] {
+           if (CheckedCount(frame) == 0) qt::FakeClick(EntryCentre(MediaList(frame), 1));
+         },
          [&] { return CheckedCount(frame) == 1 && !::GetCapture(); }},
         {"OK removes the disc's previews only",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(::GetParent(MediaList(frame)), IDOK))); },
@@ -217,7 +220,9 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchPage(frame), CSearchFileArchivePage::kCheckNoneId))); },
          [&] { return CheckedCount(frame, kSearchList) == 0 && !SearchOkEnabled(frame) && !::GetCapture(); }},
         {"a click on the phone checks it and enables OK",
-         [&] { qt::FakeClick(EntryCentre(MediaList(frame, kSearchList), 2)); },
+         [&] {
+           if (CheckedCount(frame, kSearchList) == 0) qt::FakeClick(EntryCentre(MediaList(frame, kSearchList), 2));
+         },
          [&] { return CheckedCount(frame, kSearchList) == 1 && SearchOkEnabled(frame) && !::GetCapture(); }},
         {"OK leaves the phone alone in the filter's media",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchSheet(frame), IDOK))); },

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/custom_info_file.h"
@@ -101,11 +102,14 @@ int Run(const std::string& screenshot) {
     ArchiveFrame frame(screenshot);
     window_program::CreateBrowserInFrame(frame, frame.browser, L"Archive", kFramePlace, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+    bool posted = false;
     frame.SetSteps({
         {"the browser shows the photos", [] {},
          [&] { return frame.browser.Folder().GetCounts().items == kPhotos; }},
         {"the archive command opens the dialog on the selected photos",
          [&] {
+           // Posted once: posted again it would open a second dialog inside the first one's loop.
+           if (std::exchange(posted, true)) return;
            frame.browser.Folder().SelectAll();
            ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, kArchiveSubmission, 0);
          },

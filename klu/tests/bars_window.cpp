@@ -223,20 +223,33 @@ class BarsDialog : public ScriptedDialog<CExtDialog> {
          [this] { return Received(kCopy) && ::GetCapture() == nullptr; }},
         {"the screen photographed with the tool bar whole",
          [this] { PhotographScreen(BesideScreenshot("_tool_bar"), kMinColours, failures_); }, [] { return true; }},
-        {"Alt+F opens the File menu", [] { qt::FakeKey('f', kAltKey); }, [this] { return Open(kFile, kCopy); }},
+        // The menu keys and clicks act on what is open: each goes again only while the menus still
+        // show the state it changes, and Down only while Copy is still hot.
+        {"Alt+F opens the File menu",
+         [this] {
+           if (!menu_.OpenLevel()) qt::FakeKey('f', kAltKey);
+         },
+         [this] { return Open(kFile, kCopy); }},
         {"Down and Enter run Paste",
-         [] {
-           qt::FakeKey(kDownKey);
-           qt::FakeKey(kReturnKey);
+         [this] {
+           const CExtMenuPopup* level = Open(kFile, kCopy) ? menu_.OpenLevel() : nullptr;
+           const int hot = level ? level->HotItem() : -1;
+           if (hot < 0) return;
+           if (hot == 0) qt::FakeKey(kDownKey);
+           if (hot == 0 || static_cast<int>(level->Item(hot).nCommand) == kPaste) qt::FakeKey(kReturnKey);
          },
          [this] { return Received(kPaste) && menu_.OpenLevel() == nullptr; }},
         {"a click on the fourth rating cell picks three stars and tells the window",
-         [this] { qt::FakeClick(RatingCellPoint(kRatingPicked)); },
+         [this] {
+           if (Rating() != kRatingPicked) qt::FakeClick(RatingCellPoint(kRatingPicked));
+         },
          [this] { return picked_ == kRatingPicked && Rating() == kRatingPicked && ::GetCapture() == nullptr; }},
         {"the shrunk column hides its last two buttons under the overflow strip", [this] { ShrinkColumn(); },
          [this] { return ColumnOverflowed(); }},
         {"a click on the overflow button lists the hidden commands",
-         [this] { qt::FakeClick(CentreOf(column_.GetOverflowButton()->m_hWnd)); },
+         [this] {
+           if (!CExtMenuMaster::ModalMaster()) qt::FakeClick(CentreOf(column_.GetOverflowButton()->m_hWnd));
+         },
          [] { return OverflowMenu() != nullptr; }},
         {"the screen photographed with the overflow menu open",
          [this] { PhotographScreen(BesideScreenshot("_overflow"), kMinColours, failures_); }, [] { return true; }},
@@ -245,7 +258,10 @@ class BarsDialog : public ScriptedDialog<CExtDialog> {
            if (const CExtMenuPopup* menu = OverflowMenu()) qt::FakeClick(MenuItemPoint(*menu, 1));
          },
          [this] { return Received(kCopyTo) && CExtMenuMaster::ModalMaster() == nullptr; }},
-        {"a click on Edit opens its menu", [this] { qt::FakeClick(BarItemPoint(kEdit)); },
+        {"a click on Edit opens its menu",
+         [this] {
+           if (!menu_.OpenLevel()) qt::FakeClick(BarItemPoint(kEdit));
+         },
          [this] { return Open(kEdit, kCut); }},
         {"the screen photographed with the menu open",
          [this] { PhotographScreen(screenshot_, kMinColours, failures_); }, [] { return true; }},

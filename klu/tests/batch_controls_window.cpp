@@ -120,7 +120,12 @@ int Run(const std::string& screenshot) {
            qt::FakeMouse(at, 1, false);
          },
          [&] { return ::GetFocus() == edit; }},
-        {"a slash typed into the name is dropped", [&] { qt::FakeTyping(L"IMG/{N}"); },
+        // Typed over the whole field, so that typing it again gives the same name.
+        {"a slash typed into the name is dropped",
+         [&] {
+           ::SendMessageW(edit, EM_SETSEL, 0, -1);
+           qt::FakeTyping(L"IMG/{N}");
+         },
          [&] { return WindowTextOf(edit) == L"IMG{N}"; }},
         {"a click on the second thumbnail makes it current and shows its picture",
          [&] {

@@ -21,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/registry.h"
@@ -290,6 +291,7 @@ int Run(const std::string& screenshot) {
       return Descendant(dialog.GetActivePage()->m_hWnd, CFormatOptionsDlg::kTiffCompression);
     };
     int sharpenBefore = -1;
+    bool sharpenTaken = false, renamePhotographed = false;
     COLORREF picked = 0;
     frame.SetSteps({
         {"the first photo's result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
@@ -328,7 +330,7 @@ int Run(const std::string& screenshot) {
         {"the sharpen slider's thumb dragged to the right raises the sharpening",
          [&] {
            CExtSliderCtrl* slider = page()->Slider(L"Sharpen");
-           sharpenBefore = intParam(kSizeRow, L"Sharpen");
+           if (!std::exchange(sharpenTaken, true)) sharpenBefore = intParam(kSizeRow, L"Sharpen");
            RECT thumb{};
            slider->GetThumbRect(&thumb);
            POINT from = Middle(thumb);
@@ -351,6 +353,9 @@ int Run(const std::string& screenshot) {
          }},
         {"a click on the band of the photo picks its green as the text colour",
          [&] {
+           // Clicked again only while the page still picks: the preview takes other clicks too.
+           auto* text = dynamic_cast<CPickingButtonsPage*>(dialog.GetActivePage());
+           if (text == nullptr || text->PickingId() != 20438) return;
            PhotographScreen(Beside(screenshot, "text"), 200, photographs);
            const RECT image = preview.First().GetImageRect();
            POINT at{(image.left + image.right) / 2,
@@ -366,11 +371,18 @@ int Run(const std::string& screenshot) {
          [&] { return shown(kFormatPage); }},
         {"a click on the format list opens it", [&] { OpenList(formatList()); },
          [&] { return ListOpen(formatList()); }},
-        {"TIFF chosen in the format list", [&] { ClickRow(formatList(), RowOfData(formatList(), kTiff)); },
+        // A row is clicked only on the open list: closed, the click would land on the page below.
+        {"TIFF chosen in the format list",
+         [&] {
+           if (ListOpen(formatList())) ClickRow(formatList(), RowOfData(formatList(), kTiff));
+         },
          [&] { return intParam(kFormatRow, L"PFPalette") == kTiff; }},
         {"a click on the TIFF compressions opens them", [&] { OpenList(compressionList()); },
          [&] { return ListOpen(compressionList()); }},
-        {"LZW chosen in the TIFF options", [&] { ClickRow(compressionList(), RowOfData(compressionList(), kLzw)); },
+        {"LZW chosen in the TIFF options",
+         [&] {
+           if (ListOpen(compressionList())) ClickRow(compressionList(), RowOfData(compressionList(), kLzw));
+         },
          [&] { return intParam(kFormatRow, L"PFTIFCompression") == kLzw; }},
         {"a click on the sixth row shows the Rename page",
          [&] {
@@ -380,7 +392,12 @@ int Run(const std::string& screenshot) {
          [&] { return shown(kPathPage); }},
         {"Apply to all writes the five results",
          [&] {
-           PhotographScreen(Beside(screenshot, "rename"), 200, photographs);
+           // The run keeps the dialog disabled under its progress window and ends the dialog when
+           // done: the page is photographed once, and clicked again only while no run has begun.
+           if (!::IsWindow(dialog.m_hWnd) || !::IsWindowEnabled(dialog.m_hWnd)) return;
+           if (!std::exchange(renamePhotographed, true)) {
+             PhotographScreen(Beside(screenshot, "rename"), 200, photographs);
+           }
            qt::FakeClick(Middle(ScreenRect(::GetDlgItem(dialog.m_hWnd, CFilterDialog2::kApplyAllId))));
          },
          [&] { return FileNames(out).size() == kPhotos; }},

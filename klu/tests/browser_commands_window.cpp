@@ -80,10 +80,18 @@ int Run(const std::string& screenshot) {
            return frame.browser.IsRenaming() && ::GetFocus() == frame.browser.RenameSession()->Edit()->m_hWnd &&
                   frame.browser.IsTextInputActive() && frame.EditText().find(L"photo1") == 0;
          }},
-        {"the new name typed replaces the name before the extension", [&] { qt::FakeTyping(L"harbour at dawn"); },
+        // Typed only while the edit still shows the old name: a second typing would append.
+        {"the new name typed replaces the name before the extension",
+         [&] {
+           if (frame.EditText() == L"photo1.jpg") qt::FakeTyping(L"harbour at dawn");
+         },
          [&] { return frame.EditText().find(L"harbour at dawn") == 0; }},
         {"the screen photographed while the name is edited", [&] { frame.Photograph(editing); }, [] { return true; }},
-        {"Return renames the file on disk and the thumbnails take the keyboard back", [&] { qt::FakeKey(kKeyReturn); },
+        // Return once the edit has closed would open the focused photo.
+        {"Return renames the file on disk and the thumbnails take the keyboard back",
+         [&] {
+           if (frame.browser.IsRenaming()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            if (frame.browser.IsRenaming() || !fs::exists(renamed) || fs::exists(folder / "photo1.jpg")) return false;
            return frame.FocusedName() == L"harbour at dawn.jpg" && ::GetFocus() == frame.browser.Thumbs().m_hWnd;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
@@ -147,6 +148,7 @@ int Run(const std::string& screenshot) {
     window_program::CreateBrowserInFrame(frame, frame.browser, L"Drag photos", kFramePlace, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
     int pressTicks = 0;
+    bool dragged = false;
     frame.SetSteps({
         {"the other program shows its window", [] {}, [&] { return Has(peer.Output(), "ready"); }},
         {"the browser lists the four photos in the user order", [&] { frame.browser.SetSortOrder(kUserOrder); },
@@ -164,8 +166,12 @@ int Run(const std::string& screenshot) {
            kp::ui::qt_host::FakeMouse(from, 1, true);
          },
          [&] { return ++pressTicks > 3; }},
+        // Dragged once: the drag runs to its end inside the send, and the other program's answer may come late.
         {"the photos dragged over the browser and dropped on the other program",
-         [&] { frame.Drag(stem + "_mark.png", peerCentre, [&] { return Has(peer.Output(), "entered"); }); },
+         [&] {
+           if (std::exchange(dragged, true)) return;
+           frame.Drag(stem + "_mark.png", peerCentre, [&] { return Has(peer.Output(), "entered"); });
+         },
          [&] { return Has(peer.Output(), "dropped"); }},
         {"the other program lists the dropped photos", [] {}, [&] { return Has(peer.Output(), "shown"); }},
     });

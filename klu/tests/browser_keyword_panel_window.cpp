@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/keywords_file.h"
@@ -108,10 +109,14 @@ int Run(const std::string& screenshot) {
     frame.browser.BrowseToPath(kp::Utf8ToWide((folder / "photo1.jpg").string()).c_str());
     CBrowserFolder& shown = frame.browser.Folder();
     POINT grip{};
+    // The panel command shows or hides the panel, and the add command writes the photo: each is posted once.
+    bool panelAsked = false, addAsked = false;
     frame.SetSteps({
         {"the three photos listed, the first focused", [] {}, [&] { return shown.GetCounts().items == 3; }},
         {"the keyword command shows the panel and its splitter left of the thumbnails",
-         [&] { frame.browser.PostMessage(WM_COMMAND, kKeywordPanelCommand, 0); },
+         [&] {
+           if (!std::exchange(panelAsked, true)) frame.browser.PostMessage(WM_COMMAND, kKeywordPanelCommand, 0);
+         },
          [&] {
            return ::IsWindowVisible(frame.Panel().GetSafeHwnd()) && frame.ThumbsLeft() == 206 &&
                   frame.Panel().FindKeyword(L"Sunset") != nullptr;
@@ -135,7 +140,10 @@ int Run(const std::string& screenshot) {
         {"the screen photographed with the panel and the chosen keyword", [&] { frame.Photograph(screenshot); },
          [] { return true; }},
         {"the panel's add-to-selection command writes the keyword into the selected photo, as exiftool reads it",
-         [&] { frame.Panel().PostMessage(WM_COMMAND, CKwgKeywords::kAddToBrowseSelection, 0); },
+         [&] {
+           if (std::exchange(addAsked, true)) return;
+           frame.Panel().PostMessage(WM_COMMAND, CKwgKeywords::kAddToBrowseSelection, 0);
+         },
          [&] { return ExiftoolSubject(folder / "photo1.jpg") == "Sunset"; }},
     });
     failures = frame.Run(true);

@@ -235,18 +235,28 @@ int Run(const std::string& screenshot) {
              return browser != nullptr && browser->Folder().IsCatalogueLocation() && bar().IsWindowVisible() &&
                     shows(all);
            }},
-          {"a click on the text toggle shows the text panel", [&] { qt::FakeClick(CentreOf(toggle(kTextToggle))); },
+          // The toggles are clicked again only while unchecked: a second click would hide the panel.
+          {"a click on the text toggle shows the text panel",
+           [&] {
+             if (!bar().MainPanel().Button(kTextToggle).GetCheck()) qt::FakeClick(CentreOf(toggle(kTextToggle)));
+           },
            [&] { return bar().TextPanel().IsWindowVisible() && bar().MainPanel().Button(kTextToggle).GetCheck(); }},
           {"a click in the text field gives it the keyboard", [&] { qt::FakeClick(CentreOf(textField())); },
            [&] { return ::GetFocus() == textField(); }},
           {"a word typed and Enter list the photos whose title has the word",
-           [] {
-             qt::FakeTyping(L"harbour");
+           [&] {
+             // Sent again when the refilter is slow: only the letters the field lacks, and Enter only
+             // while the field has the keyboard (Enter gives it to the browser).
+             if (::GetFocus() != textField()) return;
+             const std::wstring word = L"harbour", shown = WindowTextOf(textField());
+             if (word.compare(0, shown.size(), shown) == 0) qt::FakeTyping(word.substr(shown.size()));
              qt::FakeKey(kReturnKey);
            },
            [&] { return shows(worded); }},
           {"a click on the attribute toggle shows the attribute panel",
-           [&] { qt::FakeClick(CentreOf(toggle(kAttrToggle))); },
+           [&] {
+             if (!bar().MainPanel().Button(kAttrToggle).GetCheck()) qt::FakeClick(CentreOf(toggle(kAttrToggle)));
+           },
            [&] { return bar().AttrPanel().IsWindowVisible() && bar().MainPanel().Button(kAttrToggle).GetCheck(); }},
           {"a click on \"at most\" enables the stars",
            [&] { qt::FakeClick(CentreOf(bar().AttrPanel().ComparisonButton(Attr::kAtMost).GetSafeHwnd())); },
@@ -260,12 +270,17 @@ int Run(const std::string& screenshot) {
            [&] { return bar().AttrPanel().RatingValue() == 3 && shows(rated); }},
           {"a click on the red label lists only the red ones of them",
            [&] {
+             // Clicked again only while unchecked: a second click would take the label off.
              CExtColorLabelCtrl& picker = bar().AttrPanel().LabelPicker();
+             if (picker.IsChecked(kRedSquare)) return;
              const RECT square = picker.SquareRect(kRedSquare);
              qt::FakeClick(ScreenPoint(picker.GetSafeHwnd(), square.left + 6, square.top + 6));
            },
            [&] { return bar().AttrPanel().LabelPicker().IsChecked(kRedSquare) && shows(labelled); }},
-          {"a click on the GPS toggle shows the GPS panel", [&] { qt::FakeClick(CentreOf(toggle(kGpsToggle))); },
+          {"a click on the GPS toggle shows the GPS panel",
+           [&] {
+             if (!bar().MainPanel().Button(kGpsToggle).GetCheck()) qt::FakeClick(CentreOf(toggle(kGpsToggle)));
+           },
            [&] { return bar().GpsPanel().IsWindowVisible(); }},
           {"the photo at the quay is focused and the panel offers its position", [&] { focus(L"p01.jpg"); },
            [&] { return ::IsWindowEnabled(gpsItem(Gps::kFocusedPhotoId)) != FALSE; }},

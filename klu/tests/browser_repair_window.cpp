@@ -108,8 +108,11 @@ int Run(const std::string& screenshot) {
         {"Ctrl+F10 asks whether to remove the EXIF data", [] { qt::FakeKeyChord(kKeyF10, {kKeyControl}); },
          [] { return ActiveCaption() == L"Remove EXIF data"; }},
         {"the question photographed", [&] { frame.Photograph(question); }, [] { return true; }},
+        // Return once the question has closed would open the focused photo.
         {"Return answers Yes: no photo keeps an EXIF group, every other entry and the pixels stay",
-         [] { qt::FakeKey(kKeyReturn); },
+         [] {
+           if (ActiveCaption() == L"Remove EXIF data") qt::FakeKey(kKeyReturn);
+         },
          [&] {
            if (ActiveCaption() == L"Remove EXIF data") return false;
            for (const std::wstring& photo : photos) {

@@ -118,7 +118,11 @@ int Run(const std::string& screenshot) {
            browser->Thumbs().SetFocus();
          },
          [&] { return ::GetFocus() == browser->Thumbs().m_hWnd && !::GetCapture(); }},
-        {"F3 starts the full-screen show of the folder", [&] { qt::FakeKey(kKeyF3); },
+        // Sent again only while no show is there: in the show F3 would act on it.
+        {"F3 starts the full-screen show of the folder",
+         [&] {
+           if (frame->GetFullScreenViewer() == nullptr) qt::FakeKey(kKeyF3);
+         },
          [&] {
            CKluViewer* show = frame->GetFullScreenViewer();
            return show != nullptr && show->IsSlideShow() && show->IsFullScreen() && ::IsWindowVisible(show->GetSafeHwnd());
@@ -137,6 +141,7 @@ int Run(const std::string& screenshot) {
         {"Escape ends the import", [&] { qt::FakeKey(kKeyEscape); }, [&] { return NothingOpened(main); }},
         {"a picture alone on the desktop's clipboard",
          [&] {
+           if (clipboard != nullptr) return;
            clipboard = new window_program::Child(
                {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (root / "picture.png").string()});
          },
@@ -153,7 +158,11 @@ int Run(const std::string& screenshot) {
            browser->Thumbs().SetFocus();
          },
          [&] { return ::GetFocus() == browser->Thumbs().m_hWnd && !::GetCapture(); }},
-        {"Ctrl+V opens the picture in a new editor tab", [] { qt::FakeKeyChord('v', {kKeyControl}); },
+        // Sent again only while no editor tab is open: a second Ctrl+V would open a second one.
+        {"Ctrl+V opens the picture in a new editor tab",
+         [] {
+           if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) == 0) qt::FakeKeyChord('v', {kKeyControl});
+         },
          [] {
            return theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) == 1 &&
                   theModuleTabSet.GetActiveKind() == ModuleTab::kEditor;

@@ -22,6 +22,7 @@
 #include "kba/catalog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/browser/thumbs/browser_column_defs.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
@@ -183,6 +184,7 @@ int RunProgram(const std::string& screenshot) {
     const auto navigator = [] { return theModuleTabSet.GetNavigator(); };
     fs::path catalogue;
     HTREEITEM month = nullptr;
+    const int isoOrder = ColumnSortCode(kIsoColumn);  // ascending; its reverse is descending
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows the photos, all of them in the catalogue",
          [&] {
@@ -251,10 +253,17 @@ int RunProgram(const std::string& screenshot) {
            return window_program::RowNames(*browser).size() == made.size() &&
                   ::IsWindowVisible(browser->Thumbs().GetColumns().m_hWnd);
          }},
+        // The sort order changes at the click, the rows after the re-sort: each click goes again only
+        // while the order it sets is missing.
         {"a click on the ISO caption orders the rows as exiftool's ISO speeds",
-         [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
+         [&] {
+           if (browser->GetSortOrder() != isoOrder) qt::FakeClick(CaptionCentre(*browser, kIsoColumn));
+         },
          [&] { return window_program::RowNames(*browser) == byIso; }},
-        {"a second click on it reverses them", [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
+        {"a second click on it reverses them",
+         [&] {
+           if (browser->GetSortOrder() == isoOrder) qt::FakeClick(CaptionCentre(*browser, kIsoColumn));
+         },
          [&] { return window_program::RowNames(*browser) == byIsoDown; }},
     }, 20);
   }

@@ -66,7 +66,10 @@ class PickerWindow : public ScriptedModal<CColorPicker> {
         {"a click in the colour field moves the lightness and saturation sliders",
          [this] { qt::FakeClick(OnScreen(Picker().Field().m_hWnd, FieldPoint())); }, [this] { return FieldTaken(); }},
         {"the add button keeps the colour in the first user cell",
-         [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kAddUserColour))); },
+         // Clicked again only while the cell lacks the colour: each press moves the selected cell on.
+         [this] {
+           if (UserColours().Cell(0) != Colour()) qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kAddUserColour)));
+         },
          [this] { return UserColours().Cell(0) == Colour() && UserColours().Selected() == 1; }},
         PhotographStep(),
         {"a click on OK closes the picker", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },

@@ -144,8 +144,12 @@ class CompareDialog : public ScriptedDialog<CDialog> {
         {"a click on the second pane activates it and the list follows",
          [this] { ClickAt(CentreOf(panes[1]->m_hWnd)); },
          [this] { return preview.GetActivePane() == 1 && list.GetCurSel() == 1 && !::GetCapture(); }},
+        // Next moves on from the pane's file at once and loads it after: sent again only while the
+        // list is still on the second file.
         {"the next-file button skips the file the first pane shows",
-         [this] { ClickAt(CentreOf(preview.Button(kCompareNext).m_hWnd)); },
+         [this] {
+           if (list.GetCurSel() == 1) ClickAt(CentreOf(preview.Button(kCompareNext).m_hWnd));
+         },
          [this] { return Shows(1, 3) && list.GetCurSel() == 3 && !::GetCapture(); }},
         {"the photograph of two photos side by side",
          [this] { Photograph(screenshot, {{0, kPhotos[2].disc}, {1, kPhotos[3].disc}}); }, [] { return true; }},

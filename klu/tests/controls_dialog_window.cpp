@@ -94,7 +94,11 @@ class ControlsDialog : public ScriptedDialog<CExtDialog> {
     for (std::vector<ScriptStep> group : {curves_.Steps(), folders_.Steps()}) {
       steps.insert(steps.end(), group.begin(), group.end());
     }
-    steps.push_back({"a click opens the font combo", [this] { kp::ui::qt_host::FakeClick(FontFieldCentre()); },
+    // A click on the open combo closes it: it goes again only while the list is closed.
+    steps.push_back({"a click opens the font combo",
+                     [this] {
+                       if (!font_.GetDroppedState()) kp::ui::qt_host::FakeClick(FontFieldCentre());
+                     },
                      [this] {
                        // The open list holds the mouse until it closes.
                        return font_.GetDroppedState() && font_.GetPreviewWindow() &&

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kba/custom_info_file.h>
@@ -114,7 +115,11 @@ class CustomInfoWindow : public ScriptedModal<CSetupCustomInfoDlg> {
         {"the release moves the first row below the second, and nothing is written yet",
          [this] { qt::FakeMouse(RowCentre(2), 1, false); },
          [this] { return List().DraggedRow() < 0 && Rows() == kDragged && FileHolds(kFields); }},
-        {"OK writes the fields in their new order", [this] { ::PostMessageW(m_hWnd, WM_COMMAND, IDOK, 0); },
+        // Posted once: posted again while the message box is open, OK would run inside its loop.
+        {"OK writes the fields in their new order",
+         [this] {
+           if (!std::exchange(okPosted_, true)) ::PostMessageW(m_hWnd, WM_COMMAND, IDOK, 0);
+         },
          [this] { return window_program::OpenMessageBox(m_hWnd) && FileHolds(kDragged); }},
         // The message box's OK ends the editor.
         {"the message box answered", [this] { ::PostMessageW(window_program::OpenMessageBox(m_hWnd), WM_COMMAND, IDOK, 0); },
@@ -124,6 +129,7 @@ class CustomInfoWindow : public ScriptedModal<CSetupCustomInfoDlg> {
 
   const std::string dragShot;
   const std::wstring path;
+  bool okPosted_ = false;
 };
 
 int Run(const std::string& screenshot) {

@@ -78,7 +78,10 @@ int Run(const std::string& screenshot) {
                   frame.browser.Thumbs().GetViewRect().top > 0;
          }},
         {"a click on the ISO caption sorts the rows by ISO with the arrow up on it",
-         [&] { qt::FakeClick(frame.CaptionCentre(kIsoColumn)); },
+         // The arrow shows at once, the rows after the re-sort: a second click would reverse them.
+         [&] {
+           if (frame.IsoMark() == 0) qt::FakeClick(frame.CaptionCentre(kIsoColumn));
+         },
          [&] { return frame.Rows() == byIso && frame.IsoMark() == HDF_SORTUP; }},
     });
     failures = frame.Run(true);

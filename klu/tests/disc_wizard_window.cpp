@@ -7,6 +7,7 @@
 // check passes.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/strings.h"
@@ -92,11 +93,15 @@ int Run(const std::string& screenshot) {
     DiscFrame frame(screenshot);
     window_program::CreateBrowserInFrame(frame, frame.browser, L"Data disc", kFramePlace, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+    bool posted = false;
     frame.SetSteps({
         {"the browser shows the photos", [] {},
          [&] { return frame.browser.Folder().GetCounts().items == kPhotos; }},
         {"the data disc command opens the wizard on its viewer page, the viewer's option off",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, kBurnDataDisc, 0); },
+         [&] {
+           // Posted once: posted again it would open a second wizard inside the first one's loop.
+           if (!std::exchange(posted, true)) ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, kBurnDataDisc, 0);
+         },
          [&] {
            const HWND sheet = frame.WizardWith(CBurnDataCDCDViewer::kAddViewerId);
            const HWND add = sheet ? ::GetDlgItem(DiscFrame::Page(sheet, CBurnDataCDCDViewer::kAddViewerId),

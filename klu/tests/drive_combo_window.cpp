@@ -177,7 +177,12 @@ class ChooserDialog : public ScriptedWindow<CDialog> {
     const std::wstring year = (photos_ / "2025").wstring();
     const fs::path summer = photos_ / "2024" / "Summer";
     script_.SetSteps({
-        {"the drop-down button opens the list", [this] { Click(DropButton()); }, [this] { return Dropped(); }},
+        // A click on the drop-down button closes an open list: it goes again only while the list is closed.
+        {"the drop-down button opens the list",
+         [this] {
+           if (!Dropped()) Click(DropButton());
+         },
+         [this] { return Dropped(); }},
         {"a click on a heading leaves the list open and chooses nothing",
          [this] {
            heading_ = FirstHeading();
@@ -206,7 +211,10 @@ class ChooserDialog : public ScriptedWindow<CDialog> {
          [this] { return editPhotographed_; }},
         {"Enter commits the typed folder", [] { qt::FakeKey(kReturnKeysym); },
          [this, summer] { return !chooser.IsEditing() && Told(kDriveComboSelChange, summer); }},
-        {"the browse button opens the folder browser", [this] { Click(CentreOf(chooser.browseButton.m_hWnd)); },
+        {"the browse button opens the folder browser",
+         [this] {
+           if (!Browser()) Click(CentreOf(chooser.browseButton.m_hWnd));
+         },
          [this] { return Browser() && ::IsWindowVisible(Browser()) && ::GetCapture() == nullptr; }},
         {"a click puts the focus into the browser's folder field", [this] { Click(CentreOf(BrowserField())); },
          [this] { return BrowserField() && ::GetFocus() == BrowserField(); }},
@@ -219,7 +227,10 @@ class ChooserDialog : public ScriptedWindow<CDialog> {
         {"Enter chooses the typed folder in the browser", [] { qt::FakeKey(kReturnKeysym); },
          [this] { return !Browser() && Selects(photos_ / "2025"); }},
         // The history entry of 2024 goes: the favourite holds the same folder.
-        {"the list drops down again with the browsed folder on top", [this] { Click(DropButton()); },
+        {"the list drops down again with the browsed folder on top",
+         [this] {
+           if (!Dropped()) Click(DropButton());
+         },
          [this, year, summer] {
            return Dropped() && Index(year) == 0 && Index(summer.wstring()) > 0 &&
                   Index((photos_ / "2024").wstring()) < 0;

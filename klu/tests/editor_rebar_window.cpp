@@ -7,6 +7,7 @@
 // with the clone brush's controls. Exits 0 only when every check passes.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/controls/theme/theme_manager.h"
@@ -93,10 +94,15 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
     return {
         {"the clone brush's controls show on the option bar", [] {},
          [this] { return ::IsWindowVisible(Item(kDiameter)) && ::IsWindowVisible(Item(kAligned)); }},
-        {"a click on Aligned reaches the frame and clears the box", [this] { qt::FakeClick(CentreOf(Item(kAligned))); },
+        {"a click on Aligned reaches the frame and clears the box",
+         [this] {
+           if (alignedCommands_ == 0) qt::FakeClick(CentreOf(Item(kAligned)));
+         },
          [this] { return alignedCommands_ == 1 && Value(kAligned) == 0; }},
         {"a click on the diameter's up arrow raises it by one",
          [this] {
+           // Clicked again only while the diameter has not moved off its first value.
+           if (Value(kDiameter) != 75) return;
            const RECT up = OptionBar().GetSpin(kDiameter)->UpButton();
            qt::FakeClick(ScreenPoint(Item(kDiameter), (up.left + up.right) / 2, (up.top + up.bottom) / 2));
          },
@@ -104,6 +110,8 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
         {"after tool bar 3's stored layout shrinks to two buttons, its band is as wide as they are and the zoom "
          "bar moves up to it",
          [this] {
+           // The zoom bar's place is taken before the layout changes, and only then.
+           if (std::exchange(layoutShrunk_, true)) return;
            zoomLeft_ = ScreenLeft(CKluEditorReBar::kZoomBand);
            theToolBarLayouts.SetLayout(CKluEditorReBar::kMainLayout,
                                        {{1, 10236, TBI_BUTTON}, {1, 10259, TBI_COMBOBUTTON}});
@@ -135,6 +143,7 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
   std::unique_ptr<CKluEditorReBar> rebar_;
   int alignedCommands_ = 0;
   int zoomLeft_ = 0;
+  bool layoutShrunk_ = false;
   std::vector<std::string> failures_;
 };
 

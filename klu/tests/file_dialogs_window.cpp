@@ -245,13 +245,19 @@ int Run(const std::string& screenshot) {
         {"a click opens the set-orientation dialog on its stored choice, upright",
          [&] { qt::FakeClick(CentreOf(frame.orientation.m_hWnd)); },
          [&] { return orientations() && ::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 0; }},
+        // Down moves on from the current line: sent again only while the list is still on the first.
         {"the Down key moves the list to the next orientation",
-         [&] { qt::FakeKey(kKeyDown); },
+         [&] {
+           if (::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 0) qt::FakeKey(kKeyDown);
+         },
          [&] { return ::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 1; }},
         {"the set-orientation dialog photographed", [&] { frame.Photograph(base + "_orientation.png"); },
          [] { return true; }},
+        // Each Return goes again only while its dialog is open: the frame below takes no keys.
         {"Return takes the orientation turned left, 8, stores it and writes it into both photos",
-         [&] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           if (orientations()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            return frame.Closed() && frame.chosenOrientation == 8 &&
                   Orientation(kp::WideToUtf8(photoPaths[0])) == "8\n" &&
@@ -286,12 +292,20 @@ int Run(const std::string& screenshot) {
                   CheckOf(list(), 1) == 1 && CheckOf(list(), 2) == 1;
          }},
         {"Details shows the companion boxes",
-         [&] { qt::FakeClick(CentreOf(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kDetailsId))); },
+         [&] {
+           if (!::IsWindowEnabled(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kXmpId))) {
+             qt::FakeClick(CentreOf(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kDetailsId)));
+           }
+         },
          [&] {
            return ::IsWindowEnabled(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kXmpId)) && !::GetCapture();
          }},
+        // The click toggles the check: sent again only while it is still set.
         {"a click on the THM file leaves it out",
-         [&] { qt::FakeClick(EntryCentre(list(), IndexOf(list(), L"x.thm"))); },
+         [&] {
+           const int thm = IndexOf(list(), L"x.thm");
+           if (CheckOf(list(), thm) == 1) qt::FakeClick(EntryCentre(list(), thm));
+         },
          [&] { return CheckOf(list(), IndexOf(list(), L"x.thm")) == 0 && !::GetCapture(); }},
         {"the delete dialog photographed", [&] { frame.Photograph(base + "_delete.png"); }, [] { return true; }},
         {"Delete moves the photo and its XMP file into the trash and keeps the THM file",
@@ -305,11 +319,18 @@ int Run(const std::string& screenshot) {
         {"a click opens the copy-to dialog proposing the photos' folder",
          [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
          [&] { return targets() && targetText() == frame.sourceFolder; }},
-        {"a typed name replaces the proposal", [&] { for (unsigned key : {'s', 'u', 'b'}) qt::FakeKey(key); },
+        // Typed only while the field still shows the proposal: a second typing would append.
+        {"a typed name replaces the proposal",
+         [&] {
+           if (targetText() != frame.sourceFolder) return;
+           for (unsigned key : {'s', 'u', 'b'}) qt::FakeKey(key);
+         },
          [&] { return targetText() == L"sub"; }},
         {"the copy-to dialog photographed", [&] { frame.Photograph(base + "_copy_to.png"); }, [] { return true; }},
         {"Return gives the subfolder beside the photos",
-         [&] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           if (targets()) qt::FakeKey(kKeyReturn);
+         },
          [&] { return frame.Closed() && frame.answer == IDOK && frame.target == frame.sourceFolder + L"/sub/"; }},
         {"a click asks about the dropped file whose name is taken",
          [&] { qt::FakeClick(CentreOf(frame.drop.m_hWnd)); }, [&] { return question() != nullptr; }},
@@ -325,7 +346,11 @@ int Run(const std::string& screenshot) {
            ::GetWindowTextW(nameEdit(), text, MAX_PATH);
            return nameEdit() && std::wstring(text) == L"x.thm";
          }},
-        {"a typed name replaces the selected base name", [&] { for (unsigned key : {'n', 'e', 'w'}) qt::FakeKey(key); },
+        {"a typed name replaces the selected base name",
+         [&] {
+           if (WindowTextOf(nameEdit()) != L"x.thm") return;
+           for (unsigned key : {'n', 'e', 'w'}) qt::FakeKey(key);
+         },
          [&] {
            wchar_t text[MAX_PATH] = {};
            ::GetWindowTextW(nameEdit(), text, MAX_PATH);
@@ -333,7 +358,9 @@ int Run(const std::string& screenshot) {
          }},
         {"the rename dialog photographed", [&] { frame.Photograph(base + "_rename.png"); }, [] { return true; }},
         {"Return gives the new path beside the old one",
-         [&] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           if (nameEdit()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            return frame.Closed() && frame.answer == IDOK &&
                   frame.newPath == kp::Utf8ToWide((folder / "new.thm").string()) && fs::exists(folder / "x.thm");
@@ -344,7 +371,10 @@ int Run(const std::string& screenshot) {
            return wildcardItem(CWildcardDialog::kRatingId) && modeChecked(0) &&
                   ::IsDlgButtonChecked(frame.Open(CWildcardDialog::kPatternId), 45202) == BST_CHECKED;
          }},
-        {"a click on the fourth star asks for exactly four stars", [&] { qt::FakeClick(starCentre(4)); },
+        {"a click on the fourth star asks for exactly four stars",
+         [&] {
+           if (!modeChecked(1)) qt::FakeClick(starCentre(4));
+         },
          [&] { return modeChecked(1) && !::GetCapture(); }},
         {"a click on the last mode button asks for at least the rating",
          [&] { qt::FakeClick(CentreOf(wildcardItem(CWildcardDialog::kModeIds[3]))); },

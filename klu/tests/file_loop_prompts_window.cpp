@@ -94,7 +94,9 @@ int Run(const std::string& screenshot) {
                   !::GetCapture();
          }},
         {"the apply-to-all box ticked",
-         [&] { qt::FakeClick(CentreOf(box())); },
+         [&] {
+           if (::SendMessageW(box(), BM_GETCHECK, 0, 0) != BST_CHECKED) qt::FakeClick(CentreOf(box()));
+         },
          [&] { return ::SendMessageW(box(), BM_GETCHECK, 0, 0) == BST_CHECKED && !::GetCapture(); }},
         {"the screen photographed with the question open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_question.png"); }, [] { return true; }},

@@ -63,7 +63,8 @@ class LoopFrame : public ScriptedFrame {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kRunId && HIWORD(wParam) == BN_CLICKED) {
+    // Not again while it runs: the loop's question lets clicks reach the frame's button.
+    if (message == WM_COMMAND && LOWORD(wParam) == kRunId && HIWORD(wParam) == BN_CLICKED && !running) {
       running = true;
       FramePrompts prompts(m_hWnd);
       int refusals = 1;
@@ -104,7 +105,9 @@ int Run(const std::string& screenshot) {
     }
     frame.SetSteps({
         {"a click runs the loop until the refused file's question",
-         [&] { qt::FakeClick(CentreOf(frame.run.m_hWnd)); },
+         [&] {
+           if (!frame.running) qt::FakeClick(CentreOf(frame.run.m_hWnd));
+         },
          [&] {
            return frame.running && frame.Question() && changed() == 1 &&
                   frame.QuestionText().find(paths[1]) != std::wstring::npos;
@@ -112,7 +115,9 @@ int Run(const std::string& screenshot) {
         {"the screen photographed with the question open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_question.png"); }, [] { return true; }},
         {"Retry changes the refused file and the loop goes on to the end",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Question(), IDRETRY))); },
+         [&] {
+           if (const HWND question = frame.Question()) qt::FakeClick(CentreOf(::GetDlgItem(question, IDRETRY)));
+         },
          [&] {
            return !frame.running && !frame.Question() && frame.end == PerFileLoopEnd::kDone && changed() == 3 &&
                   frame.IsWindowEnabled() && !::GetCapture();

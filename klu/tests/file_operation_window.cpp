@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_scheduler.h"
@@ -86,7 +87,8 @@ int Run(const std::string& screenshot) {
                                          .language = true});
   std::vector<std::string> failures;
   std::shared_ptr<CFileOperationProgress> progress;
-  uint64_t pausedAt = 0;
+  uint64_t pauseClickedAt = 0, pausedAt = 0;
+  bool pausedTaken = false;
   int stillTicks = 0;
   const auto window = [&] { return progress ? progress->ProgressWindow() : nullptr; };
   const auto item = [&](int id) { return ::GetDlgItem(window(), id); };
@@ -99,13 +101,22 @@ int Run(const std::string& screenshot) {
          [] {},
          [&] { return window() && ::IsWindowVisible(window()) && progress->BytesDone() > 0 && !::GetCapture(); }},
         {"the pause button stops the copy and offers to resume",
-         [&] { qt::FakeClick(CentreOf(item(CFileOperationExDlg::kPauseId))); },
+         [&] {
+           // The window takes its clicks between the copy's pieces, so a click sent again while a
+           // slow piece is written would resume the copy the first one paused: clicked again only
+           // once the copy has gone on since the last click (it has copied bytes by now).
+           if (progress->State() == FileOperationPaused || progress->BytesDone() == pauseClickedAt) return;
+           pauseClickedAt = progress->BytesDone();
+           qt::FakeClick(CentreOf(item(CFileOperationExDlg::kPauseId)));
+         },
          [&] {
            return progress->State() == FileOperationPaused && TextOf(item(CFileOperationExDlg::kPauseId)) == L"Resume" &&
                   TextOf(window()).find(L"paused") != std::wstring::npos;
          }},
         {"the paused copy stands still",
-         [&] { pausedAt = progress->BytesDone(), stillTicks = 0; },
+         [&] {
+           if (!std::exchange(pausedTaken, true)) pausedAt = progress->BytesDone(), stillTicks = 0;
+         },
          [&] { return progress->BytesDone() == pausedAt && ++stillTicks > 5; }},
         {"the file bar shows how far the large file being copied is",
          [] {},
@@ -122,7 +133,9 @@ int Run(const std::string& screenshot) {
         {"the screen photographed with the question open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_question.png"); }, [] { return true; }},
         {"Yes ends the copy and its window",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(QuestionOver(window()), IDYES))); },
+         [&] {
+           if (const HWND question = QuestionOver(window())) qt::FakeClick(CentreOf(::GetDlgItem(question, IDYES)));
+         },
          [&] { return RunningFileOperations().empty() && progress->Finished() && !window(); }},
     });
     failures = frame.Run(true);

@@ -137,7 +137,9 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeClick(CentreOf(item(save, CDlgSaveOriginal::kChoiceGroup))); },
          [&] { return checked(save, CDlgSaveOriginal::kChoiceGroup) && !checked(save, CDlgSaveOriginal::kOptionsId); }},
         {"the remember box ticked",
-         [&] { qt::FakeClick(CentreOf(item(save, save))); },
+         [&] {
+           if (!checked(save, save)) qt::FakeClick(CentreOf(item(save, save)));
+         },
          [&] { return checked(save, save) && !::GetCapture(); }},
         {"the screen photographed with the question how to save open",
          [&] { frame.Photograph(stem + "_save.png"); }, [] { return true; }},

@@ -53,7 +53,10 @@ int Run(const std::string& screenshot) {
                                !bar().AttrPanel().IsWindowVisible();
                       }),
       {"a click on the attribute toggle shows its panel under the text panel and moves the thumbnails down",
-       [&] { qt::FakeClick(CentreOf(toggle(kAttrToggle).GetSafeHwnd())); },
+       // Clicked again only while unchecked: a second click would hide the panel.
+       [&] {
+         if (!toggle(kAttrToggle).GetCheck()) qt::FakeClick(CentreOf(toggle(kAttrToggle).GetSafeHwnd()));
+       },
        [&] {
          const RECT shown = place(bar().AttrPanel());
          return bar().AttrPanel().IsWindowVisible() && toggle(kAttrToggle).GetCheck() &&

@@ -91,13 +91,18 @@ int Run(const std::string& screenshot) {
     };
     frame.SetSteps({
         {"the blurred result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
-        {"the histogram button shows both histograms", [&] { qt::FakeClick(centreOf(preview.Button(8).m_hWnd)); },
+        // The histogram button and the double click toggle: each is sent again only while the old state stands.
+        {"the histogram button shows both histograms",
+         [&] {
+           if (!preview.Button(8).GetCheck()) qt::FakeClick(centreOf(preview.Button(8).m_hWnd));
+         },
          [&] {
            return preview.Button(8).GetCheck() && ::IsWindowVisible(preview.First().GetHistogramWnd()->m_hWnd) &&
                   ::IsWindowVisible(preview.Second().GetHistogramWnd()->m_hWnd);
          }},
         {"a double click on the result brings both halves to 100 %",
          [&] {
+           if (preview.Second().GetZoom() != 0.0f) return;
            const POINT at = resultCentre();
            for (int i = 0; i < 2; ++i) {
              qt::FakeMouse(at, 1, true);

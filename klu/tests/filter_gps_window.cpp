@@ -39,7 +39,11 @@ int Run(const std::string& screenshot) {
                                !panel().IsWindowVisible();
                       }),
       {"a click on the GPS toggle shows the panel under the attribute panel without a position",
-       [&] { qt::FakeClick(CentreOf(bar().MainPanel().Button(kGpsToggle).GetSafeHwnd())); },
+       // Clicked again only while unchecked: a second click would hide the panel.
+       [&] {
+         CThemeToolBarButton& toggle = bar().MainPanel().Button(kGpsToggle);
+         if (!toggle.GetCheck()) qt::FakeClick(CentreOf(toggle.GetSafeHwnd()));
+       },
        [&] {
          return panel().IsWindowVisible() && bar().MainPanel().Button(kGpsToggle).GetCheck() &&
                 ScreenRect(panel().GetSafeHwnd()).top == ScreenRect(bar().AttrPanel().GetSafeHwnd()).bottom &&

@@ -45,9 +45,14 @@ int Run(const std::string& screenshot) {
        [&] { return shownWith(L"harbour"); }},
       clickField,
       {"a letter typed at the end of the field and Enter refilter at once and give the browser the keyboard",
-       [] {
-         qt::FakeKey(kEndKey);
-         qt::FakeKey('s');
+       [&] {
+         // Sent again when the refilter is slow: the letter only while the field lacks it, Enter only
+         // while the field has the keyboard (Enter gives it to the browser).
+         if (::GetFocus() != field()) return;
+         if (TextOf(field()) == L"harbour") {
+           qt::FakeKey(kEndKey);
+           qt::FakeKey('s');
+         }
          qt::FakeKey(kReturnKey);
        },
        [&] { return shownWith(L"harbours") && browserHasKeyboard(); }},

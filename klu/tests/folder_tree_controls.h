@@ -53,7 +53,10 @@ class Controls {
 
   std::vector<ScriptStep> Steps() {
     FolderRecord* const year = folders_.Find(L"2024");
-    return {{"tick the check box of 2024", [this, year] { kp::ui::qt_host::FakeClick(BoxOf(*year)); },
+    return {{"tick the check box of 2024",
+             [this, year] {
+               if (!year->checked) kp::ui::qt_host::FakeClick(BoxOf(*year));
+             },
              [this, year] { return changes_ > 0 && year->checked && ::GetCapture() == nullptr; }}};
   }
 

@@ -52,6 +52,7 @@ int Run(const std::string& screenshot) {
          [&] { return ::IsWindowVisible(jpeg.m_hWnd) && ::IsWindowVisible(tiff.m_hWnd); }},
         {"a click on Progressive checks and locks the optimised coding",
          [&] {
+           if (::IsDlgButtonChecked(jpeg.m_hWnd, Dlg::kJpegProgressive) == BST_CHECKED) return;
            const POINT at = MiddleOf(progressive);
            qt::FakeMouse(at, 1, true);
            qt::FakeMouse(at, 1, false);

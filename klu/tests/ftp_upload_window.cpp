@@ -155,7 +155,10 @@ class UploadWindow : public ScriptedModal<CFTPDlg> {
                   ItemText(m_hWnd, kSummaryId).find(L"127.0.0.1") != std::wstring::npos;
          }},
         {"a click on Upload sends every entry and the done message comes up",
-         [this] { qt::FakeClick(CentreOf(Item(kUploadId))); },
+         [this] {
+           // The upload disables the button while it runs: clicked again only while no upload began.
+           if (::IsWindowEnabled(Item(kUploadId))) qt::FakeClick(CentreOf(Item(kUploadId)));
+         },
          [this] {
            AnswerUnexpectedBox();
            return DoneBox() != nullptr && Rows(kFilesId) == 0;

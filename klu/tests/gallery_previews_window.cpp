@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
  private:
   POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
   bool On(CPropertyPage* page) { return GetActivePage() == page; }
+  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
+  std::function<void()> NextFrom(CPropertyPage* page) {
+    return [this, page] {
+      if (On(page)) Click(NextButton());
+    };
+  }
   HWND Description() { return ::GetDlgItem(m_templatePage.m_hWnd, CHtmlPublishTemplate::kDescriptionId); }
   // The folder picker: the active window when it is not the wizard.
   HWND Picker() {
@@ -81,7 +88,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
     return {
         {"the image page lists the three photos ticked", [] {},
          [this] { return On(&m_imagePage) && m_imagePage.GetCheckedCount() == 3; }},
-        {"Next takes them to the template page with the template copy selected", [this] { Click(NextButton()); },
+        {"Next takes them to the template page with the template copy selected", NextFrom(&m_imagePage),
          [this] { return On(&m_templatePage) && m_templatePage.GetSelectedTemplate() != nullptr; }},
         PhotographStep(),
         {"a plain double click on the description does nothing",

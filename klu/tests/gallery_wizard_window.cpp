@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
     return title != nullptr ? title->Edit().GetSafeHwnd() : nullptr;
   }
   bool On(CPropertyPage* page) { return GetActivePage() == page; }
+  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
+  std::function<void()> NextFrom(CPropertyPage* page) {
+    return [this, page] {
+      if (On(page)) Click(NextButton());
+    };
+  }
+  // A click on the output page's button, unless a window it opened is in front of the wizard.
+  std::function<void()> FinishPageButton(UINT id) {
+    return [this, id] {
+      if (::GetActiveWindow() == m_hWnd) Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, id)));
+    };
+  }
   // The folder picker: the active window when it is none of the wizard's.
   HWND Picker() {
     const HWND active = ::GetActiveWindow();
@@ -114,8 +127,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
     return {
         {"the image page lists the three photos ticked", [] {},
          [this] { return On(&m_imagePage) && m_imagePage.GetCheckedCount() == 3; }},
-        {"Next takes them to the template page with the suite's template selected",
-         [this] { Click(NextButton()); },
+        {"Next takes them to the template page with the suite's template selected", NextFrom(&m_imagePage),
          [this] {
            return On(&m_templatePage) && m_chosenPaths.size() == 3 && m_templatePage.GetSelectedTemplate() != nullptr &&
                   ::IsWindowEnabled(::GetDlgItem(m_hWnd, kNextButton));
@@ -124,7 +136,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
          [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_template.png"), 16, photoFailures); },
          [] { return true; }},
         {"Next loads the template and shows the settings page with the template's title field",
-         [this] { Click(NextButton()); },
+         NextFrom(&m_templatePage),
          [this] {
            return On(&m_settingsPage) && !m_templatePath.empty() && TitleEdit() != nullptr &&
                   ::IsWindowVisible(TitleEdit());
@@ -137,13 +149,12 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
         {"the settings page photographed",
          [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_settings.png"), 16, photoFailures); },
          [] { return true; }},
-        {"Next takes the settings to the output page", [this] { Click(NextButton()); },
+        {"Next takes the settings to the output page", NextFrom(&m_settingsPage),
          [this] {
            return On(&m_finishPage) && kp::WideToUtf8(m_settingsText).find(kTitle) != std::string::npos;
          }},
         PhotographStep(),
-        {"the save button opens the folder picker",
-         [this] { Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, CHtmlPublishFinish::kSaveId))); },
+        {"the save button opens the folder picker", FinishPageButton(CHtmlPublishFinish::kSaveId),
          [this] { return Picker() != nullptr; }},
         {"a click on OK picks the stored folder and the gallery is made there",
          [this] {
@@ -154,14 +165,17 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
                   ::IsWindowEnabled(m_hWnd);
          }},
         {"the upload button opens the upload dialog on the stored connection",
-         [this] { Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, CHtmlPublishFinish::kUploadId))); },
+         FinishPageButton(CHtmlPublishFinish::kUploadId),
          [] { return UploadDialog() != nullptr && ::IsWindowEnabled(::GetDlgItem(UploadDialog(), CFTPDlg::kUploadId)); }},
         {"the upload dialog photographed",
          [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_upload.png"), 16, photoFailures); },
          [] { return true; }},
+        // Clicked again only while Upload can be clicked: the dialog turns it off while it sends.
         {"its Upload sends the gallery and the done message comes up",
          [] {
-           if (const HWND dialog = UploadDialog()) Click(CentreOf(::GetDlgItem(dialog, CFTPDlg::kUploadId)));
+           const HWND dialog = UploadDialog();
+           const HWND upload = dialog != nullptr ? ::GetDlgItem(dialog, CFTPDlg::kUploadId) : nullptr;
+           if (upload != nullptr && ::IsWindowEnabled(upload)) Click(CentreOf(upload));
          },
          [this] { return DoneBox() != nullptr; }},
         {"OK on the done message ends the upload dialog",

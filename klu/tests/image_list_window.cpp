@@ -144,6 +144,7 @@ int Run(const std::string& screenshot) {
         {"every picture arrived", [&] { list.Invalidate(FALSE); }, [&] { return frame.AllPicturesIn(); }},
         {"a click on a selected cell's check box checks the selection",
          [&] {
+           if (list.GetCheckedCount() != 0) return;
            const POINT box = frame.CheckBoxOf(2);
            kp::ui::qt_host::FakeMouse(box, 0, false);
            kp::ui::qt_host::FakeMouse(box, 1, true);

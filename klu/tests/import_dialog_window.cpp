@@ -72,6 +72,13 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
     return true;
   }
 
+  // The Transfer clicks that reached the dialog: a transfer lets the script's ticks run while it
+  // copies, and a second click would start a transfer inside it.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == kTransferId && HIWORD(wParam) == BN_CLICKED) ++transfers_;
+    return ScriptedModal::OnCommand(wParam, lParam);
+  }
+
   // A script that ends with the options open closes them too, so that the dialog can close.
   void OnScriptTick() override {
     ScriptedModal::OnScriptTick();
@@ -110,14 +117,19 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
         {"a click on OK takes the template", [this] { qt::FakeClick(CentreOf(::GetDlgItem(Options(), IDOK))); },
          [this] { return !Options() && Settings().subfolderText == L"{Y}/{M}"; }},
         {"a click on Transfer copies the card's photos into year and month folders",
-         [this] { qt::FakeClick(CentreOf(Item(kTransferId))); },
+         [this] {
+           if (transfers_ == 0) qt::FakeClick(CentreOf(Item(kTransferId)));
+         },
          [this, photos] { return fs::is_directory(dest_ / "2024" / "06") && AllCopied(photos); }},
         {"a click on the camera button opens the camera choice", [this] { qt::FakeClick(CentreOf(Item(kCameraId))); },
          [this] { return CameraChoice() && ::IsWindowEnabled(::GetDlgItem(CameraChoice(), IDOK)); }},
         {"a click on OK lists the directory camera's files",
          [this] { qt::FakeClick(CentreOf(::GetDlgItem(CameraChoice(), IDOK))); },
          [this] { return !CameraChoice() && Engine().GetKind() == kCameraSource && List().GetItemCount() == 2; }},
-        {"a click on Transfer writes the camera's files", [this] { qt::FakeClick(CentreOf(Item(kTransferId))); },
+        {"a click on Transfer writes the camera's files",
+         [this] {
+           if (transfers_ == 1) qt::FakeClick(CentreOf(Item(kTransferId)));
+         },
          [this] { return AllCopied(camera_ / "DCIM" / "100CAM"); }},
     };
   }
@@ -126,6 +138,7 @@ class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
   static constexpr int kMinColours = 16;
   const std::string optionsShot_;  // beside the dialog's photograph
   fs::path card_, camera_, dest_;
+  int transfers_ = 0;
 
  public:
   std::vector<std::string> optionsPhotoFailures_;

@@ -111,10 +111,16 @@ int Run(const std::string& screenshot) {
            return ::SendMessageW(frame.Item(Dlg::kListId), LVM_GETITEMSTATE, 0, LVIS_SELECTED) == LVIS_SELECTED &&
                   !::GetCapture();
          }},
-        {"the remove button takes it off the list", [&] { qt::FakeClick(CentreOf(frame.Item(Dlg::kRemoveId))); },
+        // Each click removes one more: sent again only while both folders are listed.
+        {"the remove button takes it off the list",
+         [&] {
+           if (frame.Listed() == 2) qt::FakeClick(CentreOf(frame.Item(Dlg::kRemoveId)));
+         },
          [&] { return frame.Listed() == 1 && !::GetCapture(); }},
         {"OK prepares the rest, closes the dialog and keeps the shorter list",
-         [&] { qt::FakeClick(CentreOf(frame.Item(IDOK))); },
+         [&] {
+           if (frame.Dialog()) qt::FakeClick(CentreOf(frame.Item(IDOK)));
+         },
          [&] {
            return !frame.asking && frame.answer == IDOK && StoredFolders() == std::vector<std::wstring>{garden.wstring()};
          }},

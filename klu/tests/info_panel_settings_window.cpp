@@ -48,7 +48,11 @@ class SettingsWindow : public ScriptedModal<Dialog> {
            const std::wstring name = LineText(kNameRow);
            return ::IsWindowVisible(List().m_hWnd) && !name.empty() && name.find(L':') == std::wstring::npos;
          }},
-        {"a click on the file size line's box hides it", [this] { qt::FakeClick(BoxOnScreen(kFileSizeRow)); },
+        // The box steps through three modes: it is clicked only while the line shows its first.
+        {"a click on the file size line's box hides it",
+         [this] {
+           if (LineMode(kFileSizeRow) == kInfoModeWhenNotEmpty) qt::FakeClick(BoxOnScreen(kFileSizeRow));
+         },
          [this] { return LineMode(kFileSizeRow) == kInfoModeHidden && !::GetCapture(); }},
         PhotographStep(),
         {"a click on OK closes the dialog", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },

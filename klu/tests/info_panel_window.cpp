@@ -83,7 +83,10 @@ int Run(const std::string& screenshot) {
          [&] { return ::GetFocus() == browser.Thumbs().m_hWnd && !::GetCapture(); }},
         {"the panel command shows the panel below the thumbnails with the focused photo",
          [&] {
-           ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, kInfoInputPanelCommand, 0);
+           // The command shows or hides the panel: sent again only while the panel is hidden.
+           if (!::IsWindowVisible(browser.InfoInputPanel().GetSafeHwnd())) {
+             ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, kInfoInputPanelCommand, 0);
+           }
            browser.Thumbs().SetFocus();
          },
          [&] {
@@ -92,13 +95,25 @@ int Run(const std::string& screenshot) {
                   ::IsWindowEnabled(frame.PanelItem(Panel::kTitleId));
          }},
         {"Ctrl+Tab in the thumbnails gives the title field the keyboard",
-         [&] { qt::FakeKeyChord(kKeyTab, {kKeyControl}); },
+         [&] {
+           // Sent again only from the thumbnails: in the panel Ctrl+Tab would move the keyboard on.
+           if (::GetFocus() == browser.Thumbs().m_hWnd) qt::FakeKeyChord(kKeyTab, {kKeyControl});
+         },
          [&] { return ::GetFocus() == frame.PanelItem(Panel::kTitleId); }},
-        {"the title typed through the X server stands in the field", [&] { qt::FakeTyping(kTitle); },
+        {"the title typed through the X server stands in the field",
+         [&] {
+           // Only what is missing, so that a late retry types no character twice.
+           const std::wstring title = kTitle, shown = frame.TitleText();
+           if (title.compare(0, shown.size(), shown) == 0) qt::FakeTyping(title.substr(shown.size()));
+         },
          [&] { return frame.TitleText() == kTitle; }},
         {"the screen photographed with the title typed", [&] { frame.Photograph(typed); }, [] { return true; }},
         {"Return writes the title into the photo and the browser and the panel move to the next photo",
-         [&] { qt::FakeKey(kKeyReturn); },
+         // Sent again only while the first photo is focused: a later Return would write the next
+         // photo's empty title and move on to the third.
+         [&] {
+           if (frame.FocusedName() == L"photo1.jpg") qt::FakeKey(kKeyReturn);
+         },
          [&] {
            return frame.FocusedName() == L"photo2.jpg" && frame.TitleText().empty() &&
                   ExiftoolTitle(folder / "photo1.jpg") == kp::WideToUtf8(kTitle);

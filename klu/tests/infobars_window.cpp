@@ -6,6 +6,7 @@
 // goes. Photographed with the bar showing and at the end without it. Exits 0 only when every check passes.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/shell/options/options_record.h"
@@ -82,13 +83,34 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the browser shows every photo and no filter info bar", [] {},
          [&] { return frame.ShownCount() == 4 && !bar.IsWindowVisible(); }},
+        // Posted once: a second command would open a second sheet inside the first one's loop.
         {"the filter command opens the filter sheet",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         [&, posted = false]() mutable {
+           if (!std::exchange(posted, true)) {
+             ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0);
+           }
+         },
          [&] { return frame.Sheet() != nullptr; }},
-        {"a pattern typed through the X server", [] { qt::FakeTyping(L"beach*"); },
+        {"a pattern typed through the X server",
+         [&] {
+           // All of it while the field's text is wholly selected (as the sheet offers it), else only
+           // what the field lacks of it, so that a late retry types no character twice.
+           const std::wstring pattern = L"beach*", shown = frame.Pattern();
+           DWORD start = 0, end = 0;
+           ::SendDlgItemMessageW(frame.FilePage(), CSearchFilePage::kPatternId, CB_GETEDITSEL,
+                                 reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+           if (!shown.empty() && start == 0 && end == shown.size()) {
+             qt::FakeTyping(pattern);
+           } else if (pattern.compare(0, shown.size(), shown) == 0) {
+             qt::FakeTyping(pattern.substr(shown.size()));
+           }
+         },
          [&] { return frame.Pattern() == L"beach*"; }},
         {"Return narrows the thumbnails to the two beach photos under the filter info bar",
-         [] { qt::FakeKey(kKeyReturn); },
+         // Sent again only while the sheet is open: in the browser Return would open the focused photo.
+         [&] {
+           if (frame.Sheet() != nullptr) qt::FakeKey(kKeyReturn);
+         },
          [&] { return frame.Sheet() == nullptr && frame.ShownCount() == 2 && frame.BarAboveThumbs(); }},
         {"the bar's text and its two buttons are drawn", [&] { bar.Invalidate(); },
          [&] {
@@ -98,6 +120,8 @@ int Run(const std::string& screenshot) {
         {"the bar photographed over the narrowed thumbnails", [&] { frame.Photograph(barShot); }, [] { return true; }},
         {"a click on the bar's clearing button brings every photo back and the bar goes",
          [&] {
+           // Clicked again only while the filter stands: on an empty filter the button opens the sheet.
+           if (frame.browser.IsFilterEmpty()) return;
            RECT button{};
            ::GetWindowRect(bar.Button(0).GetSafeHwnd(), &button);
            const POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};

@@ -4,8 +4,10 @@
 // the X server, and a file's value as exiftool reads it.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/info/info_panel_fields.h"
@@ -77,9 +79,13 @@ inline std::vector<ScriptStep> RetypeSteps(const wchar_t* name, const std::wstri
       {"a click on the panel's field gives it the keyboard", [name] { qt::FakeClick(CentreOf(Field(name))); },
        [name] { return ::GetFocus() == Field(name); }},
       {"the old text is erased and the new one typed through the X server",
-       [old, typed] {
+       [name, old, typed, sent = false]() mutable {
+         // Sent again when slow, the BackSpaces also cover the text typed the first time and what the
+         // field shows, so that none of it stays before the new text.
+         const size_t erased =
+             std::exchange(sent, true) ? std::max({old.size(), typed.size(), Text(name).size()}) : old.size();
          qt::FakeKey(kKeyEnd);
-         for (size_t i = 0; i < old.size(); ++i) qt::FakeKey(kKeyBackSpace);
+         for (size_t i = 0; i < erased; ++i) qt::FakeKey(kKeyBackSpace);
          qt::FakeTyping(typed);
        },
        [name, typed] { return Text(name) == typed && Modified(name); }},

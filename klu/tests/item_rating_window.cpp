@@ -80,8 +80,11 @@ int Run(const std::string& screenshot) {
          },
          [&] { return MenuLevels() == 1; }},
         {"the open menu photographed", [&] { frame.Photograph(stem + "_menu.png"); }, [] { return true; }},
+        // Sent again only while the menu is open: in the browser the keys would move the focus and
+        // open a photo, while the rating is written.
         {"the key steps choose 4",
          [&] {
+           if (MenuLevels() != 1) return;
            for (int i = 0; i < 4; ++i) qt::FakeKey(kDownKey);
            qt::FakeKey(kReturnKey);
          },

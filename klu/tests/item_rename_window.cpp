@@ -134,7 +134,11 @@ int Run(const std::string& screenshot) {
            return frame.session.IsEditing() && ::GetFocus() == frame.session.Edit()->m_hWnd &&
                   frame.EditText().find(L"IMG_2041") == 0;
          }},
-        {"the new name typed replaces the name before the extension", [&] { qt::FakeTyping(L"harbour at dawn"); },
+        // Typed only while the edit still shows the old name: a second typing would append.
+        {"the new name typed replaces the name before the extension",
+         [&] {
+           if (frame.EditText() == L"IMG_2041.jpg") qt::FakeTyping(L"harbour at dawn");
+         },
          [&] { return frame.EditText().find(L"harbour at dawn") == 0; }},
         {"the screen photographed while the name is edited", [&] { frame.Photograph(editing); }, [] { return true; }},
         {"Return renames the file on disk and in the folder", [&] { qt::FakeKey(kKeyReturn); },

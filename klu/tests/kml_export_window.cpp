@@ -46,7 +46,11 @@ class ExportWindow : public ScriptedModal<Dlg> {
          [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kFileId))); },
          [this] { return Enabled(m_hWnd, kFileNameId) && Enabled(m_hWnd, kBrowseId); }},
         {"a click on the KMZ box turns the extension",
-         [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kKmzId))); },
+         [this] {
+           if (::IsDlgButtonChecked(m_hWnd, kKmzId) != BST_CHECKED) {
+             qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kKmzId)));
+           }
+         },
          [this] { return Text(m_hWnd, kFileNameId) == L"GPSList.kmz"; }},
         PhotographStep(),
         {"a click on OK hands over the chosen file",

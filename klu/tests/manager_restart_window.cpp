@@ -166,7 +166,11 @@ int Run(const std::string& screenshot) {
           // lists the catalogue at once, and a query made before that ends lists only the photos
           // indexed so far.
           {"the catalogue has taken the folder's photos", [] {}, [] { return CataloguePhotos() == 3; }},
-          {"F8 through the X server switches the navigator to the timeline", [] { qt::FakeKey(kKeyF8); },
+          // F8 toggles the tree mode: pressed again only while the timeline is not shown.
+          {"F8 through the X server switches the navigator to the timeline",
+           [] {
+             if (Navigator()->GetMode() != CKluNavigator::kTimelineMode) qt::FakeKey(kKeyF8);
+           },
            [] {
              return Navigator()->GetMode() == CKluNavigator::kTimelineMode &&
                     ::IsWindowVisible(Navigator()->Timeline().GetSafeHwnd());
@@ -180,7 +184,9 @@ int Run(const std::string& screenshot) {
            },
            [&] { return browser->Folder().IsCatalogueLocation() && browser->Folder().GetCounts().items == 3; }},
           {"the column menu's command shows a hidden column after the one of the nearest lower id",
+           // Once: sent again, the command would show the next hidden column as well.
            [&] {
+             if (added >= 0) return;
              added = HiddenColumn(*browser);
              if (added > 0) Columns(*browser).ToggleColumnCommand(static_cast<UINT>(added + 1));
            },
@@ -207,16 +213,31 @@ int Run(const std::string& screenshot) {
            [&] { browser->Folder().FocusItemByName(kFocusedPhoto); }, [] { return NameRowShown(); }},
           {"a click on the information panel's settings button opens its settings dialog",
            [] {
+             if (SettingsDialog() != nullptr) return;
              CWnd* button = info::Panel()->GetContainer()->GetItemWnd(CKluFileInformationPanelNew::kSettingsButton);
              qt::FakeClick(CentreOf(button->m_hWnd));
            },
            [] { return SettingsDialog() != nullptr && ::IsWindowVisible(SettingsDialog()->List().m_hWnd); }},
+          // The box cycles through the line's modes: clicked again only while the line is not hidden.
           {"a click on the file name line's box hides it",
-           [] { qt::FakeClick(LineBoxOnScreen(*SettingsDialog(), info::Row(kNameRow))); },
-           [] { return SettingsDialog()->List().GetAllItem(info::Row(kNameRow))->check == kInfoModeHidden; }},
+           [] {
+             CInformationPanelSettings* dialog = SettingsDialog();
+             if (dialog != nullptr && dialog->List().GetAllItem(info::Row(kNameRow))->check != kInfoModeHidden) {
+               qt::FakeClick(LineBoxOnScreen(*dialog, info::Row(kNameRow)));
+             }
+           },
+           [] {
+             CInformationPanelSettings* dialog = SettingsDialog();
+             return dialog != nullptr && dialog->List().GetAllItem(info::Row(kNameRow))->check == kInfoModeHidden;
+           }},
           {"the settings dialog photographed", [&] { steps.Photograph(base + "_settings.png"); }, [] { return true; }},
           {"a click on OK closes the dialog and the panel no longer shows the file name",
-           [] { qt::FakeClick(CentreOf(::GetDlgItem(SettingsDialog()->m_hWnd, IDOK))); },
+           [] {
+             // Clicked again only while the dialog is open.
+             if (CInformationPanelSettings* dialog = SettingsDialog()) {
+               qt::FakeClick(CentreOf(::GetDlgItem(dialog->m_hWnd, IDOK)));
+             }
+           },
            [] { return SettingsDialog() == nullptr && info::Panel() != nullptr && !NameRowShown(); }},
           {"while the folders it holds change, the hidden folder tree stays hidden under the timeline", [] {},
            [shown = false, ticks = 0]() mutable {

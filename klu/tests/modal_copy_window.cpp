@@ -32,13 +32,17 @@ class ModalCopyFrame : public ScriptedFrame {
   ModalCopyFrame(std::string screenshot, std::wstring files, std::wstring target)
       : ScriptedFrame(std::move(screenshot)), files_(std::move(files)), target_(std::move(target)) {}
   CButton copy;
-  bool returned = false;
+  bool running = false, returned = false;
   BOOL result = TRUE;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kCopyId && HIWORD(wParam) == BN_CLICKED && !returned) {
+    // One copy: the frame takes clicks again once the cancelled window has closed, while the
+    // call still waits for the copy to stop.
+    if (message == WM_COMMAND && LOWORD(wParam) == kCopyId && HIWORD(wParam) == BN_CLICKED && !running && !returned) {
+      running = true;
       result = RunFileOperationModal(m_hWnd, target_.c_str(), files_.c_str(), FileOperationCopy, FALSE, FALSE);
+      running = false;
       returned = true;
       return 0;
     }
@@ -92,7 +96,9 @@ int Run(const std::string& screenshot) {
   int ticks = 0;
   frame.SetSteps({
       {"a click runs the copy with its progress window over the frame",
-       [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
+       [&] {
+         if (!frame.running && !frame.returned) qt::FakeClick(CentreOf(frame.copy.m_hWnd));
+       },
        [&] { return ProgressOf(frame.m_hWnd) && !::GetCapture(); }},
       {"the progress window has painted", [&] { ticks = 0; }, [&] { return ++ticks > 3; }},
       {"the screen photographed while the copy waits for the disk",

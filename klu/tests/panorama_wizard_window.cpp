@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,25 +51,40 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
  private:
   POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
   bool On(CPropertyPage* page) { return GetActivePage() == page; }
+  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
+  std::function<void()> NextFrom(CPropertyPage* page) {
+    return [this, page] {
+      if (On(page)) Click(NextButton());
+    };
+  }
   std::string Sibling(const std::string& name) { return (fs::path(shot_).parent_path() / name).string(); }
 
   std::vector<ScriptStep> Steps() override {
     return {
         {"the image page lists the four photos ticked", [] {},
          [this] { return On(&imagePage) && imagePage.GetCheckedCount() == kPhotos; }},
-        {"Next loads them onto the arrange page", [this] { Click(NextButton()); },
+        {"Next loads them onto the arrange page", NextFrom(&imagePage),
          [this] { return On(&arrangePage) && project.imageCount == kPhotos && project.layout == 1; }},
-        {"Next goes on to the merge page", [this] { Click(NextButton()); }, [this] { return On(&mergePage); }},
-        {"Merge stitches the photos", [this] { Click(CentreOf(::GetDlgItem(mergePage.m_hWnd, 21628))); },
+        {"Next goes on to the merge page", NextFrom(&arrangePage), [this] { return On(&mergePage); }},
+        // Clicked again only while there is no panorama: Merge stitches the photos again.
+        {"Merge stitches the photos",
+         [this] {
+           if (project.hResult == 0) Click(CentreOf(::GetDlgItem(mergePage.m_hWnd, 21628)));
+         },
          [this] { return project.hResult != 0 && stitcher.displayFlags == kPanoramaShowResult; }},
         {"the merge page photographed",
          [this] { PhotographScreen(Sibling("panorama_merge.png"), 16, photoFailures_); }, [] { return true; }},
-        {"Next goes on to the overlaps page with the overlaps shown", [this] { Click(NextButton()); },
+        {"Next goes on to the overlaps page with the overlaps shown", NextFrom(&mergePage),
          [this] { return On(&overlapsPage) && overlapsView.showOverlaps == 1; }},
-        {"Next goes on to the crop page with the covered part proposed", [this] { Click(NextButton()); },
+        {"Next goes on to the crop page with the covered part proposed", NextFrom(&overlapsPage),
          [this] { return On(&cropPage) && cropView.GetCropRect(nullptr) == 1; }},
         {"a click on the crop box clears the proposed rectangle",
-         [this] { Click(CentreOf(::GetDlgItem(cropPage.m_hWnd, kCropCheck))); },
+         // The box toggles: clicked again only while it is still ticked.
+         [this] {
+           if (::IsDlgButtonChecked(cropPage.m_hWnd, kCropCheck) == BST_CHECKED) {
+             Click(CentreOf(::GetDlgItem(cropPage.m_hWnd, kCropCheck)));
+           }
+         },
          [this] {
            return cropView.GetCropRect(nullptr) == 0 && ::IsDlgButtonChecked(cropPage.m_hWnd, kCropCheck) != BST_CHECKED;
          }},
@@ -102,7 +118,7 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
            return !sizeLabel.empty();
          }},
         PhotographStep(),
-        {"Next renders the panorama and shows the finish page", [this] { Click(NextButton()); },
+        {"Next renders the panorama and shows the finish page", NextFrom(&cropPage),
          [this] { return On(&finishPage) && project.hResultView != 0; }},
         {"the panorama is saved as a JPEG",
          [this] {

@@ -65,6 +65,7 @@ class OnePageSheet : public ScriptedModal<CPropertySheet> {
     AddPage(&page);
   }
   HWND Item(int id) const { return ::GetDlgItem(page_.m_hWnd, id); }
+  bool Checked(int id) const { return ::IsDlgButtonChecked(page_.m_hWnd, id) == BST_CHECKED; }
   bool Modified() const { return ::IsWindowEnabled(::GetDlgItem(m_hWnd, ID_APPLY_NOW)) != FALSE; }
   using ScriptedModal::PhotographStep;
 
@@ -85,7 +86,9 @@ std::vector<ScriptStep> ThumbnailSteps(OnePageSheet& sheet) {
                 !::IsWindowEnabled(sheet.Item(S::kWidthCaptionId));
        }},
       {"a click on the video previews box marks the page modified",
-       [&sheet] { qt::FakeClick(BoxOf(sheet.Item(S::kVideoPreviewsId))); },
+       [&sheet] {
+         if (!sheet.Checked(S::kVideoPreviewsId)) qt::FakeClick(BoxOf(sheet.Item(S::kVideoPreviewsId)));
+       },
        [&sheet] { return ::IsDlgButtonChecked(::GetParent(sheet.Item(S::kVideoPreviewsId)), S::kVideoPreviewsId) && sheet.Modified(); }},
       sheet.PhotographStep(),
   };
@@ -101,7 +104,10 @@ std::vector<ScriptStep> ColourSteps(OnePageSheet& sheet) {
                 ::IsWindowEnabled(sheet.Item(P::kListIds[P::kCMYKOut]));
        }},
       {"a click switches colour management on, enables the lists and shows the balloon tip",
-       [&sheet] { qt::FakeClick(BoxOf(sheet.Item(P::kUseICMId))); },
+       // The balloon tip may come after the box: a second click would switch it off again.
+       [&sheet] {
+         if (!sheet.Checked(P::kUseICMId)) qt::FakeClick(BoxOf(sheet.Item(P::kUseICMId)));
+       },
        [&sheet, workingSpace] {
          return ::IsWindowEnabled(sheet.Item(workingSpace)) && sheet.Modified() && BalloonShown();
        }},

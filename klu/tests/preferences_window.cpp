@@ -5,6 +5,7 @@
 // commits the box into the options record and the registry. Exits 0 only when every check
 // passes.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/registry.h"
@@ -38,6 +39,8 @@ class PreferencesWindow : public ScriptedModal<CSetupSheet> {
   bool rotationWas = false;
 
  private:
+  bool rotationTaken_ = false;
+
   CPreferencesList* List() const {
     return dynamic_cast<CPreferencesList*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kPageListId)));
   }
@@ -57,7 +60,9 @@ class PreferencesWindow : public ScriptedModal<CSetupSheet> {
          [this] { return GetActiveIndex() == GeneralRow() && ::IsWindowVisible(Page()); }},
         {"a click on the rotation box marks the sheet changed",
          [this] {
-           rotationWas = RotationChecked();
+           // Sent again when slow, the step keeps the first state and clicks only while it shows.
+           if (!std::exchange(rotationTaken_, true)) rotationWas = RotationChecked();
+           if (RotationChecked() != rotationWas) return;
            const HWND box = ::GetDlgItem(Page(), CSetupGeneralPage::kAutoRotateId);
            RECT place{};
            ::GetClientRect(box, &place);

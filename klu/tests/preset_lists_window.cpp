@@ -216,19 +216,34 @@ int Run(const std::string& screenshot) {
     frame.Fill(pictures);
     frame.SetSteps({
         {"every thumbnail arrived", [&] { frame.slides.Invalidate(FALSE); }, [&] { return frame.AllThumbnailsIn(); }},
-        {"a click on the mixed head's check box unchecks its group", [&] { frame.ClickCheckBox(0); },
+        // The check boxes toggle: each click goes again only while its group has not changed.
+        {"a click on the mixed head's check box unchecks its group",
+         [&] {
+           if (!frame.GroupReads("0000")) frame.ClickCheckBox(0);
+         },
          [&] { return frame.GroupReads("0000") && frame.Noticed(kPresetId, 0) && !::GetCapture(); }},
-        {"a click on one entry's check box makes its head mixed", [&] { frame.ClickCheckBox(2); },
+        {"a click on one entry's check box makes its head mixed",
+         [&] {
+           if (frame.GroupReads("0000")) frame.ClickCheckBox(2);
+         },
          [&] { return frame.GroupReads("2010") && frame.Noticed(kPresetId, 2) && !::GetCapture(); }},
         {"a click makes the second preferences page current", [&] { ListsFrame::ClickRow(frame.preferences, 1); },
          [&] {
            return frame.preferences.GetCurSel() == 1 && ::GetFocus() == frame.preferences.m_hWnd && !::GetCapture();
          }},
-        {"Down moves to the third page", [] { qt::FakeKey(kDownKey); },
+        // Down moves on from the current page: sent again only while the second is still current.
+        {"Down moves to the third page",
+         [&] {
+           if (frame.preferences.GetCurSel() == 1) qt::FakeKey(kDownKey);
+         },
          [&] { return frame.preferences.GetCurSel() == 2; }},
         {"a click selects the second slide", [&] { ListsFrame::ClickRow(frame.slides, 1); },
          [&] { return frame.slides.GetCurSel() == 1 && frame.slides.IsItemSelected(1) && !::GetCapture(); }},
-        {"a click opens the puzzle combo", [&] { qt::FakeClick(CentreOf(frame.puzzle.m_hWnd)); },
+        // The click opens and closes the list: sent again only while it is closed.
+        {"a click opens the puzzle combo",
+         [&] {
+           if (!frame.puzzle.GetDroppedState()) qt::FakeClick(CentreOf(frame.puzzle.m_hWnd));
+         },
          [&] { return frame.puzzle.GetDroppedState() != FALSE; }},
         {"the screen photographed with the shapes open",
          [&] { frame.Photograph(OpenListScreenshot(screenshot)); }, [] { return true; }},

@@ -111,7 +111,11 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the list starts with the built-in entries", [] {},
          [&] { return frame.list.GetCount() == 4 && frame.list.GetCurSel() == 0 && !frame.remove.IsWindowEnabled(); }},
-        {"a click opens the list", [&] { qt::FakeClick(CentreOf(frame.list.m_hWnd)); },
+        // The click opens and closes the list: sent again only while it is closed.
+        {"a click opens the list",
+         [&] {
+           if (!frame.list.GetDroppedState()) qt::FakeClick(CentreOf(frame.list.m_hWnd));
+         },
          [&] { return frame.list.GetDroppedState() != FALSE; }},
         {"a click chooses Noon, which can be deleted", [&] { qt::FakeClick(frame.EntryInList(3)); },
          [&] {
@@ -120,7 +124,12 @@ int Run(const std::string& screenshot) {
          }},
         {"a click on Save as opens the name dialog", [&] { qt::FakeClick(CentreOf(frame.save.m_hWnd)); },
          [&] { return frame.NameDialog() != nullptr && !::GetCapture(); }},
-        {"the name is typed", [] { qt::FakeTyping(L"Evening"); },
+        // Typed over the whole field, so that typing it again gives the same name.
+        {"the name is typed",
+         [&] {
+           ::SendDlgItemMessageW(frame.NameDialog(), CPresetSaveDialog::kNameId, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+           qt::FakeTyping(L"Evening");
+         },
          [&] {
            wchar_t text[64] = {};
            ::GetDlgItemTextW(frame.NameDialog(), CPresetSaveDialog::kNameId, text, 64);
@@ -128,7 +137,10 @@ int Run(const std::string& screenshot) {
          }},
         {"the screen photographed with the name dialog open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_name.png"); }, [] { return true; }},
-        {"Return stores the preset and selects it", [] { qt::FakeKey(kReturnKey); },
+        {"Return stores the preset and selects it",
+         [&] {
+           if (frame.NameDialog()) qt::FakeKey(kReturnKey);
+         },
          [&] {
            return !frame.NameDialog() && frame.list.GetCurSel() == 4 && frame.remove.IsWindowEnabled();
          }},

@@ -94,12 +94,18 @@ int Run(const std::string& screenshot) {
       qt::FakeMouse(screen(POINT{440, 295}), kWheelForward, true);
       qt::FakeMouse(screen(POINT{440, 295}), kWheelForward, false);
     };
+    // Each turn zooms one step on from where it is: sent again only while the zoom is below the step's.
+    const auto wheelBelow = [&](float zoom) {
+      return [&, zoom] {
+        if (frame.preview.GetZoom() < zoom) wheel();
+      };
+    };
     frame.SetSteps({
         {"the photo is shown fitted", [&] { frame.preview.SetImage(&record, -1, FALSE); },
          [&] { return frame.preview.GetRecord() == &record && frame.preview.GetZoom() == 0; }},
-        {"the wheel zooms from fit to 1/2", wheel, [&] { return frame.preview.GetZoom() >= 0.5f; }},
-        {"the wheel zooms to 2/3", wheel, [&] { return frame.preview.GetZoom() >= 0.6f; }},
-        {"the wheel zooms to 100 %", wheel, [&] { return frame.preview.GetZoom() >= 1; }},
+        {"the wheel zooms from fit to 1/2", wheelBelow(0.5f), [&] { return frame.preview.GetZoom() >= 0.5f; }},
+        {"the wheel zooms to 2/3", wheelBelow(0.6f), [&] { return frame.preview.GetZoom() >= 0.6f; }},
+        {"the wheel zooms to 100 %", wheelBelow(1), [&] { return frame.preview.GetZoom() >= 1; }},
         {"the pan tool's button goes down",
          [&] {
            frame.preview.SelectTool(2);

@@ -88,10 +88,14 @@ int Run(const std::string& screenshot) {
                   first->Folder().GetCounts().items == 3;
          }},
         {"a second browser opens beside it with a close button on its caption",
-         [&] { second = theModuleTabSet.GetActiveManagerBar()->OpenSecondBrowser(FALSE); },
+         [&] {
+           if (second == nullptr) second = theModuleTabSet.GetActiveManagerBar()->OpenSecondBrowser(FALSE);
+         },
          [&] { return BrowserCount() == 2 && second != nullptr && CloseButtonOf(second) != nullptr; }},
         {"a copy of the scan started from the first browser is paused and shows its progress",
+         // Once: sent again, it would start a second copy and the pause button would resume the first.
          [&] {
+           if (copy) return;
            RunFileOperation(first->GetSafeHwnd(), kp::Utf8ToWide(copies.string()).c_str(), scan.c_str(),
                             FileOperationCopy, FALSE, FALSE);
            copy = RunningFileOperations().back();
@@ -108,7 +112,10 @@ int Run(const std::string& screenshot) {
          },
          [&] { return ::GetForegroundWindow() == main; }},
         {"the second browser's close button is refused and brings the progress to the front",
-         [&] { qt::FakeClick(CentreOf(CloseButtonOf(second))); },
+         // Clicked again only while the Manager is in front: the progress in front may cover the button.
+         [&] {
+           if (::GetForegroundWindow() == main) qt::FakeClick(CentreOf(CloseButtonOf(second)));
+         },
          [&] {
            return ::GetForegroundWindow() == progress() && BrowserCount() == 2 && CloseButtonOf(second) != nullptr &&
                   !::GetCapture();
@@ -123,6 +130,8 @@ int Run(const std::string& screenshot) {
          }},
         {"the same click now closes the second browser",
          [&] {
+           // Clicked again only while the browser is there: once closed, `second` is gone.
+           if (BrowserCount() != 2) return;
            ::SetForegroundWindow(main);
            qt::FakeClick(CentreOf(CloseButtonOf(second)));
          },

@@ -318,28 +318,54 @@ class SchemeDialog : public ScriptedDialog<CExtDialog> {
          [this] { return changed_.count(kSpinId) && spin.GetValue() == 42.5f; }},
         {"pick a rating",
          [this] {
+           if (rating.GetRating() == kPickedRating) return;
            const RECT cell = rating.CellRect(kPickedRating);
            qt::FakeClick(ScreenPoint(rating.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
          },
          [this] { return rating.GetRating() == kPickedRating && picked_.count(WM_EXT_RATINGPICKED); }},
         {"Ctrl+X, a default hot key, runs Cut", [] { qt::FakeKey('x', kControl); },
          [this] { return Received(kCut); }},
-        {"Alt+F opens the File menu", [] { qt::FakeKey('f', kAlt); },
+        // The menu keys act on what is open: each goes again only while the menu still shows the
+        // state it changes.
+        {"Alt+F opens the File menu",
+         [this] {
+           if (!menu.OpenLevel()) qt::FakeKey('f', kAlt);
+         },
          [this] { return MenuOpen(kFileMenu, kCopy, 0); }},
-        {"Right moves to the Edit menu", [] { qt::FakeKey(kRight); },
+        {"Right moves to the Edit menu",
+         [this] {
+           if (MenuOpen(kFileMenu, kCopy, 0)) qt::FakeKey(kRight);
+         },
          [this] { return MenuOpen(kEditMenu, kCut, 0); }},
-        {"Down makes Rename hot", [] { qt::FakeKey(kDown); }, [this] { return MenuOpen(kEditMenu, kCut, 1); }},
-        {"Enter runs Rename", [] { qt::FakeKey(kReturn); },
+        {"Down makes Rename hot",
+         [this] {
+           if (MenuOpen(kEditMenu, kCut, 0)) qt::FakeKey(kDown);
+         },
+         [this] { return MenuOpen(kEditMenu, kCut, 1); }},
+        {"Enter runs Rename",
+         [this] {
+           if (MenuOpen(kEditMenu, kCut, 1)) qt::FakeKey(kReturn);
+         },
          [this] { return Received(kRename) && menu.OpenLevel() == nullptr; }},
-        {"open the combo box", [this] { qt::FakeClick(CentreOf(sort.m_hWnd)); },
+        // The click opens and closes the list: each goes again only while the list is not yet so.
+        {"open the combo box",
+         [this] {
+           if (!sort.GetDroppedState()) qt::FakeClick(CentreOf(sort.m_hWnd));
+         },
          [this] { return sort.GetDroppedState() != FALSE; }},
         // The open list holds the mouse, and the menu bar leaves keys alone meanwhile: the
         // list and a menu are photographed one after the other.
         {"the screen photographed with the list open",
          [this] { PhotographScreen(BesideScreenshot("_list_open"), kMinColours, failures_); }, [] { return true; }},
-        {"a second click closes the list", [this] { qt::FakeClick(CentreOf(sort.m_hWnd)); },
+        {"a second click closes the list",
+         [this] {
+           if (sort.GetDroppedState()) qt::FakeClick(CentreOf(sort.m_hWnd));
+         },
          [this] { return sort.GetDroppedState() == FALSE && !::GetCapture(); }},
-        {"Alt+E opens the Edit menu", [] { qt::FakeKey('e', kAlt); },
+        {"Alt+E opens the Edit menu",
+         [this] {
+           if (!menu.OpenLevel()) qt::FakeKey('e', kAlt);
+         },
          [this] { return MenuOpen(kEditMenu, kCut, 0); }},
     };
   }

@@ -217,21 +217,43 @@ int Run(const std::string& screenshot) {
     const std::string base = screenshot.substr(0, screenshot.size() - 4);
     const std::string sheetShot = base + "_sheet.png";
     const std::string filtered = base + "_filtered.png";
+    // Types the pattern into the open sheet's field: all of it while the field's text is wholly
+    // selected (as the sheet offers it), else only what the field lacks of it, so that a repeat sent
+    // while the first typing is slow types no character twice.
+    const auto typePattern = [&](const std::wstring& pattern) {
+      const std::wstring shown = frame.Pattern();
+      const auto [start, end] = PatternSelection();
+      if (!shown.empty() && start == 0 && end == shown.size()) {
+        qt::FakeTyping(pattern);
+      } else if (pattern.compare(0, shown.size(), shown) == 0) {
+        qt::FakeTyping(pattern.substr(shown.size()));
+      }
+    };
+    // A command posted to the browser once: posted again, a command that opens a sheet would open a
+    // second one inside the first one's loop.
+    const auto postOnce = [&](UINT command) {
+      return [&frame, command, posted = false]() mutable {
+        if (!std::exchange(posted, true)) ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, command, 0);
+      };
+    };
+    // Return is sent again only while the sheet is open: in the browser it would open the focused photo.
     frame.SetSteps({
         {"the browser shows every photo of the folder, five in its first row", [] {},
          [&] { return frame.Shown() == all && frame.Count() == " 6 items" && frame.FirstRow().size() == 5; }},
         {"the filter command opens the filter sheet with the pattern field ready",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         postOnce(CKluBrowser::kFilterDialogCommand),
          [&] {
            if (frame.Sheet() == nullptr) return false;
            const HWND pattern = ::GetDlgItem(frame.FilePage(), CSearchFilePage::kPatternId);
            return ::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus());
          }},
-        {"a pattern typed through the X server replaces the offered one", [] { qt::FakeTyping(L"beach*"); },
+        {"a pattern typed through the X server replaces the offered one", [&] { typePattern(L"beach*"); },
          [&] { return frame.Pattern() == L"beach*"; }},
         {"the sheet photographed with the pattern typed", [&] { frame.Photograph(sheetShot); }, [] { return true; }},
         {"Return closes the sheet and the thumbnails narrow to the two beach photos",
-         [] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           if (frame.Sheet() != nullptr) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            frame.browser.UpdateStatusBar();
            return frame.Sheet() == nullptr && frame.Shown() == beaches && frame.Count() == " 2 items";
@@ -242,16 +264,19 @@ int Run(const std::string& screenshot) {
            return std::set<std::wstring>(row.begin(), row.end()) == beaches && row.size() == 2;
          }},
         {"the narrowed thumbnails photographed", [&] { frame.Photograph(filtered); }, [] { return true; }},
+        // Once the filter is empty the clearing command opens the filter sheet instead.
         {"the clearing command brings every photo back",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kClearFilterCommand, 0); },
+         postOnce(CKluBrowser::kClearFilterCommand),
          [&] { return frame.browser.IsFilterEmpty() && frame.Shown() == all && frame.FirstRow().size() == 5; }},
         {"the search command opens the search sheet on the open folder",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0); },
+         postOnce(CKluBrowser::kSearchDialogCommand),
          [&] { return frame.Sheet() != nullptr && fs::path(ChosenLocation(frame.FilePage())) == folder; }},
-        {"a pattern for the city photos typed through the X server", [] { qt::FakeTyping(L"city*"); },
+        {"a pattern for the city photos typed through the X server", [&] { typePattern(L"city*"); },
          [&] { return frame.Pattern() == L"city*"; }},
         {"Return searches the folder and the two city photos are found",
-         [] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           if (frame.Sheet() != nullptr) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            frame.browser.UpdateStatusBar();
            const std::vector<std::wstring> row = frame.FirstRow();
@@ -265,17 +290,26 @@ int Run(const std::string& screenshot) {
          [&] { frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str()); },
          [&] { return frame.Shown() == all; }},
         {"the filter command opens the filter sheet",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         postOnce(CKluBrowser::kFilterDialogCommand),
          [&] { return frame.Sheet() != nullptr; }},
         {"Reset, clicked through the X server, brings back every name",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
          [&] { return frame.Pattern() == L"*.*"; }},
+        // The boxes are clicked again only while unchecked: a second click would uncheck them.
         {"a click on the date page's tab box switches the page on and shows it",
-         [&] { qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kDateTab))); },
+         [&] {
+           if (TabBoxImage(frame.Sheet(), kDateTab) != CCheckTabCtrl::kChecked) {
+             qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kDateTab)));
+           }
+         },
          [&] { return TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kChecked && DatePage() != nullptr &&
                       ::IsWindowVisible(DatePage()); }},
         {"a click on \"Search by date\" enables the ways of giving the date",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(DatePage(), CSearchDatePage::kDateId))); },
+         [&] {
+           if (::IsDlgButtonChecked(DatePage(), CSearchDatePage::kDateId) != BST_CHECKED) {
+             qt::FakeClick(CentreOf(::GetDlgItem(DatePage(), CSearchDatePage::kDateId)));
+           }
+         },
          [&] { return ::IsWindowEnabled(::GetDlgItem(DatePage(), CSearchDatePage::kRangeChoiceId)) != FALSE; }},
         {"a click on \"Between\" enables the range's dates",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(DatePage(), CSearchDatePage::kRangeChoiceId))); },
@@ -296,13 +330,17 @@ int Run(const std::string& screenshot) {
                   std::set<std::wstring>(row.begin(), row.end()) == old && row.size() == 2 && frame.Count() == " 2 items";
          }},
         {"the filter command opens the filter sheet again",
-         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         postOnce(CKluBrowser::kFilterDialogCommand),
          [&] { return frame.Sheet() != nullptr; }},
         {"Reset, clicked through the X server, switches the date page off",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
          [&] { return TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kUnchecked; }},
         {"a click on the information page's tab box switches the page on and shows it",
-         [&] { qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kInfoTab))); },
+         [&] {
+           if (TabBoxImage(frame.Sheet(), kInfoTab) != CCheckTabCtrl::kChecked) {
+             qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kInfoTab)));
+           }
+         },
          [&] { return TabBoxImage(frame.Sheet(), kInfoTab) == CCheckTabCtrl::kChecked && InfoPage() != nullptr &&
                       ::IsWindowVisible(InfoPage()); }},
         {"the rating comparison set to \"at least\" enables the stars",
@@ -337,7 +375,8 @@ int Run(const std::string& screenshot) {
                   frame.Count() == " 2 items";
          }},
         {"the filter is cleared and the search sheet opens on the open folder",
-         [&] {
+         [&, sent = false]() mutable {
+           if (std::exchange(sent, true)) return;
            frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
            ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kClearFilterCommand, 0);
            ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
@@ -369,13 +408,19 @@ int Run(const std::string& screenshot) {
          [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, 0}; }},
         {"Shift+End selects the whole pattern", [] { qt::FakeKey(kKeyEnd, kKeyShift); },
          [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, static_cast<DWORD>(frame.Pattern().size())}; }},
-        {"a pattern for beaches typed through the X server replaces it", [] { qt::FakeTyping(L"beach*"); },
+        {"a pattern for beaches typed through the X server replaces it", [&] { typePattern(L"beach*"); },
          [&] { return frame.Pattern() == L"beach*"; }},
         {"a click on the chooser's drop-down button drops its places",
-         [&] { qt::FakeClick(DropButton()); }, [&] { return Chooser()->combo.GetDroppedState() != FALSE; }},
+         // Clicked again only while closed: a second click would close the list.
+         [&] {
+           if (Chooser()->combo.GetDroppedState() == FALSE) qt::FakeClick(DropButton());
+         },
+         [&] { return Chooser()->combo.GetDroppedState() != FALSE; }},
         {"the dropped places photographed", [&] { frame.Photograph(base + "_places.png"); }, [] { return true; }},
         {"a click on the pictures folder chooses it",
-         [&] { qt::FakeClick(ShelfEntry()); },
+         [&] {
+           if (Chooser()->combo.GetDroppedState() != FALSE) qt::FakeClick(ShelfEntry());
+         },
          [&] {
            return Chooser()->combo.GetDroppedState() == FALSE && fs::path(ChosenLocation(frame.FilePage())) == pictures &&
                   ::GetCapture() == nullptr;

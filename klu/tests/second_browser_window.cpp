@@ -81,8 +81,12 @@ int Run(const std::string& screenshot) {
            first->SetFocus();
          },
          [&] { return ::GetFocus() == first->Thumbs().GetSafeHwnd(); }},
+        // The second browser opens at once and lists its folder after: sent again only while there is one.
         {"Ctrl+Return opens the subfolder in a second browser beside the first",
-         [] { qt::FakeKey(kKeyReturn, kKeyControl); },
+         [] {
+           const auto* browsers = SecondBrowserSteps::Browsers();
+           if (browsers != nullptr && browsers->size() == 1) qt::FakeKey(kKeyReturn, kKeyControl);
+         },
          [&] {
            const auto* browsers = SecondBrowserSteps::Browsers();
            CKluBrowser* second = SecondBrowserSteps::Showing(harbour, 4);

@@ -83,8 +83,10 @@ class SelectDialog : public ScriptedDialog<CDialog> {
     StartTicks(kTickMs);
     script.SetSteps({
         {"every thumbnail shown", [this] { list.Invalidate(FALSE); }, [this] { return ThumbnailsShown(); }},
+        // Each click grows the cells one more step: sent again only while they have not grown.
         {"a click on the list's larger button",
          [this] {
+           if (list.GetItemSize().cx >= 126) return;
            const HWND button = ::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectLarger);
            RECT r{};
            ::GetClientRect(button, &r);

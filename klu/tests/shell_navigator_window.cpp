@@ -110,7 +110,10 @@ int Run(const std::string& screenshot) {
         {"the tree opens on the pictures folder with its sub-folders", [&] { tree.SetRoot(kPicturesMode); },
          [&] { return IsExpanded(tree, tree.GetRootItem()) && ChildNames(tree, tree.GetRootItem()) == ListedByFind(pictures); }},
         {"a click on the expand button of a folder through the X server opens it",
-         [&] { qt::FakeClick(ExpandButtonOf(tree, holidays())); },
+         // A second click on the button would fold the folder again while its listing comes.
+         [&] {
+           if (!IsExpanded(tree, holidays())) qt::FakeClick(ExpandButtonOf(tree, holidays()));
+         },
          [&] { return IsExpanded(tree, holidays()) && ChildNames(tree, holidays()) == ListedByFind(pictures / "Holidays"); }},
         {"a sub-folder selected for the host is shown selected",
          [&] {

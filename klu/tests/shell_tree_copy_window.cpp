@@ -191,7 +191,12 @@ int Run(const std::string& screenshot) {
                          [] { return true; }});
       }
       steps.push_back({what(": OK, and find lists the folder's files under the target"),
-                       [] { qt::FakeClick(CentreOf(::GetDlgItem(TargetDialog()->m_hWnd, IDOK))); },
+                       // Clicked again only while the dialog is open: it closes before the copy or move ends.
+                       [] {
+                         if (const CCopyMoveToDlg* dialog = TargetDialog()) {
+                           qt::FakeClick(CentreOf(::GetDlgItem(dialog->m_hWnd, IDOK)));
+                         }
+                       },
                        [&c, &pictures, &target] {
                          const std::string prefix = kp::WideToUtf8(c.folder) + "/";
                          std::vector<std::string> landed, kept;

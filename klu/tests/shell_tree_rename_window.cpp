@@ -80,11 +80,20 @@ int Run(const std::string& screenshot) {
          [&] { return tree.IsEditing() && EditText(tree) == L"Family"; }},
         {"the typed name replaces the selected one",
          [&] {
-           for (const char* c = kNewName; *c; ++c) qt::FakeKey(static_cast<unsigned char>(*c));
+           // Only what is missing, so that a late retry types no letter twice: over the selected old
+           // name all of it, after a part of the new name the rest.
+           const std::wstring typed = EditText(tree);
+           const char* rest = nullptr;
+           if (typed == L"Family") rest = kNewName;
+           else if (newName.compare(0, typed.size(), typed) == 0) rest = kNewName + typed.size();
+           for (const char* c = rest; c && *c; ++c) qt::FakeKey(static_cast<unsigned char>(*c));
          },
          [&] { return EditText(tree) == newName; }},
         {"the open edit is photographed", [&] { frame.Photograph(EditShot(screenshot)); }, [] { return true; }},
-        {"Enter renames the folder on disk and keeps it selected", [&] { qt::FakeKey(kKeyReturn); },
+        {"Enter renames the folder on disk and keeps it selected",
+         [&] {
+           if (tree.IsEditing()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            return !tree.IsEditing() && fs::is_directory(pictures / kNewName) && !fs::exists(pictures / "Family") &&
                   tree.GetItemText(tree.GetSelectedItem()) == newName.c_str();

@@ -198,6 +198,7 @@ int Run(const std::string& screenshot) {
         {"the bars photographed over the photo", [&] { frame.Photograph(expanded); }, [] { return true; }},
         {"a click on the information bar's button collapses it and the footer follows the picture down",
          [&] {
+           if (view.info.collapsed) return;
            const POINT at = CentreOf(view.info.toggleButton.m_hWnd);
            qt::FakeMouse(at, 0, false);
            qt::FakeMouse(at, 1, true);

@@ -51,11 +51,19 @@ class SheetWindow : public ScriptedSlideShowSheet {
     return {
         {"a click on the caption tab shows the header's font button", [this] { qt::FakeClick(TabCentre(kCaptionTab)); },
          [this] { return ::IsWindowVisible(Control(kFontId)) && ::IsWindowEnabled(Control(kFontId)); }},
-        {"a click on the font button opens the font dialog", [this] { qt::FakeClick(CentreOf(Control(kFontId))); },
+        {"a click on the font button opens the font dialog",
+         [this] {
+           if (!FontDialog()) qt::FakeClick(CentreOf(Control(kFontId)));
+         },
          [] { return FontDialog() && ::IsWindowVisible(FontControl(kFontUnderlineId)); }},
         {"a click on the bold style selects it", [] { qt::FakeClick(StyleCentre(kBoldStyle)); },
          [] { return ::SendMessageW(FontControl(kFontStyleId), LB_GETCURSEL, 0, 0) == kBoldStyle; }},
-        {"a click on the underline box checks it", [] { qt::FakeClick(CentreOf(FontControl(kFontUnderlineId))); },
+        {"a click on the underline box checks it",
+         [] {
+           if (::IsDlgButtonChecked(FontDialog(), kFontUnderlineId) != BST_CHECKED) {
+             qt::FakeClick(CentreOf(FontControl(kFontUnderlineId)));
+           }
+         },
          [] { return ::IsDlgButtonChecked(FontDialog(), kFontUnderlineId) == BST_CHECKED && !::GetCapture(); }},
         {"the font dialog photographed", [this] { Photograph(screenshot_); }, [] { return true; }},
         {"a click on OK writes the font into the record", [] { qt::FakeClick(CentreOf(FontControl(IDOK))); },

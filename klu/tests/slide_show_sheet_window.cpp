@@ -31,13 +31,19 @@ class SheetWindow : public ScriptedSlideShowSheet {
     return {
         {"the first page shows", [] {},
          [this] { return ::IsWindowVisible(Control(kAudioId)) && !settings_->SkipAudio; }},
-        {"a click clears the audio box", [this] { qt::FakeClick(CentreOf(Control(kAudioId))); },
+        {"a click clears the audio box",
+         [this] {
+           if (!settings_->SkipAudio) qt::FakeClick(CentreOf(Control(kAudioId)));
+         },
          [this] { return settings_->SkipAudio && !::GetCapture(); }},
         {"the first page photographed",
          [this] { Photograph(screenshot_.substr(0, screenshot_.size() - 4) + "_general.png"); }, [] { return true; }},
         {"a click on the second tab shows the options", [this] { qt::FakeClick(TabCentre(kOptionsTab)); },
          [this] { return PropertySheet().GetActiveIndex() == kOptionsTab && ::IsWindowVisible(Control(kLoopId)); }},
-        {"a click clears the loop box", [this] { qt::FakeClick(CentreOf(Control(kLoopId))); },
+        {"a click clears the loop box",
+         [this] {
+           if (settings_->Loop) qt::FakeClick(CentreOf(Control(kLoopId)));
+         },
          [this] { return !settings_->Loop && !::GetCapture(); }},
         {"the screen photographed", [this] { Photograph(screenshot_); }, [] { return true; }},
     };

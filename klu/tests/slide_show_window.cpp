@@ -107,6 +107,8 @@ int Run(const std::string& screenshot) {
          [&] {
            const POINT at = CentreOf(show.GetPreviewCtrl().m_hWnd);
            dragStart = POINT{at.x, at.y + 60};
+           // The click advances from the photo shown: sent again only while the first one is.
+           if (show.GetCurrentIndex() != 1) return;
            qt::FakeMouse(at, 0, false);
            qt::FakeMouse(at, 1, true);
            qt::FakeMouse(at, 1, false);

@@ -44,7 +44,11 @@ class OrganizerWindow : public ScriptedModal<CFavOrgDlg> {
         {"the organiser shows the first favourite's folder", [] {},
          [this] { return ::IsWindowVisible(m_hWnd) && Text(m_hWnd, kPathTextId) == firstFolder_; }},
         PhotographStep(),
-        {"a click on Delete removes the first favourite", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kDeleteId))); },
+        // Each click removes one more: sent again only while all three are there.
+        {"a click on Delete removes the first favourite",
+         [this] {
+           if (GetFavorites().GetCount() == 3) qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kDeleteId)));
+         },
          [this] { return GetFavorites().GetCount() == 2; }},
     };
   }

@@ -59,7 +59,8 @@ class MailFrame : public ScriptedFrame {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kSendId && HIWORD(wParam) == BN_CLICKED) {
+    // A click that comes while the mail is handed over starts no second one.
+    if (message == WM_COMMAND && LOWORD(wParam) == kSendId && HIWORD(wParam) == BN_CLICKED && !sending) {
       ++sends;
       SystemReportSources sources;
       sources.programCaption = kCaption;
@@ -100,17 +101,26 @@ int Run(const std::string& screenshot) {
              report.find(caption) != std::string::npos;
     };
     frame.SetSteps({
-        {"a click mails the report", [&] { qt::FakeClick(CentreOf(frame.send.m_hWnd)); },
+        // Each click again only while its mail has not started: done wants the count exact.
+        {"a click mails the report",
+         [&] {
+           if (frame.sends == 0) qt::FakeClick(CentreOf(frame.send.m_hWnd));
+         },
          [&] { return frame.sends == 1 && !frame.sending && reportMailed() && !frame.MessageBox() && !::GetCapture(); }},
         {"with the mail program failing a click shows the mail message",
          [&] {
+           if (frame.sends != 1) return;
            frame.FailNext();
            qt::FakeClick(CentreOf(frame.send.m_hWnd));
          },
          [&] { return frame.sends == 2 && frame.MessageBox() && frame.MessageText() == Text(31384); }},
         {"the screen photographed with the message open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_message.png"); }, [] { return true; }},
-        {"Return closes the message and the frame takes input again", [] { qt::FakeKey(kReturnKey); },
+        // Pressed again only while the message is open: the frame's button would take a later Return.
+        {"Return closes the message and the frame takes input again",
+         [&] {
+           if (frame.MessageBox()) qt::FakeKey(kReturnKey);
+         },
          [&] { return !frame.MessageBox() && !frame.sending && frame.IsWindowEnabled(); }},
     });
     failures = frame.Run(true);

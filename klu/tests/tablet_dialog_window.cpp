@@ -40,7 +40,10 @@ class TabletWindow : public ScriptedModal<Dialog> {
            return ::IsWindowVisible(m_hWnd) && !Box(0) && Box(2) && !Box(3);
          }},
         {"a click on the diameter's box checks it",
-         [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kBoxes[0]))); }, [this] { return Box(0); }},
+         [this] {
+           if (!Box(0)) qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kBoxes[0])));
+         },
+         [this] { return Box(0); }},
         PhotographStep(),
         {"a click on OK closes the dialog", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },
          [this] { return !::IsWindowVisible(m_hWnd); }},

@@ -128,7 +128,11 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeClick(TasksFrame::RowCentre(frame.Tasks()->CategoryList(), kShareCategory)); },
          [&] { return frame.Tasks()->GetCategory() == kShareCategory && frame.RowOf(kCopyToFolder) != -1; }},
         {"a click on the copy task sends its command to the browser",
-         [&] { qt::FakeClick(TasksFrame::RowCentre(frame.Tasks()->TaskList(), frame.RowOf(kCopyToFolder))); },
+         [&] {
+           if (frame.browser.commands.empty()) {
+             qt::FakeClick(TasksFrame::RowCentre(frame.Tasks()->TaskList(), frame.RowOf(kCopyToFolder)));
+           }
+         },
          [&] {
            MSG msg;
            while (::PeekMessageW(&msg, frame.browser.m_hWnd, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);

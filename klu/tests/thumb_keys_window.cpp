@@ -53,6 +53,11 @@ int Run(const std::string& screenshot) {
       return shown.GetFocusItem() != nullptr && shown.GetFocusItem() == shown.FindItemByFileName(name) &&
              shown.IsSingleSelection();
     };
+    const auto editText = [&] {
+      wchar_t text[MAX_PATH] = {};
+      ::GetWindowTextW(frame.browser.RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
+      return std::wstring(text);
+    };
     const std::string editing = screenshot.substr(0, screenshot.size() - 4) + "_editing.png";
     frame.SetSteps({
         {"the six photos listed, date focused", [] {},
@@ -60,34 +65,58 @@ int Run(const std::string& screenshot) {
         frame.ClickIntoThumbnails(),
         {"date focused and selected again", [&] { shown.FocusItemByName(L"date.jpg"); },
          [&] { return focused(L"date.jpg"); }},
-        {"b then l focus blueberry", [] {
+        // The keys move the focus on from where it is: each goes again only while the focus has not moved.
+        {"b then l focus blueberry",
+         [&] {
+           if (!focused(L"date.jpg")) return;
            qt::FakeKey('b');
            qt::FakeKey('l');
          },
          [&] { return focused(L"blueberry.jpg"); }},
-        {"Left focuses banana and ends the typing", [] { qt::FakeKey(kKeyLeft); }, [&] { return focused(L"banana.jpg"); }},
-        {"b walks on to blueberry", [] { qt::FakeKey('b'); }, [&] { return focused(L"blueberry.jpg"); }},
-        {"b again wraps round to banana", [] { qt::FakeKey('b'); }, [&] { return focused(L"banana.jpg"); }},
+        {"Left focuses banana and ends the typing",
+         [&] {
+           if (focused(L"blueberry.jpg")) qt::FakeKey(kKeyLeft);
+         },
+         [&] { return focused(L"banana.jpg"); }},
+        {"b walks on to blueberry",
+         [&] {
+           if (focused(L"banana.jpg")) qt::FakeKey('b');
+         },
+         [&] { return focused(L"blueberry.jpg"); }},
+        {"b again wraps round to banana",
+         [&] {
+           if (focused(L"blueberry.jpg")) qt::FakeKey('b');
+         },
+         [&] { return focused(L"banana.jpg"); }},
         {"Home focuses apple", [] { qt::FakeKey(kKeyHome); }, [&] { return focused(L"apple.jpg"); }},
-        {"Right twice focuses banana", [] {
+        {"Right twice focuses banana",
+         [&] {
+           if (!focused(L"apple.jpg")) return;
            qt::FakeKey(kKeyRight);
            qt::FakeKey(kKeyRight);
          },
          [&] { return focused(L"banana.jpg"); }},
         {"c focuses cherry", [] { qt::FakeKey('c'); }, [&] { return focused(L"cherry.jpg"); }},
-        {"F2 opens the edit over cherry's name with the keyboard in it", [] { qt::FakeKey(kKeyF2); },
+        {"F2 opens the edit over cherry's name with the keyboard in it",
+         [&] {
+           if (!frame.browser.IsRenaming()) qt::FakeKey(kKeyF2);
+         },
          [&] {
            return frame.browser.IsRenaming() && ::GetFocus() == frame.browser.RenameSession()->Edit()->m_hWnd &&
                   ::GetParent(::GetFocus()) == thumbs;
          }},
-        {"the new name typed over the name before the extension", [] { qt::FakeTyping(L"plum"); },
+        // Typed only while the edit still shows the old name: a second typing would append.
+        {"the new name typed over the name before the extension",
          [&] {
-           wchar_t text[MAX_PATH] = {};
-           ::GetWindowTextW(frame.browser.RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
-           return std::wstring(text) == L"plum.jpg";
-         }},
+           if (editText() == L"cherry.jpg") qt::FakeTyping(L"plum");
+         },
+         [&] { return editText() == L"plum.jpg"; }},
         {"the screen photographed while the name is edited", [&] { frame.Photograph(editing); }, [] { return true; }},
-        {"Return renames the file on disk and the thumbnails take the keyboard back", [] { qt::FakeKey(kKeyReturn); },
+        // Return once the edit has closed would open the focused photo.
+        {"Return renames the file on disk and the thumbnails take the keyboard back",
+         [&] {
+           if (frame.browser.IsRenaming()) qt::FakeKey(kKeyReturn);
+         },
          [&] {
            return !frame.browser.IsRenaming() && fs::exists(folder / "plum.jpg") && !fs::exists(folder / "cherry.jpg") &&
                   ::GetFocus() == thumbs;

@@ -58,7 +58,11 @@ class VariationsWindow : public ScriptedModal<Dialog> {
            }
            return ::IsWindowVisible(m_hWnd) != FALSE;
          }},
-        {"a click on the more red picture adds a step of red", [this] { qt::FakeClick(CellOnScreen(kRedMore)); },
+        // Clicked again only while no red was added: each click adds a step.
+        {"a click on the more red picture adds a step of red",
+         [this] {
+           if (Red() == 0) qt::FakeClick(CellOnScreen(kRedMore));
+         },
          [this] { return Red() == 3 && Green() == 0 && Blue() == 0 && Lightness() == 0; }},
         {"the original's and the current pictures are on the screen", [] {},
          [this] { return CellShown(kUnchanged) && CellShown(kCurrentRight); }},

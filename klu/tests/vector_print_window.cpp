@@ -51,15 +51,25 @@ class PrintWindow : public ScriptedModal<CKCPrintDialog> {
         {"a click on the Poster tab shows the poster page", [this] { qt::FakeClick(TabCentre(kPosterTab)); },
          [this] { return GetSheet().GetActiveIndex() == kPosterTab && ::IsWindowVisible(Control(kPosterBox)); }},
         {"the page takes four sheets", [] {}, [this] { return WindowTextOf(Control(kSheetCount)) == L"4"; }},
-        {"a click switches the poster on", [this] { qt::FakeClick(CentreOf(Control(kPosterBox))); },
-         [this] { return ::SendMessageW(Control(kPosterBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }},
+        {"a click switches the poster on",
+         [this] {
+           if (!Checked(kPosterBox)) qt::FakeClick(CentreOf(Control(kPosterBox)));
+         },
+         [this] { return Checked(kPosterBox); }},
         {"a click chooses the crosses", [this] { qt::FakeClick(CentreOf(Control(kCrossesRadio))); },
          [this] { return ::SendMessageW(Control(kCrossesRadio), BM_GETCHECK, 0, 0) == BST_CHECKED; }},
         PhotographStep(),
-        {"a click on the chooser button opens the sheet chooser", [this] { qt::FakeClick(CentreOf(Control(kChooseButton))); },
+        {"a click on the chooser button opens the sheet chooser",
+         [this] {
+           if (!Chooser()) qt::FakeClick(CentreOf(Control(kChooseButton)));
+         },
          [this] { return Chooser() != nullptr; }},
-        {"a click on the first sheet leaves it out", [this] { qt::FakeClick(FirstSheetPoint()); },
-         [this] { return WindowTextOf(::GetDlgItem(Chooser(), kChooserCount)) == L"3"; }},
+        // A second click on the sheet would take it in again.
+        {"a click on the first sheet leaves it out",
+         [this] {
+           if (ChooserCount() == L"4") qt::FakeClick(FirstSheetPoint());
+         },
+         [this] { return ChooserCount() == L"3"; }},
         {"the chooser photographed", [this] { PhotographScreen(sheetsPhoto, 16, chooserFailures); }, [] { return true; }},
         {"its OK hands the choice to the poster page", [this] { qt::FakeClick(CentreOf(::GetDlgItem(Chooser(), IDOK))); },
          [this] { return !Chooser() && WindowTextOf(Control(kChosenCount)) == L"3"; }},
@@ -71,7 +81,9 @@ class PrintWindow : public ScriptedModal<CKCPrintDialog> {
 
  private:
   HWND Control(int id) { return ::GetDlgItem(GetSheet().GetActivePage()->m_hWnd, id); }
+  bool Checked(int id) { return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   static HWND Chooser() { return ::FindWindowW(nullptr, L"Choose Sheets"); }
+  static std::wstring ChooserCount() { return WindowTextOf(::GetDlgItem(Chooser(), kChooserCount)); }
   // A point on the first sheet: the grid of two by two portrait sheets lies centred in the
   // chooser's control, as high as the control less its margins.
   static POINT FirstSheetPoint() {

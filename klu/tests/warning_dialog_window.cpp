@@ -41,7 +41,10 @@ class WarningWindow : public ScriptedModal<CWarningDlg> {
            return ::IsWindowVisible(m_hWnd) && ::IsWindowVisible(::GetDlgItem(m_hWnd, kNoticeOkId)) &&
                   !::IsWindowVisible(::GetDlgItem(m_hWnd, kDeclineId));
          }},
-        {"a click on the check box ticks it", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kDontShowId))); },
+        {"a click on the check box ticks it",
+         [this] {
+           if (!Ticked()) qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kDontShowId)));
+         },
          [this] { return Ticked(); }},
         PhotographStep(),
         {"a click on OK closes the notice", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, kNoticeOkId))); },

@@ -7,6 +7,7 @@
 // bottom right. Exits 0 only when every check passes.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/folder_api.h"
@@ -103,6 +104,7 @@ int Run(const std::string& screenshot) {
     PhotosPage& page = wizard.photos;
     const HWND next = ::GetDlgItem(wizard.m_hWnd, ID_WIZNEXT);
     RECT before{};
+    bool enlarged = false;
     frame.SetSteps({
         {"the four photos are listed with their thumbnails, all ticked", [] {},
          [&] {
@@ -121,11 +123,16 @@ int Run(const std::string& screenshot) {
            if (greyed) frame.Photograph(Beside(screenshot, "none"));
            return greyed;
          }},
+        // The click toggles the box: sent again only while it is still clear.
         {"a click on the second photo's box ticks it and Next comes back",
-         [&] { qt::FakeClick(ScreenCentre(page.List().m_hWnd, page.List().GetCheckBoxRect(1))); },
+         [&] {
+           if (!page.IsImageChecked(1)) qt::FakeClick(ScreenCentre(page.List().m_hWnd, page.List().GetCheckBoxRect(1)));
+         },
          [&] { return page.IsImageChecked(1) && page.GetCheckedCount() == 1 && ::IsWindowEnabled(next); }},
+        // Enlarged once: the size is relative to the window's, and Next's place before is the check's.
         {"the enlarged wizard keeps its page filling it and Next at the bottom right",
          [&] {
+           if (std::exchange(enlarged, true)) return;
            ::GetWindowRect(next, &before);
            RECT window{};
            ::GetWindowRect(wizard.m_hWnd, &window);

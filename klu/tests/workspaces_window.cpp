@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
@@ -71,6 +72,10 @@ int Run(const std::string& screenshot) {
     CKluApp app;
     const HWND main = StartedMainWindow(app);
     const auto command = [main](UINT id) { ::PostMessageW(main, WM_COMMAND, id, 0); };
+    // Posted commands are not lost, so each step posts its own once: posted again, Save as would
+    // open a second dialog inside the first one's loop and a panel command would close its panel
+    // again.
+    bool savePosted = false, panelsPosted = false, switchPosted = false;
     WorkspaceSteps steps(base + ".png");
     steps.Create(L"Workspace steps");
     failures = RunAndClose(app, main, steps, {
@@ -86,19 +91,29 @@ int Run(const std::string& screenshot) {
                   WorkspaceSteps::Shows(kPanelInformation) && WorkspaceSteps::BrowserFolder() == folder;
          }},
         {"the save command opens the name dialog with the proposed name",
-         [&] { command(workspaces::kSaveAsCommand); },
+         [&] {
+           if (!std::exchange(savePosted, true)) command(workspaces::kSaveAsCommand);
+         },
          [&] { return WorkspaceSteps::NameDialog() != nullptr && WorkspaceSteps::NameText() == L"Workspace 1"; }},
-        {"the name is typed over the proposal", [] { qt::FakeTyping(kName); },
+        // Typed only over the proposal: typed again it would add to the name.
+        {"the name is typed over the proposal",
+         [] {
+           if (WorkspaceSteps::NameText() == L"Workspace 1") qt::FakeTyping(kName);
+         },
          [&] { return WorkspaceSteps::NameText() == kName; }},
         {"the screen photographed with the name dialog open", [&] { steps.Photograph(base + "_name.png"); },
          [] { return true; }},
-        {"Return stores the workspace", [] { qt::FakeKey(kReturnKey); },
+        {"Return stores the workspace",
+         [] {
+           if (WorkspaceSteps::NameDialog()) qt::FakeKey(kReturnKey);
+         },
          [&] {
            const std::vector<WorkspaceEntry> list = workspaces::List();
            return WorkspaceSteps::NameDialog() == nullptr && list.size() == 1 && list[0].name == kName;
          }},
         {"the preview and information panels close",
          [&] {
+           if (std::exchange(panelsPosted, true)) return;
            command(kPreviewCommand);
            command(kInformationCommand);
          },
@@ -106,7 +121,9 @@ int Run(const std::string& screenshot) {
         {"the screen photographed before the switch", [&] { steps.Photograph(base + "_changed.png"); },
          [] { return true; }},
         {"the workspace's command brings the stored layout back on the same folder",
-         [&] { command(workspaces::kFirstCommand); },
+         [&] {
+           if (!std::exchange(switchPosted, true)) command(workspaces::kFirstCommand);
+         },
          [&] {
            return WorkspaceSteps::Shows(kPanelPreview) && WorkspaceSteps::Shows(kPanelInformation) &&
                   WorkspaceSteps::BrowserFolder() == folder;

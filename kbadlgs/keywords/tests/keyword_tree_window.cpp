@@ -110,7 +110,11 @@ class TreeDialog : public ScriptedWindow<CDialog> {
            return ::IsWindowVisible(tree_.m_hWnd) && tree_.ScrollBarShown() &&
                   WindowTextOf(tree_.m_hWnd) == L"Keywords";
          }},
-        {"a click on the lower arrow scrolls the rows down a tenth of the page", [this] { Click(LowerArrow()); },
+        // Each click scrolls on: sent again only while the rows are still at the top.
+        {"a click on the lower arrow scrolls the rows down a tenth of the page",
+         [this] {
+           if (tree_.ScrollPosition() == 0) Click(LowerArrow());
+         },
          [this] {
            const RECT tree = tree_.TreeRect();
            return tree_.ScrollPosition() == (tree.bottom - tree.top + 5) / 10 && ::GetCapture() == nullptr;

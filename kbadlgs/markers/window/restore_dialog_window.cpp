@@ -75,9 +75,15 @@ int Run(const std::string& screenshot) {
   StepScript script(kMaxTicks, kPatience);
   script.SetSteps({
       {"the dialog is on the screen", [] {}, [] { return Dialog() && ::IsWindowVisible(Dialog()); }},
-      {"a click on the second row's check box clears it", [] { ClickThroughServer(CheckBoxOf(1)); },
+      {"a click on the second row's check box clears it",
+       [] {
+         if (RowChecked(1)) ClickThroughServer(CheckBoxOf(1));
+       },
        [] { return !RowChecked(1) && ::GetCapture() == nullptr; }},
-      {"a click on the option checks it", [] { ClickThroughServer(CentreOf(Option())); },
+      {"a click on the option checks it",
+       [] {
+         if (::SendMessageW(Option(), BM_GETCHECK, 0, 0) != BST_CHECKED) ClickThroughServer(CentreOf(Option()));
+       },
        [] { return ::SendMessageW(Option(), BM_GETCHECK, 0, 0) == BST_CHECKED && ::GetCapture() == nullptr; }},
       {"the dialog is photographed",
        [&] {

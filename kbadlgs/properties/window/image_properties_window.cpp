@@ -179,14 +179,23 @@ int Run(const std::string& screenshot) {
                ::SendMessageW(title(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
                return start == 15 && end == 15;
              }},
+            // Typed only while the title is still the photo's: a second typing would append.
             {"the typed text ends the title",
-             [] {
+             [title] {
+               if (TextOf(title()) != L"Harbour at dusk") return;
                for (const wchar_t* c = kTyped; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
              },
              [title] { return TextOf(title()) == L"Harbour at dusk, boats"; }},
-            {"Ctrl+Tab goes on to the information page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+            // Ctrl+Tab goes on from the page shown: each goes again only while that page is still shown.
+            {"Ctrl+Tab goes on to the information page",
+             [d] {
+               if (d->Sheet().GetActiveIndex() == 0) qt::FakeKey(kTabKeysym, kControlKeysym);
+             },
              [&, d, page, title] { return d->Sheet().GetActiveIndex() == 1; }},
-            {"Ctrl+Tab again goes on to the keywords page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+            {"Ctrl+Tab again goes on to the keywords page",
+             [d] {
+               if (d->Sheet().GetActiveIndex() == 1) qt::FakeKey(kTabKeysym, kControlKeysym);
+             },
              [&, d, page, title] {
                return d->Sheet().GetActivePage() == page && ::IsWindowVisible(page->m_hWnd) &&
                       ListHolds(*page, {L"Harbour"}) &&
@@ -214,7 +223,10 @@ int Run(const std::string& screenshot) {
                photographed = true;
              },
              [&] { return photographed; }},
-            {"Ctrl+Tab goes on to the origin page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+            {"Ctrl+Tab goes on to the origin page",
+             [d, page] {
+               if (d->Sheet().GetActivePage() == page) qt::FakeKey(kTabKeysym, kControlKeysym);
+             },
              [&, d, page, title] { return d->Sheet().GetActivePage() == &d->OriginPage(); }},
             {"a click in the city gives it the focus",
              [d] {
@@ -227,18 +239,27 @@ int Run(const std::string& screenshot) {
                return focus && (focus == city || ::IsChild(city, focus)) && !::GetCapture();
              }},
             {"the typed city shows",
-             [] {
+             [d] {
+               if (!TextOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY)).empty()) return;
                for (const wchar_t* c = kCity; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
              },
              [d] { return TextOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY)) == kCity; }},
+            // The click drops and closes the list: sent again only while it is closed.
             {"a click on the urgency drops its list",
-             [d] { ClickThroughServer(CentreOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY))); },
+             [d] {
+               const HWND urgency = ::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY);
+               if (!::SendMessageW(urgency, CB_GETDROPPEDSTATE, 0, 0)) ClickThroughServer(CentreOf(urgency));
+             },
              [d] {
                return ::SendDlgItemMessageW(d->OriginPage().m_hWnd, IDC_OP_URGENCY, CB_GETDROPPEDSTATE, 0, 0) != 0;
              }},
+            // Only while the list is open, and Down only while the first entry is still chosen: on the
+            // closed list Down would choose on and Enter close the dialog.
             {"Down and Enter choose the highest urgency",
-             [] {
-               qt::FakeKey(kDownKeysym);
+             [d] {
+               const HWND urgency = ::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY);
+               if (!::SendMessageW(urgency, CB_GETDROPPEDSTATE, 0, 0)) return;
+               if (::SendMessageW(urgency, CB_GETCURSEL, 0, 0) == 0) qt::FakeKey(kDownKeysym);
                qt::FakeKey(kReturnKeysym);
              },
              [d] {
@@ -247,7 +268,9 @@ int Run(const std::string& screenshot) {
                       ::SendMessageW(urgency, CB_GETCURSEL, 0, 0) == 1;
              }},
             {"Ctrl+Tab goes on to the voice-note page, which shows the photo's note",
-             [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+             [d] {
+               if (d->Sheet().GetActivePage() == &d->OriginPage()) qt::FakeKey(kTabKeysym, kControlKeysym);
+             },
              [d] {
                return d->Sheet().GetActivePage() == &d->AudioPage() && ::IsWindowVisible(d->AudioPage().m_hWnd) &&
                       d->AudioPage().CurrentSource() == CAudioPP::kSeparate && d->AudioPage().Panel().Sound();
@@ -258,7 +281,10 @@ int Run(const std::string& screenshot) {
                voicePhotographed = true;
              },
              [&] { return voicePhotographed; }},
-            {"Ctrl+Tab again goes on to the custom information page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+            {"Ctrl+Tab again goes on to the custom information page",
+             [d] {
+               if (d->Sheet().GetActivePage() == &d->AudioPage()) qt::FakeKey(kTabKeysym, kControlKeysym);
+             },
              [d] {
                return d->Sheet().GetActivePage() == &d->CustomInfoPage() &&
                       d->CustomInfoPage().list.GetItemCount() == 3;
@@ -284,7 +310,11 @@ int Run(const std::string& screenshot) {
                            },
                            [d, i] { return ProjectTyped(*d) == std::wstring(kProject, i + 1); }});
         }
-        steps.push_back({"Enter takes the project", [] { qt::FakeKey(kReturnKeysym); },
+        // Enter once the editor has closed would reach the dialog's default button.
+        steps.push_back({"Enter takes the project",
+                         [d] {
+                           if (d->CustomInfoPage().list.GetTextEditor()) qt::FakeKey(kReturnKeysym);
+                         },
                          [d] {
                            return !d->CustomInfoPage().list.GetTextEditor() &&
                                   d->CustomInfoPage().list.GetItemText(0, 1) == kProject;

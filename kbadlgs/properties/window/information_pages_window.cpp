@@ -223,7 +223,11 @@ int Run(const std::string& screenshot) {
                        },
                        [&, i] { return editorText() == fraction.substr(0, i + 1); }});
     }
-    steps.push_back({"Enter takes the exposure time", [] { qt::FakeKey(kReturnKeysym); },
+    // Enter once the editor has closed would reach the dialog's default button.
+    steps.push_back({"Enter takes the exposure time",
+                     [&] {
+                       if (list.GetTextEditor()) qt::FakeKey(kReturnKeysym);
+                     },
                      [&] {
                        return list.GetTextEditor() == nullptr && list.GetItemText(exposure, 1) == L"1/250 s" &&
                               dialog->information.IsModified();
@@ -234,8 +238,10 @@ int Run(const std::string& screenshot) {
                        photographed = true;
                      },
                      [&] { return photographed; }});
+    // Ctrl+Tab goes on from the page shown: sent again only while the first page is still shown.
     steps.push_back({"Ctrl+Tab moves to the custom information page",
                      [&] {
+                       if (dialog->sheet.GetActiveIndex() != 0) return;
                        list.SetFocus();
                        qt::FakeKey(kTabKeysym, kControlKeysym);
                      },

@@ -166,7 +166,11 @@ int Run(const std::string& screenshot) {
            ClickThroughServer(ScreenPoint(view.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
          },
          [&] { return view.GetCurSel() == 1 && TitleShown() == L"Harbour, morning 2" && ::GetCapture() == nullptr; }},
-        {"Down moves to the third photo", [] { qt::FakeKey(kDownKeysym); },
+        // Down moves on from the current photo: sent again only while the second is still current.
+        {"Down moves to the third photo",
+         [&] {
+           if (view.GetCurSel() == 1) qt::FakeKey(kDownKeysym);
+         },
          [&] { return view.GetCurSel() == 2 && TitleShown() == L"Harbour, morning 3"; }},
         {"the dialog is photographed",
          [&] {
@@ -174,7 +178,11 @@ int Run(const std::string& screenshot) {
            g_photographed = true;
          },
          [] { return g_photographed; }},
-        {"the strip's button drops the third photo", [&] { ClickThroughServer(CentreOf(dialog.strip.GetRemoveButton().m_hWnd)); },
+        // Each click drops one more: sent again only while all three are there.
+        {"the strip's button drops the third photo",
+         [&] {
+           if (view.GetItemCount() == 3) ClickThroughServer(CentreOf(dialog.strip.GetRemoveButton().m_hWnd));
+         },
          [&] { return view.GetItemCount() == 2 && view.GetCurSel() == 1 && ::GetCapture() == nullptr; }},
         {"Enter on the strip closes the dialog",
          [&] {

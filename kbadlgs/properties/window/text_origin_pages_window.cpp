@@ -109,7 +109,12 @@ std::vector<ScriptStep> TypingSteps(PagesDialog& dialog) {
   for (size_t i = 1; i <= std::wcslen(kTitle); ++i) prefixes.emplace_back(kTitle, i);
   for (size_t i = 0; i < prefixes.size(); ++i) {
     const std::wstring* typed = &prefixes[i];
-    steps.push_back({"a letter of the title typed", [typed] { qt::FakeTyping(typed->substr(typed->size() - 1)); },
+    // Each letter goes again only while the box shows no more than the letters before it.
+    steps.push_back({"a letter of the title typed",
+                     [&dialog, typed] {
+                       const std::wstring before = typed->substr(0, typed->size() - 1);
+                       if (TextOf(dialog.text, IDC_TP_TITLE) == before) qt::FakeTyping(typed->substr(before.size()));
+                     },
                      [&dialog, typed] { return TextOf(dialog.text, IDC_TP_TITLE) == *typed; }});
   }
   return steps;

@@ -111,7 +111,10 @@ int Run(const std::string& screenshot) {
     wchar_t frameClass[256] = {};
     ::GetClassNameW(frame.m_hWnd, frameClass, 256);
     kp::ui::ipc::PublishWindowClass(frameClass);
-    const auto click = [&](int dialogItem, int id) { qt::FakeClick(CentreOf(frame.Item(dialogItem, id))); };
+    // Sent again when slow, a click finds no button once its dialog has closed, and clicks nothing.
+    const auto click = [&](int dialogItem, int id) {
+      if (const HWND item = frame.Item(dialogItem, id)) qt::FakeClick(CentreOf(item));
+    };
     frame.SetSteps({
         {"a click on Scan opens the scan dialog over the test device's two sources",
          [&] { qt::FakeClick(CentreOf(frame.scan.m_hWnd)); },
@@ -133,7 +136,13 @@ int Run(const std::string& screenshot) {
          [&] { return Checked(frame.Item(Scan::kSourceId, Scan::kPdfId)) && !::GetCapture(); }},
         {"OK starts the collection, which takes the first page", [&] { click(Scan::kSourceId, IDOK); },
          [&] { return frame.destination.pdfDialog && frame.destination.pdfDialog->PageCount() == 1; }},
-        {"its scan button takes a second page", [&] { click(Pdf::kCountId, Pdf::kScanButtonId); },
+        {"its scan button takes a second page",
+         [&] {
+           // Clicked again only while the dialog holds the first page alone.
+           if (frame.destination.pdfDialog && frame.destination.pdfDialog->PageCount() == 1) {
+             click(Pdf::kCountId, Pdf::kScanButtonId);
+           }
+         },
          [&] { return frame.destination.pdfDialog && frame.destination.pdfDialog->PageCount() == 2; }},
         {"the acquisition dialog photographed", [&] { frame.Photograph(stem + "_pdf.png"); }, [] { return true; }},
         {"OK keeps the document", [&] { click(Pdf::kCountId, IDOK); },

@@ -144,8 +144,10 @@ class Script {
     kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target, y), 1, false);
   }
 
+  // Each click counts one up: sent again only while the count has not moved.
   void ClickUpArrow() {
     const HWND updown = Item(kUpDownId);
+    if (SendMessageW(updown, UDM_GETPOS32, 0, 0) != 41) return;
     RECT client{};
     GetClientRect(updown, &client);
     kp::ui::qt_host::FakeClick(ScreenPoint(updown, client.right / 2, client.bottom / 4));
@@ -205,7 +207,11 @@ class Script {
     return rect;
   }
 
+  // The drag moves the band on from where it is: sent again only while the first band keeps the
+  // width it had before the first drag.
   void DragGripper() {
+    if (band_width_before_ < 0) band_width_before_ = BandRect(0).right;
+    if (BandRect(0).right != band_width_before_) return;
     const RECT second = BandRect(1);
     const int y = (second.top + second.bottom) / 2;
     kp::ui::qt_host::FakeMouse(ScreenPoint(rebar_, second.left + 4, y), 1, true);
@@ -339,6 +345,7 @@ class Script {
   int thumb_released_at_ = -1;
   int header_clicked_ = -1;
   HWND rebar_ = nullptr;
+  int band_width_before_ = -1;
   HWND color_dialog_ = nullptr;  // 1 until the open colour dialog is known
   bool color_open_ = false;
   bool color_swatch_clicked_ = false;

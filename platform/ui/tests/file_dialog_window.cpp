@@ -24,12 +24,10 @@ class Script : public FileDialogScript {
     BeginSteps({
         {"click the folder Trips and press Enter", [this] { OpenTrips(); },
          [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(L"Trips"); }},
-        {"click Up", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId))); },
-         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
+        {"click Up", [this] { GoUp(); }, [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
         {"double-click the folder Trips", [this] { DoubleClickTrips(); },
          [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(L"Trips"); }},
-        {"click Up again", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId))); },
-         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
+        {"click Up again", [this] { GoUp(); }, [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
         {"click Details", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kDetailsViewId))); },
          [this] { return (GetWindowLongW(Item(kFileListId), GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }},
         {"type the name", [this] { TypeName(); }, [this] { return WindowTextOf(Item(kFileNameId)) == kTyped; }},
@@ -56,16 +54,27 @@ class Script : public FileDialogScript {
     }
   }
 
+  // The clicks and keys below act on the folder shown, so each is sent only from the folder it
+  // starts in: inside Trips the first row is snow.jpg, and one folder up from the photos is
+  // another folder.
+  bool InPhotos() const { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }
+
   // Folders come first: the first row is Trips. The click and the key reach the dialog in the
   // order the server sends them.
   void OpenTrips() {
+    if (!InPhotos()) return;
     ClickRow(0);
     kp::ui::qt_host::FakeKey(0xFF0D);  // Return
   }
 
   void DoubleClickTrips() {
+    if (!InPhotos()) return;
     ClickRow(0);
     ClickRow(0);
+  }
+
+  void GoUp() {
+    if (WindowTextOf(Item(kFolderFieldId)) == Photos(L"Trips")) kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId)));
   }
 
   void TypeName() {

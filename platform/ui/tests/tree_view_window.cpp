@@ -87,11 +87,22 @@ class TreeDialog : public ScriptTimerDialog<TreeDialog> {
     steps_.SetSteps({
         {"click the selected folder's label", [this] { kp::ui::qt_host::FakeClick(LabelPoint()); },
          [this] { return tree_.GetEditControl() != nullptr; }},
-        {"type a new name", [] { kp::ui::qt_host::FakeTyping(kTypedName); },
+        // Typed over the whole old name, and only while the edit still shows it: a second typing
+        // would append, and a late click may have put the caret into the name.
+        {"type a new name",
+         [this] {
+           const CEdit* edit = tree_.GetEditControl();
+           if (!edit || WindowTextOf(edit->m_hWnd) != L"Summer") return;
+           ::SendMessageW(edit->m_hWnd, EM_SETSEL, 0, -1);
+           kp::ui::qt_host::FakeTyping(kTypedName);
+         },
          [this] { return tree_.GetEditControl() && WindowTextOf(tree_.GetEditControl()->m_hWnd) == kTypedName; }},
         {"photograph the open edit", [this] { PhotographScreen(screenshot_, kMinColours, failures); },
          [] { return true; }},
-        {"press Enter", [] { kp::ui::qt_host::FakeKey(kReturnKey); },
+        {"press Enter",
+         [this] {
+           if (tree_.GetEditControl()) kp::ui::qt_host::FakeKey(kReturnKey);
+         },
          [this] { return !tree_.GetEditControl() && told_ == kTypedName; }},
         {"press OK", [this] { kp::ui::qt_host::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },
          [] { return false; }},

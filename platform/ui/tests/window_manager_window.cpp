@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -173,9 +174,11 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
          return states.find("FULLSCREEN") == std::string::npos && states.find("ABOVE") == std::string::npos &&
                 Same(ServerRect(), kNormal) && Same(CoreRect(), kNormal);
        }},
-      // It is sized once: the core places it where the manager puts it.
+      // It is sized once: the core places it where the manager puts it. Maximized once, since
+      // maximizing it again sends no WM_SIZE and would only start the count again.
       {"a maximized window is at the work area where the X server shows it",
-       [] {
+       [maximized = false]() mutable {
+         if (std::exchange(maximized, true)) return;
          g_sizes = 0;
          ShowWindow(g_window, SW_MAXIMIZE);
        },
@@ -222,7 +225,9 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
       {"the window has the keyboard", [] { SetForegroundWindow(g_window), SetFocus(g_window); },
        [] { return GetFocus() == g_window; }},
       {"Move from the system menu starts",
-       [&] {
+       // Posted once: a second one would come inside the move it starts.
+       [&, posted = false]() mutable {
+         if (std::exchange(posted, true)) return;
          before_move = CoreRect();
          PostMessageW(g_window, WM_SYSCOMMAND, SC_MOVE, 0);
        },
@@ -237,7 +242,8 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
        },
        [] { return g_size_moves == 1 && Same(ServerRect(), CoreRect()); }},
       {"Size from the system menu starts",
-       [&] {
+       [&, posted = false]() mutable {
+         if (std::exchange(posted, true)) return;
          before_move = CoreRect();
          PostMessageW(g_window, WM_SYSCOMMAND, SC_SIZE, 0);
        },
@@ -249,14 +255,21 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
          if (GetCapture() == g_window) kp::ui::qt_host::FakeKey(0xFF0D);
        },
        [] { return g_size_moves == 2 && Same(ServerRect(), CoreRect()); }},
-      {"a message box with the warning icon opens", [] { PostMessageW(g_window, kOpenBox, 0, 0); },
+      // Posted once: a second one would open a second box inside the first one's loop.
+      {"a message box with the warning icon opens",
+       [posted = false]() mutable {
+         if (!std::exchange(posted, true)) PostMessageW(g_window, kOpenBox, 0, 0);
+       },
        [] {
          const HWND box = FindWindowW(nullptr, kBoxCaption);
          return box && IsWindowVisible(box);
        }},
       {"the message box is photographed",
        [&] { PhotographScreen(Beside(png, "message-box"), kMinColours, failures); }, [] { return true; }},
-      {"Return closes the message box", [] { kp::ui::qt_host::FakeKey(0xFF0D); },
+      {"Return closes the message box",
+       [] {
+         if (FindWindowW(nullptr, kBoxCaption)) kp::ui::qt_host::FakeKey(0xFF0D);
+       },
        [] { return FindWindowW(nullptr, kBoxCaption) == nullptr; }},
       {"the edit shows its balloon",
        [] {

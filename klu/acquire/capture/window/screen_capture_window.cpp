@@ -8,7 +8,9 @@
 // before the shade. The screen is photographed during both runs. Exits 0 only when every check
 // passes.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/registry.h"
@@ -131,11 +133,19 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
   void Check(bool ok, const std::string& failure) {
     if (!ok) failures.push_back(failure);
   }
+  // The input again only while the controller has named no file for it: the files are named by
+  // its counter, and a second capture while the first is written would move every later name on.
+  std::function<void()> WhileUnnamed(int named, std::function<void()> send) {
+    return [this, named, send] {
+      if (controller_->Counter() == named) send();
+    };
+  }
 
   std::vector<ScriptStep> Steps() {
     return {
         {"the main window is minimised", [] {}, [this] { return ::IsIconic(m_hWnd) != FALSE; }},
-        {"PrintScreen saves the whole screen", [] { qt::FakeKey(kPrintKey); }, [this] { return Written("desk000.png"); }},
+        {"PrintScreen saves the whole screen", WhileUnnamed(0, [] { qt::FakeKey(kPrintKey); }),
+         [this] { return Written("desk000.png"); }},
         {"the file equals the X server's picture",
          [this] {
            const long long differing = DifferingFromRoot("desk000.png", nullptr);
@@ -144,10 +154,10 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
          },
          [] { return true; }},
         {"Alt+PrintScreen saves the active window",
-         [this] {
+         WhileUnnamed(1, [this] {
            ::SetForegroundWindow(scene_);
            qt::FakeKey(kPrintKey, kAltKey);
-         },
+         }),
          [this] { return Written("desk001.png"); }},
         {"the window's file equals its area of the X server's picture",
          [this] {
@@ -163,7 +173,8 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
          },
          [] { return true; }},
         {"a run in picking mode darkens the screen",
-         [this] {
+         [this, started = false]() mutable {
+           if (std::exchange(started, true)) return;
            controller_->Stop();
            controller_->SetCaptureMode(kCapturePicked);
            controller_->Start();
@@ -176,7 +187,7 @@ class RunFrame : public ScriptedWindow<CWnd>, public IScreenCaptureShell {
          },
          [] { return true; }},
         {"a click on the button saves it",
-         [this] { qt::FakeClick(POINT{kScene.left + kButton.left + 80, kScene.top + kButton.top + 20}); },
+         WhileUnnamed(2, [] { qt::FakeClick(POINT{kScene.left + kButton.left + 80, kScene.top + kButton.top + 20}); }),
          [this] { return Written("desk002.png"); }},
         {"the button's file equals its area of the screen before the shade",
          [this] {
