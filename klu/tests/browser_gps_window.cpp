@@ -53,6 +53,7 @@ using editor_screen::ActiveTitleStarts;
 using editor_screen::ClickAnswered;
 using editor_screen::Keys;
 using editor_screen::KeysEachAnswered;
+using editor_screen::KeysUntil;
 using editor_screen::Photograph;
 using editor_screen::RunTool;
 using editor_screen::WindowActive;
@@ -232,7 +233,7 @@ bool Import(const std::string& screenshot, const fs::path& root, const fs::path&
   if (!screen_area::Stands(shot, map, kWindowPatience, [&](const QImage& area) { return PixelsOf(area, ground) > 1000; })) {
     return failures.push_back("the dialog's map did not show the stand-in map"), false;
   }
-  if (!Keys({"alt+l"}, root) || !WaitFor(kWindowPatience, [&] { return WindowActive("Open", root); })) {
+  if (!KeysUntil({"alt+l"}, [&] { return WindowActive("Open", root); }, root)) {
     return failures.push_back("Load track did not open the open dialog"), false;
   }
   if (!Keys({"alt+n", "ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "20", track.string()}, root) ||

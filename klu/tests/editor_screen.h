@@ -134,6 +134,18 @@ inline bool Answered(const std::function<bool()>& act, const std::filesystem::pa
   return act() && screen_area::Changes(shot, screen, before, std::chrono::seconds(30));
 }
 
+// Presses the keys, and again every five seconds while what they open has not shown: on a busy
+// machine a key that reaches a window before it is ready for it is lost. False when the keys
+// could not be sent or nothing showed in a minute.
+inline bool KeysUntil(const std::vector<std::string>& keys, const std::function<bool()>& shown,
+                      const std::filesystem::path& folder) {
+  for (int sent = 0; sent < 12; ++sent) {
+    if (!Keys(keys, folder)) return false;
+    if (window_program::WaitFor(std::chrono::seconds(5), shown)) return true;
+  }
+  return false;
+}
+
 // Presses each key in turn, each once the screen has answered the one before.
 inline bool KeysEachAnswered(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
   return std::all_of(keys.begin(), keys.end(),
