@@ -168,9 +168,7 @@ int Run(const std::string& screenshot) {
              qt::FakeMouse(TreeLabelCentre(tree, folder()), 3, true);
              qt::FakeMouse(TreeLabelCentre(tree, folder()), 3, false);
            },
-           [&c, &tree] {
-             HTREEITEM d = tree.GetDropHilightItem(); HTREEITEM sel = tree.GetSelectedItem();
-             return EnabledEntry(c.command) >= 0; }},
+           [&c] { return EnabledEntry(c.command) >= 0; }},
           {what(": a click on the entry opens the target dialog"),
            [&c] {
              if (EnabledEntry(c.command) >= 0) qt::FakeClick(EntryCentre(EnabledEntry(c.command)));
