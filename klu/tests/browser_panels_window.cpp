@@ -248,8 +248,7 @@ int Run(const std::string& screenshot) {
              // Sent again when the refilter is slow: only the letters the field lacks, and Enter only
              // while the field has the keyboard (Enter gives it to the browser).
              if (::GetFocus() != textField()) return;
-             const std::wstring word = L"harbour", shown = WindowTextOf(textField());
-             if (word.compare(0, shown.size(), shown) == 0) qt::FakeTyping(word.substr(shown.size()));
+             window_program::TypeMissing(L"harbour", WindowTextOf(textField()));
              qt::FakeKey(kReturnKey);
            },
            [&] { return shows(worded); }},

@@ -27,6 +27,14 @@ class BrowserSheetFrame : public ScriptedFrame {
     if (FilePage() != nullptr) ::GetDlgItemTextW(FilePage(), CSearchFilePage::kPatternId, text, MAX_PATH);
     return text;
   }
+  // Whether the open sheet's pattern is selected whole, as the sheet offers it.
+  bool PatternWhollySelected() const {
+    DWORD start = 0, end = 0;
+    if (FilePage() == nullptr) return false;
+    ::SendDlgItemMessageW(FilePage(), CSearchFilePage::kPatternId, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
+    return start == 0 && end == Pattern().size();
+  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

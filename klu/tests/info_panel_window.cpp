@@ -103,8 +103,7 @@ int Run(const std::string& screenshot) {
         {"the title typed through the X server stands in the field",
          [&] {
            // Only what is missing, so that a late retry types no character twice.
-           const std::wstring title = kTitle, shown = frame.TitleText();
-           if (title.compare(0, shown.size(), shown) == 0) qt::FakeTyping(title.substr(shown.size()));
+           window_program::TypeMissing(kTitle, frame.TitleText());
          },
          [&] { return frame.TitleText() == kTitle; }},
         {"the screen photographed with the title typed", [&] { frame.Photograph(typed); }, [] { return true; }},

@@ -92,19 +92,7 @@ int Run(const std::string& screenshot) {
          },
          [&] { return frame.Sheet() != nullptr; }},
         {"a pattern typed through the X server",
-         [&] {
-           // All of it while the field's text is wholly selected (as the sheet offers it), else only
-           // what the field lacks of it, so that a late retry types no character twice.
-           const std::wstring pattern = L"beach*", shown = frame.Pattern();
-           DWORD start = 0, end = 0;
-           ::SendDlgItemMessageW(frame.FilePage(), CSearchFilePage::kPatternId, CB_GETEDITSEL,
-                                 reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-           if (!shown.empty() && start == 0 && end == shown.size()) {
-             qt::FakeTyping(pattern);
-           } else if (pattern.compare(0, shown.size(), shown) == 0) {
-             qt::FakeTyping(pattern.substr(shown.size()));
-           }
-         },
+         [&] { window_program::TypeMissing(L"beach*", frame.Pattern(), frame.PatternWhollySelected()); },
          [&] { return frame.Pattern() == L"beach*"; }},
         {"Return narrows the thumbnails to the two beach photos under the filter info bar",
          // Sent again only while the sheet is open: in the browser Return would open the focused photo.

@@ -217,17 +217,9 @@ int Run(const std::string& screenshot) {
     const std::string base = screenshot.substr(0, screenshot.size() - 4);
     const std::string sheetShot = base + "_sheet.png";
     const std::string filtered = base + "_filtered.png";
-    // Types the pattern into the open sheet's field: all of it while the field's text is wholly
-    // selected (as the sheet offers it), else only what the field lacks of it, so that a repeat sent
-    // while the first typing is slow types no character twice.
+    // Types the pattern into the open sheet's field, or what it lacks of it.
     const auto typePattern = [&](const std::wstring& pattern) {
-      const std::wstring shown = frame.Pattern();
-      const auto [start, end] = PatternSelection();
-      if (!shown.empty() && start == 0 && end == shown.size()) {
-        qt::FakeTyping(pattern);
-      } else if (pattern.compare(0, shown.size(), shown) == 0) {
-        qt::FakeTyping(pattern.substr(shown.size()));
-      }
+      window_program::TypeMissing(pattern, frame.Pattern(), frame.PatternWhollySelected());
     };
     // A command posted to the browser once: posted again, a command that opens a sheet would open a
     // second one inside the first one's loop.

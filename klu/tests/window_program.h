@@ -153,6 +153,18 @@ inline HIMAGE LoadPicture(const std::filesystem::path& path) {
 
 // Makes a program's top-level window, captioned `title`, at `place` on the screen; throws when
 // it cannot.
+// Types what a field lacks of `wanted`, given the text it shows: all of `wanted` when the whole
+// shown text is selected (typing replaces it), else the end of `wanted` past the shown text when
+// `wanted` starts with it, and nothing otherwise. A step sent again while its first typing is
+// still on its way so types no character twice.
+inline void TypeMissing(const std::wstring& wanted, const std::wstring& shown, bool wholeSelected = false) {
+  if (wholeSelected && !shown.empty()) {
+    kp::ui::qt_host::FakeTyping(wanted);
+  } else if (wanted.compare(0, shown.size(), shown) == 0) {
+    kp::ui::qt_host::FakeTyping(wanted.substr(shown.size()));
+  }
+}
+
 inline void CreateFrameWindow(CWnd& frame, const wchar_t* title, POINT place, SIZE size) {
   if (!frame.CreateEx(0, nullptr, title, WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, place.x, place.y,
                       size.cx, size.cy, nullptr, nullptr)) {
