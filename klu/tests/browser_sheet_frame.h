@@ -27,13 +27,18 @@ class BrowserSheetFrame : public ScriptedFrame {
     if (FilePage() != nullptr) ::GetDlgItemTextW(FilePage(), CSearchFilePage::kPatternId, text, MAX_PATH);
     return text;
   }
+  // The selection in the open sheet's pattern, its start and end; nothing without a sheet.
+  std::pair<DWORD, DWORD> PatternSelection() const {
+    DWORD start = 0, end = 0;
+    if (FilePage() != nullptr) {
+      ::SendDlgItemMessageW(FilePage(), CSearchFilePage::kPatternId, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end));
+    }
+    return {start, end};
+  }
   // Whether the open sheet's pattern is selected whole, as the sheet offers it.
   bool PatternWhollySelected() const {
-    DWORD start = 0, end = 0;
-    if (FilePage() == nullptr) return false;
-    ::SendDlgItemMessageW(FilePage(), CSearchFilePage::kPatternId, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-                          reinterpret_cast<LPARAM>(&end));
-    return start == 0 && end == Pattern().size();
+    return PatternSelection() == std::pair<DWORD, DWORD>{0, static_cast<DWORD>(Pattern().size())};
   }
 
  protected:

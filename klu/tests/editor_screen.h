@@ -136,12 +136,13 @@ inline bool Answered(const std::function<bool()>& act, const std::filesystem::pa
 
 // Presses the keys, and again every five seconds while what they open has not shown: on a busy
 // machine a key that reaches a window before it is ready for it is lost. False when the keys
-// could not be sent or nothing showed in a minute.
+// could not be sent or nothing showed within kPatience.
 inline bool KeysUntil(const std::vector<std::string>& keys, const std::function<bool()>& shown,
                       const std::filesystem::path& folder) {
-  for (int sent = 0; sent < 12; ++sent) {
+  constexpr auto kEvery = std::chrono::seconds(5);
+  for (std::chrono::seconds waited{0}; waited < kPatience; waited += kEvery) {
     if (!Keys(keys, folder)) return false;
-    if (window_program::WaitFor(std::chrono::seconds(5), shown)) return true;
+    if (window_program::WaitFor(kEvery, shown)) return true;
   }
   return false;
 }

@@ -24,7 +24,7 @@
 #include "kba/registry.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/publish/simple_browser.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/scripted_wizard.h"
 #include "klu/tests/window_program.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/host_qt.h"
@@ -36,7 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr UINT kNextButton = 0x3024;
 // The two engines' default fonts and the JPEG coding keep the pictures about 31 dB apart; a page
 // of the background colour alone stands 24.5 dB from Chromium's, one that lacks two of the three
 // photos 25.4 dB.
@@ -47,30 +46,20 @@ bool Exec(const std::vector<std::string>& command) {
   return OutputOf(command, ignored);
 }
 
-bool Click(POINT p) { return Exec({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}); }
-
 std::string Sibling(const std::string& shot, const std::string& name) {
   return (fs::path(shot).parent_path() / name).string();
 }
 
-class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
+class WizardWindow : public ScriptedWizard<CHtmlPublishWizard> {
  public:
   WizardWindow(std::string screenshot, tagKdaContext* context, IUnknown* folder, const fs::path& templates,
                fs::path picture)
-      : ScriptedModal(std::move(screenshot), IDCANCEL, nullptr, 0, kHtmlPublishKey, 3, context, folder, 0, 0),
+      : ScriptedWizard(std::move(screenshot), IDCANCEL, nullptr, 0, kHtmlPublishKey, 3, context, folder, 0, 0),
         picture_(std::move(picture)) {
     m_templatePage.SetCataloguePattern(kp::Utf8ToWide((templates / "*.KHT").string()));
   }
 
  private:
-  POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
-  bool On(CPropertyPage* page) { return GetActivePage() == page; }
-  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
-  std::function<void()> NextFrom(CPropertyPage* page) {
-    return [this, page] {
-      if (On(page)) Click(NextButton());
-    };
-  }
   HWND Description() { return ::GetDlgItem(m_templatePage.m_hWnd, CHtmlPublishTemplate::kDescriptionId); }
   // The folder picker: the active window when it is not the wizard.
   HWND Picker() {
@@ -81,7 +70,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
     if (LOWORD(wParam) == IDCANCEL) {
       if (const HWND picker = Picker()) ::EndDialog(picker, IDCANCEL);
     }
-    return ScriptedModal::OnCommand(wParam, lParam);
+    return ScriptedWizard::OnCommand(wParam, lParam);
   }
 
   std::vector<ScriptStep> Steps() override {
@@ -108,7 +97,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
          [this] { return Picker() != nullptr; }},
         {"OK on the picker renders the template's pictures and shows the template page again",
          [this] {
-           if (const HWND picker = Picker()) Click(CentreOf(::GetDlgItem(picker, IDOK)));
+           if (const HWND picker = Picker()) ClickOnScreen(CentreOf(::GetDlgItem(picker, IDOK)));
          },
          [this] { return fs::exists(picture_) && On(&m_templatePage) && Picker() == nullptr; }},
     };

@@ -29,7 +29,7 @@
 #include "klu/net/ftp_upload_dialog.h"
 #include "klu/net/tests/stored_test_connection.h"
 #include "klu/publish/publish_wizards.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/scripted_wizard.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "platform/com/unknown.h"
@@ -41,7 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr UINT kNextButton = 0x3024;
 constexpr char kUser[] = "webmaster";
 constexpr char kPassword[] = "gallery-Pass1";
 constexpr int kConnectionId = 1;
@@ -52,23 +51,18 @@ bool Exec(const std::vector<std::string>& command) {
   return OutputOf(command, ignored);
 }
 
-bool Click(POINT p) {
-  return Exec({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
-}
-
 std::string Sibling(const std::string& shot, const std::string& name) {
   return (fs::path(shot).parent_path() / name).string();
 }
 
-class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
+class WizardWindow : public ScriptedWizard<CHtmlPublishWizard> {
  public:
   WizardWindow(std::string screenshot, tagKdaContext* context, IUnknown* folder)
-      : ScriptedModal(screenshot, IDCANCEL, nullptr, 0, kHtmlPublishKey, 3, context, folder, 0, 0),
+      : ScriptedWizard(screenshot, IDCANCEL, nullptr, 0, kHtmlPublishKey, 3, context, folder, 0, 0),
         shot_(std::move(screenshot)) {}
   std::vector<std::string> photoFailures;
 
  private:
-  POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
   // The edit of the template's title field: the first field of its first page's container.
   HWND TitleEdit() {
     auto* page = dynamic_cast<CCtrlContainer*>(m_settingsPage.Pages().GetPage(0));
@@ -78,17 +72,10 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
                                                              : nullptr;
     return title != nullptr ? title->Edit().GetSafeHwnd() : nullptr;
   }
-  bool On(CPropertyPage* page) { return GetActivePage() == page; }
-  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
-  std::function<void()> NextFrom(CPropertyPage* page) {
-    return [this, page] {
-      if (On(page)) Click(NextButton());
-    };
-  }
   // A click on the output page's button, unless a window it opened is in front of the wizard.
   std::function<void()> FinishPageButton(UINT id) {
     return [this, id] {
-      if (::GetActiveWindow() == m_hWnd) Click(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, id)));
+      if (::GetActiveWindow() == m_hWnd) ClickOnScreen(CentreOf(::GetDlgItem(m_finishPage.m_hWnd, id)));
     };
   }
   // The folder picker: the active window when it is none of the wizard's.
@@ -120,7 +107,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
         if (open != nullptr) ::EndDialog(open, IDCANCEL);
       }
     }
-    return ScriptedModal::OnCommand(wParam, lParam);
+    return ScriptedWizard::OnCommand(wParam, lParam);
   }
 
   std::vector<ScriptStep> Steps() override {
@@ -141,7 +128,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
            return On(&m_settingsPage) && !m_templatePath.empty() && TitleEdit() != nullptr &&
                   ::IsWindowVisible(TitleEdit());
          }},
-        {"a click in the title field gives it the focus", [this] { Click(CentreOf(TitleEdit())); },
+        {"a click in the title field gives it the focus", [this] { ClickOnScreen(CentreOf(TitleEdit())); },
          [this] { return ::GetFocus() == TitleEdit(); }},
         {"the title's text replaced by one typed through the X server",
          [] { Exec({"xdotool", "key", "Home", "shift+End", "type", kTitle}); },
@@ -158,7 +145,7 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
          [this] { return Picker() != nullptr; }},
         {"a click on OK picks the stored folder and the gallery is made there",
          [this] {
-           if (const HWND picker = Picker()) Click(CentreOf(::GetDlgItem(picker, IDOK)));
+           if (const HWND picker = Picker()) ClickOnScreen(CentreOf(::GetDlgItem(picker, IDOK)));
          },
          [this] {
            return !m_finishPage.MainPage().empty() && Picker() == nullptr && ::GetActiveWindow() == m_hWnd &&
@@ -175,12 +162,12 @@ class WizardWindow : public ScriptedModal<CHtmlPublishWizard> {
          [] {
            const HWND dialog = UploadDialog();
            const HWND upload = dialog != nullptr ? ::GetDlgItem(dialog, CFTPDlg::kUploadId) : nullptr;
-           if (upload != nullptr && ::IsWindowEnabled(upload)) Click(CentreOf(upload));
+           if (upload != nullptr && ::IsWindowEnabled(upload)) ClickOnScreen(CentreOf(upload));
          },
          [this] { return DoneBox() != nullptr; }},
         {"OK on the done message ends the upload dialog",
          [this] {
-           if (const HWND box = DoneBox()) Click(CentreOf(::GetDlgItem(box, IDOK)));
+           if (const HWND box = DoneBox()) ClickOnScreen(CentreOf(::GetDlgItem(box, IDOK)));
          },
          [this] { return DoneBox() == nullptr && UploadDialog() == nullptr; }},
     };

@@ -21,7 +21,7 @@
 
 #include "kba/registry.h"
 #include "klu/tests/media_folder.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/scripted_wizard.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/image_pair/image_pair_sheet.h"
 #include "platform/ui/host_qt.h"
@@ -33,7 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr UINT kNextButton = 0x3024;
 constexpr int kSceneWidth = 720, kSceneHeight = 480;
 // Where the points are clicked, in thousandths of the left view's size.
 constexpr POINT kPlaces[] = {{300, 320}, {700, 360}, {450, 700}};
@@ -42,8 +41,6 @@ bool Exec(const std::vector<std::string>& command) {
   std::string ignored;
   return OutputOf(command, ignored);
 }
-
-bool Click(POINT p) { return Exec({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}); }
 
 bool MakePhotos(const fs::path& folder) {
   fs::create_directories(folder);
@@ -54,26 +51,18 @@ bool MakePhotos(const fs::path& folder) {
                (folder / "right.png").string()});
 }
 
-class WizardWindow : public ScriptedModal<CRQDSheet> {
+class WizardWindow : public ScriptedWizard<CRQDSheet> {
  public:
   WizardWindow(std::string screenshot, tagKdaContext* context, IKdaFolder* folder)
-      : ScriptedModal(screenshot, IDCANCEL, nullptr, context, folder), shot_(std::move(screenshot)) {}
+      : ScriptedWizard(screenshot, IDCANCEL, nullptr, context, folder), shot_(std::move(screenshot)) {}
 
   std::vector<std::string> photoFailures;
   bool saveClicked = false;
 
  private:
-  POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
-  bool On(CPropertyPage* page) { return GetActivePage() == page; }
-  // Next, unless the page it was pressed on has been left.
-  std::function<void()> NextFrom(CPropertyPage* page) {
-    return [this, page] {
-      if (On(page)) Click(NextButton());
-    };
-  }
   std::function<void()> ClickOnPair(UINT id, std::function<bool()> wanted) {
     return [this, id, wanted] {
-      if (wanted()) Click(CentreOf(::GetDlgItem(pairPage.m_hWnd, id)));
+      if (wanted()) ClickOnScreen(CentreOf(::GetDlgItem(pairPage.m_hWnd, id)));
     };
   }
   std::string Sibling(const std::string& name) { return (fs::path(shot_).parent_path() / name).string(); }
@@ -88,7 +77,7 @@ class WizardWindow : public ScriptedModal<CRQDSheet> {
                                             "a second click puts the second pair", "a third click the third pair"};
     return {kWhat[index],
             [this, index] {
-              if (pointsPage.setPoints.left.pointCount == index) Click(InLeftView(kPlaces[index]));
+              if (pointsPage.setPoints.left.pointCount == index) ClickOnScreen(InLeftView(kPlaces[index]));
             },
             [this, index] {
               const CSetPointsImage &left = pointsPage.setPoints.left, &right = pointsPage.setPoints.right;
@@ -103,7 +92,7 @@ class WizardWindow : public ScriptedModal<CRQDSheet> {
         {"Next leads to the image page", NextFrom(&startPage),
          [this] { return On(&imagePage) && imagePage.GetImageCount() == 2; }},
         {"Tick all ticks both photos",
-         [this] { Click(CentreOf(::GetDlgItem(imagePage.m_hWnd, CExtImageSelectPage::kCheckAllId))); },
+         [this] { ClickOnScreen(CentreOf(::GetDlgItem(imagePage.m_hWnd, CExtImageSelectPage::kCheckAllId))); },
          [this] { return imagePage.GetCheckedCount() == 2; }},
         {"Next loads them, the wider on the left", NextFrom(&imagePage),
          [this] {
@@ -137,7 +126,7 @@ class WizardWindow : public ScriptedModal<CRQDSheet> {
          [this] {
            if (saveClicked) return;
            saveClicked = true;
-           Click(CentreOf(::GetDlgItem(finishPage.m_hWnd, CRQDFinish::kSaveId)));
+           ClickOnScreen(CentreOf(::GetDlgItem(finishPage.m_hWnd, CRQDFinish::kSaveId)));
          },
          [] { return false; }},
     };

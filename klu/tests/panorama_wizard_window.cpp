@@ -16,7 +16,7 @@
 
 #include "klu/tests/media_folder.h"
 #include "klu/tests/panorama_photos.h"
-#include "klu/tests/scripted_modal.h"
+#include "klu/tests/scripted_wizard.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/panorama_wizard/panorama_sheet.h"
 #include "platform/ui/combobox.h"
@@ -33,30 +33,17 @@ using panorama_photos::Exec;
 using panorama_photos::kPhotos;
 using panorama_photos::MakePhotos;
 constexpr wchar_t kKey[] = L"Dialogs\\Panorama";
-constexpr UINT kNextButton = 0x3024;
 constexpr UINT kSizeLabel = 21598, kSizeCombo = 21600, kCropCheck = 21597;
 
-bool Click(POINT p) {
-  return Exec({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
-}
-
-class WizardWindow : public ScriptedModal<CPanoramaSheet> {
+class WizardWindow : public ScriptedWizard<CPanoramaSheet> {
  public:
   WizardWindow(std::string screenshot, tagKdaContext* context, IKdaFolder* folder, fs::path saved)
-      : ScriptedModal(screenshot, IDCANCEL, nullptr, 0, kKey, 7, context, folder),
+      : ScriptedWizard(screenshot, IDCANCEL, nullptr, 0, kKey, 7, context, folder),
         shot_(std::move(screenshot)),
         saved_(std::move(saved)) {}
   std::wstring sizeLabel;
 
  private:
-  POINT NextButton() { return CentreOf(::GetDlgItem(m_hWnd, kNextButton)); }
-  bool On(CPropertyPage* page) { return GetActivePage() == page; }
-  // Next, unless the page it was pressed on has been left: a second Next would skip a page.
-  std::function<void()> NextFrom(CPropertyPage* page) {
-    return [this, page] {
-      if (On(page)) Click(NextButton());
-    };
-  }
   std::string Sibling(const std::string& name) { return (fs::path(shot_).parent_path() / name).string(); }
 
   std::vector<ScriptStep> Steps() override {
@@ -69,7 +56,7 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
         // Clicked again only while there is no panorama: Merge stitches the photos again.
         {"Merge stitches the photos",
          [this] {
-           if (project.hResult == 0) Click(CentreOf(::GetDlgItem(mergePage.m_hWnd, 21628)));
+           if (project.hResult == 0) ClickOnScreen(CentreOf(::GetDlgItem(mergePage.m_hWnd, 21628)));
          },
          [this] { return project.hResult != 0 && stitcher.displayFlags == kPanoramaShowResult; }},
         {"the merge page photographed",
@@ -82,7 +69,7 @@ class WizardWindow : public ScriptedModal<CPanoramaSheet> {
          // The box toggles: clicked again only while it is still ticked.
          [this] {
            if (::IsDlgButtonChecked(cropPage.m_hWnd, kCropCheck) == BST_CHECKED) {
-             Click(CentreOf(::GetDlgItem(cropPage.m_hWnd, kCropCheck)));
+             ClickOnScreen(CentreOf(::GetDlgItem(cropPage.m_hWnd, kCropCheck)));
            }
          },
          [this] {

@@ -179,12 +179,6 @@ int Run(const std::string& screenshot) {
     Chooser()->combo.GetClientRect(&field);
     return ScreenOf(Chooser()->combo.m_hWnd, POINT{field.right - ::GetSystemMetrics(SM_CXVSCROLL) / 2, field.bottom / 2});
   };
-  const auto PatternSelection = [] {
-    DWORD start = 0, end = 0;
-    ::SendDlgItemMessageW(SheetPageWith(::GetActiveWindow(), CSearchFilePage::kPatternId), CSearchFilePage::kPatternId,
-                          CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return std::pair<DWORD, DWORD>{start, end};
-  };
   const auto ShelfEntry = [&] {
     CDriveComboBoxCtl& combo = Chooser()->combo;
     const LRESULT index = combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -397,9 +391,9 @@ int Run(const std::string& screenshot) {
            return (::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus())) && ::GetCapture() == nullptr;
          }},
         {"Home moves the caret to the start", [] { qt::FakeKey(kKeyHome); },
-         [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, 0}; }},
+         [&] { return frame.PatternSelection() == std::pair<DWORD, DWORD>{0, 0}; }},
         {"Shift+End selects the whole pattern", [] { qt::FakeKey(kKeyEnd, kKeyShift); },
-         [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, static_cast<DWORD>(frame.Pattern().size())}; }},
+         [&] { return frame.PatternWhollySelected(); }},
         {"a pattern for beaches typed through the X server replaces it", [&] { typePattern(L"beach*"); },
          [&] { return frame.Pattern() == L"beach*"; }},
         {"a click on the chooser's drop-down button drops its places",

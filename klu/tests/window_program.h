@@ -151,8 +151,6 @@ inline HIMAGE LoadPicture(const std::filesystem::path& path) {
   return image;
 }
 
-// Makes a program's top-level window, captioned `title`, at `place` on the screen; throws when
-// it cannot.
 // Types what a field lacks of `wanted`, given the text it shows: all of `wanted` when the whole
 // shown text is selected (typing replaces it), else the end of `wanted` past the shown text when
 // `wanted` starts with it, and nothing otherwise. A step sent again while its first typing is
@@ -165,6 +163,8 @@ inline void TypeMissing(const std::wstring& wanted, const std::wstring& shown, b
   }
 }
 
+// Makes a program's top-level window, captioned `title`, at `place` on the screen; throws when
+// it cannot.
 inline void CreateFrameWindow(CWnd& frame, const wchar_t* title, POINT place, SIZE size) {
   if (!frame.CreateEx(0, nullptr, title, WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, place.x, place.y,
                       size.cx, size.cy, nullptr, nullptr)) {
