@@ -67,9 +67,12 @@ std::wstring FilePathOf(IKdaItem* item) {
 // when nothing follows a separator.
 std::wstring_view NameOfPath(std::wstring_view path) {
   if (path.size() > 1 && IsPathSeparator(path.back())) path.remove_suffix(1);
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring_view::npos || slash + 1 == path.size()) return path;
-  return path.substr(slash + 1);
+  // A scan from the end: the search for any of a set of characters looks the set up for each
+  // character, and a large folder's sort asks this of every item.
+  size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  if (start == 0 || start == path.size()) return path;
+  return path.substr(start);
 }
 
 // Appends the order key of the name the item sorts by: the last part of its file path, or its

@@ -140,11 +140,12 @@ void CThemeManager::Need(PictureGroup group) const {
   const_cast<CThemeManager*>(this)->DecodePictures(group);
 }
 
-void CThemeManager::DecodeIconStripsAhead(BOOL large) {
+void CThemeManager::DecodePicturesAhead(BOOL large) {
   if (!bIconsLoaded || decodeAhead.joinable()) return;
   decodeAhead = std::thread([this, large] {
     Need(kSmallIcons);
     if (large) Need(kLargeIcons);
+    Need(kOverlays);
   });
 }
 

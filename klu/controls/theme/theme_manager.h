@@ -71,10 +71,11 @@ class CThemeManager {
 
   BOOL Initialize(int scheme, int toolBarBackground, int iconSaturation, int iconContrast);
   void Release();
-  // Decodes the small icon strip, and the large one when asked, on a thread of its own, so that
-  // the first window's first paint finds them decoded instead of decoding them itself; a drawing
-  // that needs a strip meanwhile waits for that decoding. Call it after the icon adjustment is set.
-  void DecodeIconStripsAhead(BOOL large);
+  // Decodes the small icon strip, the large one when asked, and the overlay marks of the first
+  // thumbnails, on a thread of its own, so that the first window's first paint finds them decoded
+  // instead of decoding them itself; a drawing that needs one of them meanwhile waits for that
+  // decoding. Call it after the icon adjustment is set.
+  void DecodePicturesAhead(BOOL large);
 
   void SetScheme(int n) { nScheme = (n >= 0 && n <= 4) ? n : 0; }
   int GetScheme(BOOL useScheme) const { return useScheme ? nScheme : 0; }

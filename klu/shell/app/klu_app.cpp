@@ -238,8 +238,9 @@ BOOL CKluApp::InitInstance() {
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
                                          LoadGeneralInt(L"ToolBarContrast", 0));
-  // The icon strips that the frame's bars draw are decoded while the frame is made.
-  theThemeManager.DecodeIconStripsAhead(m_coordinator.GetLargeIcons());
+  // The icon strips that the frame's bars draw, and the marks that the browser's first thumbnails
+  // carry, are decoded while the frame is made.
+  theThemeManager.DecodePicturesAhead(m_coordinator.GetLargeIcons());
   LoadPluginMenuItems(m_pPluginMenuItems);
   SetAppPluginMenuItems(&m_pPluginMenuItems);
   m_terminationWatch.Start();

@@ -191,9 +191,14 @@ TEST_F(Theme, TheIconAdjustmentSetBeforeTheStripsAreDrawnReachesThem) {
   EXPECT_GE(CellColourfulness(colourful, TRUE), 60) << "an adjustment made after the first draw";
 }
 
-// Every cell of both strips in each of their three forms (enabled, disabled, adjusted) drawn
-// over grey, in one row of pixels after another.
-std::vector<COLORREF> AllStripCells() {
+void AppendPixels(const Canvas& canvas, int width, int height, std::vector<COLORREF>* pixels) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels->push_back(GetPixel(canvas.dc, x, y));
+}
+
+// Every cell of both strips in each of their three forms (enabled, disabled, adjusted), then
+// every overlay mark, drawn over grey, in one row of pixels after another.
+std::vector<COLORREF> AllPicturesDecodedAhead() {
   std::vector<COLORREF> pixels;
   for (const BOOL large : {FALSE, TRUE}) {
     const int size = large ? 24 : 16;
@@ -201,32 +206,40 @@ std::vector<COLORREF> AllStripCells() {
       for (const auto& [enabled, adjusted] : {std::pair{TRUE, FALSE}, std::pair{FALSE, FALSE}, std::pair{TRUE, TRUE}}) {
         Canvas canvas(size, size, 0x808080);
         theThemeManager.DrawStockIcon(canvas.dc, 0, 0, cell, enabled, large, adjusted, 255);
-        for (int y = 0; y < size; ++y)
-          for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(canvas.dc, x, y));
+        AppendPixels(canvas, size, size, &pixels);
       }
     }
+  }
+  constexpr int kMarkSize = 14;
+  for (unsigned mark = 0; mark < 19; ++mark) {
+    Canvas canvas(kMarkSize, kMarkSize, 0x808080);
+    theThemeManager.DrawOverlayIcon(canvas.dc, 0, 0, mark);
+    AppendPixels(canvas, kMarkSize, kMarkSize, &pixels);
   }
   return pixels;
 }
 
-// The strips decoded on their own thread while the caller draws, or once it stopped drawing,
-// draw as those decoded when first drawn, with the adjustment set before; a look let go while
-// that thread runs can be taken up again.
-TEST_F(Theme, StripsDecodedAheadDrawAsThoseDecodedWhenDrawn) {
+// The strips and overlay marks decoded on their own thread while the caller draws, or once it
+// stopped drawing, draw as those decoded when first drawn, with the adjustment set before; a look
+// let go while that thread runs can be taken up again.
+TEST_F(Theme, PicturesDecodedAheadDrawAsThoseDecodedWhenDrawn) {
   ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
   theThemeManager.SetIconColorAdjustment(40, 20);
-  const std::vector<COLORREF> whenDrawn = AllStripCells();
+  const std::vector<COLORREF> whenDrawn = AllPicturesDecodedAhead();
+  constexpr size_t kMarkPixels = 19 * 14 * 14;
+  ASSERT_TRUE(std::any_of(whenDrawn.end() - kMarkPixels, whenDrawn.end(), [](COLORREF c) { return c != 0x808080; }))
+      << "the overlay marks draw";
   for (const bool drawAtOnce : {true, false}) {
     theThemeManager.Release();
     ASSERT_TRUE(theThemeManager.Initialize(3, 0, 40, 20));
-    theThemeManager.DecodeIconStripsAhead(TRUE);
+    theThemeManager.DecodePicturesAhead(TRUE);
     if (!drawAtOnce) {
       theThemeManager.Release();  // waits for the decoding and lets it go
       ASSERT_TRUE(theThemeManager.Initialize(3, 0, 40, 20));
-      theThemeManager.DecodeIconStripsAhead(TRUE);
+      theThemeManager.DecodePicturesAhead(TRUE);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    EXPECT_EQ(AllStripCells(), whenDrawn) << (drawAtOnce ? "drawn at once" : "drawn after the decoding");
+    EXPECT_EQ(AllPicturesDecodedAhead(), whenDrawn) << (drawAtOnce ? "drawn at once" : "drawn after the decoding");
   }
 }
 
