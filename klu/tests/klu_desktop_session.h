@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,16 +13,9 @@
 
 #include "klu/tests/child_program.h"
 #include "platform/ui/host_qt.h"
+#include "tests/support/window_manager.h"
 
 namespace window_program {
-
-// Whether a window manager has taken the screen: the root names its check window, and that
-// window still exists (a manager that ended leaves the name behind). A window mapped while the
-// manager is still starting may be neither shown by the server nor taken by the manager.
-inline bool WindowManagerRunning() {
-  return std::system("id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') && "
-                     "xprop -id \"$id\" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1") == 0;
-}
 
 // `shown` tells when klu's window is up; `steps` then adds its failures. `name` heads the
 // note when klu does not end in time.
@@ -35,7 +27,7 @@ inline std::vector<std::string> RunKluOnDesktop(const std::filesystem::path& roo
   using std::chrono::seconds;
   std::vector<std::string> failures;
   Child manager({"openbox"}, {.folder = root});
-  if (!WaitFor(patience, WindowManagerRunning)) {
+  if (!WaitFor(patience, kelvo::test::WindowManagerRunning)) {
     failures.push_back("the window manager did not take the screen");
     return failures;
   }

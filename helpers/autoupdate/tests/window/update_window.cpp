@@ -26,6 +26,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_manager.h"
 
 namespace {
 
@@ -89,6 +90,14 @@ bool KeyAnswered(const std::string& window, const char* key, const std::function
     if (WaitFor(answered, std::chrono::seconds(40))) return true;
   }
   return false;
+}
+
+// The window manager, once it has taken the screen: a window the updater hides while the
+// manager is still starting may be shown again when the manager takes it.
+pid_t StartWindowManager() {
+  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  EXPECT_TRUE(WaitFor(kelvo::test::WindowManagerRunning, std::chrono::seconds(60))) << "no window manager";
+  return manager;
 }
 
 std::vector<std::string> Updater(const char* reason) {
@@ -183,7 +192,7 @@ TEST_F(UpdateWindow, TheMainProgramIsAskedToCloseBeforeTheInstallerRuns) {
   WriteFileBytes(dir_ / "setup2", "#!/bin/sh\necho installed > '" + mark.string() + "'\n");
   Sign(dir_ / "setup2", "publisher", dir_ / "www" / "after.p7");
   Offer(8, "after.p7");
-  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  const pid_t manager = StartWindowManager();
   // The program starts the updater itself at its start: an automatic run, which finds the offer.
   const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
   ASSERT_TRUE(WaitFor([] { return !MainWindow().empty(); }, std::chrono::seconds(180))) << "klu did not show";
@@ -214,7 +223,7 @@ TEST_F(UpdateWindow, AForcedStartBringsTheHiddenAutomaticRunToTheFront) {
   WriteFileBytes(dir_ / "www" / "Default.aspx", "<autoupdate><patch build=\"5\"/>" + std::string(300, ' ') + "</autoupdate>");
   WriteRegString(HKEY_LOCAL_MACHINE, kMachine, L"Server", kp::Utf8ToWide(base_ + "/slow").c_str());
   fs::remove(dir_ / "www" / "last_query");
-  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  const pid_t manager = StartWindowManager();
   const pid_t automatic = kelvo::test::StartTiedProcess(Updater("auto"), kDesktop);
   ASSERT_GT(automatic, 0);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "www" / "last_query"); }, std::chrono::seconds(120)));
@@ -256,7 +265,7 @@ TEST_F(UpdateWindow, NewsACheckBringsReachTheRunningMainProgram) {
   fs::remove(dir_ / "www" / "last_query");
   const fs::path stored = kp::WideToUtf8(StoredMessagesPath(kKluProduct));
   fs::remove(stored);
-  const pid_t manager = kelvo::test::StartTiedProcess({"/usr/bin/openbox"}, {}, true);
+  const pid_t manager = StartWindowManager();
   // The program starts the updater at its start; the automatic run finds nothing newer, stores
   // the news and tells the program through its communication window, unseen.
   const pid_t klu = kelvo::test::StartTiedProcess({(kelvo::test::BinDir() / "klu").string()}, kDesktop);
