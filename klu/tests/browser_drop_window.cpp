@@ -28,6 +28,7 @@
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "tests/support/window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -162,9 +163,7 @@ class BrowserDropRun {
     }
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     Child klu({(program / "klu").string(), "/b", photos.string()}, {.environment = env});

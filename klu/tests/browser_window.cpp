@@ -27,6 +27,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "tests/support/corpora.h"
+#include "tests/support/window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -193,9 +194,7 @@ class BrowserWindowRun {
     if (!MakePhotos(photos)) return Fail("ImageMagick made no photos");
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     Child klu({(program / "klu").string(), "/b", photos.string()}, {.environment = env});

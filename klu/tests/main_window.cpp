@@ -33,6 +33,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "tests/support/window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -127,9 +128,7 @@ class MainWindowRun {
   void Steps(const fs::path& root, const fs::path& program, const std::map<std::string, std::string>& env) {
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     Child klu({(program / "klu").string()}, {.environment = env});

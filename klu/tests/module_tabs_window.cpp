@@ -24,6 +24,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "tests/support/window_manager.h"
 
 namespace {
 
@@ -122,9 +123,7 @@ class ModuleTabsRun {
   void Steps(const std::map<std::string, std::string>& env) {
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string()}, {.environment = env});

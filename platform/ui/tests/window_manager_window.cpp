@@ -29,6 +29,7 @@
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
+#include "tests/support/window_manager.h"
 
 namespace {
 
@@ -302,11 +303,9 @@ int Run(const std::string& png) {
     wc.lpszClassName = L"KelvoWindowManagerTest";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    // The manager manages new windows once it has taken the screen: the root then names its
-    // check window (xprop answers 0 before that too).
+    // The manager manages new windows once it has taken the screen.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (std::string check; !OutputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, check) ||
-                            check.find("window id") == std::string::npos;) {
+    while (!kelvo::test::WindowManagerRunning()) {
       if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox did not take the screen");
       usleep(50000);
     }

@@ -28,6 +28,7 @@
 #include "kba/orv_tool_host.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/tests/xdotool_run.h"
+#include "tests/support/window_manager.h"
 
 // One step: what the program changes and the input it sends, the state that shows the step
 // has been taken, and what is wrong once it has (empty when nothing).
@@ -261,11 +262,7 @@ inline int RunDesktopSession(const char* program,
   }
   // A window mapped while the manager is still taking the screen may never be shown: the
   // windows come only once it has announced itself on the root window.
-  std::string check;
-  if (!window_program::WaitFor(std::chrono::minutes(1), [&check] {
-        return OutputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, check) &&
-               check.find("window id") != std::string::npos;
-      })) {
+  if (!window_program::WaitFor(std::chrono::minutes(1), kelvo::test::WindowManagerRunning)) {
     std::fprintf(stderr, "%s: the window manager did not take the screen\n", program);
     return 1;
   }

@@ -30,6 +30,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "tests/support/window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -103,9 +104,7 @@ class CropModeRun {
     if (maker.ExitCodeWithin(kPatience) != 0 || !fs::exists(photo_)) return Fail("no DNG was written");
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     RECT locked{};

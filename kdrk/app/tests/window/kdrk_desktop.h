@@ -18,6 +18,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "tests/support/window_manager.h"
 
 namespace kdrk_desktop {
 
@@ -57,10 +58,7 @@ class ConverterSession {
     openbox_ = std::make_unique<window_program::Child>(std::vector<std::string>{"openbox", "--sm-disable"},
                                                        window_program::ChildOptions{.environment = env});
     if (!openbox_->Started()) return "openbox did not start";
-    if (!window_program::WaitFor(patience, [] {
-          return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                 std::string::npos;
-        })) {
+    if (!window_program::WaitFor(patience, kelvo::test::WindowManagerRunning)) {
       return "the window manager did not take the screen";
     }
     converter_ = std::make_unique<window_program::Child>(

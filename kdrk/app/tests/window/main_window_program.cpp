@@ -41,6 +41,7 @@
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 #include "platform/win/registry.h"
+#include "tests/support/window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -142,9 +143,7 @@ class MainWindowRun {
     if (!failures_.empty()) return;
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor(kPatience, [] {
-          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-        })) {
+    if (!WaitFor(kPatience, kelvo::test::WindowManagerRunning)) {
       return Fail("the window manager did not take the screen");
     }
     Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", hand_off.string()}, {.environment = env, .folder = root_});

@@ -20,6 +20,7 @@
 #include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "tests/support/window_manager.h"
 
 namespace kmo_window {
 
@@ -45,10 +46,7 @@ inline void WriteFileList(const std::filesystem::path& file, const std::vector<s
 
 // Whether a window manager took the screen within `patience`.
 inline bool WindowManagerReady(std::chrono::milliseconds patience) {
-  return window_program::WaitFor(patience, [] {
-    return window_program::CommandOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-           std::string::npos;
-  });
+  return window_program::WaitFor(patience, kelvo::test::WindowManagerRunning);
 }
 
 // Sets `frame` to the window of the title once it is mapped, waiting up to `patience` for each;
