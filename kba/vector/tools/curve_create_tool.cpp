@@ -209,12 +209,14 @@ void CCurveCreateTool::ContinueCurveAt(POINT press) {
   while (document_->FindObjectAtPoint(&press, tolerance, ActivePage(), flags, &found, nullptr) == S_OK) {
     flags = static_cast<int32_t>(kFindContinue);
     IOrvObject* object = nullptr;
+    if (FAILED(document_->GetObjectInterface(&found, reinterpret_cast<void**>(&object))) || !object) continue;
+    // The document hands out a reference of its own: it goes back once the curve is read.
     tagOBJECTENDPOINTTEST test{press, tolerance};
-    if (FAILED(document_->GetObjectInterface(&found, reinterpret_cast<void**>(&object))) ||
-        object->Command(kCommandIsOnEndPoint, &test) != S_OK) {
-      continue;
-    }
-    if (!TakeUpCurve(object, press, tolerance)) {
+    const bool onEnd = object->Command(kCommandIsOnEndPoint, &test) == S_OK;
+    const bool takenUp = onEnd && TakeUpCurve(object, press, tolerance);
+    object->Release();
+    if (!onEnd) continue;
+    if (!takenUp) {
       CancelCurve();
       return;
     }

@@ -171,6 +171,13 @@ class CreationTest : public DocumentTest {
   }
   void TearDown() override {
     if (host_) {
+      // The view goes inactive first, as a closing window's does: the host and its tools let go
+      // of it, so that its last release ends its drawing thread before the library stops (a
+      // draw still running then leaves its image to a library already gone).
+      if (view_) {
+        tagORVEVENT_VIEW inactive{16, 1, view_};
+        host_->OnEvent(nullptr, kToolViewInactive, &inactive);
+      }
       host_->RemoveTool(&styles_);
       host_->Release();
     }

@@ -104,7 +104,11 @@ TEST_F(CurveCreateTest, TheMadeCurveHasTheOutlinesBoundsAndIsHitOnIt) {
   ASSERT_EQ(document_->FindObjectAtPoint(&on_outline, 0, 1, 0, &found, nullptr), S_OK);
   ASSERT_NE(found.holder, nullptr);
   RECT bounds{};
-  ASSERT_EQ(found.holder->GetObject()->GetBounds(&bounds, kBoundsGeometry), S_OK);
+  IOrvObject* const curve = found.holder->GetObject();
+  ASSERT_NE(curve, nullptr);
+  const HRESULT measured = curve->GetBounds(&bounds, kBoundsGeometry);
+  curve->Release();
+  ASSERT_EQ(measured, S_OK);
   EXPECT_EQ(bounds.left, a.x);
   EXPECT_EQ(bounds.top, a.y);
   EXPECT_EQ(bounds.right, c.x);
