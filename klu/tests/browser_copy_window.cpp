@@ -84,6 +84,26 @@ std::string Differences(const fs::path& card, const fs::path& target) {
       {"rsync", "-an", "--omit-dir-times", "--itemize-changes", card.string() + "/", target.string() + "/"});
 }
 
+// The target folder typed into the dialog's field and confirmed. On a loaded machine the dialog
+// can be active before its field takes keys: keys typed then are lost, and Return copied to the
+// folder the field held. Return goes once the typed text shows (more pixels changed than a
+// caret's blink changes); the text is typed again, over the field's whole text, while the dialog
+// stays and shows none of it.
+bool TypeTarget(const fs::path& root, const fs::path& target) {
+  constexpr int kTypedPixels = 200;
+  const std::string shot = (root / "step.png").string();
+  const RECT screen{0, 0, 1280, 1024};
+  for (int attempt = 0; attempt < 3 && WindowActive(kTargetTitle, root); ++attempt) {
+    const QImage before = screen_area::Now(shot, screen);
+    if (!Keys({"ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "10", target.string()}, root)) return false;
+    const bool shown = screen_area::Stands(shot, screen, seconds(20), [&](const QImage& now) {
+      return screen_area::ChangedPixels(before, now) > kTypedPixels;
+    });
+    if (shown) return Keys({"Return"}, root);
+  }
+  return false;
+}
+
 // The photos selected and the copy to the target started by the browser's Copy to folder, picked
 // by its key in the File menu.
 bool StartCopy(const fs::path& root, const fs::path& target, std::vector<std::string>& failures) {
@@ -101,9 +121,8 @@ bool StartCopy(const fs::path& root, const fs::path& target, std::vector<std::st
     failures.push_back("the key c in the File menu (Alt+F) did not open " + std::string(kTargetTitle));
     return false;
   }
-  if (!Keys({"ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "10", target.string()}, root) ||
-      !Keys({"Return"}, root)) {
-    failures.push_back("xdotool did not type the target folder");
+  if (!TypeTarget(root, target)) {
+    failures.push_back("the target folder typed into " + std::string(kTargetTitle) + " did not show");
     return false;
   }
   return true;

@@ -39,6 +39,17 @@ inline int Colours(const QImage& image) {
   return static_cast<int>(colours.size());
 }
 
+// The number of pixels in which two pictures of one size differ: a text typed into a field
+// changes hundreds, a caret's blink a few.
+inline int ChangedPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int changed = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return changed;
+}
+
 // Waits until the area answers `shows` and a later grab finds it the same again, so the other
 // program has drawn it to the end; answers whether it did within `patience`. `png` holds the
 // last grab.
