@@ -291,7 +291,7 @@ int Run(const std::string& screenshot) {
       return Descendant(dialog.GetActivePage()->m_hWnd, CFormatOptionsDlg::kTiffCompression);
     };
     int sharpenBefore = -1;
-    bool sharpenTaken = false, renamePhotographed = false;
+    bool renamePhotographed = false;
     COLORREF picked = 0;
     frame.SetSteps({
         {"the first photo's result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
@@ -330,7 +330,7 @@ int Run(const std::string& screenshot) {
         {"the sharpen slider's thumb dragged to the right raises the sharpening",
          [&] {
            CExtSliderCtrl* slider = page()->Slider(L"Sharpen");
-           if (!std::exchange(sharpenTaken, true)) sharpenBefore = intParam(kSizeRow, L"Sharpen");
+           if (sharpenBefore < 0) sharpenBefore = intParam(kSizeRow, L"Sharpen");
            RECT thumb{};
            slider->GetThumbRect(&thumb);
            POINT from = Middle(thumb);

@@ -92,11 +92,10 @@ std::string Differences(const fs::path& card, const fs::path& target) {
 bool TypeTarget(const fs::path& root, const fs::path& target) {
   constexpr int kTypedPixels = 200;
   const std::string shot = (root / "step.png").string();
-  const RECT screen{0, 0, 1280, 1024};
   for (int attempt = 0; attempt < 3 && WindowActive(kTargetTitle, root); ++attempt) {
-    const QImage before = screen_area::Now(shot, screen);
+    const QImage before = screen_area::Now(shot, screen_area::kWholeScreen);
     if (!Keys({"ctrl+a"}, root) || !RunTool({"xdotool", "type", "--delay", "10", target.string()}, root)) return false;
-    const bool shown = screen_area::Stands(shot, screen, seconds(20), [&](const QImage& now) {
+    const bool shown = screen_area::Stands(shot, screen_area::kWholeScreen, seconds(20), [&](const QImage& now) {
       return screen_area::ChangedPixels(before, now) > kTypedPixels;
     });
     if (shown) return Keys({"Return"}, root);

@@ -51,7 +51,7 @@ struct EditorDesk {
 
 // The photo drawn at 100 %: its box, the view's background and the view's area on the desk.
 inline bool ShowsThePhoto(EditorDesk& desk) {
-  if (!screen_area::Drawn(desk.Shot(), RECT{0, 0, 1280, 1024}, desk.minColours, kPatience)) {
+  if (!screen_area::Drawn(desk.Shot(), screen_area::kWholeScreen, desk.minColours, kPatience)) {
     return desk.Fail("the photo was not drawn");
   }
   const QImage first(QString::fromStdString(desk.Shot()));

@@ -129,9 +129,8 @@ inline bool Keys(const std::vector<std::string>& keys, const std::filesystem::pa
 // lands on what was there before. False when the act failed or nothing changed in half a minute.
 inline bool Answered(const std::function<bool()>& act, const std::filesystem::path& folder) {
   const std::string shot = (folder / "keys.png").string();
-  const RECT screen{0, 0, 1280, 1024};
-  const QImage before = screen_area::Now(shot, screen);
-  return act() && screen_area::Changes(shot, screen, before, std::chrono::seconds(30));
+  const QImage before = screen_area::Now(shot, screen_area::kWholeScreen);
+  return act() && screen_area::Changes(shot, screen_area::kWholeScreen, before, std::chrono::seconds(30));
 }
 
 // Presses the keys, and again every five seconds while what they open has not shown: on a busy
@@ -299,7 +298,7 @@ inline RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
 // The photo drawn at 100 %: the view's background beside it and the photo's box; a failure is
 // added otherwise.
 inline bool PhotoShownAt100(const std::string& shot, QRgb* background, Box* photo, std::vector<std::string>& failures) {
-  if (!screen_area::Drawn(shot, RECT{0, 0, 1280, 1024}, 64, kPatience)) {
+  if (!screen_area::Drawn(shot, screen_area::kWholeScreen, 64, kPatience)) {
     failures.push_back("the photo was not drawn");
     return false;
   }

@@ -117,7 +117,7 @@ class WizardWindow : public ScriptedWizard<CHtmlPublishWizard> {
         {"Next takes them to the template page with the suite's template selected", NextFrom(&m_imagePage),
          [this] {
            return On(&m_templatePage) && m_chosenPaths.size() == 3 && m_templatePage.GetSelectedTemplate() != nullptr &&
-                  ::IsWindowEnabled(::GetDlgItem(m_hWnd, kNextButton));
+                  ::IsWindowEnabled(::GetDlgItem(m_hWnd, ID_WIZNEXT));
          }},
         {"the template page photographed",
          [this] { PhotographScreen(Sibling(shot_, "gallery_wizard_template.png"), 16, photoFailures); },

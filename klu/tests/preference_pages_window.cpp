@@ -89,7 +89,7 @@ std::vector<ScriptStep> ThumbnailSteps(OnePageSheet& sheet) {
        [&sheet] {
          if (!sheet.Checked(S::kVideoPreviewsId)) qt::FakeClick(BoxOf(sheet.Item(S::kVideoPreviewsId)));
        },
-       [&sheet] { return ::IsDlgButtonChecked(::GetParent(sheet.Item(S::kVideoPreviewsId)), S::kVideoPreviewsId) && sheet.Modified(); }},
+       [&sheet] { return sheet.Checked(S::kVideoPreviewsId) && sheet.Modified(); }},
       sheet.PhotographStep(),
   };
 }

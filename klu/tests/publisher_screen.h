@@ -48,7 +48,7 @@ inline bool MakePhotos(const fs::path& folder) {
 
 // Whether the screen stands: two grabs in a row find it the same.
 inline bool Settled(const fs::path& root) {
-  return screen_area::Stands((root / "settled.png").string(), RECT{0, 0, 1280, 1024}, kPatience,
+  return screen_area::Stands((root / "settled.png").string(), screen_area::kWholeScreen, kPatience,
                              [](const QImage&) { return true; });
 }
 

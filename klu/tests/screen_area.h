@@ -18,6 +18,9 @@
 
 namespace screen_area {
 
+// The whole screen of the window programs' virtual X server.
+constexpr RECT kWholeScreen{0, 0, 1280, 1024};
+
 // The area of a photograph of the screen.
 inline QImage Of(const std::string& png, const RECT& area) {
   return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);

@@ -6,10 +6,10 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
 #include "klu/tests/scripted_modal.h"
 #include "platform/ui/afx/afxsheet.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -25,13 +25,11 @@ class ScriptedWizard : public ScriptedModal<Sheet> {
   using ScriptedModal<Sheet>::ScriptedModal;
 
  protected:
-  static constexpr UINT kNextButton = 0x3024;
-
   bool On(CPropertyPage* page) { return this->GetActivePage() == page; }
   // Next, unless the page it was pressed on has been left.
   std::function<void()> NextFrom(CPropertyPage* page) {
     return [this, page] {
-      if (On(page)) ClickOnScreen(CentreOf(::GetDlgItem(this->m_hWnd, kNextButton)));
+      if (On(page)) ClickOnScreen(CentreOf(::GetDlgItem(this->m_hWnd, ID_WIZNEXT)));
     };
   }
 };

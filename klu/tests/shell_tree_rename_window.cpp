@@ -80,13 +80,9 @@ int Run(const std::string& screenshot) {
          [&] { return tree.IsEditing() && EditText(tree) == L"Family"; }},
         {"the typed name replaces the selected one",
          [&] {
-           // Only what is missing, so that a late retry types no letter twice: over the selected old
-           // name all of it, after a part of the new name the rest.
+           // The old name is selected whole while the edit still shows it.
            const std::wstring typed = EditText(tree);
-           const char* rest = nullptr;
-           if (typed == L"Family") rest = kNewName;
-           else if (newName.compare(0, typed.size(), typed) == 0) rest = kNewName + typed.size();
-           for (const char* c = rest; c && *c; ++c) qt::FakeKey(static_cast<unsigned char>(*c));
+           window_program::TypeMissing(newName, typed, typed == L"Family");
          },
          [&] { return EditText(tree) == newName; }},
         {"the open edit is photographed", [&] { frame.Photograph(EditShot(screenshot)); }, [] { return true; }},

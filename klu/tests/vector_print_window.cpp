@@ -57,7 +57,7 @@ class PrintWindow : public ScriptedModal<CKCPrintDialog> {
          },
          [this] { return Checked(kPosterBox); }},
         {"a click chooses the crosses", [this] { qt::FakeClick(CentreOf(Control(kCrossesRadio))); },
-         [this] { return ::SendMessageW(Control(kCrossesRadio), BM_GETCHECK, 0, 0) == BST_CHECKED; }},
+         [this] { return Checked(kCrossesRadio); }},
         PhotographStep(),
         {"a click on the chooser button opens the sheet chooser",
          [this] {

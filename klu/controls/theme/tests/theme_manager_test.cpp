@@ -191,6 +191,10 @@ TEST_F(Theme, TheIconAdjustmentSetBeforeTheStripsAreDrawnReachesThem) {
   EXPECT_GE(CellColourfulness(colourful, TRUE), 60) << "an adjustment made after the first draw";
 }
 
+// The overlay strip's marks and their size.
+constexpr unsigned kMarks = 19;
+constexpr int kMarkSize = 14;
+
 void AppendPixels(const Canvas& canvas, int width, int height, std::vector<COLORREF>* pixels) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels->push_back(GetPixel(canvas.dc, x, y));
@@ -210,8 +214,7 @@ std::vector<COLORREF> AllPicturesDecodedAhead() {
       }
     }
   }
-  constexpr int kMarkSize = 14;
-  for (unsigned mark = 0; mark < 19; ++mark) {
+  for (unsigned mark = 0; mark < kMarks; ++mark) {
     Canvas canvas(kMarkSize, kMarkSize, 0x808080);
     theThemeManager.DrawOverlayIcon(canvas.dc, 0, 0, mark);
     AppendPixels(canvas, kMarkSize, kMarkSize, &pixels);
@@ -226,7 +229,7 @@ TEST_F(Theme, PicturesDecodedAheadDrawAsThoseDecodedWhenDrawn) {
   ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
   theThemeManager.SetIconColorAdjustment(40, 20);
   const std::vector<COLORREF> whenDrawn = AllPicturesDecodedAhead();
-  constexpr size_t kMarkPixels = 19 * 14 * 14;
+  constexpr size_t kMarkPixels = kMarks * kMarkSize * kMarkSize;
   ASSERT_TRUE(std::any_of(whenDrawn.end() - kMarkPixels, whenDrawn.end(), [](COLORREF c) { return c != 0x808080; }))
       << "the overlay marks draw";
   for (const bool drawAtOnce : {true, false}) {
