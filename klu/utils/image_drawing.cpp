@@ -19,6 +19,7 @@
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_fills.h"
+#include "kba/kim_image_ref.h"
 #include "kba/kim_tone_filters.h"
 #include "kba/kim_transparency.h"
 #include "kba/transparent_blits.h"
@@ -86,21 +87,6 @@ HBITMAP PremultipliedArea(HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int
   });
 }
 
-// An image deleted when it goes out of scope.
-class OwnedImage {
- public:
-  explicit OwnedImage(HIMAGE image) : image_(image) {}
-  ~OwnedImage() {
-    if (image_) KIMDeleteImage(image_);
-  }
-  OwnedImage(const OwnedImage&) = delete;
-  OwnedImage& operator=(const OwnedImage&) = delete;
-  HIMAGE Get() const { return image_; }
-
- private:
-  HIMAGE image_;
-};
-
 // The compositing mode of the helpers: the source over the destination in proportion to the
 // source's alpha (the destination has no alpha of its own here).
 constexpr int kComposite = 5;
@@ -113,7 +99,7 @@ RECT AreaAt(int x0, int y0, int w, int h) { return RECT{x0, y0, x0 + w - 1, y0 +
 // copy and the copy is drawn back.
 void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, const RECT& area) {
   const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-  const OwnedImage copy(KIMCreateImage(w, h, 24));
+  const KimImageRef copy(KIMCreateImage(w, h, 24));
   if (!copy.Get()) return;
   {
     const kp::gdi::BitmapDC into(KIMGetBitmap(copy.Get()));
@@ -229,28 +215,59 @@ void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int c
 
 namespace {
 
+// The box of the 24-bit grey picture's lit pixels grown by `margin` and cut to the picture, in
+// picture coordinates (y downwards, rows lie bottom-up); empty when none is lit.
+RECT InkArea(HIMAGE picture, int margin) {
+  const int w = KIMWidth(picture), h = KIMHeight(picture);
+  RECT ink{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const BYTE* row = KIMGetBits(picture) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(picture);
+    int first = 0, last = w;
+    while (first < w && row[first * 3 + 1] == 0) ++first;
+    if (first == w) continue;
+    while (row[(last - 1) * 3 + 1] == 0) --last;
+    ink = RECT{std::min<LONG>(ink.left, first), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, last),
+               std::max<LONG>(ink.bottom, y + 1)};
+  }
+  if (ink.right <= ink.left) return RECT{};
+  return RECT{std::max<LONG>(ink.left - margin, 0), std::max<LONG>(ink.top - margin, 0),
+              std::min<LONG>(ink.right + margin, w), std::min<LONG>(ink.bottom + margin, h)};
+}
+
 // The text drawn in white less the halo's transparency on black, in the box with the margin m
-// around the text's rectangle, as an 8-bit grey image: the halo's shape before its blur.
-HIMAGE HaloShape(const wchar_t* text, HFONT font, UINT format, int haloTransparency, int m, int w, int h) {
-  const OwnedImage mask(KIMCreateImage(w, h, 24));
-  if (!mask.Get()) return 0;
+// around the text's rectangle, as an 8-bit grey image: the halo's shape before its blur. Only
+// the part `area` of the box is kept: the text's lit pixels and, around them, the margin that
+// the blur's windows span, beyond which the blur of the black box stays 0 and blends to
+// nothing; a caption's box is many times its text. False when it could not be made; true with
+// no image and `area` empty when nothing is lit.
+bool HaloShape(const wchar_t* text, HFONT font, UINT format, int haloTransparency, int m, int w, int h,
+               KimImageRef* shape, RECT* area) {
+  *area = RECT{};
+  const KimImageRef mask(KIMCreateImage(w, h, 24));
+  if (!mask.Get()) return false;
   {
     const kp::gdi::BitmapDC dc(KIMGetBitmap(mask.Get()));
-    if (!dc.Get()) return 0;
+    if (!dc.Get()) return false;
     RECT whole{0, 0, w, h};
     FillSolidRectInclusive(dc.Get(), whole, RGB(0, 0, 0));
     const COLORREF shade = OffsetColor(RGB(255, 255, 255), -static_cast<int>(haloTransparency * 2.55 + 0.5));
     DrawTextInColour(dc.Get(), text, RECT{m, m, w - m, h - m}, font, format, shade);
   }
-  const HIMAGE grey = KIMCreateImage(w, h, 8);
-  if (!grey) return 0;
+  // Two passes of the box: each spreads the shape m further, and one more covers a fraction's
+  // end taps; at least two, as a blur needs three samples each way.
+  const RECT ink = InkArea(mask.Get(), std::max(2 * m + 1, 2));
+  if (IsRectEmpty(&ink)) return true;
+  const HIMAGE grey = KIMCreateImage(ink.right - ink.left, ink.bottom - ink.top, 8);
+  if (!grey) return false;
   KimInitAlphaPalette(grey);
-  for (int y = 0; y < h; ++y) {
-    const BYTE* in = KIMGetBits(mask.Get()) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(mask.Get());
-    BYTE* out = KIMGetBits(grey) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(grey);
-    for (int x = 0; x < w; ++x) out[x] = in[x * 3 + 1];  // the text is grey: every channel alike
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    const BYTE* in = KIMGetBits(mask.Get()) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(mask.Get());
+    BYTE* out = KIMGetBits(grey) + static_cast<ptrdiff_t>(ink.bottom - 1 - y) * KIMGetScanBytes(grey);
+    for (int x = ink.left; x < ink.right; ++x) out[x - ink.left] = in[x * 3 + 1];  // every channel alike
   }
-  return grey;
+  shape->Reset(grey);
+  *area = ink;
+  return true;
 }
 
 // What a halo is made of: the text, the font's description (a handle may come back for another
@@ -270,40 +287,50 @@ struct HaloKey {
   }
 };
 
-// A halo ready to be blended: the halo colour premultiplied by the blurred shape. A bitmap is
-// selected into one DC at a time, so windows of several threads blend a shared halo in turn.
+// A halo ready to be blended: the halo colour premultiplied by the blurred shape, over the part
+// of the text's box that the blur reaches (`area`, in the box's coordinates; empty without ink).
+// A bitmap is selected into one DC at a time, so windows of several threads blend a shared
+// halo in turn.
 class HaloBitmap {
  public:
-  explicit HaloBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  HaloBitmap(HBITMAP bitmap, const RECT& area) : bitmap_(bitmap), area_(area) {}
   ~HaloBitmap() {
     if (bitmap_) DeleteObject(bitmap_);
   }
   HaloBitmap(const HaloBitmap&) = delete;
   HaloBitmap& operator=(const HaloBitmap&) = delete;
-  HBITMAP Get() const { return bitmap_; }
-  void BlendOnto(HDC hdc, int x, int y, int w, int h) const {
+  // Blends the halo onto the device, the text's box starting at (x, y).
+  void BlendOnto(HDC hdc, int x, int y) const {
+    if (!bitmap_) return;
     const std::lock_guard<std::mutex> guard(lock_);
-    AlphaBlendBitmap(hdc, x, y, w, h, bitmap_, 0, 0, 255);
+    AlphaBlendBitmap(hdc, x + area_.left, y + area_.top, area_.right - area_.left, area_.bottom - area_.top, bitmap_,
+                     0, 0, 255);
   }
 
  private:
   HBITMAP bitmap_;
+  RECT area_;
   mutable std::mutex lock_;
 };
 
 using Halo = std::shared_ptr<const HaloBitmap>;
 
-// The text's shape blurred by the radius, in the halo colour through the blur as its alpha.
+// The text's shape blurred by the radius, in the halo colour through the blur as its alpha; a
+// halo without a bitmap when the text lights no pixel.
 Halo MakeHalo(const HaloKey& key, HFONT font) {
   const int m = static_cast<int>(std::ceil(key.radius));
-  const OwnedImage shape(HaloShape(key.text.c_str(), font, key.format, key.transparency, m, key.w, key.h));
-  const OwnedImage alpha(KIMCreateImage(key.w, key.h, 8));
-  const OwnedImage colour(KIMCreateImage(key.w, key.h, 24));
-  if (!shape.Get() || !alpha.Get() || !colour.Get() || !KIMFillImageByRGBColor(colour.Get(), key.colour)) return nullptr;
+  KimImageRef shape;
+  RECT area{};
+  if (!HaloShape(key.text.c_str(), font, key.format, key.transparency, m, key.w, key.h, &shape, &area)) return nullptr;
+  if (!shape.Get()) return std::make_shared<const HaloBitmap>(nullptr, area);
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const KimImageRef alpha(KIMCreateImage(w, h, 8));
+  const KimImageRef colour(KIMCreateImage(w, h, 24));
+  if (!alpha.Get() || !colour.Get() || !KIMFillImageByRGBColor(colour.Get(), key.colour)) return nullptr;
   KimInitAlphaPalette(alpha.Get());
   if (!KimAIPxBlur(shape.Get(), 0, alpha.Get(), 0, key.radius, 0, 0, 0, 0, nullptr, nullptr)) return nullptr;
-  auto halo = std::make_shared<const HaloBitmap>(MergeAlphaChannel(colour.Get(), alpha.Get()));
-  return halo->Get() ? halo : nullptr;
+  const HBITMAP merged = MergeAlphaChannel(colour.Get(), alpha.Get());
+  return merged ? std::make_shared<const HaloBitmap>(merged, area) : nullptr;
 }
 
 // The halos drawn lately, the latest first: captions and headers are painted again and again
@@ -342,7 +369,7 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
     HaloKey key{text, {}, format, w, h, haloTransparency, radius, haloColor};
     if (font) GetObjectW(font, sizeof key.font, &key.font);
     if (const Halo halo = KeptHalo(key, font)) {
-      halo->BlendOnto(hdc, rect.left + offset.x - m, rect.top + offset.y - m, w, h);
+      halo->BlendOnto(hdc, rect.left + offset.x - m, rect.top + offset.y - m);
     }
   }
   DrawTextInColour(hdc, text, rect, font, format, textColor);

@@ -10,7 +10,9 @@
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/language_loader.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/messages.h"
@@ -242,11 +244,16 @@ void CPanelView::PaintCaption(HDC target) {
   const ScopedMemDCBuffer buffer(target, client);
   HDC dc = buffer.dc();
   const ColorScheme& scheme = *theThemeManager.GetColorScheme(m_bThemed);
+  const RECT frame = GetFrameRect();
+  // The face goes around the content's frame only: the frame gets the window colour below, and
+  // most of a panel is its content.
+  const int saved = ::SaveDC(dc);
+  ::ExcludeClipRect(dc, frame.left, frame.top, frame.right, frame.bottom);
   RECT face = client;
   FillSolidRectInclusive(dc, face, scheme.clrFace);
+  ::RestoreDC(dc, saved);
   DrawGlossyGradient(dc, GetCaptionRect(), scheme.clrFace);
   Draw3DFrame(dc, client, scheme.clrHighlight, scheme.clrShadow);
-  const RECT frame = GetFrameRect();
   FillSolidRect(dc, frame, scheme.clrWindow);
   Draw3DFrame(dc, frame, scheme.clrShadow, scheme.clrHighlight);
   const HFONT font = theThemeManager.CreateUIFont(0, TRUE, FALSE, FALSE);

@@ -406,8 +406,8 @@ struct HaloCheck {
 };
 
 // Draws the text's glow in a fresh canvas and holds its halo against OpenCV's blur of the
-// text's shape in the same font.
-HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo) {
+// text's shape in the same font, over the whole box around the text's rectangle.
+HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo, UINT format) {
   const RECT rect{10, 10, 90, 40};
   constexpr double kRadius = 2;
   constexpr int m = 2;
@@ -415,8 +415,7 @@ HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo) {
   Canvas shape(84, 34);
   RECT all{0, 0, 84, 34};
   FillSolidRectInclusive(shape.dc(), all, RGB(0, 0, 0));
-  DrawTextInColour(shape.dc(), text, RECT{m, m, 84 - m, 34 - m}, font, DT_SINGLELINE | DT_NOPREFIX,
-                   RGB(255, 255, 255));
+  DrawTextInColour(shape.dc(), text, RECT{m, m, 84 - m, 34 - m}, font, format, RGB(255, 255, 255));
   cv::Mat mask(34, 84, CV_8U);
   for (int y = 0; y < 34; ++y)
     for (int x = 0; x < 84; ++x) mask.at<uint8_t>(y, x) = GetGValue(shape.At(x, y));
@@ -429,8 +428,7 @@ HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo) {
   // the text in red: the text's own pixels are red, the rest the white turned towards the halo
   // colour by the blurred shape at its place.
   Canvas canvas(120, 60);
-  DrawGlowText(canvas.dc(), rect, text, font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), halo, 0, POINT{1, 1},
-               kRadius);
+  DrawGlowText(canvas.dc(), rect, text, font, format, RGB(255, 0, 0), halo, 0, POINT{1, 1}, kRadius);
   HaloCheck check;
   for (int y = 0; y < 34; ++y) {
     for (int x = 0; x < 84; ++x) {
@@ -446,21 +444,24 @@ HaloCheck CheckGlow(HFONT font, const wchar_t* text, COLORREF halo) {
 }
 
 // One after the other in one process: a halo drawn before is kept, and serves only the same
-// text in the same font and halo colour.
+// text in the same font, format and halo colour. The text at the box's corner and in its middle,
+// where the box reaches well beyond the halo on every side.
 TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
   const HFONT bold = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
   const HFONT light = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Serif");
+  constexpr UINT kCorner = DT_SINGLELINE | DT_NOPREFIX;
+  constexpr UINT kMiddle = kCorner | DT_CENTER | DT_VCENTER;
   const struct {
     HFONT font;
     const wchar_t* text;
     COLORREF halo;
-  } draws[] = {{bold, L"Glow", RGB(0, 0, 0)},
-               {light, L"Glow", RGB(0, 0, 0)},
-               {bold, L"Wild", RGB(0, 0, 0)},
-               {bold, L"Glow", RGB(0, 0, 0)},
-               {bold, L"Glow", RGB(0, 0, 255)}};
+    UINT format;
+  } draws[] = {{bold, L"Glow", RGB(0, 0, 0), kCorner},  {light, L"Glow", RGB(0, 0, 0), kCorner},
+               {bold, L"Wild", RGB(0, 0, 0), kCorner},  {bold, L"Glow", RGB(0, 0, 0), kCorner},
+               {bold, L"Glow", RGB(0, 0, 255), kCorner}, {bold, L"Wild", RGB(0, 0, 0), kMiddle},
+               {light, L"i", RGB(0, 0, 255), kMiddle}};
   for (const auto& draw : draws) {
-    const HaloCheck check = CheckGlow(draw.font, draw.text, draw.halo);
+    const HaloCheck check = CheckGlow(draw.font, draw.text, draw.halo, draw.format);
     EXPECT_GT(check.halo, 100) << "a halo lies around the text";
     EXPECT_LE(check.largest, 2) << "the blur and the composite each round once";
   }

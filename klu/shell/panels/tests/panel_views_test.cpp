@@ -89,6 +89,19 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   EXPECT_EQ(frame.left, 3);
   const RECT strip = preview->GetTabStripRect();
   EXPECT_EQ(strip.bottom - strip.top, h + 4);
+  // Across the panel's middle row: the face beside the frame, the frame's edge, and the window
+  // colour within it, where the content lies.
+  const int row = (frame.top + frame.bottom) / 2;
+  const std::vector<COLORREF> across =
+      control_pixels::PixelsAfter(SIZE{client.right, client.bottom}, RECT{0, row, client.right, row + 1}, [&](HDC dc) {
+        ::SendMessageW(preview->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      });
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+  EXPECT_EQ(across[1], scheme.clrFace);
+  EXPECT_EQ(across[frame.left], scheme.clrShadow);
+  EXPECT_EQ(across[frame.left + 1], scheme.clrWindow);
+  EXPECT_EQ(across[frame.right - 2], scheme.clrWindow);
+  EXPECT_EQ(across[frame.right], scheme.clrFace);
 
   // A file panel takes its window text as caption; the navigator only its window text.
   ::SetWindowTextW(preview->GetSafeHwnd(), L"Histogram");
