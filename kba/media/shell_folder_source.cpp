@@ -13,6 +13,7 @@
 #include "kba/media/prepared_listing.h"
 #include "kba/media/removable_media.h"
 #include "kba/media/shell_path.h"
+#include "kba/media/util.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/files.h"
 #include "platform/win/volumes.h"
@@ -141,7 +142,17 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // when the folder does or when it is an album root itself.
   const bool inAlbum = KdaAlbumIsAlbumPathW(folder_.c_str()) != FALSE;
   KluExpectFound(updater, batch, entries.size());
-  for (const KluListedEntry& entry : entries) {
+  // The paths and their items were made on the listing's worker: asked for some entries ahead,
+  // their memory comes over from that thread's cache while the entries before are taken. A
+  // path's own memory is asked for first, as finding its text and its item reads it.
+  constexpr size_t kPathsAhead = 32;
+  constexpr size_t kListedAhead = 16;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + kPathsAhead < entries.size()) {
+      KdaUtilPrefetchForWrite(entries[i + kPathsAhead].path.Get(), sizeof(CKluPath_Shell));
+    }
+    if (i + kListedAhead < entries.size()) KluShellPathOf(entries[i + kListedAhead].path.Get())->PrefetchListed();
+    const KluListedEntry& entry = entries[i];
     if (entry.IsFolder() ? !folders : !files) continue;
     KluShellPathOf(entry.path.Get())->SetListedAttributes(entry.data, inAlbum);
     updater->ItemFound(batch, entry.path.Get(), this, 0);

@@ -127,6 +127,11 @@ void CKluPath_Shell::MakeItemAhead(const WIN32_FILE_ATTRIBUTE_DATA& listed) {
 
 kp::ComPtr<CKluShellItem> CKluPath_Shell::TakeItemAhead() { return std::move(itemAhead_); }
 
+void CKluPath_Shell::PrefetchListed() const {
+  KdaUtilPrefetchForRead(path_.data(), path_.size() * sizeof(wchar_t));
+  if (itemAhead_) KdaUtilPrefetchForWrite(itemAhead_.Get(), sizeof(CKluShellItem));
+}
+
 void CKluPath_Shell::Clear() {
   ILFree(std::exchange(list_, nullptr));
   path_.clear();

@@ -52,6 +52,9 @@ class CKluPath_Shell : public CKluPath_Base {
   void MakeItemAhead(const WIN32_FILE_ATTRIBUTE_DATA& listed);
   // The item made ahead, still the path's; null when there is none.
   CKluShellItem* ItemAhead() const { return itemAhead_.Get(); }
+  // Asks for the memory that the thread taking the listed entry touches, which the listing's
+  // worker wrote: the path's text, and the item made ahead, which the taker writes.
+  void PrefetchListed() const;
   // The item made ahead, now the caller's; null when there is none.
   kp::ComPtr<CKluShellItem> TakeItemAhead();
   // The kept list, or null.

@@ -34,6 +34,15 @@ uint64_t KdaUtilHash64(const void* data, size_t bytes, uint64_t seed);
 // is empty.
 double KdaUtilStringSimilarity(const char* a, const char* b);
 
+// ---- Caches ----
+
+// Asks the processor to bring the `bytes` at `at` into this thread's cache, ready to be written
+// or to be read: the first touch of memory that a thread on another processor wrote waits for a
+// transfer between their caches, and a request made a few objects ahead in a pass overlaps that
+// wait with the work on the objects before. A hint: nothing but the time changes.
+void KdaUtilPrefetchForWrite(const void* at, size_t bytes);
+void KdaUtilPrefetchForRead(const void* at, size_t bytes);
+
 // ---- Wildcards ----
 
 // Whole-text match: '*' any run, '?' one character, "[...]" a class ("!" first negates,
