@@ -198,8 +198,9 @@ BOOL CKluApp::InitInstance() {
   if (HandOffToRunningInstance(*this)) return EndStart(0);
   // The pixel memory of the main window's first frame is faulted in on a thread of its own while
   // the start goes on: about five screens, for the surfaces the frame has on its way to its
-  // placed size and the buffers of its placement's paint and of the redraw after it.
-  kp::gdi::FaultInPixelMemory(size_t{5} * 4 * static_cast<size_t>(GetSystemMetrics(SM_CXSCREEN)) *
+  // placed size and the buffers of its placement's paint and of the redraw after it, and one
+  // more for the thumbnails of the browser's first page, read from the disk cache.
+  kp::gdi::FaultInPixelMemory(size_t{6} * 4 * static_cast<size_t>(GetSystemMetrics(SM_CXSCREEN)) *
                               static_cast<size_t>(GetSystemMetrics(SM_CYSCREEN)));
   // The browser's start folder is listed on a worker while the window is made, and the 256-pixel
   // system icons are made, which the thumbnail view's first drawing asks for (to find them too

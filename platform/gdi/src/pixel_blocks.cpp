@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -131,10 +132,27 @@ class FaultedInPages {
     return data;
   }
 
+  // Cut as a block of a size that otherwise comes from the heap: such a block is told from the
+  // heap's by its address when it is given back.
+  void* CutSmall(size_t size) {
+    void* const data = Cut(size);
+    if (!data) return nullptr;
+    std::lock_guard lock(mutex_);
+    small_.insert(data);
+    return data;
+  }
+
+  // Whether `data` is a small block cut from these pages and not given back; forgets it.
+  bool GiveSmall(void* data) {
+    std::lock_guard lock(mutex_);
+    return small_.erase(data) != 0;
+  }
+
  private:
   std::mutex mutex_;
   char* next_ = nullptr;
   size_t left_ = 0;
+  std::unordered_set<void*> small_;
 };
 
 void* MapBlock(size_t size) {
@@ -165,6 +183,11 @@ bool Keepable(size_t size) { return size >= kKeptFromBytes && size <= kKeptAtMos
 // painting.
 bool FromHeap(size_t size) { return size < kKeptFromBytes; }
 
+// Of those, blocks from this size on (a thumbnail's pixels) are cut from pages faulted in ahead
+// while they last: a heap that grows for them faults its new pages in on the painting thread.
+// Below it a block would leave most of its last page unused.
+constexpr size_t kFaultedInFromBytes = size_t{16} << 10;
+
 void* HeapBlock(size_t size) {
   void* data = std::aligned_alloc(kPageBytes, WholePages(size));
   if (data) std::memset(data, 0, size);
@@ -174,7 +197,12 @@ void* HeapBlock(size_t size) {
 }  // namespace
 
 void* TakePixelBlock(size_t size) {
-  if (FromHeap(size)) return HeapBlock(size);
+  if (FromHeap(size)) {
+    if (size >= kFaultedInFromBytes) {
+      if (void* ready = FaultedInPages::Instance().CutSmall(size)) return ready;
+    }
+    return HeapBlock(size);
+  }
   if (Keepable(size)) {
     if (const std::optional<Block> reused = KeptBlocks::Instance().Take(size)) {
       CutToSize(*reused, size);
@@ -200,7 +228,11 @@ void FaultInPixelMemory(size_t bytes) {
 
 void GivePixelBlock(void* data, size_t size) {
   if (FromHeap(size)) {
-    std::free(data);
+    if (size >= kFaultedInFromBytes && FaultedInPages::Instance().GiveSmall(data)) {
+      munmap(data, WholePages(size));
+    } else {
+      std::free(data);
+    }
     return;
   }
   if (!Keepable(size)) {

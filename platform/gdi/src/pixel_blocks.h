@@ -3,7 +3,8 @@
 // kept for a while and handed out again: a batch of photos of one size then reuses the
 // same memory instead of mapping, faulting in and unmapping fresh pages for every image,
 // which costs the kernel's page zeroing and, across threads, mapping-lock contention. A block
-// below a photo's size also serves a smaller size, cut to it. Small blocks come from the heap.
+// below a photo's size also serves a smaller size, cut to it. Small blocks come from the heap,
+// or from pixel memory faulted in ahead while it lasts.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -182,8 +183,10 @@ bool Resident(void* data, size_t size) {
 TEST(DibSection, SectionsMadeAfterPixelMemoryWasFaultedInFindItsPagesInPlaceUntilItIsUsedUp) {
   // Pixel memory faulted in ahead serves the sections made next: their pages are in memory
   // before anything touches them, and zeroed; once it is used up, sections get fresh memory.
-  constexpr LONG kSide = 512;  // 1 MB: mapped memory, not the heap's
+  // Over 5 MB, a size of its own: no block kept from the tests before serves it.
+  constexpr LONG kSide = 1150;
   constexpr size_t kBytes = size_t{kSide} * kSide * 4;
+  constexpr size_t kPages = (kBytes + 4095) / 4096 * 4096;
   constexpr int kServed = 4;
   kp::gdi::FaultInPixelMemory(kServed * kBytes);
   // The memory is faulted in on a thread of its own: sections are made, and all are held so that
@@ -203,11 +206,30 @@ TEST(DibSection, SectionsMadeAfterPixelMemoryWasFaultedInFindItsPagesInPlaceUnti
   }
   ASSERT_TRUE(Resident(first, kBytes)) << "no section found the memory faulted in";
   EXPECT_TRUE(AllZero(first, kBytes));
-  for (int i = 1; i < kServed; ++i) {
+  void* next = static_cast<char*>(first) + kPages;
+  for (int i = 1; i < kServed - 1; ++i) {
     void* bits = make();
+    EXPECT_EQ(bits, next) << "section " << i;
     EXPECT_TRUE(Resident(bits, kBytes)) << "section " << i;
     EXPECT_TRUE(AllZero(bits, kBytes)) << "section " << i;
+    next = static_cast<char*>(bits) + kPages;
   }
+  // A thumbnail's section, of a size the heap serves otherwise, takes the next pages too, and
+  // gives them back to the system when it goes.
+  constexpr LONG kThumbWidth = 160, kThumbHeight = 120;
+  constexpr size_t kThumbBytes = size_t{kThumbWidth} * kThumbHeight * 3;
+  constexpr size_t kThumbPages = (kThumbBytes + 4095) / 4096 * 4096;
+  void* bits = nullptr;
+  kelvo::test::OwnedGdiObject<HBITMAP> thumbnail = MakeDib(PackedDib(InfoHeader(kThumbWidth, kThumbHeight, 24)), &bits);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(bits, next);
+  EXPECT_TRUE(AllZero(bits, kThumbBytes));
+  std::memset(bits, 0x5A, kThumbBytes);
+  thumbnail.reset();
+  EXPECT_FALSE(Resident(bits, kThumbBytes)) << "the thumbnail's pages were not given back";
+  thumbnail = MakeDib(PackedDib(InfoHeader(kThumbWidth, kThumbHeight, 24)), &bits);
+  EXPECT_EQ(bits, static_cast<char*>(next) + kThumbPages);
+  // A section larger than what is left gets fresh memory.
   EXPECT_FALSE(Resident(make(), kBytes)) << "more was served than was faulted in";
 }
 
