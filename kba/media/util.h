@@ -118,7 +118,7 @@ void CloseMultiString(Char* dst, size_t used, size_t n) {
   if (used == 0 && n > 1) dst[1] = Char(0);
 }
 
-bool IsPathSeparator(wchar_t c);
+inline bool IsPathSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 // The number of leading separators: the root of an absolute path.
 size_t RootLength(std::wstring_view path);
 // KdaUtilCleanPath on a string; n bounds only the separator that add_separator appends.

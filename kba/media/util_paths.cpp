@@ -104,8 +104,6 @@ void StorePath(std::wstring_view text, wchar_t* path, size_t n) {
 
 namespace kba::media {
 
-bool IsPathSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
 size_t RootLength(std::wstring_view path) {
   size_t length = 0;
   while (length < path.size() && IsPathSeparator(path[length])) ++length;
