@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -139,13 +140,18 @@ class FaultedInPages {
     if (!data) return nullptr;
     std::lock_guard lock(mutex_);
     small_.insert(data);
+    small_count_.store(small_.size(), std::memory_order_release);
     return data;
   }
 
-  // Whether `data` is a small block cut from these pages and not given back; forgets it.
+  // Whether `data` is a small block cut from these pages and not given back; forgets it. While
+  // none lives, the threads that give back heap blocks do not meet at the lock.
   bool GiveSmall(void* data) {
+    if (small_count_.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard lock(mutex_);
-    return small_.erase(data) != 0;
+    if (small_.erase(data) == 0) return false;
+    small_count_.store(small_.size(), std::memory_order_release);
+    return true;
   }
 
  private:
@@ -153,6 +159,7 @@ class FaultedInPages {
   char* next_ = nullptr;
   size_t left_ = 0;
   std::unordered_set<void*> small_;
+  std::atomic<size_t> small_count_{0};
 };
 
 void* MapBlock(size_t size) {
