@@ -7,13 +7,6 @@ namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// The simple upper-case form, plain letters mapped here: a call into the text library for each
-// character of each name was a good part of a large folder's sort.
-char32_t UpperOf(wchar_t c) {
-  if (static_cast<uint32_t>(c) >= 0x80) return static_cast<char32_t>(kp::ToUpperSimple(c));
-  return static_cast<char32_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
-}
-
 // The end of the run of `c` (a digit test or a zero test) that starts at `at`.
 template <typename Test>
 size_t RunEnd(std::wstring_view name, size_t at, Test test) {
@@ -30,7 +23,7 @@ size_t RunEnd(std::wstring_view name, size_t at, Test test) {
 void AppendLogicalNameOrderKey(std::wstring_view name, std::u32string* keys) {
   for (size_t at = 0; at < name.size();) {
     if (!IsDigit(name[at])) {
-      keys->push_back(UpperOf(name[at++]));
+      keys->push_back(static_cast<char32_t>(kp::ToUpperSimple(name[at++])));
       continue;
     }
     const size_t significant = RunEnd(name, at, [](wchar_t c) { return c == L'0'; });

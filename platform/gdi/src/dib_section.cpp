@@ -54,16 +54,16 @@ std::optional<uint64_t> PixelBytes(const BITMAPINFOHEADER& header) {
 }  // namespace
 
 std::optional<PixelMemory> PixelMemory::Allocate(size_t size) {
-  void* data = TakePixelBlock(size);
-  if (!data) {
+  const PixelBlock block = TakePixelBlock(size);
+  if (!block.data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return std::nullopt;
   }
-  return PixelMemory(static_cast<BYTE*>(data), size);
+  return PixelMemory(block, size);
 }
 
 PixelMemory::~PixelMemory() {
-  if (data_) GivePixelBlock(data_, size_);
+  if (block_.data) GivePixelBlock(block_, size_);
 }
 
 std::shared_ptr<DibSection> DibSection::Create(const DibFormat& format) { return Build(format, false); }

@@ -15,6 +15,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/src/dib_format.h"
 #include "platform/gdi/src/gdi_object.h"
+#include "platform/gdi/src/pixel_blocks.h"
 
 namespace kp::gdi {
 
@@ -28,16 +29,16 @@ class PixelMemory {
   // Nothing (ERROR_NOT_ENOUGH_MEMORY) when the system gives no memory.
   static std::optional<PixelMemory> Allocate(size_t size);
   PixelMemory(PixelMemory&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : block_(std::exchange(other.block_, PixelBlock{})), size_(std::exchange(other.size_, 0)) {}
   PixelMemory& operator=(PixelMemory&&) = delete;
   ~PixelMemory();
 
-  BYTE* data() const { return data_; }
+  BYTE* data() const { return static_cast<BYTE*>(block_.data); }
 
  private:
-  PixelMemory(BYTE* data, size_t size) : data_(data), size_(size) {}
+  PixelMemory(const PixelBlock& block, size_t size) : block_(block), size_(size) {}
 
-  BYTE* data_;
+  PixelBlock block_;
   size_t size_;
 };
 

@@ -3,14 +3,12 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -133,33 +131,10 @@ class FaultedInPages {
     return data;
   }
 
-  // Cut as a block of a size that otherwise comes from the heap: such a block is told from the
-  // heap's by its address when it is given back.
-  void* CutSmall(size_t size) {
-    void* const data = Cut(size);
-    if (!data) return nullptr;
-    std::lock_guard lock(mutex_);
-    small_.insert(data);
-    small_count_.store(small_.size(), std::memory_order_release);
-    return data;
-  }
-
-  // Whether `data` is a small block cut from these pages and not given back; forgets it. While
-  // none lives, the threads that give back heap blocks do not meet at the lock.
-  bool GiveSmall(void* data) {
-    if (small_count_.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard lock(mutex_);
-    if (small_.erase(data) == 0) return false;
-    small_count_.store(small_.size(), std::memory_order_release);
-    return true;
-  }
-
  private:
   std::mutex mutex_;
   char* next_ = nullptr;
   size_t left_ = 0;
-  std::unordered_set<void*> small_;
-  std::atomic<size_t> small_count_{0};
 };
 
 void* MapBlock(size_t size) {
@@ -203,21 +178,21 @@ void* HeapBlock(size_t size) {
 
 }  // namespace
 
-void* TakePixelBlock(size_t size) {
+PixelBlock TakePixelBlock(size_t size) {
   if (FromHeap(size)) {
     if (size >= kFaultedInFromBytes) {
-      if (void* ready = FaultedInPages::Instance().CutSmall(size)) return ready;
+      if (void* ready = FaultedInPages::Instance().Cut(size)) return {ready, true};
     }
-    return HeapBlock(size);
+    return {HeapBlock(size)};
   }
   if (Keepable(size)) {
     if (const std::optional<Block> reused = KeptBlocks::Instance().Take(size)) {
       CutToSize(*reused, size);
       std::memset(reused->data, 0, size);
-      return reused->data;
+      return {reused->data};
     }
   }
-  return MapBlock(size);
+  return {MapBlock(size)};
 }
 
 void FaultInPixelMemory(size_t bytes) {
@@ -233,9 +208,10 @@ void FaultInPixelMemory(size_t bytes) {
   }).detach();
 }
 
-void GivePixelBlock(void* data, size_t size) {
+void GivePixelBlock(const PixelBlock& block, size_t size) {
+  void* const data = block.data;
   if (FromHeap(size)) {
-    if (size >= kFaultedInFromBytes && FaultedInPages::Instance().GiveSmall(data)) {
+    if (block.faultedIn) {
       munmap(data, WholePages(size));
     } else {
       std::free(data);

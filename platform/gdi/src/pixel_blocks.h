@@ -11,10 +11,17 @@
 
 namespace kp::gdi {
 
-// A zeroed block of `size` bytes, or null when the system gives no memory.
-void* TakePixelBlock(size_t size);
+// A block of pixel memory, and whether it was cut from the pages faulted in ahead: a block of a
+// heap size then goes back to the system, not to the heap.
+struct PixelBlock {
+  void* data = nullptr;
+  bool faultedIn = false;
+};
+
+// A zeroed block of `size` bytes; its data are null when the system gives no memory.
+PixelBlock TakePixelBlock(size_t size);
 
 // Gives back a block that TakePixelBlock made with the same `size`.
-void GivePixelBlock(void* data, size_t size);
+void GivePixelBlock(const PixelBlock& block, size_t size);
 
 }  // namespace kp::gdi

@@ -145,14 +145,7 @@ std::string EncodeUtf8(std::wstring_view text, bool* had_invalid) {
 
 // ASCII maps without the Unicode tables: names and keys are mostly ASCII, and sorting a large
 // folder maps every character of every comparison.
-wchar_t UpperOf(wchar_t c) {
-  if (ToUnit(c) < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-  return MappedBy<&IcuTextFunctions::u_toupper>(c);
-}
-wchar_t LowerOf(wchar_t c) {
-  if (ToUnit(c) < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-  return MappedBy<&IcuTextFunctions::u_tolower>(c);
-}
+
 
 template <typename Map>
 std::wstring MapEach(std::wstring_view text, Map map) {
@@ -416,17 +409,17 @@ size_t Utf16Length(std::wstring_view text) {
   return length;
 }
 
-wchar_t ToUpperSimple(wchar_t c) { return UpperOf(c); }
+wchar_t ToUpperSimpleBeyondAscii(wchar_t c) { return MappedBy<&IcuTextFunctions::u_toupper>(c); }
 
-wchar_t ToLowerSimple(wchar_t c) { return LowerOf(c); }
+wchar_t ToLowerSimpleBeyondAscii(wchar_t c) { return MappedBy<&IcuTextFunctions::u_tolower>(c); }
 
-std::wstring ToUpperSimple(std::wstring_view text) { return MapEach(text, UpperOf); }
+std::wstring ToUpperSimple(std::wstring_view text) { return MapEach(text, [](wchar_t c) { return ToUpperSimple(c); }); }
 
-std::wstring ToLowerSimple(std::wstring_view text) { return MapEach(text, LowerOf); }
+std::wstring ToLowerSimple(std::wstring_view text) { return MapEach(text, [](wchar_t c) { return ToLowerSimple(c); }); }
 
 std::wstring FoldCaseSimple(std::wstring_view text) {
   return MapEach(text, [](wchar_t c) {
-    if (ToUnit(c) < 0x80) return LowerOf(c);
+    if (ToUnit(c) < 0x80) return kp::ToLowerSimple(c);
     return MappedBy<&IcuTextFunctions::u_foldCase>(c, uint32_t{U_FOLD_CASE_DEFAULT});
   });
 }
@@ -436,8 +429,8 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return a.size() ==
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    const uint32_t x = ToUnit(UpperOf(a[i]));
-    const uint32_t y = ToUnit(UpperOf(b[i]));
+    const uint32_t x = ToUnit(kp::ToUpperSimple(a[i]));
+    const uint32_t y = ToUnit(kp::ToUpperSimple(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -495,13 +488,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, L
 
 DWORD CharUpperBuffW(LPWSTR text, DWORD length) {
   if (!text) return 0;
-  for (DWORD i = 0; i < length; ++i) text[i] = UpperOf(text[i]);
+  for (DWORD i = 0; i < length; ++i) text[i] = kp::ToUpperSimple(text[i]);
   return length;
 }
 
 DWORD CharLowerBuffW(LPWSTR text, DWORD length) {
   if (!text) return 0;
-  for (DWORD i = 0; i < length; ++i) text[i] = LowerOf(text[i]);
+  for (DWORD i = 0; i < length; ++i) text[i] = kp::ToLowerSimple(text[i]);
   return length;
 }
 

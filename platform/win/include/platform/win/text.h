@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,18 @@ KPLATFORM_API std::wstring Utf16LEBytesToWide(const void* data, size_t byte_coun
 KPLATFORM_API size_t Utf16Length(std::wstring_view text);
 
 // Simple (one code point to one code point) case mapping, independent of the locale; plain
-// letters are mapped without the Unicode tables. One character, or each of a text's.
-KPLATFORM_API wchar_t ToUpperSimple(wchar_t c);
-KPLATFORM_API wchar_t ToLowerSimple(wchar_t c);
+// letters are mapped here, without a call or the Unicode tables (a large folder's sort maps
+// every character of every name). One character, or each of a text's.
+KPLATFORM_API wchar_t ToUpperSimpleBeyondAscii(wchar_t c);
+KPLATFORM_API wchar_t ToLowerSimpleBeyondAscii(wchar_t c);
+inline wchar_t ToUpperSimple(wchar_t c) {
+  if (static_cast<uint32_t>(c) >= 0x80) return ToUpperSimpleBeyondAscii(c);
+  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+inline wchar_t ToLowerSimple(wchar_t c) {
+  if (static_cast<uint32_t>(c) >= 0x80) return ToLowerSimpleBeyondAscii(c);
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 KPLATFORM_API std::wstring ToUpperSimple(std::wstring_view text);
 KPLATFORM_API std::wstring ToLowerSimple(std::wstring_view text);
 
