@@ -323,14 +323,17 @@ TEST_F(ThumbStripWindow, ThumbnailsArrivingLeftOfTheViewKeepTheCellsInViewInPlac
     ASSERT_TRUE(
         strip_->Create(WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, RECT{0, 0, kStrip.cx, kStrip.cy}, &show_, 0));
     strip_->Attach(context_, &list_);
+    // No thumbnail is delivered until the show has moved to the far end: the paint that asks for
+    // the first cells' thumbnails also delivers those already decoded, which a busy machine
+    // could let the media layer finish in between.
+    KdaLockEventsDispatch();
     strip_->Fill();
     ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ASSERT_TRUE(Pending()) << "the first cells ask for their thumbnails";
-    // The show moves to the far end before any thumbnail is delivered.
-    KdaLockEventsDispatch();
+    const bool asked = Pending();
     strip_->SendMessage(Strip::kSelectMessage, c.files.size() - 1);
     ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     KdaUnlockEventsDispatch();
+    ASSERT_TRUE(asked) << "the first cells ask for their thumbnails";
     const int first = strip_->firstVisibleIndex;
     ASSERT_GT(first, 1);
     const LONG left = Cell(first).left;
@@ -489,11 +492,15 @@ TEST_F(ThumbStripWindow, ClicksGoToTheCellUnderThemAndEscapeClosesTheShow) {
 }
 
 TEST_F(ThumbStripWindow, AThumbnailForAnEntryGoneIsFreedAndPendingRequestsAreCancelledWithTheStrip) {
+  // Held from the first paint on, as it delivers what was decoded meanwhile.
+  KdaLockEventsDispatch();
   Make(3);
   ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  ASSERT_TRUE(Pending()) << "painting asks for the thumbnails in view";
+  const bool asked = Pending();
   // The entry goes while its thumbnail is on its way: the late thumbnail is let go.
   strip_->SendMessage(Strip::kRemoveMessage, 0);
+  KdaUnlockEventsDispatch();
+  ASSERT_TRUE(asked) << "painting asks for the thumbnails in view";
   for (int i = 0; i < 200 && Pending(); ++i) {
     KdaCheckForEvents(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
