@@ -66,22 +66,34 @@ inline std::vector<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-// The library, its media services and the headless host, with a settings root of its own.
+// The library and its media services, started for as long as the object lives.
+class StartedServices {
+ public:
+  StartedServices() {
+    KbaInit();
+    KdaInit();
+  }
+  ~StartedServices() {
+    KdaDone();
+    KbaDone();
+  }
+  StartedServices(const StartedServices&) = delete;
+  StartedServices& operator=(const StartedServices&) = delete;
+};
+
+// The library, its media services and the headless host, with a settings root of its own. The
+// services start before a derived fixture's members are made and stop after they are gone, so
+// that the images those members hold are given back while the library still runs.
 class FilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KbaInit();
-    KdaInit();
     KbaSetRegRoot("Software\\KelvoFilterTest");
     KbaDeleteRegKeyRecursiveW(L"", 0);
     dir_ = kelvo::test::MakeTempDir("filters");
   }
-  void TearDown() override {
-    KdaDone();
-    KbaDone();
-  }
   fs::path dir_;
   null_host::Scope host_;
+  StartedServices services_;
 };
 
 // A window that collects the queue's messages; Pump delivers what was posted.
