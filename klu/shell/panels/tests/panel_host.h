@@ -40,6 +40,8 @@ class PanelHostTest : public testing::Test {
     parent_.Detach();
     DestroyWindow(frame_);
     KbaDeleteRegKeyRecursiveW(L"Tabs", 0);
+    // The look object holds its decoded pictures until its last user releases it.
+    theThemeManager.Release();
     KbaDone();
   }
   // The bar's window across the whole frame.
