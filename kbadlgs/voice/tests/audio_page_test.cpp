@@ -53,6 +53,8 @@ class AudioPageTest : public kbadlgs_test::PanelHostOn<StartedMedia> {
   }
   void TearDown() override {
     sheet_.DestroyWindow();
+    // The photo's item holds the information image it read until its last reference goes.
+    item_.Reset();
     PanelHostOn::TearDown();
     fs::remove_all(dir_);
   }
