@@ -58,6 +58,10 @@ class InfoPanel : public FilePanelTest<CWnd, CKluFilePanelHolder> {
   }
   void TearDown() override {
     KimSetReadFromAdobeXMP(0);
+    // The panel reads the entry it shows until it goes; the entry's item then gives back the
+    // information image it read before the library stops.
+    holder_.DestroyWindow();
+    entry_.item.Reset();
     FilePanelTest::TearDown();
   }
 
