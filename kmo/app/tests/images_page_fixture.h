@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class ImagesPage : public testing::Test {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) Photo(dir_ / name);
   }
   void TearDown() override {
+    wizardObject_.reset();
     theThemeManager.Release();
     KbaDone();
   }
@@ -105,7 +107,10 @@ class ImagesPage : public testing::Test {
   const std::string root_ = "Software\\KmoImagesTest\\" + kelvo::test::MakeTempDir("root").filename().string();
   null_host::Scope host_;
   const KluLanguageModule texts_;
-  CKmoMainWizard wizard_;
+  // The wizard's pages hold their pictures until it is deleted; it goes in TearDown, before the
+  // library stops, as the application's wizard goes before the program stops the library.
+  std::optional<CKmoMainWizard> wizardObject_;
+  CKmoMainWizard& wizard_ = wizardObject_.emplace();
 };
 
 // Selects exactly the rows and shows them, as a click on the list does.

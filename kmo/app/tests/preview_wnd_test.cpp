@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "kba/runtime.h"
@@ -59,6 +60,7 @@ class PreviewWnd : public testing::Test {
   }
   void TearDown() override {
     preview_.DestroyWindow();
+    previewObject_.reset();
     parent_.DestroyWindow();
     KbaDone();
   }
@@ -76,7 +78,10 @@ class PreviewWnd : public testing::Test {
 
   null_host::Scope host_;
   Parent parent_;
-  kmo::CPreviewWnd preview_;
+  // The preview holds its image and the copy it shows until it is deleted; it goes in TearDown,
+  // before the library stops.
+  std::optional<kmo::CPreviewWnd> previewObject_;
+  kmo::CPreviewWnd& preview_ = previewObject_.emplace();
 };
 
 TEST_F(PreviewWnd, FitsALargeImageCentredOverTheFaceColour) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class ProjectPage : public testing::Test {
     SelectMenuTemplate(project, 0);
   }
   void TearDown() override {
+    wizardObject_.reset();
     theThemeManager.Release();
     KbaDone();
   }
@@ -82,7 +84,10 @@ class ProjectPage : public testing::Test {
   const std::string root_ = "Software\\KmoProjectPageTest\\" + kelvo::test::MakeTempDir("root").filename().string();
   null_host::Scope host_;
   const KluLanguageModule texts_;
-  CKmoMainWizard wizard_;
+  // The wizard's pages hold their pictures until it is deleted; it goes in TearDown, before the
+  // library stops, as the application's wizard goes before the program stops the library.
+  std::optional<CKmoMainWizard> wizardObject_;
+  CKmoMainWizard& wizard_ = wizardObject_.emplace();
 };
 
 TEST_F(ProjectPage, EachControlWritesItsFieldAndMarksTheProject) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ class SoundsPage : public testing::Test {
     }
   }
   void TearDown() override {
+    wizardObject_.reset();
     theThemeManager.Release();
     KbaDone();
   }
@@ -133,7 +135,10 @@ class SoundsPage : public testing::Test {
   const std::string root_ = "Software\\KmoSoundsTest\\" + kelvo::test::MakeTempDir("root").filename().string();
   null_host::Scope host_;
   const KluLanguageModule texts_;
-  CKmoMainWizard wizard_;
+  // The wizard's pages hold their pictures until it is deleted; it goes in TearDown, before the
+  // library stops, as the application's wizard goes before the program stops the library.
+  std::optional<CKmoMainWizard> wizardObject_;
+  CKmoMainWizard& wizard_ = wizardObject_.emplace();
 };
 
 TEST_F(SoundsPage, SoundsChosenInTheDialogAreMeasuredSelectedAndTotalled) {

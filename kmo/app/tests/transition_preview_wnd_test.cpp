@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "kba/kim_fills.h"
@@ -54,6 +55,7 @@ class TransitionPreview : public StartedMedia {
   }
   void TearDown() override {
     preview_.DestroyWindow();
+    previewObject_.reset();
     parent_.DestroyWindow();
     project_.reset();  // closes the preview context before the media layer stops
     StartedMedia::TearDown();
@@ -81,7 +83,10 @@ class TransitionPreview : public StartedMedia {
   kp::ui::null_host::Scope host_;
   const fs::path dir_ = kelvo::test::MakeTempDir("kmo-preview");
   CWnd parent_;
-  CKmoSlideshowTransitionPreviewWnd preview_;
+  // The preview holds its pictures and the frame it drew until it is deleted; it goes in
+  // TearDown, before the library stops.
+  std::optional<CKmoSlideshowTransitionPreviewWnd> previewObject_;
+  CKmoSlideshowTransitionPreviewWnd& preview_ = previewObject_.emplace();
   std::unique_ptr<SKmoProject> project_;
 };
 
