@@ -105,6 +105,11 @@ class StdToolsTest : public ViewTest {
   }
   void TearDown() override {
     KvdSetKeyTrackingHost(nullptr);
+    // The host holds its active view, which holds the document, until the view goes inactive.
+    if (tools_ && view_) {
+      tagORVEVENT_VIEW inactive{sizeof inactive, 1, view_};
+      tools_->OnEvent(nullptr, kToolViewInactive, &inactive);
+    }
     if (view_) view_->Synchronize();
     tcProcessCalls(0);
     if (plugin_) plugin_->Release();
