@@ -69,6 +69,7 @@ class StripWindowTest : public StartedMedia {
   }
   void TearDown() override {
     strip_.DestroyWindow();
+    stripObject_.reset();
     if (dialog_.m_hWnd) dialog_.DestroyWindow();
     items_.clear();
     AfxSetResourceHandle(previous_);
@@ -121,7 +122,10 @@ class StripWindowTest : public StartedMedia {
   const fs::path dir_ = kelvo::test::MakeTempDir("strip_window");
   std::vector<std::byte> template_;
   PropertiesDialog dialog_;
-  CKbaDlgsMassFileWnd strip_;
+  // The strip holds its photos' items and the thumbnails it loaded until it is deleted; it goes
+  // in TearDown, before the media services and the library stop.
+  std::optional<CKbaDlgsMassFileWnd> stripObject_;
+  CKbaDlgsMassFileWnd& strip_ = stripObject_.emplace();
   std::vector<kp::ComPtr<IKdaItem>> items_;
 };
 
