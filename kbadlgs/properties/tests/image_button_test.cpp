@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class ImageButtonTest : public testing::Test {
   void TearDown() override {
     for (const HIMAGE image : images_) KIMDeleteImage(image);
     button_.DestroyWindow();
+    buttonObject_.reset();
     dialog_.DestroyWindow();
     KbaDone();
     fs::remove_all(dir_);
@@ -79,7 +81,10 @@ class ImageButtonTest : public testing::Test {
   const fs::path dir_ = kelvo::test::MakeTempDir("image_button");
   std::vector<std::byte> template_;
   CDialog dialog_;
-  CBmpButton button_;
+  // The button keeps its own reference to its picture until it is deleted; it goes in TearDown,
+  // before the library stops.
+  std::optional<CBmpButton> buttonObject_;
+  CBmpButton& button_ = buttonObject_.emplace();
   std::vector<HIMAGE> images_;
 };
 
