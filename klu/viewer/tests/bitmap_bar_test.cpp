@@ -125,6 +125,8 @@ class BitmapBarTest : public testing::Test {
     parentWnd_.Attach(parent_);
   }
   void TearDown() override {
+    // The entry's item holds the information image the bars read through it until it goes.
+    entry_.item.Reset();
     parentWnd_.Detach();
     DestroyWindow(parent_);
     theThemeManager.Release();
