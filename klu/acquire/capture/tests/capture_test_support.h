@@ -36,8 +36,11 @@ struct RecordingShell : IScreenCaptureShell {
   std::vector<HIMAGE> editorImages;
   std::vector<std::wstring> browsed;
 
-  ~RecordingShell() {
+  ~RecordingShell() { ReleaseEditorImages(); }
+  // Gives back the images the editor took, which it owns.
+  void ReleaseEditorImages() {
     for (const HIMAGE image : editorImages) KIMDeleteImage(image);
+    editorImages.clear();
   }
   HWND MainWindow() override { return main; }
   BOOL OpenImageInEditor(HIMAGE image) override {
@@ -162,6 +165,7 @@ class CaptureTest : public testing::Test {
     controller_.reset();
     if (window_) ::DestroyWindow(window_);
     ::DestroyWindow(shell_.main);
+    shell_.ReleaseEditorImages();
     KbaDone();
   }
   // The scene: a red top-level window with a blue child (in the window's client area).
