@@ -7,18 +7,20 @@
 #include <fstream>
 
 #include "kba/kim_image_ref.h"
-#include "kba/runtime.h"
 #include "klu/editor/filter_host.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/editor/tests/plugin_command_steps.h"
 #include "klu/shell/shell_helpers.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-TEST(FilterHostMissing, ARunWithoutTheHostIsUnavailable) {
-  KbaInit();
+// The library stops in TearDown, after the test's images are given back.
+using FilterHostMissing = StartedLibrary;
+
+TEST_F(FilterHostMissing, ARunWithoutTheHostIsUnavailable) {
   const std::filesystem::path plugin = kelvo::test::MakeTempDir("no_host") / "invert.8bf";
   std::ofstream(plugin) << "plug-in";
   const KimImageRef image(imageops_test::RandomPicture(4, 3, 24, 1));
@@ -30,7 +32,6 @@ TEST(FilterHostMissing, ARunWithoutTheHostIsUnavailable) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("kpi-")) << entry.path();
   }
-  KbaDone();
 }
 
 class FilterHostMissingView : public editor_view_test::EditorViewFixture {
