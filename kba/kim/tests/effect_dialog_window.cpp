@@ -126,14 +126,17 @@ int Run(const std::string& screenshot) {
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
   Script script;
   script.screenshot = screenshot;
-  const KimImageRef picture(MakePicture());
-  KimImageRef result;
   {
-    ScriptedDialogOwner owner(kTickMs);
-    owner.Drive(script);
-    result.Reset(KIMBitmapEffect(owner.hwnd(), picture.Get(), KIM_EFFECT_BRIGHTNESS_CONTRAST, 0, nullptr));
+    // The picture and the result are given back before the library stops.
+    const KimImageRef picture(MakePicture());
+    KimImageRef result;
+    {
+      ScriptedDialogOwner owner(kTickMs);
+      owner.Drive(script);
+      result.Reset(KIMBitmapEffect(owner.hwnd(), picture.Get(), KIM_EFFECT_BRIGHTNESS_CONTRAST, 0, nullptr));
+    }
+    CheckResult(picture.Get(), result.Get(), script);
   }
-  CheckResult(picture.Get(), result.Get(), script);
   for (const std::string& failure : script.failures) std::fprintf(stderr, "effect_dialog_window: %s\n", failure.c_str());
   KbaDone();
   return script.failures.empty() ? 0 : 1;
