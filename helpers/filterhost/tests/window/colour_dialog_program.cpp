@@ -54,9 +54,18 @@ int RunAnswering(const std::vector<std::string>& args, const char* key, const fs
   return kelvo::test::WaitForProcessExit(child, std::chrono::seconds(30));
 }
 
-TEST(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNone) {
-  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
-  KbaInit();
+// The library started under the application's settings root. It stops in TearDown, after the
+// test's images are given back, also when an assertion ends the test early.
+class FilterHostColourWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+    KbaInit();
+  }
+  void TearDown() override { KbaDone(); }
+};
+
+TEST_F(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNone) {
   const std::wstring list = kp::Utf8ToWide(KELVO_HOST_PLUGINS) + L'\0' + L'\0';
   KbaSaveRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", list.c_str(), 0);
   const fs::path dir = kelvo::test::MakeTempDir("filterhost-colour");
@@ -81,7 +90,6 @@ TEST(FilterHostColourWindow, TheChosenColourReachesTheFilterAndADeclinedDialogNo
   fs::remove(result);
   EXPECT_EQ(RunAnswering(args, "Escape", {}), 5);
   EXPECT_FALSE(fs::exists(result));
-  KbaDone();
 }
 
 }  // namespace
