@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,12 +115,12 @@ class BrowserSearchTest : public StartedMediaTest {
     browser_test::MakePhoto(photos_ / "plain.png", "48x32");
     main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
                             nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(browser_->CreateIn(CWnd::FromHandle(main_), 1));
-    browser_->SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    ASSERT_TRUE(browser_.CreateIn(CWnd::FromHandle(main_), 1));
+    browser_.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
   }
   void TearDown() override {
-    browser_->DestroyWindow();
-    browser_.reset();
+    browser_.DestroyWindow();
+    browserObject_.reset();
     DestroyWindow(main_);
     SetAppMediaContext(nullptr);
     SetShellObjects({});
@@ -134,9 +134,9 @@ class BrowserSearchTest : public StartedMediaTest {
   // The names of the items the folder shows, relative to `base`.
   Names Shown(const fs::path& base) {
     Names names;
-    IKdaFolder* folder = browser_->Folder().GetFolder();
+    IKdaFolder* folder = browser_.Folder().GetFolder();
     if (folder == nullptr) return names;
-    for (KDAITEM handle : browser_->Folder().GetItemArray(KDA_LIST_ITEMS)) {
+    for (KDAITEM handle : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
       kp::ComPtr<IKdaItem> item;
       wchar_t path[MAX_PATH] = {};
       if (SUCCEEDED(folder->GetItem(handle, item.Put(), 5)) && item->GetFilePath(path, MAX_PATH) == S_OK) {
@@ -148,17 +148,17 @@ class BrowserSearchTest : public StartedMediaTest {
   // How many of the folder's items have a cell in the thumbnail control.
   size_t LaidOut() {
     size_t cells = 0;
-    for (KDAITEM handle : browser_->Folder().GetItemArray(KDA_LIST_ITEMS)) {
-      if (browser_->Thumbs().GetItemEntry(handle, nullptr)) ++cells;
+    for (KDAITEM handle : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
+      if (browser_.Thumbs().GetItemEntry(handle, nullptr)) ++cells;
     }
     return cells;
   }
   // Waits until the folder has listed everything and shows those names.
   bool ShowsOnly(const Names& wanted, const fs::path& base) {
     return browser_test::WaitUntil(
-        [&] { return browser_->Folder().GetFolder()->IsSourceComplete() && Shown(base) == wanted; }, true);
+        [&] { return browser_.Folder().GetFolder()->IsSourceComplete() && Shown(base) == wanted; }, true);
   }
-  std::string Pane0() const { return kp::WideToUtf8(std::wstring(browser_->GetStatusPaneText(0))); }
+  std::string Pane0() const { return kp::WideToUtf8(std::wstring(browser_.GetStatusPaneText(0))); }
 
   // Answers the next sheet: types the pattern, chooses the folders (when given) and presses OK or
   // Cancel; `caption` receives the sheet's title.
@@ -185,25 +185,25 @@ class BrowserSearchTest : public StartedMediaTest {
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
   }
-  void Command(UINT id) { ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, id, 0); }
+  void Command(UINT id) { ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, id, 0); }
   // The top of the thumbnails and the bottom of a bar, in the browser's client area.
   int ThumbsTop() {
     CRect thumbs;
-    browser_->Thumbs().GetWindowRect(&thumbs);
-    browser_->ScreenToClient(&thumbs);
+    browser_.Thumbs().GetWindowRect(&thumbs);
+    browser_.ScreenToClient(&thumbs);
     return thumbs.top;
   }
   // Where the view below the rebar, with the address combo in its bar, begins.
   int ViewTop() {
     CRect rebar;
-    browser_->GetReBar().GetWindowRect(&rebar);
-    browser_->ScreenToClient(&rebar);
+    browser_.GetReBar().GetWindowRect(&rebar);
+    browser_.ScreenToClient(&rebar);
     return rebar.bottom;
   }
   int BarBottom(CKluBrowserBar& bar) {
     CRect place;
     bar.GetWindowRect(&place);
-    browser_->ScreenToClient(&place);
+    browser_.ScreenToClient(&place);
     return place.bottom;
   }
   // Clicks the middle of a bar's button through the pointer.
@@ -215,7 +215,7 @@ class BrowserSearchTest : public StartedMediaTest {
   bool ClearFilterEnabled() {
     CommandState state;
     state.m_nID = CKluBrowser::kClearFilterCommand;
-    EXPECT_TRUE(browser_->OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr));
+    EXPECT_TRUE(browser_.OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr));
     return state.enabled;
   }
 
@@ -226,7 +226,8 @@ class BrowserSearchTest : public StartedMediaTest {
   HWND main_ = nullptr;
   // The browser keeps the pictures its thumbnails were drawn with until it is deleted; it goes in
   // TearDown, before the library stops, as the application's panel deletes it with its window.
-  std::unique_ptr<CKluBrowser> browser_ = std::make_unique<CKluBrowser>();
+  std::optional<CKluBrowser> browserObject_;
+  CKluBrowser& browser_ = browserObject_.emplace();
 };
 
 // Each row sets conditions that no page of the sheet holds yet straight on the browser filter,
@@ -444,7 +445,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"find", photos_.string(), "-name", "*.jpg", "-size", "-" + std::to_string(smallestKb * 1024 + 1) + "c"}, photos_);
   ASSERT_FALSE(smallest.empty());
 
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly(all, photos_));
   const auto none = [](IKdaFilter*) {};
   const FilterRow rows[] = {
@@ -471,8 +472,8 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
-    browser_->BrowserFilter()->Reset(0xFFFC);
-    row.conditions(browser_->BrowserFilter());
+    browser_.BrowserFilter()->Reset(0xFFFC);
+    row.conditions(browser_.BrowserFilter());
     std::wstring caption;
     AnswerSheet(row.pattern, {}, true, &caption, row.pages);
     Command(CKluBrowser::kFilterDialogCommand);
@@ -489,7 +490,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   Command(CKluBrowser::kClearFilterCommand);
   EXPECT_TRUE(ShowsOnly(all, photos_));
   EXPECT_EQ(LaidOut(), all.size());
-  EXPECT_TRUE(browser_->IsFilterEmpty());
+  EXPECT_TRUE(browser_.IsFilterEmpty());
   EXPECT_FALSE(ClearFilterEnabled());
   // Without conditions the clearing command opens the filter sheet.
   AnswerSheet(L"*.png", {}, true, nullptr);
@@ -498,7 +499,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
 }
 
 TEST_F(BrowserSearchTest, QuickAndTypeFiltersFollowTheKeywordsAndTheFormats) {
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
   struct QuickRow {
     UINT command;
@@ -517,34 +518,34 @@ TEST_F(BrowserSearchTest, QuickAndTypeFiltersFollowTheKeywordsAndTheFormats) {
   for (const QuickRow& row : rows) {
     SCOPED_TRACE(row.command);
     const int mode = CKluBrowser::QuickFilterModeOf(row.command);
-    EXPECT_TRUE(browser_->SetQuickFilter(TRUE, row.keywords, mode));
-    EXPECT_EQ(browser_->SetQuickFilter(FALSE, row.keywords, mode), row.answer);
+    EXPECT_TRUE(browser_.SetQuickFilter(TRUE, row.keywords, mode));
+    EXPECT_EQ(browser_.SetQuickFilter(FALSE, row.keywords, mode), row.answer);
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
   }
   int32_t mode = -1;
   wchar_t* list = nullptr;
-  browser_->BrowserFilter()->SetKeywordMode(4);
-  browser_->SetQuickFilter(FALSE, L"beach\0", 4);
-  browser_->BrowserFilter()->GetKeywords(&mode, &list);
+  browser_.BrowserFilter()->SetKeywordMode(4);
+  browser_.SetQuickFilter(FALSE, L"beach\0", 4);
+  browser_.BrowserFilter()->GetKeywords(&mode, &list);
   EXPECT_EQ(mode, 4);
   EXPECT_EQ(list, nullptr);
-  browser_->SetQuickFilter(FALSE, nullptr, 0);
+  browser_.SetQuickFilter(FALSE, nullptr, 0);
 
   // The formats options let only PNG through; the user's conditions are not the type filter's.
   KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
-  browser_->SetTypeFilter(KDA_FILTER_ALL, png);
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
   KdaFormatDeleteExtFilter(png);
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
-  EXPECT_TRUE(browser_->IsFilterEmpty());
-  browser_->SetTypeFilter(KDA_FILTER_ALL, nullptr);
+  EXPECT_TRUE(browser_.IsFilterEmpty());
+  browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
   EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
 }
 
 TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndItsButtonsClearOrEditThem) {
   const Names all = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly(all, photos_));
-  CKluBrowserBar& bar = browser_->FilterInfoBar();
+  CKluBrowserBar& bar = browser_.FilterInfoBar();
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(ThumbsTop(), ViewTop());
   EXPECT_FALSE(LoadText(30073).empty());
@@ -561,11 +562,11 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
 
   // The type filter of the formats options is no condition of the user's: no bar.
   KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
-  browser_->SetTypeFilter(KDA_FILTER_ALL, png);
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
   KdaFormatDeleteExtFilter(png);
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
   EXPECT_FALSE(bar.IsWindowVisible());
-  browser_->SetTypeFilter(KDA_FILTER_ALL, nullptr);
+  browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
 
   // A pattern of the filter sheet shows the bar across the top of the view, the thumbnails below.
   AnswerSheet(L"*.jpg", {}, true, nullptr);
@@ -574,8 +575,8 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   ASSERT_TRUE(bar.IsWindowVisible());
   CRect place, client;
   bar.GetWindowRect(&place);
-  browser_->ScreenToClient(&place);
-  browser_->GetClientRect(&client);
+  browser_.ScreenToClient(&place);
+  browser_.GetClientRect(&client);
   EXPECT_EQ(place, CRect(0, ViewTop(), client.Width(), ViewTop() + bar.GetBarHeight()));
   EXPECT_EQ(ThumbsTop(), place.bottom);
 
@@ -588,7 +589,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   EXPECT_TRUE(bar.IsWindowVisible());
   ClickBarButton(bar, 0);
   EXPECT_TRUE(ShowsOnly(all, photos_));
-  EXPECT_TRUE(browser_->IsFilterEmpty());
+  EXPECT_TRUE(browser_.IsFilterEmpty());
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(ThumbsTop(), ViewTop());
 }
@@ -598,7 +599,7 @@ TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFold
   const Names files = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
   Names withFolder = files;
   withFolder.insert("sub");
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly(withFolder, photos_));
   std::vector<std::wstring> formats;
   for (int i = 0; KdaFormatGetInfoW(i, nullptr) != nullptr; ++i) formats.emplace_back(KdaFormatGetInfoW(i, nullptr));
@@ -625,19 +626,19 @@ TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFold
     coordinator_.SetDisplayFolders(row.folders);
     ASSERT_TRUE(coordinator_.SetFormatEnabled(L"JPG", row.jpeg));
     coordinator_.ChangeMask = row.changed;
-    EXPECT_EQ(::SendMessageW(browser_->GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0), 0);
+    EXPECT_EQ(::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0), 0);
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
   }
-  EXPECT_TRUE(browser_->IsFilterEmpty()) << "the formats are no condition of the user's";
+  EXPECT_TRUE(browser_.IsFilterEmpty()) << "the formats are no condition of the user's";
 
   // Changed folder options show the open folder in the address bar again.
-  CDriveComboBox* address = &browser_->GetReBar().GetDriveBox();
+  CDriveComboBox* address = &browser_.GetReBar().GetDriveBox();
   const int selected = address->combo.GetCurSel();
   ASSERT_GE(selected, 0);
   for (const uint32_t changed : {0x10u, 0x80u, 0x100u}) {
     address->SetCurSel(-1);
     coordinator_.ChangeMask = changed;
-    ::SendMessageW(browser_->GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
     EXPECT_EQ(address->combo.GetCurSel(), changed == 0x10u ? -1 : selected) << changed;
   }
   coordinator_.ClearChanges();
@@ -649,7 +650,7 @@ TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFol
     fs::create_directories((tree / name).parent_path());
     browser_test::MakePhoto(tree / name, "16x16");
   }
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
 
   // The sheet offers the open folder first; the chosen folders are searched instead.
@@ -659,36 +660,36 @@ TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFol
   AnswerSheet(L"*.jpg", folders, true, &caption);
   Command(CKluBrowser::kSearchDialogCommand);
   EXPECT_EQ(caption, LoadText(30270));
-  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_->IsSearchBarShown(); }, true));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
   const Names found = ListedBy({"find", (tree / "one").string(), (tree / "other").string(), "-iname", "*.jpg"}, tree);
   EXPECT_EQ(found, Names({"one/a.jpg", "one/two/b.JPG", "other/d.jpg"}));
   EXPECT_TRUE(ShowsOnly(found, tree)) << testing::PrintToString(Shown(tree));
   // Once done, the poll let the search go and the status says so.
   null_host::AdvanceClock(CKluBrowser::kSearchPollMs + 10);
   null_host::PumpMessages();
-  EXPECT_FALSE(browser_->IsSearchPending());
+  EXPECT_FALSE(browser_.IsSearchPending());
   EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30092)));
 
   // The browser's type filter joins the search condition; a second search replaces the first.
   KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
-  browser_->SetTypeFilter(KDA_FILTER_ALL, png);
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
   KdaFormatDeleteExtFilter(png);
   kp::ComPtr<IKluPath> whole;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(tree.string()).c_str(), whole.Put()));
   kp::ComPtr<IKdaFilter> any;
   any.Attach(KdaCreateFilter(context_));
-  ASSERT_TRUE(browser_->SearchInFolder({whole}, 1, any.Get()));
-  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_->IsSearchBarShown(); }, true));
+  ASSERT_TRUE(browser_.SearchInFolder({whole}, 1, any.Get()));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
   EXPECT_TRUE(ShowsOnly(ListedBy({"find", tree.string(), "-iname", "*.png"}, tree), tree))
       << testing::PrintToString(Shown(tree));
 
   // No folder to search: nothing opens and the results stay.
-  EXPECT_FALSE(browser_->SearchInFolder({}, 1, any.Get()));
+  EXPECT_FALSE(browser_.SearchInFolder({}, 1, any.Get()));
   EXPECT_TRUE(ShowsOnly({"top.png", "one/two/c.png"}, tree));
 }
 
 TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
   // A search of a large tree is still walking when the command comes.
   kp::ComPtr<IKluPath> usr;
@@ -696,13 +697,13 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   kp::ComPtr<IKdaFilter> condition;
   condition.Attach(KdaCreateFilter(context_));
   condition->SetWildcards(L"*.png");
-  ASSERT_TRUE(browser_->SearchInFolder({usr}, 1, condition.Get()));
-  EXPECT_TRUE(browser_->IsSearchBarShown());
-  EXPECT_EQ(browser_->GetSearchBar().buttonCommand, CKluBrowser::kStopSearchCommand);
-  EXPECT_EQ(browser_->GetSearchBar().text, 30090u);
+  ASSERT_TRUE(browser_.SearchInFolder({usr}, 1, condition.Get()));
+  EXPECT_TRUE(browser_.IsSearchBarShown());
+  EXPECT_EQ(browser_.GetSearchBar().buttonCommand, CKluBrowser::kStopSearchCommand);
+  EXPECT_EQ(browser_.GetSearchBar().text, 30090u);
   EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30090)));
   // The bar itself shows at the top of the view with the stop button and the searching text.
-  CKluBrowserBar& bar = browser_->SearchBar();
+  CKluBrowserBar& bar = browser_.SearchBar();
   EXPECT_TRUE(bar.IsWindowVisible());
   EXPECT_EQ(bar.GetText(), CString(LoadText(30090).c_str()));
   EXPECT_EQ(bar.GetButtonCount(), 1);
@@ -711,41 +712,41 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   EXPECT_EQ(ThumbsTop(), BarBottom(bar));
   CommandState running;
   running.m_nID = CKluBrowser::kToggleSearchCommand;
-  EXPECT_TRUE(browser_->OnCmdMsg(running.m_nID, CN_UPDATE_COMMAND_UI, &running, nullptr));
+  EXPECT_TRUE(browser_.OnCmdMsg(running.m_nID, CN_UPDATE_COMMAND_UI, &running, nullptr));
   EXPECT_EQ(running.checked, 1);
-  browser_test::WaitUntil([&] { return !browser_->Folder().GetItemArray(KDA_LIST_ITEMS).empty(); }, true);
-  browser_->Folder().SelectAll();
-  const bool selected = browser_->Folder().HasSelection();
+  browser_test::WaitUntil([&] { return !browser_.Folder().GetItemArray(KDA_LIST_ITEMS).empty(); }, true);
+  browser_.Folder().SelectAll();
+  const bool selected = browser_.Folder().HasSelection();
   Command(CKluBrowser::kEscapeCommand);
-  EXPECT_FALSE(browser_->IsSearchBarShown());
+  EXPECT_FALSE(browser_.IsSearchBarShown());
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(ThumbsTop(), ViewTop());
-  EXPECT_EQ(browser_->Folder().HasSelection(), selected);
+  EXPECT_EQ(browser_.Folder().HasSelection(), selected);
   CommandState toggle;
   toggle.m_nID = CKluBrowser::kToggleSearchCommand;
-  EXPECT_TRUE(browser_->OnCmdMsg(toggle.m_nID, CN_UPDATE_COMMAND_UI, &toggle, nullptr));
+  EXPECT_TRUE(browser_.OnCmdMsg(toggle.m_nID, CN_UPDATE_COMMAND_UI, &toggle, nullptr));
   EXPECT_EQ(toggle.checked, 0);
   EXPECT_TRUE(toggle.enabled);
   // The next one clears the selection.
   Command(CKluBrowser::kEscapeCommand);
-  EXPECT_FALSE(browser_->Folder().HasSelection());
+  EXPECT_FALSE(browser_.Folder().HasSelection());
 
   // A second search stops the first before its own location opens.
-  ASSERT_TRUE(browser_->SearchInFolder({usr}, 1, condition.Get()));
+  ASSERT_TRUE(browser_.SearchInFolder({usr}, 1, condition.Get()));
   kp::ComPtr<IKdaSearch> first;
-  ASSERT_EQ(S_OK, browser_->Folder().GetSearch()->QueryInterface(IID_IKdaSearch, first.PutVoid()));
+  ASSERT_EQ(S_OK, browser_.Folder().GetSearch()->QueryInterface(IID_IKdaSearch, first.PutVoid()));
   ASSERT_EQ(first->IsFinished(), 0);
   kp::ComPtr<IKluPath> photos;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), photos.Put()));
-  ASSERT_TRUE(browser_->SearchInFolder({photos}, 0, condition.Get()));
+  ASSERT_TRUE(browser_.SearchInFolder({photos}, 0, condition.Get()));
   // No walk runs: it ended (1), or its folder went with it (E_UNEXPECTED).
   EXPECT_NE(first->IsFinished(), 0);
-  EXPECT_TRUE(browser_test::WaitUntil([&] { return !browser_->IsSearchBarShown(); }, true));
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
 }
 
 TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtTheNextOpening) {
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   AnswerSheet(L"*.png", {}, true, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
   ASSERT_TRUE(ShowsOnly({"plain.png"}, photos_));
@@ -760,38 +761,38 @@ TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtT
   kp::ComPtr<IKdaFilter> query;
   query.Attach(KdaCreateFilter(context_));
   query->SetWildcards(L"*.jpg");
-  ASSERT_TRUE(browser_->OpenQuery(location.Get(), query.Get()));
+  ASSERT_TRUE(browser_.OpenQuery(location.Get(), query.Get()));
   EXPECT_TRUE(ShowsOnly({"x.jpg"}, other));
-  EXPECT_EQ(browser_->BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
 
   // A location that does not open keeps the folder and the filters.
   kp::ComPtr<IKluPath> gone;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide((root_ / "gone").string()).c_str(), gone.Put()));
   kp::ComPtr<IKdaFilter> second;
   second.Attach(KdaCreateFilter(context_));
-  EXPECT_FALSE(browser_->OpenQuery(gone.Get(), second.Get()));
-  EXPECT_EQ(browser_->BrowserFilter(), query.Get());
+  EXPECT_FALSE(browser_.OpenQuery(gone.Get(), second.Get()));
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
 
   // The disk folder opened next is filtered as before the query.
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
-  EXPECT_NE(browser_->BrowserFilter(), query.Get());
-  EXPECT_EQ(browser_->Folder().GetSavedFilter(), nullptr);
+  EXPECT_NE(browser_.BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.Folder().GetSavedFilter(), nullptr);
 }
 
 TEST_F(BrowserSearchTest, AQueryOverTheFolderShownFiltersThatFolderInPlace) {
-  browser_->BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
-  IKdaFolder* const opened = browser_->Folder().GetFolder();
+  IKdaFolder* const opened = browser_.Folder().GetFolder();
   kp::ComPtr<IKluPath> location;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), location.Put()));
   kp::ComPtr<IKdaFilter> query;
   query.Attach(KdaCreateFilter(context_));
   query->SetWildcards(L"*.png");
-  ASSERT_TRUE(browser_->OpenQuery(location.Get(), query.Get()));
+  ASSERT_TRUE(browser_.OpenQuery(location.Get(), query.Get()));
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
-  EXPECT_EQ(browser_->BrowserFilter(), query.Get());
-  EXPECT_EQ(browser_->Folder().GetFolder(), opened) << "the folder shown stays open";
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.Folder().GetFolder(), opened) << "the folder shown stays open";
 }
 
 }  // namespace
