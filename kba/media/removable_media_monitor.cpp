@@ -86,7 +86,14 @@ struct Monitor {
 
 std::mutex g_mutex;
 std::shared_ptr<Monitor> g_monitor;
-std::thread g_thread;
+
+// The monitor's thread. Never destroyed: a process can end while the monitor runs (a library
+// that ends it from its own code, with exit), and a running thread's object destroyed at the
+// process's end turns that end into an abort.
+std::thread& MonitorThread() {
+  static auto* thread = new std::thread;
+  return *thread;
+}
 
 std::shared_ptr<Monitor> RunningMonitor() {
   const std::lock_guard lock(g_mutex);
@@ -158,7 +165,7 @@ BOOL StartMonitor(std::string path, bool kernel_table) {
     auto monitor = std::make_shared<Monitor>(std::move(path), kernel_table, GetCurrentThreadId());
     if (!monitor->Usable()) return FALSE;
     monitor->current = kba::media::ParseMountTable(monitor->ReadTable());
-    g_thread = std::thread(RunMonitor, monitor);
+    MonitorThread() = std::thread(RunMonitor, monitor);
     g_monitor = std::move(monitor);
     return TRUE;
   } catch (...) {
@@ -185,7 +192,7 @@ void KdaMediumMonitorStop() {
   {
     const std::lock_guard lock(g_mutex);
     monitor = std::move(g_monitor);
-    thread = std::move(g_thread);
+    thread = std::move(MonitorThread());
   }
   if (!monitor) return;
   monitor->stopping = true;

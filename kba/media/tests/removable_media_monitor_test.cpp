@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -188,6 +189,16 @@ TEST(MediumMonitorLifetime, StartsAndStopsTwice) {
   EXPECT_FALSE(KdaMediumMonitorStartFromFile(nullptr));
   tcDetachThread();
   tcDone();
+}
+
+// A process that ends while the monitor runs, without stopping it, ends with its own exit code.
+TEST(MediumMonitorLifetime, AProcessEndingWhileItRunsEndsWithItsOwnCode) {
+  EXPECT_EXIT(
+      {
+        if (tcInit() == 1 && tcAttachThread() == 1 && KdaMediumMonitorStart()) std::exit(3);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
