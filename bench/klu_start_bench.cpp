@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A warm start of klu to its mapped main window on the X server, beside a minimal Qt program
-// that shows one window (the floor), in the same run. Each iteration starts each program in turn
-// with the run's settings folder and a runtime folder in memory, waits for the X server to map
-// its first top-level window and ends it; the run ends with the medians and their ratios. Run under
+// A returning user's warm start of klu to its mapped main window on the X server, beside a
+// minimal Qt program that shows one window (the floor), in the same run. Each iteration starts
+// each program in turn with the run's home (holding the session klu kept at the end of its first
+// start) and a runtime folder in memory, waits for the X server to map its first top-level
+// window and ends it; the run ends with the medians and their ratios. Run under
 // a virtual X server:
 // tools/with-xvfb build-release/bench/klu_start_bench. The goal is a start within twice the
 // bare Qt window's. KELVO_KLU_BEFORE may name another build's klu, timed in the same run, so
@@ -41,14 +42,25 @@ pid_t Start(const std::string& program) {
   return posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
 }
 
-void End(pid_t child) {
+// How a start ends: killed at once, or asked to end as the desktop asks when a user logs out,
+// so that the program keeps its session (klu its window layout and its folders) for the next.
+enum class Ending { kKilled, kAsAUserEnds };
+
+void End(pid_t child, Ending ending) {
+  if (ending == Ending::kAsAUserEnds) {
+    kill(child, SIGTERM);
+    for (int waited = 0; waited < 3000; ++waited) {
+      if (waitpid(child, nullptr, WNOHANG) == child) return;
+      usleep(10000);
+    }
+  }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
 }
 
 // Seconds from the start of the program to the map of its first top-level window, seen
 // through the root window's substructure events; negative when none was mapped within 30 s.
-double SecondsToFirstMap(const std::string& program) {
+double SecondsToFirstMap(const std::string& program, Ending ending = Ending::kKilled) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
@@ -75,7 +87,7 @@ double SecondsToFirstMap(const std::string& program) {
     seconds = elapsed;
     break;
   }
-  if (child != 0) End(child);
+  if (child != 0) End(child, ending);
   xcb_disconnect(connection);
   return seconds;
 }
@@ -95,10 +107,11 @@ std::vector<Side>& Sides() {
 // run, weighs on each side alike, and the rounds go through every order of the sides, so that no
 // side always follows the same one (with three sides a plain rotation would always start klu
 // right after the build before it); the iteration's time is klu's. The first start of each
-// program warms the caches.
+// program warms the caches and ends as a user's session ends, so that every timed start is a
+// returning user's, with the layout and folders klu keeps.
 void BM_Starts(benchmark::State& state) {
   for (const Side& side : Sides()) {
-    if (SecondsToFirstMap(side.program) < 0) {
+    if (SecondsToFirstMap(side.program, Ending::kAsAUserEnds) < 0) {
       state.SkipWithError(("no window from " + side.program).c_str());
       return;
     }
@@ -122,17 +135,19 @@ void BM_Starts(benchmark::State& state) {
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// A private folder of the run in the memory file system, removed when the run ends; empty when
-// none could be made.
-std::string g_runtime = "/dev/shm/kelvo-bench-runtime-XXXXXX";
-
-fs::path RuntimeFolder() {
-  if (mkdtemp(g_runtime.data()) == nullptr) return {};
-  std::atexit([] {
-    std::error_code error;
-    fs::remove_all(g_runtime, error);
-  });
-  return g_runtime;
+// A private folder of the run made from the mkdtemp pattern, removed when the run ends; empty
+// when none could be made.
+fs::path PrivateFolder(std::string pattern) {
+  static std::vector<std::string> made;
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  if (made.empty()) {
+    std::atexit([] {
+      std::error_code error;
+      for (const std::string& folder : made) fs::remove_all(folder, error);
+    });
+  }
+  made.push_back(pattern);
+  return pattern;
 }
 
 void PrintRatio() {
@@ -143,14 +158,25 @@ void PrintRatio() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every start reads and writes the settings of a home of its own, never the user's.
-  const fs::path home = BenchFolder() / "home";
-  fs::create_directories(home / ".config");
+  // The run's folder first: it points the data and settings folders into itself, and the
+  // settings folder is then the home's own.
+  BenchFolder();
+  // Every start reads and writes the settings of a home of its own, never the user's. It lies
+  // in the build's folder, not in the system's temporary folder: a returning user's start opens
+  // each folder on the path to the browser's folder in the folder tree, and the kernel's watch
+  // of a folder marks every name it holds in its cache under it, of which the test runs leave
+  // hundreds of thousands in the temporary folder (its watch took 4.8 to 6.8 ms, that of / 0.02
+  // ms), which a user's home and its parents never have.
+  const fs::path home = PrivateFolder((BenchBin() / "klu-start-home-XXXXXX").string());
+  if (home.empty() || !fs::create_directories(home / ".config")) {
+    std::fprintf(stderr, "klu_start_bench: no home could be made beside the benchmark\n");
+    return 1;
+  }
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   // The runtime folder lies in memory, as a desktop session's does: the files klu makes there
   // at its start (the message service's class index) are forced to a disk nobody keeps them on.
-  const fs::path runtime = RuntimeFolder();
+  const fs::path runtime = PrivateFolder("/dev/shm/kelvo-bench-runtime-XXXXXX");
   if (runtime.empty()) {
     std::fprintf(stderr, "klu_start_bench: no runtime folder could be made in /dev/shm\n");
     return 1;
