@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,22 @@ inline pid_t SpawnProgram(std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t child = 0;
   return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
+}
+
+// How a started program is ended: killed at once, or asked to end as a desktop session's end
+// asks it (SIGTERM, waited for up to 30 s, then killed), so that it keeps its session.
+enum class ProgramEnding { kKilled, kAsASessionEnds };
+
+inline void EndProgram(pid_t child, ProgramEnding ending) {
+  if (ending == ProgramEnding::kAsASessionEnds) {
+    kill(child, SIGTERM);
+    for (int waited = 0; waited < 3000; ++waited) {
+      if (waitpid(child, nullptr, WNOHANG) == child) return;
+      usleep(10000);
+    }
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 // Runs a program with its arguments and waits for it, with its output thrown away when

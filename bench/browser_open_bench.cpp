@@ -6,15 +6,14 @@
 // run. The screen is read through the X server while klu starts; a photo's thumbnail shows as
 // 8x8 blocks of many colours, which the suite's own drawing never paints. Each round starts klu
 // three times with a home of its own: first with empty settings, an empty thumbnail cache and
-// the photos' pages dropped from the kernel's cache (cold), then again on the thumbnail cache
-// the first start filled (warm), then on an empty folder, which tells klu's own start from the
-// folder's share. The peer runs on the dropped pages too. Run under a virtual X server:
+// the photos' pages dropped from the kernel's cache (cold), ended as a session ends, then again
+// on the thumbnail cache the first start filled and the session it kept (warm), then on an
+// empty folder, which tells klu's own start from the folder's share. The peer runs on the
+// dropped pages too. Run under a virtual X server:
 // tools/with-xvfb build-release/bench/browser_open_bench.
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -158,11 +157,6 @@ struct Opening {
   int thumbnails = 0;   // thumbnails of the visible page
 };
 
-void End(pid_t child) {
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-}
-
 // A home of its own for one round: settings, caches and the running-instance files.
 void UseNewHome(int round) {
   const fs::path home = BenchFolder() / ("home" + std::to_string(round));
@@ -192,8 +186,9 @@ void AwaitClearScreen(const Screen& screen) {
 }
 
 // Starts klu on the folder and reads the screen until it has stayed the same for a while (with
-// thumbnails on it when the folder has photos).
-Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder, bool photos = true) {
+// thumbnails on it when the folder has photos), then ends it as `ending` says.
+Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder, bool photos = true,
+             ProgramEnding ending = ProgramEnding::kKilled) {
   AwaitClearScreen(screen);
   struct Sample {
     double ms;
@@ -222,7 +217,7 @@ Opening Open(const Screen& screen, const std::string& klu, const fs::path& folde
       break;
     }
   }
-  End(child);
+  EndProgram(child, ending);
   Opening result;
   if (samples.empty()) return result;
   const int final = samples.back().blocks;
@@ -321,14 +316,16 @@ int main() {
   for (int round = 1; round <= kRounds; ++round) {
     UseNewHome(round);
     dropped = ForgetBrowserPhotoPages(folder) && dropped;
-    if (!cold.Add(round, "cold", Open(screen, klu, folder))) continue;
+    // The cold start ends as a session ends, so that the warm one is a returning user's, with
+    // the layout and folders klu keeps.
+    if (!cold.Add(round, "cold", Open(screen, klu, folder, true, ProgramEnding::kAsASessionEnds))) continue;
     warm.Add(round, "warm", Open(screen, klu, folder));
     emptyShown.push_back(Open(screen, klu, empty, false).shownMs);
     peer.push_back(PeerMs(folder, cold.thumbnails));
     std::printf("round %d: empty folder's window %.0f ms, vipsthumbnail of the %d visible photos %.0f ms\n", round,
                 emptyShown.back(), cold.thumbnails, peer.back());
   }
-  if (manager != 0) End(manager);
+  if (manager != 0) EndProgram(manager, ProgramEnding::kKilled);
   std::error_code ignored;
   fs::remove_all(BenchFolder(), ignored);
   if (cold.ready.empty() || Median(peer) <= 0) return 1;

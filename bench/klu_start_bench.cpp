@@ -9,9 +9,6 @@
 // bare Qt window's. KELVO_KLU_BEFORE may name another build's klu, timed in the same run, so
 // that a change is measured against what it changes, like for like.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -26,41 +23,17 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/bench_spawn.h"
 #include "bench/median_times.h"
 #include "tests/support/first_start_done.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the program; its process id, 0 when it did not start.
-pid_t Start(const std::string& program) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-  pid_t child = 0;
-  return posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
-}
-
-// How a start ends: killed at once, or asked to end as the desktop asks when a user logs out,
-// so that the program keeps its session (klu its window layout and its folders) for the next.
-enum class Ending { kKilled, kAsAUserEnds };
-
-void End(pid_t child, Ending ending) {
-  if (ending == Ending::kAsAUserEnds) {
-    kill(child, SIGTERM);
-    for (int waited = 0; waited < 3000; ++waited) {
-      if (waitpid(child, nullptr, WNOHANG) == child) return;
-      usleep(10000);
-    }
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-}
-
 // Seconds from the start of the program to the map of its first top-level window, seen
 // through the root window's substructure events; negative when none was mapped within 30 s.
-double SecondsToFirstMap(const std::string& program, Ending ending = Ending::kKilled) {
+double SecondsToFirstMap(const std::string& program, ProgramEnding ending = ProgramEnding::kKilled) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
@@ -71,7 +44,7 @@ double SecondsToFirstMap(const std::string& program, Ending ending = Ending::kKi
   xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
   xcb_flush(connection);
   const auto begin = std::chrono::steady_clock::now();
-  const pid_t child = Start(program);
+  const pid_t child = SpawnProgram({program});
   double seconds = -1;
   while (child != 0) {
     std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(connection), &std::free);
@@ -87,7 +60,7 @@ double SecondsToFirstMap(const std::string& program, Ending ending = Ending::kKi
     seconds = elapsed;
     break;
   }
-  if (child != 0) End(child, ending);
+  if (child != 0) EndProgram(child, ending);
   xcb_disconnect(connection);
   return seconds;
 }
@@ -111,7 +84,7 @@ std::vector<Side>& Sides() {
 // returning user's, with the layout and folders klu keeps.
 void BM_Starts(benchmark::State& state) {
   for (const Side& side : Sides()) {
-    if (SecondsToFirstMap(side.program, Ending::kAsAUserEnds) < 0) {
+    if (SecondsToFirstMap(side.program, ProgramEnding::kAsASessionEnds) < 0) {
       state.SkipWithError(("no window from " + side.program).c_str());
       return;
     }
