@@ -137,14 +137,20 @@ class FaultedInPages {
   size_t left_ = 0;
 };
 
-void* MapBlock(size_t size) {
-  if (void* ready = FaultedInPages::Instance().Cut(size)) return ready;
+// A block cut from the pixel memory faulted in ahead; its data are null once that is used up.
+PixelBlock FaultedInBlock(size_t size) {
+  void* const ready = FaultedInPages::Instance().Cut(size);
+  return {ready, ready != nullptr};
+}
+
+PixelBlock MapBlock(size_t size) {
+  if (const PixelBlock ready = FaultedInBlock(size); ready.data) return ready;
   void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data == MAP_FAILED) return nullptr;
+  if (data == MAP_FAILED) return {};
   // Large pixel blocks (photos) are filled and read whole: huge pages save most of the cost
   // of faulting them in page by page. Only a hint; the block works the same without it.
   if (size >= kHugePageHintBytes) madvise(data, size, MADV_HUGEPAGE);
-  return data;
+  return {data};
 }
 
 // A kept block taken for a smaller size gives the pages past that size back to the system, so
@@ -181,7 +187,7 @@ void* HeapBlock(size_t size) {
 PixelBlock TakePixelBlock(size_t size) {
   if (FromHeap(size)) {
     if (size >= kFaultedInFromBytes) {
-      if (void* ready = FaultedInPages::Instance().Cut(size)) return {ready, true};
+      if (const PixelBlock ready = FaultedInBlock(size); ready.data) return ready;
     }
     return {HeapBlock(size)};
   }
@@ -192,7 +198,7 @@ PixelBlock TakePixelBlock(size_t size) {
       return {reused->data};
     }
   }
-  return {MapBlock(size)};
+  return MapBlock(size);
 }
 
 void FaultInPixelMemory(size_t bytes) {

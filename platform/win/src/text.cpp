@@ -143,10 +143,6 @@ std::string EncodeUtf8(std::wstring_view text, bool* had_invalid) {
   return out;
 }
 
-// ASCII maps without the Unicode tables: names and keys are mostly ASCII, and sorting a large
-// folder maps every character of every comparison.
-
-
 template <typename Map>
 std::wstring MapEach(std::wstring_view text, Map map) {
   std::wstring out(text);
