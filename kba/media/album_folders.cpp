@@ -35,10 +35,11 @@ bool IsDiscViewerFolder(std::wstring_view path) {
 
 bool IsolateRoot(std::wstring& path) {
   for (;;) {
-    if (path.empty() || kba::media::IsRootPath(path) || path == L"\\\\" || !KdaUtilPathExistsW(path.c_str())) {
-      return false;
-    }
-    if (kba::media::IsAlbumRoot(path, GetFileAttributesW(path.c_str()))) return true;
+    if (path.empty() || kba::media::IsRootPath(path) || path == L"\\\\") return false;
+    // One query tells whether the folder exists and whether it is marked.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (kba::media::IsAlbumRoot(path, attributes)) return true;
     const size_t separator = path.find_last_of(L"/\\");
     if (separator == std::wstring::npos) return false;
     path.resize(separator);
