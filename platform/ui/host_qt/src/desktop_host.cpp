@@ -261,7 +261,7 @@ void DesktopHost::ApplyCursor(HCURSOR cursor) {
   if (cursor == cursor_handle_) return;
   cursor_handle_ = cursor;
   cursor_ = CursorFor(cursor);
-  for (const auto& [hwnd, window] : windows_) window->setCursor(cursor_);
+  for (const auto& [hwnd, window] : windows_) window->GiveCursor(cursor_);
 }
 
 TopLevelWindow* DesktopHost::Find(HWND hwnd) const {
@@ -285,7 +285,6 @@ void DesktopHost::Create(HWND hwnd) {
   RECT rect{};
   GetWindowRect(hwnd, &rect);
   Place(*window, rect);
-  window->setCursor(cursor_);
   windows_[hwnd] = std::move(window);
 }
 

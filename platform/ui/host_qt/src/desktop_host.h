@@ -85,6 +85,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
 
   // What puts the windows' early frames (host's thread).
   EarlyPutter& Putter() { return putter_; }
+  // The cursor the core shows over its windows (host's thread).
+  const QCursor& Cursor() const { return cursor_; }
 
   bool OnHostThread() const;
   // The desktop window that shows a top-level window, null for another one (host's thread).

@@ -169,7 +169,15 @@ void TopLevelWindow::PresentAll() {
   Present(RECT{0, 0, surface.width, surface.height});
 }
 
+void TopLevelWindow::GiveCursor(const QCursor& cursor) {
+  setCursor(cursor);
+  cursor_given_ = true;
+}
+
 bool TopLevelWindow::event(QEvent* event) {
+  if (!cursor_given_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+    GiveCursor(host_.Cursor());
+  }
   switch (event->type()) {
     case QEvent::Expose:
       EndEarlyFrames();  // from the first expose on, Qt presents the window

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QBackingStore>
+#include <QCursor>
 #include <QWindow>
 #include <bitset>
 
@@ -34,6 +35,10 @@ class TopLevelWindow final : public QWindow {
   void PutEarlyArea();
   // The window is hidden or Qt presents it: no more early frames (those queued are written first).
   void EndEarlyFrames();
+  // The cursor shown over the window. Until the pointer first enters the window, or the core
+  // chooses a cursor, it shows its parent's, the desktop's: a cursor given as it is first shown
+  // would be read from the cursor theme's files while the window waits to appear.
+  void GiveCursor(const QCursor& cursor);
 
  protected:
   bool event(QEvent* event) override;
@@ -53,6 +58,7 @@ class TopLevelWindow final : public QWindow {
   bool early_frame_put_ = false;  // the early frame is on the screen and Qt has not exposed the window
   RECT early_area_{};             // painted since the last early put
   std::bitset<8> pressed_;  // the buttons pressed in this window, by kp::ui::MouseButton
+  bool cursor_given_ = false;
 };
 
 }  // namespace kp::ui::qt_host

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -699,6 +701,36 @@ TEST_F(DesktopHost, ScreensAndCursorShapesComeFromTheDesktop) {
   }
   SetCursor(nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+}
+
+// The serial of the cursor the X server shows now, read through its XFIXES extension; 0 when
+// it cannot tell.
+uint32_t ShownCursorSerial(xcb_connection_t* x) {
+  xcb_xfixes_get_cursor_image_reply_t* reply =
+      xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr);
+  const uint32_t serial = reply ? reply->cursor_serial : 0;
+  free(reply);
+  return serial;
+}
+
+// A window shows the desktop's cursor until the pointer first enters it: it has none of its
+// own while it appears. The pointer's entry gives it the core's, which the server shows from
+// then on.
+TEST_F(DesktopHost, AWindowShowsTheDesktopsCursorUntilThePointerFirstEntersIt) {
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> x(xcb_connect(nullptr, nullptr),
+                                                                           xcb_disconnect);
+  ASSERT_FALSE(xcb_connection_has_error(x.get()));
+  free(xcb_xfixes_query_version_reply(x.get(), xcb_xfixes_query_version(x.get(), 4, 0), nullptr));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x.get())).data->root;
+  xcb_warp_pointer(x.get(), XCB_NONE, root, 0, 0, 0, 0, 5, 5);  // away from the window to come
+  const uint32_t desktop = ShownCursorSerial(x.get());
+  ASSERT_NE(desktop, 0u);
+  ASSERT_NE(OpenShown(WS_POPUP), nullptr);
+  // The server shows what the window has as the pointer enters, before the host hears of it.
+  xcb_warp_pointer(x.get(), XCB_NONE, root, 0, 0, 0, 0, 200, 150);
+  EXPECT_EQ(ShownCursorSerial(x.get()), desktop) << "the window had a cursor before the pointer entered it";
+  EXPECT_TRUE(PumpUntil([&] { return ShownCursorSerial(x.get()) != desktop; }))
+      << "the core's cursor never showed over the window";
 }
 
 // The pointer moves between a post and its read: the message keeps the position of its post,
