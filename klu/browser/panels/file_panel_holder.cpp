@@ -111,7 +111,11 @@ void CKluFilePanelHolder::LoadActivePanel(const wchar_t* key) {
   if (!key || Panels().empty()) return;
   const int number = KbaLoadRegIntW(key, kActivePanelValue, 0, INT32_MIN, INT32_MAX, 0);
   const Panel* stored = number ? FindPanel(static_cast<UINT>(CommandFromHelpTopic(number))) : nullptr;
-  ActivateEntry(stored ? *stored : Panels().front());
+  const Panel& wanted = stored ? *stored : Panels().front();
+  // The panel that the view's first command showed stays when it is the stored one: making it
+  // again would destroy a panel just made (which stores its settings on the way) for its twin.
+  if (activePanel && activePanelId == wanted.command) return;
+  ActivateEntry(wanted);
 }
 
 void CKluFilePanelHolder::UpdateTitle(BOOL force) {

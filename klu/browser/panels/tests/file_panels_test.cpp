@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "kba/registry.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -128,6 +129,21 @@ TEST_F(FilePanels, StoresTheActivePanelByItsStableNumberAndRestoresIt) {
     KbaDeleteRegKeyRecursiveW(kViewKey, 0);
     holder_.SaveActivePanel(kViewKey);
     EXPECT_EQ(KbaLoadRegIntW(kViewKey, kActivePanel, -1, INT32_MIN, INT32_MAX, 0), c.saved);
+  }
+}
+
+TEST_F(FilePanels, RestoringThePanelAlreadyShownKeepsItsWindow) {
+  const std::pair<int, UINT> cases[] = {{234, kPreview}, {235, kInformation}};
+  for (const auto& [stored, shown] : cases) {
+    SCOPED_TRACE(stored);
+    ::SendMessageW(holder_.m_hWnd, WM_COMMAND, shown, 0);
+    ASSERT_NE(holder_.GetActivePanel(), nullptr);
+    const HWND window = holder_.GetActivePanel()->m_hWnd;
+    KbaSaveRegIntW(kViewKey, kActivePanel, stored, 0);
+    holder_.LoadActivePanel(kViewKey);
+    ASSERT_NE(holder_.GetActivePanel(), nullptr);
+    EXPECT_EQ(holder_.GetActivePanel()->m_hWnd, window);
+    EXPECT_EQ(holder_.GetActivePanelId(), shown);
   }
 }
 
