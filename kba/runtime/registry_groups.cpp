@@ -9,6 +9,7 @@
 #include "kba/registry.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 #include "kba/runtime/registry_access.h"
 
 using kba::registry::NoThrow;
@@ -86,14 +87,18 @@ void KbaLoadRegWnd(const wchar_t* key, HWND window) {
   placement.length = sizeof placement;
   if (!window || !GetWindowPlacement(window, &placement)) return;
   NoThrow([&] {
-    placement.flags = 0;
-    placement.showCmd = static_cast<UINT>(LoadField(key, L"ShowState", static_cast<int>(kShowMaximized)));
-    if (placement.showCmd == kShowMinimized && !GetParent(window)) placement.showCmd = kShowMaximized;
-    placement.ptMinPosition.x = LoadField(key, L"MinPositionX", placement.ptMinPosition.x);
-    placement.ptMinPosition.y = LoadField(key, L"MinPositionY", placement.ptMinPosition.y);
-    placement.ptMaxPosition.x = LoadField(key, L"MaxPositionX", placement.ptMaxPosition.x);
-    placement.ptMaxPosition.y = LoadField(key, L"MaxPositionY", placement.ptMaxPosition.y);
-    placement.rcNormalPosition = LoadNormalRect(key);
+    {
+      // The fields are read in one batch; the window is placed after it.
+      const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+      placement.flags = 0;
+      placement.showCmd = static_cast<UINT>(LoadField(key, L"ShowState", static_cast<int>(kShowMaximized)));
+      if (placement.showCmd == kShowMinimized && !GetParent(window)) placement.showCmd = kShowMaximized;
+      placement.ptMinPosition.x = LoadField(key, L"MinPositionX", placement.ptMinPosition.x);
+      placement.ptMinPosition.y = LoadField(key, L"MinPositionY", placement.ptMinPosition.y);
+      placement.ptMaxPosition.x = LoadField(key, L"MaxPositionX", placement.ptMaxPosition.x);
+      placement.ptMaxPosition.y = LoadField(key, L"MaxPositionY", placement.ptMaxPosition.y);
+      placement.rcNormalPosition = LoadNormalRect(key);
+    }
     SetWindowPlacement(window, &placement);
   });
 }

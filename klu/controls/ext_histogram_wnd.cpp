@@ -18,6 +18,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void CExtHistogramWnd::UpdateSizes() {
 
 void CExtHistogramWnd::LoadSettings() {
   const wchar_t* key = strRegKey.GetString();
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
   fHPos = KbaLoadRegFloatW(key, L"hPos", 0.5f, 0, 0, 0);
   fVPos = KbaLoadRegFloatW(key, L"vPos", 1.0f, 0, 0, 0);
   bTransparent = KbaLoadRegBOOLW(key, L"bTransparent", 1, 0);

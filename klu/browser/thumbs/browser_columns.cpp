@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "kba/kim_info.h"
 #include "kba/registry.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -39,6 +41,34 @@ std::wstring PositionValue(int position, const wchar_t* field) {
 }
 
 bool IsValidId(int id) { return id >= 0 && id <= kBrowserLastColumn; }
+
+struct StoredColumn {
+  int id;  // -1 for a position that holds no column
+  int width;
+};
+
+// The stored layout's columns in their order, read in one batch: nothing for a layout of
+// another version, and the list ends at the first position without a column.
+std::vector<StoredColumn> LoadStoredColumns(const wchar_t* key) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  std::vector<StoredColumn> columns;
+  if (KbaLoadRegIntW(key, kVersionValue, 0, INT32_MIN, INT32_MAX, 0) != CKluBrowserColumns::kLayoutVersion) {
+    return columns;
+  }
+  // More stored positions than columns cannot all hold different columns.
+  const int count = KbaLoadRegIntW(key, kCountValue, 0, 0, kBrowserColumnCount, 0);
+  for (int position = 0; position < count; ++position) {
+    const int id = KbaLoadRegIntW(key, PositionValue(position, L"Id").c_str(), -1, -1, kBrowserLastColumn, 0);
+    if (id == -1) {
+      columns.push_back(StoredColumn{-1, 0});
+      break;
+    }
+    const int width = KbaLoadRegIntW(key, PositionValue(position, L"Width").c_str(), kBrowserColumnDefs[id].width, 0,
+                                     CKluBrowserColumns::kMaxStoredWidth, 0);
+    columns.push_back(StoredColumn{id, width});
+  }
+  return columns;
+}
 
 HFONT CreateMenuFont() {
   NONCLIENTMETRICSW metrics{};
@@ -423,21 +453,16 @@ BOOL CKluBrowserColumns::SaveColumns(const wchar_t* key) const {
 
 BOOL CKluBrowserColumns::LoadColumns(const wchar_t* key) {
   if (!key || !*key) return FALSE;
-  if (KbaLoadRegIntW(key, kVersionValue, 0, INT32_MIN, INT32_MAX, 0) != kLayoutVersion) return ResetColumns();
+  const std::vector<StoredColumn> stored = LoadStoredColumns(key);
+  if (stored.empty()) return ResetColumns();
   ClearLayout();
-  // More stored positions than columns cannot all hold different columns.
-  const int count = KbaLoadRegIntW(key, kCountValue, 0, 0, kBrowserColumnCount, 0);
-  if (count == 0) return ResetColumns();
-  for (int position = 0; position < count; ++position) {
-    const int id = KbaLoadRegIntW(key, PositionValue(position, L"Id").c_str(), -1, -1, kBrowserLastColumn, 0);
+  for (size_t position = 0; position < stored.size(); ++position) {
+    const auto [id, width] = stored[position];
     // A missing position, or a column stored twice, leaves no layout to trust.
     if (id == -1 || IsColumnShown(id)) return ResetColumns();
-    const int width =
-        KbaLoadRegIntW(key, PositionValue(position, L"Width").c_str(), kBrowserColumnDefs[id].width, 0,
-                       kMaxStoredWidth, 0);
     widths_[id] = width;
     shown_.columns_.push_back(SBrowserColumn{&kBrowserColumnDefs[id], width, 0});
-    positions_[id] = position;
+    positions_[id] = static_cast<int>(position);
   }
   RebuildItems();
   return TRUE;

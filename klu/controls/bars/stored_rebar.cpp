@@ -10,6 +10,7 @@
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -28,6 +29,21 @@ std::wstring BandValueName(const wchar_t* field, int position) {
   wchar_t suffix[16];
   std::swprintf(suffix, 16, L"_%i", position);
   return std::wstring(field) + suffix;
+}
+
+// The stored bands in their order, read in one batch; empty when none are stored.
+std::vector<BandLayout> LoadBandLayouts(const wchar_t* key) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  const int count = KbaLoadRegIntW(key, L"BandCount", 0, 0, kMaxStoredBands, 0);
+  std::vector<BandLayout> bands(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    BandLayout& band = bands[static_cast<size_t>(i)];
+    band.id = KbaLoadRegIntW(key, BandValueName(L"ID", i).c_str(), 0, 0, kMaxStoredValue, 0);
+    band.cx = KbaLoadRegIntW(key, BandValueName(L"cx", i).c_str(), 0, 0, kMaxStoredValue, 0);
+    band.lineBreak = KbaLoadRegBOOLW(key, BandValueName(L"BreakLine", i).c_str(), FALSE, 0);
+    band.hidden = KbaLoadRegBOOLW(key, BandValueName(L"Hidden", i).c_str(), FALSE, 0);
+  }
+  return bands;
 }
 
 REBARBANDINFOW LayoutInfo() { return CKReBarCtrl::BandInfo(RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID); }
@@ -77,17 +93,8 @@ void CKReBarCtrl::SaveBands() {
 }
 
 void CKReBarCtrl::RestoreBands(int requiredId) {
-  const wchar_t* key = registryKey.GetString();
-  const int count = KbaLoadRegIntW(key, L"BandCount", 0, 0, kMaxStoredBands, 0);
-  if (count == 0) return;
-  std::vector<BandLayout> bands(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    BandLayout& band = bands[static_cast<size_t>(i)];
-    band.id = KbaLoadRegIntW(key, BandValueName(L"ID", i).c_str(), 0, 0, kMaxStoredValue, 0);
-    band.cx = KbaLoadRegIntW(key, BandValueName(L"cx", i).c_str(), 0, 0, kMaxStoredValue, 0);
-    band.lineBreak = KbaLoadRegBOOLW(key, BandValueName(L"BreakLine", i).c_str(), FALSE, 0);
-    band.hidden = KbaLoadRegBOOLW(key, BandValueName(L"Hidden", i).c_str(), FALSE, 0);
-  }
+  const std::vector<BandLayout> bands = LoadBandLayouts(registryKey.GetString());
+  if (bands.empty()) return;
   if (requiredId != -1) {
     bool found = false;
     for (const BandLayout& band : bands) found = found || band.id == requiredId;
