@@ -190,7 +190,8 @@ DWORD FileAttributes(const Char* file_name, FileStatus* read = nullptr) {
 // has the rules that make "*.*" match every name and "*." the names without extension:
 // a '?' matches one character but none at a '.' or at the end; a '.' followed by a
 // wildcard (or ending the pattern) matches a '.' or the end; a '*' followed by a '.'
-// never passes the name's last '.'. Both sides compare in simple upper case.
+// never passes the name's last '.'. Both sides compare in simple upper case. A pattern
+// matches the names of one listing in turn, reusing its buffers for each.
 class WildcardPattern {
  public:
   explicit WildcardPattern(std::string_view pattern) : every_name_(pattern == "*" || pattern == "*.*") {
@@ -199,15 +200,19 @@ class WildcardPattern {
       const wchar_t next = i + 1 < text.size() ? text[i + 1] : L'\0';
       tokens_.push_back(TokenFor(text[i], next));
     }
+    current_.resize(tokens_.size() + 1);
+    next_.resize(tokens_.size() + 1);
   }
 
-  bool Matches(std::string_view utf8_name) const {
+  bool Matches(std::string_view utf8_name) {
     if (every_name_) return true;
-    const std::wstring name = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
+    UpperCaseName(utf8_name);
+    const std::wstring& name = name_;
     const size_t last_dot = name.rfind(L'.');
     const size_t count = tokens_.size();
-    std::vector<char> current(count + 1, 0);
-    std::vector<char> next(count + 1, 0);
+    std::vector<char>& current = current_;
+    std::vector<char>& next = next_;
+    std::fill(current.begin(), current.end(), 0);
     current[0] = 1;
     for (size_t i = 0;; ++i) {
       // Steps that match no character only move forward, so one pass finds them all.
@@ -273,8 +278,24 @@ class WildcardPattern {
     }
   }
 
+  // The name in simple upper case into name_; an ASCII name, as most are, without decoding.
+  void UpperCaseName(std::string_view utf8_name) {
+    const bool ascii = std::all_of(utf8_name.begin(), utf8_name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+      name_ = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
+      return;
+    }
+    name_.resize(utf8_name.size());
+    std::transform(utf8_name.begin(), utf8_name.end(), name_.begin(),
+                   [](char c) { return static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+  }
+
   bool every_name_;  // "*" and "*.*", which match every name: a folder's whole listing
   std::vector<Token> tokens_;
+  std::wstring name_;  // the name being matched
+  std::vector<char> current_;  // the pattern positions reached before and after its next character
+  std::vector<char> next_;
 };
 
 bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -373,7 +394,7 @@ DWORD ListMatches(std::string_view pattern, bool foldersOnly, FindSearch& search
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno);
   }
   const bool root = IsFileSystemRoot(path);
-  const WildcardPattern matcher(pattern);
+  WildcardPattern matcher(pattern);
   while (const dirent* entry = readdir(search.listing.get())) {
     const std::string_view name = entry->d_name;
     if (root && IsDotEntry(name)) continue;  // a root folder has no "." and ".." entries on Windows
