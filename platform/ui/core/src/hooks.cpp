@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -38,6 +40,12 @@ struct HookTable {
   std::mutex mutex;
   std::vector<Hook> hooks;
   uintptr_t last_handle = 0;
+  // How many hooks of each kind are installed, changed under the mutex: a chain that has no
+  // hook is passed by without taking it, as most are for most messages.
+  std::array<std::atomic<int>, WH_MAX - WH_MIN + 1> installed{};
+
+  std::atomic<int>& Installed(int id_hook) { return installed[static_cast<size_t>(id_hook - WH_MIN)]; }
+  void CountRemoved(const Hook& hook) { Installed(hook.id_hook).fetch_sub(1, std::memory_order_release); }
 };
 
 // Never destroyed, like the queue table: threads may still read messages at exit.
@@ -73,6 +81,7 @@ struct ChainLink {
 // The first hook of the thread's chain that comes after `after` (the head when null).
 std::optional<ChainLink> FindNextHook(int id_hook, DWORD thread_id, const ChainPosition* after) {
   HookTable& table = Hooks();
+  if (table.Installed(id_hook).load(std::memory_order_acquire) == 0) return std::nullopt;
   const std::lock_guard lock(table.mutex);
   std::optional<ChainLink> next;
   for (const Hook& hook : table.hooks) {
@@ -107,7 +116,7 @@ HHOOK InstallHook(int id_hook, HOOKPROC proc, DWORD thread_id) {
     SetLastError(ERROR_INVALID_FILTER_PROC);
     return nullptr;
   }
-  if (thread_id != 0 && !IsThreadOfThisProcess(thread_id)) {
+  if (thread_id != 0 && thread_id != kp::ui::CurrentThreadId() && !IsThreadOfThisProcess(thread_id)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -120,6 +129,7 @@ HHOOK InstallHook(int id_hook, HOOKPROC proc, DWORD thread_id) {
   const std::lock_guard lock(table.mutex);
   const uintptr_t handle = ++table.last_handle;
   table.hooks.push_back(Hook{handle, id_hook, proc, thread_id, kp::ui::CurrentThreadId()});
+  table.Installed(id_hook).fetch_add(1, std::memory_order_release);
   return reinterpret_cast<HHOOK>(handle);
 }
 
@@ -127,7 +137,11 @@ BOOL RemoveHook(HHOOK hhk) {
   HookTable& table = Hooks();
   const std::lock_guard lock(table.mutex);
   const auto handle = reinterpret_cast<uintptr_t>(hhk);
-  const auto erased = std::erase_if(table.hooks, [handle](const Hook& hook) { return hook.handle == handle; });
+  const auto erased = std::erase_if(table.hooks, [&](const Hook& hook) {
+    if (hook.handle != handle) return false;
+    table.CountRemoved(hook);
+    return true;
+  });
   if (erased == 0) {
     SetLastError(ERROR_INVALID_HOOK_HANDLE);
     return FALSE;
@@ -146,8 +160,10 @@ LRESULT CallHookChain(int id_hook, int code, WPARAM wParam, LPARAM lParam) {
 void RemoveThreadHooks(DWORD thread_id) {
   HookTable& table = Hooks();
   const std::lock_guard lock(table.mutex);
-  std::erase_if(table.hooks, [thread_id](const Hook& hook) {
-    return hook.owner_thread == thread_id || hook.target_thread == thread_id;
+  std::erase_if(table.hooks, [&](const Hook& hook) {
+    if (hook.owner_thread != thread_id && hook.target_thread != thread_id) return false;
+    table.CountRemoved(hook);
+    return true;
   });
 }
 

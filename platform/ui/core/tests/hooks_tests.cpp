@@ -234,6 +234,10 @@ TEST_F(Hooks, HooksEndWithTheThreadThatInstalledThem) {
   PostAndPeek(WM_USER);
   EXPECT_EQ(HookOrder(TakeCalls()), "");
   EXPECT_FALSE(UnhookWindowsHookEx(left_behind));
+  // The chain still runs the hooks installed after it.
+  const ScopedHook later(Recording<'L'>, ThisThreadId());
+  PostAndPeek(WM_USER);
+  EXPECT_EQ(HookOrder(TakeCalls()), "L");
 }
 
 TEST_F(Hooks, RejectsInvalidHookArguments) {
