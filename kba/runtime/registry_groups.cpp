@@ -57,6 +57,20 @@ RECT LoadNormalRect(const wchar_t* key) {
   return rect;
 }
 
+// The stored placement over the window's current one, read in one batch; a top-level window
+// stored minimised comes back maximised.
+void LoadPlacement(const wchar_t* key, HWND window, WINDOWPLACEMENT& placement) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  placement.flags = 0;
+  placement.showCmd = static_cast<UINT>(LoadField(key, L"ShowState", static_cast<int>(kShowMaximized)));
+  if (placement.showCmd == kShowMinimized && !GetParent(window)) placement.showCmd = kShowMaximized;
+  placement.ptMinPosition.x = LoadField(key, L"MinPositionX", placement.ptMinPosition.x);
+  placement.ptMinPosition.y = LoadField(key, L"MinPositionY", placement.ptMinPosition.y);
+  placement.ptMaxPosition.x = LoadField(key, L"MaxPositionX", placement.ptMaxPosition.x);
+  placement.ptMaxPosition.y = LoadField(key, L"MaxPositionY", placement.ptMaxPosition.y);
+  placement.rcNormalPosition = LoadNormalRect(key);
+}
+
 // The stored show state, maximised by default; a minimised one is answered as maximised.
 UINT LoadShowState(const wchar_t* key) {
   const auto state = static_cast<UINT>(LoadField(key, L"ShowState", static_cast<int>(kShowMaximized)));
@@ -87,18 +101,7 @@ void KbaLoadRegWnd(const wchar_t* key, HWND window) {
   placement.length = sizeof placement;
   if (!window || !GetWindowPlacement(window, &placement)) return;
   NoThrow([&] {
-    {
-      // The fields are read in one batch; the window is placed after it.
-      const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
-      placement.flags = 0;
-      placement.showCmd = static_cast<UINT>(LoadField(key, L"ShowState", static_cast<int>(kShowMaximized)));
-      if (placement.showCmd == kShowMinimized && !GetParent(window)) placement.showCmd = kShowMaximized;
-      placement.ptMinPosition.x = LoadField(key, L"MinPositionX", placement.ptMinPosition.x);
-      placement.ptMinPosition.y = LoadField(key, L"MinPositionY", placement.ptMinPosition.y);
-      placement.ptMaxPosition.x = LoadField(key, L"MaxPositionX", placement.ptMaxPosition.x);
-      placement.ptMaxPosition.y = LoadField(key, L"MaxPositionY", placement.ptMaxPosition.y);
-      placement.rcNormalPosition = LoadNormalRect(key);
-    }
+    LoadPlacement(key, window, placement);
     SetWindowPlacement(window, &placement);
   });
 }

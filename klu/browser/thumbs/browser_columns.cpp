@@ -43,12 +43,12 @@ std::wstring PositionValue(int position, const wchar_t* field) {
 bool IsValidId(int id) { return id >= 0 && id <= kBrowserLastColumn; }
 
 struct StoredColumn {
-  int id;  // -1 for a position that holds no column
+  int id;
   int width;
 };
 
 // The stored layout's columns in their order, read in one batch: nothing for a layout of
-// another version, and the list ends at the first position without a column.
+// another version or one with a position that holds no column.
 std::vector<StoredColumn> LoadStoredColumns(const wchar_t* key) {
   const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
   std::vector<StoredColumn> columns;
@@ -59,10 +59,7 @@ std::vector<StoredColumn> LoadStoredColumns(const wchar_t* key) {
   const int count = KbaLoadRegIntW(key, kCountValue, 0, 0, kBrowserColumnCount, 0);
   for (int position = 0; position < count; ++position) {
     const int id = KbaLoadRegIntW(key, PositionValue(position, L"Id").c_str(), -1, -1, kBrowserLastColumn, 0);
-    if (id == -1) {
-      columns.push_back(StoredColumn{-1, 0});
-      break;
-    }
+    if (id == -1) return {};
     const int width = KbaLoadRegIntW(key, PositionValue(position, L"Width").c_str(), kBrowserColumnDefs[id].width, 0,
                                      CKluBrowserColumns::kMaxStoredWidth, 0);
     columns.push_back(StoredColumn{id, width});
@@ -453,13 +450,14 @@ BOOL CKluBrowserColumns::SaveColumns(const wchar_t* key) const {
 
 BOOL CKluBrowserColumns::LoadColumns(const wchar_t* key) {
   if (!key || !*key) return FALSE;
+  // Another version, no columns or a missing position leave no layout to trust.
   const std::vector<StoredColumn> stored = LoadStoredColumns(key);
   if (stored.empty()) return ResetColumns();
   ClearLayout();
   for (size_t position = 0; position < stored.size(); ++position) {
     const auto [id, width] = stored[position];
-    // A missing position, or a column stored twice, leaves no layout to trust.
-    if (id == -1 || IsColumnShown(id)) return ResetColumns();
+    // A column stored twice leaves no layout to trust.
+    if (IsColumnShown(id)) return ResetColumns();
     widths_[id] = width;
     shown_.columns_.push_back(SBrowserColumn{&kBrowserColumnDefs[id], width, 0});
     positions_[id] = static_cast<int>(position);

@@ -262,6 +262,19 @@ void ImportRequestedSettings() {
 
 bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) != FALSE; }
 
+// The stored labels into the table, read in one batch; they end at the first without a name.
+void LoadStoredLabels(sLabelInfo (&table)[kInfoMaxLabels]) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  const int valid = KbaLoadRegIntW(kInfo, L"LabelsValid", 0, 0, kInfoMaxLabels, 0);
+  for (int index = 0; index < valid; ++index) {
+    const std::wstring name = LoadRegString(kInfo, kp::FormatW(L"Label%d", index).c_str(), L"");
+    if (name.empty()) break;
+    std::wcsncpy(table[index].name, name.c_str(), std::size(table[index].name) - 1);
+    table[index].color =
+        static_cast<COLORREF>(KbaLoadRegIntW(kInfo, kp::FormatW(L"LabelColor%d", index).c_str(), 0, 0, 0, 0));
+  }
+}
+
 }  // namespace
 
 void CKluCoordinator::Load() {
@@ -369,17 +382,7 @@ void CKluCoordinator::HandOverToBitmapCore() {
 
 void CKluCoordinator::LoadLabelTable() {
   sLabelInfo table[kInfoMaxLabels]{};
-  {
-    const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
-    const int valid = KbaLoadRegIntW(kInfo, L"LabelsValid", 0, 0, kInfoMaxLabels, 0);
-    for (int index = 0; index < valid; ++index) {
-      const std::wstring name = LoadRegString(kInfo, kp::FormatW(L"Label%d", index).c_str(), L"");
-      if (name.empty()) break;
-      std::wcsncpy(table[index].name, name.c_str(), std::size(table[index].name) - 1);
-      table[index].color =
-          static_cast<COLORREF>(KbaLoadRegIntW(kInfo, kp::FormatW(L"LabelColor%d", index).c_str(), 0, 0, 0, 0));
-    }
-  }
+  LoadStoredLabels(table);
   if (table[0].name[0]) {
     KimInfoSetLabelInfo(kInfoMaxLabels, table);
     return;

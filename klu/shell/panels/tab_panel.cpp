@@ -371,21 +371,23 @@ void CTabPanel::Load(const wchar_t* key) {
   LoadNode(key, kMaxStoredDepth, &budget);
 }
 
+int CTabPanel::LoadOwnValues(const wchar_t* key) {
+  const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
+  const int count = KbaLoadRegIntW(key, L"PanelCount", ChildCount(), 0, kMaxStoredChildren, 0);
+  m_bStacked = KbaLoadRegIntW(key, L"PanelHoriz", m_bStacked, 0, 1, 0);
+  m_cx = KbaLoadRegIntW(key, L"PanelCX", m_cx, 0, INT16_MAX, 0);
+  m_cy = KbaLoadRegIntW(key, L"PanelCY", m_cy, 0, INT16_MAX, 0);
+  m_cxIdeal = KbaLoadRegIntW(key, L"PanelCXIdeal", m_cx, 0, INT16_MAX, 0);
+  m_cyIdeal = KbaLoadRegIntW(key, L"PanelCYIdeal", m_cy, 0, INT16_MAX, 0);
+  m_fcx = KbaLoadRegFloatW(key, L"PanelFCX", m_fcx, 0.0f, 1.0f, 0);
+  m_fcy = KbaLoadRegFloatW(key, L"PanelFCY", m_fcy, 0.0f, 1.0f, 0);
+  m_nKind = KbaLoadRegIntW(key, L"PanelType", m_nKind, INT32_MIN, INT32_MAX, 0);
+  return count;
+}
+
+// The node's view and children are made after its own values are read.
 void CTabPanel::LoadNode(const wchar_t* key, int depth, int* budget) {
-  int count = 0;
-  {
-    // The node's values are read in one batch; its view and children are made after it.
-    const kp::RegistryBatch batch(HKEY_CURRENT_USER, kp::RegistryBatch::Kind::kRead);
-    count = KbaLoadRegIntW(key, L"PanelCount", ChildCount(), 0, kMaxStoredChildren, 0);
-    m_bStacked = KbaLoadRegIntW(key, L"PanelHoriz", m_bStacked, 0, 1, 0);
-    m_cx = KbaLoadRegIntW(key, L"PanelCX", m_cx, 0, INT16_MAX, 0);
-    m_cy = KbaLoadRegIntW(key, L"PanelCY", m_cy, 0, INT16_MAX, 0);
-    m_cxIdeal = KbaLoadRegIntW(key, L"PanelCXIdeal", m_cx, 0, INT16_MAX, 0);
-    m_cyIdeal = KbaLoadRegIntW(key, L"PanelCYIdeal", m_cy, 0, INT16_MAX, 0);
-    m_fcx = KbaLoadRegFloatW(key, L"PanelFCX", m_fcx, 0.0f, 1.0f, 0);
-    m_fcy = KbaLoadRegFloatW(key, L"PanelFCY", m_fcy, 0.0f, 1.0f, 0);
-    m_nKind = KbaLoadRegIntW(key, L"PanelType", m_nKind, INT32_MIN, INT32_MAX, 0);
-  }
+  const int count = LoadOwnValues(key);
   if (!IsKnownKind(m_nKind)) m_nKind = kContainer;
   if (!m_bRoot && m_pBar != nullptr && m_nKind != kContainer) {
     if (CPanelView* view = m_pBar->CreatePanelView(m_nKind)) {

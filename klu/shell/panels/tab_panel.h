@@ -120,6 +120,8 @@ class CTabPanel {
   // Reads this node and, while `depth` levels remain and `budget` nodes may still be made, its
   // children.
   void LoadNode(const wchar_t* key, int depth, int* budget);
+  // Reads this node's own values in one batch; the number of children it stores.
+  int LoadOwnValues(const wchar_t* key);
 
   CPanelView* m_pView = nullptr;
   CMasterTabBar* m_pBar = nullptr;

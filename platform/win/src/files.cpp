@@ -186,6 +186,20 @@ DWORD FileAttributes(const Char* file_name, FileStatus* read = nullptr) {
 
 // ---- Windows wildcards ----
 
+// A name in simple upper case into `out`, as names compare; an ASCII name, as most are, is
+// read without decoding.
+void SimpleUpperCaseInto(std::string_view utf8_name, std::wstring& out) {
+  const bool ascii = std::all_of(utf8_name.begin(), utf8_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    out = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
+    return;
+  }
+  out.resize(utf8_name.size());
+  std::transform(utf8_name.begin(), utf8_name.end(), out.begin(),
+                 [](char c) { return static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+}
+
 // A name pattern as Windows matches it. Besides '*' (any run) and literal characters, it
 // has the rules that make "*.*" match every name and "*." the names without extension:
 // a '?' matches one character but none at a '.' or at the end; a '.' followed by a
@@ -206,7 +220,7 @@ class WildcardPattern {
 
   bool Matches(std::string_view utf8_name) {
     if (every_name_) return true;
-    UpperCaseName(utf8_name);
+    SimpleUpperCaseInto(utf8_name, name_);
     const std::wstring& name = name_;
     const size_t last_dot = name.rfind(L'.');
     const size_t count = tokens_.size();
@@ -276,19 +290,6 @@ class WildcardPattern {
         if (c == L'.') next[p + 1] = 1;
         break;
     }
-  }
-
-  // The name in simple upper case into name_; an ASCII name, as most are, without decoding.
-  void UpperCaseName(std::string_view utf8_name) {
-    const bool ascii = std::all_of(utf8_name.begin(), utf8_name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-      name_ = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
-      return;
-    }
-    name_.resize(utf8_name.size());
-    std::transform(utf8_name.begin(), utf8_name.end(), name_.begin(),
-                   [](char c) { return static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
   }
 
   bool every_name_;  // "*" and "*.*", which match every name: a folder's whole listing
@@ -371,7 +372,11 @@ bool IsFileSystemRoot(const std::string& folder) {
 void SortEntries(std::vector<std::string>& names) {
   std::vector<std::pair<std::wstring, std::string>> keyed;
   keyed.reserve(names.size());
-  for (auto& name : names) keyed.emplace_back(kp::ToUpperSimple(kp::Utf8ToWide(name)), std::move(name));
+  for (auto& name : names) {
+    std::wstring key;
+    SimpleUpperCaseInto(name, key);
+    keyed.emplace_back(std::move(key), std::move(name));
+  }
   const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
   std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
     if (rank(a.second) != rank(b.second)) return rank(a.second) < rank(b.second);
