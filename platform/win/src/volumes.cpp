@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/text.h"
@@ -76,10 +77,27 @@ std::vector<MountEntry> ParseMounts(std::istream& table) {
 
 using MountTable = std::vector<MountEntry>;
 
+// Pseudo file systems and other mounts without a device have major number 0.
+bool IsBlockDevice(const std::string& device) { return !device.empty() && !device.starts_with("0:"); }
+
+bool IsRemovableDevice(const std::string& device) {
+  if (!IsBlockDevice(device)) return false;
+  std::error_code error;
+  fs::path node = fs::canonical(fs::path("/sys/dev/block") / device, error);
+  if (error) return false;
+  // A partition carries no flag of its own; its disk does.
+  if (fs::exists(node / "partition", error)) node = node.parent_path();
+  std::ifstream flag(node / "removable");
+  char value = '0';
+  return flag >> value && value == '1';
+}
+
 // This process's mount table, kept between calls: the kernel marks an open mount table with
 // POLLPRI once a mount or unmount has happened since the table was last polled, so the table
 // is read and parsed again only then. A folder's volume is asked for many times while folders
-// are listed, and each reading of the table costs tens of microseconds.
+// are listed, and each reading of the table costs tens of microseconds. The removable flags of
+// the table's block devices are kept with it: a mounted device keeps its flag, and reading it
+// walks the device's folders in sysfs each time.
 class KeptMountTable {
  public:
   std::shared_ptr<const MountTable> Current() {
@@ -89,8 +107,18 @@ class KeptMountTable {
     if (!table_ || ChangedSincePolled()) {
       std::istringstream text(kp::ReadMountTableText(fd_));
       table_ = std::make_shared<const MountTable>(ParseMounts(text));
+      removable_.clear();
     }
     return table_;
+  }
+
+  bool IsRemovable(const std::string& device) {
+    std::lock_guard lock(mutex_);
+    const auto known = removable_.find(device);
+    if (known != removable_.end()) return known->second;
+    const bool removable = IsRemovableDevice(device);
+    removable_.emplace(device, removable);
+    return removable;
   }
 
  private:
@@ -111,12 +139,15 @@ class KeptMountTable {
   int fd_ = -1;
   pid_t owner_ = 0;
   std::shared_ptr<const MountTable> table_;
+  std::unordered_map<std::string, bool> removable_;
 };
 
-std::shared_ptr<const MountTable> ReadMounts() {
+KeptMountTable& Kept() {
   static KeptMountTable* const kept = new KeptMountTable;  // outlives every static destructor
-  return kept->Current();
+  return *kept;
 }
+
+std::shared_ptr<const MountTable> ReadMounts() { return Kept().Current(); }
 
 bool Contains(std::string_view mount_point, std::string_view path) {
   if (mount_point == "/") return true;
@@ -136,22 +167,12 @@ std::optional<MountEntry> MountHolding(const std::string& path) {
   return best ? std::optional<MountEntry>(*best) : std::nullopt;
 }
 
-// Pseudo file systems and other mounts without a device have major number 0.
-bool IsBlockDevice(const std::string& device) { return !device.empty() && !device.starts_with("0:"); }
+// Whether a device of the kept table is removable.
+bool IsKeptRemovable(const std::string& device) { return Kept().IsRemovable(device); }
 
-bool IsRemovableDevice(const std::string& device) {
-  if (!IsBlockDevice(device)) return false;
-  std::error_code error;
-  fs::path node = fs::canonical(fs::path("/sys/dev/block") / device, error);
-  if (error) return false;
-  // A partition carries no flag of its own; its disk does.
-  if (fs::exists(node / "partition", error)) node = node.parent_path();
-  std::ifstream flag(node / "removable");
-  char value = '0';
-  return flag >> value && value == '1';
-}
+using RemovableTest = bool (*)(const std::string& device);
 
-UINT DriveTypeOf(const MountEntry& entry) {
+UINT DriveTypeOf(const MountEntry& entry, RemovableTest is_removable = IsKeptRemovable) {
   static constexpr std::array<std::string_view, 14> kRemote = {
       "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs", "lustre",
       "fuse.sshfs", "fuse.rclone", "davfs"};
@@ -159,7 +180,7 @@ UINT DriveTypeOf(const MountEntry& entry) {
   if (std::find(kRemote.begin(), kRemote.end(), type) != kRemote.end()) return DRIVE_REMOTE;
   if (type == "iso9660" || type == "udf") return DRIVE_CDROM;
   if (type == "tmpfs" || type == "ramfs") return DRIVE_RAMDISK;
-  return IsRemovableDevice(entry.device) ? DRIVE_REMOVABLE : DRIVE_FIXED;
+  return IsBlockDevice(entry.device) && is_removable(entry.device) ? DRIVE_REMOVABLE : DRIVE_FIXED;
 }
 
 std::optional<std::string> CurrentFolder() {
@@ -229,10 +250,11 @@ namespace kp {
 
 namespace {
 
-std::vector<MountedVolume> VolumesOf(const std::vector<MountEntry>& entries) {
+std::vector<MountedVolume> VolumesOf(const std::vector<MountEntry>& entries, RemovableTest is_removable) {
   std::vector<MountedVolume> volumes;
   for (const MountEntry& entry : entries) {
-    volumes.push_back(MountedVolume{Utf8ToWide(RootOfMountPoint(entry.mount_point)), DriveTypeOf(entry), entry.source,
+    volumes.push_back(MountedVolume{Utf8ToWide(RootOfMountPoint(entry.mount_point)),
+                                    DriveTypeOf(entry, is_removable), entry.source,
                                     IsBlockDevice(entry.device)});
   }
   return volumes;
@@ -242,10 +264,10 @@ std::vector<MountedVolume> VolumesOf(const std::vector<MountEntry>& entries) {
 
 std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
   std::istringstream table{std::string(text)};
-  return VolumesOf(ParseMounts(table));
+  return VolumesOf(ParseMounts(table), IsRemovableDevice);
 }
 
-std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(*ReadMounts()); }
+std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(*ReadMounts(), IsKeptRemovable); }
 
 std::string ReadMountTableText(int fd) {
   std::string text;
