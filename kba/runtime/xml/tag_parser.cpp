@@ -2,6 +2,7 @@
 #include "kba/runtime/xml/tag_parser.h"
 
 #include <cstring>
+#include <utility>
 
 void CParserCore::Parse(CParserHandler* handler) {
   if (!handler) return;
@@ -52,19 +53,22 @@ CParserFile::~CParserFile() {
   if (file_) std::fclose(file_);
 }
 
-int CParserFile::ReadChar() { return file_ ? std::fgetc(file_) : ' '; }
+int CParserFile::ReadChar() {
+  if (!file_) return ' ';
+  if (held_ != kNothingHeld) return std::exchange(held_, kNothingHeld);
+  return getc_unlocked(file_);
+}
 
-// True when no further character can be read, found by trying one, so that the end is known
-// before a read fails rather than after.
+// True when no further character can be read, found by reading one ahead, so that the end is
+// known before a read fails rather than after.
 int CParserFile::IsEof() {
   if (!file_) return 1;
-  const int c = std::fgetc(file_);
-  if (c == EOF) return 1;
-  std::ungetc(c, file_);
-  return 0;
+  if (held_ == kNothingHeld) held_ = getc_unlocked(file_);
+  return held_ == EOF ? 1 : 0;
 }
 
 void CParserFile::Rewind() {
+  held_ = kNothingHeld;
   if (file_) std::fseek(file_, 0, SEEK_SET);
 }
 

@@ -51,7 +51,9 @@ class CParserCore {
   int state_ = 0;  // 0 between tags, 1 inside a start tag, 2 inside an end tag
 };
 
-// A core over a file it owns; a file that could not be opened reads as empty.
+// A core over a file it owns; a file that could not be opened reads as empty. The file is the
+// core's alone, so its characters are read without the stream's lock, which cost more than the
+// parsing itself.
 class CParserFile final : public CParserCore {
  public:
   explicit CParserFile(FILE* file) : file_(file) {}
@@ -64,7 +66,10 @@ class CParserFile final : public CParserCore {
   void Rewind() override;
 
  private:
+  static constexpr int kNothingHeld = EOF - 1;
+
   FILE* file_;
+  int held_ = kNothingHeld;  // the character read to find the end, until it is taken
 };
 
 // A core over bytes in memory that the caller keeps alive.
