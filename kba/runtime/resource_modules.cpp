@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/runtime/resource_modules.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <string>
+#include <vector>
 
+#include "kba/runtime/kept_listing.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/user_stubs.h"
 #include "platform/win/files.h"
@@ -104,67 +101,6 @@ bool TryAnyExtension(const std::string& base, const char* name, HMODULE* out) {
   return loaded;
 }
 
-// The name of the first guide file ("*.lng") of the folder, or "" when it has none.
-std::string ListGuideFileName(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*.lng").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return std::string();
-  std::string name;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) name = found.cFileName;
-  } while (name.empty() && FindNextFileA(search, &found));
-  FindClose(search);
-  return name;
-}
-
-// A folder's identity and the time its entries or status last changed: adding, removing or
-// renaming an entry changes that time, and no program can set it.
-struct FolderState {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec changed{};
-
-  bool operator==(const FolderState& other) const {
-    return device == other.device && inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
-
-// A change within the file system's clock tick after a listing could leave the time as it was,
-// so a listing is kept only for a folder whose last change lies this far in the past.
-constexpr int64_t kSettledNanoseconds = 1'000'000'000;
-
-int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
-
-bool HasSettled(const FolderState& state) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now) - Nanoseconds(state.changed) > kSettledNanoseconds;
-}
-
-// The guide file's name, listed once for as long as the folder stays as it was: each load of a
-// language module looks for the guide, many times during a start, and each listing reads the
-// whole program folder.
-std::string KeptGuideFileName(const std::string& folder) {
-  struct Kept {
-    std::mutex mutex;
-    std::string folder;
-    FolderState state;
-    std::string name;
-  };
-  static auto* const kept = new Kept;  // outlives every static destructor
-  struct stat status {};
-  if (stat(folder.c_str(), &status) != 0) return ListGuideFileName(folder);
-  const FolderState state{status.st_dev, status.st_ino, status.st_ctim};
-  std::lock_guard lock(kept->mutex);
-  if (kept->folder == folder && kept->state == state) return kept->name;
-  std::string name = ListGuideFileName(folder);
-  kept->folder = HasSettled(state) ? folder : std::string();
-  kept->state = state;
-  kept->name = name;
-  return name;
-}
-
 }  // namespace
 
 int resInitFromModule(HMODULE module) {
@@ -191,8 +127,9 @@ HRESULT resGetBasePath(char* buffer, int size) {
 HRESULT resFindGuideFile(char* buffer, int with_extension) {
   const std::string base = BasePath();
   if (base.empty()) return E_FAIL;
-  std::string name = KeptGuideFileName(base);
-  if (name.empty()) return E_FAIL;
+  const std::vector<std::string> guides = KbaKeptFileNames(base, "*.lng");
+  if (guides.empty()) return E_FAIL;
+  std::string name = guides.front();
   if (!with_extension) name.resize(name.size() - 4);
   return CopyFitting(base + name, buffer, MAX_PATH);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kba/runtime/components/object_builder.h"
+#include "kba/runtime/kept_listing.h"
 #include "kba/runtime/xml/tag_parser.h"
 #include "platform/com/com.h"
-#include "platform/win/files.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
 
@@ -149,14 +149,7 @@ HRESULT ReadDescriptions() {
   CObjectBuilderParserHandler handler([](const std::string& name, const std::vector<CLSID>& ids) {
     g_engine->components.push_back({name, ids});
   });
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*.idc").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return S_OK;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ParseTagFile((folder + found.cFileName).c_str(), &handler);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  for (const std::string& name : KbaKeptFileNames(folder, "*.idc")) ParseTagFile((folder + name).c_str(), &handler);
   return S_OK;
 }
 

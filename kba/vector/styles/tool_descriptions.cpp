@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "kba/resource_language.h"
-#include "platform/win/files.h"
+#include "kba/runtime/kept_listing.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
 
@@ -285,14 +285,9 @@ bool ParseDescriptionFile(const std::string& path, CParserHandler* handler, bool
 
 void ScanDescriptionFolder(const std::string& folder, CParserHandler* handler, bool filtering,
                            const std::string& language, DescriptionOwner owner) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*.idc").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ParseDescriptionFile(folder + found.cFileName, handler, filtering, language, owner);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  for (const std::string& name : KbaKeptFileNames(folder, "*.idc")) {
+    ParseDescriptionFile(folder + name, handler, filtering, language, owner);
+  }
 }
 
 HRESULT KvdScanDescriptionFiles(CParserHandler* handler, int language_filtering) {
