@@ -28,8 +28,10 @@ void Measure(HDC dc, HFONT made) {
   DeleteObject(made);
 }
 
-// The interface fonts of the look: the message font and its bold form, and the dialog font;
-// and the sizes the main frame's first text takes: the module buttons' large bold message
+// The interface fonts of the look. First the look's dialog font, which the main frame measures
+// first (its figures size the tool bars' value fields), so that this measurement does not wait
+// while the thread prepares the others; then the message font and its bold form, and the dialog
+// font; and the sizes the main frame's first text takes: the module buttons' large bold message
 // font and the panel list's larger dialog font.
 void WarmUp() {
   NONCLIENTMETRICSW nonClient{};
@@ -41,6 +43,7 @@ void WarmUp() {
   bold.lfWeight = FW_BOLD;
   LOGFONTW dialog{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof dialog, &dialog);
+  Measure(dc, theThemeManager.CreateDialogFont(0, FALSE, FALSE, FALSE));
   for (const LOGFONTW& font : {nonClient.lfMessageFont, bold, dialog}) Measure(dc, CreateFontIndirectW(&font));
   Measure(dc, theThemeManager.CreateLargeUIFont(TRUE));
   Measure(dc, theThemeManager.CreateDialogFont(-14, FALSE, FALSE, FALSE));
