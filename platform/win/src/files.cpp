@@ -319,6 +319,7 @@ struct FindSearch {
   std::string folder;  // empty (the current folder) or ending in '/'
   std::unique_ptr<DIR, DirectoryCloser> listing;  // the folder a wildcard search listed, kept open
   std::vector<std::string> names;
+  std::optional<FileStatus> named;  // a search for one name: the status its start read, until reported
   std::vector<std::optional<FileStatus>> ahead;  // the statuses read ahead, from kReadAheadAfter on
   std::unique_ptr<std::atomic<bool>[]> batchRead;  // per batch of `ahead`: its statuses are in
   std::atomic<size_t> batchesTaken{0};
@@ -473,7 +474,8 @@ DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& sear
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) return ERROR_FILE_NOT_FOUND;
   if (HasWildcards(last)) return ListMatches(last, foldersOnly, search);
-  if (!StatPath(pattern)) return MissingPathError(pattern, errno);
+  search.named = StatPath(pattern);
+  if (!search.named) return MissingPathError(pattern, errno);
   search.names.push_back(last);
   return ERROR_SUCCESS;
 }
@@ -509,9 +511,10 @@ bool ReportNext(FindSearch& search, Data& data) {
     if (ReadsAhead(search)) ReadStatusesAhead(search);
     const size_t index = search.next++;
     const std::string& name = search.names[index];
-    const auto status = !search.ahead.empty() ? StatusReadAhead(search, index)
-                        : search.listing     ? StatAt({dirfd(search.listing.get()), name, search.folder})
-                                             : StatPath(search.folder + name);
+    const auto status = search.named          ? std::exchange(search.named, std::nullopt)
+                        : !search.ahead.empty() ? StatusReadAhead(search, index)
+                        : search.listing        ? StatAt({dirfd(search.listing.get()), name, search.folder})
+                                                : StatPath(search.folder + name);
     if (status) {
       FillFindData(name, *status, data);
       return true;
