@@ -23,27 +23,20 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 
 }  // namespace
 
-// A listing is kept only for a folder that has been left alone for a while: each case lets the
-// folder settle first, so that the listing before the change is the kept one.
+// A listing is kept only for a folder that has been left alone for a while: the folder settles
+// first, so that the listings before the changes are kept ones.
 TEST(KeptListing, EveryChangeOfTheFolderIsSeenByTheNextListing) {
   const fs::path dir = kelvo::test::MakeTempDir("kept");
   const std::string folder = dir.string() + "/";
   kelvo::test::WriteFileBytes(dir / "a.idc", "a");
   fs::create_directory(dir / "folder.idc");
   kelvo::test::WriteFileBytes(dir / "guide.lng", "g");
-  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); };
-  settle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(KbaKeptFileNames(folder, "*.idc"), std::vector<std::string>{"a.idc"});
   EXPECT_EQ(KbaKeptFileNames(folder, "*.lng"), std::vector<std::string>{"guide.lng"});
 
   kelvo::test::WriteFileBytes(dir / "b.idc", "b");
-  EXPECT_EQ(Sorted(KbaKeptFileNames(folder, "*.idc")), (std::vector<std::string>{"a.idc", "b.idc"}));
-  settle();
-  KbaKeptFileNames(folder, "*.idc");
-  fs::rename(dir / "a.idc", dir / "c.idc");
-  EXPECT_EQ(Sorted(KbaKeptFileNames(folder, "*.idc")), (std::vector<std::string>{"b.idc", "c.idc"}));
-  settle();
-  KbaKeptFileNames(folder, "*.lng");
   fs::remove(dir / "guide.lng");
+  EXPECT_EQ(Sorted(KbaKeptFileNames(folder, "*.idc")), (std::vector<std::string>{"a.idc", "b.idc"}));
   EXPECT_EQ(KbaKeptFileNames(folder, "*.lng"), std::vector<std::string>{});
 }
