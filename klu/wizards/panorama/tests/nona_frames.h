@@ -26,6 +26,14 @@ constexpr double kPi = 3.14159265358979323846;
 inline double FocalPixels() { return kFrameWidth / 2.0 / std::tan(kFrameFov / 2 * kPi / 180); }
 inline double TrueFocal35() { return FocalPixels() * std::sqrt(1872.0) / std::hypot(kFrameWidth, kFrameHeight); }
 
+// Renders a nona project into `out` (a name without its extension) on one thread: nona's threads
+// round a few thousand pixels of a frame one level apart from run to run, and what the stitching
+// finds in the frames moved with them.
+inline kelvo::test::RunResult RunNona(const std::string& out, const std::filesystem::path& project,
+                                      const std::filesystem::path& dir) {
+  return kelvo::test::RunProgram(kNona, {"-o", out, project.string()}, {{"OMP_NUM_THREADS", "1"}}, dir);
+}
+
 inline std::filesystem::path FramePath(const std::filesystem::path& dir, int k) {
   return dir / ("frame" + std::to_string(k) + ".tif");
 }
@@ -43,7 +51,7 @@ inline void MakeFrames(const std::filesystem::path& dir, int count, const char* 
     std::ofstream(pto) << "p f0 w" << kFrameWidth << " h" << kFrameHeight << " v" << kFrameFov
                        << " n\"TIFF c:NONE\"\nm g1 i0\ni w2800 h700 f1 v210 r0 p0 y" << -yaw << " n\"scene.tif\"\n";
     const std::string out = (dir / ("nona" + std::to_string(k))).string();
-    const auto run = kelvo::test::RunProgram(kNona, {"-o", out, pto.string()}, {}, dir);
+    const auto run = RunNona(out, pto, dir);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     imageops_test::RunTool({"convert", out + ".tif", "-background", "gray50", "-flatten", "-alpha", "off", "-depth",
                             "8", FramePath(dir, k).string()});

@@ -142,8 +142,7 @@ TEST_F(StitchPipeline, ThePanoramaMatchesNonasCylindricalRenderingOfTheScene) {
   const double F = project.GetFocalPixels();
   std::ofstream(dir / "scene.pto") << "p f1 w" << tw << " h" << th << " v" << tw / F * 180 / kPi
                                    << " n\"TIFF c:NONE\"\nm g1 i0\ni w2800 h700 f1 v210 r0 p0 y0 n\"scene.tif\"\n";
-  const auto rendered = kelvo::test::RunProgram(kNona, {"-o", (dir / "nona").string(), (dir / "scene.pto").string()},
-                                                {}, dir);
+  const auto rendered = RunNona((dir / "nona").string(), dir / "scene.pto", dir);
   ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
   RunTool({"convert", (dir / "nona.tif").string(), "-depth", "8", "rgba:" + (dir / "nona.rgba").string()});
   const std::string theirs = kelvo::test::ReadFileBytes(dir / "nona.rgba");
