@@ -167,8 +167,9 @@ std::optional<MountEntry> MountHolding(const std::string& path) {
   return best ? std::optional<MountEntry>(*best) : std::nullopt;
 }
 
-// Whether a device of the kept table is removable.
-bool IsKeptRemovable(const std::string& device) { return Kept().IsRemovable(device); }
+// Whether a device of the kept table is removable; a mount without a device is not, and asks
+// nothing of the table.
+bool IsKeptRemovable(const std::string& device) { return IsBlockDevice(device) && Kept().IsRemovable(device); }
 
 using RemovableTest = bool (*)(const std::string& device);
 
@@ -180,7 +181,7 @@ UINT DriveTypeOf(const MountEntry& entry, RemovableTest is_removable = IsKeptRem
   if (std::find(kRemote.begin(), kRemote.end(), type) != kRemote.end()) return DRIVE_REMOTE;
   if (type == "iso9660" || type == "udf") return DRIVE_CDROM;
   if (type == "tmpfs" || type == "ramfs") return DRIVE_RAMDISK;
-  return IsBlockDevice(entry.device) && is_removable(entry.device) ? DRIVE_REMOVABLE : DRIVE_FIXED;
+  return is_removable(entry.device) ? DRIVE_REMOVABLE : DRIVE_FIXED;
 }
 
 std::optional<std::string> CurrentFolder() {
