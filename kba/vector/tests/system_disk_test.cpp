@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,12 +24,25 @@ long DfFreeMegabytes(const std::string& path) {
   return megabytes;
 }
 
+// Our free megabytes against df's for the volume of the path (df rounds up, we round down).
+// Other tests write and delete files on the same disk meanwhile, so the comparison is made on a
+// reading of ours that df's readings just before and after agree with.
+void ExpectFreeSpaceMatchesDf(const std::string& path) {
+  constexpr int kAttempts = 10;
+  constexpr long kStill = 4;  // megabytes
+  for (int attempt = 1;; ++attempt) {
+    const long before = DfFreeMegabytes(path);
+    ASSERT_GE(before, 0) << "df gave no answer for " << path;
+    const auto ours = static_cast<double>(KvdGetSystemDiskFreeSpaceInMB());
+    const long after = DfFreeMegabytes(path);
+    if (std::labs(after - before) > kStill && attempt < kAttempts) continue;
+    EXPECT_NEAR(ours, static_cast<double>(before), 64.0);
+    return;
+  }
+}
+
 TEST(SystemDisk, FreeSpaceOfTheTemporaryFolderMatchesDf) {
-  const std::string temp = std::filesystem::temp_directory_path().string();
-  const long df = DfFreeMegabytes(temp);
-  ASSERT_GE(df, 0) << "df gave no answer for " << temp;
-  // df rounds up, we round down, and other programs write meanwhile.
-  EXPECT_NEAR(static_cast<double>(KvdGetSystemDiskFreeSpaceInMB()), static_cast<double>(df), 64.0);
+  ExpectFreeSpaceMatchesDf(std::filesystem::temp_directory_path().string());
 }
 
 TEST(SystemDisk, MissingTemporaryFolderAnswersTheFallback) {
@@ -72,9 +86,7 @@ class ScopedVariable {
 TEST(SystemDisk, OtherTemporaryVariablesDoNotMoveTheVolume) {
   const ScopedVariable tmpdir("TMPDIR", nullptr), tmp("TMP", "/nonexistent-kelvo-folder"),
       temp("TEMP", "/nonexistent-kelvo-folder");
-  const long df = DfFreeMegabytes("/tmp");
-  ASSERT_GE(df, 0) << "df gave no answer for /tmp";
-  EXPECT_NEAR(static_cast<double>(KvdGetSystemDiskFreeSpaceInMB()), static_cast<double>(df), 64.0);
+  ExpectFreeSpaceMatchesDf("/tmp");
 }
 
 }  // namespace
